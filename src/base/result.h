@@ -1,0 +1,71 @@
+#pragma once
+// Failures travel as values: an Error holds the chain of context messages,
+// outermost first ("cannot open x.docx" -> "not a zip archive" -> cause).
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantorel {
+
+struct Error {
+    // messages[0] is the outermost context; the last entry is the root cause.
+    std::vector<std::string> messages;
+
+    Error() = default;
+    explicit Error(std::string message) { messages.push_back(std::move(message)); }
+
+    // The outermost message.
+    const std::string& message() const { return messages.front(); }
+
+    // Adds an outer context line above the existing chain.
+    Error context(std::string outer) && {
+        messages.insert(messages.begin(), std::move(outer));
+        return std::move(*this);
+    }
+    Error context(std::string outer) const& {
+        Error copy = *this;
+        return std::move(copy).context(std::move(outer));
+    }
+
+    // The whole chain joined with ": ", as the console shows it.
+    std::string to_string() const {
+        std::string out;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            if (i) out += ": ";
+            out += messages[i];
+        }
+        return out;
+    }
+
+    bool operator==(const Error&) const = default;
+};
+
+template <typename T>
+using Result = std::expected<T, Error>;
+
+using Status = Result<void>;
+
+inline std::unexpected<Error> fail(std::string message) {
+    return std::unexpected<Error>(Error(std::move(message)));
+}
+
+inline std::unexpected<Error> fail(Error error) { return std::unexpected<Error>(std::move(error)); }
+
+// Wraps the error of a failed result in an outer context message.
+template <typename T>
+Result<T> with_context(Result<T> result, std::string outer) {
+    if (!result) return std::unexpected<Error>(std::move(result.error()).context(std::move(outer)));
+    return result;
+}
+
+// Gives back a present value, or an error whose only message is `message`.
+template <typename T>
+Result<T> error_unless(std::optional<T> value, std::string message) {
+    if (value) return std::move(*value);
+    return fail(std::move(message));
+}
+
+}  // namespace vantorel

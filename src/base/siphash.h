@@ -1,0 +1,29 @@
+#pragma once
+// SipHash-1-3 with a 128-bit key; used with both key halves zero as a stable
+// content key (never as protection): equal bytes give equal values everywhere.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vantorel {
+
+class SipHash13 {
+public:
+    explicit SipHash13(std::uint64_t k0 = 0, std::uint64_t k1 = 0);
+    void update(std::span<const std::uint8_t> bytes);
+    void update(std::string_view text);
+    void update_byte(std::uint8_t byte);
+    std::uint64_t finish() const;
+
+private:
+    void compress(std::uint64_t m);
+    std::uint64_t v0_, v1_, v2_, v3_;
+    std::uint64_t tail_ = 0;
+    unsigned tail_len_ = 0;
+    std::uint64_t total_ = 0;
+};
+
+std::uint64_t siphash13(std::span<const std::uint8_t> bytes, std::uint64_t k0 = 0, std::uint64_t k1 = 0);
+
+}  // namespace vantorel
