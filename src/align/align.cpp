@@ -1,0 +1,282 @@
+#include "align/align.h"
+
+#include <algorithm>
+#include <random>
+#include <variant>
+
+#include "base/siphash.h"
+#include "model/tokens.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::uint64_t kind_multiplier = 0x9e3779b97f4a7c15ULL;
+
+bool is_other(const Block& block) { return std::holds_alternative<XmlElement>(block.value); }
+
+// Blocks of fewer than three words and objects never anchor; Other blocks
+// anchor on their element hash.
+std::vector<AnchorKey> block_anchor_keys(std::span<const Block> blocks, std::uint8_t unique_tag) {
+    std::vector<AnchorKey> keys;
+    keys.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Block& block = blocks[i];
+        if (is_other(block) || block.word_count >= 3) {
+            keys.push_back({block.text_hash ^ (block_kind_code(block) * kind_multiplier), 0});
+        } else {
+            keys.push_back({static_cast<std::uint64_t>(i), unique_tag});
+        }
+    }
+    return keys;
+}
+
+std::vector<AnchorKey> row_anchor_keys(std::span<const Row> rows, std::uint8_t unique_tag) {
+    std::vector<AnchorKey> keys;
+    keys.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].word_count >= 3) {
+            keys.push_back({hash_text(rows[i].text), 0});
+        } else {
+            keys.push_back({static_cast<std::uint64_t>(i), unique_tag});
+        }
+    }
+    return keys;
+}
+
+// The final paragraphs of two lists pair when both are left over after the
+// last pair, however different they are.
+void apply_last_paragraph_rule(std::span<const Block> original, std::span<const Block> revised,
+                               std::vector<AlignStep>& steps) {
+    if (original.empty() || revised.empty()) return;
+    const std::size_t last_o = original.size() - 1;
+    const std::size_t last_r = revised.size() - 1;
+    if (!original[last_o].as_paragraph() || !revised[last_r].as_paragraph()) return;
+    std::size_t from = 0;
+    for (std::size_t k = steps.size(); k-- > 0;) {
+        if (steps[k].tag == AlignTag::Paired) {
+            from = k + 1;
+            break;
+        }
+    }
+    std::size_t o_pos = steps.size(), r_pos = steps.size();
+    for (std::size_t k = from; k < steps.size(); ++k) {
+        if (steps[k] == AlignStep::original_only(last_o)) o_pos = k;
+        if (steps[k] == AlignStep::revised_only(last_r)) r_pos = k;
+    }
+    if (o_pos == steps.size() || r_pos == steps.size()) return;
+    steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(std::max(o_pos, r_pos)));
+    steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(std::min(o_pos, r_pos)));
+    steps.push_back(AlignStep::paired(last_o, last_r));
+}
+
+template <class T>
+AlignMemoKey memo_key(std::uint8_t aligner, std::span<const T> original, std::span<const T> revised) {
+    return {aligner, original.data(), original.size(), revised.data(), revised.size()};
+}
+
+// One pending unit of the pairing walk, kept on an explicit stack so that
+// deeply nested tables cannot exhaust the call stack.
+struct Work {
+    enum Kind : std::uint8_t { PairLists, CollectOriginal, CollectRevised, RowOriginal, RowRevised };
+    Kind kind = PairLists;
+    std::span<const Block> original;
+    std::span<const Block> revised;
+    const Block* block = nullptr;
+    const Row* row = nullptr;
+
+    static Work pair(std::span<const Block> original, std::span<const Block> revised) {
+        Work work;
+        work.original = original;
+        work.revised = revised;
+        return work;
+    }
+    static Work collect(bool original_side, const Block& block) {
+        Work work;
+        work.kind = original_side ? CollectOriginal : CollectRevised;
+        work.block = &block;
+        return work;
+    }
+    static Work add_row(bool original_side, const Row& row) {
+        Work work;
+        work.kind = original_side ? RowOriginal : RowRevised;
+        work.row = &row;
+        return work;
+    }
+};
+
+void push_reversed(std::vector<Work>& stack, std::vector<Work>& items) {
+    for (std::size_t k = items.size(); k-- > 0;) stack.push_back(items[k]);
+    items.clear();
+}
+
+// The work that collecting one block stands for, in order.
+void expand_collect(const Block& block, bool original_side, std::vector<Work>& out) {
+    if (const Table* table = block.as_table()) {
+        for (const Row& row : table->rows) {
+            out.push_back(Work::add_row(original_side, row));
+            for (const Cell& cell : row.cells)
+                for (const Block& inner : cell.blocks) out.push_back(Work::collect(original_side, inner));
+        }
+    } else if (const Container* container = block.as_container()) {
+        for (const Block& inner : container->blocks) out.push_back(Work::collect(original_side, inner));
+    }
+}
+
+// `memo` may be null when the stack holds no pairing work.
+void run_work(AlignmentMemo* memo, std::vector<Work>& stack, UnpairedBlocks& unpaired_original,
+              UnpairedBlocks& unpaired_revised) {
+    std::vector<Work> items;
+    while (!stack.empty()) {
+        const Work work = stack.back();
+        stack.pop_back();
+        switch (work.kind) {
+        case Work::RowOriginal: unpaired_original.rows.push_back(work.row); break;
+        case Work::RowRevised: unpaired_revised.rows.push_back(work.row); break;
+        case Work::CollectOriginal:
+        case Work::CollectRevised: {
+            UnpairedBlocks& side = work.kind == Work::CollectOriginal ? unpaired_original : unpaired_revised;
+            if (work.block->as_paragraph()) {
+                side.paragraphs.push_back(work.block);
+            } else {
+                expand_collect(*work.block, work.kind == Work::CollectOriginal, items);
+                push_reversed(stack, items);
+            }
+            break;
+        }
+        case Work::PairLists: {
+            for (const AlignStep& step : align_block_lists(*memo, work.original, work.revised)) {
+                if (step.tag == AlignTag::OriginalOnly) {
+                    items.push_back(Work::collect(true, work.original[step.original]));
+                    continue;
+                }
+                if (step.tag == AlignTag::RevisedOnly) {
+                    items.push_back(Work::collect(false, work.revised[step.revised]));
+                    continue;
+                }
+                const Block& o = work.original[step.original];
+                const Block& r = work.revised[step.revised];
+                const Container* oc = o.as_container();
+                const Container* rc = r.as_container();
+                if (oc && rc) {
+                    items.push_back(Work::pair(oc->blocks, rc->blocks));
+                    continue;
+                }
+                const Table* ot = o.as_table();
+                const Table* rt = r.as_table();
+                if (!ot || !rt) continue;
+                for (const AlignStep& row_step : align_item_lists(*memo, ot->rows, rt->rows)) {
+                    if (row_step.tag == AlignTag::Paired) {
+                        const Row& orow = ot->rows[row_step.original];
+                        const Row& rrow = rt->rows[row_step.revised];
+                        const std::size_t cells = std::max(orow.cells.size(), rrow.cells.size());
+                        // Cells pair by position, never by alignment.
+                        for (std::size_t k = 0; k < cells; ++k) {
+                            if (k < orow.cells.size() && k < rrow.cells.size()) {
+                                items.push_back(Work::pair(orow.cells[k].blocks, rrow.cells[k].blocks));
+                            } else if (k < orow.cells.size()) {
+                                for (const Block& b : orow.cells[k].blocks) items.push_back(Work::collect(true, b));
+                            } else {
+                                for (const Block& b : rrow.cells[k].blocks) items.push_back(Work::collect(false, b));
+                            }
+                        }
+                    } else {
+                        const bool original_side = row_step.tag == AlignTag::OriginalOnly;
+                        const Row& row = original_side ? ot->rows[row_step.original] : rt->rows[row_step.revised];
+                        items.push_back(Work::add_row(original_side, row));
+                        for (const Cell& cell : row.cells)
+                            for (const Block& b : cell.blocks) items.push_back(Work::collect(original_side, b));
+                    }
+                }
+            }
+            push_reversed(stack, items);
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+std::uint8_t block_kind_code(const Block& block) {
+    if (block.as_paragraph()) return 0;
+    if (block.as_table()) return 1;
+    if (const Container* container = block.as_container()) return container->content_control ? 2 : 3;
+    return 4;
+}
+
+double block_similarity(const Block& original, const Block& revised) {
+    if (is_other(original) || is_other(revised)) return 0.0;
+    if (block_kind_code(original) != block_kind_code(revised)) return 0.0;
+    return dice_similarity(original.token_ids, revised.token_ids);
+}
+
+bool block_gap_test(const Block& original, const Block& revised) {
+    return !is_other(original) && !is_other(revised) && block_kind_code(original) == block_kind_code(revised);
+}
+
+double row_similarity(const Row& original, const Row& revised) {
+    return dice_similarity(original.token_ids, revised.token_ids);
+}
+
+AlignMemoKeyHash::AlignMemoKeyHash() {
+    std::random_device device;
+    k0 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    k1 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+std::size_t AlignMemoKeyHash::operator()(const AlignMemoKey& key) const {
+    SipHash13 hash(k0, k1);
+    auto add = [&](std::uint64_t value) {
+        for (int shift = 0; shift < 64; shift += 8) hash.update_byte(static_cast<std::uint8_t>(value >> shift));
+    };
+    hash.update_byte(key.aligner);
+    add(reinterpret_cast<std::uintptr_t>(key.original));
+    add(key.original_size);
+    add(reinterpret_cast<std::uintptr_t>(key.revised));
+    add(key.revised_size);
+    return static_cast<std::size_t>(hash.finish());
+}
+
+std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Block> original,
+                                         std::span<const Block> revised) {
+    const AlignMemoKey key = memo_key<Block>(0, original, revised);
+    if (auto found = memo.find(key); found != memo.end()) return found->second;
+    const std::vector<AnchorKey> original_keys = block_anchor_keys(original, 1);
+    const std::vector<AnchorKey> revised_keys = block_anchor_keys(revised, 2);
+    std::vector<AlignStep> steps;
+    align_anchored(original, revised, original_keys, revised_keys, block_list_config, block_similarity,
+                   block_gap_test, steps);
+    apply_last_paragraph_rule(original, revised, steps);
+    memo.insert_or_assign(key, steps);
+    return steps;
+}
+
+std::vector<AlignStep> align_item_lists(AlignmentMemo& memo, std::span<const Row> original,
+                                        std::span<const Row> revised) {
+    const AlignMemoKey key = memo_key<Row>(1, original, revised);
+    if (auto found = memo.find(key); found != memo.end()) return found->second;
+    const std::vector<AnchorKey> original_keys = row_anchor_keys(original, 1);
+    const std::vector<AnchorKey> revised_keys = row_anchor_keys(revised, 2);
+    std::vector<AlignStep> steps;
+    align_anchored(
+        original, revised, original_keys, revised_keys, row_list_config, row_similarity,
+        [](const Row&, const Row&) { return true; }, steps);
+    memo.insert_or_assign(key, steps);
+    return steps;
+}
+
+void pair_blocks(AlignmentMemo& memo, std::span<const Block> original, std::span<const Block> revised,
+                 UnpairedBlocks& unpaired_original, UnpairedBlocks& unpaired_revised) {
+    std::vector<Work> stack{Work::pair(original, revised)};
+    run_work(&memo, stack, unpaired_original, unpaired_revised);
+}
+
+void collect_unpaired(UnpairedBlocks& collection, const Block& block) {
+    // Only one side is filled; the other collection is a scratch.
+    UnpairedBlocks unused;
+    std::vector<Work> stack{Work::collect(true, block)};
+    run_work(nullptr, stack, collection, unused);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,77 @@
+#pragma once
+// Alignment of two Word block lists (a story body, the blocks of two paired
+// cells or containers) and of two table row lists: identical substantial
+// blocks anchor the alignment, the gaps between anchors are paired by
+// similarity, and the final paragraphs of two lists always pair when both
+// are left over. Results are memoised per pair of lists for one story.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "align/align_blocks.h"
+#include "model/model.h"
+
+namespace vantorel {
+
+inline constexpr AlignConfig block_list_config{0.4, true};
+inline constexpr AlignConfig row_list_config{0.3, true};
+
+// Paragraph 0, Table 1, content control 2, custom XML 3, Other 4.
+std::uint8_t block_kind_code(const Block& block);
+// 0.0 for Other blocks or different kinds, else the Dice similarity of the ids.
+double block_similarity(const Block& original, const Block& revised);
+// Two leftover blocks may pair by position: same kind, neither is Other.
+bool block_gap_test(const Block& original, const Block& revised);
+double row_similarity(const Row& original, const Row& revised);
+
+// Which aligner (0 block lists, 1 row lists) and the identity of both lists
+// (where each starts in memory and its length).
+struct AlignMemoKey {
+    std::uint8_t aligner = 0;
+    const void* original = nullptr;
+    std::size_t original_size = 0;
+    const void* revised = nullptr;
+    std::size_t revised_size = 0;
+
+    bool operator==(const AlignMemoKey&) const = default;
+};
+
+// SipHash-1-3 under keys drawn at random for each map.
+struct AlignMemoKeyHash {
+    AlignMemoKeyHash();
+    std::size_t operator()(const AlignMemoKey& key) const;
+    std::uint64_t k0;
+    std::uint64_t k1;
+};
+
+// Keyed by list identity: the lists must stay alive and unmoved while the
+// memo holds entries for them.
+using AlignmentMemo = std::unordered_map<AlignMemoKey, std::vector<AlignStep>, AlignMemoKeyHash>;
+
+// The alignment of two whole block lists; a second request for the same two
+// lists is answered from the memo.
+std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Block> original,
+                                         std::span<const Block> revised);
+// The same for two table row lists (no last-paragraph rule).
+std::vector<AlignStep> align_item_lists(AlignmentMemo& memo, std::span<const Row> original,
+                                        std::span<const Row> revised);
+
+// What pairing leaves without a partner on one side, in collection order.
+// The pointers refer into the compared models and are compared by identity.
+struct UnpairedBlocks {
+    std::vector<const Block*> paragraphs;
+    std::vector<const Row*> rows;
+};
+
+// Walks the alignment of the two lists through paired tables (rows, then
+// cells by position) and paired containers, collecting every paragraph and
+// row left unpaired on each side.
+void pair_blocks(AlignmentMemo& memo, std::span<const Block> original, std::span<const Block> revised,
+                 UnpairedBlocks& unpaired_original, UnpairedBlocks& unpaired_revised);
+// Appends one block of one side with everything inside it.
+void collect_unpaired(UnpairedBlocks& collection, const Block& block);
+
+}  // namespace vantorel

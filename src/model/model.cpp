@@ -1,0 +1,604 @@
+#include "model/model.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace vantorel {
+
+namespace {
+
+// Block-level containers, tables and paragraph-level wrappers nest by
+// recursion here. Deeper than this, a nesting element is taken whole (an
+// Other block or an Object item) so that hostile documents cannot exhaust the
+// stack; real documents stay far below it.
+constexpr int kMaxNesting = 96;
+
+constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";  // U+FFFC
+constexpr std::string_view kCellEnd = "\x1D";                    // after each block of a container
+constexpr std::string_view kRowCellEnd = "\x1F";                 // after each cell of a row
+constexpr std::string_view kTableRowEnd = "\x1E";                // after each row of a table
+
+constexpr std::array<std::string_view, 14> kRangeMarkers{
+    "w:permStart",          "w:permEnd",
+    "w:bookmarkStart",      "w:bookmarkEnd",
+    "w:commentRangeStart",  "w:commentRangeEnd",
+    "w:moveFromRangeStart", "w:moveFromRangeEnd",
+    "w:moveToRangeStart",   "w:moveToRangeEnd",
+    "w:customXmlInsRangeStart", "w:customXmlInsRangeEnd",
+    "w:customXmlDelRangeStart", "w:customXmlDelRangeEnd",
+};
+
+// The children to read inside a container or wrapper: w:sdt gives the
+// children of its first w:sdtContent, every other element its own children
+// without its wrapper properties (collect_children without the copies).
+struct Inner {
+    std::span<const XmlNode> nodes;
+    std::string_view skip_properties_of;  // empty: keep everything
+
+    bool skipped(const XmlNode& node) const {
+        if (skip_properties_of.empty()) return false;
+        const XmlElement* e = node.as_element();
+        return e && is_wrapper_property(skip_properties_of, e->name);
+    }
+};
+
+Inner inner_content(const XmlElement& element) {
+    if (element.name == "w:sdt") {
+        const XmlElement* content = child(element, "w:sdtContent");
+        if (!content) return {};
+        return {content->children, {}};
+    }
+    return {element.children, element.name};
+}
+
+// The character at the end of a non-empty UTF-8 text.
+char32_t last_code_point(std::string_view text) {
+    std::size_t start = text.size() - 1;
+    std::size_t steps = 0;
+    while (start > 0 && steps < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        --start;
+        ++steps;
+    }
+    // Decode the last sequence; anything malformed stands for U+FFFD, as the
+    // tokenizer treats it.
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data()) + start;
+    std::size_t len = text.size() - start;
+    unsigned char b = s[0];
+    if (len == 1 && b < 0x80) return b;
+    std::size_t want = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (want != len) return 0xFFFD;
+    char32_t c = want == 2 ? (b & 0x1F) : want == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (s[k] & 0x3F);
+    char32_t min = want == 2 ? 0x80 : want == 3 ? 0x800 : 0x10000;
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+    return c;
+}
+
+std::size_t code_point_count(std::string_view text) {
+    std::size_t count = 0;
+    for (char ch : text) {
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
+    std::vector<XmlNode> out = std::move(markers);
+    markers.clear();
+    return out;
+}
+
+// ---- Block summaries ----
+
+Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
+    Block block;
+    block.leading_markers = std::move(leading);
+    for (const ContentItem& item : paragraph.content) {
+        if (item.text) block.text += *item.text;
+        else block.text += kObjectReplacement;
+        if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
+    }
+    block.token_ids = item_token_ids(paragraph.content);
+    std::sort(block.token_ids.begin(), block.token_ids.end());
+    block.text_hash = hash_text(block.text);
+    block.value = std::move(paragraph);
+    return block;
+}
+
+Block table_block(Table table, std::vector<XmlNode> leading) {
+    Block block;
+    block.leading_markers = std::move(leading);
+    for (const Row& row : table.rows) {
+        block.text += row.text;
+        block.text += kTableRowEnd;
+        block.token_ids.insert(block.token_ids.end(), row.token_ids.begin(), row.token_ids.end());
+        block.word_count += row.word_count;
+    }
+    std::sort(block.token_ids.begin(), block.token_ids.end());
+    block.text_hash = hash_text(block.text);
+    block.value = std::move(table);
+    return block;
+}
+
+Block container_block(Container container, std::vector<XmlNode> leading) {
+    Block block;
+    block.leading_markers = std::move(leading);
+    ContainerSignature signature = container_signature(container.blocks);
+    block.token_ids = std::move(signature.token_ids);
+    block.text = std::move(signature.text);
+    block.word_count = signature.word_count;
+    block.text_hash = hash_text(block.text);
+    block.value = std::move(container);
+    return block;
+}
+
+Block other_block(const XmlElement& element, std::vector<XmlNode> leading, const RelationshipKeys& keys) {
+    Block block;
+    block.leading_markers = std::move(leading);
+    block.text_hash = element_hash(element, keys);
+    block.value = element;
+    return block;
+}
+
+// ---- Readers (with the nesting depth) ----
+
+struct ListState {
+    std::vector<Block> blocks;
+    std::vector<XmlNode> pending;
+    std::optional<XmlElement> section_properties;
+};
+
+void read_blocks(const ParseContext& context, const Inner& inner, ListState& state, bool direct, int depth);
+Table read_table(const ParseContext& context, const XmlElement& table, int depth);
+Paragraph read_paragraph(const ParseContext& context, const XmlElement& paragraph, int depth);
+void read_paragraph_content(const ParseContext& context, const Inner& inner, const WrapperListRef& wrappers,
+                            ItemBuilder& builder, int depth);
+
+BlockList read_block_list(const ParseContext& context, const Inner& inner, int depth) {
+    ListState state;
+    read_blocks(context, inner, state, true, depth);
+    return BlockList{std::move(state.blocks), std::move(state.pending), std::move(state.section_properties)};
+}
+
+Container read_container(const ParseContext& context, const XmlElement& element, int depth) {
+    Container container;
+    container.shell = wrapper_shell(element);
+    container.content_control = element.name == "w:sdt";
+    BlockList list = read_block_list(context, inner_content(element), depth + 1);
+    container.blocks = std::move(list.blocks);
+    container.trailing_markers = std::move(list.trailing_markers);
+    return container;
+}
+
+bool nests(std::string_view name) {
+    return name == "w:tbl" || name == "w:sdt" || name == "w:customXml" || name == "w:ins" || name == "w:moveTo";
+}
+
+// Reads nodes into the list being built. `direct` is false for the content of
+// w:ins and w:moveTo, which is read in place: its blocks join this list, the
+// markers before it go to its first block, and its w:sectPr is discarded.
+void read_blocks(const ParseContext& context, const Inner& inner, ListState& state, bool direct, int depth) {
+    for (const XmlNode& node : inner.nodes) {
+        const XmlElement* e = node.as_element();
+        if (!e || inner.skipped(node)) continue;
+        const std::string& name = e->name;
+        if (depth >= kMaxNesting && nests(name)) {
+            state.blocks.push_back(other_block(*e, take(state.pending), context.relationship_keys));
+        } else if (name == "w:p") {
+            state.blocks.push_back(paragraph_block(read_paragraph(context, *e, depth), take(state.pending)));
+        } else if (name == "w:tbl") {
+            state.blocks.push_back(table_block(read_table(context, *e, depth), take(state.pending)));
+        } else if (name == "w:sdt" || name == "w:customXml") {
+            state.blocks.push_back(container_block(read_container(context, *e, depth), take(state.pending)));
+        } else if (name == "w:ins" || name == "w:moveTo") {
+            read_blocks(context, Inner{e->children, {}}, state, false, depth + 1);
+        } else if (name == "w:del" || name == "w:moveFrom" || name == "w:proofErr") {
+            // deleted content and proofing marks are not part of the story
+        } else if (name == "w:sectPr") {
+            if (direct) state.section_properties = *e;
+        } else if (is_range_marker(name)) {
+            state.pending.push_back(node);
+        } else {
+            state.blocks.push_back(other_block(*e, take(state.pending), context.relationship_keys));
+        }
+    }
+}
+
+Cell read_cell(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
+               std::vector<XmlNode> leading, int depth) {
+    Cell result;
+    result.shell = XmlElement(cell.name);
+    result.shell.attributes = cell.attributes;
+    result.leading_markers = std::move(leading);
+    result.wrapper = std::move(wrapper);
+    ListState state;
+    for (const XmlNode& node : cell.children) {
+        const XmlElement* e = node.as_element();
+        if (e && e->name == "w:tcPr") {
+            result.shell.children.push_back(node);
+            continue;
+        }
+        read_blocks(context, Inner{std::span<const XmlNode>(&node, 1), {}}, state, false, depth + 1);
+    }
+    result.blocks = std::move(state.blocks);
+    result.trailing_markers = std::move(state.pending);
+    return result;
+}
+
+Row read_row(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
+             std::vector<XmlNode> leading, int depth) {
+    Row result;
+    result.shell = XmlElement(row.name);
+    result.shell.attributes = row.attributes;
+    result.leading_markers = std::move(leading);
+    result.wrapper = std::move(wrapper);
+    std::vector<XmlNode> pending;
+    for (const XmlNode& node : row.children) {
+        const XmlElement* e = node.as_element();
+        if (!e) continue;
+        if (e->name == "w:tc") {
+            result.cells.push_back(read_cell(context, *e, std::nullopt, take(pending), depth));
+        } else if (e->name == "w:sdt" || e->name == "w:customXml") {
+            XmlElement shell = wrapper_shell(*e);
+            Inner inner = inner_content(*e);
+            for (const XmlNode& inner_node : inner.nodes) {
+                const XmlElement* c = inner_node.as_element();
+                if (!c || inner.skipped(inner_node) || c->name != "w:tc") continue;
+                result.cells.push_back(read_cell(context, *c, shell, take(pending), depth));
+            }
+        } else if (is_range_marker(e->name)) {
+            pending.push_back(node);
+        } else {
+            result.shell.children.push_back(node);
+        }
+    }
+    result.trailing_markers = std::move(pending);
+    for (const Cell& cell : result.cells) {
+        ContainerSignature signature = container_signature(cell.blocks);
+        result.token_ids.insert(result.token_ids.end(), signature.token_ids.begin(), signature.token_ids.end());
+        result.text += signature.text;
+        result.text += kRowCellEnd;
+        result.word_count += signature.word_count;
+    }
+    std::sort(result.token_ids.begin(), result.token_ids.end());
+    return result;
+}
+
+Table read_table(const ParseContext& context, const XmlElement& table, int depth) {
+    Table result;
+    result.shell = XmlElement(table.name);
+    result.shell.attributes = table.attributes;
+    std::vector<XmlNode> pending;
+    for (const XmlNode& node : table.children) {
+        const XmlElement* e = node.as_element();
+        if (!e) continue;
+        const std::string& name = e->name;
+        if (name == "w:tr") {
+            result.rows.push_back(read_row(context, *e, std::nullopt, take(pending), depth));
+        } else if (name == "w:ins" || name == "w:moveTo") {
+            for (const XmlNode& inner_node : e->children) {
+                const XmlElement* r = inner_node.as_element();
+                if (r && r->name == "w:tr") {
+                    result.rows.push_back(read_row(context, *r, std::nullopt, take(pending), depth));
+                }
+            }
+        } else if (name == "w:del" || name == "w:moveFrom") {
+            // deleted rows are not part of the story
+        } else if (name == "w:sdt" || name == "w:customXml") {
+            XmlElement shell = wrapper_shell(*e);
+            Inner inner = inner_content(*e);
+            for (const XmlNode& inner_node : inner.nodes) {
+                const XmlElement* r = inner_node.as_element();
+                if (!r || inner.skipped(inner_node) || r->name != "w:tr") continue;
+                result.rows.push_back(read_row(context, *r, shell, take(pending), depth));
+            }
+        } else if (is_range_marker(name)) {
+            pending.push_back(node);
+        } else {
+            result.shell.children.push_back(node);
+        }
+    }
+    result.trailing_markers = std::move(pending);
+    return result;
+}
+
+Paragraph read_paragraph(const ParseContext& context, const XmlElement& paragraph, int depth) {
+    ItemBuilder builder;
+    builder.revised = context.revised;
+    auto no_wrappers = std::make_shared<const WrapperList>();
+    read_paragraph_content(context, Inner{paragraph.children, {}}, no_wrappers, builder, depth);
+    Paragraph result;
+    if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = *properties;
+    result.attributes = paragraph.attributes;
+    result.content = std::move(builder.items);
+    result.trailing_markers = std::move(builder.pending_markers);
+    result.revised = context.revised;
+    return result;
+}
+
+bool is_inline_wrapper(std::string_view name) {
+    return name == "w:hyperlink" || name == "w:fldSimple" || name == "w:smartTag" || name == "w:customXml" ||
+           name == "w:dir" || name == "w:bdo" || name == "w:sdt";
+}
+
+void push_inline_element(const ParseContext& context, const XmlElement& element, const WrapperListRef& wrappers,
+                         ItemBuilder& builder) {
+    PieceSource source{PieceSourceKind::InlineElement, {}, element};
+    push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys),
+                      std::move(source), std::make_shared<const RunFormat>(), wrappers);
+}
+
+void read_paragraph_content(const ParseContext& context, const Inner& inner, const WrapperListRef& wrappers,
+                            ItemBuilder& builder, int depth) {
+    for (const XmlNode& node : inner.nodes) {
+        const XmlElement* e = node.as_element();
+        if (!e || inner.skipped(node)) continue;
+        const std::string& name = e->name;
+        if (name == "w:r") {
+            run_content_from_xml(context.relationship_keys, e->children, wrappers, builder);
+        } else if (name == "w:pPr") {
+            // read by the paragraph
+        } else if (name == "w:del" || name == "w:moveFrom" || name == "w:proofErr") {
+            // deleted content and proofing marks are not part of the story
+        } else if (is_range_marker(name)) {
+            builder.pending_markers.push_back(node);
+            builder.text_continues = false;
+        } else if ((name == "w:ins" || name == "w:moveTo" || is_inline_wrapper(name)) && depth >= kMaxNesting) {
+            push_inline_element(context, *e, wrappers, builder);
+        } else if (name == "w:ins" || name == "w:moveTo") {
+            read_paragraph_content(context, Inner{e->children, {}}, wrappers, builder, depth + 1);
+        } else if (is_inline_wrapper(name)) {
+            auto wrapper = std::make_shared<InlineWrapper>();
+            wrapper->shell = wrapper_shell(*e);
+            wrapper->id = context.wrapper_counter++;
+            wrapper->content_control = name == "w:sdt";
+            wrapper->revised = context.revised;
+            auto nested = std::make_shared<WrapperList>(*wrappers);
+            nested->push_back(std::move(wrapper));
+            read_paragraph_content(context, inner_content(*e), nested, builder, depth + 1);
+        } else {
+            push_inline_element(context, *e, wrappers, builder);
+        }
+    }
+}
+
+bool is_note_or_comment_reference(std::string_view name) {
+    return name == "w:footnoteReference" || name == "w:endnoteReference" || name == "w:commentReference";
+}
+
+void read_text(const std::string& text, const RunFormatRef& format, const WrapperListRef& wrappers,
+               ItemBuilder& builder) {
+    if (text.empty()) return;
+    std::vector<Token> tokens = tokenize(text, builder.previous_char);
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        Token& token = tokens[t];
+        std::string item_text =
+            token.kind == TokenKind::Space ? std::string(code_point_count(token.text), ' ') : token.text;
+        RunPiece piece;
+        piece.source.kind = PieceSourceKind::Text;
+        piece.source.text = std::move(token.text);
+        piece.run_format = format;
+        piece.wrappers = wrappers;
+        piece.revised = builder.revised;
+        piece.page_break_before = builder.page_break_pending;
+        builder.page_break_pending = false;
+        bool merge = t == 0 && builder.text_continues &&
+                     (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
+                     builder.pending_markers.empty() && !builder.items.empty() &&
+                     builder.items.back().kind == token.kind;
+        if (merge) {
+            ContentItem& last = builder.items.back();
+            last.pieces.push_back(std::move(piece));
+            last.text->append(item_text);
+        } else {
+            ContentItem item;
+            item.pieces.push_back(std::move(piece));
+            item.leading_markers = take(builder.pending_markers);
+            item.text = std::move(item_text);
+            item.kind = token.kind;
+            builder.items.push_back(std::move(item));
+        }
+    }
+    builder.previous_char = last_code_point(text);
+    builder.text_continues = true;
+}
+
+}  // namespace
+
+// ---- Public interface ----
+
+bool is_range_marker(std::string_view name) {
+    if (!name.starts_with("w:")) return false;
+    return std::find(kRangeMarkers.begin(), kRangeMarkers.end(), name) != kRangeMarkers.end();
+}
+
+bool is_wrapper_property(std::string_view wrapper_name, std::string_view child_name) {
+    if (wrapper_name == "w:customXml") return child_name == "w:customXmlPr";
+    if (wrapper_name == "w:smartTag") return child_name == "w:smartTagPr";
+    if (wrapper_name == "w:sdt") return child_name == "w:sdtPr" || child_name == "w:sdtEndPr";
+    return false;
+}
+
+XmlElement wrapper_shell(const XmlElement& element) {
+    XmlElement shell(element.name);
+    shell.attributes = element.attributes;
+    for (const XmlNode& node : element.children) {
+        const XmlElement* e = node.as_element();
+        if (e && is_wrapper_property(element.name, e->name)) shell.children.push_back(node);
+    }
+    return shell;
+}
+
+std::vector<XmlNode> collect_children(const XmlElement& element) {
+    std::vector<XmlNode> out;
+    for (const XmlNode& node : element.children) {
+        const XmlElement* e = node.as_element();
+        if (e && is_wrapper_property(element.name, e->name)) continue;
+        out.push_back(node);
+    }
+    return out;
+}
+
+void remove_change_children(std::vector<XmlNode>& nodes) {
+    std::erase_if(nodes, [](const XmlNode& node) {
+        const XmlElement* e = node.as_element();
+        return e && (e->name == "w:ins" || e->name == "w:del" || e->name == "w:rPrChange");
+    });
+}
+
+std::uint64_t element_hash(const XmlElement& element, const RelationshipKeys& relationship_keys) {
+    std::string text;
+    canonical_xml(element, relationship_keys, text);
+    return hash_text(text);
+}
+
+ContainerSignature container_signature(std::span<const Block> blocks) {
+    ContainerSignature signature;
+    for (const Block& block : blocks) {
+        signature.token_ids.insert(signature.token_ids.end(), block.token_ids.begin(), block.token_ids.end());
+        signature.text += block.text;
+        signature.text += kCellEnd;
+        signature.word_count += block.word_count;
+    }
+    std::sort(signature.token_ids.begin(), signature.token_ids.end());
+    return signature;
+}
+
+std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
+    std::vector<std::uint64_t> ids;
+    for (const ContentItem& item : items) {
+        if (item.kind == TokenKind::Word && item.text) ids.push_back(hash_text(*item.text));
+        else if (item.kind == TokenKind::Object && !item.text && item.object_hash) ids.push_back(*item.object_hash);
+    }
+    return ids;
+}
+
+void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash,
+                       PieceSource source, RunFormatRef run_format, WrapperListRef wrappers) {
+    ContentItem item;
+    RunPiece piece;
+    piece.source = std::move(source);
+    piece.run_format = std::move(run_format);
+    piece.wrappers = std::move(wrappers);
+    piece.revised = builder.revised;
+    piece.page_break_before = builder.page_break_pending;
+    builder.page_break_pending = false;
+    item.pieces.push_back(std::move(piece));
+    item.leading_markers = take(builder.pending_markers);
+    if (auto* text = std::get_if<std::string>(&text_or_hash)) item.text = std::move(*text);
+    else item.object_hash = std::get<std::uint64_t>(text_or_hash);
+    item.kind = kind;
+    builder.items.push_back(std::move(item));
+    builder.previous_char.reset();
+    builder.text_continues = false;
+}
+
+void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                          const WrapperListRef& wrappers, ItemBuilder& builder) {
+    auto format = std::make_shared<RunFormat>();
+    for (const XmlNode& node : run_children) {
+        const XmlElement* e = node.as_element();
+        if (e && e->name == "w:rPr") {
+            format->properties = *e;
+            remove_change_children(format->properties->children);
+            format->key = run_props_key(format->properties);
+            break;
+        }
+    }
+    RunFormatRef shared_format = std::move(format);
+
+    auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {
+        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{PieceSourceKind::RunElement, {}, e},
+                          shared_format, wrappers);
+    };
+
+    for (const XmlNode& node : run_children) {
+        const XmlElement* e = node.as_element();
+        if (!e) continue;
+        const std::string& name = e->name;
+        if (name == "w:rPr") {
+            continue;
+        } else if (name == "w:t") {
+            read_text(element_text(*e), shared_format, wrappers, builder);
+        } else if (name == "w:tab") {
+            push(TokenKind::Tab, std::string("\t"), *e);
+        } else if (name == "w:br" || name == "w:cr") {
+            push(TokenKind::Break, element_hash(*e, relationship_keys), *e);
+        } else if (name == "w:instrText" || name == "w:delInstrText") {
+            std::string text = "\x01instr:";
+            text_content(*e, text);
+            push(TokenKind::Object, std::move(text), *e);
+        } else if (is_note_or_comment_reference(name)) {
+            // The name alone: references that differ only in their ids compare equal.
+            push(TokenKind::Object, hash_text(name), *e);
+        } else if (name == "w:lastRenderedPageBreak") {
+            builder.page_break_pending = true;
+        } else {
+            push(TokenKind::Object, element_hash(*e, relationship_keys), *e);
+        }
+    }
+    builder.page_break_pending = false;
+}
+
+void paragraph_content_from_xml(const ParseContext& context, std::span<const XmlNode> nodes,
+                                const WrapperListRef& wrappers, ItemBuilder& builder) {
+    read_paragraph_content(context, Inner{nodes, {}}, wrappers, builder, 0);
+}
+
+Paragraph paragraph_from_xml(const ParseContext& context, const XmlElement& paragraph) {
+    return read_paragraph(context, paragraph, 0);
+}
+
+Table table_from_xml(const ParseContext& context, const XmlElement& table) { return read_table(context, table, 0); }
+
+Row row_from_xml(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
+                 std::vector<XmlNode> leading_markers) {
+    return read_row(context, row, std::move(wrapper), std::move(leading_markers), 0);
+}
+
+Cell cell_from_xml(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
+                   std::vector<XmlNode> leading_markers) {
+    return read_cell(context, cell, std::move(wrapper), std::move(leading_markers), 0);
+}
+
+BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {
+    return read_block_list(context, Inner{nodes, {}}, 0);
+}
+
+Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context) {
+    std::size_t body_index = root.children.size();
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        const XmlElement* e = root.children[i].as_element();
+        if (e && e->name == "w:body") {
+            body_index = i;
+            break;
+        }
+    }
+    if (body_index == root.children.size()) return fail("word/document.xml has no w:body");
+    const XmlElement& body = root.children[body_index].element();
+
+    DocumentModel model;
+    // The copy of the root is built without the body's content rather than
+    // copied whole and emptied: the body is most of the document.
+    model.root = XmlElement(root.name);
+    model.root.attributes = root.attributes;
+    model.root.children.reserve(root.children.size());
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        if (i == body_index) {
+            XmlElement empty_body(body.name);
+            empty_body.attributes = body.attributes;
+            model.root.children.emplace_back(std::move(empty_body));
+        } else {
+            model.root.children.push_back(root.children[i]);
+        }
+    }
+    BlockList list = blocks_from_xml(context, body.children);
+    model.blocks = std::move(list.blocks);
+    model.trailing_markers = std::move(list.trailing_markers);
+    model.section_properties = std::move(list.section_properties);
+    model.body_index = body_index;
+    return model;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,242 @@
+#pragma once
+// The comparison's reading of one WordprocessingML story (the body, a note,
+// a header or footer): a list of blocks, each with its plain text, sorted
+// token ids, word count and text hash, and everything the redline writer
+// needs to write it back unchanged or marked up. Built once, then only read.
+//
+// Element names are matched exactly as written, prefix included. Every
+// element held here is a deep copy; reading never changes the parsed tree.
+// The readers never fail (only a document without w:body does).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/result.h"
+#include "model/tokens.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// What a story reader is handed; passed down unchanged.
+struct ParseContext {
+    // Relationship id -> content key of its target, for this part (built by
+    // relationship_content_keys); handed to canonical_xml wherever an element
+    // is hashed, so references compare by target.
+    const RelationshipKeys& relationship_keys;
+    // Owned by the caller, shared by every reader of one comparison; each
+    // InlineWrapper takes its value as id and increments it.
+    std::uint64_t& wrapper_counter;
+    // The story belongs to the revised document.
+    bool revised = false;
+};
+
+// True for the 14 range-marker names (w:bookmarkStart, w:commentRangeEnd, ...).
+bool is_range_marker(std::string_view name);
+
+// ---- Paragraph content ----
+
+// One record per run, shared by all pieces read from that run.
+struct RunFormat {
+    std::string key;                        // run_props_key of properties; empty without w:rPr
+    std::optional<XmlElement> properties;   // first w:rPr, without w:ins, w:del, w:rPrChange
+};
+
+// One paragraph-level wrapper: w:hyperlink, w:fldSimple, w:customXml,
+// w:smartTag, w:sdt, w:dir or w:bdo.
+struct InlineWrapper {
+    XmlElement shell;  // wrapper_shell of the element
+    std::uint64_t id = 0;  // from the wrapper counter; unique within one comparison
+    bool content_control = false;  // the element is w:sdt
+    bool revised = false;
+};
+
+// Outermost first. One list is shared by every piece read at the same nesting.
+using WrapperList = std::vector<std::shared_ptr<const InlineWrapper>>;
+using WrapperListRef = std::shared_ptr<const WrapperList>;
+using RunFormatRef = std::shared_ptr<const RunFormat>;
+
+enum class PieceSourceKind : std::uint8_t {
+    Text,           // the token's text exactly as written in its w:t
+    RunElement,     // a child of a w:r copied whole (w:tab, w:br, w:instrText, a drawing, ...)
+    InlineElement,  // an element directly in the paragraph content that is no run, wrapper or marker
+};
+
+struct PieceSource {
+    PieceSourceKind kind = PieceSourceKind::Text;
+    std::string text;    // kind Text
+    XmlElement element;  // kinds RunElement and InlineElement
+};
+
+// The part of a content item that came from one run or one element.
+struct RunPiece {
+    PieceSource source;
+    RunFormatRef run_format;  // never null
+    WrapperListRef wrappers;  // never null; empty for content directly in the paragraph
+    bool revised = false;
+    bool page_break_before = false;  // a w:lastRenderedPageBreak stood before it in its run
+};
+
+// One entry of a paragraph's flat content.
+struct ContentItem {
+    std::vector<RunPiece> pieces;  // one or more, in document order
+    std::vector<XmlNode> leading_markers;
+    // Word, Punctuation: the token text; Space: one U+0020 per character;
+    // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
+    // Absent for breaks, references and other objects.
+    std::optional<std::string> text;
+    std::optional<std::uint64_t> object_hash;  // present exactly when text is absent
+    TokenKind kind = TokenKind::Word;
+};
+
+// One w:p.
+struct Paragraph {
+    std::vector<XmlAttribute> attributes;  // the w:p element's own attributes
+    std::vector<ContentItem> content;
+    std::vector<XmlNode> trailing_markers;
+    std::optional<XmlElement> properties;  // first w:pPr
+    bool revised = false;
+};
+
+// ---- Blocks ----
+
+struct Block;
+
+// One w:tc.
+struct Cell {
+    XmlElement shell;  // w:tc with its attributes and its w:tcPr children
+    std::vector<XmlNode> leading_markers;
+    std::vector<Block> blocks;
+    std::vector<XmlNode> trailing_markers;
+    std::optional<XmlElement> wrapper;  // wrapper_shell of the w:sdt / w:customXml that held it
+};
+
+// One w:tr.
+struct Row {
+    XmlElement shell;  // w:tr with its attributes and its non-cell children (w:trPr, ...)
+    std::vector<XmlNode> leading_markers;
+    std::vector<Cell> cells;
+    std::vector<XmlNode> trailing_markers;
+    std::vector<std::uint64_t> token_ids;  // all cells' ids, sorted
+    std::string text;  // per cell: its container_signature text, then U+001F
+    std::optional<XmlElement> wrapper;
+    std::size_t word_count = 0;
+};
+
+// One w:tbl.
+struct Table {
+    XmlElement shell;  // w:tbl with its attributes and non-row children (w:tblPr, w:tblGrid, ...)
+    std::vector<Row> rows;
+    std::vector<XmlNode> trailing_markers;
+};
+
+// A w:sdt or w:customXml at block level.
+struct Container {
+    XmlElement shell;  // wrapper_shell of the element
+    std::vector<Block> blocks;
+    std::vector<XmlNode> trailing_markers;
+    bool content_control = false;  // w:sdt
+};
+
+// One unit of a block list. The Other variant is an element copied whole.
+struct Block {
+    std::vector<XmlNode> leading_markers;
+    std::vector<std::uint64_t> token_ids;  // sorted ascending, duplicates kept
+    std::string text;
+    std::variant<Paragraph, Table, Container, XmlElement> value;
+    std::size_t word_count = 0;
+    std::uint64_t text_hash = 0;
+
+    const Paragraph* as_paragraph() const { return std::get_if<Paragraph>(&value); }
+    const Table* as_table() const { return std::get_if<Table>(&value); }
+    const Container* as_container() const { return std::get_if<Container>(&value); }
+    const XmlElement* as_other() const { return std::get_if<XmlElement>(&value); }
+};
+
+// What one block list reads into.
+struct BlockList {
+    std::vector<Block> blocks;
+    std::vector<XmlNode> trailing_markers;        // markers after the last block
+    std::optional<XmlElement> section_properties; // the list's last direct w:sectPr
+};
+
+// The body of word/document.xml.
+struct DocumentModel {
+    XmlElement root;  // copy of w:document whose w:body has no children left
+    std::vector<Block> blocks;
+    std::vector<XmlNode> trailing_markers;
+    std::optional<XmlElement> section_properties;
+    std::size_t body_index = 0;  // position of w:body among the root's child nodes (texts count)
+};
+
+// State while one paragraph's content is read.
+struct ItemBuilder {
+    std::vector<ContentItem> items;
+    std::vector<XmlNode> pending_markers;
+    std::optional<char32_t> previous_char;
+    bool text_continues = false;
+    bool page_break_pending = false;
+    bool revised = false;
+};
+
+struct ContainerSignature {
+    std::vector<std::uint64_t> token_ids;  // all blocks' ids, sorted
+    std::string text;                      // each block's text, then U+001D
+    std::size_t word_count = 0;
+};
+
+// ---- Readers ----
+
+// Error: "word/document.xml has no w:body".
+Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context);
+
+// The child nodes of a body, note, header, footer, cell or content control.
+BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes);
+
+Paragraph paragraph_from_xml(const ParseContext& context, const XmlElement& paragraph);
+Table table_from_xml(const ParseContext& context, const XmlElement& table);
+Row row_from_xml(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
+                 std::vector<XmlNode> leading_markers);
+Cell cell_from_xml(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
+                   std::vector<XmlNode> leading_markers);
+
+// Append items to the builder.
+void paragraph_content_from_xml(const ParseContext& context, std::span<const XmlNode> nodes,
+                                const WrapperListRef& wrappers, ItemBuilder& builder);
+void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                          const WrapperListRef& wrappers, ItemBuilder& builder);
+
+// Appends one non-token item with one piece; takes the pending markers and the
+// pending page break, and ends any word in progress.
+void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash,
+                       PieceSource source, RunFormatRef run_format, WrapperListRef wrappers);
+
+// ---- Helpers ----
+
+// The element's name and attributes with copies of its wrapper-property
+// children (is_wrapper_property); no text nodes.
+XmlElement wrapper_shell(const XmlElement& element);
+// w:customXmlPr under w:customXml, w:smartTagPr under w:smartTag, w:sdtPr and
+// w:sdtEndPr under w:sdt.
+bool is_wrapper_property(std::string_view wrapper_name, std::string_view child_name);
+// Copies of the child nodes, text included, without the wrapper properties.
+std::vector<XmlNode> collect_children(const XmlElement& element);
+
+ContainerSignature container_signature(std::span<const Block> blocks);
+// hash_text of every Word item's text and object_hash of every Object item
+// without text, in item order.
+std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items);
+// Removes the child elements w:ins, w:del and w:rPrChange, keeping order.
+void remove_change_children(std::vector<XmlNode>& nodes);
+
+// hash_text of the element's canonical_xml with these relationship keys; the
+// id of objects, breaks, inline elements and Other blocks.
+std::uint64_t element_hash(const XmlElement& element, const RelationshipKeys& relationship_keys);
+
+}  // namespace vantorel

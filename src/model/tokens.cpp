@@ -1,0 +1,231 @@
+#include "model/tokens.h"
+
+#include <array>
+#include <cstddef>
+
+#include "base/siphash.h"
+
+namespace vantorel {
+
+namespace {
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+template <std::size_t N>
+bool in_ranges(char32_t c, const std::array<Range, N>& ranges) {
+    for (const Range& r : ranges) {
+        if (c < r.first) return false;  // ranges are sorted
+        if (c <= r.last) return true;
+    }
+    return false;
+}
+
+// The Unicode White_Space property.
+constexpr std::array<Range, 10> kWhiteSpace{{
+    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0}, {0x1680, 0x1680},
+    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
+}};
+
+constexpr std::array<Range, 25> kPunctuation{{
+    {0x0021, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E},
+    {0x00A1, 0x00A5}, {0x00A7, 0x00A7}, {0x00A9, 0x00A9}, {0x00AB, 0x00AB},
+    {0x00AE, 0x00AE}, {0x00B0, 0x00B0}, {0x00B6, 0x00B7}, {0x00BB, 0x00BB},
+    {0x00BF, 0x00BF}, {0x00D7, 0x00D7}, {0x00F7, 0x00F7},
+    {0x2010, 0x2027}, {0x2030, 0x205E}, {0x20A0, 0x20CF}, {0x2190, 0x21FF}, {0x2200, 0x22FF},
+    {0x3000, 0x303F},
+    {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65},
+}};
+
+constexpr std::array<Range, 12> kIdeographic{{
+    {0x1100, 0x11FF}, {0x2E80, 0x2FDF}, {0x3040, 0x30FF}, {0x3130, 0x318F},
+    {0x31F0, 0x31FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA960, 0xA97F},
+    {0xAC00, 0xD7FF}, {0xF900, 0xFAFF}, {0xFF66, 0xFF9F}, {0x20000, 0x3134F},
+}};
+
+bool is_white_space(char32_t c) {
+    if (c > 0x3000) return false;
+    return in_ranges(c, kWhiteSpace);
+}
+bool is_punctuation(char32_t c) { return in_ranges(c, kPunctuation); }
+bool is_ideographic(char32_t c) {
+    if (c < 0x1100) return false;
+    return in_ranges(c, kIdeographic);
+}
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// One decoded character and where its bytes start in the input.
+struct CodePoint {
+    char32_t c;
+    std::size_t offset;
+};
+
+// Decodes UTF-8; a byte that does not start a well-formed sequence stands for
+// itself as U+FFFD, so tokens still slice the input exactly.
+void decode_utf8(std::string_view text, std::vector<CodePoint>& out) {
+    out.clear();
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char b = s[i];
+        if (b < 0x80) {
+            out.push_back({b, i});
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        char32_t c = 0;
+        char32_t min = 0;
+        if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; min = 0x80; }
+        else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; min = 0x800; }
+        else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; min = 0x10000; }
+        bool ok = len != 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) ok = false;
+            else c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        if (ok && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out.push_back({0xFFFD, i});
+            ++i;
+            continue;
+        }
+        out.push_back({c, i});
+        i += len;
+    }
+}
+
+}  // namespace
+
+bool is_word_char(char32_t c) { return !is_white_space(c) && !is_punctuation(c); }
+
+std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> context) {
+    std::vector<Token> tokens;
+    if (text.empty()) return tokens;
+    thread_local std::vector<CodePoint> cps;
+    decode_utf8(text, cps);
+    const std::size_t n = cps.size();
+
+    auto is_joiner = [&](std::size_t j) {
+        char32_t c = cps[j].c;
+        bool apostrophe = c == U'\'' || c == U'\u2019';
+        bool separator = c == U',' || c == U'.';
+        if (!apostrophe && !separator) return false;
+        if (j + 1 >= n) return false;  // the character after must lie inside this text
+        std::optional<char32_t> before = j == 0 ? context : std::optional<char32_t>(cps[j - 1].c);
+        if (!before) return false;
+        char32_t after = cps[j + 1].c;
+        if (apostrophe) return is_word_char(*before) && is_word_char(after);
+        return is_ascii_digit(*before) && is_ascii_digit(after);
+    };
+    auto byte_at = [&](std::size_t index) { return index < n ? cps[index].offset : text.size(); };
+    auto emit = [&](std::size_t from, std::size_t to, TokenKind kind) {
+        std::size_t b = byte_at(from);
+        tokens.push_back(Token{std::string(text.substr(b, byte_at(to) - b)), kind});
+    };
+
+    std::size_t i = 0;
+    while (i < n) {
+        char32_t c = cps[i].c;
+        if (is_white_space(c)) {
+            std::size_t j = i + 1;
+            while (j < n && is_white_space(cps[j].c)) ++j;
+            emit(i, j, TokenKind::Space);
+            i = j;
+        } else if (is_word_char(c) || is_joiner(i)) {
+            if (is_ideographic(c)) {
+                emit(i, i + 1, TokenKind::Word);
+                i += 1;
+                continue;
+            }
+            std::size_t j = i + 1;
+            while (j < n) {
+                char32_t d = cps[j].c;
+                bool continues = (is_word_char(d) && !is_ideographic(d)) || is_joiner(j);
+                if (!continues) break;
+                ++j;
+            }
+            emit(i, j, TokenKind::Word);
+            i = j;
+        } else {
+            emit(i, i + 1, TokenKind::Punctuation);
+            i += 1;
+        }
+    }
+    return tokens;
+}
+
+std::uint64_t hash_text(std::string_view text) {
+    SipHash13 hasher(0, 0);
+    hasher.update(text);
+    hasher.update_byte(0xFF);
+    return hasher.finish();
+}
+
+void drop_rsid_attributes(std::vector<XmlAttribute>& attributes) {
+    std::erase_if(attributes, [](const XmlAttribute& a) {
+        std::string_view name = a.name;
+        auto colon = name.rfind(':');
+        std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+        return local.starts_with("rsid");
+    });
+}
+
+bool keeps_in_run_key(const XmlNode& node) {
+    const XmlElement* e = node.as_element();
+    if (!e) return false;
+    const std::string& n = e->name;
+    return !(n == "w:ins" || n == "w:del" || n == "w:lang" || n == "w:moveTo" || n == "w:noProof" ||
+             n == "w:moveFrom" || n == "w:rPrChange");
+}
+
+std::string run_props_key(const XmlElement* run_properties) {
+    if (!run_properties) return {};
+    // Build the reduced copy directly: only kept children are copied.
+    XmlElement copy(run_properties->name);
+    copy.attributes = run_properties->attributes;
+    drop_rsid_attributes(copy.attributes);
+    for (const XmlNode& node : run_properties->children) {
+        if (keeps_in_run_key(node)) copy.children.push_back(node);
+    }
+    if (copy.children.empty()) return {};
+    std::string key;
+    canonical_xml(copy, RelationshipKeys{}, key);
+    return key;
+}
+
+std::string run_props_key(const std::optional<XmlElement>& run_properties) {
+    return run_props_key(run_properties ? &*run_properties : nullptr);
+}
+
+XmlElement paragraph_props_without_changes(const XmlElement* paragraph_properties) {
+    XmlElement result("w:pPr");
+    if (!paragraph_properties) return result;
+    for (const XmlNode& node : paragraph_properties->children) {
+        const XmlElement* e = node.as_element();
+        if (!e) continue;
+        if (e->name == "w:pPrChange" || e->name == "w:sectPr" || e->name == "w:rPr") continue;
+        result.children.push_back(node);
+    }
+    return result;
+}
+
+XmlElement paragraph_props_without_changes(const std::optional<XmlElement>& paragraph_properties) {
+    return paragraph_props_without_changes(paragraph_properties ? &*paragraph_properties : nullptr);
+}
+
+std::string paragraph_props_key(const XmlElement* paragraph_properties) {
+    std::string key;
+    canonical_xml(paragraph_props_without_changes(paragraph_properties), RelationshipKeys{}, key);
+    return key;
+}
+
+std::string paragraph_props_key(const std::optional<XmlElement>& paragraph_properties) {
+    return paragraph_props_key(paragraph_properties ? &*paragraph_properties : nullptr);
+}
+
+}  // namespace vantorel

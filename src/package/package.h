@@ -1,0 +1,98 @@
+#pragma once
+// Office packages (.docx, .pptx, .xlsx) held in memory: the ZIP archive's
+// entries as named parts with their uncompressed bytes. Every read and write
+// of a package goes through here; only this module touches the ZIP format.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// One entry of a package.
+struct Part {
+    // The ZIP entry name ("word/document.xml", "[Content_Types].xml"), never
+    // with a leading "/"; compared byte-exactly.
+    std::string name;
+    // The entry's uncompressed bytes (any bytes, not necessarily text).
+    std::string data;
+
+    bool operator==(const Part&) const = default;
+};
+
+// The parts in archive order, which is also the order in which they are
+// written (after "[Content_Types].xml"). A plain value: copied whole.
+struct Package {
+    std::vector<Part> parts;
+
+    bool operator==(const Package&) const = default;
+};
+
+enum class DocumentKind { Word, PowerPoint };
+
+// "Word document" or "PowerPoint presentation".
+std::string_view document_kind_name(DocumentKind kind);
+
+// Reads the whole file, then read_package. Errors: "cannot read {path}"
+// (cause: the operating system's error), or "cannot open {path}" above the
+// chain of read_package.
+Result<Package> open_package(const std::filesystem::path& path);
+
+// The parts of a ZIP archive in central-directory order, folder entries
+// skipped. Errors: "not a zip archive" (cause: the ZIP reader's error), an
+// entry's read error as it stands, or "not a Word document or PowerPoint
+// presentation: missing word/document.xml and ppt/presentation.xml".
+Result<Package> read_package(std::string_view bytes);
+
+// package_bytes, then one write to the path (created or truncated; not
+// atomic). Errors: package_bytes's, or "cannot write {path}" (cause: the
+// operating system's error).
+Status save_package(const Package& package, const std::filesystem::path& path);
+
+// The ZIP archive: "[Content_Types].xml" first, then the other parts in
+// package order, each Deflate level 6 with one shared time stamp (now, UTC).
+Result<std::string> package_bytes(const Package& package);
+
+// True when a part has exactly this name.
+bool has_part(const Package& package, std::string_view name);
+
+// The first part with exactly this name, or null.
+const Part* find_part(const Package& package, std::string_view name);
+Part* find_part(Package& package, std::string_view name);
+
+// Replaces the data of the first part of this name where it stands, else
+// appends a new part at the end.
+void put_part(Package& package, std::string_view name, std::string data);
+
+// The part's root element. Errors: "package has no part {name}",
+// "{name} is not UTF-8" (cause: the decoding error), "cannot parse {name}"
+// (cause: the parse error).
+Result<XmlElement> read_xml_part(const Package& package, std::string_view name);
+
+// Stores the element as an XML part: the 55-byte declaration and CR LF,
+// then the element with no white space added.
+void write_xml_part(Package& package, std::string_view name, const XmlElement& element);
+
+// Succeeds for a Word document. Errors: "{subject} works on Word documents,
+// and this is a PowerPoint presentation", "not a Word document: missing
+// word/document.xml".
+Status require_word_document(const Package& package, std::string_view subject);
+
+// The kind of a file, read from its ZIP central directory alone. Errors:
+// "cannot read {path}" (cause: the operating system's error),
+// "cannot open {path}: not a zip archive" (cause: the ZIP reader's error),
+// "cannot open {path}: not a Word document or PowerPoint presentation".
+Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path);
+
+// SipHash-1-3 (zero key) over the byte count as 8 little-endian bytes
+// followed by the bytes: a stable content key, equal across runs and machines.
+std::uint64_t hash_bytes(std::string_view bytes);
+std::uint64_t hash_bytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace vantorel

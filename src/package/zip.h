@@ -1,0 +1,153 @@
+#pragma once
+// Our own ZIP container: the directory and entry reader (stored, Deflate and
+// Zstandard entries, ZIP64) and an in-memory writer (Deflate level 6). Every
+// field read from an archive is bounds-checked; nothing here trusts a size.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+struct libdeflate_compressor;
+
+namespace vantorel {
+
+// Expansion limits against archives that would exhaust memory ("zip bombs").
+// Real documents of several hundred MB stay far below them; a package is held
+// in memory whole, so anything past them could not be worked on anyway. They
+// are checked on the declared sizes before anything is allocated, and an
+// entry is inflated into a buffer of exactly its declared size, so inflation
+// can never write past them either.
+inline constexpr std::uint64_t kZipEntryLimit = std::uint64_t{2} << 30;  // 2 GiB per entry
+inline constexpr std::uint64_t kZipTotalLimit = std::uint64_t{4} << 30;  // 4 GiB per archive
+
+struct ZipLimits {
+    std::uint64_t entry = kZipEntryLimit;
+    std::uint64_t total = kZipTotalLimit;
+};
+
+inline constexpr std::uint16_t kZipStored = 0;
+inline constexpr std::uint16_t kZipDeflate = 8;
+inline constexpr std::uint16_t kZipZstd = 93;
+
+// One central-directory entry, its ZIP64 extra field applied.
+struct ZipEntry {
+    std::string name;  // the raw name bytes, in no particular encoding
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint16_t dos_time = 0;
+    std::uint16_t dos_date = 0;
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressed_size = 0;
+    std::uint64_t uncompressed_size = 0;
+    std::uint64_t local_header_offset = 0;
+};
+
+// Random access to an archive's bytes.
+class ZipSource {
+public:
+    virtual ~ZipSource() = default;
+    virtual std::uint64_t size() const = 0;
+    // Fills `out` from `offset`; fails when the source ends first.
+    virtual Status read_at(std::uint64_t offset, std::span<char> out) = 0;
+};
+
+class MemoryZipSource final : public ZipSource {
+public:
+    explicit MemoryZipSource(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    Status read_at(std::uint64_t offset, std::span<char> out) override;
+
+private:
+    std::string_view bytes_;
+};
+
+// A file read through a buffer of 8 KiB, so that walking the directory reads
+// only the end of the file and the directory itself.
+class FileZipSource final : public ZipSource {
+public:
+    // Errors carry the operating system's message alone.
+    static Result<std::unique_ptr<FileZipSource>> open(const std::filesystem::path& path);
+    ~FileZipSource() override;
+    FileZipSource(const FileZipSource&) = delete;
+    FileZipSource& operator=(const FileZipSource&) = delete;
+
+    std::uint64_t size() const override { return size_; }
+    Status read_at(std::uint64_t offset, std::span<char> out) override;
+
+private:
+    FileZipSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    int fd_;
+    std::uint64_t size_;
+    std::vector<char> buffer_;
+    std::uint64_t buffer_offset_ = 0;
+};
+
+// The entries of the central directory in directory order.
+Result<std::vector<ZipEntry>> read_zip_directory(ZipSource& source);
+
+// Reads entries of an archive held in memory; the bytes must outlive it.
+class ZipReader {
+public:
+    static Result<ZipReader> open(std::string_view archive, ZipLimits limits = {});
+
+    const std::vector<ZipEntry>& entries() const { return entries_; }
+
+    // The entry's data, uncompressed, checked against its CRC-32 and declared
+    // size. Fails for encrypted entries, unsupported methods, damaged data and
+    // for sizes past the expansion limits (counted over every entry read).
+    Result<std::string> read(const ZipEntry& entry);
+
+private:
+    ZipReader(std::string_view archive, std::vector<ZipEntry> entries, ZipLimits limits)
+        : archive_(archive), entries_(std::move(entries)), limits_(limits) {}
+    std::string_view archive_;
+    std::vector<ZipEntry> entries_;
+    ZipLimits limits_;
+    std::uint64_t expanded_ = 0;
+};
+
+// The MS-DOS date and time fields (two-second resolution) of a UTC instant;
+// instants before 1980 give 1980-01-01 00:00:00.
+struct DosTime {
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+};
+DosTime dos_time_of(std::chrono::system_clock::time_point when);
+
+// Builds an archive in memory, entry after entry, each Deflate level 6
+// compressed with the one time stamp given. ZIP64 records are written only
+// where sizes, offsets or the entry count need them.
+class ZipWriter {
+public:
+    explicit ZipWriter(DosTime modified);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    Status add(std::string_view name, std::string_view data);
+    // The finished archive; the writer is spent afterwards.
+    Result<std::string> finish();
+
+private:
+    struct Written {
+        std::string name;
+        std::uint16_t flags;
+        std::uint32_t crc32;
+        std::uint64_t compressed_size;
+        std::uint64_t uncompressed_size;
+        std::uint64_t offset;
+    };
+    DosTime modified_;
+    ::libdeflate_compressor* compressor_ = nullptr;
+    std::string out_;
+    std::vector<Written> written_;
+};
+
+}  // namespace vantorel

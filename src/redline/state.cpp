@@ -1,0 +1,83 @@
+#include "redline/state.h"
+
+#include <random>
+
+#include "base/siphash.h"
+
+namespace vantorel {
+
+std::string_view change_kind_name(ChangeKind kind) {
+    switch (kind) {
+    case ChangeKind::Insertion: return "insertion";
+    case ChangeKind::Deletion: return "deletion";
+    case ChangeKind::Formatting: return "formatting";
+    case ChangeKind::Move: return "move";
+    }
+    return "insertion";
+}
+
+void merge_change_summary(RedlineSummary& running, RedlineSummary story) {
+    running.insertions += story.insertions;
+    running.deletions += story.deletions;
+    running.formatting_changes += story.formatting_changes;
+    running.untracked_blocks += story.untracked_blocks;
+    running.untracked_stories += story.untracked_stories;
+    running.moves += story.moves;
+    running.changes.insert(running.changes.end(), std::make_move_iterator(story.changes.begin()),
+                           std::make_move_iterator(story.changes.end()));
+}
+
+std::vector<std::uint64_t> other_change_numbers(std::span<const std::uint64_t> positions, std::uint64_t position) {
+    std::vector<std::uint64_t> numbers;
+    for (std::uint64_t p : positions)
+        if (p != position) numbers.push_back(p + 1);
+    return numbers;
+}
+
+nlohmann::ordered_json json_numbers(std::vector<std::uint64_t> numbers) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (std::uint64_t n : numbers) array.push_back(n);
+    return array;
+}
+
+WriterMapHash::WriterMapHash() {
+    std::random_device device;
+    k0 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    k1 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+std::size_t WriterMapHash::operator()(std::string_view text) const {
+    SipHash13 hash(k0, k1);
+    hash.update(text);
+    return static_cast<std::size_t>(hash.finish());
+}
+
+std::size_t WriterMapHash::operator()(const Block* block) const {
+    SipHash13 hash(k0, k1);
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    for (unsigned shift = 0; shift < 64; shift += 8) hash.update_byte(static_cast<std::uint8_t>(address >> shift));
+    return static_cast<std::size_t>(hash.finish());
+}
+
+RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer, std::uint64_t first_revision_id) {
+    return RedlineWriter{.options = options,
+                         .importer = importer,
+                         .summary = {},
+                         .next_revision_id = first_revision_id,
+                         .note_numbers = std::nullopt,
+                         .note_pairs = {},
+                         .inserted_note_refs = {},
+                         .renumbered_notes = {},
+                         .moved_from = {},
+                         .moved_to = {},
+                         .alignment_memo = {},
+                         .comment_ids = {},
+                         .story_depth = 0};
+}
+
+RedlineWriter with_comment_ids(RedlineWriter writer, CommentIdMap comment_ids) {
+    writer.comment_ids = std::move(comment_ids);
+    return writer;
+}
+
+}  // namespace vantorel

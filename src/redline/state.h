@@ -1,0 +1,143 @@
+#pragma once
+// The state one story's redline writer keeps while it turns two block lists
+// into tracked-change markup, and the summary of what a comparison recorded.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "align/align.h"
+#include "compare/options.h"
+#include "model/model.h"
+
+namespace vantorel {
+
+struct PartImporter;
+
+enum class ChangeKind : std::uint8_t { Insertion = 0, Deletion = 1, Formatting = 2, Move = 3 };
+
+// "insertion", "deletion", "formatting" or "move".
+std::string_view change_kind_name(ChangeKind kind);
+
+// One listed change.
+struct RedlineChange {
+    std::string text;      // the visible text of the change
+    std::uint32_t id = 0;  // w:id of its revision element; 0 when that is not a number
+    ChangeKind kind = ChangeKind::Insertion;
+
+    bool operator==(const RedlineChange&) const = default;
+};
+
+// What a comparison recorded, summed over its stories.
+struct RedlineSummary {
+    std::vector<RedlineChange> changes;  // in writing order
+    std::uint64_t insertions = 0;
+    std::uint64_t deletions = 0;
+    std::uint64_t formatting_changes = 0;
+    std::uint64_t untracked_blocks = 0;   // unsupported content carried untracked or left out
+    std::uint64_t untracked_stories = 0;  // header and footer stories of the original not shown
+    std::uint64_t moves = 0;
+
+    bool operator==(const RedlineSummary&) const = default;
+};
+
+// Adds the six counts of `story` to `running` and appends its changes after
+// the running list, in their order.
+void merge_change_summary(RedlineSummary& running, RedlineSummary story);
+
+// position + 1 for every entry of `positions` (0-based, in order, duplicates
+// kept) that differs from `position`.
+std::vector<std::uint64_t> other_change_numbers(std::span<const std::uint64_t> positions, std::uint64_t position);
+
+// The numbers as a JSON array of unsigned integers, in order.
+nlohmann::ordered_json json_numbers(std::vector<std::uint64_t> numbers);
+
+// Hashing for the writer's maps: SipHash-1-3 under keys drawn at random for
+// each map. Blocks are keyed by identity.
+struct WriterMapHash {
+    using is_transparent = void;
+    WriterMapHash();
+    std::size_t operator()(std::string_view text) const;
+    std::size_t operator()(const Block* block) const;
+    std::uint64_t k0;
+    std::uint64_t k1;
+};
+
+// Block (by identity) -> move name.
+using MoveNames = std::unordered_map<const Block*, std::string, WriterMapHash>;
+// Original comment id -> its id in the redline.
+using CommentIdMap = std::unordered_map<std::string, std::string, WriterMapHash, std::equal_to<>>;
+
+// Note kinds: 0 footnote, 1 endnote.
+struct NotePair {
+    std::string original_id;
+    std::uint8_t kind = 0;
+    std::string revised_id;
+
+    bool operator==(const NotePair&) const = default;
+};
+
+struct NoteRef {
+    std::uint8_t kind = 0;
+    std::string id;
+
+    bool operator==(const NoteRef&) const = default;
+};
+
+struct RenumberedNote {
+    std::string original_id;
+    std::uint8_t kind = 0;
+    std::string new_id;
+
+    bool operator==(const RenumberedNote&) const = default;
+};
+
+// The state of one story being written. The options and the importer are
+// references; the blocks and lists keyed by identity belong to the two
+// document models, which must stay alive and unmoved while the writer is used.
+struct RedlineWriter {
+    const CompareOptions& options;
+    PartImporter& importer;
+    RedlineSummary summary;
+    // w:id of the next revision element, also the number in each move name.
+    std::uint64_t next_revision_id = 0;
+    // (next footnote number, next endnote number); only the body's writer has it.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> note_numbers;
+    std::vector<NotePair> note_pairs;          // note references the word diff found equal
+    std::vector<NoteRef> inserted_note_refs;   // revised references written inserted or moved-to
+    std::vector<RenumberedNote> renumbered_notes;  // original references written deleted or moved-from
+    MoveNames moved_from;  // original paragraphs written as moved-from
+    MoveNames moved_to;    // revised paragraphs written as moved-to
+    AlignmentMemo alignment_memo;
+    CommentIdMap comment_ids;
+    unsigned story_depth = 0;  // nesting of story calls
+};
+
+RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer, std::uint64_t first_revision_id);
+
+// The writer with its comment id map replaced.
+RedlineWriter with_comment_ids(RedlineWriter writer, CommentIdMap comment_ids);
+
+// The aligners, memoised in the writer.
+inline std::vector<AlignStep> align_block_lists(RedlineWriter& writer, std::span<const Block> original,
+                                                std::span<const Block> revised) {
+    return align_block_lists(writer.alignment_memo, original, revised);
+}
+inline std::vector<AlignStep> align_item_lists(RedlineWriter& writer, std::span<const Row> original,
+                                               std::span<const Row> revised) {
+    return align_item_lists(writer.alignment_memo, original, revised);
+}
+inline void pair_blocks(RedlineWriter& writer, std::span<const Block> original, std::span<const Block> revised,
+                        UnpairedBlocks& unpaired_original, UnpairedBlocks& unpaired_revised) {
+    pair_blocks(writer.alignment_memo, original, revised, unpaired_original, unpaired_revised);
+}
+
+}  // namespace vantorel

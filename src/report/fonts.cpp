@@ -1,0 +1,344 @@
+#include "report/fonts.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <mutex>
+
+#include "line_layout/font_choice.h"
+
+namespace vantorel {
+
+namespace builtin_fonts {
+extern const unsigned char carlito_regular[];
+extern const std::size_t carlito_regular_size;
+extern const unsigned char carlito_bold[];
+extern const std::size_t carlito_bold_size;
+extern const unsigned char carlito_italic[];
+extern const std::size_t carlito_italic_size;
+}  // namespace builtin_fonts
+
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    SharedFontData data;  // FreeType reads the bytes in place
+
+    FreeTypeFace() = default;
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+    ~FreeTypeFace() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+namespace {
+
+std::string freetype_message(FT_Error error) {
+    const char* text = FT_Error_String(error);
+    return text ? std::string(text) : fmt::format("FreeType error {}", static_cast<int>(error));
+}
+
+Result<std::shared_ptr<FreeTypeFace>> open_freetype_face(const SharedFontData& data, int face_number) {
+    auto holder = std::make_shared<FreeTypeFace>();
+    holder->data = data;
+    if (FT_Error error = FT_Init_FreeType(&holder->library)) return fail(freetype_message(error));
+    if (FT_Error error = FT_New_Memory_Face(holder->library, data->bytes.data(),
+                                            static_cast<FT_Long>(data->bytes.size()), face_number, &holder->face)) {
+        holder->face = nullptr;
+        return fail(freetype_message(error));
+    }
+    if (!FT_IS_SCALABLE(holder->face) || holder->face->units_per_EM == 0) return fail("not a scalable font");
+    return holder;
+}
+
+const cairo_user_data_key_t kFaceHolderKey{};
+
+void release_face_holder(void* holder) { delete static_cast<std::shared_ptr<FreeTypeFace>*>(holder); }
+
+// --- fontconfig ---
+
+struct FontDatabase {
+    FcConfig* config = nullptr;  // lives for the process
+    std::mutex mutex;            // queries are serialised; the database never changes
+};
+
+FontDatabase& font_database() {
+    static FontDatabase* database = [] {
+        auto* db = new FontDatabase;
+        db->config = FcInitLoadConfigAndFonts();
+        return db;
+    }();
+    return *database;
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct ObjectSetDeleter {
+    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// --- memory-mapped font files ---
+
+struct MappedFile {
+    void* address = MAP_FAILED;
+    std::size_t length = 0;
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (address != MAP_FAILED) munmap(address, length);
+    }
+};
+
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+Result<SharedFontData> map_font_file(const std::string& path) {
+    FileDescriptor file;
+    file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) return fail(fmt::format("cannot open {}", path));
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0 || info.st_size <= 0) return fail(fmt::format("cannot read {}", path));
+    auto mapping = std::make_shared<MappedFile>();
+    mapping->length = static_cast<std::size_t>(info.st_size);
+    mapping->address = mmap(nullptr, mapping->length, PROT_READ, MAP_PRIVATE, file.fd, 0);
+    if (mapping->address == MAP_FAILED) return fail(fmt::format("cannot map {}", path));
+    auto data = std::make_shared<FontData>();
+    data->bytes = {static_cast<const unsigned char*>(mapping->address), mapping->length};
+    data->owner = mapping;
+    return SharedFontData(std::move(data));
+}
+
+struct FaceDataCache {
+    std::mutex mutex;
+    std::map<std::pair<std::string, int>, SharedFontData> entries;  // never emptied
+};
+
+FaceDataCache& face_data_cache() {
+    static FaceDataCache* cache = new FaceDataCache;
+    return *cache;
+}
+
+SharedFontData make_static_data(const unsigned char* bytes, std::size_t size) {
+    auto data = std::make_shared<FontData>();
+    data->bytes = {bytes, size};
+    return data;
+}
+
+}  // namespace
+
+std::uint16_t builtin_face_for(bool bold, bool italic) {
+    if (bold) return kBuiltinBold;
+    if (italic) return kBuiltinItalic;
+    return kBuiltinRegular;
+}
+
+SharedFontData builtin_font_data(std::uint16_t which) {
+    using namespace builtin_fonts;
+    static const SharedFontData regular = make_static_data(carlito_regular, carlito_regular_size);
+    static const SharedFontData bold = make_static_data(carlito_bold, carlito_bold_size);
+    static const SharedFontData italic = make_static_data(carlito_italic, carlito_italic_size);
+    switch (which) {
+        case kBuiltinBold:
+            return bold;
+        case kBuiltinItalic:
+            return italic;
+        default:
+            return regular;
+    }
+}
+
+Result<ReportFace> parse_report_font(SharedFontData data, int face_number) {
+    if (!data || data->bytes.empty()) return fail("the report font is broken");
+    // The PDF writer's font object: cairo over its own FreeType face. The face
+    // is released when cairo drops its last reference, whichever thread that is.
+    auto pdf_face = open_freetype_face(data, face_number);
+    if (!pdf_face) return fail("the report font is broken");
+    cairo_font_face_t* cairo_face =
+        cairo_ft_font_face_create_for_ft_face((*pdf_face)->face, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    std::shared_ptr<_cairo_font_face> pdf_font(cairo_face, cairo_font_face_destroy);
+    if (cairo_font_face_status(cairo_face) != CAIRO_STATUS_SUCCESS) return fail("the report font is broken");
+    auto* holder = new std::shared_ptr<FreeTypeFace>(*pdf_face);
+    if (cairo_font_face_set_user_data(cairo_face, &kFaceHolderKey, holder, release_face_holder) !=
+        CAIRO_STATUS_SUCCESS) {
+        delete holder;
+        return fail("the report font is broken");
+    }
+
+    auto parsed = open_freetype_face(data, face_number);
+    if (!parsed) return fail(fmt::format("the report font is broken: {}", parsed.error().message()));
+
+    ReportFace face;
+    face.units_per_em = static_cast<float>((*parsed)->face->units_per_EM);
+    face.face = std::move(*parsed);
+    face.pdf_font = std::move(pdf_font);
+    face.data = std::move(data);
+    return face;
+}
+
+Result<ReportFonts> load_builtin_fonts() {
+    ReportFonts fonts;
+    for (std::uint16_t which : {kBuiltinRegular, kBuiltinBold, kBuiltinItalic}) {
+        auto face = parse_report_font(builtin_font_data(which), 0);
+        if (!face) return fail(face.error());
+        fonts.faces.push_back(std::move(*face));
+    }
+    return fonts;
+}
+
+Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number) {
+    if (!data) return fail("the report font is broken");
+    const auto key = std::make_pair(data.get(), face_number);
+    if (auto found = fonts.face_positions.find(key); found != fonts.face_positions.end()) return found->second;
+    if (fonts.faces.size() > 0xFFFF) return fail("too many report fonts");
+    auto face = parse_report_font(std::move(data), face_number);
+    if (!face) return fail(face.error());
+    const auto position = static_cast<std::uint16_t>(fonts.faces.size());
+    fonts.faces.push_back(std::move(*face));
+    fonts.face_positions.emplace(key, position);
+    return position;
+}
+
+GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
+    if (auto hit = face.glyph_cache.find(c); hit != face.glyph_cache.end()) return hit->second;
+    GlyphAdvance result;
+    if (face.face && face.face->face) {
+        result.glyph = FT_Get_Char_Index(face.face->face, c);
+        FT_Fixed advance = 0;
+        if (FT_Get_Advance(face.face->face, result.glyph, FT_LOAD_NO_SCALE, &advance) == 0 && face.units_per_em > 0) {
+            result.advance = static_cast<float>(advance) / face.units_per_em;
+        }
+    }
+    face.glyph_cache.emplace(c, result);
+    return result;
+}
+
+float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text) {
+    if (text.empty()) return 0;
+    if (style.image) {
+        std::size_t characters = 0;
+        for (std::size_t pos = 0; pos < text.size(); pos += decode_utf8(text, pos).second) ++characters;
+        return style.image->width * static_cast<float>(characters);
+    }
+    const ReportFace& face = fonts.faces.at(style.font);
+    float em = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto [c, length] = decode_utf8(text, pos);
+        pos += length;
+        em += glyph_advance(face, c).advance;
+    }
+    return style.size * em;
+}
+
+std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<LayoutRun>& runs,
+                                   const LineWidths& widths, const std::optional<LayoutTabs>& tabs) {
+    auto measure = [&fonts](const LayoutStyle& style, std::string_view text) {
+        return text_width(fonts, style, text);
+    };
+    return layout_lines_generic<LayoutStyle>(runs, widths, tabs, measure, std::equal_to<LayoutStyle>{});
+}
+
+std::vector<std::string> installed_font_families() {
+    FontDatabase& db = font_database();
+    std::vector<std::string> families;
+    {
+        std::lock_guard lock(db.mutex);
+        if (!db.config) return families;
+        PatternPtr pattern(FcPatternCreate());
+        std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+        std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(db.config, pattern.get(), objects.get()));
+        if (!set) return families;
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* name = nullptr;
+            for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+                families.emplace_back(reinterpret_cast<const char*>(name));
+            }
+        }
+    }
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
+std::optional<InstalledFace> find_installed_face(std::string_view family, bool bold, bool italic) {
+    FontDatabase& db = font_database();
+    std::lock_guard lock(db.mutex);
+    if (!db.config) return std::nullopt;
+    const std::string wanted(family);
+    PatternPtr pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(bold ? 700 : 400));
+    FcPatternAddInteger(pattern.get(), FC_WIDTH, FC_WIDTH_NORMAL);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(db.config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(db.config, pattern.get(), &result));
+    if (!match || result != FcResultMatch) return std::nullopt;
+
+    // FcFontMatch always answers with something; only a face of the family asked for counts.
+    bool same_family = false;
+    FcChar8* name = nullptr;
+    for (int n = 0; !same_family && FcPatternGetString(match.get(), FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+        same_family = same_family_name(reinterpret_cast<const char*>(name), family);
+    }
+    if (!same_family) return std::nullopt;
+
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    return InstalledFace{reinterpret_cast<const char*>(file), index};
+}
+
+Result<SharedFontData> installed_face_data(const InstalledFace& face) {
+    FaceDataCache& cache = face_data_cache();
+    std::lock_guard lock(cache.mutex);
+    const auto key = std::make_pair(face.file, face.index);
+    if (auto hit = cache.entries.find(key); hit != cache.entries.end()) return hit->second;
+    // Faces of one file share one mapping.
+    for (const auto& [other, shared] : cache.entries) {
+        if (other.first == face.file) {
+            SharedFontData same = shared;
+            cache.entries.emplace(key, same);
+            return same;
+        }
+    }
+    auto data = map_font_file(face.file);
+    if (!data) return data;
+    cache.entries.emplace(key, *data);
+    return data;
+}
+
+std::uint16_t report_face_for(ReportFonts& fonts, std::string_view family, bool bold, bool italic) {
+    const std::uint16_t fallback = builtin_face_for(bold, italic);
+    auto found = find_installed_face(family, bold, italic);
+    if (!found) return fallback;
+    auto data = installed_face_data(*found);
+    if (!data) return fallback;
+    auto position = add_face(fonts, *data, found->index);
+    return position ? *position : fallback;
+}
+
+}  // namespace vantorel

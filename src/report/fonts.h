@@ -1,0 +1,120 @@
+#pragma once
+// The faces of a report and the measuring of report text. Positions 0, 1 and 2
+// of every ReportFonts are the built-in Carlito Regular, Bold and Italic; the
+// installed faces a document needs are appended after them.
+//
+// Threads: the system font database is set up once for the process and the
+// bytes of installed font files are cached process-wide behind a lock. A
+// ReportFonts belongs to one report on one thread: its glyph caches are filled
+// while text is measured and take no lock.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "line_layout/line_layout.h"
+
+struct _cairo_font_face;
+
+namespace vantorel {
+
+// The bytes of one font file, shared by every face made from it and by the PDF
+// writer; `owner` keeps the memory (a file mapping) alive.
+struct FontData {
+    std::span<const unsigned char> bytes;
+    std::shared_ptr<const void> owner;
+};
+using SharedFontData = std::shared_ptr<const FontData>;
+
+struct GlyphAdvance {
+    std::uint32_t glyph = 0;  // 0 when the face does not map the character
+    float advance = 0;        // in em
+    bool operator==(const GlyphAdvance&) const = default;
+};
+
+// A parsed FreeType face with the FreeType library it was made in (one each, so
+// that faces of reports on different threads never share library state).
+struct FreeTypeFace;
+
+struct ReportFace {
+    mutable std::unordered_map<char32_t, GlyphAdvance> glyph_cache;
+    std::shared_ptr<_cairo_font_face> pdf_font;
+    SharedFontData data;
+    std::shared_ptr<FreeTypeFace> face;
+    float units_per_em = 0;
+};
+
+struct ReportFonts {
+    std::vector<ReportFace> faces;
+    // (font data, face number in the file) -> position in `faces`, so a face is added once.
+    std::map<std::pair<const FontData*, int>, std::uint16_t> face_positions;
+};
+
+struct FaceKey {
+    std::string family;
+    bool bold = false;
+    bool italic = false;
+    auto operator<=>(const FaceKey&) const = default;
+};
+
+inline constexpr std::uint16_t kBuiltinRegular = 0;
+inline constexpr std::uint16_t kBuiltinBold = 1;
+inline constexpr std::uint16_t kBuiltinItalic = 2;
+
+// The built-in face of a style: Bold for bold (bold italic too), else Italic, else Regular.
+std::uint16_t builtin_face_for(bool bold, bool italic);
+
+// The compiled-in TrueType files, in the order Regular, Bold, Italic.
+SharedFontData builtin_font_data(std::uint16_t which);
+
+Result<ReportFonts> load_builtin_fonts();
+
+// "the report font is broken" when no PDF font can be made of the data, "the
+// report font is broken: {}" when FreeType cannot parse the face.
+Result<ReportFace> parse_report_font(SharedFontData data, int face_number);
+
+// The face's position, the existing one when the same data and face number were added before.
+Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number);
+
+GlyphAdvance glyph_advance(const ReportFace& face, char32_t c);
+
+// Width in points: a picture's width times its characters, else the size times
+// the sum of the characters' advances. No kerning, no shaping.
+float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text);
+
+// Line layout measured in the report's faces.
+std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<LayoutRun>& runs,
+                                   const LineWidths& widths, const std::optional<LayoutTabs>& tabs = std::nullopt);
+
+// --- The system font database (fontconfig) ---
+
+// Every family name of every installed face, sorted by bytes, without duplicates.
+std::vector<std::string> installed_font_families();
+
+struct InstalledFace {
+    std::string file;
+    int index = 0;  // face number within the file
+};
+
+// One face of exactly that family (ignoring ASCII case) in weight 700 or 400
+// and italic or upright, as the database's matching picks it; none when the
+// database's best match is of another family.
+std::optional<InstalledFace> find_installed_face(std::string_view family, bool bold, bool italic);
+
+// The bytes of an installed face's file, memory-mapped once per process.
+Result<SharedFontData> installed_face_data(const InstalledFace& face);
+
+// The position of the installed face of `family` (a family already chosen for
+// drawing) in the style, added to `fonts` when needed; the built-in face of the
+// style when the face cannot be found, loaded or parsed.
+std::uint16_t report_face_for(ReportFonts& fonts, std::string_view family, bool bold, bool italic);
+
+}  // namespace vantorel

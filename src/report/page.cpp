@@ -1,0 +1,239 @@
+#include "report/page.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace vantorel {
+
+namespace {
+
+constexpr float kLineHeightFactor = 1.3f;
+
+float line_height(const ReportLine& line, float size) {
+    return kLineHeightFactor * (line.size > 0 ? line.size : size);
+}
+
+std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width) {
+    return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
+}
+
+bool has_visible_text(const std::string& text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto [c, length] = decode_utf8(text, pos);
+        pos += length;
+        if (!is_layout_white_space(c)) return true;
+    }
+    return false;
+}
+
+// The byte offset where the last scalar value of a non-empty text starts.
+std::size_t last_character_start(const std::string& text) {
+    std::size_t start = text.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4) --start;
+    // A stray continuation byte is a character of its own, as the decoder reads it.
+    if (decode_utf8(text, start).second != text.size() - start) start = text.size() - 1;
+    return start;
+}
+
+}  // namespace
+
+ReportWriter make_report_writer(std::shared_ptr<const ReportFonts> fonts) {
+    ReportWriter writer;
+    writer.fonts = std::move(fonts);
+    return writer;
+}
+
+void start_page(ReportWriter& writer) {
+    if (auto mode = std::move(writer.document_pages)) {
+        mode->start_page(writer);
+        writer.document_pages = std::move(mode);
+        return;
+    }
+    writer.pages.emplace_back();
+    writer.page_formats.push_back(PageFormat{kA4Width, kA4Height, false});
+    writer.bottom = kContentBottom;
+    writer.y = kContentTop;
+    writer.left = kContentLeft;
+    writer.right = kContentRight;
+    writer.top = kContentTop;
+}
+
+void push_page_item(ReportWriter& writer, PageItem item) {
+    if (writer.pages.empty()) start_page(writer);
+    writer.pages.back().items.push_back(std::move(item));
+}
+
+void draw_heading(ReportWriter& writer, const std::string& title, float size, std::uint8_t level) {
+    StyledRun run;
+    run.text = title;
+    run.font = kBuiltinBold;
+    run.size = size;
+    run.colour = kTextColour;
+    const float h = text_height(*writer.fonts, run, writer.right - writer.left, size);
+    if (writer.pages.empty()) {
+        start_page(writer);
+    } else if (writer.y + h + 40 > writer.bottom && writer.y > writer.top + 0.5f) {
+        start_page(writer);
+    }
+    writer.outline.push_back(OutlineEntry{title, writer.pages.size() - 1, writer.y, level});
+    draw_paragraph_text(writer, {run}, writer.left, writer.right - writer.left, size);
+}
+
+float text_height(const ReportFonts& fonts, const StyledRun& run, float width, float size) {
+    float height = 0;
+    for (const auto& line : lay_out(fonts, {run}, width)) height += line_height(line, size);
+    return height;
+}
+
+void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& runs, float x, float width, float size,
+                         std::optional<Rgb> bar_colour) {
+    for (const auto& line : lay_out(*writer.fonts, runs, width)) {
+        const float h = line_height(line, size);
+        if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f)) start_page(writer);
+        draw_text_line(writer, line, x, writer.y, size);
+        if (bar_colour) {
+            push_page_item(writer, page_item::FilledShape{writer.left - 12, writer.y, 2.5f, h, 0, *bar_colour});
+        }
+        writer.y += h;
+    }
+}
+
+float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, float y, float size) {
+    const float s = line.size > 0 ? line.size : size;
+    if (line.runs.empty()) return kLineHeightFactor * s;
+    const float baseline = y + 1.02f * s;
+    float pen = x;
+    for (const auto& run : line.runs) {
+        const float rs = run.size;
+        if (run.highlight) {
+            push_page_item(writer, page_item::FilledShape{pen, baseline - 0.82f * rs, run.width, 1.08f * rs, 0,
+                                                          *run.highlight});
+        }
+        const float ty = baseline - run.rise;
+        if (!run.is_tab && (has_visible_text(run.text) || run.decoration != Decoration::None)) {
+            push_page_item(writer, page_item::Text{run.text, pen, ty, rs, run.font, run.colour});
+        }
+        const float t = std::max(0.06f * rs, 0.5f);
+        auto rule = [&](float at) {
+            push_page_item(writer, page_item::Line{pen, at, pen + run.width, at, t, run.colour});
+        };
+        switch (run.decoration) {
+            case Decoration::Underline:
+                rule(ty + 0.13f * rs);
+                break;
+            case Decoration::DoubleUnderline:
+                rule(ty + 0.11f * rs);
+                rule(ty + 0.24f * rs);
+                break;
+            case Decoration::StrikeThrough:
+                rule(ty - 0.27f * rs);
+                break;
+            case Decoration::None:
+                break;
+        }
+        pen += run.width;
+    }
+    return kLineHeightFactor * s;
+}
+
+void append_report_run(ReportLine& line, LaidRun run) {
+    line.width += run.width;
+    line.size = std::max(line.size, run.size);
+    if (!line.runs.empty()) {
+        LaidRun& last = line.runs.back();
+        if (!last.is_tab && !run.is_tab && static_cast<const LayoutStyle&>(last) == static_cast<const LayoutStyle&>(run)) {
+            last.text += run.text;
+            last.width += run.width;
+            return;
+        }
+    }
+    line.runs.push_back(std::move(run));
+}
+
+ReportLine laid_line_to_report_line(const LaidLine& laid) {
+    ReportLine line;
+    line.ends_with_break = laid.hard_break;
+    for (const auto& run : laid.runs) append_report_run(line, run);
+    return line;
+}
+
+std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines) {
+    std::vector<ReportLine> out;
+    out.reserve(lines.size());
+    for (const auto& laid : lines) out.push_back(laid_line_to_report_line(laid));
+    return out;
+}
+
+LineSpaces count_line_spaces(const ReportLine& line) {
+    LineSpaces result;
+    for (std::size_t i = 0; i < line.runs.size(); ++i) {
+        if (line.runs[i].is_tab) result.first_run = i + 1;
+    }
+    for (std::size_t i = result.first_run; i < line.runs.size(); ++i) {
+        result.spaces += static_cast<std::size_t>(std::count(line.runs[i].text.begin(), line.runs[i].text.end(), ' '));
+    }
+    return result;
+}
+
+void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) {
+    if (line.runs.empty()) return;
+    const LayoutStyle style = static_cast<const LayoutStyle&>(line.runs.back());
+    const std::string ellipsis = "\u2026";
+    const float e = text_width(fonts, style, ellipsis);
+    while (e + line.width > max_width && !line.runs.empty()) {
+        LaidRun& last = line.runs.back();
+        if (last.text.empty()) {
+            line.width -= last.width;
+            line.runs.pop_back();
+            continue;
+        }
+        const std::size_t start = last_character_start(last.text);
+        const float w = text_width(fonts, last, std::string_view(last.text).substr(start));
+        last.text.erase(start);
+        last.width -= w;
+        line.width -= w;
+    }
+    if (!line.runs.empty()) {
+        LaidRun& last = line.runs.back();
+        std::size_t keep = last.text.size();
+        while (keep > 0) {
+            const std::size_t start = last_character_start(last.text.substr(0, keep));
+            if (!is_layout_white_space(decode_utf8(last.text, start).first)) break;
+            keep = start;
+        }
+        if (keep < last.text.size()) {
+            const float w = text_width(fonts, last, std::string_view(last.text).substr(keep));
+            last.text.erase(keep);
+            last.width -= w;
+            line.width -= w;
+        }
+    }
+    LaidRun dots;
+    static_cast<LayoutStyle&>(dots) = style;
+    dots.text = ellipsis;
+    dots.width = e;
+    append_report_run(line, std::move(dots));
+}
+
+void fill_reserved_pages(ReportWriter& writer, std::uint64_t first, std::uint64_t count, ReportWriter scratch) {
+    for (std::uint64_t i = 0; i < count && i < scratch.pages.size(); ++i) {
+        const std::uint64_t target = first + i;
+        if (target >= writer.pages.size()) break;  // callers reserve the range; never write past it
+        writer.pages[target] = std::move(scratch.pages[i]);
+        if (i < scratch.page_formats.size() && target < writer.page_formats.size()) {
+            writer.page_formats[target] = scratch.page_formats[i];
+        }
+    }
+    auto at = std::find_if(writer.outline.begin(), writer.outline.end(),
+                           [&](const OutlineEntry& entry) { return entry.page >= first; });
+    std::vector<OutlineEntry> moved;
+    for (auto& entry : scratch.outline) {
+        if (entry.page < count) {
+            entry.page += first;
+            moved.push_back(std::move(entry));
+        }
+    }
+    writer.outline.insert(at, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,81 @@
+#pragma once
+// PDF output: turns a finished ReportWriter into the bytes of one PDF, adding
+// the running header and footer of each page, the links, the outline and the
+// document information. Glyphs are chosen and placed here (one per character,
+// no shaping); the PDF writer embeds each face as a subset.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "report/fonts.h"
+#include "report/page.h"
+
+namespace vantorel {
+
+struct RunningTitles {
+    std::string header_text;
+    std::string header_date;
+    std::string footer_label;
+    std::string document_title;  // the PDF's Title (first part's only)
+};
+
+// Never empty titles; every Text item's font lies within `fonts`.
+Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, const ReportFonts& fonts,
+                                                   const std::vector<RunningTitles>& titles);
+
+struct TextGlyph {
+    std::size_t byte_start = 0;
+    std::size_t byte_length = 0;
+    std::uint32_t glyph = 0;
+    float advance = 0;  // em
+    float x_offset = 0, y_offset = 0;
+};
+
+// One glyph per scalar value of the text, in order. Invalid UTF-8 bytes count
+// as one U+FFFD each.
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face);
+
+struct PathCommand {
+    enum class Kind { Move, Line, Quad, Close } kind = Kind::Move;
+    float x = 0, y = 0;    // end point
+    float cx = 0, cy = 0;  // control point of a quadratic curve
+    bool operator==(const PathCommand&) const = default;
+};
+using VectorPath = std::vector<PathCommand>;
+
+// A rectangle, rounded when radius > 0; empty when the rectangle is not valid.
+VectorPath shape_path(float x, float y, float width, float height, float radius);
+VectorPath icon_sheet_path(float origin_x, float origin_y, float unit, float inset);
+
+struct OutlineNode {
+    std::string title;
+    std::uint64_t page = 0;
+    float y = 0;  // top of the view: max(entry y - 12, 0)
+    bool open = false;
+    std::vector<OutlineNode> children;
+};
+
+// The nodes of one level from `cursor` on: every entry owns the entries after
+// it of a greater level, up to the next one of its own level or less.
+std::vector<OutlineNode> build_outline(const std::vector<OutlineEntry>& entries, std::size_t& cursor,
+                                       std::uint8_t minimum_level);
+
+// The part of a page: the last of `part_starts` whose first page is not after
+// it, clamped to the titles; 0 when none.
+std::size_t page_part(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& part_starts, std::uint64_t page,
+                      std::size_t title_count);
+
+// Whether a page goes without the running header.
+bool page_has_no_header(const std::vector<std::uint64_t>& header_free_pages, std::uint64_t page);
+
+// The text whole when it fits, else its longest start that fits with "…".
+std::string shorten_to_width(const ReportFonts& fonts, std::string_view text, std::uint16_t font, float size,
+                             float width);
+
+// Images larger than this are not decoded.
+inline constexpr std::uint64_t kMaxImagePixels = 40'000'000;
+
+}  // namespace vantorel

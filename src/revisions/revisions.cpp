@@ -1,0 +1,346 @@
+#include "revisions/revisions.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace vantorel {
+namespace {
+
+constexpr std::array<std::string_view, 9> kPropertyChangeNames = {
+    "w:rPrChange",   "w:pPrChange",      "w:trPrChange",     "w:tcPrChange",      "w:tblPrChange",
+    "w:sectPrChange", "w:tblPrExChange", "w:tblGridChange",  "w:numberingChange",
+};
+
+bool is_property_change(std::string_view name) {
+    for (std::string_view candidate : kPropertyChangeNames)
+        if (name == candidate) return true;
+    return false;
+}
+
+bool is_insertion_wrapper(std::string_view name) { return name == "w:ins" || name == "w:moveTo"; }
+bool is_deletion_wrapper(std::string_view name) { return name == "w:del" || name == "w:moveFrom"; }
+bool is_wrapper(std::string_view name) { return is_insertion_wrapper(name) || is_deletion_wrapper(name); }
+bool is_insertion_like(std::string_view name) { return is_insertion_wrapper(name) || name == "w:cellIns"; }
+bool is_deletion_like(std::string_view name) { return is_deletion_wrapper(name) || name == "w:cellDel"; }
+bool is_decided(std::string_view name) { return is_insertion_like(name) || is_deletion_like(name); }
+
+bool is_move_range_marker(std::string_view name) {
+    return name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" || name == "w:moveToRangeStart" ||
+           name == "w:moveToRangeEnd";
+}
+
+// Positions (bookmarks, comment and permission ranges and the like): no
+// content of a paragraph, and kept when an empty paragraph goes away.
+bool is_anchor_marker(std::string_view name) {
+    return name.ends_with("RangeStart") || name.ends_with("RangeEnd") || name == "w:bookmarkStart" ||
+           name == "w:bookmarkEnd" || name == "w:permStart" || name == "w:permEnd";
+}
+
+// A decided revision goes with its content when an insertion is rejected or
+// a deletion accepted.
+bool discards(const XmlElement& element, const RevisionDecider& decider) {
+    if (is_insertion_like(element.name)) return decider(element);
+    if (is_deletion_like(element.name)) return !decider(element);
+    return false;
+}
+
+bool is_element_named(const XmlNode& node, std::string_view name) {
+    const XmlElement* element = node.as_element();
+    return element != nullptr && element->name == name;
+}
+
+// The paragraph mark's run properties: the first "w:rPr" of the first "w:pPr".
+XmlElement* mark_properties(XmlElement& paragraph) {
+    XmlElement* properties = child(paragraph, "w:pPr");
+    return properties == nullptr ? nullptr : child(*properties, "w:rPr");
+}
+
+bool mark_goes(XmlElement& paragraph, const RevisionDecider& decider) {
+    XmlElement* mark = mark_properties(paragraph);
+    if (mark == nullptr) return false;
+    for (const XmlNode& node : mark->children) {
+        const XmlElement* element = node.as_element();
+        if (element != nullptr && is_decided(element->name) && discards(*element, decider)) return true;
+    }
+    return false;
+}
+
+// The paragraph keeps its mark: drop the markers that would have removed it.
+void remove_discarded_markers(XmlElement& paragraph, const RevisionDecider& decider) {
+    XmlElement* mark = mark_properties(paragraph);
+    if (mark == nullptr) return;
+    std::erase_if(mark->children, [&](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element != nullptr && is_decided(element->name) && discards(*element, decider);
+    });
+}
+
+bool has_content(const XmlElement& paragraph, const RevisionDecider& decider) {
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* element = node.as_element();
+        if (element == nullptr) continue;
+        const std::string& name = element->name;
+        if (name == "w:pPr" || name == "w:proofErr" || is_anchor_marker(name)) continue;
+        if (is_wrapper(name) && discards(*element, decider)) continue;
+        return true;
+    }
+    return false;
+}
+
+std::size_t first_child_index(const XmlElement& element, std::string_view name) {
+    for (std::size_t i = 0; i < element.children.size(); ++i)
+        if (is_element_named(element.children[i], name)) return i;
+    return element.children.size();
+}
+
+// Puts the content of the paragraphs joined into this one directly after
+// its first "w:pPr", or at the front when it has none.
+void insert_joined(XmlElement& paragraph, std::vector<XmlNode>& carried) {
+    std::size_t at = first_child_index(paragraph, "w:pPr");
+    at = at == paragraph.children.size() ? 0 : at + 1;
+    paragraph.children.insert(paragraph.children.begin() + static_cast<std::ptrdiff_t>(at),
+                              std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
+    carried.clear();
+}
+
+// Paragraphs whose marks go away join the paragraph that follows them. The
+// content of a run of joined paragraphs is carried forward in one list and
+// placed once, so long runs stay linear.
+void resolve_paragraph_marks(XmlElement& element, const RevisionDecider& decider) {
+    std::vector<XmlNode> old = std::move(element.children);
+    element.children.clear();
+    element.children.reserve(old.size());
+
+    std::size_t last_paragraph = old.size();
+    for (std::size_t i = old.size(); i-- > 0;) {
+        if (is_element_named(old[i], "w:p")) {
+            last_paragraph = i;
+            break;
+        }
+    }
+
+    std::vector<XmlNode> carried;
+    bool carrying = false;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        XmlNode& node = old[i];
+        if (!is_element_named(node, "w:p")) {
+            element.children.push_back(std::move(node));
+            continue;
+        }
+        XmlElement& paragraph = node.element();
+        const bool goes = mark_goes(paragraph, decider);
+        const bool next_is_paragraph = i + 1 < old.size() && is_element_named(old[i + 1], "w:p");
+
+        if (goes && next_is_paragraph) {
+            // Joined into the next paragraph: everything but its "w:pPr" moves on.
+            // A mark that goes implies a "w:pPr", so the carried content
+            // stands directly after it.
+            const std::size_t properties = first_child_index(paragraph, "w:pPr");
+            std::vector<XmlNode> before;
+            for (std::size_t k = 0; k < properties; ++k) before.push_back(std::move(paragraph.children[k]));
+            if (!before.empty()) {
+                before.insert(before.end(), std::make_move_iterator(carried.begin()),
+                              std::make_move_iterator(carried.end()));
+                carried = std::move(before);
+            }
+            for (std::size_t k = properties; k < paragraph.children.size(); ++k) {
+                if (is_element_named(paragraph.children[k], "w:pPr")) continue;
+                carried.push_back(std::move(paragraph.children[k]));
+            }
+            carrying = true;
+            continue;
+        }
+        if (carrying) {
+            insert_joined(paragraph, carried);
+            carrying = false;
+        }
+        if (!goes) {
+            element.children.push_back(std::move(node));
+            continue;
+        }
+        // The mark would go but no paragraph follows directly.
+        if (last_paragraph <= i || has_content(paragraph, decider)) {
+            remove_discarded_markers(paragraph, decider);
+            element.children.push_back(std::move(node));
+            continue;
+        }
+        // An empty paragraph vanishes; only its anchors stay in its place.
+        for (XmlNode& inner : paragraph.children) {
+            const XmlElement* marker = inner.as_element();
+            if (marker != nullptr && is_anchor_marker(marker->name)) element.children.push_back(std::move(inner));
+        }
+    }
+}
+
+// Inserted rows and cells go when rejected, deleted ones when accepted.
+void resolve_rows_and_cells(XmlElement& element, const RevisionDecider& decider) {
+    auto removed = [&](const XmlElement& candidate, std::string_view properties_name) {
+        const XmlElement* properties = child(candidate, properties_name);
+        if (properties == nullptr) return false;
+        for (const XmlNode& node : properties->children) {
+            const XmlElement* marker = node.as_element();
+            if (marker != nullptr && is_decided(marker->name) && discards(*marker, decider)) return true;
+        }
+        return false;
+    };
+    std::erase_if(element.children, [&](const XmlNode& node) {
+        const XmlElement* candidate = node.as_element();
+        if (candidate == nullptr) return false;
+        if (candidate->name == "w:tr") return removed(*candidate, "w:trPr");
+        if (candidate->name == "w:tc") return removed(*candidate, "w:tcPr");
+        return false;
+    });
+}
+
+// A rejected change record gives its property element the earlier properties.
+void resolve_own_property_change(XmlElement& element, const RevisionDecider& decider) {
+    const std::string record_name = element.name + "Change";
+    if (!is_property_change(record_name)) return;
+    XmlElement* record = child(element, record_name);
+    if (record == nullptr) return;
+    const XmlElement copy = *record;
+    if (!decider(copy)) return;  // accepted: the record is dropped with the children
+
+    XmlElement* earlier = child(*record, element.name);
+    std::vector<XmlNode> replaced;
+    if (earlier != nullptr) replaced = std::move(earlier->children);
+    // The mark's run properties and the section are not part of a paragraph
+    // property change: they follow the earlier properties.
+    if (element.name == "w:pPr") {
+        for (XmlNode& node : element.children)
+            if (is_element_named(node, "w:rPr") || is_element_named(node, "w:sectPr"))
+                replaced.push_back(std::move(node));
+    }
+    element.children = std::move(replaced);
+}
+
+void prepare(XmlElement& element, const RevisionDecider& decider) {
+    resolve_paragraph_marks(element, decider);
+    resolve_rows_and_cells(element, decider);
+    resolve_own_property_change(element, decider);
+}
+
+// One element whose children are being rebuilt. A kept wrapper is owned by
+// its frame and replaced by its children in the parent when it is done.
+struct Frame {
+    XmlElement* element;
+    std::vector<XmlNode> pending;
+    std::size_t next = 0;
+    std::unique_ptr<XmlElement> wrapper;
+};
+
+Frame start_frame(XmlElement& element, const RevisionDecider& decider, std::unique_ptr<XmlElement> wrapper = {}) {
+    prepare(element, decider);
+    Frame frame{&element, std::move(element.children), 0, std::move(wrapper)};
+    element.children.clear();
+    element.children.reserve(frame.pending.size());
+    return frame;
+}
+
+}  // namespace
+
+bool revision_element_kind(std::string_view name) {
+    return is_wrapper(name) || name == "w:cellIns" || name == "w:cellDel" || is_property_change(name);
+}
+
+void undelete_text_name(XmlElement& element) {
+    if (element.name == "w:delText")
+        element.name = "w:t";
+    else if (element.name == "w:delInstrText")
+        element.name = "w:instrText";
+}
+
+void resolve_revisions(XmlElement& root, const RevisionDecider& decider) {
+    // Explicit stack in place of recursion: the tree may be arbitrarily deep.
+    // A child element is finished before its parent takes the next child, so
+    // pointers into a suspended parent's children stay valid.
+    std::vector<Frame> stack;
+    stack.push_back(start_frame(root, decider));
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.pending.size()) {
+            std::unique_ptr<XmlElement> wrapper = std::move(frame.wrapper);
+            stack.pop_back();
+            if (wrapper) {
+                std::vector<XmlNode>& into = stack.back().element->children;
+                into.insert(into.end(), std::make_move_iterator(wrapper->children.begin()),
+                            std::make_move_iterator(wrapper->children.end()));
+            }
+            continue;
+        }
+        XmlNode& node = frame.pending[frame.next++];
+        XmlElement* element = node.as_element();
+        if (element == nullptr) {
+            frame.element->children.push_back(std::move(node));
+            continue;
+        }
+        const std::string& name = element->name;
+        if (is_decided(name)) {
+            if (discards(*element, decider)) continue;
+            if (name == "w:cellIns" || name == "w:cellDel") continue;  // the cell was settled with its row
+            auto wrapper = std::make_unique<XmlElement>(std::move(*element));
+            if (is_deletion_wrapper(wrapper->name)) walk_elements(*wrapper, undelete_text_name);
+            XmlElement& target = *wrapper;
+            stack.push_back(start_frame(target, decider, std::move(wrapper)));
+            continue;
+        }
+        if (is_property_change(name) || name == "w:cellMerge" || is_move_range_marker(name)) continue;
+        XmlElement& kept = frame.element->children.emplace_back(std::move(node)).element();
+        stack.push_back(start_frame(kept, decider));
+    }
+}
+
+void paragraph_texts(const XmlElement& root, std::vector<std::string>& out) {
+    // Both walks keep (element, next child) pairs on explicit stacks.
+    struct Position {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Position> blocks{{&root, 0}};
+    bool root_is_paragraph = root.name == "w:p";
+    std::vector<Position> inner;
+    auto paragraph_text = [&](const XmlElement& paragraph) {
+        std::string text;
+        inner.assign(1, {&paragraph, 0});
+        while (!inner.empty()) {
+            Position& at = inner.back();
+            if (at.next == at.element->children.size()) {
+                inner.pop_back();
+                continue;
+            }
+            const XmlElement* element = at.element->children[at.next++].as_element();
+            if (element == nullptr) continue;  // text outside "w:t" is not shown
+            const std::string& name = element->name;
+            if (name == "w:t" || name == "w:delText")
+                text_content(*element, text);
+            else if (name == "w:tab")
+                text += '\t';
+            else if (name == "w:br" || name == "w:cr")
+                text += '\n';
+            else if (name != "w:pPr" && name != "w:rPr")
+                inner.push_back({element, 0});
+        }
+        out.push_back(std::move(text));
+    };
+    if (root_is_paragraph) {
+        paragraph_text(root);
+        return;
+    }
+    while (!blocks.empty()) {
+        Position& at = blocks.back();
+        if (at.next == at.element->children.size()) {
+            blocks.pop_back();
+            continue;
+        }
+        const XmlElement* element = at.element->children[at.next++].as_element();
+        if (element == nullptr) continue;
+        if (element->name == "w:p")
+            paragraph_text(*element);
+        else
+            blocks.push_back({element, 0});
+    }
+}
+
+}  // namespace vantorel

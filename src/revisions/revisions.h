@@ -1,0 +1,42 @@
+#pragma once
+// Accepting and rejecting the tracked changes (revisions) that a Word part
+// already carries: insertions, deletions, moves, paragraph marks, table rows
+// and cells, and property changes. Resolution works in place on the tree of
+// one part and never fails; it walks the tree without recursion.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// Handed one tracked revision element (read only); true rejects (declines)
+// the revision, false accepts it. It may be asked more than once about the
+// same element, so it must answer as a pure function of the element.
+using RevisionDecider = std::function<bool(const XmlElement&)>;
+
+inline const RevisionDecider accept_all{[](const XmlElement&) { return false; }};
+inline const RevisionDecider reject_all{[](const XmlElement&) { return true; }};
+
+// Resolves every revision below the element, in place, and the element's own
+// property change record when the element is itself a property element
+// ("w:rPr" holding "w:rPrChange"). Afterwards no revision element, move range
+// marker or "w:cellMerge" remains below the element.
+void resolve_revisions(XmlElement& element, const RevisionDecider& decider);
+
+// True for the fifteen revision element names ("w:ins", "w:del", "w:moveTo",
+// "w:moveFrom", the nine property change records, "w:cellIns", "w:cellDel").
+bool revision_element_kind(std::string_view name);
+
+// Appends the plain text of every paragraph at or below the element, in
+// document order. Deleted text counts: resolve first for one reading.
+void paragraph_texts(const XmlElement& element, std::vector<std::string>& out);
+
+// "w:delText" becomes "w:t" and "w:delInstrText" becomes "w:instrText"; the
+// attributes and text stay. Any other name is left alone.
+void undelete_text_name(XmlElement& element);
+
+}  // namespace vantorel

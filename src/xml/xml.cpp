@@ -1,0 +1,1006 @@
+#include "xml/xml.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+namespace vantorel {
+
+// ---------------------------------------------------------------------------
+// Tree special members: all iterative, so depth costs heap, never stack.
+
+XmlElement::~XmlElement() {
+    if (children.empty()) return;
+    // Shallow subtrees are released by plain recursion, which is fastest; past
+    // a fixed depth the rest of the subtree is released iteratively.
+    constexpr unsigned k_recursion_limit = 64;
+    static thread_local unsigned depth = 0;
+    if (depth < k_recursion_limit) {
+        ++depth;
+        children.clear();
+        --depth;
+        return;
+    }
+    // Detach whole child lists onto a work list; each node is then destroyed
+    // only after its own children were taken away, so no destructor recurses.
+    std::vector<std::vector<XmlNode>> pending;
+    pending.push_back(std::move(children));
+    while (!pending.empty()) {
+        std::vector<XmlNode> list = std::move(pending.back());
+        pending.pop_back();
+        for (XmlNode& node : list) {
+            if (XmlElement* e = node.as_element(); e && !e->children.empty()) {
+                pending.push_back(std::move(e->children));
+                e->children.clear();
+            }
+        }
+    }
+}
+
+XmlElement::XmlElement(const XmlElement& other) : name(other.name), attributes(other.attributes) {
+    struct Frame {
+        const XmlElement* source;
+        XmlElement* target;
+    };
+    std::vector<Frame> work;
+    work.push_back({&other, this});
+    while (!work.empty()) {
+        Frame frame = work.back();
+        work.pop_back();
+        const auto& from = frame.source->children;
+        auto& to = frame.target->children;
+        // Reserved up front: pointers into `to` stay valid while queued.
+        to.reserve(from.size());
+        for (const XmlNode& node : from) {
+            if (const XmlElement* e = node.as_element()) {
+                XmlElement shallow;
+                shallow.name = e->name;
+                shallow.attributes = e->attributes;
+                to.emplace_back(std::move(shallow));
+                if (!e->children.empty()) work.push_back({e, &to.back().element()});
+            } else {
+                to.emplace_back(node.text());
+            }
+        }
+    }
+}
+
+XmlElement& XmlElement::operator=(const XmlElement& other) {
+    if (this != &other) {
+        XmlElement copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+XmlElement& XmlElement::operator=(XmlElement&& other) noexcept {
+    if (this != &other) {
+        // `other` may live inside this element's own subtree: take it out
+        // first, then release the old contents.
+        XmlElement taken(std::move(other));
+        std::swap(name, taken.name);
+        std::swap(attributes, taken.attributes);
+        std::swap(children, taken.children);
+    }
+    return *this;
+}
+
+bool XmlElement::operator==(const XmlElement& other) const {
+    if (name != other.name || attributes != other.attributes) return false;
+    return children.size() == other.children.size() && nodes_equal(children, other.children);
+}
+
+bool XmlNode::operator==(const XmlNode& other) const {
+    return nodes_equal(std::span<const XmlNode>(this, 1), std::span<const XmlNode>(&other, 1));
+}
+
+bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b) {
+    std::vector<std::pair<std::span<const XmlNode>, std::span<const XmlNode>>> work;
+    work.emplace_back(a, b);
+    while (!work.empty()) {
+        auto [left, right] = work.back();
+        work.pop_back();
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            const XmlElement* le = left[i].as_element();
+            const XmlElement* re = right[i].as_element();
+            if (!le || !re) {
+                if (le || re) return false;
+                if (left[i].text() != right[i].text()) return false;
+                continue;
+            }
+            if (le->name != re->name || le->attributes != re->attributes) return false;
+            if (le->children.size() != re->children.size()) return false;
+            if (!le->children.empty()) work.emplace_back(le->children, re->children);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Element operations
+
+XmlElement new_element(std::string_view name) { return XmlElement(std::string(name)); }
+
+std::optional<std::string_view> attr(const XmlElement& element, std::string_view name) {
+    for (const XmlAttribute& a : element.attributes)
+        if (a.name == name) return std::string_view(a.value);
+    return std::nullopt;
+}
+
+void set_attr(XmlElement& element, std::string_view name, std::string_view value) {
+    for (XmlAttribute& a : element.attributes) {
+        if (a.name == name) {
+            a.value.assign(value);
+            return;
+        }
+    }
+    element.attributes.push_back({std::string(name), std::string(value)});
+}
+
+void remove_attr(XmlElement& element, std::string_view name) {
+    std::erase_if(element.attributes, [&](const XmlAttribute& a) { return a.name == name; });
+}
+
+XmlElement with_attr(XmlElement element, std::string_view name, std::string_view value) {
+    set_attr(element, name, value);
+    return element;
+}
+
+const XmlElement* child(const XmlElement& element, std::string_view name) {
+    for (const XmlNode& node : element.children)
+        if (const XmlElement* e = node.as_element(); e && e->name == name) return e;
+    return nullptr;
+}
+
+XmlElement* child(XmlElement& element, std::string_view name) {
+    return const_cast<XmlElement*>(child(static_cast<const XmlElement&>(element), name));
+}
+
+bool has_child(const XmlElement& element, std::string_view name) { return child(element, name) != nullptr; }
+
+namespace {
+
+// Depth-first pre-order over elements with an explicit stack; `visit` returns
+// false to stop the walk.
+template <typename Visit>
+void preorder(const XmlElement& root, Visit&& visit) {
+    if (!visit(root)) return;
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&root, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const auto& kids = top.element->children;
+        if (top.next == kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement* e = kids[top.next++].as_element();
+        if (!e) continue;
+        if (!visit(*e)) return;
+        if (!e->children.empty()) stack.push_back({e, 0});
+    }
+}
+
+}  // namespace
+
+const XmlElement* find_element(const XmlElement& element, std::string_view name) {
+    const XmlElement* found = nullptr;
+    preorder(element, [&](const XmlElement& e) {
+        if (e.name == name) {
+            found = &e;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+XmlElement* find_element(XmlElement& element, std::string_view name) {
+    return const_cast<XmlElement*>(find_element(static_cast<const XmlElement&>(element), name));
+}
+
+void descendants_named(const XmlElement& element, std::string_view name, std::vector<const XmlElement*>& out) {
+    preorder(element, [&](const XmlElement& e) {
+        if (e.name == name) out.push_back(&e);
+        return true;
+    });
+}
+
+void descendants_named(XmlElement& element, std::string_view name, std::vector<XmlElement*>& out) {
+    preorder(element, [&](const XmlElement& e) {
+        if (e.name == name) out.push_back(const_cast<XmlElement*>(&e));
+        return true;
+    });
+}
+
+void walk_elements(XmlElement& element, const std::function<void(XmlElement&)>& visitor) {
+    // The visitor runs before an element's children are looked at, so the
+    // child list is read as the visitor left it.
+    std::vector<XmlElement*> stack;
+    stack.push_back(&element);
+    while (!stack.empty()) {
+        XmlElement* e = stack.back();
+        stack.pop_back();
+        visitor(*e);
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
+            if (XmlElement* c = it->as_element()) stack.push_back(c);
+    }
+}
+
+void text_content(const XmlElement& element, std::string& out) {
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&element, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const auto& kids = top.element->children;
+        if (top.next == kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlNode& node = kids[top.next++];
+        if (const XmlElement* e = node.as_element()) {
+            if (!e->children.empty()) stack.push_back({e, 0});
+        } else {
+            out += node.text();
+        }
+    }
+}
+
+std::string element_text(const XmlElement& element) {
+    std::string out;
+    text_content(element, out);
+    return out;
+}
+
+void push_child(XmlElement& element, XmlElement child_element) { element.children.emplace_back(std::move(child_element)); }
+
+void append_text(XmlElement& element, std::string_view text) {
+    if (!element.children.empty()) {
+        if (std::string* last = element.children.back().as_text()) {
+            last->append(text);
+            return;
+        }
+    }
+    element.children.emplace_back(std::string(text));
+}
+
+XmlElement with_text(XmlElement element, std::string_view text) {
+    element.children.emplace_back(std::string(text));
+    return element;
+}
+
+void map_prefix(const PrefixMap& map, std::string& name) {
+    std::size_t colon = name.find(':');
+    if (colon == std::string::npos) return;
+    std::string_view before(name.data(), colon);
+    bool declaration = before == "xmlns";
+    std::string_view looked_up = declaration ? std::string_view(name).substr(colon + 1) : before;
+    for (const auto& [from, to] : map) {
+        if (from != looked_up) continue;
+        if (declaration)
+            name = "xmlns:" + to;
+        else
+            name = to + name.substr(colon);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// Escape tables: nullptr means the byte is written as it is.
+struct EscapeTable {
+    std::array<const char*, 256> replacement{};
+};
+
+constexpr EscapeTable make_attr_table() {
+    EscapeTable t;
+    t.replacement['\t'] = "&#x9;";
+    t.replacement['\n'] = "&#xA;";
+    t.replacement['\r'] = "&#xD;";
+    t.replacement['"'] = "&quot;";
+    t.replacement['&'] = "&amp;";
+    t.replacement['<'] = "&lt;";
+    t.replacement['>'] = "&gt;";
+    return t;
+}
+
+constexpr EscapeTable make_text_table() {
+    EscapeTable t;
+    t.replacement['\r'] = "&#xD;";
+    t.replacement['&'] = "&amp;";
+    t.replacement['<'] = "&lt;";
+    t.replacement['>'] = "&gt;";
+    return t;
+}
+
+constexpr EscapeTable attr_table = make_attr_table();
+constexpr EscapeTable text_table = make_text_table();
+
+void escape_with(const EscapeTable& table, std::string_view in, std::string& out) {
+    const char* p = in.data();
+    const char* end = p + in.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const char* r = table.replacement[static_cast<unsigned char>(*p)];
+        if (!r) continue;
+        out.append(run, p);
+        out.append(r);
+        run = p + 1;
+    }
+    out.append(run, end);
+}
+
+}  // namespace
+
+void escape_attr_value(std::string_view value, std::string& out) { escape_with(attr_table, value, out); }
+
+void escape_text(std::string_view text, std::string& out) { escape_with(text_table, text, out); }
+
+void write_xml(const XmlElement& element, std::string& out) {
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](const XmlElement& e) {
+        out += '<';
+        out += e.name;
+        for (const XmlAttribute& a : e.attributes) {
+            out += ' ';
+            out += a.name;
+            out += "=\"";
+            escape_attr_value(a.value, out);
+            out += '"';
+        }
+        if (e.children.empty()) {
+            out += "/>";
+            return false;
+        }
+        out += '>';
+        return true;
+    };
+    if (!open(element)) return;
+    stack.push_back({&element, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const auto& kids = top.element->children;
+        if (top.next == kids.size()) {
+            out += "</";
+            out += top.element->name;
+            out += '>';
+            stack.pop_back();
+            continue;
+        }
+        const XmlNode& node = kids[top.next++];
+        if (const XmlElement* e = node.as_element()) {
+            if (open(*e)) stack.push_back({e, 0});
+        } else {
+            escape_text(node.text(), out);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Canonical form
+
+namespace {
+
+bool is_white_space_code_point(std::uint32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// True when every character is Unicode White_Space (an empty text counts);
+// invalid UTF-8 is not white space.
+bool only_white_space(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto b = static_cast<unsigned char>(text[i]);
+        std::uint32_t c;
+        std::size_t len;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            len = 3;
+        } else {
+            return false;  // no White_Space code point needs four bytes
+        }
+        if (i + len > text.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cont = static_cast<unsigned char>(text[i + k]);
+            if ((cont & 0xC0) != 0x80) return false;
+            c = (c << 6) | (cont & 0x3F);
+        }
+        if (!is_white_space_code_point(c)) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string_view local_name(std::string_view name) {
+    std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool canonical_skips_attribute(std::string_view element_name, std::string_view attribute_name) {
+    std::string_view local = local_name(attribute_name);
+    if (local == "id" || local == "anchorId" || local == "paraId" || local == "textId" || local == "editId" ||
+        local.starts_with("rsid"))
+        return true;
+    if (attribute_name == "o:spid") return true;
+    return element_name == "wp:docPr" && local == "name";
+}
+
+bool keeps_white_space_text(std::string_view element_name) {
+    return element_name == "w:t" || element_name == "w:delText" || element_name == "w:instrText" ||
+           element_name == "w:delInstrText";
+}
+
+}  // namespace
+
+void canonical_xml(const XmlElement& element, const RelationshipKeys& relationship_keys, std::string& out) {
+    auto open = [&](const XmlElement& e) {
+        out += '<';
+        out += e.name;
+        for (const XmlAttribute& a : e.attributes) {
+            if (canonical_skips_attribute(e.name, a.name)) continue;
+            out += ' ';
+            out += a.name;
+            out += '=';
+            if (a.name.starts_with("r:")) {
+                if (auto it = relationship_keys.find(std::string_view(a.value)); it != relationship_keys.end()) {
+                    out += it->second;
+                    continue;
+                }
+            }
+            out += a.value;
+        }
+        out += '>';
+    };
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    open(element);
+    stack.push_back({&element, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const XmlElement* parent = top.element;
+        if (top.next == parent->children.size()) {
+            out += "</>";
+            stack.pop_back();
+            continue;
+        }
+        const XmlNode& node = parent->children[top.next++];
+        if (const XmlElement* e = node.as_element()) {
+            open(*e);
+            stack.push_back({e, 0});
+        } else if (keeps_white_space_text(parent->name) || !only_white_space(node.text())) {
+            out += node.text();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pull reader
+
+namespace {
+
+enum class EventKind {
+    start_tag,
+    end_tag,
+    empty_tag,
+    text,
+    cdata,
+    reference,
+    comment,
+    declaration,
+    processing_instruction,
+    doctype,
+    end_of_input,
+};
+
+struct Event {
+    EventKind kind = EventKind::end_of_input;
+    std::string_view name;  // tag name, or the reference between '&' and ';'
+    std::string_view body;  // attribute region of a tag, or the characters of text and CDATA
+};
+
+// Byte classes for the scanners.
+enum : std::uint8_t {
+    k_space = 1,       // XML white space
+    k_name_stop = 2,   // ends a tag or attribute name
+    k_bad_in_name = 4, // cannot appear in a name
+    k_ref_stop = 8,    // ends the name of a reference
+};
+
+constexpr std::array<std::uint8_t, 256> make_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (char c : {' ', '\t', '\n', '\r'}) t[static_cast<unsigned char>(c)] |= k_space | k_name_stop | k_ref_stop;
+    for (char c : {'/', '>', '=', '<', '"', '\'', '&'}) t[static_cast<unsigned char>(c)] |= k_name_stop;
+    for (char c : {'<', '"', '\'', '&', '='}) t[static_cast<unsigned char>(c)] |= k_bad_in_name;
+    for (char c : {';', '<', '&'}) t[static_cast<unsigned char>(c)] |= k_ref_stop;
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 256> byte_class = make_classes();
+
+inline bool has_class(char c, std::uint8_t cls) { return (byte_class[static_cast<unsigned char>(c)] & cls) != 0; }
+
+class PullReader {
+public:
+    explicit PullReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
+        if (text.size() >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    }
+
+    // Fills `event`; false on a syntax error (see error()).
+    bool next(Event& event) {
+        if (p_ == end_) {
+            event.kind = EventKind::end_of_input;
+            return true;
+        }
+        if (*p_ == '<') return markup(event);
+        if (*p_ == '&') return reference(event);
+        const char* stop = static_cast<const char*>(std::memchr(p_, '<', static_cast<std::size_t>(end_ - p_)));
+        if (!stop) stop = end_;
+        const char* amp = static_cast<const char*>(std::memchr(p_, '&', static_cast<std::size_t>(stop - p_)));
+        if (amp) stop = amp;
+        event.kind = EventKind::text;
+        event.body = std::string_view(p_, static_cast<std::size_t>(stop - p_));
+        p_ = stop;
+        return true;
+    }
+
+    // Splits the attribute region of a tag into (name, raw value) pairs,
+    // refusing duplicates. `emit(name, raw_value)` is called for each and
+    // returns false to stop the split.
+    template <typename Emit>
+    bool split_attributes(std::string_view region, Emit&& emit) {
+        const char* p = region.data();
+        const char* end = p + region.size();
+        names_.clear();
+        seen_.clear();
+        for (;;) {
+            while (p != end && has_class(*p, k_space)) ++p;
+            if (p == end) return true;
+            const char* name_start = p;
+            while (p != end && !has_class(*p, k_name_stop)) ++p;
+            if (p == name_start) return fail_at(p, fmt::format("unexpected character '{}' in tag", *p));
+            std::string_view name(name_start, static_cast<std::size_t>(p - name_start));
+            while (p != end && has_class(*p, k_space)) ++p;
+            if (p == end || *p != '=') return fail_at(name_start, fmt::format("attribute {} has no value", name));
+            ++p;
+            while (p != end && has_class(*p, k_space)) ++p;
+            if (p == end || (*p != '"' && *p != '\''))
+                return fail_at(name_start, fmt::format("value of attribute {} is not quoted", name));
+            char quote = *p++;
+            const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
+            if (!close) return fail_at(name_start, fmt::format("missing closing quote in attribute {}", name));
+            std::string_view value(p, static_cast<std::size_t>(close - p));
+            p = close + 1;
+            if (p != end && !has_class(*p, k_space))
+                return fail_at(p, fmt::format("missing white space after attribute {}", name));
+            if (is_duplicate(name)) return fail_at(name_start, fmt::format("duplicate attribute {}", name));
+            if (!emit(name, value)) return true;  // the caller stopped on its own error
+        }
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail_at(const char* where, std::string what) {
+        std::size_t line = 1;
+        const char* line_start = begin_;
+        for (const char* q = begin_; q < where; ++q) {
+            if (*q == '\n') {
+                ++line;
+                line_start = q + 1;
+            }
+        }
+        error_ = fmt::format("{} at line {}, column {}", what, line, where - line_start + 1);
+        return false;
+    }
+
+    bool starts_with(const char* p, std::string_view prefix) const {
+        return static_cast<std::size_t>(end_ - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+    }
+
+    const char* find(const char* from, std::string_view needle) const {
+        std::string_view hay(from, static_cast<std::size_t>(end_ - from));
+        std::size_t at = hay.find(needle);
+        return at == std::string_view::npos ? nullptr : from + at;
+    }
+
+    bool is_duplicate(std::string_view name) {
+        // A short list is searched directly; long ones (hostile input) through a set.
+        constexpr std::size_t k_linear = 16;
+        if (names_.size() < k_linear) {
+            if (std::find(names_.begin(), names_.end(), name) != names_.end()) return true;
+            names_.push_back(name);
+            if (names_.size() == k_linear) seen_.insert(names_.begin(), names_.end());
+            return false;
+        }
+        return !seen_.insert(name).second;
+    }
+
+    bool reference(Event& event) {
+        const char* start = p_;
+        const char* q = p_ + 1;
+        while (q != end_ && !has_class(*q, k_ref_stop)) ++q;
+        if (q == end_ || *q != ';' || q == start + 1) return fail_at(start, "'&' does not start a reference");
+        event.kind = EventKind::reference;
+        event.name = std::string_view(start + 1, static_cast<std::size_t>(q - start - 1));
+        p_ = q + 1;
+        return true;
+    }
+
+    bool markup(Event& event) {
+        const char* start = p_;
+        if (end_ - p_ < 2) return fail_at(start, "unexpected end of input after '<'");
+        char c = p_[1];
+        if (c == '/') return end_tag(event);
+        if (c == '!') {
+            if (starts_with(p_, "<!--")) {
+                const char* close = find(p_ + 4, "-->");
+                if (!close) return fail_at(start, "unterminated comment");
+                event.kind = EventKind::comment;
+                event.body = std::string_view(p_ + 4, static_cast<std::size_t>(close - p_ - 4));
+                p_ = close + 3;
+                return true;
+            }
+            if (starts_with(p_, "<![CDATA[")) {
+                const char* close = find(p_ + 9, "]]>");
+                if (!close) return fail_at(start, "unterminated CDATA section");
+                event.kind = EventKind::cdata;
+                event.body = std::string_view(p_ + 9, static_cast<std::size_t>(close - p_ - 9));
+                p_ = close + 3;
+                return true;
+            }
+            if (end_ - p_ >= 9 && std::equal(p_ + 2, p_ + 9, "DOCTYPE", [](char a, char b) {
+                    return (a >= 'a' && a <= 'z' ? a - 32 : a) == b;
+                }))
+                return doctype(event);
+            return fail_at(start, "unknown markup after '<!'");
+        }
+        if (c == '?') {
+            const char* close = find(p_ + 2, "?>");
+            if (!close) return fail_at(start, "unterminated processing instruction");
+            std::string_view body(p_ + 2, static_cast<std::size_t>(close - p_ - 2));
+            std::size_t target_end = 0;
+            while (target_end < body.size() && !has_class(body[target_end], k_space)) ++target_end;
+            event.kind = body.substr(0, target_end) == "xml" ? EventKind::declaration : EventKind::processing_instruction;
+            event.body = body;
+            p_ = close + 2;
+            return true;
+        }
+        return start_tag(event);
+    }
+
+    bool doctype(Event& event) {
+        // Up to the '>' that closes the declaration, skipping quoted literals
+        // and an internal subset in brackets.
+        const char* start = p_;
+        const char* q = p_ + 9;
+        int brackets = 0;
+        char quote = 0;
+        for (; q != end_; ++q) {
+            char c = *q;
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                if (brackets) --brackets;
+            } else if (c == '>' && brackets == 0) {
+                break;
+            }
+        }
+        if (q == end_) return fail_at(start, "unterminated document type declaration");
+        event.kind = EventKind::doctype;
+        event.body = std::string_view(start + 9, static_cast<std::size_t>(q - start - 9));
+        p_ = q + 1;
+        return true;
+    }
+
+    bool end_tag(Event& event) {
+        const char* start = p_;
+        const char* q = p_ + 2;
+        const char* name_start = q;
+        while (q != end_ && !has_class(*q, k_name_stop)) ++q;
+        if (q == name_start) return fail_at(start, "end tag without a name");
+        std::string_view name(name_start, static_cast<std::size_t>(q - name_start));
+        while (q != end_ && has_class(*q, k_space)) ++q;
+        if (q == end_) return fail_at(start, "unterminated end tag");
+        if (*q != '>') return fail_at(q, fmt::format("unexpected character '{}' in end tag", *q));
+        if (depth_ == 0) return fail_at(start, fmt::format("end tag </{}> closes no element", name));
+        --depth_;
+        event.kind = EventKind::end_tag;
+        event.name = name;
+        p_ = q + 1;
+        return true;
+    }
+
+    bool start_tag(Event& event) {
+        const char* start = p_;
+        const char* q = p_ + 1;
+        const char* name_start = q;
+        while (q != end_ && !has_class(*q, k_name_stop)) ++q;
+        if (q == name_start) return fail_at(start, "tag without a name");
+        if (q != end_ && has_class(*q, k_bad_in_name))
+            return fail_at(q, fmt::format("unexpected character '{}' in tag name", *q));
+        std::string_view name(name_start, static_cast<std::size_t>(q - name_start));
+        const char* region = q;
+        char quote = 0;
+        for (; q != end_; ++q) {
+            char c = *q;
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (q == end_) return fail_at(start, fmt::format("unterminated tag <{}", name));
+        const char* region_end = q;
+        p_ = q + 1;
+        event.name = name;
+        if (region_end > region && region_end[-1] == '/') {
+            event.kind = EventKind::empty_tag;
+            --region_end;
+        } else {
+            event.kind = EventKind::start_tag;
+            ++depth_;
+        }
+        event.body = std::string_view(region, static_cast<std::size_t>(region_end - region));
+        return true;
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::size_t depth_ = 0;
+    std::string error_;
+    std::vector<std::string_view> names_;
+    std::unordered_set<std::string_view> seen_;
+};
+
+// ---------------------------------------------------------------------------
+// Reference decoding
+
+void append_utf8(std::uint32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Appends what the reference (the text between '&' and ';') stands for;
+// false when it is no predefined entity or valid character reference.
+bool decode_reference(std::string_view name, std::string& out) {
+    if (name.size() >= 2 && name[0] == '#') {
+        std::string_view digits = name.substr(1);
+        unsigned base = 10;
+        if (digits[0] == 'x') {
+            base = 16;
+            digits.remove_prefix(1);
+        }
+        if (digits.empty()) return false;
+        std::uint32_t value = 0;
+        for (char d : digits) {
+            unsigned v;
+            if (d >= '0' && d <= '9')
+                v = static_cast<unsigned>(d - '0');
+            else if (base == 16 && d >= 'a' && d <= 'f')
+                v = static_cast<unsigned>(d - 'a' + 10);
+            else if (base == 16 && d >= 'A' && d <= 'F')
+                v = static_cast<unsigned>(d - 'A' + 10);
+            else
+                return false;
+            value = value * base + v;
+            if (value > 0x10FFFF) return false;
+        }
+        if (value >= 0xD800 && value <= 0xDFFF) return false;
+        append_utf8(value, out);
+        return true;
+    }
+    char c;
+    if (name == "lt")
+        c = '<';
+    else if (name == "gt")
+        c = '>';
+    else if (name == "amp")
+        c = '&';
+    else if (name == "apos")
+        c = '\'';
+    else if (name == "quot")
+        c = '"';
+    else
+        return false;
+    out += c;
+    return true;
+}
+
+enum : std::uint8_t { k_value_special = 1 };
+
+constexpr std::array<std::uint8_t, 256> make_value_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (char c : {'\t', '\n', '\r', '&'}) t[static_cast<unsigned char>(c)] = k_value_special;
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 256> value_class = make_value_classes();
+
+// Attribute-value normalization: TAB, LF, CR (and CR LF) become one space;
+// references are expanded and what they produce is kept as it is.
+bool decode_attribute_value(std::string_view raw, std::string& out, std::string& error) {
+    std::size_t i = 0;
+    std::size_t run = 0;
+    const std::size_t n = raw.size();
+    while (i < n) {
+        char c = raw[i];
+        if (!value_class[static_cast<unsigned char>(c)]) {
+            ++i;
+            continue;
+        }
+        out.append(raw.data() + run, i - run);
+        if (c == '&') {
+            std::size_t semi = raw.find(';', i + 1);
+            if (semi == std::string_view::npos) {
+                error = "'&' without ';' in attribute value";
+                return false;
+            }
+            std::string_view name = raw.substr(i + 1, semi - i - 1);
+            if (!decode_reference(name, out)) {
+                error = name.starts_with('#') ? fmt::format("invalid character reference &{};", name)
+                                              : fmt::format("unknown entity reference &{};", name);
+                return false;
+            }
+            i = semi + 1;
+        } else {
+            out += ' ';
+            if (c == '\r' && i + 1 < n && raw[i + 1] == '\n') ++i;
+            ++i;
+        }
+        run = i;
+    }
+    out.append(raw.data() + run, n - run);
+    return true;
+}
+
+Error caused(std::string message, std::string cause) {
+    Error e(std::move(cause));
+    return std::move(e).context(std::move(message));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+Result<XmlElement> parse_xml(std::string_view text) {
+    PullReader reader(text);
+    // Open elements live in place inside their parent's child list (the
+    // innermost open element is always its parent's last child, and a parent
+    // gains no children while one is open), so the stack holds plain pointers.
+    std::vector<XmlElement*> stack;
+    XmlElement root;
+    bool root_done = false;
+    XmlElement extra_root;  // a second top-level element, kept only to report it
+    std::string value_error;
+    bool attribute_failed = false;
+    bool value_failed = false;
+
+    auto build = [&](XmlElement& e, const Event& event) {
+        e.name.assign(event.name);
+        return reader.split_attributes(event.body, [&](std::string_view name, std::string_view raw) {
+            XmlAttribute& a = e.attributes.emplace_back();
+            a.name.assign(name);
+            if (decode_attribute_value(raw, a.value, value_error)) return true;
+            value_failed = true;
+            return false;
+        });
+    };
+    // Where a new element goes: inside the innermost open element, else at top level.
+    auto place = [&]() -> XmlElement& {
+        if (!stack.empty()) return stack.back()->children.emplace_back(XmlElement()).element();
+        if (!root_done) return root;
+        extra_root = XmlElement();
+        return extra_root;
+    };
+
+    Event event;
+    for (;;) {
+        if (!reader.next(event)) return fail(caused("malformed XML", reader.error()));
+        switch (event.kind) {
+            case EventKind::start_tag:
+            case EventKind::empty_tag: {
+                if (event.kind == EventKind::empty_tag && stack.empty() && root_done)
+                    return fail("XML document has more than one root element");
+                XmlElement& e = place();
+                if (!build(e, event)) attribute_failed = true;
+                if (attribute_failed) return fail(caused("malformed XML attribute", reader.error()));
+                if (value_failed) return fail(caused("malformed attribute value", value_error));
+                if (event.kind == EventKind::start_tag)
+                    stack.push_back(&e);
+                else if (stack.empty())
+                    root_done = true;
+                break;
+            }
+            case EventKind::end_tag: {
+                if (stack.empty()) return fail("unbalanced XML end tag");
+                XmlElement* closed = stack.back();
+                stack.pop_back();
+                if (stack.empty()) {
+                    if (closed != &root) return fail("XML document has more than one root element");
+                    root_done = true;
+                }
+                break;
+            }
+            case EventKind::text:
+            case EventKind::cdata:
+                if (!stack.empty()) append_text(*stack.back(), event.body);
+                break;
+            case EventKind::reference: {
+                if (!stack.empty()) {
+                    XmlElement& top = *stack.back();
+                    std::string* last = top.children.empty() ? nullptr : top.children.back().as_text();
+                    if (!last) last = &top.children.emplace_back(std::string()).text();
+                    if (!decode_reference(event.name, *last))
+                        return fail(fmt::format("unknown XML entity reference &{};", event.name));
+                } else {
+                    std::string scratch;
+                    if (!decode_reference(event.name, scratch))
+                        return fail(fmt::format("unknown XML entity reference &{};", event.name));
+                }
+                break;
+            }
+            case EventKind::comment:
+            case EventKind::declaration:
+            case EventKind::processing_instruction:
+            case EventKind::doctype:
+                break;
+            case EventKind::end_of_input:
+                if (!stack.empty()) return fail("unterminated XML element");
+                if (!root_done) return fail("empty XML document");
+                return root;
+        }
+    }
+}
+
+}  // namespace vantorel

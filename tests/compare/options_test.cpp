@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cctype>
+
+#include "compare/options.h"
+
+using namespace vantorel;
+using namespace std::chrono;
+
+TEST(UtcText, Format) {
+    struct Case {
+        sys_time<milliseconds> when;
+        const char* want;
+    };
+    const Case cases[] = {
+        // The fraction is dropped, not rounded.
+        {sys_days{2025y / March / 2} + 9h + 5min + 3s + 999ms, "2025-03-02T09:05:03Z"},
+        {sys_days{1970y / January / 1}, "1970-01-01T00:00:00Z"},
+        {sys_days{2024y / February / 29} + 23h + 59min + 59s + 500ms, "2024-02-29T23:59:59Z"},
+        {sys_days{2038y / January / 19} + 3h + 14min + 8s, "2038-01-19T03:14:08Z"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utc_text(time_point_cast<system_clock::duration>(c.when)), c.want);
+}
+
+TEST(UtcText, NowHasTheStampForm) {
+    const std::string now = now_utc_text();
+    const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+    ASSERT_EQ(now.size(), shape.size()) << now;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd') {
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(now[i]))) << now;
+        } else {
+            EXPECT_EQ(now[i], shape[i]) << now;
+        }
+    }
+}
+
+TEST(CompareOptions, Defaults) {
+    // Two calls in one second give equal options; retry across a second boundary.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const CompareOptions a = default_compare_options();
+        const CompareOptions b = default_compare_options();
+        EXPECT_EQ(a.author, "vantorel");
+        EXPECT_TRUE(a.track_formatting);
+        if (a.date == b.date) {
+            EXPECT_EQ(b.author, a.author);
+            EXPECT_EQ(b.track_formatting, a.track_formatting);
+            return;
+        }
+    }
+    ADD_FAILURE() << "dates of two immediate calls kept differing";
+}

@@ -1,0 +1,640 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "model/tokens.h"
+#include "xml/xml.h"
+
+using namespace vantorel;
+
+namespace {
+
+const std::string kFfc = "\xEF\xBF\xBC";  // U+FFFC
+
+XmlElement parse(const std::string& text) {
+    auto parsed = parse_xml(text);
+    EXPECT_TRUE(parsed.has_value()) << text << ": " << (parsed ? "" : parsed.error().to_string());
+    return parsed ? *parsed : XmlElement();
+}
+
+struct Reader {
+    RelationshipKeys keys;
+    std::uint64_t counter = 0;
+    bool revised = false;
+    ParseContext context() { return ParseContext{keys, counter, revised}; }
+
+    Paragraph paragraph(const std::string& inner) {
+        return paragraph_from_xml(context(), parse("<w:p>" + inner + "</w:p>"));
+    }
+    Block paragraph_block(const std::string& inner) {
+        BlockList list = body("<w:p>" + inner + "</w:p>");
+        EXPECT_EQ(list.blocks.size(), 1u);
+        return list.blocks.empty() ? Block() : list.blocks[0];
+    }
+    BlockList body(const std::string& inner) {
+        XmlElement body = parse("<w:body>" + inner + "</w:body>");
+        return blocks_from_xml(context(), body.children);
+    }
+};
+
+std::string run(const std::string& text, const std::string& props = "") {
+    return "<w:r>" + (props.empty() ? "" : "<w:rPr>" + props + "</w:rPr>") + "<w:t xml:space=\"preserve\">" +
+           text + "</w:t></w:r>";
+}
+
+std::string kind_letter(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::Word: return "W";
+        case TokenKind::Space: return "S";
+        case TokenKind::Punctuation: return "P";
+        case TokenKind::Tab: return "T";
+        case TokenKind::Break: return "B";
+        case TokenKind::Object: return "O";
+    }
+    return "?";
+}
+
+std::string marker_names(const std::vector<XmlNode>& markers) {
+    std::string out;
+    for (const XmlNode& m : markers) out += "@" + m.element().name.substr(2) + " ";
+    return out;
+}
+
+// Items as "W[Hel|lo]": kind, then each piece (its text, <run child> or {inline element});
+// leading markers as "@name " before the item, trailing ones at the end.
+std::string describe(const Paragraph& paragraph) {
+    std::string out;
+    for (const ContentItem& item : paragraph.content) {
+        if (!out.empty()) out += ' ';
+        out += marker_names(item.leading_markers);
+        out += kind_letter(item.kind) + "[";
+        for (std::size_t i = 0; i < item.pieces.size(); ++i) {
+            if (i) out += '|';
+            const PieceSource& s = item.pieces[i].source;
+            if (s.kind == PieceSourceKind::Text) out += s.text;
+            else if (s.kind == PieceSourceKind::RunElement) out += "<" + s.element.name + ">";
+            else out += "{" + s.element.name + "}";
+        }
+        out += "]";
+    }
+    if (!paragraph.trailing_markers.empty()) out += " " + marker_names(paragraph.trailing_markers);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+const std::string kBold = "<w:b/>";
+const std::string kBookmark = "<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>";
+
+}  // namespace
+
+struct ParagraphCase {
+    const char* name;
+    std::string xml;
+    std::string expected;
+};
+
+TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
+    const std::vector<ParagraphCase> cases = {
+        {"word split over runs of different formatting", run("Hel", kBold) + run("lo"), "W[Hel|lo]"},
+        {"range marker between runs keeps the parts apart", run("Hel", kBold) + kBookmark + run("lo"),
+         "W[Hel] @bookmarkStart W[lo]"},
+        {"comment range between runs", run("Hel") + "<w:commentRangeStart w:id=\"1\"/>" + run("lo"),
+         "W[Hel] @commentRangeStart W[lo]"},
+        {"apostrophe continues the previous run's word", run("don") + run("\u2019t", kBold), "W[don|\u2019t]"},
+        {"apostrophe ending a run is punctuation", run("don\u2019") + run("t"), "W[don] P[\u2019] W[t]"},
+        {"number continued across runs", run("1") + run(",000"), "W[1|,000]"},
+        {"space then word are separate items", run("Hello ") + run("world"), "W[Hello] S[ ] W[world]"},
+        {"spaces merge across runs", run("a ") + run(" b"), "W[a] S[ | ] W[b]"},
+        {"punctuation never merges", run("a.") + run(".b"), "W[a] P[.] P[.] W[b]"},
+        {"two w:t in one run merge", "<w:r><w:t>a</w:t><w:t>b</w:t></w:r>", "W[a|b]"},
+        {"empty w:t changes nothing", run("Hel") + run("") + run("lo"), "W[Hel|lo]"},
+        {"hyperlink boundary does not split a word",
+         "<w:hyperlink r:id=\"rId1\">" + run("Hel") + "</w:hyperlink>" + run("lo"), "W[Hel|lo]"},
+        {"inserted run continues the word", run("Hel") + "<w:ins w:id=\"1\">" + run("lo") + "</w:ins>",
+         "W[Hel|lo]"},
+        {"moved-to run read in place", "<w:moveTo w:id=\"1\">" + run("a") + "</w:moveTo>", "W[a]"},
+        {"deleted and moved-from content is absent",
+         run("Hel") + "<w:del w:id=\"1\">" + run("XX") + "</w:del><w:moveFrom>" + run("YY") + "</w:moveFrom>" +
+             run("lo"),
+         "W[Hel|lo]"},
+        {"proofing marks are skipped", run("Hel") + "<w:proofErr w:type=\"spellStart\"/>" + run("lo"), "W[Hel|lo]"},
+        {"tab separates words", run("Hel") + "<w:r><w:tab/></w:r>" + run("lo"), "W[Hel] T[<w:tab>] W[lo]"},
+        {"breaks", "<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/></w:r>", "W[a] B[<w:br>] W[b] B[<w:cr>]"},
+        {"an object ends the word and clears the context",
+         run("don") + "<w:r><w:drawing><wp:inline/></w:drawing></w:r>" + run("\u2019t"),
+         "W[don] O[<w:drawing>] P[\u2019] W[t]"},
+        {"symbols and other run children are objects", "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>",
+         "O[<w:sym>]"},
+        {"inline element directly in the paragraph", run("x") + "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>",
+         "W[x] O[{m:oMath}]"},
+        {"element with another prefix is an inline object", "<x:r><x:t>a</x:t></x:r>", "O[{x:r}]"},
+        {"paragraph properties are not content", "<w:pPr><w:jc w:val=\"center\"/></w:pPr>" + run("a"), "W[a]"},
+        {"marker before the first run", kBookmark + run("a"), "@bookmarkStart W[a]"},
+        {"marker after the last run", run("a") + "<w:bookmarkEnd w:id=\"0\"/>", "W[a] @bookmarkEnd"},
+        {"markers inside a run's neighbourhood go to the next item",
+         run("a ") + kBookmark + "<w:permStart w:id=\"1\"/>" + run(" b"), "W[a] S[ ] @bookmarkStart @permStart S[ ] W[b]"},
+        {"note and comment references", run("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>",
+         "W[a] O[<w:footnoteReference>]"},
+        {"simple field wraps its result", "<w:fldSimple w:instr=\" PAGE \">" + run("3") + "</w:fldSimple>", "W[3]"},
+        {"smart tag properties are not content",
+         "<w:smartTag w:element=\"x\"><w:smartTagPr><w:attr w:name=\"a\"/></w:smartTagPr>" + run("a") +
+             "</w:smartTag>",
+         "W[a]"},
+        {"custom XML properties are not content",
+         "<w:customXml w:element=\"x\"><w:customXmlPr/>" + run("a") + "</w:customXml>", "W[a]"},
+        {"content control reads its sdtContent only",
+         "<w:sdt><w:sdtPr><w:alias w:val=\"A\"/></w:sdtPr><w:sdtEndPr/><w:sdtContent>" + run("a") +
+             "</w:sdtContent></w:sdt>",
+         "W[a]"},
+        {"content control without content", "<w:sdt><w:sdtPr/></w:sdt>" + run("a"), "W[a]"},
+        {"dir and bdo wrappers", "<w:dir w:val=\"rtl\">" + run("a") + "</w:dir><w:bdo w:val=\"ltr\">" + run("b") +
+                                     "</w:bdo>",
+         "W[a|b]"},
+    };
+    for (const ParagraphCase& c : cases) {
+        Reader reader;
+        EXPECT_EQ(describe(reader.paragraph(c.xml)), c.expected) << c.name;
+    }
+}
+
+TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
+    Reader reader;
+    Block block = reader.paragraph_block(run("Hel", kBold) + "<w:r><w:rPr><w:lang w:val=\"en\"/></w:rPr><w:t>l</w:t><w:t>o</w:t></w:r>");
+    const Paragraph& p = *block.as_paragraph();
+    ASSERT_EQ(p.content.size(), 1u);
+    const ContentItem& item = p.content[0];
+    EXPECT_EQ(item.text, "Hello");
+    EXPECT_FALSE(item.object_hash);
+    ASSERT_EQ(item.pieces.size(), 3u);
+    EXPECT_EQ(item.pieces[0].run_format->key, "<w:rPr><w:b></></>");
+    EXPECT_NE(item.pieces[0].run_format, item.pieces[1].run_format);
+    // Pieces of one run share one record; w:lang alone is no formatting.
+    EXPECT_EQ(item.pieces[1].run_format, item.pieces[2].run_format);
+    EXPECT_EQ(item.pieces[1].run_format->key, "");
+    ASSERT_TRUE(item.pieces[1].run_format->properties);
+    EXPECT_EQ(item.pieces[1].run_format->properties->name, "w:rPr");
+    EXPECT_EQ(block.token_ids, std::vector<std::uint64_t>{hash_text("Hello")});
+    EXPECT_EQ(block.text, "Hello");
+    EXPECT_EQ(block.word_count, 1u);
+    EXPECT_EQ(block.text_hash, hash_text("Hello"));
+}
+
+TEST(ParagraphContent, RunFormatDropsRevisionChildrenButKeysTheRest) {
+    Reader reader;
+    Paragraph p = reader.paragraph(
+        "<w:r><w:rPr><w:ins w:id=\"1\"/><w:b/>\n<w:rPrChange w:id=\"2\"><w:rPr/></w:rPrChange><w:del/></w:rPr>"
+        "<w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r>");
+    ASSERT_EQ(p.content.size(), 1u);
+    const RunFormat& format = *p.content[0].pieces[0].run_format;
+    ASSERT_TRUE(format.properties);
+    // The second w:rPr is skipped; text nodes stay in the copy.
+    ASSERT_EQ(format.properties->children.size(), 2u);
+    EXPECT_EQ(format.properties->children[0].element().name, "w:b");
+    EXPECT_TRUE(format.properties->children[1].is_text());
+    EXPECT_EQ(format.key, "<w:rPr><w:b></></>");
+}
+
+TEST(ParagraphContent, SpaceItemsNormaliseButPiecesKeepTheText) {
+    Reader reader;
+    Paragraph p = reader.paragraph(run("a\u00A0b") + run("\t ") + run("\u3000c"));
+    ASSERT_EQ(p.content.size(), 5u);
+    EXPECT_EQ(p.content[1].kind, TokenKind::Space);
+    EXPECT_EQ(p.content[1].text, " ");
+    EXPECT_EQ(p.content[1].pieces[0].source.text, "\u00A0");
+    // "\t " and U+3000 across two runs: one item, three characters.
+    EXPECT_EQ(p.content[3].kind, TokenKind::Space);
+    EXPECT_EQ(p.content[3].text, "   ");
+    ASSERT_EQ(p.content[3].pieces.size(), 2u);
+    EXPECT_EQ(p.content[3].pieces[1].source.text, "\u3000");
+}
+
+TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
+    Reader reader;
+    const std::string begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+    const std::string instr = "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>";
+    const std::string separate = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    Block block = reader.paragraph_block(begin + instr + separate + run("3") + end);
+    const Paragraph& p = *block.as_paragraph();
+    EXPECT_EQ(describe(p), "O[<w:fldChar>] O[<w:instrText>] O[<w:fldChar>] W[3] O[<w:fldChar>]");
+    const std::string instruction = "\x01instr: PAGE ";
+    EXPECT_EQ(p.content[1].text, instruction);
+    EXPECT_FALSE(p.content[1].object_hash);
+    EXPECT_EQ(block.text, kFfc + instruction + kFfc + "3" + kFfc);
+    EXPECT_EQ(block.word_count, 5u);
+
+    auto hash_of = [&](const std::string& xml) {
+        XmlElement r = parse(xml);
+        return element_hash(r.children[0].element(), reader.keys);
+    };
+    std::vector<std::uint64_t> expected = {hash_of(begin), hash_of(separate), hash_of(end), hash_text("3")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(block.token_ids, expected);
+    EXPECT_EQ(p.content[0].object_hash, hash_of(begin));
+}
+
+TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
+    Reader reader;
+    reader.keys = {{"rId5", "part:0123456789abcdef"}, {"rId9", "part:0123456789abcdef"}, {"rId7", "part:ffff"}};
+    Block a = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>");
+    Block b = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>");
+    EXPECT_EQ(a.token_ids, b.token_ids);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.as_paragraph()->content[1].object_hash, hash_text("w:footnoteReference"));
+
+    auto picture = [&](const char* id) {
+        Block block = reader.paragraph_block(std::string("<w:r><w:drawing><a:blip r:embed=\"") + id +
+                                             "\"/></w:drawing></w:r>");
+        return block.token_ids;
+    };
+    EXPECT_EQ(picture("rId5"), picture("rId9"));
+    EXPECT_NE(picture("rId5"), picture("rId7"));
+}
+
+TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
+    Reader reader;
+    reader.counter = 40;
+    reader.revised = true;
+    Paragraph p = reader.paragraph(
+        "<w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>" + run("a ") +
+        "<w:hyperlink w:anchor=\"x\">" + run("b") + run("c") + "</w:hyperlink></w:sdtContent></w:sdt>" + run("d"));
+    EXPECT_EQ(describe(p), "W[a] S[ ] W[b|c|d]");
+    EXPECT_EQ(reader.counter, 42u);
+    const RunPiece& a = p.content[0].pieces[0];
+    const RunPiece& b = p.content[2].pieces[0];
+    const RunPiece& c = p.content[2].pieces[1];
+    const RunPiece& d = p.content[2].pieces[2];
+    ASSERT_EQ(a.wrappers->size(), 1u);
+    const InlineWrapper& sdt = *(*a.wrappers)[0];
+    EXPECT_EQ(sdt.id, 40u);
+    EXPECT_TRUE(sdt.content_control);
+    EXPECT_TRUE(sdt.revised);
+    EXPECT_EQ(sdt.shell.name, "w:sdt");
+    ASSERT_EQ(sdt.shell.children.size(), 1u);  // w:sdtPr only
+    EXPECT_EQ(sdt.shell.children[0].element().name, "w:sdtPr");
+    // Pieces at one nesting share the list; the nested list shares the outer record.
+    EXPECT_EQ(a.wrappers, p.content[1].pieces[0].wrappers);
+    EXPECT_EQ(b.wrappers, c.wrappers);
+    ASSERT_EQ(b.wrappers->size(), 2u);
+    EXPECT_EQ((*b.wrappers)[0], (*a.wrappers)[0]);
+    EXPECT_EQ((*b.wrappers)[1]->id, 41u);
+    EXPECT_FALSE((*b.wrappers)[1]->content_control);
+    EXPECT_EQ((*b.wrappers)[1]->shell.attributes, (std::vector<XmlAttribute>{{"w:anchor", "x"}}));
+    EXPECT_TRUE(d.wrappers->empty());
+    EXPECT_TRUE(a.revised && d.revised && p.revised);
+
+    // The counter runs on into the next paragraph.
+    Paragraph next = reader.paragraph("<w:hyperlink>" + run("e") + "</w:hyperlink>");
+    EXPECT_EQ((*next.content[0].pieces[0].wrappers)[0]->id, 42u);
+}
+
+TEST(ParagraphContent, LastRenderedPageBreakMarksTheNextPieceOfItsRun) {
+    Reader reader;
+    Paragraph p = reader.paragraph(
+        "<w:r><w:t>a</w:t><w:lastRenderedPageBreak/><w:t>b c</w:t></w:r>"
+        "<w:r><w:t>d</w:t><w:lastRenderedPageBreak/></w:r>"
+        "<w:r><w:t xml:space=\"preserve\"> e</w:t></w:r>"
+        "<w:r><w:lastRenderedPageBreak/><w:tab/></w:r>");
+    EXPECT_EQ(describe(p), "W[a|b] S[ ] W[c|d] S[ ] W[e] T[<w:tab>]");
+    std::vector<bool> flags;
+    for (const ContentItem& item : p.content)
+        for (const RunPiece& piece : item.pieces) flags.push_back(piece.page_break_before);
+    // a, b, space, c, d, space, e, tab: the break at the end of a run marks nothing.
+    EXPECT_EQ(flags, (std::vector<bool>{false, true, false, false, false, false, false, true}));
+}
+
+TEST(ParagraphContent, AttributesPropertiesAndEmptyParagraph) {
+    Reader reader;
+    BlockList list = reader.body(
+        "<w:p w14:paraId=\"1A\" w:rsidR=\"00\"><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:pPr/></w:p>");
+    ASSERT_EQ(list.blocks.size(), 1u);
+    const Block& block = list.blocks[0];
+    const Paragraph& p = *block.as_paragraph();
+    EXPECT_EQ(p.attributes, (std::vector<XmlAttribute>{{"w14:paraId", "1A"}, {"w:rsidR", "00"}}));
+    ASSERT_TRUE(p.properties);
+    EXPECT_TRUE(has_child(*p.properties, "w:jc"));
+    EXPECT_TRUE(p.content.empty());
+    EXPECT_EQ(block.text, "");
+    EXPECT_TRUE(block.token_ids.empty());
+    EXPECT_EQ(block.word_count, 0u);
+    EXPECT_EQ(block.text_hash, hash_text(""));
+}
+
+TEST(ParagraphContent, InlineElementPieceHasEmptyFormat) {
+    Reader reader;
+    Paragraph p = reader.paragraph("<w:hyperlink><m:oMath/></w:hyperlink>");
+    ASSERT_EQ(p.content.size(), 1u);
+    const RunPiece& piece = p.content[0].pieces[0];
+    EXPECT_EQ(piece.source.kind, PieceSourceKind::InlineElement);
+    EXPECT_EQ(piece.run_format->key, "");
+    EXPECT_FALSE(piece.run_format->properties);
+    EXPECT_EQ(piece.wrappers->size(), 1u);
+    EXPECT_EQ(p.content[0].object_hash, element_hash(XmlElement("m:oMath"), reader.keys));
+}
+
+// ---- Block lists ----
+
+TEST(BlockList, MarkersAndSectionProperties) {
+    Reader reader;
+    {
+        BlockList list = reader.body("<w:sectPr><w:pgSz w:w=\"1\"/></w:sectPr>");
+        EXPECT_TRUE(list.blocks.empty());
+        EXPECT_TRUE(list.trailing_markers.empty());
+        ASSERT_TRUE(list.section_properties);
+        EXPECT_TRUE(has_child(*list.section_properties, "w:pgSz"));
+    }
+    {
+        BlockList list = reader.body(kBookmark + "\n<w:p>" + run("a") + "</w:p>\n<w:bookmarkEnd w:id=\"0\"/>" +
+                                     "<w:sectPr w:a=\"1\"/><w:sectPr w:a=\"2\"/>");
+        ASSERT_EQ(list.blocks.size(), 1u);
+        EXPECT_EQ(marker_names(list.blocks[0].leading_markers), "@bookmarkStart ");
+        EXPECT_EQ(marker_names(list.trailing_markers), "@bookmarkEnd ");
+        ASSERT_TRUE(list.section_properties);
+        EXPECT_EQ(attr(*list.section_properties, "w:a"), "2");  // the last one wins
+    }
+}
+
+TEST(BlockList, RevisionsInTheBlockList) {
+    Reader reader;
+    BlockList list = reader.body(
+        "<w:p>" + run("a") + "</w:p>"
+        "<w:del w:id=\"1\"><w:p>" + run("gone") + "</w:p>" + kBookmark + "</w:del>"
+        "<w:moveFrom><w:p>" + run("moved") + "</w:p></w:moveFrom>"
+        "<w:proofErr/>"
+        "<w:commentRangeStart w:id=\"3\"/>"
+        "<w:ins w:id=\"2\"><w:permStart w:id=\"4\"/><w:p>" + run("b") + "</w:p><w:sectPr w:a=\"ins\"/>"
+        "<w:bookmarkEnd w:id=\"0\"/></w:ins>"
+        "<w:moveTo><w:p>" + run("c") + "</w:p></w:moveTo>");
+    ASSERT_EQ(list.blocks.size(), 3u);
+    EXPECT_EQ(list.blocks[0].text, "a");
+    EXPECT_EQ(list.blocks[1].text, "b");
+    EXPECT_EQ(list.blocks[2].text, "c");
+    // The marker before the insertion stays before the first inserted block.
+    EXPECT_EQ(marker_names(list.blocks[1].leading_markers), "@commentRangeStart @permStart ");
+    EXPECT_EQ(marker_names(list.blocks[2].leading_markers), "@bookmarkEnd ");
+    EXPECT_FALSE(list.section_properties);
+    EXPECT_TRUE(list.trailing_markers.empty());
+}
+
+TEST(BlockList, ContainersAndOtherBlocks) {
+    Reader reader;
+    reader.keys = {{"rId1", "part:aa"}, {"rId2", "part:aa"}};
+    BlockList list = reader.body(
+        "<w:sdt><w:sdtPr><w:alias w:val=\"A\"/></w:sdtPr><w:sdtEndPr/><w:sdtContent>"
+        "<w:p>" + run("a b") + "</w:p><w:p>" + run("c") + "</w:p><w:sectPr/>" + kBookmark +
+        "</w:sdtContent></w:sdt>"
+        "<w:customXml w:element=\"x\"><w:customXmlPr/><w:p>" + run("d") + "</w:p></w:customXml>"
+        "<w:sdt><w:sdtPr/></w:sdt>"
+        "<w:altChunk r:link=\"rId1\"/><w:altChunk r:link=\"rId2\"/>"
+        "<x:p/>");
+    ASSERT_EQ(list.blocks.size(), 6u);
+    EXPECT_FALSE(list.section_properties);
+
+    const Block& sdt = list.blocks[0];
+    const Container& c = *sdt.as_container();
+    EXPECT_TRUE(c.content_control);
+    EXPECT_EQ(c.shell.children.size(), 2u);  // w:sdtPr, w:sdtEndPr
+    ASSERT_EQ(c.blocks.size(), 2u);
+    EXPECT_EQ(marker_names(c.trailing_markers), "@bookmarkStart ");
+    EXPECT_EQ(sdt.text, "a b\x1D" "c\x1D");
+    EXPECT_EQ(sdt.word_count, 3u);
+    std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("b"), hash_text("c")};
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(sdt.token_ids, ids);
+    EXPECT_EQ(sdt.text_hash, hash_text(sdt.text));
+
+    const Container& custom = *list.blocks[1].as_container();
+    EXPECT_FALSE(custom.content_control);
+    ASSERT_EQ(custom.blocks.size(), 1u);  // w:customXmlPr is no Other block
+    EXPECT_EQ(custom.shell.children.size(), 1u);
+    EXPECT_EQ(list.blocks[1].text, "d\x1D");
+
+    const Block& empty = list.blocks[2];
+    EXPECT_TRUE(empty.as_container()->blocks.empty());
+    EXPECT_EQ(empty.text, "");
+
+    // Other blocks: no text, hashed by canonical form with relationship keys.
+    ASSERT_TRUE(list.blocks[3].as_other());
+    EXPECT_EQ(list.blocks[3].text, "");
+    EXPECT_EQ(list.blocks[3].word_count, 0u);
+    EXPECT_EQ(list.blocks[3].text_hash, list.blocks[4].text_hash);
+    EXPECT_EQ(list.blocks[5].as_other()->name, "x:p");  // another prefix is not a paragraph
+}
+
+TEST(Table, OneRowTwoCells) {
+    Reader reader;
+    BlockList list = reader.body(
+        "<w:tbl w:x=\"1\"><w:tblPr><w:tblW w:w=\"0\"/></w:tblPr><w:tblGrid/>"
+        "<w:tr w:rsidR=\"1\"><w:trPr/><w:tc><w:tcPr><w:tcW w:w=\"1\"/></w:tcPr><w:p>" + run("a") +
+        "</w:p></w:tc><w:tc><w:p>" + run("b") + "</w:p></w:tc></w:tr></w:tbl>");
+    ASSERT_EQ(list.blocks.size(), 1u);
+    const Block& block = list.blocks[0];
+    const Table& table = *block.as_table();
+    EXPECT_EQ(table.shell.name, "w:tbl");
+    EXPECT_EQ(table.shell.attributes.size(), 1u);
+    ASSERT_EQ(table.shell.children.size(), 2u);
+    ASSERT_EQ(table.rows.size(), 1u);
+    const Row& row = table.rows[0];
+    EXPECT_EQ(row.text, "a\x1D\x1F" "b\x1D\x1F");
+    EXPECT_EQ(block.text, row.text + "\x1E");
+    EXPECT_EQ(row.word_count, 2u);
+    EXPECT_EQ(block.word_count, 2u);
+    EXPECT_EQ(row.shell.attributes, (std::vector<XmlAttribute>{{"w:rsidR", "1"}}));
+    ASSERT_EQ(row.shell.children.size(), 1u);
+    EXPECT_EQ(row.shell.children[0].element().name, "w:trPr");
+    ASSERT_EQ(row.cells.size(), 2u);
+    ASSERT_EQ(row.cells[0].shell.children.size(), 1u);
+    EXPECT_EQ(row.cells[0].shell.children[0].element().name, "w:tcPr");
+    EXPECT_EQ(row.cells[0].blocks.size(), 1u);
+    std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("b")};
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(row.token_ids, ids);
+    EXPECT_EQ(block.token_ids, ids);
+    EXPECT_EQ(block.text_hash, hash_text(block.text));
+}
+
+TEST(Table, RevisionsWrappersAndMarkers) {
+    Reader reader;
+    const std::string cell_a = "<w:tc><w:p>" + run("a") + "</w:p></w:tc>";
+    BlockList list = reader.body(
+        "<w:tbl>" + kBookmark + "<w:tr>" + cell_a + "</w:tr>"
+        "<w:del><w:tr>" + cell_a + "</w:tr></w:del><w:moveFrom><w:tr/></w:moveFrom>"
+        "<w:ins><w:tr>" + cell_a + "</w:tr><w:p/>" + kBookmark + "</w:ins>"
+        "<w:sdt><w:sdtPr><w:tag w:val=\"r\"/></w:sdtPr><w:sdtContent><w:bookmarkStart w:id=\"9\"/>"
+        "<w:tr>" + cell_a + "</w:tr></w:sdtContent></w:sdt>"
+        "<w:customXml w:element=\"c\"><w:customXmlPr/><w:tr/></w:customXml>"
+        "<w:tr><w:tblPrEx/><w:commentRangeStart w:id=\"1\"/>"
+        "<w:sdt><w:sdtPr/><w:sdtContent>" + cell_a + "<w:p/></w:sdtContent></w:sdt>" + cell_a +
+        "<w:bookmarkEnd w:id=\"0\"/></w:tr>"
+        "<w:permEnd w:id=\"2\"/></w:tbl>");
+    ASSERT_EQ(list.blocks.size(), 1u);
+    const Table& table = *list.blocks[0].as_table();
+    EXPECT_TRUE(table.shell.children.empty());
+    ASSERT_EQ(table.rows.size(), 5u);
+    EXPECT_EQ(marker_names(table.rows[0].leading_markers), "@bookmarkStart ");
+    EXPECT_FALSE(table.rows[0].wrapper);
+    EXPECT_TRUE(table.rows[1].leading_markers.empty());  // the bookmark in w:ins is dropped
+    // Rows held by a content control or custom XML carry its shell; the
+    // bookmark beside the row inside the w:sdt is dropped.
+    ASSERT_TRUE(table.rows[2].wrapper);
+    EXPECT_EQ(table.rows[2].wrapper->name, "w:sdt");
+    EXPECT_EQ(table.rows[2].wrapper->children.size(), 1u);
+    EXPECT_TRUE(table.rows[2].leading_markers.empty());
+    ASSERT_TRUE(table.rows[3].wrapper);
+    EXPECT_EQ(table.rows[3].wrapper->name, "w:customXml");
+    EXPECT_EQ(table.rows[3].text, "");
+
+    const Row& row = table.rows[4];
+    ASSERT_EQ(row.shell.children.size(), 1u);
+    EXPECT_EQ(row.shell.children[0].element().name, "w:tblPrEx");
+    ASSERT_EQ(row.cells.size(), 2u);
+    EXPECT_EQ(marker_names(row.cells[0].leading_markers), "@commentRangeStart ");
+    ASSERT_TRUE(row.cells[0].wrapper);
+    EXPECT_EQ(row.cells[0].wrapper->name, "w:sdt");
+    EXPECT_FALSE(row.cells[1].wrapper);
+    EXPECT_EQ(marker_names(row.trailing_markers), "@bookmarkEnd ");
+    EXPECT_EQ(marker_names(table.trailing_markers), "@permEnd ");
+    EXPECT_EQ(list.blocks[0].word_count, 5u);
+}
+
+TEST(Table, WithoutRowsAndCellContent) {
+    Reader reader;
+    BlockList list = reader.body(
+        "<w:tbl><w:tblPr/></w:tbl>"
+        "<w:tbl><w:tr><w:tc><w:tcPr/>" + kBookmark + "<w:p/><w:sectPr/><w:tbl><w:tr><w:tc><w:p>" + run("x") +
+        "</w:p></w:tc></w:tr></w:tbl><w:bookmarkEnd w:id=\"0\"/></w:tc></w:tr></w:tbl>");
+    ASSERT_EQ(list.blocks.size(), 2u);
+    EXPECT_EQ(list.blocks[0].text, "");
+    EXPECT_TRUE(list.blocks[0].as_table()->rows.empty());
+    const Cell& cell = list.blocks[1].as_table()->rows[0].cells[0];
+    ASSERT_EQ(cell.blocks.size(), 2u);
+    EXPECT_EQ(marker_names(cell.blocks[0].leading_markers), "@bookmarkStart ");
+    EXPECT_EQ(marker_names(cell.trailing_markers), "@bookmarkEnd ");
+    ASSERT_TRUE(cell.blocks[1].as_table());
+    EXPECT_EQ(cell.blocks[1].text, "x\x1D\x1F\x1E");
+    EXPECT_EQ(list.blocks[1].text, "\x1D" "x\x1D\x1F\x1E\x1D\x1F\x1E");
+    EXPECT_FALSE(list.section_properties);  // inside a cell it is discarded
+}
+
+TEST(ContainerSignature, ConcatenatesSortedIdsTextsAndCounts) {
+    Reader reader;
+    BlockList list = reader.body("<w:p>" + run("b a") + "</w:p><w:p/><w:p>" + run("a") + "</w:p>");
+    ContainerSignature s = container_signature(list.blocks);
+    EXPECT_EQ(s.text, "b a\x1D\x1D" "a\x1D");
+    EXPECT_EQ(s.word_count, 3u);
+    std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("a"), hash_text("b")};
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(s.token_ids, ids);  // duplicates remain
+    EXPECT_EQ(container_signature({}).text, "");
+}
+
+TEST(Helpers, WrapperPropertiesShellsAndChangeChildren) {
+    struct Case {
+        const char* wrapper;
+        const char* child;
+        bool property;
+    };
+    const std::vector<Case> cases = {
+        {"w:customXml", "w:customXmlPr", true}, {"w:smartTag", "w:smartTagPr", true}, {"w:sdt", "w:sdtPr", true},
+        {"w:sdt", "w:sdtEndPr", true},          {"w:sdt", "w:sdtContent", false},     {"w:smartTag", "w:customXmlPr", false},
+        {"w:hyperlink", "w:sdtPr", false},      {"w:customXml", "w:smartTagPr", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_wrapper_property(c.wrapper, c.child), c.property) << c.wrapper << c.child;
+
+    XmlElement sdt = parse("<w:sdt w:a=\"1\">\n<w:sdtPr/>\n<w:sdtContent><w:p/></w:sdtContent><w:sdtEndPr/></w:sdt>");
+    XmlElement shell = wrapper_shell(sdt);
+    EXPECT_EQ(shell.attributes, sdt.attributes);
+    ASSERT_EQ(shell.children.size(), 2u);
+    EXPECT_EQ(shell.children[1].element().name, "w:sdtEndPr");
+    std::vector<XmlNode> kids = collect_children(sdt);
+    ASSERT_EQ(kids.size(), 3u);  // text, text, w:sdtContent
+    EXPECT_TRUE(kids[0].is_text() && kids[1].is_text());
+    ASSERT_TRUE(kids[2].is_element());
+    EXPECT_EQ(kids[2].element().name, "w:sdtContent");
+
+    XmlElement rpr = parse("<w:rPr><w:ins/><w:b/>x<w:del/><w:rPrChange/><w:i/></w:rPr>");
+    remove_change_children(rpr.children);
+    ASSERT_EQ(rpr.children.size(), 3u);
+    EXPECT_EQ(rpr.children[0].element().name, "w:b");
+    EXPECT_EQ(rpr.children[1].text(), "x");
+    EXPECT_EQ(rpr.children[2].element().name, "w:i");
+
+    for (const char* name : {"w:permStart", "w:permEnd", "w:bookmarkStart", "w:bookmarkEnd", "w:commentRangeStart",
+                             "w:commentRangeEnd", "w:moveFromRangeStart", "w:moveFromRangeEnd", "w:moveToRangeStart",
+                             "w:moveToRangeEnd", "w:customXmlInsRangeStart", "w:customXmlInsRangeEnd",
+                             "w:customXmlDelRangeStart", "w:customXmlDelRangeEnd"}) {
+        EXPECT_TRUE(is_range_marker(name)) << name;
+    }
+    for (const char* name : {"bookmarkStart", "x:bookmarkStart", "w:bookmark", "w:proofErr", "w:commentReference"}) {
+        EXPECT_FALSE(is_range_marker(name)) << name;
+    }
+}
+
+TEST(ItemTokenIds, WordsAndTextlessObjectsOnly) {
+    Reader reader;
+    Paragraph p = reader.paragraph(run("a, b") + "<w:r><w:tab/><w:br/><w:instrText>X</w:instrText><w:sym/></w:r>");
+    std::vector<std::uint64_t> ids = item_token_ids(p.content);
+    ASSERT_EQ(ids.size(), 3u);  // a, b, w:sym in item order
+    EXPECT_EQ(ids[0], hash_text("a"));
+    EXPECT_EQ(ids[1], hash_text("b"));
+    EXPECT_EQ(ids[2], element_hash(XmlElement("w:sym"), reader.keys));
+}
+
+// ---- Whole documents ----
+
+TEST(DocumentBody, RootCopyAndBodyIndex) {
+    Reader reader;
+    const std::string text =
+        "<w:document xmlns:w=\"urn:w\" mc:Ignorable=\"w14\">\n  <w:background w:color=\"FFFFFF\"/>\n  "
+        "<w:body><w:p>" + run("a") + "</w:p><w:sectPr/></w:body>\n</w:document>";
+    XmlElement root = parse(text);
+    const XmlElement untouched = root;
+    auto model = parse_document_body(root, reader.context());
+    ASSERT_TRUE(model.has_value());
+    EXPECT_EQ(model->body_index, 3u);  // text, background, text, body
+    EXPECT_EQ(model->root.attributes, root.attributes);
+    ASSERT_EQ(model->root.children.size(), root.children.size());
+    const XmlElement& body = model->root.children[3].element();
+    EXPECT_EQ(body.name, "w:body");
+    EXPECT_TRUE(body.children.empty());
+    EXPECT_EQ(model->root.children[1].element(), root.children[1].element());
+    EXPECT_EQ(model->blocks.size(), 1u);
+    EXPECT_TRUE(model->section_properties);
+    EXPECT_EQ(root, untouched);  // reading never changes the parsed tree
+}
+
+TEST(DocumentBody, WithoutBody) {
+    Reader reader;
+    for (const char* text : {"<w:document><w:background/></w:document>", "<w:document><x:body/></w:document>",
+                             "<w:document>w:body</w:document>"}) {
+        auto model = parse_document_body(parse(text), reader.context());
+        ASSERT_FALSE(model.has_value()) << text;
+        EXPECT_EQ(model.error().to_string(), "word/document.xml has no w:body");
+    }
+}
+
+// Hostile nesting must not exhaust the stack: past a fixed depth the nesting
+// element is taken whole.
+TEST(DocumentBody, DeepNestingIsTakenWhole) {
+    Reader reader;
+    constexpr int kDepth = 20000;
+    std::string blocks, inline_wrappers, cells;
+    for (int i = 0; i < kDepth; ++i) blocks += "<w:sdt><w:sdtContent>";
+    blocks += "<w:p>" + run("deep") + "</w:p>";
+    for (int i = 0; i < kDepth; ++i) blocks += "</w:sdtContent></w:sdt>";
+    for (int i = 0; i < kDepth; ++i) inline_wrappers += "<w:hyperlink><w:ins>";
+    inline_wrappers += run("x");
+    for (int i = 0; i < kDepth; ++i) inline_wrappers += "</w:ins></w:hyperlink>";
+    for (int i = 0; i < 2000; ++i) cells += "<w:tbl><w:tr><w:tc>";
+    for (int i = 0; i < 2000; ++i) cells += "</w:tc></w:tr></w:tbl>";
+    BlockList list = reader.body(blocks + "<w:p>" + inline_wrappers + "</w:p>" + cells);
+    ASSERT_EQ(list.blocks.size(), 3u);
+    EXPECT_TRUE(list.blocks[0].as_container());
+    const Paragraph& p = *list.blocks[1].as_paragraph();
+    ASSERT_FALSE(p.content.empty());
+    EXPECT_EQ(p.content.back().kind, TokenKind::Object);
+    EXPECT_TRUE(list.blocks[2].as_table());
+}

@@ -1,0 +1,237 @@
+#include "package/package.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "package/zip.h"
+#include "package/zip_builder.h"
+
+namespace vantorel {
+namespace {
+
+using testing::build_zip;
+using testing::RawEntry;
+
+const std::string kWord = "<w:document/>";
+
+std::vector<std::string> names_of(const Package& package) {
+    std::vector<std::string> names;
+    for (const Part& part : package.parts) names.push_back(part.name);
+    return names;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = std::filesystem::temp_directory_path() /
+                fmt::format("vantorel-package-{}-{}", ::getpid(), counter_++);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::filesystem::path file(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path_ / name, std::ios::binary) << bytes;
+        return path_ / name;
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+TEST(ReadPackage, SkipsFoldersKeepsDirectoryOrderAndDecodesNames) {
+    const std::string archive = build_zip({
+        RawEntry{.name = "word/", .data = ""},
+        RawEntry{.name = "word/document.xml", .data = kWord},
+        RawEntry{.name = "word\\media\\", .data = "", .method = 0},
+        RawEntry{.name = "[Content_Types].xml", .data = "<Types/>", .method = 93},
+        RawEntry{.name = "word/media/gr\x81n.png", .data = "\x89PNG", .method = 0},  // code page 437
+        RawEntry{.name = "word/\xC3\xA9t\xC3\xA9.xml", .data = "utf8"},             // valid UTF-8 kept
+        RawEntry{.name = "word/document.xml", .data = "second copy"},              // repeated name
+    });
+    auto package = read_package(archive);
+    ASSERT_TRUE(package) << package.error().to_string();
+    EXPECT_EQ(names_of(*package),
+              (std::vector<std::string>{"word/document.xml", "[Content_Types].xml", "word/media/gr\xC3\xBCn.png",
+                                        "word/\xC3\xA9t\xC3\xA9.xml"}));
+    EXPECT_EQ(package->parts[0].data, kWord);
+    EXPECT_EQ(package->parts[2].data, "\x89PNG");
+}
+
+TEST(ReadPackage, FailuresCarryTheirMessages) {
+    const std::string bad_crc = build_zip({RawEntry{.name = "word/document.xml", .data = kWord, .crc = 1}});
+    struct Case {
+        const char* label;
+        std::string archive;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"not a zip", "plain text", {"not a zip archive", "no end of central directory record"}},
+        {"neither part",
+         build_zip({RawEntry{.name = "xl/workbook.xml", .data = "<workbook/>"}}),
+         {"not a Word document or PowerPoint presentation: missing word/document.xml and ppt/presentation.xml"}},
+        // An entry's failure comes without added context.
+        {"bad crc", bad_crc, {"zip entry word/document.xml fails its CRC-32 check"}},
+        {"encrypted",
+         build_zip({RawEntry{.name = "word/document.xml", .data = kWord, .method = 0, .flags = 1}}),
+         {"zip entry word/document.xml is encrypted, which is not supported"}},
+    };
+    for (const Case& c : cases) {
+        auto r = read_package(c.archive);
+        ASSERT_FALSE(r) << c.label;
+        EXPECT_EQ(r.error().messages, c.messages) << c.label;
+    }
+}
+
+TEST(OpenPackage, NamesThePathAboveTheCause) {
+    TempDir dir;
+    const auto word = dir.file("a.docx", build_zip({RawEntry{.name = "word/document.xml", .data = kWord}}));
+    const auto slides = dir.file("b.pptx", build_zip({RawEntry{.name = "ppt/presentation.xml", .data = "<p/>"}}));
+    const auto both = dir.file("c.docx", build_zip({RawEntry{.name = "ppt/presentation.xml", .data = "<p/>"},
+                                                    RawEntry{.name = "word/document.xml", .data = kWord}}));
+    const auto neither = dir.file("d.docx", build_zip({RawEntry{.name = "x.xml", .data = "<x/>"}}));
+    const auto text = dir.file("e.docx", "not a zip");
+    const auto missing = dir.path() / "missing.docx";
+
+    auto opened = open_package(word);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(names_of(*opened), std::vector<std::string>{"word/document.xml"});
+
+    const std::string d = neither.string(), e = text.string(), m = missing.string(), p = dir.path().string();
+    EXPECT_EQ(open_package(neither).error().messages,
+              (std::vector<std::string>{
+                  "cannot open " + d,
+                  "not a Word document or PowerPoint presentation: missing word/document.xml and ppt/presentation.xml"}));
+    EXPECT_EQ(open_package(text).error().messages,
+              (std::vector<std::string>{"cannot open " + e, "not a zip archive", "no end of central directory record"}));
+    EXPECT_EQ(open_package(missing).error().messages,
+              (std::vector<std::string>{"cannot read " + m, "No such file or directory"}));
+    EXPECT_EQ(open_package(dir.path()).error().messages,
+              (std::vector<std::string>{"cannot read " + p, "Is a directory"}));
+
+    EXPECT_EQ(document_kind_of_file(word), DocumentKind::Word);
+    EXPECT_EQ(document_kind_of_file(slides), DocumentKind::PowerPoint);
+    EXPECT_EQ(document_kind_of_file(both), DocumentKind::Word);
+    EXPECT_EQ(document_kind_of_file(neither).error().messages,
+              std::vector<std::string>{"cannot open " + d + ": not a Word document or PowerPoint presentation"});
+    EXPECT_EQ(document_kind_of_file(text).error().messages,
+              (std::vector<std::string>{"cannot open " + e + ": not a zip archive", "no end of central directory record"}));
+    EXPECT_EQ(document_kind_of_file(missing).error().messages,
+              (std::vector<std::string>{"cannot read " + m, "No such file or directory"}));
+}
+
+TEST(OpenPackage, KindOfFileReadsOnlyTheDirectory) {
+    // Damaged entry data does not matter to the kind: only the directory is read.
+    TempDir dir;
+    const auto damaged = dir.file(
+        "x.docx", build_zip({RawEntry{.name = "word/document.xml", .data = kWord, .crc = 7, .compressed = "junk"}}));
+    EXPECT_EQ(document_kind_of_file(damaged), DocumentKind::Word);
+    EXPECT_FALSE(open_package(damaged));
+}
+
+TEST(RequireWordDocument, TellsWhatTheDocumentIs) {
+    Package word{{Part{"word/document.xml", kWord}}};
+    Package slides = *read_package(build_zip({RawEntry{.name = "ppt/presentation.xml", .data = "<p/>"}}));
+    Package neither{{Part{"xl/workbook.xml", ""}}};
+    EXPECT_TRUE(require_word_document(word, "A redline"));
+    EXPECT_EQ(require_word_document(slides, "A redline").error().messages,
+              std::vector<std::string>{"A redline works on Word documents, and this is a PowerPoint presentation"});
+    EXPECT_EQ(require_word_document(neither, "sanitize").error().messages,
+              std::vector<std::string>{"not a Word document: missing word/document.xml"});
+    EXPECT_EQ(document_kind_name(DocumentKind::Word), "Word document");
+    EXPECT_EQ(document_kind_name(DocumentKind::PowerPoint), "PowerPoint presentation");
+}
+
+TEST(PackageBytes, ContentTypesFirstThenPackageOrder) {
+    Package package{{Part{"word/document.xml", kWord}, Part{"[Content_Types].xml", "<Types/>"},
+                     Part{"_rels/.rels", "<Relationships/>"}, Part{"word/media/image1.png", std::string(3000, '\x01')}}};
+    const Package before = package;
+    auto bytes = package_bytes(package);
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    EXPECT_EQ(package, before);
+
+    auto reader = ZipReader::open(*bytes);
+    ASSERT_TRUE(reader);
+    std::vector<std::string> names;
+    for (const ZipEntry& e : reader->entries()) {
+        names.push_back(e.name);
+        EXPECT_EQ(e.method, kZipDeflate) << e.name;
+        EXPECT_EQ(e.flags & 1, 0) << e.name;
+        EXPECT_EQ(e.dos_time, reader->entries()[0].dos_time);
+        EXPECT_EQ(e.dos_date, reader->entries()[0].dos_date);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "word/document.xml", "_rels/.rels",
+                                               "word/media/image1.png"}));
+    auto back = read_package(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->parts[0], (Part{"[Content_Types].xml", "<Types/>"}));
+    EXPECT_EQ(*find_part(*back, "word/media/image1.png"), package.parts[3]);
+}
+
+TEST(SavePackage, WritesTheFileOrNamesThePath) {
+    TempDir dir;
+    Package package{{Part{"word/document.xml", kWord}}};
+    const auto target = dir.file("out.docx", "old contents, longer than the new archive will be? no, shorter");
+    ASSERT_TRUE(save_package(package, target));
+    auto back = open_package(target);
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_EQ(*back, package);
+
+    const auto nowhere = dir.path() / "no-such-folder" / "out.docx";
+    EXPECT_EQ(save_package(package, nowhere).error().messages,
+              (std::vector<std::string>{"cannot write " + nowhere.string(), "No such file or directory"}));
+}
+
+TEST(PutPart, ReplacesInPlaceOrAppends) {
+    Package package{{Part{"a", "1"}, Part{"word/document.xml", kWord}, Part{"c", "3"}}};
+    put_part(package, "word/document.xml", "<w:document><w:body/></w:document>");
+    put_part(package, "new.xml", "<n/>");
+    put_part(package, "A", "case differs");
+    EXPECT_EQ(names_of(package), (std::vector<std::string>{"a", "word/document.xml", "c", "new.xml", "A"}));
+    EXPECT_TRUE(has_part(package, "new.xml"));
+    EXPECT_FALSE(has_part(package, "/new.xml"));
+    auto root = read_xml_part(package, "word/document.xml");
+    ASSERT_TRUE(root) << root.error().to_string();
+    EXPECT_EQ(root->name, "w:document");
+    ASSERT_NE(child(*root, "w:body"), nullptr);
+}
+
+TEST(XmlParts, ReadFailuresAndWrittenForm) {
+    Package package{{Part{"bad.xml", "<a>\xC3(</a>"}, Part{"broken.xml", "<a><b></a>"}}};
+    EXPECT_EQ(read_xml_part(package, "none.xml").error().messages,
+              std::vector<std::string>{"package has no part none.xml"});
+    EXPECT_EQ(read_xml_part(package, "bad.xml").error().messages,
+              (std::vector<std::string>{"bad.xml is not UTF-8", "invalid UTF-8 at byte 3"}));
+    auto broken = read_xml_part(package, "broken.xml");
+    ASSERT_FALSE(broken);
+    ASSERT_GE(broken.error().messages.size(), 2u);
+    EXPECT_EQ(broken.error().messages[0], "cannot parse broken.xml");
+    EXPECT_EQ(std::vector<std::string>(broken.error().messages.begin() + 1, broken.error().messages.end()),
+              parse_xml("<a><b></a>").error().messages);
+
+    XmlElement root = with_attr(new_element("w:document"), "xmlns:w", "urn:w");
+    push_child(root, with_text(new_element("w:t"), "a & b"));
+    write_xml_part(package, "word/document.xml", root);
+    const std::string& data = find_part(package, "word/document.xml")->data;
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+    ASSERT_EQ(declaration.size(), 55u);
+    EXPECT_EQ(data, declaration + "\r\n<w:document xmlns:w=\"urn:w\"><w:t>a &amp; b</w:t></w:document>");
+    EXPECT_EQ(*read_xml_part(package, "word/document.xml"), root);
+}
+
+TEST(HashBytes, KnownValues) {
+    EXPECT_EQ(hash_bytes(std::string_view()), 0xbd60acb658c79e45u);
+    EXPECT_EQ(hash_bytes(std::string_view("abc")), 0x4aa3e4b34416e6c9u);
+    const std::uint8_t abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(hash_bytes(std::span<const std::uint8_t>(abc)), 0x4aa3e4b34416e6c9u);
+    // The length prefix keeps trailing zeros apart.
+    EXPECT_NE(hash_bytes(std::string_view("a")), hash_bytes(std::string_view("a\0", 2)));
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,101 @@
+// Real packages made by LibreOffice (fixtures/make_fixtures.sh) read, written
+// back and opened again by LibreOffice, which must see the same text.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "package/package.h"
+#include "package/zip.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have_tool(const std::string& name) {
+    return std::system(fmt::format("command -v {} >/dev/null 2>&1", name).c_str()) == 0;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text LibreOffice sees in a document: for Writer its plain-text export,
+// for Impress the text of its PDF export.
+std::string office_text(const fs::path& document, const fs::path& profile) {
+    const fs::path dir = document.parent_path();
+    const bool slides = document.extension() == ".pptx";
+    const std::string command =
+        fmt::format("soffice -env:UserInstallation=file://{} --headless --convert-to {} --outdir '{}' '{}' >/dev/null 2>&1",
+                    profile.string(), slides ? "pdf" : "txt", dir.string(), document.string());
+    if (std::system(command.c_str()) != 0) return "<conversion failed>";
+    fs::path converted = document;
+    converted.replace_extension(slides ? ".pdf" : ".txt");
+    if (!slides) return slurp(converted);
+    fs::path text = document;
+    text.replace_extension(".pdf.txt");
+    if (std::system(fmt::format("pdftotext '{}' '{}'", converted.string(), text.string()).c_str()) != 0)
+        return "<pdftotext failed>";
+    return slurp(text);
+}
+
+class RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundTrip, WrittenPackageHoldsTheSamePartsAndText) {
+    const fs::path fixture = fs::path(VANTOREL_FIXTURES) / GetParam();
+    auto package = open_package(fixture);
+    ASSERT_TRUE(package) << package.error().to_string();
+    // LibreOffice writes the content types last; they must come first once written.
+    ASSERT_NE(package->parts.front().name, "[Content_Types].xml");
+
+    auto bytes = package_bytes(*package);
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    auto reader = ZipReader::open(*bytes);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->entries().front().name, "[Content_Types].xml");
+
+    auto back = read_package(*bytes);
+    ASSERT_TRUE(back) << back.error().to_string();
+    ASSERT_EQ(back->parts.size(), package->parts.size());
+    for (const Part& part : package->parts) {
+        const Part* again = find_part(*back, part.name);
+        ASSERT_NE(again, nullptr) << part.name;
+        EXPECT_EQ(again->data, part.data) << part.name;
+    }
+
+    if (!have_tool("soffice")) GTEST_SKIP() << "soffice (LibreOffice) is not installed: Office check skipped";
+    if (fixture.extension() == ".pptx" && !have_tool("pdftotext"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: Office check skipped";
+
+    const fs::path work = fs::temp_directory_path() / fmt::format("vantorel-roundtrip-{}-{}", ::getpid(), GetParam());
+    fs::remove_all(work);
+    fs::create_directories(work / "original");
+    fs::create_directories(work / "written");
+    fs::copy_file(fixture, work / "original" / fixture.filename());
+    const fs::path written = work / "written" / fixture.filename();
+    ASSERT_TRUE(save_package(*package, written));
+
+    const fs::path profile = work / "profile";
+    const std::string expected = office_text(work / "original" / fixture.filename(), profile);
+    const std::string actual = office_text(written, profile);
+    fs::remove_all(work);
+    EXPECT_NE(expected.find(fixture.extension() == ".pptx" ? "Second slide" : "The last paragraph."), std::string::npos)
+        << expected;
+    EXPECT_EQ(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, ::testing::Values("sample.docx", "sample.pptx"),
+                         [](const auto& info) { return std::string(info.param).substr(7, 4); });
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "redline/state.h"
+#include "rels/importer.h"
+
+using namespace vantorel;
+
+namespace {
+
+RedlineChange change(const char* text, std::uint32_t id, ChangeKind kind) { return {text, id, kind}; }
+
+}  // namespace
+
+TEST(RedlineSummary, MergeAppendsInOrderAndAddsCounts) {
+    RedlineSummary body;
+    body.changes = {change("new", 1, ChangeKind::Insertion), change("old", 2, ChangeKind::Deletion)};
+    body.insertions = 1;
+    body.deletions = 1;
+    body.moves = 2;
+    RedlineSummary footnote;
+    footnote.changes = {change("note", 5, ChangeKind::Insertion)};
+    footnote.insertions = 1;
+    footnote.formatting_changes = 3;
+    footnote.untracked_blocks = 4;
+    footnote.untracked_stories = 1;
+
+    RedlineSummary running;
+    merge_change_summary(running, body);
+    EXPECT_EQ(running, body);  // into an empty summary: the same changes and counts
+    merge_change_summary(running, footnote);
+    const std::vector<RedlineChange> want = {change("new", 1, ChangeKind::Insertion),
+                                             change("old", 2, ChangeKind::Deletion),
+                                             change("note", 5, ChangeKind::Insertion)};
+    EXPECT_EQ(running.changes, want);
+    EXPECT_EQ(running.insertions, 2u);
+    EXPECT_EQ(running.deletions, 1u);
+    EXPECT_EQ(running.formatting_changes, 3u);
+    EXPECT_EQ(running.untracked_blocks, 4u);
+    EXPECT_EQ(running.untracked_stories, 1u);
+    EXPECT_EQ(running.moves, 2u);
+
+    RedlineSummary empty;
+    merge_change_summary(running, empty);
+    EXPECT_EQ(running.changes, want);
+    EXPECT_EQ(running.insertions, 2u);
+}
+
+TEST(RedlineSummary, KindNames) {
+    EXPECT_EQ(change_kind_name(ChangeKind::Insertion), "insertion");
+    EXPECT_EQ(change_kind_name(ChangeKind::Deletion), "deletion");
+    EXPECT_EQ(change_kind_name(ChangeKind::Formatting), "formatting");
+    EXPECT_EQ(change_kind_name(ChangeKind::Move), "move");
+    EXPECT_EQ(static_cast<int>(ChangeKind::Move), 3);
+}
+
+TEST(ChangeNumbers, OtherChangeNumbers) {
+    using V = std::vector<std::uint64_t>;
+    struct Case {
+        V positions;
+        std::uint64_t position;
+        V want;
+    };
+    const Case cases[] = {
+        {{0, 2, 2, 5}, 2, {1, 6}},
+        {{0, 2, 2, 5}, 7, {1, 3, 3, 6}},  // duplicates kept
+        {{3, 1}, 0, {4, 2}},              // list order, not sorted
+        {{4}, 4, {}},
+        {{}, 0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(other_change_numbers(c.positions, c.position), c.want);
+}
+
+TEST(ChangeNumbers, JsonNumbers) {
+    EXPECT_EQ(json_numbers({}).dump(), "[]");
+    const nlohmann::ordered_json numbers = json_numbers({3, 1, 18446744073709551615ULL});
+    EXPECT_EQ(numbers.dump(), "[3,1,18446744073709551615]");
+    ASSERT_TRUE(numbers.is_array());
+    for (const auto& n : numbers) EXPECT_TRUE(n.is_number_unsigned());
+}
+
+TEST(RedlineWriter, NewWriterAndCommentIds) {
+    CompareOptions options{"me", "2025-03-02T09:05:03Z", false};
+    PartImporter importer;
+    RedlineWriter writer = new_redline_writer(options, importer, 41);
+    EXPECT_EQ(&writer.importer, &importer);
+    EXPECT_EQ(&writer.options, &options);
+    EXPECT_EQ(writer.next_revision_id, 41u);
+    EXPECT_EQ(writer.summary, RedlineSummary{});
+    EXPECT_FALSE(writer.note_numbers);
+    EXPECT_TRUE(writer.note_pairs.empty() && writer.inserted_note_refs.empty() && writer.renumbered_notes.empty());
+    EXPECT_TRUE(writer.moved_from.empty() && writer.moved_to.empty() && writer.alignment_memo.empty());
+    EXPECT_EQ(writer.story_depth, 0u);
+
+    writer.comment_ids["9"] = "0";
+    const RedlineWriter replaced = with_comment_ids(std::move(writer), CommentIdMap{{"1", "3"}, {"2", "4"}});
+    EXPECT_EQ(replaced.comment_ids.size(), 2u);
+    EXPECT_EQ(replaced.comment_ids.at("1"), "3");
+    EXPECT_FALSE(replaced.comment_ids.contains("9"));
+    EXPECT_EQ(replaced.next_revision_id, 41u);
+}

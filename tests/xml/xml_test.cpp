@@ -1,0 +1,540 @@
+#include "xml/xml.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+XmlElement parse_ok(std::string_view text) {
+    auto parsed = parse_xml(text);
+    EXPECT_TRUE(parsed.has_value()) << text << ": " << (parsed ? "" : parsed.error().to_string());
+    return parsed ? std::move(*parsed) : XmlElement();
+}
+
+std::string written(const XmlElement& e) {
+    std::string out;
+    write_xml(e, out);
+    return out;
+}
+
+std::string canonical(const XmlElement& e, const RelationshipKeys& keys = {}) {
+    std::string out;
+    canonical_xml(e, keys, out);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing and writing back
+
+TEST(ParseXml, ReferencesAndCdataMergeIntoOneText) {
+    XmlElement a = parse_ok("<a>x &amp; y<![CDATA[<z>]]></a>");
+    EXPECT_EQ(a.name, "a");
+    ASSERT_EQ(a.children.size(), 1u);
+    ASSERT_TRUE(a.children[0].is_text());
+    EXPECT_EQ(a.children[0].text(), "x & y<z>");
+    EXPECT_EQ(written(a), "<a>x &amp; y&lt;z&gt;</a>");
+}
+
+TEST(ParseXml, WhiteSpaceTextIsKeptAndWrittenBackByteForByte) {
+    const std::string source = "<a>\n  <b/>\n</a>";
+    XmlElement a = parse_ok(source);
+    ASSERT_EQ(a.children.size(), 3u);
+    EXPECT_EQ(a.children[0].text(), "\n  ");
+    EXPECT_EQ(a.children[1].element().name, "b");
+    EXPECT_EQ(a.children[2].text(), "\n");
+    EXPECT_EQ(written(a), source);
+}
+
+TEST(ParseXml, EndTagNamesAreNotCompared) {
+    XmlElement a = parse_ok("<a><b></a></b>");
+    EXPECT_EQ(a.name, "a");
+    ASSERT_EQ(a.children.size(), 1u);
+    EXPECT_EQ(a.children[0].element().name, "b");
+    EXPECT_TRUE(a.children[0].element().children.empty());
+}
+
+TEST(ParseXml, CarriageReturnsAreKeptInText) {
+    XmlElement a = parse_ok("<a>x\r\ny\rz</a>");
+    EXPECT_EQ(element_text(a), "x\r\ny\rz");
+    EXPECT_EQ(written(a), "<a>x&#xD;\ny&#xD;z</a>");
+}
+
+TEST(ParseXml, CharacterReferenceToCarriageReturnRoundTrips) {
+    XmlElement a = parse_ok("<a>&#xD;</a>");
+    EXPECT_EQ(element_text(a), "\r");
+    EXPECT_EQ(written(a), "<a>&#xD;</a>");
+}
+
+TEST(ParseXml, DecodesReferencesInText) {
+    struct Case {
+        const char* source;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"<a>&lt;&gt;&amp;&apos;&quot;</a>", "<>&'\""},
+        {"<a>&#65;&#x42;&#x4a;&#x4A;</a>", "ABJJ"},
+        {"<a>&#xE9;&#8364;&#x1F600;</a>", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"<a>&#x10FFFF;</a>", "\xF4\x8F\xBF\xBF"},
+        {"<a>&#0065;</a>", "A"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(element_text(parse_ok(c.source)), c.text) << c.source;
+}
+
+TEST(ParseXml, ShortFormForElementsWithoutChildren) {
+    EXPECT_EQ(written(parse_ok("<a></a>")), "<a/>");
+    EXPECT_EQ(written(parse_ok("<a x=\"1\" ></a >")), "<a x=\"1\"/>");
+    EXPECT_EQ(written(parse_ok("<a><b></b><c /></a>")), "<a><b/><c/></a>");
+}
+
+TEST(ParseXml, DropsEverythingButElementsAndText) {
+    struct Case {
+        const char* source;
+        const char* written;
+    };
+    const Case cases[] = {
+        // Declaration, byte-order mark, comments, processing instructions,
+        // document type declarations; text outside the root is dropped.
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<a/>", "<a/>"},
+        {"<!DOCTYPE a [<!ENTITY e \"x>\"> <!-- ] -->]>\n<a>1</a>", "<a>1</a>"},
+        {"<!doctype html><a/>", "<a/>"},
+        {"top <a>x<!-- c -->y<?pi data?>z</a> tail", "<a>xyz</a>"},
+        // Comments are not validated.
+        {"<a><!-- a -- b --->c</a>", "<a>c</a>"},
+        {"&amp;<a/>&lt;", "<a/>"},
+        // A byte-order mark anywhere but at the very start is text.
+        {"<a>\xEF\xBB\xBF</a>", "<a>\xEF\xBB\xBF</a>"},
+        {"<a><![CDATA[]]></a>", "<a></a>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(written(parse_ok(c.source)), c.written) << c.source;
+}
+
+TEST(ParseXml, EmptyCdataStillMakesATextNode) {
+    // CDATA is delivered like text, so even an empty one appends a text node.
+    XmlElement a = parse_ok("<a><![CDATA[]]></a>");
+    ASSERT_EQ(a.children.size(), 1u);
+    EXPECT_EQ(a.children[0].text(), "");
+}
+
+TEST(ParseXml, AttributesKeepOrderAndNamesAsWritten) {
+    XmlElement e = parse_ok(
+        "<w:document xmlns:w=\"urn:w\" xmlns:r='urn:r' w:b=\"2\" w:a=\"1\"><w:p w:rsidR=\"00AB\"/></w:document>");
+    EXPECT_EQ(e.name, "w:document");
+    ASSERT_EQ(e.attributes.size(), 4u);
+    EXPECT_EQ(e.attributes[0], (XmlAttribute{"xmlns:w", "urn:w"}));
+    EXPECT_EQ(e.attributes[1], (XmlAttribute{"xmlns:r", "urn:r"}));
+    EXPECT_EQ(e.attributes[2], (XmlAttribute{"w:b", "2"}));
+    EXPECT_EQ(e.attributes[3], (XmlAttribute{"w:a", "1"}));
+    EXPECT_EQ(written(e),
+              "<w:document xmlns:w=\"urn:w\" xmlns:r=\"urn:r\" w:b=\"2\" w:a=\"1\"><w:p w:rsidR=\"00AB\"/></w:document>");
+}
+
+TEST(ParseXml, AttributeValuesAreNormalizedAndDecoded) {
+    struct Case {
+        const char* source;
+        const char* value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"<a v=\"x\ty\"/>", "x y", "<a v=\"x y\"/>"},
+        {"<a v=\"x\ny\"/>", "x y", "<a v=\"x y\"/>"},
+        {"<a v=\"x\ry\"/>", "x y", "<a v=\"x y\"/>"},
+        {"<a v=\"x\r\ny\"/>", "x y", "<a v=\"x y\"/>"},
+        {"<a v=\"x\n\ry\"/>", "x  y", "<a v=\"x  y\"/>"},
+        {"<a v=\"x&#9;y\"/>", "x\ty", "<a v=\"x&#x9;y\"/>"},
+        {"<a v=\"&#xA;&#xD;&#10;\"/>", "\n\r\n", "<a v=\"&#xA;&#xD;&#xA;\"/>"},
+        {"<a v=\"&lt;&gt;&amp;&apos;&quot;\"/>", "<>&'\"", "<a v=\"&lt;&gt;&amp;'&quot;\"/>"},
+        {"<a v='say \"hi\"'/>", "say \"hi\"", "<a v=\"say &quot;hi&quot;\"/>"},
+        {"<a v=\"it's\"/>", "it's", "<a v=\"it's\"/>"},
+        {"<a v=\"\"/>", "", "<a v=\"\"/>"},
+        {"<a  v = \"1\"\n/>", "1", "<a v=\"1\"/>"},
+        {"<a v=\"a>b\"/>", "a>b", "<a v=\"a&gt;b\"/>"},
+        {"<a v=\"a/\"/>", "a/", "<a v=\"a/\"/>"},
+    };
+    for (const Case& c : cases) {
+        XmlElement e = parse_ok(c.source);
+        EXPECT_EQ(attr(e, "v"), std::optional<std::string_view>(c.value)) << c.source;
+        EXPECT_EQ(written(e), c.written) << c.source;
+    }
+}
+
+TEST(ParseXml, Failures) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> messages;  // the whole chain; "*" = any reader cause
+    };
+    const Case cases[] = {
+        {"<a/><b/>", {"XML document has more than one root element"}},
+        {"<a></a><b></b>", {"XML document has more than one root element"}},
+        {"<a/><b><c/></b>", {"XML document has more than one root element"}},
+        // The second root is only judged when it closes.
+        {"<a/><b>", {"unterminated XML element"}},
+        {"", {"empty XML document"}},
+        {"\xEF\xBB\xBF", {"empty XML document"}},
+        {"<?xml version=\"1.0\"?><!-- nothing -->", {"empty XML document"}},
+        {"  text only  ", {"empty XML document"}},
+        {"<a><b>", {"unterminated XML element"}},
+        {"<a>text", {"unterminated XML element"}},
+        {"<a>&nbsp;</a>", {"unknown XML entity reference &nbsp;"}},
+        {"<a>&#XD;</a>", {"unknown XML entity reference &#XD;"}},
+        {"<a>&#xD800;</a>", {"unknown XML entity reference &#xD800;"}},
+        {"<a>&#x110000;</a>", {"unknown XML entity reference &#x110000;"}},
+        {"<a>&#99999999999999999999;</a>", {"unknown XML entity reference &#99999999999999999999;"}},
+        {"<a>&#;</a>", {"unknown XML entity reference &#;"}},
+        {"<a>&#x;</a>", {"unknown XML entity reference &#x;"}},
+        {"<a>&#12a;</a>", {"unknown XML entity reference &#12a;"}},
+        {"<a>&AMP;</a>", {"unknown XML entity reference &AMP;"}},
+        // References outside the root are still decoded.
+        {"<a/>&nbsp;", {"unknown XML entity reference &nbsp;"}},
+        {"<a b=\"1\" b=\"2\"/>", {"malformed XML attribute", "duplicate attribute b at line 1, column 10"}},
+        {"<a b/>", {"malformed XML attribute", "attribute b has no value at line 1, column 4"}},
+        {"<a b=1/>", {"malformed XML attribute", "value of attribute b is not quoted at line 1, column 4"}},
+        {"<a b=\"1\"c=\"2\"/>", {"malformed XML attribute", "*"}},
+        {"<a / b=\"1\">", {"malformed XML attribute", "*"}},
+        {"<a b=\"&nbsp;\"/>", {"malformed attribute value", "unknown entity reference &nbsp;"}},
+        {"<a b=\"&amp\"/>", {"malformed attribute value", "'&' without ';' in attribute value"}},
+        {"<a b=\"&#xD800;\"/>", {"malformed attribute value", "invalid character reference &#xD800;"}},
+        {"<a b=\"&#X41;\"/>", {"malformed attribute value", "invalid character reference &#X41;"}},
+        // An attribute is decoded before the next one is split.
+        {"<a b=\"&bad;\" b=\"2\"/>", {"malformed attribute value", "unknown entity reference &bad;"}},
+        {"</a>", {"malformed XML", "end tag </a> closes no element at line 1, column 1"}},
+        {"<a></a></a>", {"malformed XML", "end tag </a> closes no element at line 1, column 8"}},
+        {"<a>\n x & y</a>", {"malformed XML", "'&' does not start a reference at line 2, column 4"}},
+        {"<a>&amp</a>", {"malformed XML", "*"}},
+        {"<a>&;</a>", {"malformed XML", "*"}},
+        {"<a></a x>", {"malformed XML", "*"}},
+        {"<a></>", {"malformed XML", "*"}},
+        {"<a", {"malformed XML", "*"}},
+        {"<a b=\"x>", {"malformed XML", "*"}},
+        {"<", {"malformed XML", "*"}},
+        {"<>", {"malformed XML", "*"}},
+        {"< a/>", {"malformed XML", "*"}},
+        {"<a><!-- open</a>", {"malformed XML", "*"}},
+        {"<a><![CDATA[open</a>", {"malformed XML", "*"}},
+        {"<a><?pi open</a>", {"malformed XML", "*"}},
+        {"<!DOCTYPE a [<a/>", {"malformed XML", "*"}},
+        {"<a><!bogus></a>", {"malformed XML", "*"}},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parse_xml(c.source);
+        ASSERT_FALSE(parsed.has_value()) << c.source;
+        const auto& got = parsed.error().messages;
+        ASSERT_EQ(got.size(), c.messages.size()) << c.source << ": " << parsed.error().to_string();
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (c.messages[i] != "*") {
+                EXPECT_EQ(got[i], c.messages[i]) << c.source;
+            }
+        }
+    }
+}
+
+TEST(ParseXml, DuplicateAttributesFoundInLongAttributeLists) {
+    // Long lists are checked through a different path than short ones.
+    for (int count : {3, 16, 17, 40, 200}) {
+        std::string tag = "<a";
+        for (int i = 0; i < count; ++i) tag += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        XmlElement ok = parse_ok(tag + "/>");
+        ASSERT_EQ(ok.attributes.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(ok.attributes.back().value, std::to_string(count - 1));
+        for (int dup : {0, count / 2, count - 1}) {
+            auto failed = parse_xml(tag + " n" + std::to_string(dup) + "=\"x\"/>");
+            ASSERT_FALSE(failed.has_value()) << count << " " << dup;
+            EXPECT_EQ(failed.error().message(), "malformed XML attribute");
+            EXPECT_TRUE(failed.error().messages.back().starts_with("duplicate attribute n" + std::to_string(dup) + " "))
+                << failed.error().to_string();
+        }
+    }
+}
+
+TEST(ParseXml, RoundTripKeepsTheTree) {
+    const char* sources[] = {
+        "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t xml:space=\"preserve\"> a &amp; b </w:t></w:r></w:p>"
+        "<w:p/>\n\t<w:sectPr w:val=\"a&#xA;b&#x9;c&#xD;\"/></w:body></w:document>",
+        "<a>\r\n<b c='&quot;&apos;'>&#x1F600;&lt;&gt;</b>\r</a>",
+    };
+    for (const char* source : sources) {
+        XmlElement first = parse_ok(source);
+        std::string text = written(first);
+        XmlElement second = parse_ok(text);
+        EXPECT_EQ(first, second) << source;
+        EXPECT_EQ(written(second), text);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Escapers
+
+TEST(Escape, AttributeValueAndTextTables) {
+    std::string attr_out, text_out;
+    const std::string all = "\t\n\r\"&<>'x\xC3\xA9";
+    escape_attr_value(all, attr_out);
+    escape_text(all, text_out);
+    EXPECT_EQ(attr_out, "&#x9;&#xA;&#xD;&quot;&amp;&lt;&gt;'x\xC3\xA9");
+    EXPECT_EQ(text_out, "\t\n&#xD;\"&amp;&lt;&gt;'x\xC3\xA9");
+    // Both append.
+    escape_text("&", text_out);
+    EXPECT_TRUE(text_out.ends_with("\xC3\xA9&amp;"));
+}
+
+// ---------------------------------------------------------------------------
+// Element operations
+
+TEST(ElementOps, AttributesFirstMatchAndRemoveAll) {
+    XmlElement e = new_element("w:rPr");
+    e.attributes = {{"a", "1"}, {"b", "2"}, {"a", "3"}};
+    EXPECT_EQ(attr(e, "a"), std::optional<std::string_view>("1"));
+    EXPECT_EQ(attr(e, "c"), std::nullopt);
+    set_attr(e, "a", "9");
+    EXPECT_EQ(e.attributes, (std::vector<XmlAttribute>{{"a", "9"}, {"b", "2"}, {"a", "3"}}));
+    set_attr(e, "c", "4");
+    EXPECT_EQ(e.attributes.back(), (XmlAttribute{"c", "4"}));
+    remove_attr(e, "a");
+    EXPECT_EQ(e.attributes, (std::vector<XmlAttribute>{{"b", "2"}, {"c", "4"}}));
+    XmlElement built = with_attr(with_attr(new_element("x"), "k", "1"), "k", "2");
+    EXPECT_EQ(built.attributes, (std::vector<XmlAttribute>{{"k", "2"}}));
+    // Names are byte-exact, prefix included.
+    XmlElement w = parse_ok("<w:x w:val=\"1\"/>");
+    EXPECT_EQ(attr(w, "val"), std::nullopt);
+    EXPECT_EQ(attr(w, "w:VAL"), std::nullopt);
+}
+
+TEST(ElementOps, TextMergingAndBuilders) {
+    XmlElement e = with_text(new_element("w:t"), "a");
+    append_text(e, "b");
+    ASSERT_EQ(e.children.size(), 1u);
+    EXPECT_EQ(e.children[0].text(), "ab");
+    e = with_text(std::move(e), "c");
+    ASSERT_EQ(e.children.size(), 2u);
+    EXPECT_EQ(e.children[1].text(), "c");
+
+    XmlElement f = new_element("f");
+    append_text(f, "");
+    ASSERT_EQ(f.children.size(), 1u);  // an empty text still adds a node
+    push_child(f, new_element("g"));
+    append_text(f, "x");  // the last child is an element: new node
+    append_text(f, "y");
+    ASSERT_EQ(f.children.size(), 3u);
+    EXPECT_EQ(f.children[2].text(), "xy");
+}
+
+TEST(ElementOps, ChildSearchAndPreOrder) {
+    XmlElement root = parse_ok("<r><a:t n=\"1\"/>x<t n=\"2\"><t n=\"3\"/></t><w:t n=\"4\"><t n=\"5\"/></w:t><t n=\"6\"/></r>");
+    ASSERT_NE(child(root, "t"), nullptr);
+    EXPECT_EQ(attr(*child(root, "t"), "n"), std::optional<std::string_view>("2"));
+    EXPECT_TRUE(has_child(root, "w:t"));
+    EXPECT_FALSE(has_child(root, "x"));
+    EXPECT_EQ(child(root, "r"), nullptr);  // direct children only
+
+    EXPECT_EQ(find_element(root, "r"), &root);  // the element itself counts
+    EXPECT_EQ(attr(*find_element(root, "t"), "n"), std::optional<std::string_view>("2"));
+    EXPECT_EQ(find_element(root, "T"), nullptr);
+
+    std::vector<const XmlElement*> found;
+    descendants_named(static_cast<const XmlElement&>(root), "t", found);
+    std::string order;
+    for (const XmlElement* e : found) order += *attr(*e, "n");
+    EXPECT_EQ(order, "2356");
+
+    std::vector<XmlElement*> mutable_found;
+    descendants_named(root, "w:t", mutable_found);
+    ASSERT_EQ(mutable_found.size(), 1u);
+    set_attr(*mutable_found[0], "n", "40");
+    EXPECT_EQ(attr(*child(root, "w:t"), "n"), std::optional<std::string_view>("40"));
+}
+
+TEST(ElementOps, TextContentInDocumentOrder) {
+    XmlElement e = parse_ok("<p a=\"no\">1<r>2<t>3</t>4</r><x/>5</p>");
+    EXPECT_EQ(element_text(e), "12345");
+    std::string out = "pre:";
+    text_content(e, out);
+    EXPECT_EQ(out, "pre:12345");
+}
+
+TEST(ElementOps, MapPrefix) {
+    const PrefixMap map = {{"w", "w1"}, {"a", "b"}, {"w", "ignored"}};
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"w:p", "w1:p"},         {"xmlns:w", "xmlns:w1"},   {"xmlns", "xmlns"}, {"p", "p"},
+        {"x:p", "x:p"},          {"a:b:c", "b:b:c"},        {"xmlns:x", "xmlns:x"},
+        {"xmlns:a:z", "xmlns:a:z"}, {"ww:p", "ww:p"},       {":p", ":p"},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.in;
+        map_prefix(map, name);
+        EXPECT_EQ(name, c.out) << c.in;
+    }
+}
+
+TEST(ElementOps, WalkElementsVisitsPreOrderAndMayRename) {
+    XmlElement root = parse_ok("<w:a xmlns:w=\"u\"><w:b w:x=\"1\"/>t<c><w:d/></c></w:a>");
+    std::vector<std::string> seen;
+    const PrefixMap map = {{"w", "v"}};
+    walk_elements(root, [&](XmlElement& e) {
+        seen.push_back(e.name);
+        map_prefix(map, e.name);
+        for (XmlAttribute& a : e.attributes) map_prefix(map, a.name);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"w:a", "w:b", "c", "w:d"}));
+    EXPECT_EQ(written(root), "<v:a xmlns:v=\"u\"><v:b v:x=\"1\"/>t<c><v:d/></c></v:a>");
+}
+
+// ---------------------------------------------------------------------------
+// Canonical form and equality
+
+TEST(CanonicalXml, RunWithPreservedSpace) {
+    XmlElement r = parse_ok("<w:r w:rsidR=\"00A1\"><w:t xml:space=\"preserve\"> </w:t></w:r>");
+    EXPECT_EQ(canonical(r), "<w:r><w:t xml:space=preserve> </></>");
+    XmlElement p = parse_ok("<w:p>\n  <w:r>\n    <w:t> </w:t>\n  </w:r>\n</w:p>");
+    EXPECT_EQ(canonical(p), "<w:p><w:r><w:t> </></></>");
+}
+
+TEST(CanonicalXml, LeftOutAttributesAndWhiteSpace) {
+    struct Case {
+        const char* source;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"<x id=\"1\" w:id=\"2\" w14:paraId=\"3\" w14:textId=\"4\" anchorId=\"5\" a:editId=\"6\" w:rsidRPr=\"7\" "
+         "rsid=\"8\" keep=\"9\"/>",
+         "<x keep=9></>"},
+        {"<x o:spid=\"_x1\" v:spid=\"k\" o:spidx=\"k\"/>", "<x v:spid=k o:spidx=k></>"},
+        {"<wp:docPr id=\"1\" name=\"Picture 1\" descr=\"d\"/>", "<wp:docPr descr=d></>"},
+        {"<wp:inline name=\"kept\"/>", "<wp:inline name=kept></>"},
+        {"<x v=\"a b&quot;&lt;\"/>", "<x v=a b\"<></>"},
+        {"<x>a &amp; <y/>\xC2\xA0\xE3\x80\x80</x>", "<x>a & <y></></>"},
+        {"<w:delText>\t</w:delText>", "<w:delText>\t</>"},
+        {"<w:instrText> </w:instrText>", "<w:instrText> </>"},
+        {"<w:delInstrText> </w:delInstrText>", "<w:delInstrText> </>"},
+        {"<t> </t>", "<t></>"},
+        {"<x> \xC2</x>", "<x> \xC2</>"},  // invalid UTF-8 is not white space
+    };
+    for (const Case& c : cases) EXPECT_EQ(canonical(parse_ok(c.source)), c.canonical) << c.source;
+}
+
+TEST(CanonicalXml, RelationshipReferencesCompareByKey) {
+    RelationshipKeys keys;
+    keys["rId5"] = "image:abc";
+    XmlElement e = parse_ok("<a:blip r:embed=\"rId5\" r:link=\"rId9\" r:id=\"rId5\" x:embed=\"rId5\"/>");
+    EXPECT_EQ(canonical(e, keys), "<a:blip r:embed=image:abc r:link=rId9 x:embed=rId5></>");
+    // Attribute order matters.
+    EXPECT_NE(canonical(parse_ok("<x a=\"1\" b=\"2\"/>")), canonical(parse_ok("<x b=\"2\" a=\"1\"/>")));
+}
+
+TEST(NodesEqual, StructuralEquality) {
+    auto children_of = [](const char* source) { return parse_ok(source).children; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"<r><x a=\"1\">t<y/></x>u</r>", "<r><x a=\"1\">t<y/></x>u</r>", true},
+        {"<r><x a=\"1\" b=\"2\"/></r>", "<r><x b=\"2\" a=\"1\"/></r>", false},
+        {"<r><x a=\"1\"/></r>", "<r><x a=\"2\"/></r>", false},
+        {"<r><x/></r>", "<r><y/></r>", false},
+        {"<r>t</r>", "<r><t/></r>", false},
+        {"<r>t</r>", "<r>u</r>", false},
+        {"<r><x><y/></x></r>", "<r><x><y/><y/></x></r>", false},
+        {"<r><x><y>a</y></x></r>", "<r><x><y>b</y></x></r>", false},
+        {"<r>a&amp;b</r>", "<r><![CDATA[a&b]]></r>", true},
+    };
+    for (const Case& c : cases) {
+        auto a = children_of(c.a);
+        auto b = children_of(c.b);
+        EXPECT_EQ(nodes_equal(a, b), c.equal) << c.a << " vs " << c.b;
+        EXPECT_EQ(parse_ok(c.a) == parse_ok(c.b), c.equal) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(Tree, CopiesAreDeepAndMovesSafe) {
+    XmlElement original = parse_ok("<a x=\"1\"><b><c>t</c></b>u</a>");
+    XmlElement copy = original;
+    EXPECT_EQ(copy, original);
+    set_attr(*find_element(copy, "c"), "k", "v");
+    copy.children[0].element().children[0].element().children[0].text() = "changed";
+    EXPECT_EQ(written(original), "<a x=\"1\"><b><c>t</c></b>u</a>");
+    EXPECT_NE(copy, original);
+
+    XmlElement assigned;
+    assigned = original;
+    EXPECT_EQ(assigned, original);
+
+    // Taking over one's own descendant.
+    XmlElement self = original;
+    self = std::move(self.children[0].element());
+    EXPECT_EQ(written(self), "<b><c>t</c></b>");
+}
+
+// ---------------------------------------------------------------------------
+// Deep nesting: every walk must be iterative (run under AddressSanitizer).
+
+TEST(Tree, MillionLevelsDeep) {
+    constexpr std::size_t depth = 1'000'000;
+    std::string source;
+    source.reserve(depth * 7 + 16);
+    for (std::size_t i = 0; i < depth; ++i) source += "<a>";
+    source += "x";
+    for (std::size_t i = 0; i < depth; ++i) source += "</a>";
+
+    XmlElement root = parse_ok(source);
+    std::string out;
+    write_xml(root, out);
+    std::string expected;
+    expected.reserve(source.size());
+    for (std::size_t i = 0; i < depth; ++i) expected += "<a>";
+    expected += "x";
+    for (std::size_t i = 0; i < depth; ++i) expected += "</a>";
+    EXPECT_TRUE(out == expected);
+
+    XmlElement copy = root;
+    EXPECT_TRUE(copy == root);
+    EXPECT_EQ(element_text(root), "x");
+    EXPECT_EQ(find_element(root, "b"), nullptr);
+    std::vector<const XmlElement*> all;
+    descendants_named(static_cast<const XmlElement&>(root), "a", all);
+    EXPECT_EQ(all.size(), depth);
+    std::size_t visited = 0;
+    walk_elements(copy, [&](XmlElement&) { ++visited; });
+    EXPECT_EQ(visited, depth);
+    std::string key;
+    canonical_xml(root, {}, key);
+    EXPECT_EQ(key.size(), depth * 3 + 1 + depth * 3);
+
+    // An unfinished deep document fails and its partial tree is released.
+    auto unfinished = parse_xml(std::string_view(source).substr(0, depth * 3));
+    ASSERT_FALSE(unfinished.has_value());
+    EXPECT_EQ(unfinished.error().message(), "unterminated XML element");
+}
+
+// ---------------------------------------------------------------------------
+// Inputs that once broke the parser: each must parse or fail cleanly, and
+// whatever parses must survive a write and a re-parse unchanged.
+
+TEST(ParseXml, ReplaysCrashInputs) {
+    const std::filesystem::path dir = std::filesystem::path(VANTOREL_FIXTURES) / "crashes";
+    std::size_t replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (!entry.is_regular_file() || entry.path().filename().string().starts_with(".")) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto parsed = parse_xml(bytes);
+        ++replayed;
+        if (!parsed) continue;
+        std::string text = written(*parsed);
+        auto again = parse_xml(text);
+        ASSERT_TRUE(again.has_value()) << entry.path() << ": " << again.error().to_string();
+        EXPECT_TRUE(*again == *parsed) << entry.path();
+    }
+    SUCCEED() << replayed << " inputs replayed";
+}
+
+}  // namespace
+}  // namespace vantorel
