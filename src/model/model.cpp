@@ -1,5 +1,7 @@
 #include "model/model.h"
 
+#include "model/tokens_internal.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -75,14 +77,6 @@ char32_t last_code_point(std::string_view text) {
     return c;
 }
 
-std::size_t code_point_count(std::string_view text) {
-    std::size_t count = 0;
-    for (char ch : text) {
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++count;
-    }
-    return count;
-}
-
 std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
     std::vector<XmlNode> out = std::move(markers);
     markers.clear();
@@ -94,6 +88,9 @@ std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
 Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
+    std::size_t size = 0;
+    for (const ContentItem& item : paragraph.content) size += item.text ? item.text->size() : kObjectReplacement.size();
+    block.text.reserve(size);
     for (const ContentItem& item : paragraph.content) {
         if (item.text) block.text += *item.text;
         else block.text += kObjectReplacement;
@@ -137,11 +134,66 @@ Block other_block(const XmlElement& element, std::vector<XmlNode> leading, const
     Block block;
     block.leading_markers = std::move(leading);
     block.text_hash = element_hash(element, keys);
-    block.value = element;
+    block.value = copy_element(element);
     return block;
 }
 
 // ---- Readers (with the nesting depth) ----
+
+// Runs with equal w:rPr get one shared RunFormat: the copy and the key are
+// made once per distinct formatting of a story rather than once per run.
+class RunFormatMemo {
+public:
+    RunFormatRef find(const XmlElement& run_properties) const {
+        for (const Entry& entry : entries_) {
+            if (entry.source == &run_properties || same_element(*entry.source, run_properties)) return entry.format;
+        }
+        return nullptr;
+    }
+    void add(const XmlElement& run_properties, RunFormatRef format) {
+        Entry entry{&run_properties, std::move(format)};
+        if (entries_.size() < kEntries) {
+            entries_.push_back(std::move(entry));
+        } else {
+            entries_[next_] = std::move(entry);
+            next_ = (next_ + 1) % kEntries;
+        }
+    }
+
+private:
+    static constexpr std::size_t kEntries = 16;
+    struct Entry {
+        const XmlElement* source;  // in the tree being read, which outlives the reading
+        RunFormatRef format;
+    };
+    // Equality by a few levels of plain recursion; deeper subtrees compare
+    // with the tree's own iterative equality.
+    static bool same_element(const XmlElement& a, const XmlElement& b, int depth = 0) {
+        if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size()) return false;
+        for (std::size_t i = 0; i < a.children.size(); ++i) {
+            const XmlNode& x = a.children[i];
+            const XmlNode& y = b.children[i];
+            const XmlElement* xe = x.as_element();
+            const XmlElement* ye = y.as_element();
+            if (!xe || !ye) {
+                if (xe || ye || x.text() != y.text()) return false;
+            } else if (depth < 4 ? !same_element(*xe, *ye, depth + 1) : !(*xe == *ye)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<Entry> entries_;
+    std::size_t next_ = 0;
+};
+
+struct Reading {
+    const ParseContext& context;
+    RunFormatMemo memo;
+};
+
+void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
+                 std::span<const XmlNode> run_children, const WrapperListRef& wrappers, ItemBuilder& builder);
 
 struct ListState {
     std::vector<Block> blocks;
@@ -149,23 +201,24 @@ struct ListState {
     std::optional<XmlElement> section_properties;
 };
 
-void read_blocks(const ParseContext& context, const Inner& inner, ListState& state, bool direct, int depth);
-Table read_table(const ParseContext& context, const XmlElement& table, int depth);
-Paragraph read_paragraph(const ParseContext& context, const XmlElement& paragraph, int depth);
-void read_paragraph_content(const ParseContext& context, const Inner& inner, const WrapperListRef& wrappers,
+void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth);
+Table read_table(Reading& reading, const XmlElement& table, int depth);
+Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth);
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperListRef& wrappers,
                             ItemBuilder& builder, int depth);
 
-BlockList read_block_list(const ParseContext& context, const Inner& inner, int depth) {
+BlockList read_block_list(Reading& reading, const Inner& inner, int depth) {
     ListState state;
-    read_blocks(context, inner, state, true, depth);
+    state.blocks.reserve(inner.nodes.size() / 2 + 1);
+    read_blocks(reading, inner, state, true, depth);
     return BlockList{std::move(state.blocks), std::move(state.pending), std::move(state.section_properties)};
 }
 
-Container read_container(const ParseContext& context, const XmlElement& element, int depth) {
+Container read_container(Reading& reading, const XmlElement& element, int depth) {
     Container container;
     container.shell = wrapper_shell(element);
     container.content_control = element.name == "w:sdt";
-    BlockList list = read_block_list(context, inner_content(element), depth + 1);
+    BlockList list = read_block_list(reading, inner_content(element), depth + 1);
     container.blocks = std::move(list.blocks);
     container.trailing_markers = std::move(list.trailing_markers);
     return container;
@@ -178,7 +231,8 @@ bool nests(std::string_view name) {
 // Reads nodes into the list being built. `direct` is false for the content of
 // w:ins and w:moveTo, which is read in place: its blocks join this list, the
 // markers before it go to its first block, and its w:sectPr is discarded.
-void read_blocks(const ParseContext& context, const Inner& inner, ListState& state, bool direct, int depth) {
+void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth) {
+    const ParseContext& context = reading.context;
     for (const XmlNode& node : inner.nodes) {
         const XmlElement* e = node.as_element();
         if (!e || inner.skipped(node)) continue;
@@ -186,26 +240,26 @@ void read_blocks(const ParseContext& context, const Inner& inner, ListState& sta
         if (depth >= kMaxNesting && nests(name)) {
             state.blocks.push_back(other_block(*e, take(state.pending), context.relationship_keys));
         } else if (name == "w:p") {
-            state.blocks.push_back(paragraph_block(read_paragraph(context, *e, depth), take(state.pending)));
+            state.blocks.push_back(paragraph_block(read_paragraph(reading, *e, depth), take(state.pending)));
         } else if (name == "w:tbl") {
-            state.blocks.push_back(table_block(read_table(context, *e, depth), take(state.pending)));
+            state.blocks.push_back(table_block(read_table(reading, *e, depth), take(state.pending)));
         } else if (name == "w:sdt" || name == "w:customXml") {
-            state.blocks.push_back(container_block(read_container(context, *e, depth), take(state.pending)));
+            state.blocks.push_back(container_block(read_container(reading, *e, depth), take(state.pending)));
         } else if (name == "w:ins" || name == "w:moveTo") {
-            read_blocks(context, Inner{e->children, {}}, state, false, depth + 1);
+            read_blocks(reading, Inner{e->children, {}}, state, false, depth + 1);
         } else if (name == "w:del" || name == "w:moveFrom" || name == "w:proofErr") {
             // deleted content and proofing marks are not part of the story
         } else if (name == "w:sectPr") {
-            if (direct) state.section_properties = *e;
+            if (direct) state.section_properties = copy_element(*e);
         } else if (is_range_marker(name)) {
-            state.pending.push_back(node);
+            state.pending.push_back(copy_node(node));
         } else {
             state.blocks.push_back(other_block(*e, take(state.pending), context.relationship_keys));
         }
     }
 }
 
-Cell read_cell(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
+Cell read_cell(Reading& reading, const XmlElement& cell, std::optional<XmlElement> wrapper,
                std::vector<XmlNode> leading, int depth) {
     Cell result;
     result.shell = XmlElement(cell.name);
@@ -216,17 +270,17 @@ Cell read_cell(const ParseContext& context, const XmlElement& cell, std::optiona
     for (const XmlNode& node : cell.children) {
         const XmlElement* e = node.as_element();
         if (e && e->name == "w:tcPr") {
-            result.shell.children.push_back(node);
+            result.shell.children.push_back(copy_node(node));
             continue;
         }
-        read_blocks(context, Inner{std::span<const XmlNode>(&node, 1), {}}, state, false, depth + 1);
+        read_blocks(reading, Inner{std::span<const XmlNode>(&node, 1), {}}, state, false, depth + 1);
     }
     result.blocks = std::move(state.blocks);
     result.trailing_markers = std::move(state.pending);
     return result;
 }
 
-Row read_row(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
+Row read_row(Reading& reading, const XmlElement& row, std::optional<XmlElement> wrapper,
              std::vector<XmlNode> leading, int depth) {
     Row result;
     result.shell = XmlElement(row.name);
@@ -238,19 +292,19 @@ Row read_row(const ParseContext& context, const XmlElement& row, std::optional<X
         const XmlElement* e = node.as_element();
         if (!e) continue;
         if (e->name == "w:tc") {
-            result.cells.push_back(read_cell(context, *e, std::nullopt, take(pending), depth));
+            result.cells.push_back(read_cell(reading, *e, std::nullopt, take(pending), depth));
         } else if (e->name == "w:sdt" || e->name == "w:customXml") {
             XmlElement shell = wrapper_shell(*e);
             Inner inner = inner_content(*e);
             for (const XmlNode& inner_node : inner.nodes) {
                 const XmlElement* c = inner_node.as_element();
                 if (!c || inner.skipped(inner_node) || c->name != "w:tc") continue;
-                result.cells.push_back(read_cell(context, *c, shell, take(pending), depth));
+                result.cells.push_back(read_cell(reading, *c, shell, take(pending), depth));
             }
         } else if (is_range_marker(e->name)) {
-            pending.push_back(node);
+            pending.push_back(copy_node(node));
         } else {
-            result.shell.children.push_back(node);
+            result.shell.children.push_back(copy_node(node));
         }
     }
     result.trailing_markers = std::move(pending);
@@ -265,7 +319,7 @@ Row read_row(const ParseContext& context, const XmlElement& row, std::optional<X
     return result;
 }
 
-Table read_table(const ParseContext& context, const XmlElement& table, int depth) {
+Table read_table(Reading& reading, const XmlElement& table, int depth) {
     Table result;
     result.shell = XmlElement(table.name);
     result.shell.attributes = table.attributes;
@@ -275,12 +329,12 @@ Table read_table(const ParseContext& context, const XmlElement& table, int depth
         if (!e) continue;
         const std::string& name = e->name;
         if (name == "w:tr") {
-            result.rows.push_back(read_row(context, *e, std::nullopt, take(pending), depth));
+            result.rows.push_back(read_row(reading, *e, std::nullopt, take(pending), depth));
         } else if (name == "w:ins" || name == "w:moveTo") {
             for (const XmlNode& inner_node : e->children) {
                 const XmlElement* r = inner_node.as_element();
                 if (r && r->name == "w:tr") {
-                    result.rows.push_back(read_row(context, *r, std::nullopt, take(pending), depth));
+                    result.rows.push_back(read_row(reading, *r, std::nullopt, take(pending), depth));
                 }
             }
         } else if (name == "w:del" || name == "w:moveFrom") {
@@ -291,25 +345,47 @@ Table read_table(const ParseContext& context, const XmlElement& table, int depth
             for (const XmlNode& inner_node : inner.nodes) {
                 const XmlElement* r = inner_node.as_element();
                 if (!r || inner.skipped(inner_node) || r->name != "w:tr") continue;
-                result.rows.push_back(read_row(context, *r, shell, take(pending), depth));
+                result.rows.push_back(read_row(reading, *r, shell, take(pending), depth));
             }
         } else if (is_range_marker(name)) {
-            pending.push_back(node);
+            pending.push_back(copy_node(node));
         } else {
-            result.shell.children.push_back(node);
+            result.shell.children.push_back(copy_node(node));
         }
     }
     result.trailing_markers = std::move(pending);
     return result;
 }
 
-Paragraph read_paragraph(const ParseContext& context, const XmlElement& paragraph, int depth) {
+// About one item per four bytes of text, so that the item list rarely grows
+// (each growth moves every item read so far).
+std::size_t estimated_items(const XmlElement& paragraph) {
+    std::size_t bytes = 0;
+    std::size_t elements = 0;
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* e = node.as_element();
+        if (!e || e->name != "w:r") continue;
+        for (const XmlNode& run_child : e->children) {
+            const XmlElement* c = run_child.as_element();
+            if (!c) continue;
+            ++elements;
+            if (c->name == "w:t" && c->children.size() == 1 && c->children[0].is_text()) {
+                bytes += c->children[0].text().size();
+            }
+        }
+    }
+    return std::min<std::size_t>(bytes / 4 + elements + 1, 4096);
+}
+
+Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth) {
+    const ParseContext& context = reading.context;
     ItemBuilder builder;
     builder.revised = context.revised;
-    auto no_wrappers = std::make_shared<const WrapperList>();
-    read_paragraph_content(context, Inner{paragraph.children, {}}, no_wrappers, builder, depth);
+    builder.items.reserve(estimated_items(paragraph));
+    static const WrapperListRef no_wrappers = std::make_shared<const WrapperList>();
+    read_paragraph_content(reading, Inner{paragraph.children, {}}, no_wrappers, builder, depth);
     Paragraph result;
-    if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = *properties;
+    if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = copy_element(*properties);
     result.attributes = paragraph.attributes;
     result.content = std::move(builder.items);
     result.trailing_markers = std::move(builder.pending_markers);
@@ -322,32 +398,34 @@ bool is_inline_wrapper(std::string_view name) {
            name == "w:dir" || name == "w:bdo" || name == "w:sdt";
 }
 
-void push_inline_element(const ParseContext& context, const XmlElement& element, const WrapperListRef& wrappers,
+void push_inline_element(Reading& reading, const XmlElement& element, const WrapperListRef& wrappers,
                          ItemBuilder& builder) {
-    PieceSource source{PieceSourceKind::InlineElement, {}, element};
+    const ParseContext& context = reading.context;
+    PieceSource source{PieceSourceKind::InlineElement, {}, copy_element(element)};
     push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys),
                       std::move(source), std::make_shared<const RunFormat>(), wrappers);
 }
 
-void read_paragraph_content(const ParseContext& context, const Inner& inner, const WrapperListRef& wrappers,
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperListRef& wrappers,
                             ItemBuilder& builder, int depth) {
+    const ParseContext& context = reading.context;
     for (const XmlNode& node : inner.nodes) {
         const XmlElement* e = node.as_element();
         if (!e || inner.skipped(node)) continue;
         const std::string& name = e->name;
         if (name == "w:r") {
-            run_content_from_xml(context.relationship_keys, e->children, wrappers, builder);
+            run_content(&reading.memo, context.relationship_keys, e->children, wrappers, builder);
         } else if (name == "w:pPr") {
             // read by the paragraph
         } else if (name == "w:del" || name == "w:moveFrom" || name == "w:proofErr") {
             // deleted content and proofing marks are not part of the story
         } else if (is_range_marker(name)) {
-            builder.pending_markers.push_back(node);
+            builder.pending_markers.push_back(copy_node(node));
             builder.text_continues = false;
         } else if ((name == "w:ins" || name == "w:moveTo" || is_inline_wrapper(name)) && depth >= kMaxNesting) {
-            push_inline_element(context, *e, wrappers, builder);
+            push_inline_element(reading, *e, wrappers, builder);
         } else if (name == "w:ins" || name == "w:moveTo") {
-            read_paragraph_content(context, Inner{e->children, {}}, wrappers, builder, depth + 1);
+            read_paragraph_content(reading, Inner{e->children, {}}, wrappers, builder, depth + 1);
         } else if (is_inline_wrapper(name)) {
             auto wrapper = std::make_shared<InlineWrapper>();
             wrapper->shell = wrapper_shell(*e);
@@ -356,9 +434,9 @@ void read_paragraph_content(const ParseContext& context, const Inner& inner, con
             wrapper->revised = context.revised;
             auto nested = std::make_shared<WrapperList>(*wrappers);
             nested->push_back(std::move(wrapper));
-            read_paragraph_content(context, inner_content(*e), nested, builder, depth + 1);
+            read_paragraph_content(reading, inner_content(*e), nested, builder, depth + 1);
         } else {
-            push_inline_element(context, *e, wrappers, builder);
+            push_inline_element(reading, *e, wrappers, builder);
         }
     }
 }
@@ -367,38 +445,47 @@ bool is_note_or_comment_reference(std::string_view name) {
     return name == "w:footnoteReference" || name == "w:endnoteReference" || name == "w:commentReference";
 }
 
-void read_text(const std::string& text, const RunFormatRef& format, const WrapperListRef& wrappers,
+// The text of a w:t without a copy when it is a single text node (the usual case).
+std::string_view t_text(const XmlElement& t, std::string& scratch) {
+    if (t.children.size() == 1 && t.children[0].is_text()) return t.children[0].text();
+    if (t.children.empty()) return {};
+    scratch.clear();
+    text_content(t, scratch);
+    return scratch;
+}
+
+void read_text(std::string_view text, const RunFormatRef& format, const WrapperListRef& wrappers,
                ItemBuilder& builder) {
     if (text.empty()) return;
-    std::vector<Token> tokens = tokenize(text, builder.previous_char);
+    thread_local std::vector<TokenSpan> tokens;
+    tokenize_spans(text, builder.previous_char, tokens);
     for (std::size_t t = 0; t < tokens.size(); ++t) {
-        Token& token = tokens[t];
-        std::string item_text =
-            token.kind == TokenKind::Space ? std::string(code_point_count(token.text), ' ') : token.text;
-        RunPiece piece;
+        const TokenSpan& token = tokens[t];
+        bool merge = t == 0 && builder.text_continues &&
+                     (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
+                     builder.pending_markers.empty() && !builder.items.empty() &&
+                     builder.items.back().kind == token.kind;
+        ContentItem* item = nullptr;
+        if (merge) {
+            item = &builder.items.back();
+            if (token.kind == TokenKind::Space) item->text->append(token.characters, ' ');
+            else item->text->append(token.text);
+        } else {
+            item = &builder.items.emplace_back();
+            item->kind = token.kind;
+            if (!builder.pending_markers.empty()) item->leading_markers = take(builder.pending_markers);
+            if (token.kind == TokenKind::Space) item->text.emplace(token.characters, ' ');
+            else item->text.emplace(token.text);
+            item->pieces.reserve(1);
+        }
+        RunPiece& piece = item->pieces.emplace_back();
         piece.source.kind = PieceSourceKind::Text;
-        piece.source.text = std::move(token.text);
+        piece.source.text.assign(token.text);
         piece.run_format = format;
         piece.wrappers = wrappers;
         piece.revised = builder.revised;
         piece.page_break_before = builder.page_break_pending;
         builder.page_break_pending = false;
-        bool merge = t == 0 && builder.text_continues &&
-                     (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
-                     builder.pending_markers.empty() && !builder.items.empty() &&
-                     builder.items.back().kind == token.kind;
-        if (merge) {
-            ContentItem& last = builder.items.back();
-            last.pieces.push_back(std::move(piece));
-            last.text->append(item_text);
-        } else {
-            ContentItem item;
-            item.pieces.push_back(std::move(piece));
-            item.leading_markers = take(builder.pending_markers);
-            item.text = std::move(item_text);
-            item.kind = token.kind;
-            builder.items.push_back(std::move(item));
-        }
     }
     builder.previous_char = last_code_point(text);
     builder.text_continues = true;
@@ -425,7 +512,7 @@ XmlElement wrapper_shell(const XmlElement& element) {
     shell.attributes = element.attributes;
     for (const XmlNode& node : element.children) {
         const XmlElement* e = node.as_element();
-        if (e && is_wrapper_property(element.name, e->name)) shell.children.push_back(node);
+        if (e && is_wrapper_property(element.name, e->name)) shell.children.push_back(copy_node(node));
     }
     return shell;
 }
@@ -435,7 +522,7 @@ std::vector<XmlNode> collect_children(const XmlElement& element) {
     for (const XmlNode& node : element.children) {
         const XmlElement* e = node.as_element();
         if (e && is_wrapper_property(element.name, e->name)) continue;
-        out.push_back(node);
+        out.push_back(copy_node(node));
     }
     return out;
 }
@@ -467,6 +554,7 @@ ContainerSignature container_signature(std::span<const Block> blocks) {
 
 std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
     std::vector<std::uint64_t> ids;
+    ids.reserve(items.size() / 2 + 1);
     for (const ContentItem& item : items) {
         if (item.kind == TokenKind::Word && item.text) ids.push_back(hash_text(*item.text));
         else if (item.kind == TokenKind::Object && !item.text && item.object_hash) ids.push_back(*item.object_hash);
@@ -476,43 +564,57 @@ std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
 
 void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash,
                        PieceSource source, RunFormatRef run_format, WrapperListRef wrappers) {
-    ContentItem item;
-    RunPiece piece;
+    ContentItem& item = builder.items.emplace_back();
+    item.pieces.reserve(1);
+    RunPiece& piece = item.pieces.emplace_back();
     piece.source = std::move(source);
     piece.run_format = std::move(run_format);
     piece.wrappers = std::move(wrappers);
     piece.revised = builder.revised;
     piece.page_break_before = builder.page_break_pending;
     builder.page_break_pending = false;
-    item.pieces.push_back(std::move(piece));
-    item.leading_markers = take(builder.pending_markers);
+    if (!builder.pending_markers.empty()) item.leading_markers = take(builder.pending_markers);
     if (auto* text = std::get_if<std::string>(&text_or_hash)) item.text = std::move(*text);
     else item.object_hash = std::get<std::uint64_t>(text_or_hash);
     item.kind = kind;
-    builder.items.push_back(std::move(item));
     builder.previous_char.reset();
     builder.text_continues = false;
 }
 
-void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
-                          const WrapperListRef& wrappers, ItemBuilder& builder) {
-    auto format = std::make_shared<RunFormat>();
+namespace {
+
+RunFormatRef run_format_of(RunFormatMemo* memo, std::span<const XmlNode> run_children) {
+    const XmlElement* run_properties = nullptr;
     for (const XmlNode& node : run_children) {
         const XmlElement* e = node.as_element();
         if (e && e->name == "w:rPr") {
-            format->properties = *e;
-            remove_change_children(format->properties->children);
-            format->key = run_props_key(format->properties);
+            run_properties = e;
             break;
         }
     }
-    RunFormatRef shared_format = std::move(format);
+    if (run_properties && memo) {
+        if (RunFormatRef known = memo->find(*run_properties)) return known;
+    }
+    auto format = std::make_shared<RunFormat>();
+    if (run_properties) {
+        format->properties = copy_element(*run_properties);
+        remove_change_children(format->properties->children);
+        format->key = run_props_key_in_place(*format->properties);
+        if (memo) memo->add(*run_properties, format);
+    }
+    return format;
+}
+
+void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
+                 std::span<const XmlNode> run_children, const WrapperListRef& wrappers, ItemBuilder& builder) {
+    RunFormatRef shared_format = run_format_of(memo, run_children);
 
     auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {
-        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{PieceSourceKind::RunElement, {}, e},
+        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{PieceSourceKind::RunElement, {}, copy_element(e)},
                           shared_format, wrappers);
     };
 
+    std::string scratch;
     for (const XmlNode& node : run_children) {
         const XmlElement* e = node.as_element();
         if (!e) continue;
@@ -520,7 +622,7 @@ void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<c
         if (name == "w:rPr") {
             continue;
         } else if (name == "w:t") {
-            read_text(element_text(*e), shared_format, wrappers, builder);
+            read_text(t_text(*e, scratch), shared_format, wrappers, builder);
         } else if (name == "w:tab") {
             push(TokenKind::Tab, std::string("\t"), *e);
         } else if (name == "w:br" || name == "w:cr") {
@@ -541,29 +643,44 @@ void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<c
     builder.page_break_pending = false;
 }
 
+}  // namespace
+
+void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                          const WrapperListRef& wrappers, ItemBuilder& builder) {
+    run_content(nullptr, relationship_keys, run_children, wrappers, builder);
+}
+
 void paragraph_content_from_xml(const ParseContext& context, std::span<const XmlNode> nodes,
                                 const WrapperListRef& wrappers, ItemBuilder& builder) {
-    read_paragraph_content(context, Inner{nodes, {}}, wrappers, builder, 0);
+    Reading reading{context, {}};
+    read_paragraph_content(reading, Inner{nodes, {}}, wrappers, builder, 0);
 }
 
 Paragraph paragraph_from_xml(const ParseContext& context, const XmlElement& paragraph) {
-    return read_paragraph(context, paragraph, 0);
+    Reading reading{context, {}};
+    return read_paragraph(reading, paragraph, 0);
 }
 
-Table table_from_xml(const ParseContext& context, const XmlElement& table) { return read_table(context, table, 0); }
+Table table_from_xml(const ParseContext& context, const XmlElement& table) {
+    Reading reading{context, {}};
+    return read_table(reading, table, 0);
+}
 
 Row row_from_xml(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
                  std::vector<XmlNode> leading_markers) {
-    return read_row(context, row, std::move(wrapper), std::move(leading_markers), 0);
+    Reading reading{context, {}};
+    return read_row(reading, row, std::move(wrapper), std::move(leading_markers), 0);
 }
 
 Cell cell_from_xml(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
                    std::vector<XmlNode> leading_markers) {
-    return read_cell(context, cell, std::move(wrapper), std::move(leading_markers), 0);
+    Reading reading{context, {}};
+    return read_cell(reading, cell, std::move(wrapper), std::move(leading_markers), 0);
 }
 
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {
-    return read_block_list(context, Inner{nodes, {}}, 0);
+    Reading reading{context, {}};
+    return read_block_list(reading, Inner{nodes, {}}, 0);
 }
 
 Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context) {

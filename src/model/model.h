@@ -42,7 +42,8 @@ bool is_range_marker(std::string_view name);
 
 // ---- Paragraph content ----
 
-// One record per run, shared by all pieces read from that run.
+// Shared by all pieces read from one run. Runs of one reading whose w:rPr
+// are equal may share one record (their copies and keys would be equal).
 struct RunFormat {
     std::string key;                        // run_props_key of properties; empty without w:rPr
     std::optional<XmlElement> properties;   // first w:rPr, without w:ins, w:del, w:rPrChange

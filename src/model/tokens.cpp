@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/siphash.h"
+#include "model/tokens_internal.h"
 
 namespace vantorel {
 
@@ -15,7 +16,7 @@ struct Range {
 };
 
 template <std::size_t N>
-bool in_ranges(char32_t c, const std::array<Range, N>& ranges) {
+constexpr bool in_ranges(char32_t c, const std::array<Range, N>& ranges) {
     for (const Range& r : ranges) {
         if (c < r.first) return false;  // ranges are sorted
         if (c <= r.last) return true;
@@ -45,11 +46,26 @@ constexpr std::array<Range, 12> kIdeographic{{
     {0xAC00, 0xD7FF}, {0xF900, 0xFAFF}, {0xFF66, 0xFF9F}, {0x20000, 0x3134F},
 }};
 
+// ASCII classes by table; most text is ASCII.
+enum : unsigned char { kAsciiWord = 0, kAsciiSpace = 1, kAsciiPunct = 2 };
+constexpr std::array<unsigned char, 128> kAsciiClass = [] {
+    std::array<unsigned char, 128> table{};
+    for (char32_t c = 0; c < 128; ++c) {
+        if (in_ranges(c, kWhiteSpace)) table[c] = kAsciiSpace;
+        else if (in_ranges(c, kPunctuation)) table[c] = kAsciiPunct;
+    }
+    return table;
+}();
+
 bool is_white_space(char32_t c) {
+    if (c < 128) return kAsciiClass[c] == kAsciiSpace;
     if (c > 0x3000) return false;
     return in_ranges(c, kWhiteSpace);
 }
-bool is_punctuation(char32_t c) { return in_ranges(c, kPunctuation); }
+bool is_punctuation(char32_t c) {
+    if (c < 128) return kAsciiClass[c] == kAsciiPunct;
+    return in_ranges(c, kPunctuation);
+}
 bool is_ideographic(char32_t c) {
     if (c < 0x1100) return false;
     return in_ranges(c, kIdeographic);
@@ -101,11 +117,42 @@ void decode_utf8(std::string_view text, std::vector<CodePoint>& out) {
 
 }  // namespace
 
-bool is_word_char(char32_t c) { return !is_white_space(c) && !is_punctuation(c); }
+bool is_word_char(char32_t c) {
+    if (c < 128) return kAsciiClass[c] == kAsciiWord;
+    return !is_white_space(c) && !is_punctuation(c);
+}
 
-std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> context) {
-    std::vector<Token> tokens;
-    if (text.empty()) return tokens;
+XmlNode copy_node(const XmlNode& node) {
+    const XmlElement* e = node.as_element();
+    if (!e) return node;
+    return XmlNode(copy_element(*e));
+}
+
+namespace {
+// A few levels by plain recursion (run and paragraph properties, markers,
+// run children are shallow); anything deeper goes to the tree's own
+// iterative copy.
+XmlElement copy_bounded(const XmlElement& element, int depth) {
+    XmlElement copy(element.name);
+    copy.attributes = element.attributes;
+    copy.children.reserve(element.children.size());
+    for (const XmlNode& node : element.children) {
+        if (const XmlElement* e = node.as_element()) {
+            if (depth < 4) copy.children.emplace_back(copy_bounded(*e, depth + 1));
+            else copy.children.emplace_back(*e);
+        } else {
+            copy.children.emplace_back(node.text());
+        }
+    }
+    return copy;
+}
+}  // namespace
+
+XmlElement copy_element(const XmlElement& element) { return copy_bounded(element, 0); }
+
+void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens) {
+    tokens.clear();
+    if (text.empty()) return;
     thread_local std::vector<CodePoint> cps;
     decode_utf8(text, cps);
     const std::size_t n = cps.size();
@@ -125,7 +172,7 @@ std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> conte
     auto byte_at = [&](std::size_t index) { return index < n ? cps[index].offset : text.size(); };
     auto emit = [&](std::size_t from, std::size_t to, TokenKind kind) {
         std::size_t b = byte_at(from);
-        tokens.push_back(Token{std::string(text.substr(b, byte_at(to) - b)), kind});
+        tokens.push_back(TokenSpan{text.substr(b, byte_at(to) - b), to - from, kind});
     };
 
     std::size_t i = 0;
@@ -156,6 +203,14 @@ std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> conte
             i += 1;
         }
     }
+}
+
+std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> context) {
+    thread_local std::vector<TokenSpan> spans;
+    tokenize_spans(text, context, spans);
+    std::vector<Token> tokens;
+    tokens.reserve(spans.size());
+    for (const TokenSpan& span : spans) tokens.push_back(Token{std::string(span.text), span.kind});
     return tokens;
 }
 
@@ -190,11 +245,34 @@ std::string run_props_key(const XmlElement* run_properties) {
     copy.attributes = run_properties->attributes;
     drop_rsid_attributes(copy.attributes);
     for (const XmlNode& node : run_properties->children) {
-        if (keeps_in_run_key(node)) copy.children.push_back(node);
+        if (keeps_in_run_key(node)) copy.children.push_back(copy_node(node));
     }
     if (copy.children.empty()) return {};
     std::string key;
     canonical_xml(copy, RelationshipKeys{}, key);
+    return key;
+}
+
+std::string run_props_key_in_place(XmlElement& run_properties) {
+    // The kept children are moved into the reduced element for writing its
+    // canonical form, then moved back: no copy of the properties is made.
+    XmlElement reduced(run_properties.name);
+    reduced.attributes = run_properties.attributes;
+    drop_rsid_attributes(reduced.attributes);
+    thread_local std::vector<std::size_t> positions;
+    positions.clear();
+    for (std::size_t i = 0; i < run_properties.children.size(); ++i) {
+        if (!keeps_in_run_key(run_properties.children[i])) continue;
+        positions.push_back(i);
+        reduced.children.push_back(std::move(run_properties.children[i]));
+    }
+    if (positions.empty()) return {};
+    static const RelationshipKeys no_keys;
+    std::string key;
+    canonical_xml(reduced, no_keys, key);
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+        run_properties.children[positions[j]] = std::move(reduced.children[j]);
+    }
     return key;
 }
 
@@ -209,7 +287,7 @@ XmlElement paragraph_props_without_changes(const XmlElement* paragraph_propertie
         const XmlElement* e = node.as_element();
         if (!e) continue;
         if (e->name == "w:pPrChange" || e->name == "w:sectPr" || e->name == "w:rPr") continue;
-        result.children.push_back(node);
+        result.children.push_back(copy_node(node));
     }
     return result;
 }

@@ -98,6 +98,7 @@ Result<Package> read_package(std::string_view bytes) {
     // Only the first entry of a repeated name becomes a part.
     std::unordered_set<std::string> names;
     for (const ZipEntry& entry : reader->entries()) {
+        if (auto s = check_zip_entry(entry); !s) return fail(std::move(s.error()));
         if (is_folder_entry(entry.name)) continue;
         std::string name = part_name_of(entry.name);
         if (names.contains(name)) continue;

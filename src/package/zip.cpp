@@ -171,7 +171,9 @@ Result<Directory> find_directory(ZipSource& source) {
     return dir;
 }
 
-Status check_readable(const ZipEntry& entry) {
+}  // namespace
+
+Status check_zip_entry(const ZipEntry& entry) {
     if ((entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) != 0 || entry.method == kMethodAes)
         return fail(fmt::format("zip entry {} is encrypted, which is not supported", entry_label(entry)));
     if (entry.method != kZipStored && entry.method != kZipDeflate && entry.method != kZipZstd)
@@ -179,6 +181,8 @@ Status check_readable(const ZipEntry& entry) {
                                 entry.method));
     return {};
 }
+
+namespace {
 
 Status size_mismatch(const ZipEntry& entry) {
     return fail(fmt::format("zip entry {} does not match its declared size of {} bytes", entry_label(entry),
@@ -338,7 +342,7 @@ Result<ZipReader> ZipReader::open(std::string_view archive, ZipLimits limits) {
 }
 
 Result<std::string> ZipReader::read(const ZipEntry& entry) {
-    if (auto s = check_readable(entry); !s) return fail(s.error());
+    if (auto s = check_zip_entry(entry); !s) return fail(s.error());
 
     if (entry.uncompressed_size > limits_.entry)
         return fail(fmt::format("zip entry {} would expand to {} bytes, past the limit of {} bytes",

@@ -92,6 +92,10 @@ private:
 // The entries of the central directory in directory order.
 Result<std::vector<ZipEntry>> read_zip_directory(ZipSource& source);
 
+// Fails for an entry this reader cannot read at all: encrypted, or compressed
+// by a method other than stored, Deflate and Zstandard.
+Status check_zip_entry(const ZipEntry& entry);
+
 // Reads entries of an archive held in memory; the bytes must outlive it.
 class ZipReader {
 public:

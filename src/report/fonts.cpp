@@ -70,17 +70,19 @@ void release_face_holder(void* holder) { delete static_cast<std::shared_ptr<Free
 // --- fontconfig ---
 
 struct FontDatabase {
-    FcConfig* config = nullptr;  // lives for the process
-    std::mutex mutex;            // queries are serialised; the database never changes
+    FcConfig* config = FcInitLoadConfigAndFonts();  // loaded once, then only read
+    std::mutex mutex;                                // queries are serialised
+    FontDatabase() = default;
+    FontDatabase(const FontDatabase&) = delete;
+    FontDatabase& operator=(const FontDatabase&) = delete;
+    ~FontDatabase() {
+        if (config) FcConfigDestroy(config);
+    }
 };
 
 FontDatabase& font_database() {
-    static FontDatabase* database = [] {
-        auto* db = new FontDatabase;
-        db->config = FcInitLoadConfigAndFonts();
-        return db;
-    }();
-    return *database;
+    static FontDatabase database;
+    return database;
 }
 
 struct PatternDeleter {

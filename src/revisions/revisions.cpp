@@ -196,8 +196,15 @@ void resolve_rows_and_cells(XmlElement& element, const RevisionDecider& decider)
 
 // A rejected change record gives its property element the earlier properties.
 void resolve_own_property_change(XmlElement& element, const RevisionDecider& decider) {
-    const std::string record_name = element.name + "Change";
-    if (!is_property_change(record_name)) return;
+    // The record's name is the property element's name followed by "Change".
+    std::string_view record_name;
+    for (std::string_view candidate : kPropertyChangeNames) {
+        if (candidate.size() == element.name.size() + 6 && candidate.starts_with(element.name)) {
+            record_name = candidate;
+            break;
+        }
+    }
+    if (record_name.empty()) return;
     XmlElement* record = child(element, record_name);
     if (record == nullptr) return;
     const XmlElement copy = *record;

@@ -581,7 +581,9 @@ public:
         const char* p = region.data();
         const char* end = p + region.size();
         names_.clear();
-        seen_.clear();
+        // A fresh set, not clear(): clearing costs the bucket count, which one
+        // huge tag would leave behind for every later tag.
+        if (!seen_.empty()) seen_ = {};
         for (;;) {
             while (p != end && has_class(*p, k_space)) ++p;
             if (p == end) return true;
@@ -915,19 +917,41 @@ Error caused(std::string message, std::string cause) {
 
 Result<XmlElement> parse_xml(std::string_view text) {
     PullReader reader(text);
-    // Open elements live in place inside their parent's child list (the
-    // innermost open element is always its parent's last child, and a parent
-    // gains no children while one is open), so the stack holds plain pointers.
-    std::vector<XmlElement*> stack;
+    // The children of every open element gather at the end of one shared
+    // list; when the element closes they move into a child list of exactly
+    // their number. One allocation per element, no regrowth, and the stack
+    // holds positions rather than pointers (the shared list may move).
+    constexpr std::size_t k_top = static_cast<std::size_t>(-1);
+    struct Open {
+        std::size_t node;         // position in `pending`, or k_top for a top-level element
+        std::size_t first_child;  // where its children start in `pending`
+    };
+    std::vector<XmlNode> pending;
+    pending.reserve(256);
+    std::vector<Open> stack;
     XmlElement root;
     bool root_done = false;
     XmlElement extra_root;  // a second top-level element, kept only to report it
+    XmlElement* top_level = &root;
     std::string value_error;
-    bool attribute_failed = false;
     bool value_failed = false;
 
+    auto open_element = [&](const Open& o) -> XmlElement& {
+        return o.node == k_top ? *top_level : pending[o.node].element();
+    };
+    // The text node that new characters go to, made when the last child is
+    // no text.
+    auto last_text = [&]() -> std::string& {
+        if (pending.size() > stack.back().first_child) {
+            if (std::string* t = pending.back().as_text()) return *t;
+        }
+        return pending.emplace_back(std::string()).text();
+    };
     auto build = [&](XmlElement& e, const Event& event) {
         e.name.assign(event.name);
+        // '=' signs bound the number of attributes from above.
+        std::size_t bound = static_cast<std::size_t>(std::count(event.body.begin(), event.body.end(), '='));
+        if (bound) e.attributes.reserve(bound);
         return reader.split_attributes(event.body, [&](std::string_view name, std::string_view raw) {
             XmlAttribute& a = e.attributes.emplace_back();
             a.name.assign(name);
@@ -936,13 +960,6 @@ Result<XmlElement> parse_xml(std::string_view text) {
             return false;
         });
     };
-    // Where a new element goes: inside the innermost open element, else at top level.
-    auto place = [&]() -> XmlElement& {
-        if (!stack.empty()) return stack.back()->children.emplace_back(XmlElement()).element();
-        if (!root_done) return root;
-        extra_root = XmlElement();
-        return extra_root;
-    };
 
     Event event;
     for (;;) {
@@ -950,44 +967,60 @@ Result<XmlElement> parse_xml(std::string_view text) {
         switch (event.kind) {
             case EventKind::start_tag:
             case EventKind::empty_tag: {
-                if (event.kind == EventKind::empty_tag && stack.empty() && root_done)
-                    return fail("XML document has more than one root element");
-                XmlElement& e = place();
-                if (!build(e, event)) attribute_failed = true;
-                if (attribute_failed) return fail(caused("malformed XML attribute", reader.error()));
+                bool is_start = event.kind == EventKind::start_tag;
+                std::size_t node = k_top;
+                XmlElement* e;
+                if (!stack.empty()) {
+                    node = pending.size();
+                    e = &pending.emplace_back(XmlElement()).element();
+                } else if (!root_done) {
+                    e = &root;
+                } else {
+                    if (!is_start) return fail("XML document has more than one root element");
+                    top_level = &extra_root;
+                    e = &extra_root;
+                }
+                bool split = build(*e, event);
                 if (value_failed) return fail(caused("malformed attribute value", value_error));
-                if (event.kind == EventKind::start_tag)
-                    stack.push_back(&e);
+                if (!split) return fail(caused("malformed XML attribute", reader.error()));
+                if (is_start)
+                    stack.push_back({node, pending.size()});
                 else if (stack.empty())
                     root_done = true;
                 break;
             }
             case EventKind::end_tag: {
                 if (stack.empty()) return fail("unbalanced XML end tag");
-                XmlElement* closed = stack.back();
+                Open o = stack.back();
                 stack.pop_back();
+                XmlElement& e = open_element(o);
+                std::size_t count = pending.size() - o.first_child;
+                if (count) {
+                    auto first = pending.begin() + static_cast<std::ptrdiff_t>(o.first_child);
+                    e.children.reserve(count);
+                    e.children.insert(e.children.end(), std::make_move_iterator(first),
+                                      std::make_move_iterator(pending.end()));
+                    pending.erase(first, pending.end());
+                }
                 if (stack.empty()) {
-                    if (closed != &root) return fail("XML document has more than one root element");
+                    if (&e != &root) return fail("XML document has more than one root element");
                     root_done = true;
                 }
                 break;
             }
             case EventKind::text:
             case EventKind::cdata:
-                if (!stack.empty()) append_text(*stack.back(), event.body);
+                if (!stack.empty()) last_text().append(event.body);
                 break;
             case EventKind::reference: {
+                bool decoded;
                 if (!stack.empty()) {
-                    XmlElement& top = *stack.back();
-                    std::string* last = top.children.empty() ? nullptr : top.children.back().as_text();
-                    if (!last) last = &top.children.emplace_back(std::string()).text();
-                    if (!decode_reference(event.name, *last))
-                        return fail(fmt::format("unknown XML entity reference &{};", event.name));
+                    decoded = decode_reference(event.name, last_text());
                 } else {
                     std::string scratch;
-                    if (!decode_reference(event.name, scratch))
-                        return fail(fmt::format("unknown XML entity reference &{};", event.name));
+                    decoded = decode_reference(event.name, scratch);
                 }
+                if (!decoded) return fail(fmt::format("unknown XML entity reference &{};", event.name));
                 break;
             }
             case EventKind::comment:

@@ -61,7 +61,8 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     EXPECT_EQ(blocks[1].word_count, 4u);
 
     EXPECT_EQ(blocks[2].text, "Before\tafter" + ffc + "next line");
-    EXPECT_EQ(blocks[2].as_paragraph()->content[2].kind, TokenKind::Break);
+    EXPECT_EQ(blocks[2].as_paragraph()->content[1].kind, TokenKind::Tab);
+    EXPECT_EQ(blocks[2].as_paragraph()->content[3].kind, TokenKind::Break);
 
     const Paragraph& marked = *blocks[3].as_paragraph();
     ASSERT_EQ(marked.content.size(), 1u);

@@ -638,3 +638,66 @@ TEST(DocumentBody, DeepNestingIsTakenWhole) {
     EXPECT_EQ(p.content.back().kind, TokenKind::Object);
     EXPECT_TRUE(list.blocks[2].as_table());
 }
+
+// Run formats are shared between runs with equal w:rPr; every run must still
+// report its own formatting, also when many distinct formats alternate.
+TEST(BlockList, EveryRunKeepsItsOwnFormat) {
+    Reader reader;
+    std::string body;
+    for (int round = 0; round < 2; ++round) {
+        for (int size = 0; size < 40; ++size) {
+            std::string props = "<w:sz w:val=\"" + std::to_string(size) + "\"/>";
+            body += "<w:p>" + run("a ", props) + run("b", "<w:b/>" + props) + run(" c") + "</w:p>";
+        }
+    }
+    BlockList list = reader.body(body);
+    ASSERT_EQ(list.blocks.size(), 80u);
+    for (std::size_t i = 0; i < list.blocks.size(); ++i) {
+        const std::string size = std::to_string(i % 40);
+        const Paragraph& p = *list.blocks[i].as_paragraph();
+        ASSERT_EQ(describe(p), "W[a] S[ ] W[b] S[ ] W[c]");
+        EXPECT_EQ(p.content[0].pieces[0].run_format->key, "<w:rPr><w:sz w:val=" + size + "></></>") << i;
+        EXPECT_EQ(p.content[2].pieces[0].run_format->key, "<w:rPr><w:b></><w:sz w:val=" + size + "></></>") << i;
+        EXPECT_EQ(p.content[4].pieces[0].run_format->key, "") << i;
+        EXPECT_FALSE(p.content[4].pieces[0].run_format->properties) << i;
+        ASSERT_TRUE(p.content[0].pieces[0].run_format->properties);
+        EXPECT_EQ(attr(p.content[0].pieces[0].run_format->properties->children[0].element(), "w:val"), size);
+    }
+    // Properties that differ outside the key keep their own copies.
+    BlockList two = reader.body("<w:p>" + run("x", "<w:lang w:val=\"en\"/>") + run("y", "<w:lang w:val=\"fr\"/>") +
+                                "</w:p>");
+    const Paragraph& p = *two.blocks[0].as_paragraph();
+    const RunPiece& x = p.content[0].pieces[0];
+    const RunPiece& y = p.content[0].pieces[1];
+    EXPECT_EQ(x.run_format->key, y.run_format->key);
+    EXPECT_EQ(attr(x.run_format->properties->children[0].element(), "w:val"), "en");
+    EXPECT_EQ(attr(y.run_format->properties->children[0].element(), "w:val"), "fr");
+}
+
+TEST(ParagraphContent, RunAndParagraphContentEntryPoints) {
+    Reader reader;
+    XmlElement r = parse("<w:r><w:rPr><w:i/></w:rPr><w:t>lo</w:t><w:tab/></w:r>");
+    ItemBuilder builder;
+    builder.revised = true;
+    builder.previous_char = U'l';
+    builder.text_continues = true;
+    builder.items.emplace_back();
+    builder.items.back().kind = TokenKind::Word;
+    builder.items.back().text = "Hel";
+    auto wrappers = std::make_shared<const WrapperList>();
+    run_content_from_xml(reader.keys, r.children, wrappers, builder);
+    ASSERT_EQ(builder.items.size(), 2u);
+    EXPECT_EQ(builder.items[0].text, "Hello");
+    EXPECT_EQ(builder.items[0].pieces[0].run_format->key, "<w:rPr><w:i></></>");
+    EXPECT_TRUE(builder.items[0].pieces[0].revised);
+    EXPECT_EQ(builder.items[1].kind, TokenKind::Tab);
+    EXPECT_EQ(builder.items[1].text, "\t");
+    EXPECT_FALSE(builder.text_continues);
+    EXPECT_FALSE(builder.previous_char);
+
+    XmlElement p = parse("<w:p>" + kBookmark + "<w:r><w:t>z</w:t></w:r></w:p>");
+    paragraph_content_from_xml(reader.context(), p.children, wrappers, builder);
+    ASSERT_EQ(builder.items.size(), 3u);
+    EXPECT_EQ(marker_names(builder.items[2].leading_markers), "@bookmarkStart ");
+    EXPECT_TRUE(builder.pending_markers.empty());
+}

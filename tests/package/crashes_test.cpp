@@ -15,6 +15,7 @@ namespace {
 TEST(FuzzCrashes, ReplayCleanly) {
     const std::filesystem::path dir = std::filesystem::path(VANTOREL_FIXTURES) / "crashes";
     int replayed = 0;
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no crash inputs recorded in " << dir;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (!entry.is_regular_file() || entry.path().filename().string().starts_with(".")) continue;
         std::ifstream in(entry.path(), std::ios::binary);

@@ -266,6 +266,27 @@ TEST(ParseXml, RoundTripKeepsTheTree) {
     }
 }
 
+std::string read_fixture(const std::string& name) {
+    std::ifstream in(std::filesystem::path(VANTOREL_FIXTURES) / name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ParseXml, RealPartsWriteBackAsWritten) {
+    // Parts written by python-docx (lxml) and by LibreOffice: everything after
+    // the declaration comes back byte for byte, empty pairs in short form.
+    for (const std::string name : {"word_document", "lo_document"}) {
+        XmlElement root = parse_ok(read_fixture(name + ".xml"));
+        EXPECT_EQ(root.name, "w:document") << name;
+        EXPECT_EQ(written(root), read_fixture(name + ".expected.xml")) << name;
+        std::string text = element_text(root);
+        EXPECT_NE(text.find("The Supplier shall deliver the Goods within thirty (30) days & \"promptly\" <always>. "
+                            "Bold words and italic "),
+                  std::string::npos)
+            << name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Escapers
 

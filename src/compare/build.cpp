@@ -1,0 +1,360 @@
+#include "compare/build.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "compare/comments.h"
+#include "compare/context.h"
+#include "compare/sections.h"
+#include "model/model.h"
+#include "redline/blocks.h"
+#include "redline/runs.h"
+#include "redline/story.h"
+#include "rels/importer.h"
+#include "rels/rels.h"
+#include "revisions/revisions.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view document_part = "word/document.xml";
+
+struct NoteKind {
+    std::string_view part;
+    std::string_view element;
+    std::string_view relationship_type;
+    std::string_view content_type;
+};
+
+constexpr NoteKind note_kinds[2] = {
+    {"word/footnotes.xml", "w:footnote", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes",
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"},
+    {"word/endnotes.xml", "w:endnote", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes",
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml"},
+};
+
+bool valid_utf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t value = 0;
+        if ((c & 0xE0) == 0xC0) length = 2, value = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) length = 3, value = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) length = 4, value = c & 0x07;
+        else return false;
+        if (static_cast<std::size_t>(end - p) < length) return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            value = (value << 6) | (p[i] & 0x3F);
+        }
+        if ((length == 2 && value < 0x80) || (length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
+            value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// The value of the ASCII digits at the start of the text, when there are
+// some and they fit in 64 bits.
+std::optional<std::uint64_t> leading_number(std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0) return std::nullopt;
+    return unsigned_decimal(text.substr(0, digits));
+}
+
+template <class Scan>
+void scan_xml_parts(const Package& package, Scan&& scan) {
+    for (const Part& part : package.parts) {
+        if (!part.name.ends_with(".xml") || !valid_utf8(part.data)) continue;
+        scan(std::string_view(part.data));
+    }
+}
+
+bool is_note_of(const XmlNode& node, std::uint8_t kind) {
+    const XmlElement* element = node.as_element();
+    return element && element->name == note_kinds[kind].element;
+}
+
+const XmlElement* find_note(const XmlElement& root, std::uint8_t kind, std::string_view id) {
+    for (const XmlNode& node : root.children)
+        if (is_note_of(node, kind) && attr(node.element(), "w:id") == id) return &node.element();
+    return nullptr;
+}
+
+struct NoteWork {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::string> inserted;
+    std::vector<std::pair<std::string, std::string>> renumbered;
+};
+
+NoteWork note_work(const RedlineWriter& writer, std::uint8_t kind) {
+    NoteWork work;
+    for (const NotePair& pair : writer.note_pairs)
+        if (pair.kind == kind) work.pairs.emplace_back(pair.original_id, pair.revised_id);
+    for (const NoteRef& ref : writer.inserted_note_refs) {
+        if (ref.kind != kind) continue;
+        if (std::ranges::any_of(work.pairs, [&](const auto& pair) { return pair.second == ref.id; })) continue;
+        if (!work.inserted.empty() && work.inserted.back() == ref.id) continue;
+        work.inserted.push_back(ref.id);
+    }
+    for (const RenumberedNote& note : writer.renumbered_notes)
+        if (note.kind == kind) work.renumbered.emplace_back(note.original_id, note.new_id);
+    return work;
+}
+
+void append_nodes(std::vector<XmlNode>& out, std::vector<XmlNode> more) {
+    for (XmlNode& node : more) out.push_back(std::move(node));
+}
+
+Status redline_notes(RedlineContext& context, Package& redline, const RedlineWriter& body_writer, std::uint8_t kind) {
+    const NoteKind& names = note_kinds[kind];
+    NoteWork work = note_work(body_writer, kind);
+    if (work.pairs.empty() && work.inserted.empty() && work.renumbered.empty()) return {};
+
+    std::optional<XmlElement> original_root;
+    if (Result<XmlElement> read = read_xml_part(context.original, names.part)) {
+        original_root = std::move(*read);
+        resolve_revisions(*original_root, accept_all);
+    }
+
+    XmlElement root;
+    if (has_part(redline, names.part)) {
+        Result<XmlElement> read = read_xml_part(redline, names.part);
+        if (!read) return fail(std::move(read.error()));
+        root = std::move(*read);
+        resolve_revisions(root, accept_all);
+    } else {
+        if (!original_root) return {};
+        root = XmlElement(original_root->name);
+        root.attributes = original_root->attributes;
+        root.children = original_root->children;
+        drop_ordinary_notes(root.children, kind);
+        add_part_relationship(redline, document_part, names.relationship_type, names.part);
+        if (Status status = add_content_type_override(redline, names.part, names.content_type); !status) return status;
+    }
+    if (original_root) merge_namespaces(root, *original_root);
+
+    Result<RelationshipKeys> original_keys = relationship_content_keys(context.original, names.part);
+    if (!original_keys) return fail(std::move(original_keys.error()));
+    Result<RelationshipKeys> revised_keys = relationship_content_keys(context.revised, names.part);
+    if (!revised_keys) return fail(std::move(revised_keys.error()));
+    Result<PartImporter> importer = open_part_importer(context.original, redline, names.part, names.part);
+    if (!importer) return fail(std::move(importer.error()));
+    importer->next_drawing_id = context.next_drawing_id;
+    RedlineWriter writer = new_redline_writer(context.options, *importer, context.next_revision_id);
+
+    // The writer keys blocks by identity: every list read stays alive (and
+    // in place) until the writer is done.
+    std::deque<BlockList> lists;
+    const ParseContext revised_context{*revised_keys, context.wrapper_counter, true};
+    const ParseContext original_context{*original_keys, context.wrapper_counter, false};
+
+    for (const auto& [original_id, revised_id] : work.pairs) {
+        const XmlElement* revised_note = find_note(root, kind, revised_id);
+        if (!revised_note) continue;
+        const XmlElement revised_copy = *revised_note;
+        const XmlElement* original_note = original_root ? find_note(*original_root, kind, original_id) : nullptr;
+        BlockList& revised_blocks = lists.emplace_back(blocks_from_xml(revised_context, revised_copy.children));
+        std::vector<XmlNode> nodes;
+        if (original_note) {
+            BlockList& original_blocks = lists.emplace_back(blocks_from_xml(original_context, original_note->children));
+            nodes = redline_story(writer, original_blocks.blocks, revised_blocks.blocks);
+        } else {
+            nodes = mark_blocks_whole(writer, revised_blocks.blocks, RevisionState::Inserted, true);
+        }
+        append_nodes(nodes, revised_blocks.trailing_markers);
+        put_note(root.children, kind, revised_id, std::move(nodes));
+    }
+
+    for (const std::string& id : work.inserted) {
+        const XmlElement* note = find_note(root, kind, id);
+        if (!note) continue;
+        const XmlElement copy = *note;
+        BlockList& blocks = lists.emplace_back(blocks_from_xml(revised_context, copy.children));
+        std::vector<XmlNode> nodes = mark_blocks_whole(writer, blocks.blocks, RevisionState::Inserted, true);
+        append_nodes(nodes, blocks.trailing_markers);
+        put_note(root.children, kind, id, std::move(nodes));
+    }
+
+    if (original_root) {
+        for (const auto& [original_id, new_id] : work.renumbered) {
+            const XmlElement* note = find_note(*original_root, kind, original_id);
+            if (!note) continue;
+            BlockList& blocks = lists.emplace_back(blocks_from_xml(original_context, note->children));
+            XmlElement copy(std::string(names.element));
+            copy.attributes = note->attributes;
+            set_attr(copy, "w:id", new_id);
+            copy.children = mark_blocks_whole(writer, blocks.blocks, RevisionState::Deleted, true);
+            std::size_t at = root.children.size();
+            for (std::size_t i = root.children.size(); i-- > 0;)
+                if (is_note_of(root.children[i], kind)) {
+                    at = i + 1;
+                    break;
+                }
+            root.children.insert(root.children.begin() + static_cast<std::ptrdiff_t>(at), XmlNode(std::move(copy)));
+        }
+    }
+
+    context.next_revision_id = writer.next_revision_id;
+    if (importer->next_drawing_id) context.next_drawing_id = *importer->next_drawing_id;
+    merge_change_summary(context.summary, std::move(writer.summary));
+    write_xml_part(redline, names.part, root);
+    return commit_relationships(std::move(*importer), redline);
+}
+
+}  // namespace
+
+std::uint64_t starting_revision_id(const Package& package) {
+    constexpr std::string_view needle = "w:id=\"";
+    std::uint64_t largest = 0;
+    scan_xml_parts(package, [&](std::string_view text) {
+        for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
+            const std::optional<std::uint64_t> value = leading_number(text.substr(at + needle.size()));
+            if (value && *value <= max_revision_id) largest = std::max(largest, *value);
+        }
+    });
+    return largest + 1;
+}
+
+std::uint64_t starting_drawing_id(const Package& package) {
+    constexpr std::string_view needle = "<wp:docPr ";
+    std::uint64_t largest = 0;
+    bool found = false;
+    scan_xml_parts(package, [&](std::string_view text) {
+        for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
+            std::string_view rest = text.substr(at + needle.size());
+            rest = rest.substr(0, rest.find('>'));
+            // A space in front lets an id that is the first attribute match too.
+            std::string tag = " " + std::string(rest);
+            const std::size_t id = tag.find(" id=\"");
+            if (id == std::string::npos) continue;
+            if (const std::optional<std::uint64_t> value = leading_number(std::string_view(tag).substr(id + 5))) {
+                largest = std::max(largest, *value);
+                found = true;
+            }
+        }
+    });
+    return found ? largest + 1 : 1;
+}
+
+std::uint64_t max_note_id(const Package& package, std::uint8_t kind) {
+    Result<XmlElement> root = read_xml_part(package, note_kinds[kind].part);
+    if (!root) return 0;
+    std::uint64_t largest = 0;
+    for (const XmlNode& node : root->children) {
+        if (!is_note_of(node, kind)) continue;
+        const std::optional<std::string_view> id = attr(node.element(), "w:id");
+        if (!id) continue;
+        if (const std::optional<std::uint64_t> value = unsigned_decimal(*id)) largest = std::max(largest, *value);
+    }
+    return largest;
+}
+
+void put_note(std::vector<XmlNode>& children, std::uint8_t kind, std::string_view id, std::vector<XmlNode> nodes) {
+    for (XmlNode& node : children)
+        if (is_note_of(node, kind) && attr(node.element(), "w:id") == id) {
+            node.element().children = std::move(nodes);
+            return;
+        }
+}
+
+void drop_ordinary_notes(std::vector<XmlNode>& children, std::uint8_t kind) {
+    std::erase_if(children, [&](const XmlNode& node) {
+        return node.is_text() || (is_note_of(node, kind) && !attr(node.element(), "w:type"));
+    });
+}
+
+Result<Redline> build_redline(const Package& original, const Package& revised, const CompareOptions& options,
+                              bool merge_comments) {
+    if (Status status = require_word_document(original, "A redline"); !status) return fail(std::move(status.error()));
+    if (Status status = require_word_document(revised, "A redline"); !status) return fail(std::move(status.error()));
+
+    RedlineContext context{options, {}, original, revised, starting_revision_id(revised),
+                           starting_drawing_id(revised), 0, merge_comments};
+    Redline redline;
+    redline.package = revised;
+
+    Result<XmlElement> original_root = read_xml_part(original, document_part);
+    if (!original_root) return fail(std::move(original_root.error()));
+    Result<XmlElement> revised_root = read_xml_part(revised, document_part);
+    if (!revised_root) return fail(std::move(revised_root.error()));
+    resolve_revisions(*original_root, accept_all);
+    resolve_revisions(*revised_root, accept_all);
+    merge_namespaces(*revised_root, *original_root);
+
+    Result<RelationshipKeys> original_keys = relationship_content_keys(original, document_part);
+    if (!original_keys) return fail(std::move(original_keys.error()));
+    Result<RelationshipKeys> revised_keys = relationship_content_keys(revised, document_part);
+    if (!revised_keys) return fail(std::move(revised_keys.error()));
+
+    Result<DocumentModel> original_model =
+        parse_document_body(*original_root, ParseContext{*original_keys, context.wrapper_counter, false});
+    if (!original_model) return fail(std::move(original_model.error()).context("original document"));
+    Result<DocumentModel> revised_model =
+        parse_document_body(*revised_root, ParseContext{*revised_keys, context.wrapper_counter, true});
+    if (!revised_model) return fail(std::move(revised_model.error()).context("revised document"));
+    // The models hold copies of everything they need.
+    *original_root = XmlElement();
+    *revised_root = XmlElement();
+
+    Result<PartImporter> importer = open_part_importer(original, redline.package, document_part, document_part);
+    if (!importer) return fail(std::move(importer.error()));
+    importer->next_drawing_id = context.next_drawing_id;
+
+    const std::pair<std::uint64_t, std::uint64_t> note_numbers{max_note_id(revised, 0) + 1, max_note_id(revised, 1) + 1};
+    CommentIdMap comment_ids = merge_comments ? match_word_comments(original, revised) : CommentIdMap{};
+
+    RedlineWriter writer =
+        with_comment_ids(new_redline_writer(context.options, *importer, context.next_revision_id), comment_ids);
+    writer.note_numbers = note_numbers;
+    std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
+
+    merge_change_summary(context.summary, std::move(writer.summary));
+    writer.summary = RedlineSummary{};
+    context.next_revision_id = writer.next_revision_id;
+
+    XmlElement document = std::move(revised_model->root);
+    {
+        XmlElement& body_element = document.children[revised_model->body_index].element();
+        body_element.children = std::move(body);
+        append_nodes(body_element.children, std::move(revised_model->trailing_markers));
+        if (revised_model->section_properties)
+            body_element.children.emplace_back(std::move(*revised_model->section_properties));
+    }
+
+    // Committed before the comments step adds its relationships to the same
+    // relationships part, which the importer would otherwise overwrite.
+    if (importer->next_drawing_id) context.next_drawing_id = *importer->next_drawing_id;
+    if (Status status = commit_relationships(std::move(*importer), redline.package); !status)
+        return fail(std::move(status.error()));
+
+    if (!comment_ids.empty()) {
+        if (Status status = merge_original_comments(redline.package, document, original, comment_ids); !status)
+            return fail(std::move(status.error()));
+    }
+    write_xml_part(redline.package, document_part, document);
+
+    for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{1}})
+        if (Status status = redline_notes(context, redline.package, writer, kind); !status)
+            return fail(std::move(status.error()));
+
+    if (Status status = build_redline_sections(context, redline.package); !status)
+        return fail(std::move(status.error()));
+
+    redline.summary = std::move(context.summary);
+    return redline;
+}
+
+}  // namespace vantorel

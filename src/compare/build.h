@@ -1,0 +1,48 @@
+#pragma once
+// Two Word packages compared into a redline: a copy of the revised package
+// whose body, notes, comments, headers and footers record every difference
+// from the original as tracked changes, with the summary of what was recorded.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "compare/options.h"
+#include "package/package.h"
+#include "redline/state.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+struct Redline {
+    Package package;
+    RedlineSummary summary;  // body, footnotes, endnotes, then headers and footers
+};
+
+// Both packages are only read.
+Result<Redline> build_redline(const Package& original, const Package& revised, const CompareOptions& options,
+                              bool merge_comments);
+
+// The largest revision id Word reads back; ids above it are left out of the
+// starting-id scan so that every id written stays within it.
+inline constexpr std::uint64_t max_revision_id = 2147483647;
+
+// 1 + the largest "w:id" value (up to max_revision_id) in the package's XML parts, 1 when none.
+std::uint64_t starting_revision_id(const Package& package);
+// 1 + the largest "wp:docPr" id in the package's XML parts, 1 when none.
+std::uint64_t starting_drawing_id(const Package& package);
+
+// The largest numeric "w:id" of the package's footnotes (kind 0) or endnotes
+// (kind 1); 0 when the part is missing, unreadable or has none.
+std::uint64_t max_note_id(const Package& package, std::uint8_t kind);
+
+// Gives the first note of this kind whose "w:id" equals the id the nodes as
+// its children; does nothing when there is none.
+void put_note(std::vector<XmlNode>& children, std::uint8_t kind, std::string_view id, std::vector<XmlNode> nodes);
+
+// Removes every text node and every note of this kind without "w:type".
+void drop_ordinary_notes(std::vector<XmlNode>& children, std::uint8_t kind);
+
+}  // namespace vantorel

@@ -1,0 +1,50 @@
+#pragma once
+// Word comments of the original document in the redline: the comments the
+// revised document no longer has get fresh ids before the body is written,
+// and afterwards those whose reference mark reached the redline body are
+// appended to the redline's comments part with their extended data.
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "redline/state.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// (author, text with white space collapsed).
+using CommentContentKey = std::pair<std::string, std::string>;
+
+struct CommentMarkerFlags {
+    bool start = false;
+    bool end = false;
+    bool reference = false;
+};
+
+using CommentIdSet = std::set<std::string, std::less<>>;
+using CommentMarkerMap = std::unordered_map<std::string, CommentMarkerFlags, WriterMapHash, std::equal_to<>>;
+
+// Original comment id -> new id, for the original's comments that the
+// revised document lacks. Never fails: unreadable parts count as absent.
+CommentIdMap match_word_comments(const Package& original, const Package& revised);
+
+CommentContentKey comment_content_key(const XmlElement& comment);
+
+// Tidies the carried comment marks of the document root and appends the
+// original comments whose reference is in it. Errors: re-reading the
+// original's comments part, adding a relationship or content-type override.
+Status merge_original_comments(Package& redline, XmlElement& document_root, const Package& original,
+                               const CommentIdMap& comment_ids);
+
+void scan_comment_markers(const XmlElement& element, const CommentIdSet& new_ids, CommentMarkerMap& flags);
+void prune_comment_markers(XmlElement& element, const CommentIdSet& new_ids, const CommentMarkerMap& flags);
+void collect_paragraph_ids(const XmlElement& element, std::set<std::string, std::less<>>& ids);
+// Removes pictures, embedded objects, drawings and "r:" attributes at every depth.
+void strip_relationship_content(XmlElement& element);
+
+}  // namespace vantorel

@@ -1,0 +1,133 @@
+#include "compare/context.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "rels/rels.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view declaration_prefix = "xmlns:";
+
+bool is_declaration(const XmlAttribute& attribute) {
+    return attribute.name.size() >= declaration_prefix.size() && attribute.name.starts_with(declaration_prefix);
+}
+
+bool declares(const XmlElement& element, std::string_view prefix) {
+    return std::ranges::any_of(element.attributes, [&](const XmlAttribute& attribute) {
+        return is_declaration(attribute) && std::string_view(attribute.name).substr(declaration_prefix.size()) == prefix;
+    });
+}
+
+std::vector<std::string> split_white_space(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        if (i > start) words.emplace_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+}  // namespace
+
+void merge_namespaces(XmlElement& target, XmlElement& source) {
+    PrefixMap replaced;
+    // Copied first: the loop appends to the target, never to the source.
+    std::vector<std::pair<std::string, std::string>> source_declarations;
+    for (const XmlAttribute& attribute : source.attributes)
+        if (is_declaration(attribute))
+            source_declarations.emplace_back(attribute.name.substr(declaration_prefix.size()), attribute.value);
+
+    for (const auto& [prefix, uri] : source_declarations) {
+        const std::string name = std::string(declaration_prefix) + prefix;
+        const std::optional<std::string_view> existing = attr(target, name);
+        if (!existing) {
+            target.attributes.push_back({name, uri});
+            continue;
+        }
+        if (*existing == uri) continue;
+        for (std::uint64_t n = 1;; ++n) {
+            std::string candidate = fmt::format("{}{}", prefix, n);
+            if (declares(target, candidate) || declares(source, candidate)) continue;
+            target.attributes.push_back({std::string(declaration_prefix) + candidate, uri});
+            replaced.emplace_back(prefix, std::move(candidate));
+            break;
+        }
+    }
+
+    if (!replaced.empty()) {
+        walk_elements(source, [&](XmlElement& element) {
+            map_prefix(replaced, element.name);
+            for (XmlAttribute& attribute : element.attributes) map_prefix(replaced, attribute.name);
+        });
+    }
+
+    const std::optional<std::string_view> source_ignorable = attr(source, "mc:Ignorable");
+    if (!source_ignorable) return;
+    std::vector<std::string> list = split_white_space(attr(target, "mc:Ignorable").value_or(""));
+    bool appended = false;
+    for (std::string token : split_white_space(*source_ignorable)) {
+        for (const auto& [old_prefix, new_prefix] : replaced)
+            if (token == old_prefix) {
+                token = new_prefix;
+                break;
+            }
+        if (std::ranges::find(list, token) == list.end()) {
+            list.push_back(std::move(token));
+            appended = true;
+        }
+    }
+    if (!appended) return;
+    if (!attr(target, "xmlns:mc")) target.attributes.push_back({"xmlns:mc", std::string(markup_compatibility_namespace)});
+    std::string joined;
+    for (const std::string& token : list) {
+        if (!joined.empty()) joined += ' ';
+        joined += token;
+    }
+    set_attr(target, "mc:Ignorable", joined);
+}
+
+Result<RelationshipKeys> relationship_content_keys(const Package& package, std::string_view part_name) {
+    Result<std::vector<Relationship>> relationships = read_relationships(package, part_name);
+    if (!relationships) return fail(std::move(relationships.error()));
+    RelationshipKeys keys;
+    for (Relationship& relationship : *relationships) {
+        std::string key;
+        if (relationship.external) {
+            key = "ext:" + relationship.target;
+        } else {
+            const std::string target = resolve_part_target(part_name, relationship.target);
+            if (const Part* part = find_part(package, target))
+                key = fmt::format("part:{:016x}", hash_bytes(part->data));
+            else
+                key = "missing:" + target;
+        }
+        keys.insert_or_assign(std::move(relationship.id), std::move(key));
+    }
+    return keys;
+}
+
+}  // namespace vantorel
+
+namespace vantorel {
+
+std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,49 @@
+#pragma once
+// What runs on from one story of a Word redline to the next (the options,
+// the running summary and the three id counters), and the two operations
+// every story builder applies to the parts it reads: making an original
+// part's namespace declarations available in the redline part that receives
+// its content, and keying relationships by what they point to.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/result.h"
+#include "compare/options.h"
+#include "package/package.h"
+#include "redline/state.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// One per build_redline call, handed by reference to every story builder.
+struct RedlineContext {
+    CompareOptions options;
+    RedlineSummary summary;
+    const Package& original;
+    const Package& revised;
+    std::uint64_t next_revision_id = 1;
+    std::uint64_t next_drawing_id = 1;
+    std::uint64_t wrapper_counter = 0;
+    bool merge_comments = false;
+};
+
+// Markup Compatibility namespace (ECMA-376 Part 3).
+inline constexpr std::string_view markup_compatibility_namespace =
+    "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+// Declares every prefix of the source root on the target root with the same
+// URI (under a numbered prefix when the target uses the name for another
+// URI, the source tree then renamed to match) and merges "mc:Ignorable".
+void merge_namespaces(XmlElement& target, XmlElement& source);
+
+// Relationship id -> "ext:{target}", "part:{16 hex digits of hash_bytes}" or
+// "missing:{part name}", for the relationships of one part. Errors: those of
+// read_relationships.
+Result<RelationshipKeys> relationship_content_keys(const Package& package, std::string_view part_name);
+
+// An unsigned 64-bit decimal: one optional leading "+", then digits only.
+std::optional<std::uint64_t> unsigned_decimal(std::string_view text);
+
+}  // namespace vantorel

@@ -1,0 +1,397 @@
+#include "compare/sections.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view document_part = "word/document.xml";
+
+// The "w:sectPr" of a section break among the body's direct children, or null.
+const XmlElement* section_break_properties(const XmlNode& node) {
+    const XmlElement* element = node.as_element();
+    if (!element) return nullptr;
+    if (element->name == "w:sectPr") return element;
+    if (element->name != "w:p") return nullptr;
+    const XmlElement* properties = child(*element, "w:pPr");
+    return properties ? child(*properties, "w:sectPr") : nullptr;
+}
+
+std::string reference_type_of(const XmlElement& reference) {
+    return std::string(attr(reference, "w:type").value_or("default"));
+}
+
+}  // namespace
+
+std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships) {
+    std::map<std::string, std::string, std::less<>> names;
+    for (Relationship& relationship : relationships) {
+        if (relationship.external) continue;
+        names[std::move(relationship.id)] = resolve_part_target(document_part, relationship.target);
+    }
+    return names;
+}
+
+std::uint64_t count_section_breaks(const XmlElement& body) {
+    std::uint64_t count = 0;
+    for (const XmlNode& node : body.children)
+        if (section_break_properties(node)) ++count;
+    return count;
+}
+
+Result<SectionStoryRefs> section_story_refs(const Package& package) {
+    Result<XmlElement> root = read_xml_part(package, document_part);
+    if (!root) return fail(std::move(root.error()));
+    const XmlElement* body = child(*root, "w:body");
+    if (!body) return fail("no w:body");
+    Result<std::vector<Relationship>> relationships = read_relationships(package, document_part);
+    if (!relationships) return fail(std::move(relationships.error()));
+    const auto part_names = document_part_names(std::move(*relationships));
+
+    std::map<std::pair<bool, std::string>, std::string> in_force;
+    SectionStoryRefs refs;
+    std::uint64_t section = 0;
+    for (const XmlNode& node : body->children) {
+        const XmlElement* properties = section_break_properties(node);
+        if (!properties) continue;
+        for (const XmlNode& item : properties->children) {
+            const XmlElement* reference = item.as_element();
+            if (!reference) continue;
+            const bool is_header = reference->name == "w:headerReference";
+            if (!is_header && reference->name != "w:footerReference") continue;
+            const std::optional<std::string_view> id = attr(*reference, "r:id");
+            if (!id) continue;
+            const auto found = part_names.find(*id);
+            if (found == part_names.end()) continue;
+            in_force[{is_header, reference_type_of(*reference)}] = found->second;
+        }
+        for (const auto& [kind, part] : in_force)
+            refs.emplace(HeaderFooterSlot{section, kind.first, kind.second}, part);
+        ++section;
+    }
+    return refs;
+}
+
+}  // namespace vantorel
+
+#include <cassert>
+
+#include "compare/context.h"
+#include "compare/headers.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view content_types_part = "[Content_Types].xml";
+constexpr std::string_view header_content_type =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+constexpr std::string_view footer_content_type =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+constexpr std::string_view header_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+constexpr std::string_view footer_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+constexpr std::string_view relationships_namespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+bool paragraph_mark_leaves(const XmlElement& properties) {
+    const XmlElement* run_properties = child(properties, "w:rPr");
+    return run_properties && (has_child(*run_properties, "w:del") || has_child(*run_properties, "w:moveFrom"));
+}
+
+// A section of the redline body: its own "w:sectPr" (no index) or a
+// paragraph's at this child index.
+using SectionLocation = std::optional<std::size_t>;
+
+std::vector<SectionLocation> locate_sections(const XmlElement& body) {
+    std::vector<SectionLocation> locations;
+    for (std::size_t i = 0; i < body.children.size(); ++i) {
+        const XmlElement* element = body.children[i].as_element();
+        if (!element) continue;
+        if (element->name == "w:sectPr") {
+            locations.emplace_back(std::nullopt);
+        } else if (element->name == "w:p") {
+            const XmlElement* properties = child(*element, "w:pPr");
+            if (properties && has_child(*properties, "w:sectPr") && !paragraph_mark_leaves(*properties))
+                locations.emplace_back(i);
+        }
+    }
+    return locations;
+}
+
+XmlElement* section_properties_at(XmlElement& body, const SectionLocation& location) {
+    if (!location) return child(body, "w:sectPr");
+    if (*location >= body.children.size()) return nullptr;
+    XmlElement* paragraph = body.children[*location].as_element();
+    if (!paragraph) return nullptr;
+    XmlElement* properties = child(*paragraph, "w:pPr");
+    return properties ? child(*properties, "w:sectPr") : nullptr;
+}
+
+bool is_reference_element(const XmlNode& node) {
+    const XmlElement* element = node.as_element();
+    return element && (element->name == "w:headerReference" || element->name == "w:footerReference");
+}
+
+using PartIds = std::map<std::string, std::string, std::less<>>;
+
+Status rewrite_references(Package& redline_package, XmlElement& root, XmlElement& body,
+                          const std::vector<SectionLocation>& locations, const SectionStoryRefs& revised_refs,
+                          const std::map<HeaderFooterSlot, std::string>& assignments) {
+    SectionStoryRefs final_refs = revised_refs;
+    for (const auto& [slot, part] : assignments) final_refs[slot] = part;
+
+    Result<std::vector<Relationship>> relationships = read_relationships(redline_package, document_part);
+    if (!relationships) return fail(std::move(relationships.error()));
+    PartIds part_ids;
+    PartIds id_parts;
+    for (const Relationship& relationship : *relationships) {
+        if (relationship.external) continue;
+        std::string part = resolve_part_target(document_part, relationship.target);
+        part_ids.emplace(part, relationship.id);
+        id_parts.insert_or_assign(relationship.id, std::move(part));
+    }
+    for (const auto& [slot, part] : assignments) {
+        if (part_ids.contains(part)) continue;
+        std::string id = add_part_relationship(redline_package, document_part,
+                                               slot.is_header ? header_relationship_type : footer_relationship_type,
+                                               part);
+        part_ids.emplace(part, id);
+        id_parts.insert_or_assign(std::move(id), part);
+    }
+
+    std::map<std::pair<bool, std::string>, std::string> in_force;
+    for (std::size_t s = 0; s < locations.size(); ++s) {
+        XmlElement* properties = section_properties_at(body, locations[s]);
+        if (!properties) return fail("section properties");
+        for (const XmlNode& node : properties->children) {
+            if (!is_reference_element(node)) continue;
+            const XmlElement& reference = node.element();
+            const std::optional<std::string_view> id = attr(reference, "r:id");
+            if (!id) continue;
+            const auto found = id_parts.find(*id);
+            if (found == id_parts.end()) continue;
+            in_force[{reference.name == "w:headerReference", reference_type_of(reference)}] = found->second;
+        }
+        const auto first = final_refs.lower_bound(HeaderFooterSlot{s, false, ""});
+        for (auto it = first; it != final_refs.end() && it->first.section == s; ++it) {
+            const HeaderFooterSlot& slot = it->first;
+            const std::string& part = it->second;
+            const std::pair<bool, std::string> kind{slot.is_header, slot.reference_type};
+            if (const auto current = in_force.find(kind); current != in_force.end() && current->second == part) continue;
+            const auto id = part_ids.find(part);
+            if (id == part_ids.end()) continue;  // no relationship reaches it: the reference cannot name it
+            const std::string_view name = slot.is_header ? "w:headerReference" : "w:footerReference";
+            XmlElement* existing = nullptr;
+            for (XmlNode& node : properties->children) {
+                XmlElement* reference = node.as_element();
+                if (reference && reference->name == name && reference_type_of(*reference) == slot.reference_type) {
+                    existing = reference;
+                    break;
+                }
+            }
+            if (existing) {
+                set_attr(*existing, "r:id", id->second);
+            } else {
+                XmlElement reference{std::string(name)};
+                reference.attributes.push_back({"w:type", slot.reference_type});
+                reference.attributes.push_back({"r:id", id->second});
+                std::size_t at = 0;
+                while (at < properties->children.size() && is_reference_element(properties->children[at])) ++at;
+                properties->children.insert(properties->children.begin() + static_cast<std::ptrdiff_t>(at),
+                                            XmlNode(std::move(reference)));
+            }
+            in_force[kind] = part;
+        }
+    }
+    if (!attr(root, "xmlns:r")) root.attributes.push_back({"xmlns:r", std::string(relationships_namespace)});
+    write_xml_part(redline_package, document_part, root);
+    return {};
+}
+
+Status take_out_parts(Package& redline_package, const std::map<HeaderFooterSlot, std::string>& assignments) {
+    std::set<std::string> names;
+    for (const auto& [slot, part] : assignments) names.insert(part);
+    for (const std::string& name : names) {
+        remove_parts_named(redline_package, name, relationships_part_name(name));
+        Result<XmlElement> types = read_xml_part(redline_package, content_types_part);
+        if (!types) return fail(std::move(types.error()));
+        remove_content_type_override(types->children, "/" + name);
+        write_xml_part(redline_package, content_types_part, *types);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, const SectionStoryRefs& revised,
+                                          std::uint64_t revised_section_count, std::set<std::string>& not_shown) {
+    std::vector<SlotGroup> groups;
+    const auto place = [&](const HeaderFooterSlot& slot, std::optional<std::string> o, std::optional<std::string> r) {
+        for (SlotGroup& group : groups)
+            if (group.original_part == o && group.revised_part == r) {
+                group.slots.push_back(slot);
+                return;
+            }
+        groups.push_back(SlotGroup{std::move(o), std::move(r), {slot}});
+    };
+    // Both maps are sorted by slot: walk their union once, in order.
+    auto o_it = original.begin();
+    auto r_it = revised.begin();
+    while (o_it != original.end() || r_it != revised.end()) {
+        const HeaderFooterSlot* slot = nullptr;
+        std::optional<std::string> o;
+        std::optional<std::string> r;
+        if (r_it == revised.end() || (o_it != original.end() && o_it->first < r_it->first)) {
+            slot = &o_it->first;
+            o = o_it->second;
+            ++o_it;
+        } else if (o_it == original.end() || r_it->first < o_it->first) {
+            slot = &r_it->first;
+            r = r_it->second;
+            ++r_it;
+        } else {
+            slot = &r_it->first;
+            o = o_it->second;
+            r = r_it->second;
+            ++o_it;
+            ++r_it;
+        }
+        if (r || slot->section < revised_section_count) {
+            place(*slot, std::move(o), std::move(r));
+        } else {
+            not_shown.insert(*o);
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const SlotGroup& a, const SlotGroup& b) {
+        const auto rank = [](const SlotGroup& g) { return g.original_part && g.revised_part ? 0 : g.revised_part ? 1 : 2; };
+        return rank(a) < rank(b);
+    });
+    return groups;
+}
+
+Result<std::string> add_header_footer_part(Package& package, bool is_header) {
+    const std::string_view kind = is_header ? "header" : "footer";
+    std::string name;
+    for (std::uint64_t n = 1;; ++n) {
+        name = fmt::format("word/{}{}.xml", kind, n);
+        if (!has_part(package, name)) break;
+    }
+    put_part(package, name, std::string());
+    if (Status status = add_content_type_override(package, name, is_header ? header_content_type : footer_content_type);
+        !status)
+        return fail(std::move(status.error()));
+    return name;
+}
+
+void collect_common_names(std::span<const std::string> names,
+                          std::span<const std::pair<std::string, std::vector<HeaderFooterSlot>>> original_only,
+                          std::set<std::string>& not_shown) {
+    for (const std::string& name : names)
+        for (const auto& entry : original_only)
+            if (entry.first == name) {
+                not_shown.insert(name);
+                break;
+            }
+}
+
+void remove_parts_named(Package& package, std::string_view name, std::string_view other_name) {
+    std::erase_if(package.parts, [&](const Part& part) { return part.name == name || part.name == other_name; });
+}
+
+void remove_content_type_override(std::vector<XmlNode>& children, std::string_view part_name) {
+    std::erase_if(children, [&](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && element->name == "Override" && attr(*element, "PartName") == part_name;
+    });
+}
+
+Status build_redline_sections(RedlineContext& context, Package& redline_package) {
+    Result<SectionStoryRefs> original_refs = section_story_refs(context.original);
+    if (!original_refs) return fail(std::move(original_refs.error()));
+    Result<SectionStoryRefs> revised_refs = section_story_refs(context.revised);
+    if (!revised_refs) return fail(std::move(revised_refs.error()));
+
+    std::uint64_t revised_sections = 0;
+    {
+        Result<XmlElement> root = read_xml_part(context.revised, document_part);
+        if (!root) return fail(std::move(root.error()));
+        const XmlElement* body = child(*root, "w:body");
+        if (!body) return fail("no w:body");
+        revised_sections = count_section_breaks(*body);
+    }
+
+    std::set<std::string> not_shown;
+    const std::vector<SlotGroup> groups = pair_section_slots(*original_refs, *revised_refs, revised_sections, not_shown);
+
+    std::set<std::string, std::less<>> used_revised_parts;
+    std::map<HeaderFooterSlot, std::string> assignments;
+    std::vector<std::pair<std::string, std::vector<HeaderFooterSlot>>> original_only;
+    // Summaries of stories written into new parts, held back until it is
+    // known whether those parts stay in the redline.
+    std::vector<std::pair<std::string, RedlineSummary>> new_part_summaries;
+
+    for (const SlotGroup& group : groups) {
+        assert((group.original_part || group.revised_part) && "a slot shows at least one story");
+        if (group.revised_part && !used_revised_parts.contains(*group.revised_part)) {
+            used_revised_parts.insert(*group.revised_part);
+            if (Status status = redline_header_footer(context, redline_package, group.original_part,
+                                                      group.revised_part, *group.revised_part);
+                !status)
+                return status;
+            continue;
+        }
+        Result<std::string> target = add_header_footer_part(redline_package, group.slots.front().is_header);
+        if (!target) return fail(std::move(target.error()));
+        if (group.revised_part) {
+            if (const Part* rels = find_part(context.revised, relationships_part_name(*group.revised_part)))
+                put_part(redline_package, relationships_part_name(*target), rels->data);
+        }
+        for (const HeaderFooterSlot& slot : group.slots) assignments[slot] = *target;
+        RedlineSummary running = std::exchange(context.summary, RedlineSummary{});
+        Status status =
+            redline_header_footer(context, redline_package, group.original_part, group.revised_part, *target);
+        new_part_summaries.emplace_back(*target, std::exchange(context.summary, std::move(running)));
+        if (!status) return status;
+        if (!group.revised_part) original_only.emplace_back(*group.original_part, group.slots);
+    }
+
+    bool parts_kept = true;
+    if (!assignments.empty()) {
+        Result<XmlElement> root = read_xml_part(redline_package, document_part);
+        if (!root) return fail(std::move(root.error()));
+        std::optional<std::size_t> body_index;
+        for (std::size_t i = 0; i < root->children.size(); ++i)
+            if (const XmlElement* element = root->children[i].as_element(); element && element->name == "w:body") {
+                body_index = i;
+                break;
+            }
+        Result<std::size_t> index = error_unless(body_index, "no w:body");
+        if (!index) return fail(std::move(index.error()));
+        XmlElement& body = root->children[*index].element();
+        const std::vector<SectionLocation> locations = locate_sections(body);
+        if (locations.size() == revised_sections) {
+            if (Status status = rewrite_references(redline_package, *root, body, locations, *revised_refs, assignments);
+                !status)
+                return status;
+        } else {
+            parts_kept = false;
+            if (Status status = take_out_parts(redline_package, assignments); !status) return status;
+            std::vector<std::string> names;
+            for (const auto& [slot, part] : *original_refs) names.push_back(part);
+            collect_common_names(names, original_only, not_shown);
+        }
+    }
+    // Only stories that stay in the redline count their changes.
+    if (parts_kept)
+        for (auto& [name, summary] : new_part_summaries) merge_change_summary(context.summary, std::move(summary));
+
+    context.summary.untracked_stories += not_shown.size();
+    return {};
+}
+
+}  // namespace vantorel

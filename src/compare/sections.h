@@ -1,0 +1,87 @@
+#pragma once
+// Which header and footer story every section of a Word document shows, and
+// the redline of those stories: the two documents are paired slot by slot,
+// each distinct pair of stories is redlined once, and the redline's section
+// properties are pointed at any new part.
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "rels/rels.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+struct RedlineContext;
+
+// One place where a header or footer is shown. Ordered by section, then
+// footers before headers, then reference type byte by byte.
+struct HeaderFooterSlot {
+    std::uint64_t section = 0;       // index of the section in body order, from 0
+    bool is_header = false;          // false for a footer
+    std::string reference_type;      // "w:type" as written; "default" when absent
+
+    auto operator<=>(const HeaderFooterSlot&) const = default;
+    bool operator==(const HeaderFooterSlot&) const = default;
+};
+
+// Slot -> resolved part name ("word/header1.xml").
+using SectionStoryRefs = std::map<HeaderFooterSlot, std::string>;
+
+// The slots that show one pair of stories.
+struct SlotGroup {
+    std::optional<std::string> original_part;
+    std::optional<std::string> revised_part;
+    std::vector<HeaderFooterSlot> slots;  // ascending
+
+    bool operator==(const SlotGroup&) const = default;
+};
+
+// The header and footer parts every section of the main document shows,
+// with Word's inheritance from earlier sections. Errors: those of
+// read_xml_part and read_relationships for "word/document.xml", "no w:body".
+Result<SectionStoryRefs> section_story_refs(const Package& package);
+
+// Relationship id -> resolved part name, for the internal relationships of
+// "word/document.xml"; a later id replaces an earlier one.
+std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships);
+
+// The number of section breaks among the direct children of a body.
+std::uint64_t count_section_breaks(const XmlElement& body);
+
+// Pairs the slots of the two documents into groups (both parts first, then
+// revised only, then original only). Original parts of sections the revised
+// document lacks are added to not_shown, each once.
+std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, const SectionStoryRefs& revised,
+                                          std::uint64_t revised_section_count, std::set<std::string>& not_shown);
+
+// Redlines every header and footer story of the comparison into the redline
+// package and counts the original stories that cannot be shown.
+Status build_redline_sections(RedlineContext& context, Package& redline_package);
+
+// Adds an empty "word/header{n}.xml" or "word/footer{n}.xml" (lowest free n)
+// with its content-type override, and gives its name.
+Result<std::string> add_header_footer_part(Package& package, bool is_header);
+
+// Adds to not_shown every name that is the original part of an entry of original_only.
+void collect_common_names(std::span<const std::string> names,
+                          std::span<const std::pair<std::string, std::vector<HeaderFooterSlot>>> original_only,
+                          std::set<std::string>& not_shown);
+
+// Removes every part whose name equals either name.
+void remove_parts_named(Package& package, std::string_view name, std::string_view other_name);
+
+// Removes every "Override" element whose "PartName" equals part_name.
+void remove_content_type_override(std::vector<XmlNode>& children, std::string_view part_name);
+
+}  // namespace vantorel

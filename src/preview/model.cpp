@@ -1,0 +1,47 @@
+#include "preview/model.h"
+
+#include <algorithm>
+
+namespace vantorel {
+namespace {
+
+template <typename Blocks, typename Paragraph>
+void walk_paragraphs(Blocks& blocks, std::vector<Paragraph*>& out) {
+    // Explicit stack of block lists still being walked, so deeply nested
+    // tables cannot exhaust the call stack.
+    struct Frame {
+        Blocks* blocks;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{&blocks, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.blocks->size()) {
+            stack.pop_back();
+            continue;
+        }
+        auto& block = (*frame.blocks)[frame.next++];
+        if (auto* paragraph = block.paragraph()) {
+            out.push_back(paragraph);
+            continue;
+        }
+        auto* table = block.table();
+        std::size_t first = stack.size();
+        for (auto& row : table->rows)
+            for (auto& cell : row.cells) stack.push_back({&cell.blocks, 0});
+        // The first cell must be walked first: it has to be on top.
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+    }
+}
+
+}  // namespace
+
+void paragraph_blocks(const std::vector<PreviewBlock>& blocks, std::vector<const PreviewParagraph*>& out) {
+    walk_paragraphs<const std::vector<PreviewBlock>, const PreviewParagraph>(blocks, out);
+}
+
+void paragraph_blocks(std::vector<PreviewBlock>& blocks, std::vector<PreviewParagraph*>& out) {
+    walk_paragraphs<std::vector<PreviewBlock>, PreviewParagraph>(blocks, out);
+}
+
+}  // namespace vantorel

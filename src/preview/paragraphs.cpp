@@ -1,0 +1,470 @@
+#include "preview/paragraphs.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <unicode/uchar.h>
+
+#include "model/model.h"
+#include "preview/numbers.h"
+#include "preview/style_chain.h"
+
+namespace vantorel {
+namespace {
+
+const StyleSheet& process_empty_sheet() {
+    static const StyleSheet sheet = empty_style_sheet();
+    return sheet;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool has_element_child(const XmlElement& element) {
+    for (const XmlNode& node : element.children)
+        if (node.is_element()) return true;
+    return false;
+}
+
+std::optional<std::int64_t> parse_emu(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    return parse_decimal<std::int64_t>(*text);
+}
+
+// The picture description of a w:drawing or w:pict; none when incomplete.
+void add_picture(const StoryContext& context, const XmlElement& element, ParagraphContent& content) {
+    if (!context.part) return;
+    std::optional<std::string_view> id;
+    std::optional<std::int64_t> width;
+    std::optional<std::int64_t> height;
+    if (element.name == "w:drawing") {
+        if (const XmlElement* blip = find_element(element, "a:blip")) id = attr(*blip, "r:embed");
+        if (const XmlElement* extent = find_element(element, "wp:extent")) {
+            width = parse_emu(attr(*extent, "cx"));
+            height = parse_emu(attr(*extent, "cy"));
+        }
+    } else {
+        if (const XmlElement* data = find_element(element, "v:imagedata")) id = attr(*data, "r:id");
+        if (const XmlElement* shape = find_element(element, "v:shape")) {
+            if (auto style = attr(*shape, "style")) {
+                width = vml_style_length(*style, "width");
+                height = vml_style_length(*style, "height");
+            }
+        }
+    }
+    if (!id || !width || !height || *width < 1 || *height < 1) return;
+    ImageRef image;
+    image.relationship_id = std::string(*id);
+    image.part = context.part;
+    image.offset = content.length;
+    image.width = *width;
+    image.height = *height;
+    content.images.push_back(std::move(image));
+}
+
+void end_complex_field(ParagraphContent& content) {
+    if (content.open_fields.empty()) return;
+    OpenField field = std::move(content.open_fields.back());
+    content.open_fields.pop_back();
+    if (auto recognised = read_field_instruction(field.instruction)) {
+        std::size_t start = field.separated ? field.result_start : content.length;
+        content.page_fields.push_back({start, content.length - start, recognised->kind, recognised->format});
+    }
+}
+
+void field_char(const XmlElement& element, ParagraphContent& content) {
+    auto type = attr(element, "w:fldCharType");
+    if (type == "begin") {
+        content.open_fields.push_back(OpenField{});
+    } else if (type == "separate") {
+        if (!content.open_fields.empty() && !content.open_fields.back().separated) {
+            content.open_fields.back().separated = true;
+            content.open_fields.back().result_start = content.length;
+        }
+    } else if (type == "end") {
+        end_complex_field(content);
+    }
+}
+
+RevisionMark wrapper_mark(std::string_view name) {
+    if (name == "w:ins") return RevisionMark::Inserted;
+    if (name == "w:del") return RevisionMark::Deleted;
+    if (name == "w:moveFrom") return RevisionMark::MovedFrom;
+    if (name == "w:moveTo") return RevisionMark::MovedTo;
+    return RevisionMark::None;
+}
+
+// Decodes one UTF-8 character at i (invalid bytes count as one character).
+char32_t next_char(std::string_view text, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = byte(i);
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + length > text.size()) length = 1;
+    char32_t value = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            length = 1;
+            value = c;
+            break;
+        }
+        value = (value << 6) | (byte(i + k) & 0x3F);
+    }
+    i += length;
+    return value;
+}
+
+std::vector<std::string_view> white_space_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    std::optional<std::size_t> start;
+    while (i < text.size()) {
+        std::size_t at = i;
+        char32_t c = next_char(text, i);
+        bool space = u_isUWhiteSpace(static_cast<UChar32>(c));
+        if (space && start) {
+            words.push_back(text.substr(*start, at - *start));
+            start.reset();
+        } else if (!space && !start) {
+            start = at;
+        }
+    }
+    if (start) words.push_back(text.substr(*start));
+    return words;
+}
+
+std::string_view trim(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// What a container frame does once its children are read.
+enum class After : std::uint8_t { Nothing, SimpleField };
+
+struct Frame {
+    const XmlElement* owner;    // the element whose range is recorded (null for the walk's root)
+    const XmlElement* element;  // whose children are read
+    std::size_t next = 0;
+    RunState state;
+    After after = After::Nothing;
+    std::size_t start = 0;  // current offset when the owner was entered
+};
+
+bool on_side(const PreviewParagraph& paragraph, bool (*side)(RevisionMark)) {
+    if (paragraph.runs.empty()) return side(paragraph.mark);
+    for (const PreviewRun& run : paragraph.runs)
+        if (side(run.mark)) return true;
+    return false;
+}
+
+bool original_side(RevisionMark mark) { return on_original_side(mark); }
+bool revised_side(RevisionMark mark) { return on_revised_side(mark); }
+
+}  // namespace
+
+StoryContext new_story_context() {
+    StoryContext context;
+    context.list_numbering = std::make_shared<ListNumbering>();
+    return context;
+}
+
+const StyleSheet& context_style_sheet(const StoryContext& context) {
+    return context.style_sheet ? *context.style_sheet : process_empty_sheet();
+}
+
+void push_run(ParagraphContent& content, const RunState& state, std::string_view text) {
+    content.runs.push_back(PreviewRun{std::string(text), state.formatting_changed, state.mark});
+    content.spans.push_back(StyleSpan{state.style ? *state.style : RunStyle{}, text.size()});
+    content.length += text.size();
+}
+
+void read_paragraph_runs(const StoryContext& context, const XmlElement& element, const RunState& state,
+                         ParagraphContent& content) {
+    const StyleSheet& sheet = context_style_sheet(context);
+    std::vector<Frame> stack;
+    stack.push_back(Frame{nullptr, &element, 0, state, After::Nothing, content.length});
+    auto record = [&](const XmlElement* owner, std::size_t start) {
+        if (owner && content.element_ranges) (*content.element_ranges)[owner] = ByteRange{start, content.length};
+    };
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.element->children.size()) {
+            Frame done = std::move(frame);
+            stack.pop_back();
+            if (done.after == After::SimpleField) {
+                if (auto instruction = attr(*done.owner, "w:instr")) {
+                    if (auto recognised = read_field_instruction(*instruction))
+                        content.page_fields.push_back(
+                            {done.start, content.length - done.start, recognised->kind, recognised->format});
+                }
+            }
+            record(done.owner, done.start);
+            continue;
+        }
+        const XmlElement* node = frame.element->children[frame.next++].as_element();
+        if (!node) continue;
+        const XmlElement& item = *node;
+        const std::string& name = item.name;
+        const std::size_t before = content.length;
+        // Copy what the handlers need: pushing a frame invalidates `frame`.
+        const RunState& current = frame.state;
+
+        if (name == "w:r") {
+            RunState inner = current;
+            const XmlElement* rpr = child(item, "w:rPr");
+            inner.formatting_changed = current.formatting_changed || (rpr && has_child(*rpr, "w:rPrChange"));
+            inner.style = std::make_shared<const RunStyle>(
+                effective_run_style(sheet, current.base ? *current.base : RunStyle{}, rpr));
+            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before});
+            continue;
+        }
+        if (name == "w:t" || name == "m:t" || name == "w:delText") {
+            std::string text;
+            text_content(item, text);
+            push_run(content, current, text);
+        } else if (name == "w:tab" || name == "w:ptab") {
+            push_run(content, current, "\t");
+        } else if (name == "w:br" || name == "w:cr") {
+            BreakKind kind = BreakKind::Line;
+            if (name == "w:br") {
+                auto type = attr(item, "w:type");
+                if (type == "page") kind = BreakKind::Page;
+                else if (type == "column") kind = BreakKind::Column;
+            }
+            content.breaks.push_back({content.length, kind, !is_removed(current.mark)});
+            push_run(content, current, "\n");
+        } else if (name == "w:lastRenderedPageBreak") {
+            content.breaks.push_back({content.length, BreakKind::RenderedPage, !is_removed(current.mark)});
+        } else if (name == "w:noBreakHyphen") {
+            push_run(content, current, "\xE2\x80\x91");
+        } else if (RevisionMark mark = wrapper_mark(name); mark != RevisionMark::None) {
+            RunState inner = current;
+            inner.mark = mark;
+            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before});
+            continue;
+        } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
+            auto id = attr(item, "w:id");
+            push_run(content, current, "[" + std::string(id.value_or("?")) + "]");
+        } else if (name == "w:footnoteRef" || name == "w:endnoteRef") {
+            if (context.note_id) push_run(content, current, *context.note_id);
+        } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd" || name == "w:commentReference") {
+            if (auto id = attr(item, "w:id")) {
+                CommentAnchorKind kind = name == "w:commentRangeStart" ? CommentAnchorKind::Start
+                                         : name == "w:commentRangeEnd" ? CommentAnchorKind::End
+                                                                       : CommentAnchorKind::Reference;
+                content.comment_anchors.push_back({std::string(*id), content.length, kind});
+            }
+        } else if (name == "w:drawing" || name == "w:pict") {
+            add_picture(context, item, content);
+            push_run(content, current, "[image]");
+        } else if (name == "w:object") {
+            push_run(content, current, "[object]");
+        } else if (name == "w:fldChar") {
+            field_char(item, content);
+        } else if (name == "w:instrText" || name == "w:delInstrText") {
+            if (!content.open_fields.empty() && !content.open_fields.back().separated)
+                text_content(item, content.open_fields.back().instruction);
+        } else if (name == "w:fldSimple") {
+            stack.push_back(Frame{&item, &item, 0, current, After::SimpleField, before});
+            continue;
+        } else if (name == "mc:AlternateContent") {
+            const XmlElement* branch = child(item, "mc:Choice");
+            if (!branch) branch = child(item, "mc:Fallback");
+            if (branch) {
+                stack.push_back(Frame{&item, branch, 0, current, After::Nothing, before});
+                continue;
+            }
+        } else if (name == "w:softHyphen" || name == "w:annotationRef" || name == "w:proofErr" ||
+                   name == "w:separator" || name == "w:continuationSeparator" || ends_with(name, "Pr") ||
+                   is_range_marker(name)) {
+            // Contributes nothing.
+        } else if (has_element_child(item)) {
+            stack.push_back(Frame{&item, &item, 0, current, After::Nothing, before});
+            continue;
+        }
+        record(&item, before);
+    }
+}
+
+std::vector<PreviewRun> merge_runs(std::vector<PreviewRun> runs) {
+    std::vector<PreviewRun> out;
+    out.reserve(runs.size());
+    for (PreviewRun& run : runs) {
+        if (run.text.empty()) continue;
+        if (!out.empty() && out.back().mark == run.mark && out.back().formatting_changed == run.formatting_changed) {
+            out.back().text += run.text;
+        } else {
+            out.push_back(std::move(run));
+        }
+    }
+    return out;
+}
+
+std::vector<StyleSpan> merge_style_spans(std::vector<StyleSpan> spans) {
+    std::vector<StyleSpan> out;
+    out.reserve(spans.size());
+    for (StyleSpan& span : spans) {
+        if (span.length == 0) continue;
+        if (!out.empty() && out.back().style == span.style) {
+            out.back().length += span.length;
+        } else {
+            out.push_back(std::move(span));
+        }
+    }
+    return out;
+}
+
+std::optional<PageField> read_field_instruction(std::string_view instruction) {
+    auto words = white_space_words(instruction);
+    if (words.empty()) return std::nullopt;
+    std::string first(words.front());
+    for (char& c : first)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    PageField field;
+    if (first == "PAGE") field.kind = PageFieldKind::Page;
+    else if (first == "NUMPAGES") field.kind = PageFieldKind::NumPages;
+    else if (first == "SECTIONPAGES") field.kind = PageFieldKind::SectionPages;
+    else return std::nullopt;
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        if (words[i] != "\\*") continue;
+        std::string_view value = words[i + 1];
+        if (value == "roman") field.format = PageNumberFormat::LowerRoman;
+        else if (value == "ROMAN") field.format = PageNumberFormat::UpperRoman;
+        else if (value == "alphabetic") field.format = PageNumberFormat::LowerLetter;
+        else if (value == "ALPHABETIC") field.format = PageNumberFormat::UpperLetter;
+    }
+    return field;
+}
+
+RevisionMark revision_mark_of(const XmlElement* element) {
+    if (!element) return RevisionMark::None;
+    for (const XmlNode& node : element->children) {
+        if (const XmlElement* item = node.as_element()) {
+            if (RevisionMark mark = wrapper_mark(item->name); mark != RevisionMark::None) return mark;
+        }
+    }
+    return RevisionMark::None;
+}
+
+std::vector<std::uint32_t> collect_revision_ids(const XmlElement& element) {
+    std::vector<std::uint32_t> ids;
+    std::vector<const XmlElement*> stack{&element};
+    while (!stack.empty()) {
+        const XmlElement* item = stack.back();
+        stack.pop_back();
+        const std::string& name = item->name;
+        if (name == "w:ins" || name == "w:del" || name == "w:moveTo" || name == "w:moveFrom" ||
+            name == "w:rPrChange" || name == "w:pPrChange") {
+            if (auto id = attr(*item, "w:id"); id) {
+                if (auto value = parse_decimal<std::uint32_t>(*id)) ids.push_back(*value);
+            }
+        }
+        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
+            if (const XmlElement* next = it->as_element()) stack.push_back(next);
+    }
+    return ids;
+}
+
+std::optional<std::int64_t> vml_style_length(std::string_view style, std::string_view name) {
+    std::size_t from = 0;
+    while (from <= style.size()) {
+        std::size_t stop = style.find(';', from);
+        if (stop == std::string_view::npos) stop = style.size();
+        std::string_view declaration = style.substr(from, stop - from);
+        from = stop + 1;
+        std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos) continue;
+        if (trim(declaration.substr(0, colon)) != name) continue;
+        std::string_view value = trim(declaration.substr(colon + 1));
+        std::size_t number_end = 0;
+        while (number_end < value.size() &&
+               (value[number_end] == '-' || value[number_end] == '.' || (value[number_end] >= '0' && value[number_end] <= '9')))
+            ++number_end;
+        std::string number(value.substr(0, number_end));
+        if (number.empty()) return std::nullopt;
+        // A plain decimal reading, independent of the locale.
+        double amount = 0;
+        auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), amount);
+        if (ec != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+        std::string_view unit = value.substr(number_end);
+        double factor = 0;
+        if (unit.empty() || unit == "pt") factor = 12700;
+        else if (unit == "in") factor = 914400;
+        else if (unit == "cm") factor = 360000;
+        else if (unit == "mm") factor = 36000;
+        else if (unit == "px") factor = 9525;
+        else return std::nullopt;
+        double emu = std::round(amount * factor);
+        if (std::isnan(emu)) return 0;
+        if (emu >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+        if (emu <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(emu);
+    }
+    return std::nullopt;
+}
+
+PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElement& p) {
+    const XmlElement* ppr = child(p, "w:pPr");
+    const StyleSheet& sheet = context_style_sheet(context);
+
+    std::optional<ListRef> list_ref;
+    const NumberingLevel* level = nullptr;
+    if (context.numbering) {
+        list_ref = paragraph_numbering(*context.numbering, ppr, sheet);
+        if (list_ref) level = numbering_instance(*context.numbering, *list_ref);
+    }
+    const XmlElement* level_ppr = level && level->paragraph_properties ? &*level->paragraph_properties : nullptr;
+    std::optional<std::string_view> table_style;
+    if (context.current_table_style) table_style = *context.current_table_style;
+    ResolvedParagraphStyle resolved = effective_paragraph_style(sheet, ppr, table_style, level_ppr);
+
+    PreviewParagraph paragraph;
+    paragraph.format = std::move(resolved.format);
+    const XmlElement* mark_rpr = ppr ? child(*ppr, "w:rPr") : nullptr;
+    paragraph.mark_style = effective_run_style(sheet, resolved.run_style, mark_rpr);
+
+    auto base = std::make_shared<const RunStyle>(std::move(resolved.run_style));
+    RunState state{base, base, RevisionMark::None, false};
+    ParagraphContent content;
+    read_paragraph_runs(context, p, state, content);
+    paragraph.runs = merge_runs(std::move(content.runs));
+    paragraph.style_spans = merge_style_spans(std::move(content.spans));
+    paragraph.comment_anchors = std::move(content.comment_anchors);
+    paragraph.breaks = std::move(content.breaks);
+    paragraph.images = std::move(content.images);
+    paragraph.page_fields = std::move(content.page_fields);
+
+    paragraph.mark = revision_mark_of(mark_rpr);
+    if (ppr) {
+        paragraph.properties_changed = has_child(*ppr, "w:pPrChange");
+        if (const XmlElement* style = child(*ppr, "w:pStyle")) {
+            if (auto value = attr(*style, "w:val")) paragraph.style_id = std::string(*value);
+        }
+        paragraph.has_numbering = has_child(*ppr, "w:numPr");
+        paragraph.ends_section = has_child(*ppr, "w:sectPr");
+    }
+    paragraph.revision_ids = collect_revision_ids(p);
+
+    if (context.numbering && level && list_ref && context.list_numbering) {
+        bool original = on_side(paragraph, original_side);
+        bool revised = on_side(paragraph, revised_side);
+        if (auto label = paragraph_list_label(*context.list_numbering, *context.numbering, *list_ref, original, revised)) {
+            ListLabel list_label;
+            list_label.text = std::move(label->text);
+            list_label.original_text = std::move(label->original_text);
+            list_label.style = *base;
+            if (level->run_properties) read_run_properties(sheet, list_label.style, *level->run_properties);
+            list_label.suffix = level->suffix;
+            list_label.level = list_ref->level;
+            paragraph.list_label = std::move(list_label);
+        }
+    }
+    paragraph.page = 0;
+    return paragraph;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,151 @@
+#include "redline/marks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/tokens.h"
+#include "redline/run_revisions.h"
+
+namespace vantorel {
+
+namespace {
+
+bool has_child_named(const XmlElement& element, std::string_view first, std::string_view second) {
+    return has_child(element, first) || has_child(element, second);
+}
+
+// The first w:pPr of the paragraph, inserted as its first child when missing.
+XmlElement& paragraph_properties_of(XmlElement& paragraph) {
+    if (XmlElement* properties = child(paragraph, "w:pPr")) return *properties;
+    auto inserted = paragraph.children.insert(paragraph.children.begin(), XmlNode(new_element("w:pPr")));
+    return inserted->element();
+}
+
+const XmlElement* optional_pointer(const std::optional<XmlElement>& element) {
+    return element ? &*element : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, MarkDirection direction) {
+    const bool inserting = direction == MarkDirection::Inserting;
+    const std::string_view same_a = inserting ? "w:ins" : "w:del";
+    const std::string_view same_b = inserting ? "w:moveTo" : "w:moveFrom";
+    const std::string_view other_a = inserting ? "w:del" : "w:ins";
+    const std::string_view other_b = inserting ? "w:moveFrom" : "w:moveTo";
+
+    for (std::size_t position = output.size(); position-- > 0;) {
+        const XmlElement* paragraph = output[position].as_element();
+        if (!paragraph || paragraph->name != "w:p") return std::nullopt;
+        const XmlElement* properties = child(*paragraph, "w:pPr");
+        const XmlElement* run_properties = properties ? child(*properties, "w:rPr") : nullptr;
+        if (!run_properties || run_properties->children.empty()) return position;
+        // A mark already carrying this direction: its paragraph was written
+        // whole the same way, so look further back.
+        if (has_child_named(*run_properties, same_a, same_b)) continue;
+        if (has_child_named(*run_properties, other_a, other_b)) return std::nullopt;
+        return position;
+    }
+    return std::nullopt;
+}
+
+void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionState state, std::string_view move_name) {
+    std::string_view start_name;
+    std::string_view end_name;
+    if (state == RevisionState::MovedFrom) {
+        start_name = "w:moveFromRangeStart";
+        end_name = "w:moveFromRangeEnd";
+    } else if (state == RevisionState::MovedTo) {
+        start_name = "w:moveToRangeStart";
+        end_name = "w:moveToRangeEnd";
+    } else {
+        return;
+    }
+    XmlElement start = new_revision_element(writer, start_name);
+    start.attributes.push_back({"w:name", std::string(move_name)});
+    XmlElement end = new_element(end_name);
+    end.attributes.push_back(start.attributes.front());
+
+    auto& children = paragraph.children;
+    auto properties = std::ranges::find_if(children, [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && element->name == "w:pPr";
+    });
+    auto where = properties == children.end() ? children.begin() : std::next(properties);
+    children.insert(where, XmlNode(std::move(start)));
+    children.emplace_back(std::move(end));
+}
+
+void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
+                           bool last, RevisionState state, std::optional<std::string_view> move_name) {
+    std::optional<std::size_t> carrier;
+    if (last) carrier = find_mark_carrier(output, MarkDirection::Inserting);
+
+    XmlElement written;
+    if (carrier) {
+        XmlElement mark = new_revision_element(writer, "w:ins");
+        XmlElement& carrier_paragraph = output[*carrier].element();
+        const XmlElement* carrier_properties = child(carrier_paragraph, "w:pPr");
+
+        // The carrier's properties as the original had them.
+        XmlElement old_properties;
+        const XmlElement* recorded = carrier_properties ? child(*carrier_properties, "w:pPrChange") : nullptr;
+        const XmlElement* recorded_properties = recorded ? child(*recorded, "w:pPr") : nullptr;
+        if (recorded_properties) {
+            old_properties = *recorded_properties;
+        } else {
+            old_properties = paragraph_props_without_changes(carrier_properties);
+        }
+        set_paragraph_mark_revision(paragraph_properties_of(carrier_paragraph), std::move(mark));
+
+        XmlElement new_properties = paragraph.properties ? *paragraph.properties : new_element("w:pPr");
+        if (paragraph_props_key(&old_properties) != paragraph_props_key(optional_pointer(paragraph.properties))) {
+            XmlElement change = new_revision_element(writer, "w:pPrChange");
+            push_child(change, std::move(old_properties));
+            remove_children_named(new_properties.children, "w:pPrChange");
+            push_child(new_properties, std::move(change));
+        }
+        written = wrap_revision(writer, paragraph, state, false, std::move(new_properties));
+    } else {
+        written = wrap_revision(writer, paragraph, state, true);
+    }
+    if (move_name) write_move_range(writer, written, state, *move_name);
+    output.emplace_back(std::move(written));
+}
+
+void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
+                           bool last, RevisionState state, std::optional<std::string_view> move_name) {
+    std::optional<std::size_t> carrier;
+    if (last) carrier = find_mark_carrier(output, MarkDirection::Deleting);
+
+    XmlElement written;
+    if (carrier) {
+        XmlElement mark = new_revision_element(writer, "w:del");
+        XmlElement& carrier_paragraph = output[*carrier].element();
+        XmlElement new_properties = paragraph_props_without_changes(child(carrier_paragraph, "w:pPr"));
+        set_paragraph_mark_revision(paragraph_properties_of(carrier_paragraph), std::move(mark));
+
+        // The deleted paragraph keeps its own mark formatting and section.
+        if (paragraph.properties) {
+            for (const XmlNode& node : paragraph.properties->children) {
+                const XmlElement* element = node.as_element();
+                if (element && (element->name == "w:rPr" || element->name == "w:sectPr")) {
+                    new_properties.children.push_back(node);
+                }
+            }
+        }
+        const XmlElement* own = optional_pointer(paragraph.properties);
+        if (paragraph_props_key(&new_properties) != paragraph_props_key(own)) {
+            XmlElement change = new_revision_element(writer, "w:pPrChange");
+            push_child(change, paragraph_props_without_changes(own));
+            push_child(new_properties, std::move(change));
+        }
+        written = wrap_revision(writer, paragraph, state, false, std::move(new_properties));
+    } else {
+        written = wrap_revision(writer, paragraph, state, true);
+    }
+    if (move_name) write_move_range(writer, written, state, *move_name);
+    output.emplace_back(std::move(written));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,41 @@
+#pragma once
+// Paragraphs written whole (inserted, deleted or moved) with their paragraph
+// marks, the hand-over of a story's last paragraph mark to the paragraph
+// before it, and the named ranges around moved paragraphs.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "redline/runs.h"
+#include "redline/state.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// Inserting: w:ins and w:moveTo; deleting: w:del and w:moveFrom.
+enum class MarkDirection : std::uint8_t { Inserting = 0, Deleting = 1 };
+
+// The position of the w:p in `output` that takes over the mark revision of
+// a story's last paragraph, walking back over marks already carrying this
+// direction; none when the walk meets anything but a w:p, or a mark of the
+// other direction.
+std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, MarkDirection direction);
+
+// Encloses the paragraph's content in w:moveFromRangeStart/End (MovedFrom)
+// or w:moveToRangeStart/End (MovedTo) named `move_name`; other states add nothing.
+void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionState state, std::string_view move_name);
+
+// Writes a paragraph of the revised document (state Inserted or MovedTo) and
+// appends it to `output`; `last` when it is the last block of its story.
+void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
+                           bool last, RevisionState state, std::optional<std::string_view> move_name);
+
+// The same for a paragraph of the original (state Deleted or MovedFrom).
+void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
+                           bool last, RevisionState state, std::optional<std::string_view> move_name);
+
+}  // namespace vantorel

@@ -1,0 +1,372 @@
+#include "redline/pair.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "diff/diff.h"
+#include "model/tokens.h"
+#include "redline/blocks.h"
+#include "redline/run_revisions.h"
+#include "redline/runs.h"
+#include "redline/story.h"
+
+namespace vantorel {
+
+bool content_items_equal(const ContentItem& original, const ContentItem& revised) {
+    if (original.text && revised.text) return *original.text == *revised.text;
+    if (original.text || revised.text) return false;
+    return original.object_hash == revised.object_hash;
+}
+
+namespace {
+
+bool is_weak(const ContentItem& item) {
+    return item.kind == TokenKind::Space || item.kind == TokenKind::Punctuation || item.kind == TokenKind::Tab;
+}
+
+bool is_element_piece(const RunPiece& piece, std::string_view name) {
+    return piece.source.kind == PieceSourceKind::RunElement && piece.source.element.name == name;
+}
+
+ContentStep& push_changed(std::vector<ContentStep>& steps) {
+    if (steps.empty() || steps.back().kind != ContentStep::Kind::Changed) {
+        steps.emplace_back();
+        steps.back().kind = ContentStep::Kind::Changed;
+    }
+    return steps.back();
+}
+
+}  // namespace
+
+std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
+                                             std::span<const ContentItem> revised) {
+    const std::vector<DiffRun> runs = diff_indices(original.size(), revised.size(), [&](std::size_t i, std::size_t j) {
+        return content_items_equal(original[i], revised[j]);
+    });
+    std::vector<ContentStep> steps;
+    for (std::size_t number = 0; number < runs.size(); ++number) {
+        const DiffRun& run = runs[number];
+        if (run.op != DiffOp::Equal) {
+            ContentStep& step = push_changed(steps);
+            for (std::size_t k = 0; k < run.length; ++k) {
+                if (run.op == DiffOp::Delete) step.original.push_back(run.original + k);
+                else step.revised.push_back(run.revised + k);
+            }
+            continue;
+        }
+        bool all_weak = true;
+        for (std::size_t k = 0; all_weak && k < run.length; ++k) all_weak = is_weak(original[run.original + k]);
+        const bool is_last = number + 1 == runs.size();
+        if (all_weak && !steps.empty() && steps.back().kind == ContentStep::Kind::Changed && !is_last) {
+            ContentStep& step = steps.back();
+            for (std::size_t k = 0; k < run.length; ++k) {
+                step.original.push_back(run.original + k);
+                step.revised.push_back(run.revised + k);
+            }
+            continue;
+        }
+        ContentStep step;
+        for (std::size_t k = 0; k < run.length; ++k) step.same.emplace_back(run.original + k, run.revised + k);
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+namespace {
+
+// Length of the UTF-8 sequence starting at `text[at]`; a byte that starts no
+// valid sequence counts as one character.
+std::size_t char_length(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (at + length > text.size()) return 1;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+// One character of an item: which piece it came from and where its bytes lie.
+struct CharRef {
+    std::size_t piece = 0;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+std::vector<CharRef> characters_of(const ContentItem& item) {
+    std::vector<CharRef> chars;
+    for (std::size_t p = 0; p < item.pieces.size(); ++p) {
+        const std::string& text = item.pieces[p].source.text;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t length = char_length(text, at);
+            chars.push_back({p, at, length});
+            at += length;
+        }
+    }
+    return chars;
+}
+
+// Equal text whose formatting may differ in part: one sub-piece per stretch
+// of characters that come from one piece on each side, so that a formatting
+// change covers exactly the characters concerned.
+void character_split(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
+    const std::vector<CharRef> oc = characters_of(x);
+    const std::vector<CharRef> rc = characters_of(y);
+    std::vector<XmlNode> pending = y.leading_markers;
+    bool first = true;
+    for (std::size_t c = 0; c < rc.size();) {
+        const std::size_t rp = rc[c].piece;
+        const bool has_op = c < oc.size();
+        const std::size_t op = has_op ? oc[c].piece : 0;
+        std::size_t e = c + 1;
+        while (e < rc.size() && rc[e].piece == rp && (!(has_op && e < oc.size()) || oc[e].piece == op)) ++e;
+        const RunPiece& piece = y.pieces[rp];
+        const std::size_t from = rc[c].offset;
+        const std::size_t to = rc[e - 1].offset + rc[e - 1].length;
+        const bool starts_piece = c == 0 || rc[c - 1].piece != rp;
+
+        MarkedPiece marked;
+        marked.source.kind = PieceSourceKind::Text;
+        marked.source.text = piece.source.text.substr(from, to - from);
+        if (has_op) {
+            FormatChange change = format_change_props(*piece.run_format, *x.pieces[op].run_format);
+            marked.run_properties = std::move(change.run_properties);
+            marked.run_key = std::move(change.run_key);
+        } else {
+            marked.run_properties = piece.run_format->properties;
+            marked.run_key = piece.run_format->key;
+        }
+        if (first) marked.leading_markers = std::move(pending);
+        first = false;
+        marked.wrappers = piece.wrappers;
+        marked.revised = piece.revised;
+        marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
+        marked.state = RevisionState::Unchanged;
+        out.push_back(std::move(marked));
+        c = e;
+    }
+}
+
+bool all_text_pieces(const ContentItem& item) {
+    for (const RunPiece& piece : item.pieces)
+        if (piece.source.kind != PieceSourceKind::Text) return false;
+    return true;
+}
+
+// Equal note references tell which notes of the two documents to compare.
+void record_note_pair(RedlineWriter& writer, const ContentItem& x, const ContentItem& y) {
+    if (x.pieces.size() != 1 || y.pieces.size() != 1) return;
+    const RunPiece& xp = x.pieces.front();
+    const RunPiece& yp = y.pieces.front();
+    std::uint8_t kind = 0;
+    if (is_element_piece(xp, "w:footnoteReference") && is_element_piece(yp, "w:footnoteReference")) kind = 0;
+    else if (is_element_piece(xp, "w:endnoteReference") && is_element_piece(yp, "w:endnoteReference")) kind = 1;
+    else return;
+    const auto original_id = attr(xp.source.element, "w:id");
+    const auto revised_id = attr(yp.source.element, "w:id");
+    if (!original_id || !revised_id) return;
+    for (const NotePair& pair : writer.note_pairs)
+        if (pair.kind == kind && pair.revised_id == *revised_id) return;
+    writer.note_pairs.push_back({std::string(*original_id), kind, std::string(*revised_id)});
+}
+
+void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const ContentItem& y,
+                       std::vector<MarkedPiece>& out) {
+    record_note_pair(writer, x, y);
+    const bool track = writer.options.track_formatting;
+    std::vector<MarkedPiece> q;
+    if (track && all_text_pieces(x) && all_text_pieces(y)) {
+        character_split(x, y, q);
+    } else {
+        q = mark_item_pieces(y, RevisionState::Unchanged, true);
+        // Only the first piece is compared: an object item has one piece.
+        if (track && !x.pieces.empty() && !q.empty()) {
+            FormatChange change = format_change_props(*y.pieces.front().run_format, *x.pieces.front().run_format);
+            q.front().run_properties = std::move(change.run_properties);
+            q.front().run_key = std::move(change.run_key);
+        }
+    }
+    if (!writer.comment_ids.empty()) {
+        std::vector<XmlNode> markers = comment_range_markers(writer, x.leading_markers);
+        if (!markers.empty() && !q.empty()) {
+            auto& leading = q.front().leading_markers;
+            markers.insert(markers.end(), std::make_move_iterator(leading.begin()),
+                           std::make_move_iterator(leading.end()));
+            leading = std::move(markers);
+        }
+    }
+    // The original's comment reference stands beside the revised one when
+    // its comment was merged into the redline.
+    if (x.pieces.size() == 1 && !y.pieces.empty() && is_element_piece(x.pieces.front(), "w:commentReference") &&
+        !writer.comment_ids.empty()) {
+        const RunPiece& xp = x.pieces.front();
+        const auto id = attr(xp.source.element, "w:id");
+        if (id && writer.comment_ids.find(*id) != writer.comment_ids.end()) {
+            MarkedPiece carried;
+            carried.source.kind = PieceSourceKind::RunElement;
+            carried.source.element = xp.source.element;
+            carried.run_key = xp.run_format->key;
+            carried.run_properties = xp.run_format->properties;
+            carried.wrappers = y.pieces.front().wrappers;
+            carried.revised = false;
+            carried.page_break_before = false;
+            carried.state = RevisionState::Unchanged;
+            q.push_back(std::move(carried));
+        }
+    }
+    for (MarkedPiece& piece : q) out.push_back(std::move(piece));
+}
+
+bool only_comment_references(const std::vector<std::size_t>& items, std::span<const ContentItem> content) {
+    for (std::size_t i : items) {
+        const ContentItem& item = content[i];
+        if (item.pieces.size() != 1 || !is_element_piece(item.pieces.front(), "w:commentReference")) return false;
+    }
+    return true;
+}
+
+XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
+    const std::span<const ContentItem> o = original.content;
+    const std::span<const ContentItem> r = revised.content;
+    std::vector<MarkedPiece> pieces;
+    for (const ContentStep& step : paragraph_word_diff(o, r)) {
+        if (step.kind == ContentStep::Kind::Same) {
+            for (const auto& [i, j] : step.same) equal_pair_pieces(writer, o[i], r[j], pieces);
+            continue;
+        }
+        for (std::size_t j : step.revised) {
+            for (MarkedPiece& piece : mark_item_pieces(r[j], RevisionState::Inserted, true))
+                pieces.push_back(std::move(piece));
+        }
+        // A change whose old side is only comment references deletes nothing;
+        // the run writer keeps those whose comment was merged.
+        const RevisionState old_state =
+            only_comment_references(step.original, o) ? RevisionState::Unchanged : RevisionState::Deleted;
+        for (std::size_t i : step.original) {
+            std::vector<MarkedPiece> old_pieces = mark_item_pieces(o[i], old_state, false);
+            if (!old_pieces.empty() && !writer.comment_ids.empty())
+                old_pieces.front().leading_markers = comment_range_markers(writer, o[i].leading_markers);
+            for (MarkedPiece& piece : old_pieces) pieces.push_back(std::move(piece));
+        }
+    }
+
+    XmlElement paragraph("w:p");
+    paragraph.attributes = revised.attributes;
+    std::optional<XmlElement> properties = revised.properties;
+    if (writer.options.track_formatting &&
+        paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
+        XmlElement change = new_revision_element(writer, "w:pPrChange");
+        change.children.emplace_back(paragraph_props_without_changes(original.properties));
+        if (!properties) properties.emplace("w:pPr");
+        remove_children_named(properties->children, "w:pPrChange");
+        properties->children.emplace_back(std::move(change));
+    }
+    if (properties) paragraph.children.emplace_back(std::move(*properties));
+    for (XmlNode& node : write_inline_content(writer, pieces, 0)) paragraph.children.push_back(std::move(node));
+    if (!writer.comment_ids.empty()) {
+        for (XmlNode& node : comment_range_markers(writer, original.trailing_markers))
+            paragraph.children.push_back(std::move(node));
+    }
+    for (const XmlNode& node : revised.trailing_markers) paragraph.children.push_back(node);
+    return paragraph;
+}
+
+void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
+    out.insert(out.end(), nodes.begin(), nodes.end());
+}
+
+XmlElement table_pair(RedlineWriter& writer, const Table& original, const Table& revised) {
+    XmlElement table = revised.shell;
+    for (const AlignStep& step : align_item_lists(writer, original.rows, revised.rows)) {
+        switch (step.tag) {
+        case AlignTag::Paired: {
+            const Row& old_row = original.rows[step.original];
+            const Row& new_row = revised.rows[step.revised];
+            append_copies(table.children, new_row.leading_markers);
+            XmlElement row = new_row.shell;
+            const std::size_t cells = std::max(old_row.cells.size(), new_row.cells.size());
+            for (std::size_t k = 0; k < cells; ++k) {
+                const bool has_old = k < old_row.cells.size();
+                const bool has_new = k < new_row.cells.size();
+                if (has_old && has_new) {
+                    const Cell& a = old_row.cells[k];
+                    const Cell& b = new_row.cells[k];
+                    append_copies(row.children, b.leading_markers);
+                    XmlElement cell = b.shell;
+                    std::vector<XmlNode> nodes = redline_story(writer, a.blocks, b.blocks);
+                    ensure_paragraph(nodes);
+                    if (!b.trailing_markers.empty()) {
+                        for (std::size_t n = nodes.size(); n-- > 0;) {
+                            XmlElement* last = nodes[n].as_element();
+                            if (last && last->name == "w:p") {
+                                append_copies(last->children, b.trailing_markers);
+                                break;
+                            }
+                        }
+                    }
+                    for (XmlNode& node : nodes) cell.children.push_back(std::move(node));
+                    row.children.push_back(wrap_in_shell(b.wrapper, XmlNode(std::move(cell))));
+                } else if (has_old) {
+                    const Cell& a = old_row.cells[k];
+                    row.children.push_back(
+                        wrap_in_shell(a.wrapper, XmlNode(mark_cell(writer, a, RevisionState::Deleted, true))));
+                } else {
+                    const Cell& b = new_row.cells[k];
+                    append_copies(row.children, b.leading_markers);
+                    row.children.push_back(
+                        wrap_in_shell(b.wrapper, XmlNode(mark_cell(writer, b, RevisionState::Inserted, true))));
+                }
+            }
+            append_copies(row.children, new_row.trailing_markers);
+            table.children.push_back(wrap_in_shell(new_row.wrapper, XmlNode(std::move(row))));
+            break;
+        }
+        case AlignTag::OriginalOnly:
+            table.children.push_back(mark_row(writer, original.rows[step.original], RevisionState::Deleted));
+            break;
+        case AlignTag::RevisedOnly: {
+            const Row& new_row = revised.rows[step.revised];
+            append_copies(table.children, new_row.leading_markers);
+            table.children.push_back(mark_row(writer, new_row, RevisionState::Inserted));
+            break;
+        }
+        }
+    }
+    append_copies(table.children, revised.trailing_markers);
+    return table;
+}
+
+XmlElement container_pair(RedlineWriter& writer, const Container& original, const Container& revised) {
+    XmlElement shell = revised.shell;
+    std::vector<XmlNode> nodes = redline_story(writer, original.blocks, revised.blocks);
+    append_copies(nodes, revised.trailing_markers);
+    fill_wrapper_shell(shell, revised.content_control, std::move(nodes));
+    return shell;
+}
+
+// Any other pair: the revised block as it is; nothing of the original.
+XmlNode revised_unchanged(RedlineWriter& writer, const Block& revised) {
+    if (const Paragraph* paragraph = revised.as_paragraph())
+        return wrap_revision(writer, *paragraph, RevisionState::Unchanged, false);
+    if (const Table* table = revised.as_table()) return mark_table_whole(writer, *table, RevisionState::Unchanged);
+    if (const Container* container = revised.as_container())
+        return mark_container_whole(writer, *container, RevisionState::Unchanged);
+    return *revised.as_other();
+}
+
+}  // namespace
+
+XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised) {
+    const Paragraph* op = original.as_paragraph();
+    const Paragraph* rp = revised.as_paragraph();
+    if (op && rp) return paragraph_pair(writer, *op, *rp);
+    const Table* ot = original.as_table();
+    const Table* rt = revised.as_table();
+    if (ot && rt) return table_pair(writer, *ot, *rt);
+    const Container* oc = original.as_container();
+    const Container* rc = revised.as_container();
+    if (oc && rc) return container_pair(writer, *oc, *rc);
+    return revised_unchanged(writer, revised);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,45 @@
+#pragma once
+// One aligned pair of blocks written as one redline node: two paragraphs
+// diffed word by word (new words before the old ones they replace, formatting
+// differences of equal text as w:rPrChange, paragraph property differences
+// as w:pPrChange), two tables row by row and cell by cell, two containers as
+// nested stories, anything else as the revised block unchanged.
+
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "model/model.h"
+#include "redline/state.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// The node standing for the pair in the redline (always an element).
+XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised);
+
+// One step of a paragraph's normalised word diff.
+struct ContentStep {
+    enum class Kind : std::uint8_t { Same, Changed };
+    Kind kind = Kind::Same;
+    // Same: (original item, revised item) pairs, each side ascending by 1.
+    std::vector<std::pair<std::size_t, std::size_t>> same;
+    // Changed: the original and the revised items of the change (one side may be empty).
+    std::vector<std::size_t> original;
+    std::vector<std::size_t> revised;
+
+    bool operator==(const ContentStep&) const = default;
+};
+
+// Items compare by text, or by object hash when they have no text; a text
+// never equals a hash.
+bool content_items_equal(const ContentItem& original, const ContentItem& revised);
+
+// The word diff of two item lists, with equal stretches of white space,
+// punctuation and tabs between two changes absorbed into one change (never
+// the last stretch of the paragraph).
+std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
+                                             std::span<const ContentItem> revised);
+
+}  // namespace vantorel

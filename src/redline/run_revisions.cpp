@@ -1,0 +1,94 @@
+#include "redline/run_revisions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "model/tokens.h"
+
+namespace vantorel {
+
+std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers) {
+    std::vector<MarkedPiece> pieces;
+    pieces.reserve(item.pieces.size());
+    for (std::size_t index = 0; index < item.pieces.size(); ++index) {
+        const RunPiece& piece = item.pieces[index];
+        MarkedPiece marked;
+        marked.source = piece.source;
+        marked.run_key = piece.run_format->key;
+        if (with_markers && index == 0) marked.leading_markers = item.leading_markers;
+        marked.run_properties = piece.run_format->properties;
+        marked.wrappers = piece.wrappers;
+        marked.revised = piece.revised;
+        // A rendered page break of the original no longer says where pages break.
+        marked.page_break_before = piece.page_break_before && piece.revised;
+        marked.state = state;
+        pieces.push_back(std::move(marked));
+    }
+    return pieces;
+}
+
+XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, RevisionState state, bool mark_paragraph,
+                         std::optional<XmlElement> properties) {
+    const bool deleting = is_deleting_state(state);
+    std::vector<MarkedPiece> pieces;
+    for (const ContentItem& item : paragraph.content) {
+        std::vector<MarkedPiece> item_pieces = mark_item_pieces(item, state, !deleting);
+        // Of the markers before deleted words only merged comment ranges survive.
+        if (deleting && !item_pieces.empty() && !writer.comment_ids.empty()) {
+            item_pieces.front().leading_markers = comment_range_markers(writer, item.leading_markers);
+        }
+        for (MarkedPiece& piece : item_pieces) pieces.push_back(std::move(piece));
+    }
+
+    XmlElement result = new_element("w:p");
+    result.attributes = paragraph.attributes;
+    if (!paragraph.revised) remove_paragraph_ids(result.attributes);
+
+    std::optional<XmlElement> working = properties ? std::move(properties) : paragraph.properties;
+    if (mark_paragraph) {
+        if (state == RevisionState::Unchanged) {
+            std::fputs("no wrapper for an unchanged item\n", stderr);
+            std::abort();
+        }
+        XmlElement mark = new_revision_element(writer, revision_state_element(state));
+        if (!working) working = new_element("w:pPr");
+        set_paragraph_mark_revision(*working, std::move(mark));
+    }
+    if (working && (!working->attributes.empty() || !working->children.empty())) {
+        push_child(result, std::move(*working));
+    }
+
+    for (XmlNode& node : write_inline_content(writer, pieces, 0)) result.children.push_back(std::move(node));
+
+    if (deleting) {
+        if (!writer.comment_ids.empty()) {
+            for (XmlNode& node : comment_range_markers(writer, paragraph.trailing_markers)) {
+                result.children.push_back(std::move(node));
+            }
+        }
+    } else {
+        for (const XmlNode& node : paragraph.trailing_markers) result.children.push_back(node);
+    }
+    return result;
+}
+
+FormatChange format_change_props(const RunFormat& new_format, const RunFormat& old_format) {
+    if (new_format.key == old_format.key) return {new_format.properties, new_format.key};
+
+    XmlElement properties = new_format.properties ? *new_format.properties : new_element("w:rPr");
+    XmlElement old_properties = new_element("w:rPr");
+    if (old_format.properties) old_properties.children = old_format.properties->children;
+    XmlElement change = new_element("w:rPrChange");
+    push_child(change, std::move(old_properties));
+    remove_children_named(properties.children, "w:rPrChange");
+    push_child(properties, std::move(change));
+
+    std::string key = new_format.key;
+    key += '\x01';
+    key += "was:";
+    key += old_format.key;
+    return {std::move(properties), std::move(key)};
+}
+
+}  // namespace vantorel

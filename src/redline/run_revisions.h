@@ -1,0 +1,40 @@
+#pragma once
+// Between the document model and the run writer: content items become
+// marked pieces in one revision state, whole paragraphs are written in one
+// state (optionally with their paragraph mark marked), and formatting
+// differences of equal text become w:rPrChange records.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "redline/runs.h"
+#include "redline/state.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// One marked piece per run piece of the item, in order. The item's leading
+// markers go on the first piece, only when `with_markers` is set.
+std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers);
+
+// One w:p holding the paragraph's content in `state`. With `mark_paragraph`
+// (never for Unchanged) the paragraph mark carries the revision too.
+// `properties`, when given, is used as the w:pPr in place of the paragraph's own.
+XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, RevisionState state,
+                         bool mark_paragraph, std::optional<XmlElement> properties = std::nullopt);
+
+// Run properties and run key of a piece whose revised format is `new_format`
+// and original format `old_format`.
+struct FormatChange {
+    std::optional<XmlElement> run_properties;
+    std::string run_key;
+};
+
+// When the keys differ, the properties end with a w:rPrChange (its id is
+// given when the run is written) holding the old properties, and the key
+// records both formats.
+FormatChange format_change_props(const RunFormat& new_format, const RunFormat& old_format);
+
+}  // namespace vantorel

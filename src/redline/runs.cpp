@@ -1,0 +1,399 @@
+#include "redline/runs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "rels/importer.h"
+
+namespace vantorel {
+
+std::string_view revision_state_element(RevisionState state) {
+    switch (state) {
+    case RevisionState::Unchanged: return {};
+    case RevisionState::Inserted: return "w:ins";
+    case RevisionState::Deleted: return "w:del";
+    case RevisionState::MovedFrom: return "w:moveFrom";
+    case RevisionState::MovedTo: return "w:moveTo";
+    }
+    return {};
+}
+
+bool is_deleting_state(RevisionState state) {
+    return state == RevisionState::Deleted || state == RevisionState::MovedFrom;
+}
+
+XmlElement new_revision_element(RedlineWriter& writer, std::string_view name) {
+    XmlElement element = new_element(name);
+    element.attributes.push_back({"w:id", fmt::format("{}", writer.next_revision_id)});
+    element.attributes.push_back({"w:author", writer.options.author});
+    element.attributes.push_back({"w:date", writer.options.date});
+    ++writer.next_revision_id;
+    return element;
+}
+
+std::uint32_t revision_id_number(std::string_view value) {
+    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    if (value.empty()) return 0;
+    std::uint32_t number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number, 10);
+    if (error != std::errc() || end != value.data() + value.size()) return 0;
+    return number;
+}
+
+namespace {
+
+std::uint32_t element_id_number(const XmlElement& element) {
+    std::optional<std::string_view> id = attr(element, "w:id");
+    return id ? revision_id_number(*id) : 0;
+}
+
+bool is_note_reference(std::string_view name) {
+    return name == "w:footnoteReference" || name == "w:endnoteReference";
+}
+
+// The reference rules for a run child about to be written in `state`: note
+// references of deleted original content are renumbered, comment references
+// of the original keep only merged comments, and deleted field instructions
+// become w:delInstrText. None when the element is dropped.
+std::optional<XmlElement> apply_reference_rules(RedlineWriter& writer, const MarkedPiece& piece, RevisionState state,
+                                                XmlElement element) {
+    const bool note_reference = is_note_reference(element.name);
+    std::optional<std::string_view> id_value = attr(element, "w:id");
+    if (note_reference && id_value) {
+        const std::uint8_t kind = element.name == "w:footnoteReference" ? 0 : 1;
+        std::string id(*id_value);
+        switch (state) {
+        case RevisionState::Unchanged: return element;
+        case RevisionState::Inserted:
+        case RevisionState::MovedTo:
+            if (piece.revised) writer.inserted_note_refs.push_back({kind, std::move(id)});
+            return element;
+        case RevisionState::Deleted:
+        case RevisionState::MovedFrom: {
+            if (!writer.note_numbers || piece.revised) return std::nullopt;
+            for (const RenumberedNote& note : writer.renumbered_notes) {
+                if (note.kind == kind && note.original_id == id) {
+                    set_attr(element, "w:id", note.new_id);
+                    return element;
+                }
+            }
+            std::uint64_t& counter = kind == 0 ? writer.note_numbers->first : writer.note_numbers->second;
+            std::string new_id = fmt::format("{}", counter);
+            ++counter;
+            set_attr(element, "w:id", new_id);
+            writer.renumbered_notes.push_back({std::move(id), kind, std::move(new_id)});
+            return element;
+        }
+        }
+    }
+    if (element.name == "w:commentReference" && !piece.revised) {
+        if (!id_value) return std::nullopt;
+        auto found = writer.comment_ids.find(*id_value);
+        if (found == writer.comment_ids.end()) return std::nullopt;
+        set_attr(element, "w:id", found->second);
+        return element;
+    }
+    if (state == RevisionState::Deleted) {
+        if (note_reference) return std::nullopt;  // a note reference without an id
+        if (element.name == "w:commentReference") return std::nullopt;  // from the revised document
+        if (element.name == "w:instrText") element.name = "w:delInstrText";
+    }
+    return element;
+}
+
+// One wrapper level being written, or the level the caller asked for.
+struct InlineFrame {
+    std::optional<XmlElement> shell;
+    bool content_control = false;
+    std::uint64_t wrapper_id = 0;
+    std::vector<XmlNode> nodes;
+    std::vector<const MarkedPiece*> group;
+    bool continues = false;
+};
+
+void flush_group(RedlineWriter& writer, InlineFrame& frame) {
+    write_run_group(writer, frame.group, frame.nodes, frame.continues);
+}
+
+}  // namespace
+
+// Wrapper nesting is followed with an explicit stack of open wrappers, so
+// deeply nested hyperlinks or content controls cannot deepen the call stack.
+// A piece stays inside an open wrapper while its own wrapper at that position
+// has the same id, which gives the maximal stretches of pieces per wrapper.
+std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const MarkedPiece> pieces,
+                                          std::size_t depth) {
+    std::vector<InlineFrame> stack(1);
+
+    auto close_top = [&] {
+        InlineFrame frame = std::move(stack.back());
+        stack.pop_back();
+        flush_group(writer, frame);
+        fill_wrapper_shell(*frame.shell, frame.content_control, std::move(frame.nodes));
+        stack.back().nodes.emplace_back(std::move(*frame.shell));
+    };
+
+    static const WrapperList no_wrappers;
+    for (const MarkedPiece& piece : pieces) {
+        const WrapperList& wrappers = piece.wrappers ? *piece.wrappers : no_wrappers;
+
+        // Open wrappers that this piece shares with the previous one.
+        std::size_t kept = 0;
+        while (kept + 1 < stack.size()) {
+            const std::size_t position = depth + kept;
+            if (position >= wrappers.size() || wrappers[position]->id != stack[kept + 1].wrapper_id) break;
+            ++kept;
+        }
+        while (stack.size() > kept + 1) close_top();
+
+        // Wrappers that start at this piece end the stretch of unwrapped pieces.
+        for (std::size_t position = depth + kept; position < wrappers.size(); ++position) {
+            InlineFrame& parent = stack.back();
+            flush_group(writer, parent);
+            parent.continues = false;
+            const InlineWrapper& wrapper = *wrappers[position];
+            InlineFrame frame;
+            frame.shell = wrapper.shell;
+            if (!wrapper.revised) import_relationships(writer.importer, *frame.shell);
+            frame.content_control = wrapper.content_control;
+            frame.wrapper_id = wrapper.id;
+            stack.push_back(std::move(frame));
+        }
+
+        InlineFrame& frame = stack.back();
+        const bool has_markers = !piece.leading_markers.empty();
+        if (has_markers || (!frame.group.empty() && frame.group.back()->state != piece.state)) {
+            const bool had_group = !frame.group.empty();
+            const RevisionState last_state = had_group ? frame.group.back()->state : RevisionState::Unchanged;
+            flush_group(writer, frame);
+            frame.continues = has_markers && had_group && last_state == piece.state &&
+                              piece.state != RevisionState::Unchanged;
+        }
+        for (const XmlNode& marker : piece.leading_markers) frame.nodes.push_back(marker);
+        frame.group.push_back(&piece);
+    }
+    while (stack.size() > 1) close_top();
+    flush_group(writer, stack.back());
+    return std::move(stack.back().nodes);
+}
+
+void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& group, std::vector<XmlNode>& out,
+                     bool continues_previous) {
+    if (group.empty()) return;
+    const RevisionState state = group.front()->state;
+    const std::string_view text_name = state == RevisionState::Deleted ? "w:delText" : "w:t";
+
+    std::vector<XmlNode> nodes;
+    std::optional<XmlElement> run;
+    std::string run_key;
+    auto close_run = [&] {
+        if (run) nodes.emplace_back(std::move(*run));
+        run.reset();
+    };
+
+    for (const MarkedPiece* piece : group) {
+        if (piece->source.kind == PieceSourceKind::InlineElement) {
+            close_run();
+            XmlElement copy = piece->source.element;
+            if (!piece->revised) import_relationships(writer.importer, copy);
+            nodes.emplace_back(std::move(copy));
+            continue;
+        }
+        if (!run || run_key != piece->run_key) {
+            close_run();
+            run.emplace("w:r");
+            run_key = piece->run_key;
+            if (piece->run_properties) {
+                XmlElement properties = *piece->run_properties;
+                if (XmlElement* change = child(properties, "w:rPrChange")) {
+                    change->attributes = new_revision_element(writer, "w:rPrChange").attributes;
+                    ++writer.summary.formatting_changes;
+                }
+                push_child(*run, std::move(properties));
+            }
+        }
+        if (piece->page_break_before && !is_deleting_state(state)) {
+            push_child(*run, new_element("w:lastRenderedPageBreak"));
+        }
+        if (piece->source.kind == PieceSourceKind::Text) {
+            XmlElement* last = run->children.empty() ? nullptr : run->children.back().as_element();
+            if (last && last->name == text_name) {
+                append_text(*last, piece->source.text);
+            } else {
+                XmlElement text = with_attr(new_element(text_name), "xml:space", "preserve");
+                push_child(*run, with_text(std::move(text), piece->source.text));
+            }
+            continue;
+        }
+        std::optional<XmlElement> kept = apply_reference_rules(writer, *piece, state, piece->source.element);
+        if (!kept) continue;
+        if (!piece->revised) import_relationships(writer.importer, *kept);
+        push_child(*run, std::move(*kept));
+    }
+    close_run();
+    remove_empty_runs(nodes);
+    group.clear();
+
+    if (state == RevisionState::Unchanged) {
+        for (const XmlNode& node : nodes) {
+            const XmlElement* element = node.as_element();
+            if (!element || element->name != "w:r") continue;
+            const XmlElement* properties = child(*element, "w:rPr");
+            const XmlElement* change = properties ? child(*properties, "w:rPrChange") : nullptr;
+            if (!change) continue;
+            writer.summary.changes.push_back({visible_text(*element), element_id_number(*change), ChangeKind::Formatting});
+        }
+        std::move(nodes.begin(), nodes.end(), std::back_inserter(out));
+        return;
+    }
+    if (nodes.empty()) return;
+
+    XmlElement wrapper = new_revision_element(writer, revision_state_element(state));
+    wrapper.children = std::move(nodes);
+    if (state == RevisionState::MovedFrom) {
+        out.emplace_back(std::move(wrapper));
+        return;
+    }
+    const ChangeKind kind = state == RevisionState::Inserted  ? ChangeKind::Insertion
+                            : state == RevisionState::Deleted ? ChangeKind::Deletion
+                                                              : ChangeKind::Move;
+    std::string text = visible_text(wrapper);
+    std::vector<RedlineChange>& changes = writer.summary.changes;
+    if (continues_previous && !changes.empty() && changes.back().kind == kind) {
+        changes.back().text += text;
+    } else {
+        if (kind == ChangeKind::Insertion) ++writer.summary.insertions;
+        if (kind == ChangeKind::Deletion) ++writer.summary.deletions;
+        changes.push_back({std::move(text), element_id_number(wrapper), kind});
+    }
+    out.emplace_back(std::move(wrapper));
+}
+
+void remove_children_named(std::vector<XmlNode>& nodes, std::string_view name) {
+    std::erase_if(nodes, [name](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && element->name == name;
+    });
+}
+
+void remove_empty_runs(std::vector<XmlNode>& nodes) {
+    std::erase_if(nodes, [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        if (!element || element->name != "w:r") return false;
+        return std::ranges::all_of(element->children, [](const XmlNode& inner) {
+            const XmlElement* run_child = inner.as_element();
+            return !run_child || run_child->name == "w:rPr" || run_child->name == "w:lastRenderedPageBreak";
+        });
+    });
+}
+
+void remove_paragraph_ids(std::vector<XmlAttribute>& attributes) {
+    std::erase_if(attributes, [](const XmlAttribute& attribute) {
+        const std::string& name = attribute.name;
+        return name.size() >= 7 && (name.ends_with(":paraId") || name.ends_with(":textId"));
+    });
+}
+
+void visible_text(const XmlElement& element, std::string& out) {
+    // Children pushed in reverse so that they pop in document order.
+    std::vector<const XmlElement*> pending;
+    auto push_children = [&pending](const XmlElement& parent) {
+        for (auto node = parent.children.rbegin(); node != parent.children.rend(); ++node) {
+            if (const XmlElement* inner = node->as_element()) pending.push_back(inner);
+        }
+    };
+    push_children(element);
+    while (!pending.empty()) {
+        const XmlElement& current = *pending.back();
+        pending.pop_back();
+        const std::string& name = current.name;
+        if (name == "w:t" || name == "w:delText") {
+            text_content(current, out);
+        } else if (name == "w:tab") {
+            out += '\t';
+        } else if (name == "w:br" || name == "w:cr") {
+            out += '\n';
+        } else if (name != "w:rPr" && name != "w:pPr") {
+            push_children(current);
+        }
+    }
+}
+
+std::string visible_text(const XmlElement& element) {
+    std::string out;
+    visible_text(element, out);
+    return out;
+}
+
+void set_paragraph_mark_revision(XmlElement& paragraph_properties, XmlElement revision) {
+    XmlElement* run_properties = child(paragraph_properties, "w:rPr");
+    if (!run_properties) {
+        auto& children = paragraph_properties.children;
+        auto before = std::ranges::find_if(children, [](const XmlNode& node) {
+            const XmlElement* element = node.as_element();
+            return element && (element->name == "w:pPrChange" || element->name == "w:sectPr");
+        });
+        auto inserted = children.insert(before, XmlNode(new_element("w:rPr")));
+        run_properties = &inserted->element();
+    }
+    for (std::string_view name : {"w:ins", "w:del", "w:moveFrom", "w:moveTo"}) {
+        remove_children_named(run_properties->children, name);
+    }
+    run_properties->children.insert(run_properties->children.begin(), XmlNode(std::move(revision)));
+}
+
+std::optional<XmlElement> remap_comment_marker(const RedlineWriter& writer, const XmlElement& marker) {
+    std::optional<std::string_view> id = attr(marker, "w:id");
+    if (!id || writer.comment_ids.empty()) return std::nullopt;
+    auto found = writer.comment_ids.find(*id);
+    if (found == writer.comment_ids.end()) return std::nullopt;
+    XmlElement copy = marker;
+    set_attr(copy, "w:id", found->second);
+    return copy;
+}
+
+std::vector<XmlNode> comment_range_markers(const RedlineWriter& writer, std::span<const XmlNode> nodes) {
+    std::vector<XmlNode> kept;
+    for (const XmlNode& node : nodes) {
+        const XmlElement* element = node.as_element();
+        if (!element || (element->name != "w:commentRangeStart" && element->name != "w:commentRangeEnd")) continue;
+        if (std::optional<XmlElement> mapped = remap_comment_marker(writer, *element)) {
+            kept.emplace_back(std::move(*mapped));
+        }
+    }
+    return kept;
+}
+
+void ensure_paragraph(std::vector<XmlNode>& nodes) {
+    const bool has_paragraph = std::ranges::any_of(nodes, [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && element->name == "w:p";
+    });
+    if (!has_paragraph) nodes.emplace_back(new_element("w:p"));
+}
+
+void fill_wrapper_shell(XmlElement& shell, bool content_control, std::vector<XmlNode> nodes) {
+    if (content_control) {
+        XmlElement content = new_element("w:sdtContent");
+        content.children = std::move(nodes);
+        push_child(shell, std::move(content));
+        return;
+    }
+    for (XmlNode& node : nodes) shell.children.push_back(std::move(node));
+}
+
+XmlNode wrap_in_shell(const std::optional<XmlElement>& shell, XmlNode node) {
+    if (!shell) return node;
+    XmlElement copy = *shell;
+    const bool content_control = copy.name == "w:sdt";
+    std::vector<XmlNode> nodes;
+    nodes.push_back(std::move(node));
+    fill_wrapper_shell(copy, content_control, std::move(nodes));
+    return copy;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,89 @@
+#pragma once
+// Writing paragraph content back as WordprocessingML: revision elements with
+// their ids, runs and text, inline wrappers around the pieces they enclosed,
+// the revision element around every stretch of changed pieces, and the
+// counting and listing of each change. Also the small node-list operations
+// that the other writers share.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "redline/state.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// The state in which content is written.
+enum class RevisionState : std::uint8_t { Unchanged = 0, Inserted = 1, Deleted = 2, MovedFrom = 3, MovedTo = 4 };
+
+// "w:ins", "w:del", "w:moveFrom", "w:moveTo"; empty for Unchanged.
+std::string_view revision_state_element(RevisionState state);
+// Deleted and MovedFrom: content that leaves the document when changes are accepted.
+bool is_deleting_state(RevisionState state);
+
+// One run piece as the writer handles it. Owns everything but its wrapper
+// list, so changing it never changes the model.
+struct MarkedPiece {
+    PieceSource source;
+    std::string run_key;                    // pieces with equal keys may share one w:r
+    std::vector<XmlNode> leading_markers;   // range markers written before the piece
+    std::optional<XmlElement> run_properties;  // the w:rPr of a run this piece opens
+    WrapperListRef wrappers;                // outermost first; never null
+    bool revised = false;                   // from the revised document
+    bool page_break_before = false;
+    RevisionState state = RevisionState::Unchanged;
+};
+
+// An element of this name with exactly w:id (the next revision id), w:author
+// and w:date, in this order; advances the writer's id counter.
+XmlElement new_revision_element(RedlineWriter& writer, std::string_view name);
+
+// The paragraph-level nodes for the pieces (callers pass depth 0).
+std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const MarkedPiece> pieces,
+                                          std::size_t depth = 0);
+
+// Writes a group of consecutive pieces that all have the state of its first
+// piece, appends the result to `out` and empties the group. An empty group
+// does nothing. With `continues_previous`, a change of the same kind as the
+// last listed one extends that entry instead of starting a new one.
+void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& group, std::vector<XmlNode>& out,
+                     bool continues_previous);
+
+// Removes every element node with exactly this name, in place, keeping the
+// order of the rest; text nodes stay.
+void remove_children_named(std::vector<XmlNode>& nodes, std::string_view name);
+// Removes every w:r whose element children are all w:rPr or
+// w:lastRenderedPageBreak (also one without element children).
+void remove_empty_runs(std::vector<XmlNode>& nodes);
+// Removes the attributes named "...:paraId" or "...:textId".
+void remove_paragraph_ids(std::vector<XmlAttribute>& attributes);
+// Appends the text a reader sees: w:t and w:delText contents, "\t" for
+// w:tab, "\n" for w:br and w:cr; w:rPr and w:pPr are skipped.
+void visible_text(const XmlElement& element, std::string& out);
+std::string visible_text(const XmlElement& element);
+// Makes the revision element the first child of the w:pPr's w:rPr (created
+// when missing), replacing any w:ins, w:del, w:moveFrom, w:moveTo there.
+void set_paragraph_mark_revision(XmlElement& paragraph_properties, XmlElement revision);
+// The w:commentRangeStart / w:commentRangeEnd elements of the list whose
+// comment was merged into the redline, each carrying the merged id.
+std::vector<XmlNode> comment_range_markers(const RedlineWriter& writer, std::span<const XmlNode> nodes);
+// A copy of the marker with its w:id mapped, or none when it has no w:id or
+// its comment was not merged.
+std::optional<XmlElement> remap_comment_marker(const RedlineWriter& writer, const XmlElement& marker);
+// Appends an empty w:p when no element of the list is a w:p.
+void ensure_paragraph(std::vector<XmlNode>& nodes);
+// Puts the nodes into the shell: inside a new w:sdtContent for a content
+// control, directly otherwise.
+void fill_wrapper_shell(XmlElement& shell, bool content_control, std::vector<XmlNode> nodes);
+// The node itself without a shell; otherwise a copy of the shell holding it.
+XmlNode wrap_in_shell(const std::optional<XmlElement>& shell, XmlNode node);
+// A w:id value as an unsigned 32-bit decimal (one leading "+" allowed); 0
+// for anything else.
+std::uint32_t revision_id_number(std::string_view value);
+
+}  // namespace vantorel

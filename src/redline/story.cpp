@@ -1,0 +1,324 @@
+#include "redline/story.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "align/align.h"
+#include "redline/blocks.h"
+#include "redline/marks.h"
+#include "redline/pair.h"
+#include "redline/runs.h"
+
+namespace vantorel {
+
+namespace {
+
+// Above this many (original x revised) candidates no similar move is sought.
+constexpr std::size_t similar_move_limit = 250'000;
+constexpr double similar_move_threshold = 0.8;
+constexpr std::size_t move_min_words = 3;
+
+using KeyQueues = std::unordered_map<std::string, std::deque<std::size_t>, WriterMapHash, std::equal_to<>>;
+using PositionMap = std::unordered_map<const Block*, std::size_t, WriterMapHash>;
+using PositionPairs = std::vector<std::pair<std::size_t, std::size_t>>;
+
+template <class T>
+std::vector<std::size_t> move_eligible_positions(std::span<const T* const> list) {
+    std::vector<std::size_t> positions;
+    for (std::size_t k = 0; k < list.size(); ++k)
+        if (list[k]->word_count >= move_min_words) positions.push_back(k);
+    return positions;
+}
+
+PositionMap position_map(std::span<const Block* const> list) {
+    PositionMap map;
+    for (std::size_t k = 0; k < list.size(); ++k) map.emplace(list[k], k);
+    return map;
+}
+
+std::vector<std::size_t> unmatched_positions(const std::vector<bool>& used) {
+    std::vector<std::size_t> positions;
+    for (std::size_t k = 0; k < used.size(); ++k)
+        if (!used[k]) positions.push_back(k);
+    return positions;
+}
+
+std::vector<const Block*> blocks_at(const std::vector<std::size_t>& positions, std::span<const Block* const> list) {
+    std::vector<const Block*> blocks;
+    blocks.reserve(positions.size());
+    for (std::size_t p : positions) blocks.push_back(list[p]);
+    return blocks;
+}
+
+void remove_positions(std::vector<std::size_t>& eligible, const std::vector<bool>& taken) {
+    std::erase_if(eligible, [&](std::size_t p) { return taken[p]; });
+}
+
+// Identical text keys: each original takes the first revised position in its
+// queue that `fits` (rows: the same number of cells). Pairs go to `out`; the
+// paired positions leave both eligible lists.
+template <class T, class Fits>
+void pair_identical_block(std::span<const T* const> original, std::span<const T* const> revised,
+                          std::vector<std::size_t>& eligible_original, std::vector<std::size_t>& eligible_revised,
+                          Fits&& fits, PositionPairs& out) {
+    KeyQueues queues;
+    for (std::size_t r : eligible_revised) queues[move_text_key(revised[r]->text)].push_back(r);
+    std::vector<bool> original_taken(original.size(), false);
+    std::vector<bool> revised_taken(revised.size(), false);
+    for (std::size_t o : eligible_original) {
+        const auto found = queues.find(move_text_key(original[o]->text));
+        if (found == queues.end()) continue;
+        std::deque<std::size_t>& queue = found->second;
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (!fits(*original[o], *revised[*it])) continue;
+            out.emplace_back(o, *it);
+            original_taken[o] = true;
+            revised_taken[*it] = true;
+            queue.erase(it);
+            break;
+        }
+    }
+    remove_positions(eligible_original, original_taken);
+    remove_positions(eligible_revised, revised_taken);
+}
+
+// Nearly identical content: every remaining pair that `fits` and reaches the
+// threshold, best first, each position used once.
+template <class T, class Fits>
+void pair_similar(std::span<const T* const> original, std::span<const T* const> revised,
+                  const std::vector<std::size_t>& eligible_original, const std::vector<std::size_t>& eligible_revised,
+                  Fits&& fits, PositionPairs& out) {
+    if (eligible_original.empty() || eligible_revised.empty()) return;
+    if (eligible_original.size() > similar_move_limit / eligible_revised.size()) return;
+    std::vector<MoveCandidate> candidates;
+    for (std::size_t o : eligible_original) {
+        for (std::size_t r : eligible_revised) {
+            if (!fits(*original[o], *revised[r])) continue;
+            const double score = jaccard_similarity(original[o]->token_ids, revised[r]->token_ids);
+            if (score >= similar_move_threshold) candidates.push_back({score, o, r});
+        }
+    }
+    if (candidates.size() >= 2) sort_move_candidates(candidates);
+    std::vector<bool> original_taken(original.size(), false);
+    std::vector<bool> revised_taken(revised.size(), false);
+    for (const MoveCandidate& candidate : candidates) {
+        if (original_taken[candidate.original] || revised_taken[candidate.revised]) continue;
+        original_taken[candidate.original] = true;
+        revised_taken[candidate.revised] = true;
+        out.emplace_back(candidate.original, candidate.revised);
+    }
+}
+
+bool same_cell_count(const Row& a, const Row& b) { return a.cells.size() == b.cells.size(); }
+
+// The paragraph positions of the moved rows' cells, cell by cell and block
+// by block, where both cells hold as many blocks.
+void moved_row_paragraphs(const PositionPairs& row_pairs, const UnpairedBlocks& original,
+                          const UnpairedBlocks& revised, const PositionMap& original_positions,
+                          const PositionMap& revised_positions, PositionPairs& moves) {
+    for (const auto& [o, r] : row_pairs) {
+        const Row& old_row = *original.rows[o];
+        const Row& new_row = *revised.rows[r];
+        const std::size_t cells = std::min(old_row.cells.size(), new_row.cells.size());
+        for (std::size_t k = 0; k < cells; ++k) {
+            const Cell& a = old_row.cells[k];
+            const Cell& b = new_row.cells[k];
+            if (a.blocks.size() != b.blocks.size()) continue;
+            for (std::size_t q = 0; q < a.blocks.size(); ++q) {
+                const Paragraph* pa = a.blocks[q].as_paragraph();
+                const Paragraph* pb = b.blocks[q].as_paragraph();
+                if (!pa || !pb || pa->content.empty() || pb->content.empty()) continue;
+                const auto found_a = original_positions.find(&a.blocks[q]);
+                const auto found_b = revised_positions.find(&b.blocks[q]);
+                if (found_a == original_positions.end() || found_b == revised_positions.end()) continue;
+                moves.emplace_back(found_a->second, found_b->second);
+            }
+        }
+    }
+}
+
+PositionPairs find_row_moves(const UnpairedBlocks& original, const UnpairedBlocks& revised) {
+    PositionPairs row_pairs;
+    std::span<const Row* const> old_rows = original.rows;
+    std::span<const Row* const> new_rows = revised.rows;
+    std::vector<std::size_t> eligible_original = move_eligible_positions(old_rows);
+    std::vector<std::size_t> eligible_revised = move_eligible_positions(new_rows);
+    if (eligible_original.empty() || eligible_revised.empty()) return row_pairs;
+    pair_identical_block(old_rows, new_rows, eligible_original, eligible_revised, same_cell_count, row_pairs);
+    pair_similar(old_rows, new_rows, eligible_original, eligible_revised, same_cell_count, row_pairs);
+    return row_pairs;
+}
+
+void find_paragraph_moves(const UnpairedBlocks& original, const UnpairedBlocks& revised, PositionPairs& moves) {
+    std::vector<bool> used_original(original.paragraphs.size(), false);
+    std::vector<bool> used_revised(revised.paragraphs.size(), false);
+    for (const auto& [o, r] : moves) {
+        used_original[o] = true;
+        used_revised[r] = true;
+    }
+    const std::vector<std::size_t> original_left = unmatched_positions(used_original);
+    const std::vector<std::size_t> revised_left = unmatched_positions(used_revised);
+    const std::vector<const Block*> old_blocks = blocks_at(original_left, original.paragraphs);
+    const std::vector<const Block*> new_blocks = blocks_at(revised_left, revised.paragraphs);
+    std::span<const Block* const> old_span = old_blocks;
+    std::span<const Block* const> new_span = new_blocks;
+    std::vector<std::size_t> eligible_original = move_eligible_positions(old_span);
+    std::vector<std::size_t> eligible_revised = move_eligible_positions(new_span);
+    if (eligible_original.empty() || eligible_revised.empty()) return;
+    const auto always = [](const Block&, const Block&) { return true; };
+    PositionPairs found;
+    pair_identical_block(old_span, new_span, eligible_original, eligible_revised, always, found);
+    pair_similar(old_span, new_span, eligible_original, eligible_revised, always, found);
+    for (const auto& [o, r] : found) moves.emplace_back(original_left[o], revised_left[r]);
+}
+
+}  // namespace
+
+void sort_move_candidates(std::vector<MoveCandidate>& candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const MoveCandidate& a, const MoveCandidate& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (a.original != b.original) return a.original < b.original;
+        return a.revised < b.revised;
+    });
+}
+
+std::string move_text_key(std::string_view text) {
+    std::string key;
+    bool pending_space = false;
+    std::size_t at = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (at < text.size()) {
+        const std::size_t start = at;
+        auto i = static_cast<std::int32_t>(at);
+        UChar32 c = 0;
+        U8_NEXT(text.data(), i, length, c);
+        at = static_cast<std::size_t>(i);
+        if (c >= 0 && u_isUWhiteSpace(c)) {
+            pending_space = !key.empty();
+            continue;
+        }
+        if (pending_space) key.push_back(' ');
+        pending_space = false;
+        key.append(text.substr(start, at - start));
+    }
+    return key;
+}
+
+double jaccard_similarity(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b) {
+    if (a.empty() && b.empty()) return 1.0;
+    if (a.empty() || b.empty()) return 0.0;
+    const auto common = static_cast<double>(common_count(a, b));
+    return common / (static_cast<double>(a.size() + b.size()) - common);
+}
+
+std::vector<std::pair<const Block*, const Block*>> detect_moves(RedlineWriter& writer,
+                                                                std::span<const Block> original,
+                                                                std::span<const Block> revised) {
+    std::vector<std::pair<const Block*, const Block*>> named;
+    UnpairedBlocks unpaired_original, unpaired_revised;
+    pair_blocks(writer, original, revised, unpaired_original, unpaired_revised);
+    if (unpaired_original.paragraphs.empty() || unpaired_revised.paragraphs.empty()) return named;
+    const PositionMap original_positions = position_map(unpaired_original.paragraphs);
+    const PositionMap revised_positions = position_map(unpaired_revised.paragraphs);
+
+    PositionPairs moves;
+    const PositionPairs row_pairs = find_row_moves(unpaired_original, unpaired_revised);
+    moved_row_paragraphs(row_pairs, unpaired_original, unpaired_revised, original_positions, revised_positions,
+                         moves);
+    find_paragraph_moves(unpaired_original, unpaired_revised, moves);
+    std::sort(moves.begin(), moves.end());
+
+    for (const auto& [o, r] : moves) {
+        std::string name = "move" + std::to_string(writer.next_revision_id);
+        ++writer.next_revision_id;
+        ++writer.summary.moves;
+        const Block* from = unpaired_original.paragraphs[o];
+        const Block* to = unpaired_revised.paragraphs[r];
+        writer.moved_from.insert_or_assign(from, name);
+        writer.moved_to.insert_or_assign(to, std::move(name));
+        named.emplace_back(from, to);
+    }
+    return named;
+}
+
+// The recursion through paired tables and containers is bounded by the
+// model, which reads nesting beyond a fixed depth as one whole element.
+std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block> original,
+                                   std::span<const Block> revised) {
+    if (writer.story_depth == 0) detect_moves(writer, original, revised);
+    ++writer.story_depth;
+
+    std::vector<XmlNode> out;
+    const std::vector<AlignStep> steps = align_block_lists(writer, original, revised);
+    const auto carried_comment_ranges = [&](const Block& block) {
+        if (writer.comment_ids.empty()) return;
+        for (XmlNode& node : comment_range_markers(writer, block.leading_markers)) out.push_back(std::move(node));
+    };
+    const auto move_name = [](const MoveNames& names, const Block& block) -> std::optional<std::string_view> {
+        const auto found = names.find(&block);
+        if (found == names.end()) return std::nullopt;
+        return std::string_view(found->second);
+    };
+
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const AlignStep& step = steps[k];
+        const bool last = k + 1 == steps.size();
+        switch (step.tag) {
+        case AlignTag::Paired: {
+            const Block& old_block = original[step.original];
+            const Block& new_block = revised[step.revised];
+            carried_comment_ranges(old_block);
+            out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
+            out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
+            break;
+        }
+        case AlignTag::OriginalOnly: {
+            const Block& block = original[step.original];
+            carried_comment_ranges(block);
+            if (const Paragraph* paragraph = block.as_paragraph()) {
+                const auto name = move_name(writer.moved_from, block);
+                delete_paragraph_mark(writer, out, *paragraph, last,
+                                      name ? RevisionState::MovedFrom : RevisionState::Deleted, name);
+            } else if (const Table* table = block.as_table()) {
+                out.emplace_back(mark_table_whole(writer, *table, RevisionState::Deleted));
+            } else if (const Container* container = block.as_container()) {
+                out.emplace_back(mark_container_whole(writer, *container, RevisionState::Deleted));
+            } else {
+                ++writer.summary.untracked_blocks;
+            }
+            break;
+        }
+        case AlignTag::RevisedOnly: {
+            const Block& block = revised[step.revised];
+            out.insert(out.end(), block.leading_markers.begin(), block.leading_markers.end());
+            if (const Paragraph* paragraph = block.as_paragraph()) {
+                const auto name = move_name(writer.moved_to, block);
+                insert_paragraph_mark(writer, out, *paragraph, last,
+                                      name ? RevisionState::MovedTo : RevisionState::Inserted, name);
+            } else if (const Table* table = block.as_table()) {
+                out.emplace_back(mark_table_whole(writer, *table, RevisionState::Inserted));
+            } else if (const Container* container = block.as_container()) {
+                out.emplace_back(mark_container_whole(writer, *container, RevisionState::Inserted));
+            } else {
+                out.emplace_back(*block.as_other());
+                ++writer.summary.untracked_blocks;
+            }
+            break;
+        }
+        }
+    }
+
+    --writer.story_depth;
+    if (writer.story_depth == 0) {
+        writer.moved_from = MoveNames{};
+        writer.moved_to = MoveNames{};
+        writer.alignment_memo.clear();
+    }
+    return out;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/tokens.h"
+#include "package/package.h"
+#include "redline/runs.h"
+#include "redline/story.h"
+#include "redline/structure_check.h"
+#include "redline/story_support.h"
+#include "revisions/revisions.h"
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+std::string p(std::string_view text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
+std::string cell(std::string_view text) { return "<w:tc><w:tcPr/>" + p(text) + "</w:tc>"; }
+
+std::string row2(std::string_view a, std::string_view b) { return "<w:tr>" + cell(a) + cell(b) + "</w:tr>"; }
+
+std::string table(std::string rows) { return "<w:tbl><w:tblPr/><w:tblGrid/>" + rows + "</w:tbl>"; }
+
+struct StoryResult {
+    std::vector<XmlNode> nodes;
+    RedlineSummary summary;
+    std::uint64_t next_revision_id = 0;
+};
+
+StoryResult write_story(std::string_view original, std::string_view revised, std::uint64_t first_id = 1) {
+    auto pair = story_pair(original, revised);
+    const CompareOptions options = test_options();
+    PartImporter importer;
+    RedlineWriter writer = new_redline_writer(options, importer, first_id);
+    StoryResult result;
+    result.nodes = redline_story(writer, pair->original.blocks, pair->revised.blocks);
+    EXPECT_EQ(writer.story_depth, 0u);
+    EXPECT_TRUE(writer.moved_from.empty() && writer.moved_to.empty() && writer.alignment_memo.empty());
+    StructureCheckOptions check;
+    check.author = "A";
+    check.date = "D";
+    check.require_move_pairs = true;
+    EXPECT_EQ(check_redline_structure(result.nodes, check), std::vector<std::string>{});
+    result.summary = writer.summary;
+    result.next_revision_id = writer.next_revision_id;
+    return result;
+}
+
+std::vector<std::string> texts_of(const std::vector<XmlNode>& nodes, const RevisionDecider& decider) {
+    XmlElement body("w:body");
+    body.children = nodes;
+    resolve_revisions(body, decider);
+    std::vector<std::string> texts;
+    paragraph_texts(body, texts);
+    return texts;
+}
+
+std::vector<std::string> texts_of(std::string_view body_xml) {
+    auto root = parse_xml("<w:body " + std::string(word_namespace) + ">" + std::string(body_xml) + "</w:body>");
+    std::vector<std::string> texts;
+    if (root) paragraph_texts(*root, texts);
+    return texts;
+}
+
+}  // namespace
+
+// The examples: expected reading of the story and summary.
+TEST(RedlineStory, Examples) {
+    const std::string a = "This paragraph is going to move.";
+    const std::string b = "The second paragraph stays put.";
+    const std::string c = "The third paragraph stays put.";
+    const std::string d = "The final paragraph stays last.";
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        const char* expected;
+        std::vector<RedlineChange> changes;
+        std::uint64_t moves;
+    };
+    const Case cases[] = {
+        {"the quick brown fox", p("the quick brown fox"), p("the slow red fox"), "the {+slow red+}[-quick brown-] fox\n",
+         {{"slow red", 1, ChangeKind::Insertion}, {"quick brown", 2, ChangeKind::Deletion}}, 0},
+        // move1 uses id 1; the moved-from mark, content and range take 2 to 4,
+        // the moved-to ones 5 to 7.
+        {"a moved paragraph", p(a) + p(b) + p(c) + p(d), p(b) + p(c) + p(a) + p(d),
+         "<<from:This paragraph is going to move.>>\nThe second paragraph stays put.\nThe third paragraph stays put.\n"
+         "<<to:This paragraph is going to move.>>\nThe final paragraph stays last.\n",
+         {{a, 6, ChangeKind::Move}}, 1},
+        {"a bookmark between inserted words", p("one four"),
+         "<w:p><w:r><w:t xml:space=\"preserve\">one two </w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
+         "<w:r><w:t xml:space=\"preserve\">three four</w:t></w:r></w:p>",
+         "one {+two +}|{+three +}four\n", {{"two three ", 1, ChangeKind::Insertion}}, 0},
+        // The row's paragraphs move cell by cell; the rows themselves are a
+        // deleted and an inserted row.
+        {"a moved row",
+         table(row2("alpha row words", "first cell text") + row2("beta row words", "second cell text") +
+               row2("gamma row words", "third cell text")) + p(d),
+         table(row2("beta row words", "second cell text") + row2("gamma row words", "third cell text") +
+               row2("alpha row words", "first cell text")) + p(d),
+         "<<from:alpha row words>>\n<<from:first cell text>>\nbeta row words\nsecond cell text\ngamma row words\n"
+         "third cell text\n<<to:alpha row words>>\n<<to:first cell text>>\nThe final paragraph stays last.\n",
+         {{"alpha row words", 9, ChangeKind::Move}, {"first cell text", 12, ChangeKind::Move}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoryResult result = write_story(c.original, c.revised);
+        EXPECT_EQ(render(result.nodes), c.expected);
+        EXPECT_EQ(result.summary.changes, c.changes);
+        EXPECT_EQ(result.summary.moves, c.moves);
+        EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(c.revised));
+        EXPECT_EQ(texts_of(result.nodes, reject_all), texts_of(c.original));
+    }
+}
+
+TEST(RedlineStory, MovedParagraphXml) {
+    const std::string a = "This paragraph is going to move.";
+    const std::string b = "The second paragraph stays put.";
+    const std::string d = "The final paragraph stays last.";
+    const StoryResult result = write_story(p(a) + p(b) + p(d), p(b) + p(a) + p(d));
+    ASSERT_EQ(result.nodes.size(), 4u);
+    EXPECT_EQ(to_xml(result.nodes[0]),
+              "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"2\" w:author=\"A\" w:date=\"D\"/></w:rPr></w:pPr>"
+              "<w:moveFromRangeStart w:id=\"4\" w:author=\"A\" w:date=\"D\" w:name=\"move1\"/>"
+              "<w:moveFrom w:id=\"3\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">" + a +
+                  "</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"4\"/></w:p>");
+    EXPECT_EQ(to_xml(result.nodes[2]),
+              "<w:p><w:pPr><w:rPr><w:moveTo w:id=\"5\" w:author=\"A\" w:date=\"D\"/></w:rPr></w:pPr>"
+              "<w:moveToRangeStart w:id=\"7\" w:author=\"A\" w:date=\"D\" w:name=\"move1\"/>"
+              "<w:moveTo w:id=\"6\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">" + a +
+                  "</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"7\"/></w:p>");
+}
+
+TEST(RedlineStory, MoveDetection) {
+    const std::string z = p("A closing paragraph that never changes.");
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        std::uint64_t moves;
+        std::uint64_t insertions;
+        std::uint64_t deletions;
+    };
+    const Case cases[] = {
+        {"two-word paragraph is not moved", p("Two words") + p("Middle paragraph of the story.") + z,
+         p("Middle paragraph of the story.") + p("Two words") + z, 0, 1, 1},
+        {"three identical deleted, two inserted: two moves, one deletion",
+         p("Same text each time.") + p("Same text each time.") + p("Same text each time.") + p("Keep this paragraph here.") + z,
+         p("Keep this paragraph here.") + p("Same text each time.") + p("Same text each time.") + z, 2, 0, 1},
+        {"white space does not matter", p("Spaced  out\ttext here.") + p("Keep this paragraph here.") + z,
+         p("Keep this paragraph here.") + p(" Spaced out text here. ") + z, 1, 0, 0},
+        {"Jaccard 0.8 is a move", p("w1 w2 w3 w4 w5 w6 w7 w8 w9") + p("Keep this paragraph here.") + z,
+         p("Keep this paragraph here.") + p("w1 w2 w3 w4 w5 w6 w7 w8 x9") + z, 1, 0, 0},
+        {"Jaccard below 0.8 is no move", p("w1 w2 w3 w4 w5 w6 w7 w8 w9") + p("Keep this paragraph here.") + z,
+         p("Keep this paragraph here.") + p("w1 w2 w3 w4 w5 w6 w7 x8 x9") + z, 0, 1, 1},
+        {"row with another cell count is not moved",
+         table(row2("alpha row words", "first cell") + row2("beta row words", "second cell")) + z,
+         table(row2("beta row words", "second cell") + "<w:tr>" + cell("alpha row words") + "</w:tr>") + z, 0, 1, 2},
+        {"paragraph leaves a cell for the body",
+         table(row2("cell one words", "moving paragraph of a cell")) + z,
+         table(row2("cell one words", "")) + p("moving paragraph of a cell") + z, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoryResult result = write_story(c.original, c.revised);
+        EXPECT_EQ(result.summary.moves, c.moves);
+        EXPECT_EQ(result.summary.insertions, c.insertions);
+        EXPECT_EQ(result.summary.deletions, c.deletions);
+        EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(c.revised));
+        EXPECT_EQ(texts_of(result.nodes, reject_all), texts_of(c.original));
+    }
+}
+
+TEST(RedlineStory, MoveNamesUseRevisionIds) {
+    const std::string z = p("A closing paragraph that never changes.");
+    const StoryResult result =
+        write_story(p("First moving paragraph here.") + p("Second moving paragraph here.") + p("Keep this one here.") + z,
+                    p("Keep this one here.") + p("First moving paragraph here.") + p("Second moving paragraph here.") + z,
+                    10);
+    const std::string xml = to_xml(result.nodes);
+    EXPECT_NE(xml.find("w:name=\"move10\""), std::string::npos);
+    EXPECT_NE(xml.find("w:name=\"move11\""), std::string::npos);
+    EXPECT_NE(xml.find("<w:moveFrom w:id=\"12\""), std::string::npos) << xml;
+    EXPECT_EQ(result.summary.moves, 2u);
+}
+
+TEST(RedlineStory, WritingOrderAndMarkers) {
+    const std::string z = p("A closing paragraph that never changes.");
+    {
+        SCOPED_TRACE("a paragraph replaced by a table: the table first");
+        const StoryResult result = write_story(p("old paragraph") + z, table(row2("new", "table")) + z);
+        ASSERT_GE(result.nodes.size(), 3u);
+        EXPECT_EQ(result.nodes[0].element().name, "w:tbl");
+        EXPECT_EQ(result.nodes[1].element().name, "w:p");
+        EXPECT_EQ(render(result.nodes), "{+new+}\n{+table+}\n[-old paragraph-]\nA closing paragraph that never changes.\n");
+    }
+    {
+        SCOPED_TRACE("changed unsupported blocks");
+        const StoryResult result = write_story("<w:altChunk w:x=\"1\"/>" + z, "<w:altChunk w:x=\"2\"/>" + z);
+        EXPECT_EQ(result.summary.untracked_blocks, 2u);
+        ASSERT_EQ(result.nodes.size(), 2u);
+        EXPECT_EQ(to_xml(result.nodes[0]), "<w:altChunk w:x=\"2\"/>");
+    }
+    {
+        SCOPED_TRACE("a deleted paragraph loses its bookmark; an inserted one keeps it");
+        const StoryResult result =
+            write_story("<w:bookmarkStart w:id=\"1\" w:name=\"gone\"/>" + p("deleted words") + z,
+                        "<w:bookmarkStart w:id=\"2\" w:name=\"kept\"/>" + p("inserted words") + z);
+        const std::string xml = to_xml(result.nodes);
+        EXPECT_EQ(xml.find("gone"), std::string::npos);
+        EXPECT_NE(xml.find("kept"), std::string::npos);
+    }
+}
+
+TEST(RedlineStory, SameStoryWritesNoRevision) {
+    const std::string body = p("Some words here.") + table(row2("cell words here", "more cell words")) + p("End.");
+    const StoryResult result = write_story(body, body);
+    EXPECT_EQ(result.summary, RedlineSummary{});
+    EXPECT_EQ(result.next_revision_id, 1u);
+}
+
+// ---- Fixture documents ----
+
+namespace {
+
+const std::filesystem::path fixtures = std::filesystem::path(VANTOREL_FIXTURES) / "story";
+
+struct Document {
+    Package package;
+    XmlElement root;  // document.xml with its own tracked changes accepted
+};
+
+Document load(const std::string& file) {
+    Document document;
+    auto package = open_package(fixtures / file);
+    EXPECT_TRUE(package.has_value()) << file;
+    if (!package) return document;
+    document.package = std::move(*package);
+    auto root = read_xml_part(document.package, "word/document.xml");
+    EXPECT_TRUE(root.has_value()) << file;
+    if (root) document.root = std::move(*root);
+    resolve_revisions(document.root, accept_all);
+    return document;
+}
+
+// Per paragraph: each character of its w:t text with the run-properties key of its run.
+std::vector<std::string> character_keys(const XmlElement& root) {
+    std::vector<const XmlElement*> paragraphs;
+    descendants_named(root, "w:p", paragraphs);
+    std::vector<std::string> out;
+    for (const XmlElement* paragraph : paragraphs) {
+        std::string line;
+        std::vector<const XmlElement*> runs;
+        descendants_named(*paragraph, "w:r", runs);
+        for (const XmlElement* run : runs) {
+            const std::string key = run_props_key(child(*run, "w:rPr"));
+            for (const XmlNode& node : run->children) {
+                const XmlElement* t = node.as_element();
+                if (!t || t->name != "w:t") continue;
+                const std::string text = element_text(*t);
+                for (std::size_t at = 0; at < text.size();) {
+                    std::size_t length = 1;
+                    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+                        ++length;
+                    line += text.substr(at, length) + "\x02" + key + "\x03";
+                    at += length;
+                }
+            }
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::vector<std::string> texts(const XmlElement& root) {
+    std::vector<std::string> out;
+    paragraph_texts(root, out);
+    return out;
+}
+
+struct Written {
+    XmlElement document;  // the revised document.xml with the redlined body
+    RedlineSummary summary;
+};
+
+Written redline(const Document& original, const Document& revised, bool track_formatting) {
+    Written written;
+    RelationshipKeys keys;
+    std::uint64_t counter = 1;
+    auto original_model = parse_document_body(original.root, ParseContext{keys, counter, false});
+    auto revised_model = parse_document_body(revised.root, ParseContext{keys, counter, true});
+    EXPECT_TRUE(original_model && revised_model);
+    if (!original_model || !revised_model) return written;
+    auto importer = open_part_importer(original.package, revised.package, "word/document.xml", "word/document.xml");
+    EXPECT_TRUE(importer.has_value());
+    if (!importer) return written;
+    const CompareOptions options = test_options(track_formatting);
+    RedlineWriter writer = new_redline_writer(options, *importer, 100);
+    std::vector<XmlNode> nodes = redline_story(writer, original_model->blocks, revised_model->blocks);
+    written.summary = writer.summary;
+    written.document = revised_model->root;
+    XmlElement& body = written.document.children[revised_model->body_index].element();
+    body.children = std::move(nodes);
+    for (const XmlNode& marker : revised_model->trailing_markers) body.children.push_back(marker);
+    if (revised_model->section_properties) body.children.emplace_back(*revised_model->section_properties);
+    return written;
+}
+
+struct FixtureCase {
+    const char* name;
+    std::uint64_t moves;
+    bool formatting;  // the pair has formatting edits
+};
+
+}  // namespace
+
+TEST(RedlineStoryFixtures, AcceptGivesRevisedRejectGivesOriginal) {
+    const FixtureCase cases[] = {
+        {"words", 0, false},  {"bold", 0, true},   {"blocks", 2, false}, {"tables", 0, false},
+        {"moved_row", 2, false}, {"lists", 0, false}, {"bookmarks", 0, false}, {"fields", 0, false},
+        {"mixed", 2, true},   {"notes", 0, true},
+    };
+    for (const FixtureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document original = load(std::string(c.name) + ".original.docx");
+        const Document revised = load(std::string(c.name) + ".revised.docx");
+        for (const bool track : {true, false}) {
+            SCOPED_TRACE(track ? "formatting tracked" : "formatting not tracked");
+            const Written written = redline(original, revised, track);
+            StructureCheckOptions check;
+            check.author = "A";
+            check.date = "D";
+            check.require_move_pairs = true;
+            EXPECT_EQ(check_redline_structure(written.document, check), std::vector<std::string>{});
+            EXPECT_EQ(written.summary.moves, c.moves);
+            if (getenv("DUMP")) { const XmlElement* b = find_element(written.document, "w:body"); std::cerr << render(b->children) << "\n"; if (std::string(c.name) == "bookmarks") std::cerr << to_xml(b->children) << "\n"; }
+            EXPECT_GT(written.summary.changes.size(), 0u);
+            if (c.formatting) {
+                EXPECT_EQ(written.summary.formatting_changes > 0, track);
+            }
+
+            XmlElement accepted = written.document;
+            resolve_revisions(accepted, accept_all);
+            XmlElement rejected = written.document;
+            resolve_revisions(rejected, reject_all);
+            EXPECT_EQ(texts(accepted), texts(revised.root));
+            EXPECT_EQ(texts(rejected), texts(original.root));
+            EXPECT_EQ(character_keys(accepted), character_keys(revised.root));
+            if (track) {
+                EXPECT_EQ(character_keys(rejected), character_keys(original.root));
+            }
+        }
+    }
+}
+
+TEST(RedlineStoryFixtures, SameDocumentWritesNoRevision) {
+    for (const char* name : {"words", "bold", "blocks", "tables", "moved_row", "lists", "bookmarks", "fields", "mixed",
+                             "notes"}) {
+        for (const char* side : {".original.docx", ".revised.docx"}) {
+            SCOPED_TRACE(std::string(name) + side);
+            const Document document = load(std::string(name) + side);
+            Written written = redline(document, document, true);
+            EXPECT_EQ(written.summary, RedlineSummary{});
+            std::size_t revisions = 0;
+            walk_elements(written.document, [&](XmlElement& element) {
+                const bool move_range = element.name.starts_with("w:move") && element.name.ends_with("RangeStart");
+                if (is_tracked_revision_name(element.name) || move_range)
+                    ++revisions;
+            });
+            EXPECT_EQ(revisions, 0u);
+            EXPECT_EQ(texts(written.document), texts(document.root));
+        }
+    }
+}

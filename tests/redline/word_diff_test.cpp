@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "redline/pair.h"
+#include "redline/state.h"
+#include "redline/structure_check.h"
+#include "redline/story_support.h"
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+std::string run(std::string_view text, std::string_view props = "") {
+    std::string out = "<w:r>";
+    if (!props.empty()) out += "<w:rPr>" + std::string(props) + "</w:rPr>";
+    return out + "<w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>";
+}
+
+std::string para(std::string_view content, std::string_view ppr = "") {
+    std::string out = "<w:p>";
+    if (!ppr.empty()) out += "<w:pPr>" + std::string(ppr) + "</w:pPr>";
+    return out + std::string(content) + "</w:p>";
+}
+
+struct PairResult {
+    std::unique_ptr<StoryPair> pair;
+    XmlNode node;
+    RedlineSummary summary;
+    std::vector<NotePair> note_pairs;
+};
+
+PairResult write_pair(std::string_view original, std::string_view revised, bool track_formatting = true) {
+    PairResult result;
+    result.pair = story_pair(original, revised);
+    EXPECT_EQ(result.pair->original.blocks.size(), 1u);
+    EXPECT_EQ(result.pair->revised.blocks.size(), 1u);
+    const CompareOptions options = test_options(track_formatting);
+    PartImporter importer;
+    RedlineWriter writer = new_redline_writer(options, importer, 1);
+    result.node = redline_paragraph_blocks(writer, result.pair->original.blocks[0], result.pair->revised.blocks[0]);
+    EXPECT_EQ(check_redline_structure(std::vector<XmlNode>{result.node}), std::vector<std::string>{});
+    result.summary = writer.summary;
+    result.note_pairs = writer.note_pairs;
+    return result;
+}
+
+}  // namespace
+
+// Normalisation of the word diff, seen through the written paragraph.
+TEST(ParagraphWordDiff, NormalisesChangesAndSeparators) {
+    struct Case {
+        const char* name;
+        const char* original;
+        const char* revised;
+        const char* expected;
+        std::uint64_t insertions;
+        std::uint64_t deletions;
+    };
+    const Case cases[] = {
+        {"lone space between replacements is absorbed", "the quick brown fox", "the slow red fox",
+         "the {+slow red+}[-quick brown-] fox\n", 1, 1},
+        {"final full stop stays equal", "x y.", "x z.", "x {+z+}[-y-].\n", 1, 1},
+        {"space before a strong equal item stays", "a b c", "d b c", "{+d+}[-a-] b c\n", 1, 1},
+        {"comma and space between replacements are absorbed", "one, two end", "three, four end",
+         "{+three, four+}[-one, two-] end\n", 1, 1},
+        {"nothing in common", "alpha beta", "gamma", "{+gamma+}[-alpha beta-]\n", 1, 1},
+        {"pure insertion", "keep this", "keep all of this", "keep {+all of +}this\n", 1, 0},
+        {"pure deletion at the end", "keep this too", "keep this", "keep this[- too-]\n", 0, 1},
+        {"same white space length, other characters", "a\tb", "a b", "a b\n", 0, 0},
+        {"identical", "same words here", "same words here", "same words here\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PairResult result = write_pair(para(run(c.original)), para(run(c.revised)));
+        EXPECT_EQ(render(result.node), c.expected);
+        EXPECT_EQ(result.summary.insertions, c.insertions);
+        EXPECT_EQ(result.summary.deletions, c.deletions);
+    }
+}
+
+TEST(ParagraphWordDiff, QuickBrownFoxExactXml) {
+    const PairResult result = write_pair(para(run("the quick brown fox")), para(run("the slow red fox")));
+    EXPECT_EQ(to_xml(result.node),
+              "<w:p><w:r><w:t xml:space=\"preserve\">the </w:t></w:r>"
+              "<w:ins w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">slow red</w:t></w:r></w:ins>"
+              "<w:del w:id=\"2\" w:author=\"A\" w:date=\"D\"><w:r><w:delText xml:space=\"preserve\">quick brown</w:delText></w:r></w:del>"
+              "<w:r><w:t xml:space=\"preserve\"> fox</w:t></w:r></w:p>");
+    const std::vector<RedlineChange> want = {{"slow red", 1, ChangeKind::Insertion},
+                                             {"quick brown", 2, ChangeKind::Deletion}};
+    EXPECT_EQ(result.summary.changes, want);
+}
+
+TEST(ParagraphWordDiff, StepsOfTheNormalisedDiff) {
+    auto pair = story_pair(para(run("a b, c")), para(run("x b, y")));
+    const auto& o = pair->original.blocks[0].as_paragraph()->content;
+    const auto& r = pair->revised.blocks[0].as_paragraph()->content;
+    const std::vector<ContentStep> steps = paragraph_word_diff(o, r);
+    // a, " ", b, ",", " ", c against x, " ", b, ",", " ", y: the change, the
+    // equal " b", then ", " absorbed into the last change (it is not last).
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].kind, ContentStep::Kind::Changed);
+    EXPECT_EQ(steps[0].original, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(steps[1].kind, ContentStep::Kind::Same);
+    EXPECT_EQ(steps[1].same, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {2, 2}}));
+    EXPECT_EQ(steps[2].kind, ContentStep::Kind::Changed);
+    EXPECT_EQ(steps[2].original, (std::vector<std::size_t>{3, 4, 5}));
+    EXPECT_EQ(steps[2].revised, (std::vector<std::size_t>{3, 4, 5}));
+}
+
+TEST(ParagraphWordDiff, FormattingOfEqualText) {
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        bool track;
+        const char* expected;
+        std::uint64_t formatting;
+    };
+    const Case cases[] = {
+        {"word made bold", para(run("a big deal")), para(run("a ") + run("big", "<w:b/>") + run(" deal")), true,
+         "a *big deal\n", 1},
+        {"word made bold, formatting not tracked", para(run("a big deal")),
+         para(run("a ") + run("big", "<w:b/>") + run(" deal")), false, "a big deal\n", 0},
+        {"part of a word made bold", para(run("Hello")), para(run("Hel", "<w:b/>") + run("lo")), true, "*Hello\n", 1},
+        {"bold removed", para(run("plain", "<w:b/>")), para(run("plain")), true, "*plain\n", 1},
+        {"language only differs", para(run("same", "<w:lang w:val=\"en-GB\"/>")),
+         para(run("sa", "<w:lang w:val=\"fr-FR\"/>") + run("me", "<w:lang w:val=\"de-DE\"/>")), true, "same\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PairResult result = write_pair(c.original, c.revised, c.track);
+        EXPECT_EQ(render(result.node), c.expected);
+        EXPECT_EQ(result.summary.formatting_changes, c.formatting);
+        EXPECT_EQ(result.summary.insertions + result.summary.deletions, 0u);
+    }
+}
+
+TEST(ParagraphWordDiff, PartialBoldSplitsTheRunExactly) {
+    const PairResult result = write_pair(para(run("Hello")), para(run("Hel", "<w:b/>") + run("lo")));
+    EXPECT_EQ(to_xml(result.node),
+              "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:rPr/></w:rPrChange>"
+              "</w:rPr><w:t xml:space=\"preserve\">Hel</w:t></w:r><w:r><w:t xml:space=\"preserve\">lo</w:t></w:r></w:p>");
+    ASSERT_EQ(result.summary.changes.size(), 1u);
+    EXPECT_EQ(result.summary.changes[0], (RedlineChange{"Hel", 1, ChangeKind::Formatting}));
+}
+
+TEST(ParagraphWordDiff, ParagraphPropertyChanges) {
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        const char* expected_ppr;  // the written w:pPr, "" when none
+    };
+    const std::string body = run("text of the paragraph");
+    const Case cases[] = {
+        {"gains w:jc", para(body), para(body, "<w:jc w:val=\"center\"/>"),
+         "<w:pPr><w:jc w:val=\"center\"/><w:pPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:pPr/></w:pPrChange></w:pPr>"},
+        {"loses its properties", para(body, "<w:ind w:left=\"720\"/>"), para(body),
+         "<w:pPr><w:pPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:pPr><w:ind w:left=\"720\"/></w:pPr>"
+         "</w:pPrChange></w:pPr>"},
+        {"only the mark's run properties change", para(body, "<w:rPr><w:b/></w:rPr>"), para(body, "<w:rPr><w:i/></w:rPr>"),
+         "<w:pPr><w:rPr><w:i/></w:rPr></w:pPr>"},
+        {"only the section properties change", para(body, "<w:sectPr/>"), para(body), ""},
+        {"empty revised w:pPr is kept", para(body), "<w:p><w:pPr/>" + body + "</w:p>", "<w:pPr/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PairResult result = write_pair(c.original, c.revised);
+        const XmlElement* ppr = child(result.node.element(), "w:pPr");
+        std::string written;
+        if (ppr) write_xml(*ppr, written);
+        EXPECT_EQ(written, c.expected_ppr);
+    }
+}
+
+TEST(ParagraphWordDiff, EmptyParagraphsAndTrailingMarkers) {
+    const PairResult result =
+        write_pair(para("", "<w:jc w:val=\"left\"/>") , "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:bookmarkEnd w:id=\"3\"/></w:p>");
+    EXPECT_EQ(to_xml(result.node),
+              "<w:p><w:pPr><w:jc w:val=\"right\"/><w:pPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:pPr>"
+              "<w:jc w:val=\"left\"/></w:pPr></w:pPrChange></w:pPr><w:bookmarkEnd w:id=\"3\"/></w:p>");
+}
+
+TEST(ParagraphWordDiff, NoteReferencesPairOncePerRevisedId) {
+    const std::string ref2 = "<w:r><w:footnoteReference w:id=\"2\"/></w:r>";
+    const std::string ref5 = "<w:r><w:footnoteReference w:id=\"5\"/></w:r>";
+    const PairResult result = write_pair(para(run("a") + ref2 + run(" b") + ref2),
+                                         para(run("a") + ref5 + run(" b") + ref5));
+    EXPECT_EQ(result.note_pairs, (std::vector<NotePair>{{"2", 0, "5"}}));
+    EXPECT_EQ(render(result.node), "a^ b^\n");
+
+    const PairResult no_id = write_pair(para(run("a") + "<w:r><w:footnoteReference/></w:r>"),
+                                        para(run("a") + "<w:r><w:footnoteReference/></w:r>"));
+    EXPECT_TRUE(no_id.note_pairs.empty());
+}
+
+TEST(ParagraphWordDiff, DeletedCommentReferenceIsNoDeletion) {
+    const PairResult result =
+        write_pair(para(run("word") + "<w:r><w:commentReference w:id=\"0\"/></w:r>"), para(run("word")));
+    EXPECT_EQ(result.summary.deletions, 0u);
+    EXPECT_EQ(count_named({result.node}, {"w:del", "w:commentReference"}), 0u);  // not merged: dropped
+}
+
+TEST(ParagraphWordDiff, MergedCommentsKeepRangesAndReferences) {
+    auto pair = story_pair(para("<w:commentRangeStart w:id=\"0\"/>" + run("kept words") +
+                                "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>"),
+                           para(run("kept words")));
+    const CompareOptions options = test_options();
+    PartImporter importer;
+    RedlineWriter writer = with_comment_ids(new_redline_writer(options, importer, 1), CommentIdMap{{"0", "7"}});
+    const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
+    const std::string xml = to_xml(node);
+    EXPECT_NE(xml.find("<w:commentRangeStart w:id=\"7\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:commentRangeEnd w:id=\"7\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:commentReference w:id=\"7\"/>"), std::string::npos) << xml;
+    EXPECT_EQ(writer.summary.deletions, 0u);
+}
+
+TEST(ParagraphWordDiff, TablePairs) {
+    const auto cell = [](std::string_view text, std::string_view extra = "") {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"100\"/></w:tcPr>" + para(run(text)) + std::string(extra) + "</w:tc>";
+    };
+    const auto row = [](std::string cells) { return "<w:tr>" + cells + "</w:tr>"; };
+    const auto table = [](std::string rows) { return "<w:tbl><w:tblPr/><w:tblGrid/>" + rows + "</w:tbl>"; };
+
+    {
+        SCOPED_TRACE("an extra cell at the end of a revised row");
+        auto pair = story_pair(table(row(cell("one two three") + cell("four five six"))),
+                               table(row(cell("one two three") + cell("four five six") + cell("seven"))));
+        const CompareOptions options = test_options();
+        PartImporter importer;
+        RedlineWriter writer = new_redline_writer(options, importer, 1);
+        const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
+        EXPECT_EQ(check_redline_structure(std::vector<XmlNode>{node}), std::vector<std::string>{});
+        EXPECT_EQ(count_named({node}, {"w:cellIns"}), 1u);
+        EXPECT_EQ(render(node), "one two three\nfour five six\n{+seven+}\n");
+    }
+    {
+        SCOPED_TRACE("a row inserted in the middle");
+        auto pair = story_pair(table(row(cell("first row words")) + row(cell("last row words"))),
+                               table(row(cell("first row words")) + row(cell("middle row added")) +
+                                     row(cell("last row words"))));
+        const CompareOptions options = test_options();
+        PartImporter importer;
+        RedlineWriter writer = new_redline_writer(options, importer, 1);
+        const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
+        EXPECT_EQ(render(node), "first row words\n{+middle row added+}\nlast row words\n");
+        std::vector<const XmlElement*> rows;
+        descendants_named(node.element(), "w:tr", rows);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(find_element(*rows[0], "w:ins"), nullptr);
+        ASSERT_NE(child(*rows[1], "w:trPr"), nullptr);
+        EXPECT_NE(child(*child(*rows[1], "w:trPr"), "w:ins"), nullptr);
+        EXPECT_EQ(find_element(*rows[2], "w:ins"), nullptr);
+    }
+    {
+        SCOPED_TRACE("a cell's trailing bookmark end goes into its last paragraph");
+        auto pair = story_pair(table(row(cell("cell text here"))),
+                               table(row(cell("cell text here", "<w:bookmarkEnd w:id=\"9\"/>"))));
+        const CompareOptions options = test_options();
+        PartImporter importer;
+        RedlineWriter writer = new_redline_writer(options, importer, 1);
+        const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
+        const XmlElement* tc = find_element(node.element(), "w:tc");
+        ASSERT_NE(tc, nullptr);
+        const XmlElement& last = tc->children.back().element();
+        ASSERT_EQ(last.name, "w:p");
+        EXPECT_EQ(last.children.back().element().name, "w:bookmarkEnd");
+    }
+}
+
+TEST(ParagraphWordDiff, OtherPairsCopyTheRevisedBlock) {
+    auto pair = story_pair("<w:altChunk r:id=\"x1\" xmlns:r=\"r\"/>", "<w:altChunk r:id=\"x1\" xmlns:r=\"r\"/>");
+    const CompareOptions options = test_options();
+    PartImporter importer;
+    RedlineWriter writer = new_redline_writer(options, importer, 1);
+    ASSERT_NE(pair->revised.blocks[0].as_other(), nullptr);
+    const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
+    EXPECT_EQ(node.element(), *pair->revised.blocks[0].as_other());
+    EXPECT_EQ(writer.summary, RedlineSummary{});
+    EXPECT_EQ(writer.next_revision_id, 1u);
+}

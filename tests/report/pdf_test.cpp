@@ -1,0 +1,459 @@
+#include "report/pdf.h"
+
+#include <cairo.h>
+#include <gif_lib.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+// libjpeg's header needs <cstdio> first.
+#include <jpeglib.h>
+
+namespace vantorel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+// --- small images made here ---
+
+cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+SharedBytes make_png(int w, int h) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.1, 0.6, 0.2);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto bytes = std::make_shared<Bytes>();
+    cairo_surface_write_to_png_stream(surface, append_png, bytes.get());
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+SharedBytes make_jpeg(int w, int h, bool cmyk) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = cmyk ? 4 : 3;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    // CMYK as Adobe writes it (inverted: 255 is no ink), a light cyan; RGB a red.
+    std::vector<unsigned char> row(static_cast<std::size_t>(w * info.input_components), cmyk ? 255 : 0);
+    for (std::size_t i = 0; i < row.size(); i += static_cast<std::size_t>(info.input_components)) row[i] = cmyk ? 55 : 200;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    auto bytes = std::make_shared<Bytes>(out, out + size);
+    free(out);
+    return bytes;
+}
+
+int append_gif(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+SharedBytes make_gif(int w, int h) {
+    auto bytes = std::make_shared<Bytes>();
+    int error = 0;
+    GifFileType* gif = EGifOpen(bytes.get(), append_gif, &error);
+    const GifColorType colours[2] = {{200, 30, 30}, {30, 30, 200}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    EGifPutScreenDesc(gif, w, h, 1, 0, map);
+    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+    std::vector<GifPixelType> row(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((x / 4 + y / 4) % 2);
+        EGifPutLine(gif, row.data(), w);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+// --- the tools a reader of the PDF would use ---
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun run_tool(const std::string& command) {
+    ToolRun result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool have_tool(const std::string& name) { return run_tool("command -v " + name).status == 0; }
+
+std::string save(const Bytes& pdf, const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("vantorel-pdf-test-{}", getpid());
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    return path;
+}
+
+std::shared_ptr<ReportFonts> builtin_fonts() {
+    auto loaded = load_builtin_fonts();
+    EXPECT_TRUE(loaded);
+    return std::make_shared<ReportFonts>(std::move(*loaded));
+}
+
+StyledRun styled(std::string text, float size = 11, std::uint16_t font = 0) {
+    StyledRun run;
+    run.text = std::move(text);
+    run.size = size;
+    run.font = font;
+    run.colour = kTextColour;
+    return run;
+}
+
+struct Sample {
+    std::shared_ptr<ReportFonts> fonts;
+    ReportWriter writer;
+    std::vector<std::string> extra_texts;  // drawn in installed faces, when there are any
+};
+
+// Five pages: a cover with every kind of item and a link forward, two
+// sections, an appendix linking back, and a page in a document's own size.
+Sample sample_report() {
+    Sample s;
+    s.fonts = builtin_fonts();
+    const std::vector<std::pair<std::string, std::string>> installed = {
+        {"DejaVu Sans", "Ελληνικά και кириллица в DejaVu"},
+        {"Noto Sans CJK SC", "中文文本"},
+        {"WenQuanYi Zen Hei", "中文文本"},
+        {"Droid Sans Fallback", "中文文本"},
+    };
+    std::vector<StyledRun> extra;
+    for (const auto& [family, text] : installed) {
+        const std::uint16_t face = report_face_for(*s.fonts, family, false, false);
+        if (face < 3) continue;
+        extra.push_back(styled(text + " ", 11, face));
+        s.extra_texts.push_back(text);
+    }
+    s.writer = make_report_writer(s.fonts);
+    ReportWriter& w = s.writer;
+    draw_heading(w, "Cover", 20, 0);
+    draw_paragraph_text(w, {styled("Greek Ωμέγα and Cyrillic Привет in Carlito. "), styled("Bold words.", 11, 1)}, w.left,
+                        w.right - w.left, 11, rgb(0x1F4FBF));
+    if (!extra.empty()) draw_paragraph_text(w, extra, w.left, w.right - w.left, 11);
+    push_page_item(w, page_item::Icon{400, 74, 48});
+    push_page_item(w, page_item::CheckMark{76, 200, 12, rgb(0x2E7D32)});
+    push_page_item(w, page_item::FilledShape{100, 200, 120, 40, 8, rgb(0xECF1FC)});
+    push_page_item(w, page_item::OutlinedShape{100, 200, 120, 40, 8, rgb(0x0067C0)});
+    push_page_item(w, page_item::Line{76, 260, 537.28f, 260, 1, rgb(0xB3261E)});
+    push_page_item(w, page_item::Image{make_png(40, 30), make_png(40, 30)->size(), 0, 76, 300, 80, 60});
+    auto jpeg = make_jpeg(32, 32, false);
+    push_page_item(w, page_item::Image{jpeg, jpeg->size(), 1, 170, 300, 60, 60});
+    auto cmyk = make_jpeg(16, 16, true);
+    push_page_item(w, page_item::Image{cmyk, cmyk->size(), 1, 240, 300, 60, 60});
+    auto gif = make_gif(24, 24);
+    push_page_item(w, page_item::Image{gif, gif->size(), 2, 310, 300, 60, 60});
+    push_page_item(w, page_item::Image{gif, gif->size(), 2, 380, 300, 0, 60});  // no size: left out
+    push_page_item(w, page_item::LinkArea{3, 74, 76, 400, 200, 20});            // forward
+    push_page_item(w, page_item::LinkArea{5, 74, 76, 430, 200, 20});            // past the end: dropped
+    start_page(w);
+    draw_heading(w, "Section A", 14, 1);
+    start_page(w);
+    draw_heading(w, "Section B", 14, 1);
+    draw_heading(w, "Detail", 12, 2);
+    start_page(w);
+    draw_heading(w, "Appendix", 16, 0);
+    w.y += 100;
+    draw_heading(w, "Deep", 12, 2);
+    push_page_item(w, page_item::LinkArea{0, 74, 76, 300, 200, 20});  // backward
+    w.pages.emplace_back();
+    w.page_formats.push_back(PageFormat{612, 792, true});
+    push_page_item(w, page_item::Text{"Document page text", 72, 100, 12, 0, kTextColour});
+    w.header_free_pages = {0};
+    return s;
+}
+
+const std::vector<RunningTitles> kTitles = {{"Comparison of Contract.docx", "1 March 2024", "Vantorel report", "Contract report"}};
+
+Bytes write_sample() {
+    Sample s = sample_report();
+    auto pdf = write_report_pdf(s.writer, *s.fonts, kTitles);
+    EXPECT_TRUE(pdf) << (pdf ? "" : pdf.error().to_string());
+    return pdf ? *pdf : Bytes{};
+}
+
+TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
+    for (const char* tool : {"qpdf", "pdffonts", "pdftotext", "pdfinfo"}) {
+        if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf)";
+    }
+    Sample s = sample_report();
+    auto pdf = write_report_pdf(s.writer, *s.fonts, kTitles);
+    ASSERT_TRUE(pdf) << pdf.error().to_string();
+    const std::string path = save(*pdf, "sample.pdf");
+
+    const ToolRun check = run_tool("qpdf --check " + path);
+    EXPECT_EQ(check.status, 0) << check.output;
+
+    const ToolRun fonts = run_tool("pdffonts " + path);
+    ASSERT_EQ(fonts.status, 0) << fonts.output;
+    std::istringstream lines(fonts.output);
+    std::string line;
+    int listed = 0;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2 || line.empty()) continue;
+        ++listed;
+        EXPECT_NE(line.find(" yes yes yes "), std::string::npos) << "not embedded as a subset: " << line;
+        EXPECT_EQ(line[6], '+') << line;  // subset tag
+    }
+    EXPECT_GE(listed, 2 + static_cast<int>(s.extra_texts.size()));
+
+    const ToolRun text = run_tool("pdftotext -layout " + path + " -");
+    ASSERT_EQ(text.status, 0);
+    for (const std::string expected : {"Cover", "Greek Ωμέγα and Cyrillic Привет in Carlito.", "Bold words.", "Appendix",
+                                       "Document page text", "Page 2 of 5", "1 March 2024",
+                                       "Vantorel report · Comparison of Contract.docx · Page 5 of 5"}) {
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+    }
+    for (const auto& extra : s.extra_texts) EXPECT_NE(text.output.find(extra), std::string::npos) << extra;
+    if (s.extra_texts.size() < 2) {
+        std::cerr << "note: no installed CJK face; non-Latin text checked in Carlito"
+                  << (s.extra_texts.empty() ? "" : " and DejaVu Sans") << " only\n";
+    }
+    // The cover has no running header; the second page has.
+    const ToolRun cover = run_tool("pdftotext -f 1 -l 1 " + path + " -");
+    EXPECT_EQ(cover.output.find("1 March 2024"), std::string::npos);
+
+    const ToolRun info = run_tool("pdfinfo " + path);
+    EXPECT_NE(info.output.find("Title:           Contract report"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Creator:         Vantorel"), std::string::npos);
+    EXPECT_EQ(info.output.find("CreationDate"), std::string::npos);
+    EXPECT_NE(info.output.find("Pages:           5"), std::string::npos);
+    const ToolRun sizes = run_tool("pdfinfo -f 5 -l 5 " + path);
+    EXPECT_NE(sizes.output.find("612 x 792"), std::string::npos) << sizes.output;
+
+    if (have_tool("pdfimages")) {
+        const ToolRun images = run_tool("pdfimages -list " + path);
+        int count = 0, jpegs = 0;
+        std::istringstream rows(images.output);
+        for (int n = 0; std::getline(rows, line); ++n) {
+            if (n < 2 || line.empty()) continue;
+            if (line.find(" smask ") != std::string::npos) continue;
+            ++count;
+            jpegs += line.find(" jpeg ") != std::string::npos;
+        }
+        EXPECT_EQ(count, 4) << images.output;
+        EXPECT_EQ(jpegs, 1) << "the RGB JPEG is embedded as is\n" << images.output;
+    }
+}
+
+TEST(ReportPdf, LinksReachEarlierAndLaterPagesAndTheOutlineNests) {
+    if (!have_tool("pdfinfo") || !have_tool("qpdf")) GTEST_SKIP() << "pdfinfo or qpdf is not installed";
+    const std::string path = save(write_sample(), "links.pdf");
+
+    // Destination names encode page, x and y; pdfinfo tells the page each is on (from 1).
+    const ToolRun dests = run_tool("pdfinfo -dests " + path);
+    EXPECT_NE(dests.output.find("   4 [ XYZ   76  780 null      ] \"p3x7600y6200\""), std::string::npos) << dests.output;
+    EXPECT_NE(dests.output.find("   1 [ XYZ   76  780 null      ] \"p0x7600y6200\""), std::string::npos) << dests.output;
+
+    const ToolRun json = run_tool("qpdf --json " + path);
+    ASSERT_EQ(json.status, 0);
+    const auto doc = nlohmann::json::parse(json.output);
+
+    // Link annotations: one on the cover (forward), one on the appendix (backward), none past the end.
+    std::vector<std::vector<std::string>> link_dests(5);
+    const auto& pages = doc["pages"];
+    ASSERT_EQ(pages.size(), 5u);
+    const auto& objects = doc["qpdf"][1];
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const auto& page = objects["obj:" + pages[p]["object"].get<std::string>()]["value"];
+        if (!page.contains("/Annots")) continue;
+        auto annots = page["/Annots"];
+        if (annots.is_string()) annots = objects["obj:" + annots.get<std::string>()]["value"];
+        for (const auto& ref : annots) {
+            const auto& annot = objects["obj:" + ref.get<std::string>()]["value"];
+            EXPECT_EQ(annot["/Subtype"], "/Link");
+            link_dests[p].push_back(annot["/Dest"].dump());
+        }
+    }
+    ASSERT_EQ(link_dests[0].size(), 1u);
+    EXPECT_NE(link_dests[0][0].find("p3x7600y6200"), std::string::npos) << link_dests[0][0];
+    ASSERT_EQ(link_dests[3].size(), 1u);
+    EXPECT_NE(link_dests[3][0].find("p0x7600y6200"), std::string::npos) << link_dests[3][0];
+    EXPECT_TRUE(link_dests[1].empty() && link_dests[2].empty() && link_dests[4].empty());
+
+    // Outline: Cover (open) > Section A, Section B (closed) > Detail; Appendix (open) > Deep.
+    const auto& outline = doc["outlines"];
+    ASSERT_EQ(outline.size(), 2u) << outline.dump(1);
+    EXPECT_EQ(outline[0]["title"], "Cover");
+    EXPECT_EQ(outline[0]["open"], true);
+    EXPECT_EQ(outline[0]["destpageposfrom1"], 1);
+    ASSERT_EQ(outline[0]["kids"].size(), 2u);
+    EXPECT_EQ(outline[0]["kids"][0]["title"], "Section A");
+    EXPECT_EQ(outline[0]["kids"][0]["destpageposfrom1"], 2);
+    const auto& b = outline[0]["kids"][1];
+    EXPECT_EQ(b["title"], "Section B");
+    EXPECT_EQ(b["open"], false);
+    ASSERT_EQ(b["kids"].size(), 1u);
+    EXPECT_EQ(b["kids"][0]["title"], "Detail");
+    EXPECT_EQ(outline[1]["title"], "Appendix");
+    EXPECT_EQ(outline[1]["open"], true);
+    EXPECT_EQ(outline[1]["destpageposfrom1"], 4);
+    ASSERT_EQ(outline[1]["kids"].size(), 1u);
+    EXPECT_EQ(outline[1]["kids"][0]["title"], "Deep");
+    EXPECT_EQ(outline[1]["kids"][0]["destpageposfrom1"], 4);
+}
+
+TEST(ReportPdf, EqualInputsGiveEqualBytesOnAnyThread) {
+    const Bytes first = write_sample();
+    const Bytes second = write_sample();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+
+    Bytes a, b;
+    std::thread one([&] { a = write_sample(); });
+    std::thread two([&] { b = write_sample(); });
+    one.join();
+    two.join();
+    EXPECT_EQ(a, first);
+    EXPECT_EQ(b, first);
+}
+
+TEST(ReportPdf, BadPageSizesAndBrokenImages) {
+    auto fonts = builtin_fonts();
+    for (float bad : {0.0f, -5.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        ReportWriter w = make_report_writer(fonts);
+        start_page(w);
+        start_page(w);
+        w.page_formats[1].height = bad;
+        auto pdf = write_report_pdf(w, *fonts, kTitles);
+        ASSERT_FALSE(pdf);
+        EXPECT_EQ(pdf.error().message(), "bad page size");
+    }
+
+    // Undecodable or oversized images and odd items are left out; the page is still written.
+    ReportWriter w = make_report_writer(fonts);
+    auto junk = std::make_shared<Bytes>(Bytes{1, 2, 3, 4, 5});
+    push_page_item(w, page_item::Image{junk, junk->size(), 0, 10, 10, 10, 10});
+    push_page_item(w, page_item::Image{junk, junk->size(), 1, 10, 10, 10, 10});
+    push_page_item(w, page_item::Image{junk, junk->size(), 9, 10, 10, 10, 10});
+    auto huge = std::make_shared<Bytes>(*make_png(2, 2));
+    (*huge)[16] = 0x00, (*huge)[17] = 0x01, (*huge)[18] = 0x00, (*huge)[19] = 0x00;  // width 65536 claimed
+    push_page_item(w, page_item::Image{huge, huge->size(), 0, 10, 10, 10, 10});
+    auto cut = make_jpeg(8, 8, false);
+    push_page_item(w, page_item::Image{cut, cut->size() / 2, 1, 10, 10, 10, 10});
+    push_page_item(w, page_item::Text{"bad \xFF\xFE bytes", 76, 100, 10, 0, kTextColour});
+    push_page_item(w, page_item::Text{"no size", 76, 120, 0, 0, kTextColour});
+    push_page_item(w, page_item::FilledShape{10, 10, -4, 10, 0, kTextColour});
+    push_page_item(w, page_item::Line{std::nanf(""), 0, 10, 10, 1, kTextColour});
+    auto pdf = write_report_pdf(w, *fonts, kTitles);
+    ASSERT_TRUE(pdf) << pdf.error().to_string();
+    if (have_tool("pdftotext")) {
+        const std::string path = save(*pdf, "odd.pdf");
+        EXPECT_NE(run_tool("pdftotext " + path + " -").output.find("bad \uFFFD\uFFFD bytes"), std::string::npos);
+        if (have_tool("qpdf")) {
+            EXPECT_EQ(run_tool("qpdf --check " + path).status, 0);
+        }
+    }
+}
+
+TEST(ReportPdf, OutlineTreeFromLevels) {
+    std::vector<OutlineEntry> entries = {{"a", 0, 100, 0}, {"b", 0, 5, 1}, {"c", 1, 0, 1}, {"d", 2, 0, 0}, {"e", 3, 0, 2}};
+    std::size_t cursor = 0;
+    const auto nodes = build_outline(entries, cursor, 0);
+    EXPECT_EQ(cursor, entries.size());
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].title, "a");
+    EXPECT_EQ(nodes[0].y, 88);
+    EXPECT_TRUE(nodes[0].open);
+    ASSERT_EQ(nodes[0].children.size(), 2u);
+    EXPECT_EQ(nodes[0].children[0].y, 0);  // never above the page
+    EXPECT_FALSE(nodes[0].children[0].open);
+    ASSERT_EQ(nodes[1].children.size(), 1u);
+    EXPECT_EQ(nodes[1].children[0].title, "e");
+}
+
+TEST(ReportPdf, PartsHeadersAndShortening) {
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> starts = {{0, 0}, {3, 1}, {9, 2}};
+    EXPECT_EQ(page_part(starts, 2, 3), 0u);
+    EXPECT_EQ(page_part(starts, 3, 3), 1u);
+    EXPECT_EQ(page_part(starts, 8, 3), 1u);
+    EXPECT_EQ(page_part(starts, 9, 3), 2u);
+    EXPECT_EQ(page_part({{0, 7}}, 4, 3), 2u);
+    EXPECT_EQ(page_part({}, 4, 3), 0u);
+    EXPECT_EQ(page_part({{2, 1}}, 1, 3), 0u);
+
+    EXPECT_TRUE(page_has_no_header({}, 0));
+    EXPECT_FALSE(page_has_no_header({}, 1));
+    EXPECT_TRUE(page_has_no_header({0, 5}, 5));
+    EXPECT_FALSE(page_has_no_header({0, 5}, 1));
+
+    auto fonts = builtin_fonts();
+    LayoutStyle style;
+    style.size = 8;
+    const std::string title = "A rather long title of a comparison";
+    const float whole = text_width(*fonts, style, title);
+    EXPECT_EQ(shorten_to_width(*fonts, title, 0, 8, whole), title);
+    const std::string cut = shorten_to_width(*fonts, title, 0, 8, whole / 2);
+    EXPECT_LE(text_width(*fonts, style, cut), whole / 2);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+    EXPECT_EQ(title.rfind(cut.substr(0, cut.size() - 3), 0), 0u);
+    EXPECT_EQ(shorten_to_width(*fonts, title, 0, 8, 0), "\u2026");
+}
+
+TEST(ReportPdf, ShapePaths) {
+    using K = PathCommand::Kind;
+    EXPECT_EQ(shape_path(1, 2, 3, 4, 0),
+              (VectorPath{{K::Move, 1, 2}, {K::Line, 4, 2}, {K::Line, 4, 6}, {K::Line, 1, 6}, {K::Close}}));
+    EXPECT_TRUE(shape_path(1, 2, -3, 4, 0).empty());
+    EXPECT_TRUE(shape_path(std::nanf(""), 2, 3, 4, 2).empty());
+    const VectorPath round = shape_path(0, 0, 10, 4, 5);  // radius limited to half the height
+    ASSERT_EQ(round.size(), 10u);
+    EXPECT_EQ(round[0], (PathCommand{K::Move, 2, 0}));
+    EXPECT_EQ(round[2], (PathCommand{K::Quad, 10, 2, 10, 0}));
+    const VectorPath sheet = icon_sheet_path(0, 0, 1, 0);
+    EXPECT_EQ(sheet[1], (PathCommand{K::Line, 11, 3}));
+    EXPECT_EQ(sheet[2], (PathCommand{K::Line, 14, 6}));
+}
+
+TEST(ReportPdf, GlyphsTieEachCharacterToItsBytes) {
+    auto fonts = builtin_fonts();
+    const auto glyphs = collect_text_glyphs("aΩ\u2026", fonts->faces[0]);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_EQ(glyphs[1].byte_start, 1u);
+    EXPECT_EQ(glyphs[1].byte_length, 2u);
+    EXPECT_EQ(glyphs[2].byte_start, 3u);
+    EXPECT_EQ(glyphs[2].byte_length, 3u);
+    EXPECT_EQ(glyphs[1].glyph, glyph_advance(fonts->faces[0], U'Ω').glyph);
+    EXPECT_EQ(glyphs[0].advance, glyph_advance(fonts->faces[0], U'a').advance);
+}
+
+}  // namespace
+}  // namespace vantorel
