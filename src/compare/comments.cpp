@@ -82,17 +82,25 @@ CommentIdMap match_word_comments(const Package& original, const Package& revised
             raise_to(highest, *comment);
         }
     }
-    if (const std::optional<XmlElement> document = read_optional(revised, document_part)) {
-        std::vector<const XmlElement*> stack{&*document};
-        while (!stack.empty()) {
-            const XmlElement* element = stack.back();
-            stack.pop_back();
-            if (is_comment_marker(element->name)) raise_to(highest, *element);
-            for (const XmlNode& node : element->children)
-                if (const XmlElement* below = node.as_element()) stack.push_back(below);
+    // The revised body's marks are read only once an id is needed: most
+    // comparisons share every comment, or have none.
+    std::optional<std::uint64_t> next;
+    const auto next_id = [&]() {
+        if (!next) {
+            if (const std::optional<XmlElement> document = read_optional(revised, document_part)) {
+                std::vector<const XmlElement*> stack{&*document};
+                while (!stack.empty()) {
+                    const XmlElement* element = stack.back();
+                    stack.pop_back();
+                    if (is_comment_marker(element->name)) raise_to(highest, *element);
+                    for (const XmlNode& node : element->children)
+                        if (const XmlElement* below = node.as_element()) stack.push_back(below);
+                }
+            }
+            next = highest ? *highest + 1 : 0;
         }
-    }
-    std::uint64_t next = highest ? *highest + 1 : 0;
+        return (*next)++;
+    };
 
     for (const XmlNode& node : original_comments->children) {
         const XmlElement* comment = node.as_element();
@@ -105,8 +113,7 @@ CommentIdMap match_word_comments(const Package& original, const Package& revised
             continue;
         }
         if (ids.contains(*id)) continue;
-        ids.emplace(std::string(*id), fmt::format("{}", next));
-        ++next;
+        ids.emplace(std::string(*id), fmt::format("{}", next_id()));
     }
     return ids;
 }

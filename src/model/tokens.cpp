@@ -150,37 +150,36 @@ XmlElement copy_bounded(const XmlElement& element, int depth) {
 
 XmlElement copy_element(const XmlElement& element) { return copy_bounded(element, 0); }
 
-void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens) {
-    tokens.clear();
-    if (text.empty()) return;
-    thread_local std::vector<CodePoint> cps;
-    decode_utf8(text, cps);
-    const std::size_t n = cps.size();
+namespace {
 
+// The tokenizer proper over n characters: at(i) is the i-th character and
+// offset(i) where its bytes start (offset(n) is the text's size).
+template <typename At, typename Offset>
+void tokenize_characters(std::string_view text, std::size_t n, At at, Offset offset, std::optional<char32_t> context,
+                         std::vector<TokenSpan>& tokens) {
     auto is_joiner = [&](std::size_t j) {
-        char32_t c = cps[j].c;
+        char32_t c = at(j);
         bool apostrophe = c == U'\'' || c == U'\u2019';
         bool separator = c == U',' || c == U'.';
         if (!apostrophe && !separator) return false;
         if (j + 1 >= n) return false;  // the character after must lie inside this text
-        std::optional<char32_t> before = j == 0 ? context : std::optional<char32_t>(cps[j - 1].c);
+        std::optional<char32_t> before = j == 0 ? context : std::optional<char32_t>(at(j - 1));
         if (!before) return false;
-        char32_t after = cps[j + 1].c;
+        char32_t after = at(j + 1);
         if (apostrophe) return is_word_char(*before) && is_word_char(after);
         return is_ascii_digit(*before) && is_ascii_digit(after);
     };
-    auto byte_at = [&](std::size_t index) { return index < n ? cps[index].offset : text.size(); };
     auto emit = [&](std::size_t from, std::size_t to, TokenKind kind) {
-        std::size_t b = byte_at(from);
-        tokens.push_back(TokenSpan{text.substr(b, byte_at(to) - b), to - from, kind});
+        std::size_t b = offset(from);
+        tokens.push_back(TokenSpan{text.substr(b, offset(to) - b), to - from, kind});
     };
 
     std::size_t i = 0;
     while (i < n) {
-        char32_t c = cps[i].c;
+        char32_t c = at(i);
         if (is_white_space(c)) {
             std::size_t j = i + 1;
-            while (j < n && is_white_space(cps[j].c)) ++j;
+            while (j < n && is_white_space(at(j))) ++j;
             emit(i, j, TokenKind::Space);
             i = j;
         } else if (is_word_char(c) || is_joiner(i)) {
@@ -191,7 +190,7 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
             }
             std::size_t j = i + 1;
             while (j < n) {
-                char32_t d = cps[j].c;
+                char32_t d = at(j);
                 bool continues = (is_word_char(d) && !is_ideographic(d)) || is_joiner(j);
                 if (!continues) break;
                 ++j;
@@ -203,6 +202,33 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
             i += 1;
         }
     }
+}
+
+}  // namespace
+
+void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens) {
+    tokens.clear();
+    if (text.empty()) return;
+    bool ascii = true;
+    for (char ch : text) {
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        // Characters are the bytes themselves.
+        tokenize_characters(
+            text, text.size(), [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); },
+            [](std::size_t i) { return i; }, context, tokens);
+        return;
+    }
+    thread_local std::vector<CodePoint> cps;
+    decode_utf8(text, cps);
+    const std::size_t n = cps.size();
+    tokenize_characters(
+        text, n, [&](std::size_t i) { return cps[i].c; },
+        [&](std::size_t i) { return i < n ? cps[i].offset : text.size(); }, context, tokens);
 }
 
 std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> context) {

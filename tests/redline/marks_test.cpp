@@ -255,10 +255,13 @@ TEST(MoveRanges, MovedParagraphIsEnclosedInANamedRange) {
         const Paragraph* paragraph;
         const char* start;
         const char* end;
+        const char* range_id;
     };
+    // Mark 7, then the content wrappers: the moved-to side keeps the bookmark
+    // and so needs two (8, 9), the moved-from side drops it (8).
     const Case cases[] = {
-        {RevisionState::MovedFrom, &s.o(1), "w:moveFromRangeStart", "w:moveFromRangeEnd"},
-        {RevisionState::MovedTo, &s.r(1), "w:moveToRangeStart", "w:moveToRangeEnd"},
+        {RevisionState::MovedFrom, &s.o(1), "w:moveFromRangeStart", "w:moveFromRangeEnd", "9"},
+        {RevisionState::MovedTo, &s.r(1), "w:moveToRangeStart", "w:moveToRangeEnd", "10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -272,11 +275,15 @@ TEST(MoveRanges, MovedParagraphIsEnclosedInANamedRange) {
         const XmlElement& paragraph = out.at(0).element();
         ASSERT_GE(paragraph.children.size(), 3u);
         EXPECT_EQ(paragraph.children[0].element().name, "w:pPr");
-        // Mark 7, two content wrappers (split by the bookmark) 8 and 9, then the range.
-        EXPECT_EQ(xml_text(paragraph.children[1]), std::string("<") + c.start + R"( w:id="10")" + stamp + R"( w:name="move3"/>)");
-        EXPECT_EQ(xml_text(paragraph.children.back()), std::string("<") + c.end + R"( w:id="10"/>)");
+        EXPECT_EQ(xml_text(paragraph.children[1]),
+                  std::string("<") + c.start + " w:id=\"" + c.range_id + "\"" + stamp + R"( w:name="move3"/>)");
+        EXPECT_EQ(xml_text(paragraph.children.back()), std::string("<") + c.end + " w:id=\"" + c.range_id + "\"/>");
         expect_well_formed(out);
-        EXPECT_EQ(resolved_texts(out, accept_all), (c.state == RevisionState::MovedTo ? block_texts({s.revised[1]}) : std::vector<std::string>{}));
+        if (c.state == RevisionState::MovedTo) {
+            EXPECT_EQ(resolved_texts(out, accept_all), block_texts({s.revised[1]}));
+        } else {
+            EXPECT_EQ(resolved_texts(out, reject_all), block_texts({s.original[1]}));
+        }
     }
     // A paragraph without properties gets the range start as its first child.
     StoryReader reader;

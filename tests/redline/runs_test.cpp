@@ -496,3 +496,22 @@ TEST(StructureCheck, FindsEachKindOfViolation) {
     ASSERT_TRUE(one_side);
     EXPECT_EQ(check_redline_structure(*one_side, {.require_move_pairs = true}).size(), 1u);
 }
+
+TEST(RunGroups, AcceptingGivesTheNewWordsAndRejectingTheOld) {
+    StoryReader reader;
+    const std::vector<Block> original = reader.fixture(false);
+    const std::vector<Block> revised = reader.fixture(true);
+    WriterHarness harness;
+    harness.writer.note_numbers = std::pair<std::uint64_t, std::uint64_t>{1, 1};
+    // New words first, then the old ones, in one paragraph; the field and
+    // the footnote reference of the original are part of the old words.
+    for (std::size_t old_index : {0u, 2u, 3u}) {
+        std::vector<MarkedPiece> pieces = pieces_of(paragraph_at(revised, 1), RevisionState::Inserted);
+        for (MarkedPiece& piece : pieces_of(paragraph_at(original, old_index), RevisionState::Deleted, false)) pieces.push_back(std::move(piece));
+        XmlElement paragraph("w:p");
+        paragraph.children = write_inline_content(harness.writer, pieces);
+        expect_well_formed({XmlNode(paragraph)});
+        EXPECT_EQ(resolved_texts({paragraph}, accept_all), block_texts({revised[1]}));
+        EXPECT_EQ(resolved_texts({paragraph}, reject_all), block_texts({original[old_index]}));
+    }
+}

@@ -95,7 +95,7 @@ inline void render_into(const XmlElement& element, std::string& out) {
         Frame& frame = stack.back();
         const XmlElement& e = *frame.element;
         if (frame.next == 0) {
-            if (e.name == "w:pPr" || e.name == "w:rPr") {
+            if (e.name == "w:pPr" || e.name == "w:rPr" || e.name == "w:trPr" || e.name == "w:tcPr") {
                 stack.pop_back();
                 continue;
             }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "model/tokens.h"
 #include "package/package.h"
@@ -26,6 +31,8 @@ std::string cell(std::string_view text) { return "<w:tc><w:tcPr/>" + p(text) + "
 std::string row2(std::string_view a, std::string_view b) { return "<w:tr>" + cell(a) + cell(b) + "</w:tr>"; }
 
 std::string table(std::string rows) { return "<w:tbl><w:tblPr/><w:tblGrid/>" + rows + "</w:tbl>"; }
+
+std::string sdt(std::string blocks) { return "<w:sdt><w:sdtPr/><w:sdtContent>" + blocks + "</w:sdtContent></w:sdt>"; }
 
 struct StoryResult {
     std::vector<XmlNode> nodes;
@@ -100,13 +107,13 @@ TEST(RedlineStory, Examples) {
         // The row's paragraphs move cell by cell; the rows themselves are a
         // deleted and an inserted row.
         {"a moved row",
-         table(row2("alpha row words", "first cell text") + row2("beta row words", "second cell text") +
-               row2("gamma row words", "third cell text")) + p(d),
-         table(row2("beta row words", "second cell text") + row2("gamma row words", "third cell text") +
-               row2("alpha row words", "first cell text")) + p(d),
-         "<<from:alpha row words>>\n<<from:first cell text>>\nbeta row words\nsecond cell text\ngamma row words\n"
-         "third cell text\n<<to:alpha row words>>\n<<to:first cell text>>\nThe final paragraph stays last.\n",
-         {{"alpha row words", 9, ChangeKind::Move}, {"first cell text", 12, ChangeKind::Move}}, 2},
+         table(row2("alpha words", "first cell") + row2("beta words", "second cell") +
+               row2("gamma words", "third cell")) + p(d),
+         table(row2("beta words", "second cell") + row2("gamma words", "third cell") +
+               row2("alpha words", "first cell")) + p(d),
+         "<<from:alpha words>>\n<<from:first cell>>\nbeta words\nsecond cell\ngamma words\nthird cell\n"
+         "<<to:alpha words>>\n<<to:first cell>>\nThe final paragraph stays last.\n",
+         {{"alpha words", 9, ChangeKind::Move}, {"first cell", 11, ChangeKind::Move}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,20 +158,34 @@ TEST(RedlineStory, MoveDetection) {
         {"two-word paragraph is not moved", p("Two words") + p("Middle paragraph of the story.") + z,
          p("Middle paragraph of the story.") + p("Two words") + z, 0, 1, 1},
         {"three identical deleted, two inserted: two moves, one deletion",
-         p("Same text each time.") + p("Same text each time.") + p("Same text each time.") + p("Keep this paragraph here.") + z,
-         p("Keep this paragraph here.") + p("Same text each time.") + p("Same text each time.") + z, 2, 0, 1},
+         p("Same text each time.") + p("Same text each time.") + p("Same text each time.") + p("Keep paragraph one here.") +
+             p("Keep paragraph two here.") + p("Keep paragraph three here.") + z,
+         p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") +
+             p("Same text each time.") + p("Same text each time.") + z,
+         2, 0, 1},
         {"white space does not matter", p("Spaced  out\ttext here.") + p("Keep this paragraph here.") + z,
          p("Keep this paragraph here.") + p(" Spaced out text here. ") + z, 1, 0, 0},
         {"Jaccard 0.8 is a move", p("w1 w2 w3 w4 w5 w6 w7 w8 w9") + p("Keep this paragraph here.") + z,
          p("Keep this paragraph here.") + p("w1 w2 w3 w4 w5 w6 w7 w8 x9") + z, 1, 0, 0},
         {"Jaccard below 0.8 is no move", p("w1 w2 w3 w4 w5 w6 w7 w8 w9") + p("Keep this paragraph here.") + z,
          p("Keep this paragraph here.") + p("w1 w2 w3 w4 w5 w6 w7 x8 x9") + z, 0, 1, 1},
+        // Cell paragraphs of two words cannot move on their own; their rows can.
+        {"row moved with the same cell count",
+         table(row2("alpha words", "first cell") + row2("beta words", "second cell")) + z,
+         table(row2("beta words", "second cell") + row2("alpha words", "first cell")) + z, 2, 0, 0},
         {"row with another cell count is not moved",
-         table(row2("alpha row words", "first cell") + row2("beta row words", "second cell")) + z,
-         table(row2("beta row words", "second cell") + "<w:tr>" + cell("alpha row words") + "</w:tr>") + z, 0, 1, 2},
+         table(row2("alpha words", "first cell") + row2("beta words", "second cell")) + z,
+         table(row2("beta words", "second cell") + "<w:tr>" + cell("alpha words first cell") + "</w:tr>") + z, 0, 1, 2},
         {"paragraph leaves a cell for the body",
-         table(row2("cell one words", "moving paragraph of a cell")) + z,
-         table(row2("cell one words", "")) + p("moving paragraph of a cell") + z, 1, 0, 0},
+         table("<w:tr><w:tc>" + p("moving paragraph of a cell") + p("the cell keeps this paragraph") + "</w:tc></w:tr>") + z,
+         table("<w:tr><w:tc>" + p("the cell keeps this paragraph") + "</w:tc></w:tr>") + p("moving paragraph of a cell") + z,
+         1, 0, 0},
+        {"paragraph leaves a content control for the body",
+         sdt(p("moving paragraph of a control") + p("the control keeps this paragraph")) + z,
+         sdt(p("the control keeps this paragraph")) + p("moving paragraph of a control") + z, 1, 0, 0},
+        {"no unpaired paragraph on one side: no moves, not even rows",
+         table(row2("alpha words", "first cell") + row2("beta words", "second cell")) + z,
+         table(row2("beta words", "second cell")) + z, 0, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,11 +198,32 @@ TEST(RedlineStory, MoveDetection) {
     }
 }
 
+// Similar moves are sought only while eligible originals x eligible revised
+// stays within 250,000 (counted after the identical pass).
+TEST(RedlineStory, SimilarMoveSearchIsBounded) {
+    const auto story = [](std::size_t originals) {
+        std::string original = p("m1 m2 m3 m4 m5 m6 m7 m8 m9");
+        for (std::size_t i = 1; i < originals; ++i)
+            original += p(fmt::format("xa{0} xb{0} xc{0}", i));
+        original += p("The anchor paragraph in between.") + p("End.");
+        std::string revised;
+        for (std::size_t j = 1; j < 500; ++j) revised += p(fmt::format("ya{0} yb{0} yc{0}", j));
+        revised += p("The anchor paragraph in between.") + p("m1 m2 m3 m4 m5 m6 m7 m8 n9") + p("End.");
+        return std::pair{original, revised};
+    };
+    const auto [original_500, revised_500] = story(500);
+    EXPECT_EQ(write_story(original_500, revised_500).summary.moves, 1u);
+    const auto [original_501, revised_501] = story(501);
+    EXPECT_EQ(write_story(original_501, revised_501).summary.moves, 0u);
+}
+
 TEST(RedlineStory, MoveNamesUseRevisionIds) {
     const std::string z = p("A closing paragraph that never changes.");
     const StoryResult result =
-        write_story(p("First moving paragraph here.") + p("Second moving paragraph here.") + p("Keep this one here.") + z,
-                    p("Keep this one here.") + p("First moving paragraph here.") + p("Second moving paragraph here.") + z,
+        write_story(p("First moving paragraph here.") + p("Second moving paragraph here.") + p("Keep paragraph one here.") +
+                        p("Keep paragraph two here.") + p("Keep paragraph three here.") + z,
+                    p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") +
+                        p("First moving paragraph here.") + p("Second moving paragraph here.") + z,
                     10);
     const std::string xml = to_xml(result.nodes);
     EXPECT_NE(xml.find("w:name=\"move10\""), std::string::npos);
@@ -223,6 +265,25 @@ TEST(RedlineStory, SameStoryWritesNoRevision) {
     const StoryResult result = write_story(body, body);
     EXPECT_EQ(result.summary, RedlineSummary{});
     EXPECT_EQ(result.next_revision_id, 1u);
+}
+
+// Tables nested deeper than the model reads stay safe: the story writer
+// recurses only as deep as the model nests.
+TEST(RedlineStory, DeeplyNestedTables) {
+    const auto nest = [](std::string inner, int depth) {
+        for (int k = 0; k < depth; ++k) inner = table("<w:tr><w:tc>" + inner + p("") + "</w:tc></w:tr>");
+        return inner + p("end");
+    };
+    // Within the nesting the model reads, a change deep inside is tracked.
+    const std::string original = nest(p("innermost words here"), 90);
+    const std::string revised = nest(p("innermost words there"), 90);
+    const StoryResult changed = write_story(original, revised);
+    EXPECT_EQ(changed.summary.insertions, 1u);
+    EXPECT_EQ(texts_of(changed.nodes, accept_all), texts_of(revised));
+    EXPECT_EQ(texts_of(changed.nodes, reject_all), texts_of(original));
+    // Deeper, the inner tables are carried whole.
+    const std::string deep = nest(p("innermost words here"), 300);
+    EXPECT_EQ(write_story(deep, deep).summary, RedlineSummary{});
 }
 
 // ---- Fixture documents ----
@@ -287,6 +348,8 @@ std::vector<std::string> texts(const XmlElement& root) {
 struct Written {
     XmlElement document;  // the revised document.xml with the redlined body
     RedlineSummary summary;
+    std::vector<NotePair> note_pairs;
+    Package package;  // the revised package holding the redlined body
 };
 
 Written redline(const Document& original, const Document& revised, bool track_formatting) {
@@ -304,11 +367,15 @@ Written redline(const Document& original, const Document& revised, bool track_fo
     RedlineWriter writer = new_redline_writer(options, *importer, 100);
     std::vector<XmlNode> nodes = redline_story(writer, original_model->blocks, revised_model->blocks);
     written.summary = writer.summary;
+    written.note_pairs = writer.note_pairs;
     written.document = revised_model->root;
     XmlElement& body = written.document.children[revised_model->body_index].element();
     body.children = std::move(nodes);
     for (const XmlNode& marker : revised_model->trailing_markers) body.children.push_back(marker);
     if (revised_model->section_properties) body.children.emplace_back(*revised_model->section_properties);
+    written.package = revised.package;
+    write_xml_part(written.package, "word/document.xml", written.document);
+    EXPECT_TRUE(commit_relationships(std::move(*importer), written.package).has_value());
     return written;
 }
 
@@ -324,7 +391,7 @@ TEST(RedlineStoryFixtures, AcceptGivesRevisedRejectGivesOriginal) {
     const FixtureCase cases[] = {
         {"words", 0, false},  {"bold", 0, true},   {"blocks", 2, false}, {"tables", 0, false},
         {"moved_row", 2, false}, {"lists", 0, false}, {"bookmarks", 0, false}, {"fields", 0, false},
-        {"mixed", 2, true},   {"notes", 0, true},
+        {"mixed", 1, true},   {"notes", 0, true},
     };
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +406,11 @@ TEST(RedlineStoryFixtures, AcceptGivesRevisedRejectGivesOriginal) {
             check.require_move_pairs = true;
             EXPECT_EQ(check_redline_structure(written.document, check), std::vector<std::string>{});
             EXPECT_EQ(written.summary.moves, c.moves);
-            if (getenv("DUMP")) { const XmlElement* b = find_element(written.document, "w:body"); std::cerr << render(b->children) << "\n"; if (std::string(c.name) == "bookmarks") std::cerr << to_xml(b->children) << "\n"; }
+            // The first reference stands between equal words; the second moved
+            // into a change, so its notes are not paired.
+            const std::vector<NotePair> note_pairs =
+                std::string_view(c.name) == "notes" ? std::vector<NotePair>{{"2", 0, "2"}} : std::vector<NotePair>{};
+            EXPECT_EQ(written.note_pairs, note_pairs);
             EXPECT_GT(written.summary.changes.size(), 0u);
             if (c.formatting) {
                 EXPECT_EQ(written.summary.formatting_changes > 0, track);
@@ -377,4 +448,47 @@ TEST(RedlineStoryFixtures, SameDocumentWritesNoRevision) {
             EXPECT_EQ(texts(written.document), texts(document.root));
         }
     }
+}
+
+// What a user's word processor makes of the redline: LibreOffice accepts or
+// rejects every change and saves; the text must be that of the revised or
+// the original document passed through LibreOffice the same way.
+TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-uno is not installed";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantorel-story-lo-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> names = {"words", "bold", "blocks", "tables", "moved_row",
+                                            "lists", "bookmarks", "fields", "mixed", "notes"};
+    std::string command = "/usr/bin/python3 '" + (fixtures / "lo_resolve.py").string() + "' '" + (dir / "profile").string() + "'";
+    for (const std::string& name : names) {
+        const Written written = redline(load(name + ".original.docx"), load(name + ".revised.docx"), true);
+        ASSERT_TRUE(save_package(written.package, dir / (name + ".redline.docx")).has_value());
+        for (const std::string side : {"redline", "original", "revised"}) {
+            const std::filesystem::path source =
+                side == "redline" ? dir / (name + ".redline.docx") : fixtures / (name + "." + side + ".docx");
+            command += " '" + source.string() + "' '" + (dir / (name + "." + side + ".accepted.docx")).string() + "' '" +
+                       (dir / (name + "." + side + ".rejected.docx")).string() + "'";
+        }
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto lo_texts = [&](const std::string& file) {
+        auto package = open_package(dir / file);
+        EXPECT_TRUE(package.has_value()) << file;
+        std::vector<std::string> out;
+        if (!package) return out;
+        auto root = read_xml_part(*package, "word/document.xml");
+        EXPECT_TRUE(root.has_value()) << file;
+        if (root) paragraph_texts(*root, out);
+        return out;
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lo_texts(name + ".redline.accepted.docx"), lo_texts(name + ".revised.accepted.docx"));
+        EXPECT_EQ(lo_texts(name + ".redline.rejected.docx"), lo_texts(name + ".original.accepted.docx"));
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -94,20 +94,18 @@ TEST(ParagraphWordDiff, QuickBrownFoxExactXml) {
 }
 
 TEST(ParagraphWordDiff, StepsOfTheNormalisedDiff) {
-    auto pair = story_pair(para(run("a b, c")), para(run("x b, y")));
+    auto pair = story_pair(para(run("a, b c")), para(run("x, y c")));
     const auto& o = pair->original.blocks[0].as_paragraph()->content;
     const auto& r = pair->revised.blocks[0].as_paragraph()->content;
+    // a "," " " b " " c against x "," " " y " " c: the weak ", " between the
+    // two changes is absorbed; the final " c" holds a strong item and stays.
     const std::vector<ContentStep> steps = paragraph_word_diff(o, r);
-    // a, " ", b, ",", " ", c against x, " ", b, ",", " ", y: the change, the
-    // equal " b", then ", " absorbed into the last change (it is not last).
-    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].kind, ContentStep::Kind::Changed);
-    EXPECT_EQ(steps[0].original, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(steps[0].original, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(steps[0].revised, (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(steps[1].kind, ContentStep::Kind::Same);
-    EXPECT_EQ(steps[1].same, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {2, 2}}));
-    EXPECT_EQ(steps[2].kind, ContentStep::Kind::Changed);
-    EXPECT_EQ(steps[2].original, (std::vector<std::size_t>{3, 4, 5}));
-    EXPECT_EQ(steps[2].revised, (std::vector<std::size_t>{3, 4, 5}));
+    EXPECT_EQ(steps[1].same, (std::vector<std::pair<std::size_t, std::size_t>>{{4, 4}, {5, 5}}));
 }
 
 TEST(ParagraphWordDiff, FormattingOfEqualText) {
@@ -145,6 +143,20 @@ TEST(ParagraphWordDiff, PartialBoldSplitsTheRunExactly) {
               "</w:rPr><w:t xml:space=\"preserve\">Hel</w:t></w:r><w:r><w:t xml:space=\"preserve\">lo</w:t></w:r></w:p>");
     ASSERT_EQ(result.summary.changes.size(), 1u);
     EXPECT_EQ(result.summary.changes[0], (RedlineChange{"Hel", 1, ChangeKind::Formatting}));
+}
+
+// Runs whose properties differ only where the run key does not look are
+// joined, taking the first piece's properties.
+TEST(ParagraphWordDiff, EqualRunKeysShareOneRun) {
+    for (const bool track : {true, false}) {
+        SCOPED_TRACE(track);
+        const PairResult result = write_pair(para(run("same", "<w:lang w:val=\"en-GB\"/>")),
+                                             para(run("sa", "<w:lang w:val=\"fr-FR\"/>") +
+                                                  run("me", "<w:lang w:val=\"de-DE\"/>")),
+                                             track);
+        EXPECT_EQ(to_xml(result.node),
+                  "<w:p><w:r><w:rPr><w:lang w:val=\"fr-FR\"/></w:rPr><w:t xml:space=\"preserve\">same</w:t></w:r></w:p>");
+    }
 }
 
 TEST(ParagraphWordDiff, ParagraphPropertyChanges) {
@@ -270,6 +282,26 @@ TEST(ParagraphWordDiff, TablePairs) {
         ASSERT_EQ(last.name, "w:p");
         EXPECT_EQ(last.children.back().element().name, "w:bookmarkEnd");
     }
+}
+
+TEST(ParagraphWordDiff, ContainerPairsAreNestedStories) {
+    const auto sdt = [](std::string blocks) {
+        return "<w:sdt><w:sdtPr><w:alias w:val=\"box\"/></w:sdtPr><w:sdtContent>" + blocks + "</w:sdtContent></w:sdt>";
+    };
+    auto pair = story_pair(sdt(para(run("inside the control")) + para(run("second line kept here"))),
+                           sdt(para(run("inside the content control")) + para(run("second line kept here"))) );
+    ASSERT_NE(pair->revised.blocks[0].as_container(), nullptr);
+    const CompareOptions options = test_options();
+    PartImporter importer;
+    RedlineWriter writer = new_redline_writer(options, importer, 1);
+    const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
+    EXPECT_EQ(check_redline_structure(std::vector<XmlNode>{node}), std::vector<std::string>{});
+    const XmlElement& shell = node.element();
+    EXPECT_EQ(shell.name, "w:sdt");
+    ASSERT_NE(child(shell, "w:sdtPr"), nullptr);
+    ASSERT_NE(child(shell, "w:sdtContent"), nullptr);
+    EXPECT_EQ(render(node), "inside the {+content +}control\nsecond line kept here\n");
+    EXPECT_EQ(writer.summary.insertions, 1u);
 }
 
 TEST(ParagraphWordDiff, OtherPairsCopyTheRevisedBlock) {

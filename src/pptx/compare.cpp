@@ -1,0 +1,173 @@
+// Slide alignment, moves and the comparison entry.
+
+#include "pptx/compare.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "align/align_blocks.h"
+#include "pptx/slide_blocks.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr AlignConfig k_slide_alignment{0.3, true};
+// Above this many candidate pairs the similar-move search is skipped.
+constexpr std::size_t k_similar_move_limit = 250'000;
+constexpr double k_similar_move_threshold = 0.8;
+
+std::vector<AnchorKey> slide_keys(const std::vector<Slide>& slides, std::uint8_t tag) {
+    std::vector<AnchorKey> keys;
+    keys.reserve(slides.size());
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        if (slides[i].token_count >= 3)
+            keys.push_back({slides[i].text_hash, 0});
+        else
+            keys.push_back({i, tag});
+    }
+    return keys;
+}
+
+double jaccard(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b) {
+    const std::size_t common = common_count(a, b);
+    const std::size_t total = a.size() + b.size() - common;
+    return total == 0 ? 1.0 : static_cast<double>(common) / static_cast<double>(total);
+}
+
+// (original index, revised index) pairs: identical moves, then similar ones.
+std::vector<std::pair<std::size_t, std::size_t>> find_moves(const std::vector<Slide>& original,
+                                                            const std::vector<Slide>& revised,
+                                                            const std::vector<AlignStep>& steps) {
+    std::vector<std::size_t> deleted, inserted;
+    for (const AlignStep& step : steps) {
+        if (step.tag == AlignTag::OriginalOnly && original[step.original].token_count >= 3)
+            deleted.push_back(step.original);
+        if (step.tag == AlignTag::RevisedOnly && revised[step.revised].token_count >= 3)
+            inserted.push_back(step.revised);
+    }
+
+    std::vector<std::pair<std::size_t, std::size_t>> moves;
+    std::unordered_map<std::uint64_t, std::deque<std::size_t>> by_hash;
+    for (std::size_t j : inserted) by_hash[revised[j].text_hash].push_back(j);
+    std::unordered_set<std::size_t> moved_revised;
+    std::vector<std::size_t> deleted_left;
+    for (std::size_t i : deleted) {
+        auto found = by_hash.find(original[i].text_hash);
+        if (found != by_hash.end() && !found->second.empty()) {
+            const std::size_t j = found->second.front();
+            found->second.pop_front();
+            moves.emplace_back(i, j);
+            moved_revised.insert(j);
+        } else {
+            deleted_left.push_back(i);
+        }
+    }
+    std::vector<std::size_t> inserted_left;
+    for (std::size_t j : inserted)
+        if (!moved_revised.contains(j)) inserted_left.push_back(j);
+
+    if (deleted_left.size() * inserted_left.size() > k_similar_move_limit) return moves;
+    std::vector<std::tuple<double, std::size_t, std::size_t>> candidates;
+    for (std::size_t i : deleted_left)
+        for (std::size_t j : inserted_left) {
+            const double score = jaccard(original[i].token_ids, revised[j].token_ids);
+            if (score >= k_similar_move_threshold) candidates.emplace_back(score, i, j);
+        }
+    std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
+        if (std::get<0>(x) != std::get<0>(y)) return std::get<0>(x) > std::get<0>(y);
+        if (std::get<1>(x) != std::get<1>(y)) return std::get<1>(x) < std::get<1>(y);
+        return std::get<2>(x) < std::get<2>(y);
+    });
+    std::unordered_set<std::size_t> taken_original, taken_revised;
+    for (const auto& [score, i, j] : candidates) {
+        if (taken_original.contains(i) || taken_revised.contains(j)) continue;
+        taken_original.insert(i);
+        taken_revised.insert(j);
+        moves.emplace_back(i, j);
+    }
+    return moves;
+}
+
+}  // namespace
+
+PreviewDocument compare_slides(const std::vector<Slide>& original, const std::vector<Slide>& revised,
+                               bool track_formatting) {
+    const std::vector<AnchorKey> original_keys = slide_keys(original, 1);
+    const std::vector<AnchorKey> revised_keys = slide_keys(revised, 2);
+    std::vector<AlignStep> steps;
+    align_anchored(
+        original, revised, original_keys, revised_keys, k_slide_alignment,
+        [](const Slide& a, const Slide& b) { return dice_similarity(a.token_ids, b.token_ids); },
+        [](const Slide&, const Slide&) { return true; }, steps);
+
+    std::unordered_map<std::size_t, std::size_t> moved_to, moved_from;
+    for (const auto& [i, j] : find_moves(original, revised, steps)) {
+        moved_to[i] = j;
+        moved_from[j] = i;
+    }
+
+    PreviewDocument document;
+    for (const AlignStep& step : steps) {
+        switch (step.tag) {
+            case AlignTag::Paired: {
+                const Slide& slide = revised[step.revised];
+                const std::string name = slide_story_name(slide, fmt::format("Slide {}", step.revised + 1), "");
+                compare_slide_pair(original[step.original], slide, name, track_formatting, document.stories);
+                break;
+            }
+            case AlignTag::OriginalOnly: {
+                const Slide& slide = original[step.original];
+                const std::string lead = fmt::format("Original slide {}", step.original + 1);
+                auto found = moved_to.find(step.original);
+                if (found != moved_to.end()) {
+                    push_whole_slide_stories(
+                        document.stories, slide,
+                        slide_story_name(slide, lead, fmt::format(" (moved to slide {})", found->second + 1)),
+                        RevisionMark::MovedFrom);
+                } else {
+                    push_whole_slide_stories(document.stories, slide, slide_story_name(slide, lead, " (deleted)"),
+                                             RevisionMark::Deleted);
+                }
+                break;
+            }
+            case AlignTag::RevisedOnly: {
+                const Slide& slide = revised[step.revised];
+                const std::string lead = fmt::format("Slide {}", step.revised + 1);
+                auto found = moved_from.find(step.revised);
+                if (found != moved_from.end()) {
+                    push_whole_slide_stories(
+                        document.stories, slide,
+                        slide_story_name(slide, lead, fmt::format(" (moved from slide {})", found->second + 1)),
+                        RevisionMark::MovedTo);
+                } else {
+                    push_whole_slide_stories(document.stories, slide, slide_story_name(slide, lead, " (inserted)"),
+                                             RevisionMark::Inserted);
+                }
+                break;
+            }
+        }
+    }
+    return document;
+}
+
+Result<PresentationComparison> compare_presentations(const Package& original, const Package& revised,
+                                                     const CompareOptions& options) {
+    auto original_slides = with_context(read_presentation(original), "reading the original presentation");
+    if (!original_slides) return std::unexpected(std::move(original_slides.error()));
+    auto revised_slides = with_context(read_presentation(revised), "reading the revised presentation");
+    if (!revised_slides) return std::unexpected(std::move(revised_slides.error()));
+    PresentationComparison result;
+    result.document = compare_slides(*original_slides, *revised_slides, options.track_formatting);
+    result.summary = presentation_summary(result.document.stories);
+    return result;
+}
+
+}  // namespace vantorel

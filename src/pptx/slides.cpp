@@ -1,0 +1,632 @@
+#include "pptx/slides.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "model/tokens.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view k_xml_declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+// Group prefixes longer than this are folded into a digest, so that shapes
+// deep inside pathologically nested groups do not each carry a copy of a
+// prefix as long as the nesting (quadratic memory). Equal prefixes still give
+// equal keys, which is all the shape pairing needs.
+constexpr std::size_t k_prefix_limit = 1024;
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The last Unicode scalar value of a UTF-8 text (bytes that do not decode
+// count as U+FFFD).
+std::optional<char32_t> last_code_point(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const std::size_t length = text.size() - start;
+    char32_t value = 0;
+    std::size_t expected = 0;
+    if (lead < 0x80) {
+        value = lead;
+        expected = 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        value = lead & 0x1F;
+        expected = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+        value = lead & 0x0F;
+        expected = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+        value = lead & 0x07;
+        expected = 4;
+    } else {
+        return U'\uFFFD';
+    }
+    if (expected != length) return U'\uFFFD';
+    for (std::size_t i = start + 1; i < text.size(); ++i)
+        value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    return value;
+}
+
+// Length of the Unicode white-space character at the start of the text, or 0.
+std::size_t white_space_length(std::string_view text) {
+    const auto b0 = static_cast<unsigned char>(text[0]);
+    if (b0 == ' ' || (b0 >= 0x09 && b0 <= 0x0D)) return 1;
+    if (b0 == 0xC2 && text.size() >= 2) {
+        const auto b1 = static_cast<unsigned char>(text[1]);
+        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
+    }
+    if (text.size() < 3) return 0;
+    const auto b1 = static_cast<unsigned char>(text[1]);
+    const auto b2 = static_cast<unsigned char>(text[2]);
+    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;  // U+1680
+    if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
+    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
+    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;  // U+3000
+    return 0;
+}
+
+}  // namespace
+
+std::string collapse_white_space(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    bool pending_space = false;
+    while (i < text.size()) {
+        if (std::size_t n = white_space_length(text.substr(i))) {
+            i += n;
+            pending_space = true;
+            continue;
+        }
+        if (pending_space && !out.empty()) out += ' ';
+        pending_space = false;
+        out += text[i++];
+    }
+    return out;
+}
+
+namespace {
+
+std::string joined_hashes(std::span<const SlideParagraph* const> paragraphs) {
+    std::string out;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i) out += ',';
+        out += fmt::format("{}", paragraphs[i]->text_hash);
+    }
+    return out;
+}
+
+void append_attribute_keys(const XmlElement& element, std::span<const std::string_view> names, std::string& key) {
+    for (std::string_view name : names)
+        if (auto value = attr(element, name)) key += fmt::format("{}={};", name, *value);
+}
+
+void append_element_key(const XmlElement& element, std::string& key) {
+    key += k_xml_declaration;
+    write_xml(element, key);
+}
+
+// Every paragraph of a shape, table cells row by row and cell by cell.
+void shape_paragraphs(const SlideShape& shape, std::vector<const SlideParagraph*>& out) {
+    if (const auto* paragraphs = shape.content.paragraphs()) {
+        for (const SlideParagraph& paragraph : *paragraphs) out.push_back(&paragraph);
+    } else if (const auto* rows = shape.content.table()) {
+        for (const SlideTableRow& row : *rows)
+            for (const SlideCell& cell : row.cells)
+                for (const SlideParagraph& paragraph : cell) out.push_back(&paragraph);
+    }
+}
+
+bool is_title_type(const std::optional<Placeholder>& placeholder) {
+    return placeholder && (placeholder->type == "title" || placeholder->type == "ctrTitle");
+}
+
+// The chosen branch of an mc:AlternateContent: its first mc:Choice, else its first mc:Fallback.
+const XmlElement* chosen_alternative(const XmlElement& alternate) {
+    if (const XmlElement* choice = child(alternate, "mc:Choice")) return choice;
+    return child(alternate, "mc:Fallback");
+}
+
+void read_text_shape(const XmlElement& shape, std::string_view prefix, std::vector<SlideShape>& out) {
+    ShapeProperties properties = read_shape_properties(shape.children, "p:nvSpPr");
+    bool is_title = false;
+    bool is_body = false;
+    if (properties.placeholder) {
+        const std::string& type = properties.placeholder->type;
+        if (type == "dt" || type == "hdr" || type == "sldNum" || type == "sldImg") return;
+        is_title = type == "title" || type == "ctrTitle";
+        is_body = type == "body" || type == "obj";
+    }
+    const XmlElement* body = child(shape, "p:txBody");
+    if (!body) return;
+    std::vector<SlideParagraph> paragraphs;
+    bool has_tokens = false;
+    for (const XmlNode& node : body->children) {
+        const XmlElement* element = node.as_element();
+        if (!element || element->name != "a:p") continue;
+        paragraphs.push_back(read_slide_paragraph(*element, is_title, is_body));
+        has_tokens = has_tokens || !paragraphs.back().tokens.empty();
+    }
+    if (!has_tokens) return;
+    out.push_back(build_slide_shape(prefix, properties.id, properties.name, std::move(properties.placeholder),
+                                    ShapeContent{std::move(paragraphs)}));
+}
+
+void read_picture(const XmlElement& picture, std::string_view prefix, const ImageKeyFn& key_of,
+                  std::vector<SlideShape>& out) {
+    ShapeProperties properties = read_shape_properties(picture.children, "p:nvPicPr");
+    std::string compare_text = "[image]";
+    if (const XmlElement* blip = find_element(picture, "a:blip")) {
+        auto id = attr(*blip, "r:embed");
+        if (!id) id = attr(*blip, "r:link");
+        if (id && key_of) {
+            if (auto key = key_of(*id)) compare_text = fmt::format("[image:{:x}]", *key);
+        }
+    }
+    std::vector<SlideParagraph> paragraphs;
+    paragraphs.push_back(object_paragraph("[image]", compare_text));
+    out.push_back(build_slide_shape(prefix, properties.id, properties.name, std::move(properties.placeholder),
+                                    ShapeContent{std::move(paragraphs)}));
+}
+
+void read_graphic_frame(const XmlElement& frame, std::string_view prefix, std::vector<SlideShape>& out) {
+    ShapeProperties properties = read_shape_properties(frame.children, "p:nvGraphicFramePr");
+    if (const XmlElement* table = find_element(frame, "a:tbl")) {
+        out.push_back(build_slide_shape(prefix, properties.id, properties.name, std::move(properties.placeholder),
+                                        ShapeContent{read_slide_table_rows(table->children)}));
+        return;
+    }
+    std::string_view label = "[object]";
+    if (const XmlElement* data = find_element(frame, "a:graphicData")) {
+        if (auto uri = attr(*data, "uri")) {
+            if (ends_with(*uri, "/chart"))
+                label = "[chart]";
+            else if (uri->find("/diagram") != std::string_view::npos)
+                label = "[diagram]";
+        }
+    }
+    std::vector<SlideParagraph> paragraphs;
+    paragraphs.push_back(object_paragraph(label, label));
+    out.push_back(build_slide_shape(prefix, properties.id, properties.name, std::move(properties.placeholder),
+                                    ShapeContent{std::move(paragraphs)}));
+}
+
+}  // namespace
+
+void append_drawing_text(std::span<const XmlNode> nodes, std::string& text) {
+    for (const XmlNode& node : nodes)
+        if (const XmlElement* element = node.as_element(); element && element->name == "a:t")
+            text_content(*element, text);
+}
+
+ShapeProperties read_shape_properties(std::span<const XmlNode> children, std::string_view properties_name) {
+    ShapeProperties result;
+    const XmlElement* properties = nullptr;
+    for (const XmlNode& node : children)
+        if (const XmlElement* element = node.as_element(); element && element->name == properties_name) {
+            properties = element;
+            break;
+        }
+    if (!properties) return result;
+    for (const XmlNode& node : properties->children) {
+        const XmlElement* element = node.as_element();
+        if (element && element->name.size() >= 6 && ends_with(element->name, ":cNvPr")) {
+            if (auto id = attr(*element, "id")) result.id = *id;
+            if (auto name = attr(*element, "name")) result.name = *name;
+            break;
+        }
+    }
+    if (const XmlElement* nv = child(*properties, "p:nvPr")) {
+        if (const XmlElement* ph = child(*nv, "p:ph")) {
+            Placeholder placeholder;
+            if (auto type = attr(*ph, "type")) placeholder.type = *type;
+            if (auto idx = attr(*ph, "idx")) placeholder.idx = *idx;
+            result.placeholder = std::move(placeholder);
+        }
+    }
+    return result;
+}
+
+SlideShape build_slide_shape(std::string_view prefix, std::string_view id, std::string_view name,
+                             std::optional<Placeholder> placeholder, ShapeContent content) {
+    SlideShape shape;
+    shape.content = std::move(content);
+    shape.key = std::string(prefix) + std::string(id);
+    shape.name = std::string(prefix) + std::string(name);
+    shape.placeholder = std::move(placeholder);
+    std::vector<const SlideParagraph*> paragraphs;
+    shape_paragraphs(shape, paragraphs);
+    for (const SlideParagraph* paragraph : paragraphs)
+        shape.token_ids.insert(shape.token_ids.end(), paragraph->token_ids.begin(), paragraph->token_ids.end());
+    std::sort(shape.token_ids.begin(), shape.token_ids.end());
+    shape.text_hash = hash_text(joined_hashes(paragraphs));
+    return shape;
+}
+
+void read_shape_tree(const XmlElement& parent, std::string_view prefix, const ImageKeyFn& image_key_of,
+                     std::vector<SlideShape>& out) {
+    // One frame per element whose children are being visited. Groups extend
+    // the shared prefix; leaving a group restores it.
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next = 0;
+        std::size_t prefix_length = 0;
+        std::optional<std::string> saved_prefix;  // set when entering folded the prefix
+    };
+    std::string current(prefix);
+    std::vector<Frame> stack;
+    stack.push_back({&parent, 0, current.size(), std::nullopt});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.element->children.size()) {
+            if (frame.saved_prefix)
+                current = std::move(*frame.saved_prefix);
+            else
+                current.resize(frame.prefix_length);
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement* element = frame.element->children[frame.next++].as_element();
+        if (!element) continue;
+        const std::string& name = element->name;
+        if (name == "p:sp") {
+            read_text_shape(*element, current, out);
+        } else if (name == "p:pic") {
+            read_picture(*element, current, image_key_of, out);
+        } else if (name == "p:graphicFrame") {
+            read_graphic_frame(*element, current, out);
+        } else if (name == "p:grpSp") {
+            const ShapeProperties group = read_shape_properties(element->children, "p:nvGrpSpPr");
+            const std::size_t before = current.size();
+            std::optional<std::string> saved;
+            std::string next = current + group.name + "#" + group.id + "/";
+            if (next.size() > k_prefix_limit) {
+                saved = std::move(current);
+                next = fmt::format("~{:016x}/", hash_text(next));
+            }
+            current = std::move(next);
+            stack.push_back({element, 0, before, std::move(saved)});
+        } else if (name == "mc:AlternateContent") {
+            if (const XmlElement* chosen = chosen_alternative(*element))
+                stack.push_back({chosen, 0, current.size(), std::nullopt});
+        }
+    }
+}
+
+SlideParagraph read_slide_paragraph(const XmlElement& paragraph, bool is_title, bool is_body) {
+    SlideParagraph result;
+    result.is_title = is_title;
+    result.bulleted = is_body && !is_title;
+    const XmlElement* properties = child(paragraph, "a:pPr");
+    if (properties) {
+        for (const XmlNode& node : properties->children) {
+            const XmlElement* element = node.as_element();
+            if (!element) continue;
+            const std::string& name = element->name;
+            if (name == "a:buAutoNum" || name == "a:buChar" || name == "a:buBlip") {
+                result.bulleted = !is_title;
+                break;
+            }
+            if (name == "a:buNone") {
+                result.bulleted = false;
+                break;
+            }
+        }
+    }
+    result.properties_key = paragraph_properties_key(properties);
+
+    std::vector<DrawingRunPiece> pieces;
+    collect_run_pieces(paragraph, pieces);
+    std::optional<char32_t> context;
+    for (const DrawingRunPiece& piece : pieces) {
+        for (Token& token : tokenize(piece.text, context)) {
+            SlideToken slide_token;
+            slide_token.style = piece.style;
+            if (token.text == "\t") {
+                slide_token.kind = SlideTokenKind::Tab;
+                slide_token.compare_text = "\t";
+            } else if (token.text == "\n" || token.text == "\v") {
+                slide_token.kind = SlideTokenKind::LineBreak;
+                slide_token.compare_text = token.text;
+            } else if (token.kind == TokenKind::Space) {
+                slide_token.kind = SlideTokenKind::Space;
+                // One plain space per character, so a no-break space compares as a space.
+                std::size_t characters = 0;
+                for (char c : token.text)
+                    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+                slide_token.compare_text.assign(characters, ' ');
+            } else {
+                slide_token.kind =
+                    token.kind == TokenKind::Punctuation ? SlideTokenKind::Punctuation : SlideTokenKind::Word;
+                slide_token.compare_text = token.text;
+            }
+            slide_token.text = std::move(token.text);
+            result.tokens.push_back(std::move(slide_token));
+        }
+        if (auto last = last_code_point(piece.text)) context = last;
+    }
+    finish_slide_paragraph(result);
+    return result;
+}
+
+void collect_run_pieces(const XmlElement& element, std::vector<DrawingRunPiece>& out) {
+    // mc:AlternateContent may nest inside a chosen branch; walk with a stack.
+    std::vector<std::pair<const XmlElement*, std::size_t>> stack{{&element, 0}};
+    while (!stack.empty()) {
+        auto& [current, next] = stack.back();
+        if (next >= current->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement* item = current->children[next++].as_element();
+        if (!item) continue;
+        if (item->name == "a:r" || item->name == "a:fld") {
+            DrawingRunPiece piece{drawing_text(item->children), run_properties_key(child(*item, "a:rPr"))};
+            if (!piece.text.empty()) out.push_back(std::move(piece));
+        } else if (item->name == "a:br") {
+            out.push_back({"\n", run_properties_key(child(*item, "a:rPr"))});
+        } else if (item->name == "mc:AlternateContent") {
+            if (const XmlElement* chosen = chosen_alternative(*item)) stack.push_back({chosen, 0});
+        }
+    }
+}
+
+std::string drawing_text(std::span<const XmlNode> run_children) {
+    std::string text;
+    for (std::size_t i = 0; i < run_children.size(); ++i) {
+        const XmlElement* element = run_children[i].as_element();
+        if (element && element->name == "a:t") {
+            text_content(*element, text);
+            append_drawing_text(run_children.subspan(i + 1), text);
+            break;
+        }
+    }
+    return text;
+}
+
+std::uint64_t run_properties_key(const XmlElement* run_properties) {
+    if (!run_properties) return 0;
+    static constexpr std::array<std::string_view, 7> k_attributes{"b", "i", "u", "strike", "sz", "baseline", "cap"};
+    std::string key;
+    append_attribute_keys(*run_properties, k_attributes, key);
+    for (const XmlNode& node : run_properties->children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        const std::string& name = element->name;
+        if (name == "a:latin" || name == "a:ea" || name == "a:cs" || name == "a:solidFill" || name == "a:highlight")
+            append_element_key(*element, key);
+    }
+    return key.empty() ? 0 : hash_text(key);
+}
+
+std::uint64_t paragraph_properties_key(const XmlElement* paragraph_properties) {
+    if (!paragraph_properties) return 0;
+    static constexpr std::array<std::string_view, 5> k_attributes{"lvl", "algn", "indent", "marL", "rtl"};
+    std::string key;
+    append_attribute_keys(*paragraph_properties, k_attributes, key);
+    for (const XmlNode& node : paragraph_properties->children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        const std::string& name = element->name;
+        if (name.starts_with("a:bu") && name != "a:buSzPct" && name != "a:buClr") append_element_key(*element, key);
+    }
+    // An a:pPr without counted content still differs from no a:pPr.
+    return hash_text(key);
+}
+
+SlideParagraph object_paragraph(std::string_view label, std::string_view compare_text) {
+    SlideParagraph paragraph;
+    paragraph.tokens.push_back({std::string(label), std::string(compare_text), 0, SlideTokenKind::Object});
+    finish_slide_paragraph(paragraph);
+    return paragraph;
+}
+
+void finish_slide_paragraph(SlideParagraph& paragraph) {
+    paragraph.token_ids.clear();
+    std::string compare;
+    for (const SlideToken& token : paragraph.tokens) {
+        if (token.kind == SlideTokenKind::Word || token.kind == SlideTokenKind::Object)
+            paragraph.token_ids.push_back(hash_text(token.compare_text));
+        compare += token.compare_text;
+    }
+    std::sort(paragraph.token_ids.begin(), paragraph.token_ids.end());
+    paragraph.token_count = paragraph.token_ids.size();
+    paragraph.text_hash = hash_text(collapse_white_space(compare));
+}
+
+std::vector<SlideTableRow> read_slide_table_rows(std::span<const XmlNode> table_children) {
+    std::vector<SlideTableRow> rows;
+    for (const XmlNode& node : table_children)
+        if (const XmlElement* element = node.as_element(); element && element->name == "a:tr")
+            rows.push_back(read_slide_table_row(*element));
+    return rows;
+}
+
+SlideTableRow read_slide_table_row(const XmlElement& row) {
+    SlideTableRow result;
+    for (const XmlNode& node : row.children) {
+        const XmlElement* cell = node.as_element();
+        if (!cell || cell->name != "a:tc") continue;
+        if (attr(*cell, "hMerge") == "1") continue;
+        if (attr(*cell, "vMerge") == "1") continue;
+        result.cells.push_back(cell_paragraphs(child(*cell, "a:txBody")));
+    }
+    finish_table_row(result);
+    return result;
+}
+
+std::vector<SlideParagraph> cell_paragraphs(const XmlElement* text_body) {
+    std::vector<SlideParagraph> paragraphs;
+    if (!text_body) return paragraphs;
+    for (const XmlNode& node : text_body->children)
+        if (const XmlElement* element = node.as_element(); element && element->name == "a:p")
+            paragraphs.push_back(read_slide_paragraph(*element, false, false));
+    return paragraphs;
+}
+
+void finish_table_row(SlideTableRow& row) {
+    row.token_ids.clear();
+    row.text.clear();
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        if (c) row.text += '\t';
+        for (std::size_t p = 0; p < row.cells[c].size(); ++p) {
+            const SlideParagraph& paragraph = row.cells[c][p];
+            if (p) row.text += '\n';
+            row.text += paragraph_display_text(paragraph);
+            row.token_ids.insert(row.token_ids.end(), paragraph.token_ids.begin(), paragraph.token_ids.end());
+        }
+    }
+    std::sort(row.token_ids.begin(), row.token_ids.end());
+    row.token_count = row.token_ids.size();
+}
+
+std::optional<std::uint64_t> image_key(std::span<const Relationship> relationships, const Package& package,
+                                       std::string_view part_name, std::string_view relationship_id) {
+    for (const Relationship& relationship : relationships) {
+        if (relationship.id != relationship_id) continue;
+        if (relationship.external) return hash_text(relationship.target);
+        const Part* part = find_part(package, resolve_part_target(part_name, relationship.target));
+        if (!part) return std::nullopt;
+        return hash_bytes(part->data);
+    }
+    return std::nullopt;
+}
+
+std::string paragraph_display_text(const SlideParagraph& paragraph) {
+    std::string text;
+    for (const SlideToken& token : paragraph.tokens) text += token.text;
+    return text;
+}
+
+SlidePartMap slide_part_names(std::span<const Relationship> relationships) {
+    SlidePartMap map;
+    for (const Relationship& relationship : relationships) {
+        if (relationship.external || !ends_with(relationship.rel_type, "/slide")) continue;
+        map[relationship.id] = resolve_part_target("ppt/presentation.xml", relationship.target);
+    }
+    return map;
+}
+
+namespace {
+
+void slide_paragraphs(const Slide& slide, std::vector<const SlideParagraph*>& out) {
+    for (const SlideShape& shape : slide.shapes) shape_paragraphs(shape, out);
+    for (const SlideParagraph& paragraph : slide.notes) out.push_back(&paragraph);
+}
+
+std::vector<SlideParagraph> read_notes(const Package& package, std::span<const Relationship> relationships,
+                                       std::string_view slide_part) {
+    std::vector<SlideParagraph> notes;
+    const Relationship* notes_relationship = nullptr;
+    for (const Relationship& relationship : relationships)
+        if (!relationship.external && ends_with(relationship.rel_type, "/notesSlide")) {
+            notes_relationship = &relationship;
+            break;
+        }
+    if (!notes_relationship) return notes;
+    auto root = read_xml_part(package, resolve_part_target(slide_part, notes_relationship->target));
+    if (!root) return notes;  // unreadable notes: the slide simply has none
+    const XmlElement* data = child(*root, "p:cSld");
+    const XmlElement* tree = data ? child(*data, "p:spTree") : nullptr;
+    if (!tree) return notes;
+    std::vector<SlideShape> shapes;
+    // Pictures in notes are never resolved: they read "[image]".
+    read_shape_tree(*tree, "", ImageKeyFn{}, shapes);
+    for (SlideShape& shape : shapes) {
+        if (!shape.placeholder || shape.placeholder->type != "body") continue;
+        if (auto* paragraphs = std::get_if<0>(&shape.content.value))
+            for (SlideParagraph& paragraph : *paragraphs) notes.push_back(std::move(paragraph));
+    }
+    return notes;
+}
+
+Result<Slide> read_slide(const Package& package, const std::string& part_name) {
+    auto root = read_xml_part(package, part_name);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto relationships = read_relationships(package, part_name);
+    if (!relationships) return std::unexpected(std::move(relationships.error()));
+
+    Slide slide;
+    if (const XmlElement* data = child(*root, "p:cSld")) {
+        if (const XmlElement* tree = child(*data, "p:spTree")) {
+            const std::vector<Relationship>& rels = *relationships;
+            ImageKeyFn key_of = [&](std::string_view id) { return image_key(rels, package, part_name, id); };
+            read_shape_tree(*tree, "", key_of, slide.shapes);
+        }
+    }
+    auto title_shape = std::find_if(slide.shapes.begin(), slide.shapes.end(),
+                                    [](const SlideShape& shape) { return is_title_type(shape.placeholder); });
+    if (title_shape != slide.shapes.end()) {
+        std::rotate(slide.shapes.begin(), title_shape, title_shape + 1);
+        std::vector<const SlideParagraph*> paragraphs;
+        shape_paragraphs(slide.shapes.front(), paragraphs);
+        std::string joined;
+        for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+            if (i) joined += ' ';
+            joined += paragraph_display_text(*paragraphs[i]);
+        }
+        std::string title = collapse_white_space(joined);
+        if (!title.empty()) slide.title = std::move(title);
+    }
+    slide.notes = read_notes(package, *relationships, part_name);
+    slide.hidden = attr(*root, "show") == "0";
+
+    std::vector<const SlideParagraph*> paragraphs;
+    slide_paragraphs(slide, paragraphs);
+    for (const SlideParagraph* paragraph : paragraphs)
+        slide.token_ids.insert(slide.token_ids.end(), paragraph->token_ids.begin(), paragraph->token_ids.end());
+    std::sort(slide.token_ids.begin(), slide.token_ids.end());
+    slide.token_count = slide.token_ids.size();
+    slide.text_hash = hash_text(joined_hashes(paragraphs));
+    return slide;
+}
+
+}  // namespace
+
+Result<std::vector<Slide>> read_presentation(const Package& package) {
+    if (has_part(package, "word/document.xml") || !has_part(package, "ppt/presentation.xml"))
+        return fail("not a PowerPoint presentation: missing ppt/presentation.xml");
+    auto root = read_xml_part(package, "ppt/presentation.xml");
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto relationships = read_relationships(package, "ppt/presentation.xml");
+    if (!relationships) return std::unexpected(std::move(relationships.error()));
+    const SlidePartMap parts = slide_part_names(*relationships);
+
+    std::vector<Slide> slides;
+    const XmlElement* list = child(*root, "p:sldIdLst");
+    if (!list) return slides;
+    for (const XmlNode& node : list->children) {
+        const XmlElement* entry = node.as_element();
+        if (!entry || entry->name != "p:sldId") continue;
+        auto id = attr(*entry, "r:id");
+        if (!id) continue;
+        auto found = parts.find(std::string(*id));
+        if (found == parts.end()) continue;
+        auto slide = reading_context(read_slide(package, found->second), found->second);
+        if (!slide) return std::unexpected(std::move(slide.error()));
+        slides.push_back(std::move(*slide));
+    }
+    return slides;
+}
+
+Result<std::vector<std::vector<std::string>>> presentation_text(const Package& package) {
+    auto slides = read_presentation(package);
+    if (!slides) return std::unexpected(std::move(slides.error()));
+    std::vector<std::vector<std::string>> texts;
+    for (const Slide& slide : *slides) {
+        std::vector<const SlideParagraph*> paragraphs;
+        slide_paragraphs(slide, paragraphs);
+        std::vector<std::string>& entry = texts.emplace_back();
+        for (const SlideParagraph* paragraph : paragraphs) entry.push_back(paragraph_display_text(*paragraph));
+    }
+    return texts;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,348 @@
+#include "preview/reader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "compare/sections.h"
+#include "numbering/numbering.h"
+#include "preview/styles.h"
+#include "preview/tables.h"
+#include "rels/rels.h"
+
+namespace vantorel {
+namespace {
+
+// Block reading that also reports which of the appended blocks are
+// paragraphs met directly among the nodes (not inside a content control,
+// custom XML or table): only those can carry the section breaks that the
+// section list counts.
+void read_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<PreviewBlock>& blocks,
+                 std::vector<std::size_t>* direct_paragraphs) {
+    std::vector<CommentAnchor> pending;
+    for (const XmlNode& node : nodes) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        const std::string& name = element->name;
+        if (name == "w:p") {
+            PreviewParagraph paragraph = read_paragraph_block(context, *element);
+            if (!pending.empty()) {
+                paragraph.comment_anchors.insert(paragraph.comment_anchors.begin(), pending.begin(), pending.end());
+                pending.clear();
+            }
+            if (direct_paragraphs) direct_paragraphs->push_back(blocks.size());
+            blocks.emplace_back(std::move(paragraph));
+        } else if (name == "w:tbl") {
+            if (context.depth < max_block_depth) blocks.emplace_back(read_table(context, *element));
+        } else if (name == "w:sdt" || name == "w:customXml") {
+            if (context.depth >= max_block_depth) continue;
+            const XmlElement* inner = name == "w:sdt" ? child(*element, "w:sdtContent") : element;
+            if (!inner) continue;
+            StoryContext nested = context;
+            nested.depth = context.depth + 1;
+            read_blocks(nested, inner->children, blocks, nullptr);
+        } else if (name == "w:commentRangeStart") {
+            if (auto id = attr(*element, "w:id")) pending.push_back({std::string(*id), 0, CommentAnchorKind::Start});
+        } else if (name == "w:commentRangeEnd") {
+            auto id = attr(*element, "w:id");
+            if (!id || blocks.empty()) continue;
+            if (PreviewParagraph* last = blocks.back().paragraph()) {
+                std::size_t length = 0;
+                for (const PreviewRun& run : last->runs) length += run.text.size();
+                last->comment_anchors.push_back({std::string(*id), length, CommentAnchorKind::End});
+            }
+        }
+    }
+}
+
+std::string story_name(bool is_header, std::string_view type, std::size_t section) {
+    std::string_view pages = type == "first" ? "first page" : type == "even" ? "even pages" : "default pages";
+    return fmt::format("{} ({}, section {})", is_header ? "Header" : "Footer", pages, section + 1);
+}
+
+HeaderFooterType reference_type(std::string_view type) {
+    if (type == "first") return HeaderFooterType::First;
+    if (type == "even") return HeaderFooterType::Even;
+    return HeaderFooterType::Default;
+}
+
+std::optional<ImageFormat> picture_format(std::string_view bytes) {
+    if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8)) return ImageFormat::Png;
+    if (bytes.size() < 3) return std::nullopt;
+    if (bytes.substr(0, 3) == "\xFF\xD8\xFF") return ImageFormat::Jpeg;
+    if (bytes.size() >= 6 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")) return ImageFormat::Gif;
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::shared_ptr<const std::string>, ImageFormat>> load_picture(const Package& package,
+                                                                                       const std::string& part,
+                                                                                       const std::string& id) {
+    auto relationships = read_relationships(package, part);
+    if (!relationships) return std::nullopt;
+    auto found = std::find_if(relationships->begin(), relationships->end(),
+                              [&](const Relationship& relationship) { return relationship.id == id; });
+    if (found == relationships->end() || found->external) return std::nullopt;
+    const Part* target = find_part(package, resolve_part_target(part, found->target));
+    if (!target) return std::nullopt;
+    auto format = picture_format(target->data);
+    if (!format) return std::nullopt;
+    return std::pair{std::make_shared<const std::string>(target->data), *format};
+}
+
+bool has_revised_text(const PreviewParagraph& paragraph, std::size_t from, std::size_t to) {
+    std::size_t offset = 0;
+    for (const PreviewRun& run : paragraph.runs) {
+        std::size_t end = offset + run.text.size();
+        if (on_revised_side(run.mark) && std::max(from, offset) < std::min(to, end)) return true;
+        offset = end;
+    }
+    return false;
+}
+
+bool paragraph_on_revised_side(const PreviewParagraph& paragraph) {
+    if (paragraph.runs.empty()) return on_revised_side(paragraph.mark);
+    return std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
+                       [](const PreviewRun& run) { return on_revised_side(run.mark); });
+}
+
+struct PageWalk {
+    const SectionStarts& starts;
+    std::uint32_t page = 1;
+    bool empty = true;
+    std::size_t index = 0;
+
+    void visit(PreviewParagraph& paragraph, bool in_table) {
+        std::size_t i = index++;
+        auto start = std::find_if(starts.begin(), starts.end(), [&](const auto& entry) { return entry.first == i; });
+        if (start != starts.end()) {
+            std::uint32_t before = page;
+            ++page;
+            if ((start->second == SectionStart::OddPage && before % 2 == 1) ||
+                (start->second == SectionStart::EvenPage && before % 2 == 0))
+                ++page;
+            empty = true;
+        }
+        if (!in_table && paragraph.format.page_break_before && paragraph_on_revised_side(paragraph)) {
+            ++page;
+            empty = true;
+        }
+        bool pending = empty;
+        std::size_t after = 0;
+        bool assigned = false;
+        std::size_t length = 0;
+        for (const PreviewRun& run : paragraph.runs) length += run.text.size();
+        for (const BreakMark& mark : paragraph.breaks) {
+            if (!assigned && !(mark.kind == BreakKind::RenderedPage && mark.offset == 0)) {
+                paragraph.page = page;
+                assigned = true;
+            }
+            if (!mark.revised) continue;
+            if (mark.kind == BreakKind::Page) {
+                ++page;
+                empty = true;
+                pending = true;
+                after = mark.offset + 1;
+            } else if (mark.kind == BreakKind::RenderedPage) {
+                if (!pending || has_revised_text(paragraph, after, mark.offset)) ++page;
+                empty = false;
+                pending = false;
+            }
+        }
+        if (!assigned) paragraph.page = page;
+        if (pending && has_revised_text(paragraph, after, length)) empty = false;
+    }
+};
+
+}  // namespace
+
+void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<PreviewBlock>& blocks) {
+    read_blocks(context, nodes, blocks, nullptr);
+}
+
+Result<std::vector<StorySource>> document_stories(const Package& package) {
+    std::vector<StorySource> stories;
+    stories.push_back({"Document", "word/document.xml", {}, StoryContainer::Root, StoryKind::Body});
+    stories.push_back({"Footnotes", "word/footnotes.xml", {}, StoryContainer::FootnoteList, StoryKind::Footnotes});
+    stories.push_back({"Endnotes", "word/endnotes.xml", {}, StoryContainer::EndnoteList, StoryKind::Endnotes});
+    auto refs = section_story_refs(package);
+    if (!refs) return std::unexpected(std::move(refs.error()));
+    for (const auto& [slot, part] : *refs) {
+        StoryReference reference{static_cast<std::size_t>(slot.section), slot.is_header, slot.reference_type};
+        auto existing = std::find_if(stories.begin() + 3, stories.end(),
+                                     [&](const StorySource& story) { return story.part == part; });
+        if (existing != stories.end()) {
+            existing->references.push_back(std::move(reference));
+            continue;
+        }
+        stories.push_back({story_name(slot.is_header, slot.reference_type, reference.section), part,
+                           {std::move(reference)}, StoryContainer::Root,
+                           slot.is_header ? StoryKind::Header : StoryKind::Footer});
+    }
+    return stories;
+}
+
+void resolve_images(std::vector<PreviewBlock>& blocks, const Package& package, ImageCache& cache) {
+    std::vector<PreviewParagraph*> paragraphs;
+    paragraph_blocks(blocks, paragraphs);
+    for (PreviewParagraph* paragraph : paragraphs) {
+        for (ImageRef& image : paragraph->images) {
+            if (!image.part) continue;
+            auto key = std::pair{*image.part, image.relationship_id};
+            auto found = cache.find(key);
+            if (found == cache.end())
+                found = cache.emplace(key, load_picture(package, key.first, key.second)).first;
+            if (found->second) {
+                image.data = found->second->first;
+                image.format = found->second->second;
+            } else {
+                image.data.reset();
+                image.format.reset();
+            }
+        }
+    }
+}
+
+std::uint32_t estimate_pages(const SectionStarts& starts, std::vector<PreviewBlock>& blocks) {
+    PageWalk walk{starts};
+    std::vector<PreviewParagraph*> cell_paragraphs;
+    for (PreviewBlock& block : blocks) {
+        if (PreviewParagraph* paragraph = block.paragraph()) {
+            walk.visit(*paragraph, false);
+            continue;
+        }
+        cell_paragraphs.clear();
+        for (PreviewRow& row : block.table()->rows)
+            for (PreviewCell& cell : row.cells) paragraph_blocks(cell.blocks, cell_paragraphs);
+        for (PreviewParagraph* paragraph : cell_paragraphs) walk.visit(*paragraph, true);
+    }
+    return walk.page;
+}
+
+Result<PreviewDocument> read_preview(const Package& package) {
+    if (auto ok = require_word_document(package, "Reading tracked changes"); !ok) return std::unexpected(ok.error());
+    auto sheet = std::make_shared<const StyleSheet>(read_document_styles(package));
+    auto numbering = std::make_shared<const Numbering>(document_numbering(package, *sheet));
+    auto sources = document_stories(package);
+    if (!sources) return std::unexpected(std::move(sources.error()));
+
+    PreviewDocument document;
+    std::vector<std::pair<StoryReference, std::size_t>> references;
+    std::optional<std::size_t> body_index;
+    std::vector<std::size_t> body_direct_paragraphs;  // indices into the body's blocks
+    bool body_final_section = false;
+
+    for (StorySource& source : *sources) {
+        auto root = read_xml_part(package, source.part);
+        if (!root) continue;
+        StoryContext context = new_story_context();
+        context.part = std::make_shared<const std::string>(source.part);
+        context.style_sheet = sheet;
+        context.numbering = numbering;
+        Story story{source.name, source.kind, {}};
+
+        if (source.container == StoryContainer::Root) {
+            const XmlElement* container = &*root;
+            if (source.kind == StoryKind::Body) {
+                container = child(*root, "w:body");
+                if (!container) return fail("no w:body");
+                if (body_index) {
+                    read_story_blocks(context, container->children, story.blocks);
+                } else {
+                    document.sections = collect_section_layouts(container->children);
+                    body_final_section = has_child(*container, "w:sectPr");
+                    read_blocks(context, container->children, story.blocks, &body_direct_paragraphs);
+                }
+            } else {
+                read_story_blocks(context, container->children, story.blocks);
+            }
+        } else {
+            std::string_view note = source.container == StoryContainer::FootnoteList ? "w:footnote" : "w:endnote";
+            for (const XmlNode& node : root->children) {
+                const XmlElement* element = node.as_element();
+                if (!element || element->name != note || attr(*element, "w:type")) continue;
+                StoryContext note_context = context;
+                if (auto id = attr(*element, "w:id")) note_context.note_id = std::string(*id);
+                read_story_blocks(note_context, element->children, story.blocks);
+            }
+            if (story.blocks.empty()) continue;
+        }
+        std::size_t index = document.stories.size();
+        if (story.kind == StoryKind::Body && !body_index) body_index = index;
+        for (StoryReference& reference : source.references) references.emplace_back(std::move(reference), index);
+        document.stories.push_back(std::move(story));
+    }
+
+    for (const auto& [reference, index] : references) {
+        if (reference.section >= document.sections.size()) continue;
+        auto& list = reference.is_header ? document.sections[reference.section].headers
+                                         : document.sections[reference.section].footers;
+        list.emplace_back(reference_type(reference.type), index);
+    }
+
+    ImageCache cache;
+    for (Story& story : document.stories) resolve_images(story.blocks, package, cache);
+
+    std::vector<const PreviewParagraph*> paragraphs;
+    for (const Story& story : document.stories) {
+        paragraphs.clear();
+        paragraph_blocks(story.blocks, paragraphs);
+        auto add_font = [&](const std::string& font) {
+            if (std::find(document.fonts.begin(), document.fonts.end(), font) == document.fonts.end())
+                document.fonts.push_back(font);
+        };
+        for (const PreviewParagraph* paragraph : paragraphs) {
+            for (const StyleSpan& span : paragraph->style_spans) add_font(span.style.font);
+            add_font(paragraph->mark_style.font);
+        }
+    }
+
+    if (body_index) {
+        Story& body = document.stories[*body_index];
+        // Body paragraph order of the direct paragraphs that end a section.
+        std::vector<std::size_t> section_ends;
+        std::size_t paragraph_count = 0;
+        {
+            std::size_t next_direct = 0;
+            std::vector<const PreviewParagraph*> in_block;
+            for (std::size_t b = 0; b < body.blocks.size(); ++b) {
+                const PreviewBlock& block = body.blocks[b];
+                if (const PreviewParagraph* paragraph = block.paragraph()) {
+                    while (next_direct < body_direct_paragraphs.size() && body_direct_paragraphs[next_direct] < b)
+                        ++next_direct;
+                    bool direct = next_direct < body_direct_paragraphs.size() && body_direct_paragraphs[next_direct] == b;
+                    if (direct && paragraph->ends_section) section_ends.push_back(paragraph_count);
+                    ++paragraph_count;
+                } else {
+                    in_block.clear();
+                    for (const PreviewRow& row : block.table()->rows)
+                        for (const PreviewCell& cell : row.cells) paragraph_blocks(cell.blocks, in_block);
+                    paragraph_count += in_block.size();
+                }
+            }
+        }
+        const std::size_t n = document.sections.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            std::optional<std::size_t> last;
+            if (body_final_section && i + 1 == n) {
+                if (paragraph_count > 0) last = paragraph_count - 1;
+            } else if (i < section_ends.size()) {
+                last = section_ends[i];
+            }
+            document.sections[i].last_paragraph = last;
+        }
+        SectionStarts starts;
+        for (std::size_t k = 1; k < n; ++k) {
+            if (document.sections[k].start == SectionStart::Continuous) continue;
+            if (auto previous = document.sections[k - 1].last_paragraph)
+                starts.emplace_back(*previous + 1, document.sections[k].start);
+        }
+        document.page_count = estimate_pages(starts, body.blocks);
+    }
+
+    document.default_tab_stop = sheet->default_tab_stop;
+    document.even_and_odd_headers = sheet->even_and_odd_headers;
+    return document;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,78 @@
+#pragma once
+// Reading a Word package into the preview model: the stories (body,
+// footnotes, endnotes, one per header or footer part), their blocks, the
+// sections with their header and footer stories, pictures, fonts and the
+// page on which Word last laid out each body paragraph.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "preview/model.h"
+#include "preview/paragraphs.h"
+#include "preview/sections.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// How a story's blocks are found in its part.
+enum class StoryContainer : std::uint8_t {
+    FootnoteList,  // every w:footnote child of the root is a note
+    EndnoteList,   // every w:endnote child
+    Root,          // the body's w:body, or the w:hdr / w:ftr root itself
+};
+
+// One section reference that shows a header or footer story.
+struct StoryReference {
+    std::size_t section = 0;  // from 0, in body order
+    bool is_header = false;   // false: footer
+    std::string type;         // w:type as written; "default" when absent
+
+    bool operator==(const StoryReference&) const = default;
+};
+
+// One story before its part is read.
+struct StorySource {
+    std::string name;
+    std::string part;
+    std::vector<StoryReference> references;  // headers and footers only
+    StoryContainer container = StoryContainer::Root;
+    StoryKind kind = StoryKind::Body;
+
+    bool operator==(const StorySource&) const = default;
+};
+
+// (part, relationship id) -> the picture's bytes and format, or none.
+using ImageCache = std::map<std::pair<std::string, std::string>,
+                            std::optional<std::pair<std::shared_ptr<const std::string>, ImageFormat>>>;
+
+// Where a section other than the first begins: (body paragraph index, start type).
+using SectionStarts = std::vector<std::pair<std::size_t, SectionStart>>;
+
+// The preview of a Word package. Errors: those of require_word_document
+// ("Reading tracked changes"), of reading word/document.xml and its
+// relationships, and "no w:body".
+Result<PreviewDocument> read_preview(const Package& package);
+
+// The body, footnotes and endnotes, then one story per header or footer part
+// in section order (a part used by several sections is one story).
+Result<std::vector<StorySource>> document_stories(const Package& package);
+
+// Appends the blocks among the nodes (paragraphs, tables, the contents of
+// content controls and custom XML); other elements are skipped.
+void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<PreviewBlock>& blocks);
+
+// Fills data and format of every picture in the blocks, tables included.
+void resolve_images(std::vector<PreviewBlock>& blocks, const Package& package, ImageCache& cache);
+
+// Sets the page of every body paragraph and returns the page count.
+std::uint32_t estimate_pages(const SectionStarts& starts, std::vector<PreviewBlock>& blocks);
+
+}  // namespace vantorel

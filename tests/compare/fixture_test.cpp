@@ -1,0 +1,225 @@
+// Redlines of the committed document pairs (fixtures/pairs, made by
+// fixtures/make_fixtures.py with LibreOffice and python-docx) read back as
+// their inputs: accepting every change gives the revised texts and rejecting
+// every change the original texts, in our own resolution and in LibreOffice;
+// the packages are sound for python's XML parser and for python-docx.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "compare/build.h"
+#include "compare/sections.h"
+#include "package/package.h"
+#include "revisions/revisions.h"
+
+namespace vantorel {
+namespace {
+
+const std::filesystem::path kPairs = std::filesystem::path(VANTOREL_FIXTURES) / "pairs";
+
+std::vector<std::string> pair_names() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kPairs)) {
+        const std::string file = entry.path().filename().string();
+        const std::string suffix = ".original.docx";
+        if (file.ends_with(suffix)) names.insert(file.substr(0, file.size() - suffix.size()));
+    }
+    return {names.begin(), names.end()};
+}
+
+CompareOptions test_options() { return {"Vantorel Test", "2024-06-01T12:00:00Z", true}; }
+
+// Paragraph texts of a part after resolving it; empty when the part is missing.
+std::vector<std::string> part_texts(const Package& package, std::string_view part, const RevisionDecider& decider) {
+    std::vector<std::string> texts;
+    Result<XmlElement> root = read_xml_part(package, part);
+    if (!root) return texts;
+    resolve_revisions(*root, decider);
+    if (part == "word/document.xml") {
+        if (const XmlElement* body = child(*root, "w:body")) paragraph_texts(*body, texts);
+    } else {
+        paragraph_texts(*root, texts);
+    }
+    return texts;
+}
+
+// Non-empty paragraph texts of every note, sorted: notes are matched by text,
+// not by position or id.
+std::vector<std::string> note_texts(const Package& package, std::string_view part, const RevisionDecider& decider) {
+    std::vector<std::string> texts = part_texts(package, part, decider);
+    std::erase_if(texts, [](const std::string& text) {
+        return text.find_first_not_of(" \t\n") == std::string::npos;
+    });
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::uint64_t section_count(const Package& package) {
+    Result<XmlElement> root = read_xml_part(package, "word/document.xml");
+    if (!root) return 0;
+    const XmlElement* body = child(*root, "w:body");
+    return body ? count_section_breaks(*body) : 0;
+}
+
+// Stories where LibreOffice's reading is known to differ from the redline's
+// meaning, (pair, story) -> why. Accept and Reject are both skipped there.
+const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDiffers = {
+    // The original's first-page header sits in a section without a title page.
+    {{"pd_first_header_removed", "headers"}, "first-page story not shown"},
+    // The original's third section is gone: its stories are counted untracked.
+    {{"pd_sections_fewer", "headers"}, "untracked stories"},
+    // LibreOffice pairs footnote references with notes by position, not by id.
+    {{"lo_footnotes", "footnotes"}, "notes paired by position"},
+    // A first-page header of a later section keeps both versions in LibreOffice.
+    {{"pd_sections_first_even", "headers"}, "later first-page header not resolved"},
+    // LibreOffice joins the paragraphs around a rejected block content control.
+    {{"pd_content_controls", "body"}, "content control paragraphs joined"},
+    // LibreOffice joins list paragraphs around a rejected inserted list item.
+    {{"pd_lists", "body"}, "list paragraphs joined"},
+};
+
+// Pairs where the story writer leaves an empty paragraph after Reject All
+// (an inserted paragraph next to a table, in a cell or before a table).
+const std::set<std::string> kEmptyParagraphAfterReject = {"pd_moves_table", "pd_table"};
+
+struct Built {
+    Package original;
+    Package revised;
+    Redline redline;
+};
+
+Result<Built> build_pair(const std::string& name) {
+    Result<Package> original = open_package(kPairs / (name + ".original.docx"));
+    if (!original) return fail(std::move(original.error()));
+    Result<Package> revised = open_package(kPairs / (name + ".revised.docx"));
+    if (!revised) return fail(std::move(revised.error()));
+    Result<Redline> redline = build_redline(*original, *revised, test_options(), true);
+    if (!redline) return fail(std::move(redline.error()));
+    // Read back from its bytes, as any reader of the file would.
+    Result<std::string> bytes = package_bytes(redline->package);
+    if (!bytes) return fail(std::move(bytes.error()));
+    Result<Package> reread = read_package(*bytes);
+    if (!reread) return fail(std::move(reread.error()));
+    redline->package = std::move(*reread);
+    return Built{std::move(*original), std::move(*revised), std::move(*redline)};
+}
+
+TEST(RedlineFixtures, ThereAreEnoughVariedPairs) {
+    const std::vector<std::string> names = pair_names();
+    EXPECT_GE(names.size(), 20u);
+}
+
+// Our own resolution of each story of the redline gives each input back.
+TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
+    for (const std::string& name : pair_names()) {
+        SCOPED_TRACE(name);
+        Result<Built> built = build_pair(name);
+        ASSERT_TRUE(built) << built.error().to_string();
+        const Package& redline = built->redline.package;
+
+        EXPECT_EQ(part_texts(redline, "word/document.xml", accept_all),
+                  part_texts(built->revised, "word/document.xml", accept_all));
+        if (!kEmptyParagraphAfterReject.contains(name))
+            EXPECT_EQ(part_texts(redline, "word/document.xml", reject_all),
+                      part_texts(built->original, "word/document.xml", accept_all));
+        for (const char* notes : {"word/footnotes.xml", "word/endnotes.xml"}) {
+            SCOPED_TRACE(notes);
+            EXPECT_EQ(note_texts(redline, notes, accept_all), note_texts(built->revised, notes, accept_all));
+            EXPECT_EQ(note_texts(redline, notes, reject_all), note_texts(built->original, notes, accept_all));
+        }
+
+        Result<SectionStoryRefs> original_refs = section_story_refs(built->original);
+        Result<SectionStoryRefs> revised_refs = section_story_refs(built->revised);
+        Result<SectionStoryRefs> redline_refs = section_story_refs(redline);
+        ASSERT_TRUE(original_refs && revised_refs && redline_refs);
+        for (const auto& [slot, part] : *revised_refs) {
+            SCOPED_TRACE(part);
+            ASSERT_TRUE(redline_refs->contains(slot));
+            EXPECT_EQ(part_texts(redline, redline_refs->at(slot), accept_all),
+                      part_texts(built->revised, part, accept_all));
+        }
+        // Rejecting shows the original's stories where the redline has the
+        // revised document's sections.
+        if (section_count(redline) != section_count(built->revised)) continue;
+        for (const auto& [slot, part] : *original_refs) {
+            if (slot.section >= section_count(built->revised)) continue;
+            SCOPED_TRACE(part);
+            ASSERT_TRUE(redline_refs->contains(slot));
+            EXPECT_EQ(part_texts(redline, redline_refs->at(slot), reject_all),
+                      part_texts(built->original, part, accept_all));
+        }
+    }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool python_has(const std::string& module) {
+    const std::string probe = "/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+// What users' tools make of the redlines: python's XML parser, python-docx
+// and LibreOffice (loading, Accept All, Reject All), all in one run.
+TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
+    if (!std::filesystem::exists("/usr/bin/python3") || !python_has("docx"))
+        GTEST_SKIP() << "/usr/bin/python3 with python3-docx is not installed";
+    const bool have_libreoffice =
+        std::system("command -v soffice >/dev/null 2>&1") == 0 && python_has("uno");
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vantorel-redpkg-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> names = pair_names();
+    for (const std::string& name : names) {
+        Result<Built> built = build_pair(name);
+        ASSERT_TRUE(built) << name << ": " << built.error().to_string();
+        ASSERT_TRUE(save_package(built->redline.package, folder / (name + ".redline.docx")));
+        std::filesystem::copy_file(kPairs / (name + ".original.docx"), folder / (name + ".original.docx"));
+        std::filesystem::copy_file(kPairs / (name + ".revised.docx"), folder / (name + ".revised.docx"));
+    }
+    const std::filesystem::path output = folder / "result.json";
+    const std::string command = "/usr/bin/python3 '" +
+                                (std::filesystem::path(VANTOREL_FIXTURES) / "check_redlines.py").string() + "' '" +
+                                folder.string() + "' > '" + output.string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string text = read_file(output);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(status, 0) << command;
+    const nlohmann::json results = nlohmann::json::parse(text);
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const nlohmann::json& result = results.at(name);
+        EXPECT_EQ(result.at("structure"), nlohmann::json::array());
+        EXPECT_EQ(result.at("python_docx"), "");
+        if (!have_libreoffice) continue;
+        ASSERT_EQ(result.at("lo_error"), "");
+        for (const char* story : {"body", "footnotes", "endnotes", "headers"}) {
+            SCOPED_TRACE(story);
+            if (kLibreOfficeDiffers.contains({name, story})) continue;
+            EXPECT_EQ(result.at("accept").at(story), result.at("revised").at(story));
+            if (std::string(story) == "body" && kEmptyParagraphAfterReject.contains(name)) continue;
+            EXPECT_EQ(result.at("reject").at(story), result.at("original").at(story));
+        }
+    }
+    if (!have_libreoffice) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,371 @@
+// The package-level steps of a redline: starting ids, namespaces,
+// relationship keys, section story references, header and footer parts,
+// comments and notes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "compare/build.h"
+#include "compare/comments.h"
+#include "compare/context.h"
+#include "compare/sections.h"
+#include "package/package.h"
+#include "rels/rels.h"
+
+namespace vantorel {
+namespace {
+
+const std::filesystem::path kPairs = std::filesystem::path(VANTOREL_FIXTURES) / "pairs";
+
+constexpr std::string_view kTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+
+Package with_parts(std::initializer_list<std::pair<std::string, std::string>> parts) {
+    Package package;
+    for (const auto& [name, data] : parts) put_part(package, name, data);
+    return package;
+}
+
+XmlElement parse(std::string_view text) {
+    Result<XmlElement> element = parse_xml(text);
+    EXPECT_TRUE(element) << (element ? "" : element.error().to_string());
+    return element ? *element : XmlElement();
+}
+
+Package open(const std::string& name) {
+    Result<Package> package = open_package(kPairs / name);
+    EXPECT_TRUE(package) << name;
+    return package ? *package : Package{};
+}
+
+TEST(StartingIds, RevisionIdsComeFromEveryXmlPart) {
+    struct Case {
+        std::string xml;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {"<a/>", 1},
+        {"<a w:id=\"41\"/><b w:id=\"7\"/>", 42},
+        {"<a w:id=\"-1\"/><b w:id=\"x3\"/>", 1},
+        {"<a w:id=\"99999999999999999999999\"/><b w:id=\"3\"/>", 4},
+        // Ids Word cannot read back (above 31 bits) do not move the start.
+        {"<a w:id=\"5000000000\"/><b w:id=\"12\"/>", 13},
+        {"<a w:id=\"2147483647\"/>", 2147483648},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const Package package = with_parts({{"word/comments.xml", c.xml}, {"word/media/x.bin", "w:id=\"900\""}});
+        EXPECT_EQ(starting_revision_id(package), c.expected);
+    }
+    // A part that is not UTF-8 is skipped.
+    EXPECT_EQ(starting_revision_id(with_parts({{"a.xml", "\xff w:id=\"50\""}})), 1u);
+}
+
+TEST(StartingIds, DrawingIdsFindTheIdAttributeAnywhereInTheTag) {
+    const Package package = with_parts(
+        {{"word/document.xml", "<wp:docPr id=\"7\" name=\"a\"/><wp:docPr name=\"b\" id=\"12\"/><wp:docPr name=\"c\"/>"}});
+    EXPECT_EQ(starting_drawing_id(package), 13u);
+    EXPECT_EQ(starting_drawing_id(with_parts({{"word/document.xml", "<w:p/>"}})), 1u);
+}
+
+// Bookmark ids above 32 bits must not push revision ids out of what Word
+// and the change list can carry.
+TEST(BuildRedline, HugeBookmarkIdsKeepRevisionIdsReadable) {
+    const Package original = open("pd_big_ids.original.docx");
+    const Package revised = open("pd_big_ids.revised.docx");
+    Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    ASSERT_FALSE(redline->summary.changes.empty());
+    for (const RedlineChange& change : redline->summary.changes) EXPECT_NE(change.id, 0u) << change.text;
+    Result<XmlElement> root = read_xml_part(redline->package, "word/document.xml");
+    ASSERT_TRUE(root);
+    for (const char* name : {"w:ins", "w:del"}) {
+        std::vector<const XmlElement*> marks;
+        descendants_named(*root, name, marks);
+        ASSERT_FALSE(marks.empty());
+        for (const XmlElement* mark : marks) EXPECT_LE(*unsigned_decimal(*attr(*mark, "w:id")), max_revision_id);
+    }
+}
+
+TEST(MergeNamespaces, ConflictingPrefixIsRenumberedAndTheSourceRenamed) {
+    XmlElement target = parse("<w:document xmlns:w=\"W\" xmlns:a=\"A-revised\" xmlns:a1=\"taken\"/>");
+    XmlElement source = parse("<w:document xmlns:w=\"W\" xmlns:a=\"A-original\" xmlns:x=\"X\">"
+                              "<a:pic a:id=\"1\"/></w:document>");
+    merge_namespaces(target, source);
+    EXPECT_EQ(attr(target, "xmlns:a2"), "A-original");
+    EXPECT_EQ(attr(target, "xmlns:x"), "X");
+    EXPECT_EQ(attr(target, "xmlns:a"), "A-revised");
+    EXPECT_EQ(attr(source, "xmlns:a2"), "A-original");
+    ASSERT_NE(child(source, "a2:pic"), nullptr);
+    EXPECT_EQ(attr(*child(source, "a2:pic"), "a2:id"), "1");
+}
+
+TEST(MergeNamespaces, IgnorablePrefixesAreJoined) {
+    XmlElement target = parse("<w:document mc:Ignorable=\"w14\"/>");
+    XmlElement source = parse("<w:document mc:Ignorable=\"w14  w15\"/>");
+    merge_namespaces(target, source);
+    EXPECT_EQ(attr(target, "mc:Ignorable"), "w14 w15");
+    EXPECT_EQ(attr(target, "xmlns:mc"), markup_compatibility_namespace);
+    XmlElement same = parse("<w:document mc:Ignorable=\"w14 w15\"/>");
+    merge_namespaces(same, source);
+    EXPECT_FALSE(attr(same, "xmlns:mc"));
+}
+
+TEST(RelationshipContentKeys, KeysNameWhatTheRelationshipPointsTo) {
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"t\" Target=\"media/a.png\"/>"
+        "<Relationship Id=\"rId2\" Type=\"t\" Target=\"media/b.png\"/>"
+        "<Relationship Id=\"rId3\" Type=\"t\" Target=\"media/gone.png\"/>"
+        "<Relationship Id=\"rId4\" Type=\"t\" Target=\"https://x.test/\" TargetMode=\"External\"/>"
+        "</Relationships>";
+    const Package package = with_parts({{"word/document.xml", "<w:document/>"},
+                                        {"word/_rels/document.xml.rels", rels},
+                                        {"word/media/a.png", "same bytes"},
+                                        {"word/media/b.png", "same bytes"}});
+    Result<RelationshipKeys> keys = relationship_content_keys(package, "word/document.xml");
+    ASSERT_TRUE(keys);
+    EXPECT_TRUE(keys->at("rId1").starts_with("part:"));
+    EXPECT_EQ(keys->at("rId1").size(), 5u + 16u);
+    EXPECT_EQ(keys->at("rId1"), keys->at("rId2"));
+    EXPECT_EQ(keys->at("rId3"), "missing:word/media/gone.png");
+    EXPECT_EQ(keys->at("rId4"), "ext:https://x.test/");
+    Result<RelationshipKeys> none = relationship_content_keys(package, "word/styles.xml");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+}
+
+Package sections_package(std::string_view body) {
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"h\" Target=\"header1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"h\" Target=\"header2.xml\"/>"
+        "<Relationship Id=\"rId3\" Type=\"f\" Target=\"footer1.xml\"/>"
+        "<Relationship Id=\"rId9\" Type=\"x\" Target=\"https://x.test/\" TargetMode=\"External\"/>"
+        "</Relationships>";
+    return with_parts({{"word/document.xml", "<w:document><w:body>" + std::string(body) + "</w:body></w:document>"},
+                       {"word/_rels/document.xml.rels", rels}});
+}
+
+TEST(SectionStoryRefs, SectionsInheritAndLaterReferencesWin) {
+    const Package package = sections_package(
+        "<w:p><w:pPr><w:sectPr><w:headerReference r:id=\"rId1\"/><w:headerReference w:type=\"default\" r:id=\"rId2\"/>"
+        "<w:footerReference w:type=\"first\" r:id=\"rId3\"/><w:headerReference w:type=\"even\"/>"
+        "<w:headerReference w:type=\"even\" r:id=\"rId9\"/></w:sectPr></w:pPr></w:p>"
+        "<w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr></w:p></w:tc></w:tr></w:tbl>"
+        "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId1\"/></w:sectPr>");
+    Result<SectionStoryRefs> refs = section_story_refs(package);
+    ASSERT_TRUE(refs) << refs.error().to_string();
+    const SectionStoryRefs expected = {
+        {{0, false, "first"}, "word/footer1.xml"},
+        {{0, true, "default"}, "word/header2.xml"},
+        {{1, false, "first"}, "word/footer1.xml"},
+        {{1, true, "default"}, "word/header2.xml"},
+        {{1, true, "first"}, "word/header1.xml"},
+    };
+    EXPECT_EQ(*refs, expected);
+    Result<SectionStoryRefs> no_body = section_story_refs(with_parts({{"word/document.xml", "<w:document/>"}}));
+    ASSERT_FALSE(no_body);
+    EXPECT_EQ(no_body.error().message(), "no w:body");
+}
+
+TEST(SectionPairing, GroupsAndSectionsOnlyTheOriginalHas) {
+    const SectionStoryRefs original = {{{0, true, "default"}, "o1"}, {{1, true, "default"}, "o2"},
+                                       {{2, true, "default"}, "o2"}, {{2, true, "first"}, "o3"}};
+    const SectionStoryRefs revised = {{{0, true, "default"}, "r1"}, {{0, true, "first"}, "r1"},
+                                      {{1, true, "default"}, "r1"}};
+    std::set<std::string> not_shown;
+    const std::vector<SlotGroup> groups = pair_section_slots(original, revised, 2, not_shown);
+    const std::vector<SlotGroup> expected = {
+        {"o1", "r1", {{0, true, "default"}}},
+        {"o2", "r1", {{1, true, "default"}}},
+        {std::nullopt, "r1", {{0, true, "first"}}},
+    };
+    EXPECT_EQ(groups, expected);
+    EXPECT_EQ(not_shown, (std::set<std::string>{"o2", "o3"}));
+}
+
+TEST(HeaderFooterParts, NewPartsFillGapsAndGetTheirContentType) {
+    Package package = with_parts({{"[Content_Types].xml", std::string(kTypes)},
+                                  {"word/header1.xml", "<w:hdr/>"},
+                                  {"word/header3.xml", "<w:hdr/>"}});
+    EXPECT_EQ(add_header_footer_part(package, true), "word/header2.xml");
+    EXPECT_EQ(add_header_footer_part(package, true), "word/header4.xml");
+    EXPECT_EQ(add_header_footer_part(package, false), "word/footer1.xml");
+    Result<XmlElement> types = read_xml_part(package, "[Content_Types].xml");
+    ASSERT_TRUE(types);
+    ASSERT_EQ(types->children.size(), 3u);
+    EXPECT_EQ(attr(types->children[2].element(), "ContentType"),
+              "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
+    remove_content_type_override(types->children, "/word/header2.xml");
+    EXPECT_EQ(types->children.size(), 2u);
+    Package no_types;
+    EXPECT_FALSE(add_header_footer_part(no_types, true));
+}
+
+// An original first-page header the revised document lacks goes into a new
+// part, referenced from the section; when the redline's sections cannot be
+// matched the part is taken out again, and then its changes are not reported.
+TEST(BuildRedlineSections, SummaryDescribesOnlyThePartsThatStay) {
+    const Package original = open("pd_first_header_removed.original.docx");
+    const Package revised = open("pd_first_header_removed.revised.docx");
+    Result<SectionStoryRefs> original_refs = section_story_refs(original);
+    ASSERT_TRUE(original_refs);
+
+    for (const bool extra_section : {false, true}) {
+        SCOPED_TRACE(extra_section);
+        RedlineContext context{{"T", "2024-01-01T00:00:00Z", true}, {}, original, revised, 100, 1, 0, true};
+        Package redline = revised;
+        if (extra_section) {
+            Result<XmlElement> root = read_xml_part(redline, "word/document.xml");
+            ASSERT_TRUE(root);
+            XmlElement* body = child(*root, "w:body");
+            body->children.insert(body->children.begin(),
+                                  XmlNode(parse("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>")));
+            write_xml_part(redline, "word/document.xml", *root);
+        }
+        const Package before = redline;
+        ASSERT_TRUE(build_redline_sections(context, redline));
+        if (!extra_section) {
+            EXPECT_GT(context.summary.deletions, 0u);
+            EXPECT_FALSE(context.summary.changes.empty());
+            EXPECT_EQ(context.summary.untracked_stories, 0u);
+            Result<XmlElement> root = read_xml_part(redline, "word/document.xml");
+            ASSERT_TRUE(root);
+            std::vector<const XmlElement*> references;
+            descendants_named(*root, "w:headerReference", references);
+            bool first = false;
+            for (const XmlElement* reference : references) first |= attr(*reference, "w:type") == "first";
+            EXPECT_TRUE(first);
+        } else {
+            EXPECT_EQ(context.summary.deletions, 0u);
+            EXPECT_TRUE(context.summary.changes.empty());
+            EXPECT_EQ(context.summary.untracked_stories, 2u);  // first-page header and footer
+            std::vector<std::string> names_before, names_after;
+            for (const Part& part : before.parts) names_before.push_back(part.name);
+            for (const Part& part : redline.parts) names_after.push_back(part.name);
+            EXPECT_EQ(names_after, names_before);
+            Result<XmlElement> types = read_xml_part(redline, "[Content_Types].xml");
+            ASSERT_TRUE(types);
+            for (const XmlNode& node : types->children)
+                if (node.is_element() && node.element().name == "Override")
+                    EXPECT_TRUE(has_part(redline, attr(node.element(), "PartName")->substr(1)));
+        }
+    }
+}
+
+TEST(Comments, ContentKeyCollapsesWhiteSpace) {
+    const XmlElement a = parse("<w:comment w:author=\"Ann\" w:id=\"1\"><w:p><w:r><w:t> Two  words</w:t></w:r></w:p>"
+                               "<w:p><w:r><w:t>more\u00a0</w:t></w:r></w:p></w:comment>");
+    EXPECT_EQ(comment_content_key(a), (CommentContentKey{"Ann", "Two words more"}));
+}
+
+// Shared threads stay single; the deleted sentence's thread comes over
+// with new ids after the revised document's highest, its reply kept a reply.
+TEST(Comments, DeletedThreadIsMergedWithItsReply) {
+    const Package original = open("pd_comments_replies.original.docx");
+    const Package revised = open("pd_comments_replies.revised.docx");
+    const CommentIdMap ids = match_word_comments(original, revised);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids.at("2"), "7");
+    EXPECT_EQ(ids.at("3"), "8");
+
+    Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    Result<XmlElement> comments = read_xml_part(redline->package, "word/comments.xml");
+    ASSERT_TRUE(comments);
+    std::vector<std::string> comment_ids;
+    for (const XmlNode& node : comments->children) comment_ids.emplace_back(*attr(node.element(), "w:id"));
+    EXPECT_EQ(comment_ids, (std::vector<std::string>{"0", "1", "5", "6", "7", "8"}));
+    Result<XmlElement> extended = read_xml_part(redline->package, "word/commentsExtended.xml");
+    ASSERT_TRUE(extended);
+    const XmlElement& reply = extended->children.back().element();
+    EXPECT_EQ(attr(reply, "w15:paraId"), "10000004");
+    EXPECT_EQ(attr(reply, "w15:paraIdParent"), "10000003");
+
+    Result<Redline> without = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, false);
+    ASSERT_TRUE(without);
+    EXPECT_EQ(*find_part(without->package, "word/comments.xml"), *find_part(revised, "word/comments.xml"));
+}
+
+// The original's comment sits on a picture that the revised document drops,
+// and the revised document has no comments part: the redline needs both the
+// imported picture's relationship and the new comments relationship.
+TEST(Comments, NewCommentsPartKeepsImportedRelationships) {
+    const Package original = open("pd_comments_new_part.original.docx");
+    const Package revised = open("pd_comments_new_part.revised.docx");
+    ASSERT_FALSE(has_part(revised, "word/comments.xml"));
+    Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    Result<std::vector<Relationship>> relationships = read_relationships(redline->package, "word/document.xml");
+    ASSERT_TRUE(relationships);
+    bool comments = false, image = false;
+    std::set<std::string> ids;
+    for (const Relationship& relationship : *relationships) {
+        EXPECT_TRUE(ids.insert(relationship.id).second) << relationship.id;
+        comments |= relationship.rel_type.ends_with("/comments");
+        if (relationship.rel_type.ends_with("/image")) {
+            image = true;
+            EXPECT_TRUE(has_part(redline->package, resolve_part_target("word/document.xml", relationship.target)));
+        }
+    }
+    EXPECT_TRUE(comments);
+    EXPECT_TRUE(image);
+    Result<XmlElement> merged = read_xml_part(redline->package, "word/comments.xml");
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->children.size(), 1u);
+}
+
+TEST(Notes, PutAndDropOrdinaryNotes) {
+    XmlElement root = parse("<w:footnotes> <w:footnote w:type=\"separator\" w:id=\"-1\"/><w:footnote w:id=\"1\"><a/>"
+                            "</w:footnote><w:endnote w:id=\"1\"/><w:footnote w:id=\"2\"/></w:footnotes>");
+    std::vector<XmlNode> content;
+    content.emplace_back(XmlElement("b"));
+    put_note(root.children, 0, "2", std::move(content));
+    EXPECT_NE(child(root.children[4].element(), "b"), nullptr);
+    put_note(root.children, 0, "9", {});
+    drop_ordinary_notes(root.children, 0);
+    ASSERT_EQ(root.children.size(), 2u);
+    EXPECT_EQ(attr(root.children[0].element(), "w:type"), "separator");
+    EXPECT_EQ(root.children[1].element().name, "w:endnote");
+}
+
+TEST(Notes, MaxNoteIdReadsPlainDecimalsOnly) {
+    const Package package = with_parts({{"word/footnotes.xml",
+                                         "<w:footnotes><w:footnote w:id=\"-1\"/><w:footnote w:id=\"+7\"/>"
+                                         "<w:footnote w:id=\"0x9\"/><w:endnote w:id=\"40\"/></w:footnotes>"}});
+    EXPECT_EQ(max_note_id(package, 0), 7u);
+    EXPECT_EQ(max_note_id(package, 1), 0u);
+}
+
+// A footnote reference deleted with its paragraph, where the revised
+// document has no footnotes part: the part is made from the original's
+// separators plus the deleted note.
+TEST(Notes, DeletedNoteGetsANewFootnotesPart) {
+    const Package original = open("pd_footnote_new_part.original.docx");
+    const Package revised = open("pd_footnote_new_part.revised.docx");
+    Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    Result<XmlElement> notes = read_xml_part(redline->package, "word/footnotes.xml");
+    ASSERT_TRUE(notes);
+    std::vector<std::string> ids;
+    for (const XmlNode& node : notes->children) ids.emplace_back(*attr(node.element(), "w:id"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"-1", "0", "1"}));
+    EXPECT_NE(find_element(notes->children[2].element(), "w:delText"), nullptr);
+    Result<std::vector<Relationship>> relationships = read_relationships(redline->package, "word/document.xml");
+    ASSERT_TRUE(relationships);
+    EXPECT_TRUE(std::ranges::any_of(*relationships, [](const Relationship& r) { return r.rel_type.ends_with("/footnotes"); }));
+}
+
+TEST(BuildRedline, PresentationsAreRefused) {
+    const Package word = open("lo_text.original.docx");
+    const Package slides = with_parts({{"ppt/presentation.xml", "<p:presentation/>"}});
+    Result<Redline> redline = build_redline(word, slides, {}, true);
+    ASSERT_FALSE(redline);
+    EXPECT_EQ(redline.error().message(), "A redline works on Word documents, and this is a PowerPoint presentation");
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,284 @@
+#include "preview/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "package/package.h"
+
+namespace vantorel {
+namespace {
+
+constexpr std::string_view word_ns =
+    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+    R"(xmlns:wp="wp" xmlns:a="a")";
+
+std::string document(std::string_view body) {
+    return "<w:document " + std::string(word_ns) + "><w:body>" + std::string(body) + "</w:body></w:document>";
+}
+
+std::string relationships(std::string_view entries) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           std::string(entries) + "</Relationships>";
+}
+
+std::string relationship(std::string_view id, std::string_view kind, std::string_view target) {
+    return "<Relationship Id=\"" + std::string(id) +
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + std::string(kind) +
+           "\" Target=\"" + std::string(target) + "\"/>";
+}
+
+std::string header(std::string_view text, std::string_view root = "w:hdr") {
+    return "<" + std::string(root) + " " + std::string(word_ns) + "><w:p><w:r><w:t>" + std::string(text) +
+           "</w:t></w:r></w:p></" + std::string(root) + ">";
+}
+
+std::string para(std::string_view text, std::string_view ppr = "") {
+    return "<w:p>" + (ppr.empty() ? std::string() : "<w:pPr>" + std::string(ppr) + "</w:pPr>") + "<w:r><w:t>" +
+           std::string(text) + "</w:t></w:r></w:p>";
+}
+
+Package package_of(std::string_view body, std::vector<Part> extra = {}) {
+    Package package;
+    package.parts.push_back({"word/document.xml", document(body)});
+    for (Part& part : extra) package.parts.push_back(std::move(part));
+    return package;
+}
+
+std::vector<std::string> paragraph_texts(const Story& story) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(story.blocks, paragraphs);
+    std::vector<std::string> out;
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        std::string text;
+        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> pages(const PreviewDocument& document) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(document.stories.at(0).blocks, paragraphs);
+    std::vector<std::uint32_t> out;
+    for (const PreviewParagraph* paragraph : paragraphs) out.push_back(paragraph->page);
+    return out;
+}
+
+TEST(PreviewReader, Errors) {
+    Package slides;
+    slides.parts.push_back({"ppt/presentation.xml", "<p:presentation/>"});
+    EXPECT_EQ(read_preview(slides).error().to_string(),
+              "Reading tracked changes works on Word documents, and this is a PowerPoint presentation");
+    Package bodiless;
+    bodiless.parts.push_back({"word/document.xml", "<w:document xmlns:w=\"w\"/>"});
+    EXPECT_EQ(read_preview(bodiless).error().to_string(), "no w:body");
+    Package broken;
+    broken.parts.push_back({"word/document.xml", "<w:document>"});
+    EXPECT_EQ(read_preview(broken).error().message(), "cannot parse word/document.xml");
+}
+
+TEST(PreviewReader, NotesStories) {
+    const std::string separators =
+        "<w:footnotes " + std::string(word_ns) +
+        "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p/></w:footnote></w:footnotes>";
+    const std::string endnotes =
+        "<w:endnotes " + std::string(word_ns) +
+        "><w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/><w:t> one</w:t></w:r></w:p></w:endnote>"
+        "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/><w:t> two</w:t></w:r></w:p><w:p/></w:endnote></w:endnotes>";
+    auto preview = read_preview(package_of(para("a&lt;") + "<w:p><w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p>",
+                                           {{"word/footnotes.xml", separators}, {"word/endnotes.xml", endnotes}}));
+    ASSERT_TRUE(preview) << preview.error().to_string();
+    ASSERT_EQ(preview->stories.size(), 2u);
+    EXPECT_EQ(preview->stories[0].kind, StoryKind::Body);
+    EXPECT_EQ(preview->stories[1].name, "Endnotes");
+    EXPECT_EQ(preview->stories[1].kind, StoryKind::Endnotes);
+    EXPECT_EQ(paragraph_texts(preview->stories[1]), (std::vector<std::string>{"2 one", "5 two", ""}));
+    EXPECT_EQ(paragraph_texts(preview->stories[0]), (std::vector<std::string>{"a<", "[2]"}));
+    EXPECT_EQ(preview->page_count, 1u);
+    EXPECT_EQ(preview->default_tab_stop, 720);
+}
+
+TEST(PreviewReader, HeaderAndFooterStoriesPerSection) {
+    const std::string rels = relationships(relationship("rId1", "header", "header1.xml") +
+                                           relationship("rId2", "footer", "footer1.xml") +
+                                           relationship("rId3", "header", "header2.xml") +
+                                           relationship("rId9", "header", "missing.xml"));
+    const std::string body =
+        para("one", "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
+                    "<w:footerReference r:id=\"rId2\"/></w:sectPr>") +
+        para("two", "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId3\"/><w:titlePg/>"
+                    "<w:type w:val=\"continuous\"/></w:sectPr>") +
+        para("three") +
+        "<w:sectPr><w:headerReference w:type=\"even\" r:id=\"rId9\"/><w:pgSz w:w=\"16838\" w:h=\"11906\"/></w:sectPr>";
+    auto preview = read_preview(package_of(body, {{"word/_rels/document.xml.rels", rels},
+                                                  {"word/header1.xml", header("H1")},
+                                                  {"word/footer1.xml", header("F1", "w:ftr")},
+                                                  {"word/header2.xml", header("H2")}}));
+    ASSERT_TRUE(preview) << preview.error().to_string();
+    std::vector<std::string> names;
+    for (const Story& story : preview->stories) names.push_back(story.name);
+    // Missing parts leave no story; footers come before headers within a section.
+    EXPECT_EQ(names, (std::vector<std::string>{"Document", "Footer (default pages, section 1)",
+                                               "Header (default pages, section 1)", "Header (first page, section 2)"}));
+    EXPECT_EQ(preview->stories[1].kind, StoryKind::Footer);
+    EXPECT_EQ(paragraph_texts(preview->stories[3]), (std::vector<std::string>{"H2"}));
+    using T = HeaderFooterType;
+    using Refs = std::vector<std::pair<T, std::size_t>>;
+    ASSERT_EQ(preview->sections.size(), 3u);
+    EXPECT_EQ(preview->sections[0].headers, (Refs{{T::Default, 2}}));
+    EXPECT_EQ(preview->sections[0].footers, (Refs{{T::Default, 1}}));
+    // Later sections inherit what they do not override.
+    EXPECT_EQ(preview->sections[1].headers, (Refs{{T::Default, 2}, {T::First, 3}}));
+    EXPECT_EQ(preview->sections[1].footers, (Refs{{T::Default, 1}}));
+    EXPECT_EQ(preview->sections[2].headers, (Refs{{T::Default, 2}, {T::First, 3}}));
+    EXPECT_EQ(preview->sections[0].last_paragraph, 0u);
+    EXPECT_EQ(preview->sections[1].last_paragraph, 1u);
+    EXPECT_EQ(preview->sections[2].last_paragraph, 2u);
+    EXPECT_EQ(preview->sections[2].page_width, 16838);
+    // The continuous section starts no page; the last one does.
+    EXPECT_EQ(pages(*preview), (std::vector<std::uint32_t>{1, 1, 2}));
+    EXPECT_EQ(preview->page_count, 2u);
+}
+
+TEST(PreviewReader, SharedHeaderIsOneStory) {
+    const std::string rels = relationships(relationship("rId1", "header", "header1.xml"));
+    const std::string sect = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/></w:sectPr>";
+    auto preview = read_preview(package_of(para("a", sect) + para("b", sect) + para("c") + sect,
+                                           {{"word/_rels/document.xml.rels", rels},
+                                            {"word/header1.xml", header("H")}}));
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->stories.size(), 2u);
+    EXPECT_EQ(preview->stories[1].name, "Header (default pages, section 1)");
+    for (const SectionLayout& section : preview->sections)
+        EXPECT_EQ(section.headers, (std::vector<std::pair<HeaderFooterType, std::size_t>>{{HeaderFooterType::Default, 1}}));
+    auto sources = document_stories(package_of(para("a", sect) + para("b", sect) + para("c") + sect,
+                                               {{"word/_rels/document.xml.rels", rels}}));
+    ASSERT_TRUE(sources);
+    ASSERT_EQ(sources->size(), 4u);
+    EXPECT_EQ((*sources)[3].references.size(), 3u);
+    EXPECT_EQ((*sources)[3].references[2], (StoryReference{2, true, "default"}));
+}
+
+// A section break read out of a content control is not one the section list
+// counts: it must not shift later sections onto the wrong paragraphs.
+TEST(PreviewReader, SectionBreaksInsideContentControlsDoNotShiftSections) {
+    const std::string a4 = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
+    const std::string body = para("first", "<w:sectPr>" + a4 + "</w:sectPr>") +
+                             "<w:sdt><w:sdtContent>" + para("boxed", "<w:sectPr/>") + "</w:sdtContent></w:sdt>" +
+                             para("second", "<w:sectPr><w:type w:val=\"oddPage\"/></w:sectPr>") + para("third") +
+                             "<w:sectPr><w:type w:val=\"evenPage\"/></w:sectPr>";
+    auto preview = read_preview(package_of(body));
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->sections.size(), 3u);
+    EXPECT_EQ(preview->sections[0].page_width, 11906);
+    EXPECT_EQ(preview->sections[0].last_paragraph, 0u);
+    EXPECT_EQ(preview->sections[1].last_paragraph, 2u);  // "second", not "boxed"
+    EXPECT_EQ(preview->sections[2].last_paragraph, 3u);
+    // The odd-page section starts after page 1 on page 3; the even-page one after page 3 on 4.
+    EXPECT_EQ(pages(*preview), (std::vector<std::uint32_t>{1, 3, 3, 4}));
+    EXPECT_EQ(preview->page_count, 4u);
+}
+
+TEST(PreviewReader, PageEstimates) {
+    struct Case {
+        std::string name;
+        std::string body;
+        std::vector<std::uint32_t> pages;
+        std::uint32_t count;
+    };
+    const std::string br_page = "<w:r><w:br w:type=\"page\"/></w:r>";
+    const std::vector<Case> cases = {
+        {"only final section", "<w:sectPr/>", {}, 1},
+        {"odd after page 1", para("a", "<w:sectPr/>") + para("b") + "<w:sectPr><w:type w:val=\"oddPage\"/></w:sectPr>",
+         {1, 3}, 3},
+        {"even after page 1", para("a", "<w:sectPr/>") + para("b") + "<w:sectPr><w:type w:val=\"evenPage\"/></w:sectPr>",
+         {1, 2}, 2},
+        {"page break before first", para("a", "<w:pageBreakBefore/>") + para("b"), {2, 2}, 2},
+        {"deleted page break before",
+         "<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:del><w:r><w:delText>x</w:delText></w:r></w:del></w:p>", {1}, 1},
+        {"rendered break after explicit break",
+         "<w:p><w:r><w:t>a</w:t></w:r>" + br_page + "</w:p><w:p><w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>",
+         {1, 2}, 2},
+        {"rendered break after text", para("a") + "<w:p><w:r><w:t>b</w:t><w:lastRenderedPageBreak/><w:t>c</w:t></w:r></w:p>",
+         {1, 1}, 2},
+        {"rendered break at start", para("a") + "<w:p><w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>", {1, 2}, 2},
+        {"deleted page break", "<w:p><w:del><w:r><w:br w:type=\"page\"/></w:r></w:del></w:p>" + para("b"), {1, 1}, 1},
+        {"page break then text", "<w:p>" + br_page + "<w:r><w:t>x</w:t><w:lastRenderedPageBreak/></w:r></w:p>", {1}, 3},
+        {"table paragraphs", "<w:tbl><w:tr><w:tc>" + para("a", "<w:pageBreakBefore/>") + "</w:tc><w:tc>" +
+                                 "<w:p><w:r><w:t>b</w:t></w:r>" + br_page + "</w:p></w:tc></w:tr></w:tbl>" + para("c"),
+         {1, 1, 2}, 2},
+    };
+    for (const Case& test : cases) {
+        auto preview = read_preview(package_of(test.body));
+        ASSERT_TRUE(preview) << test.name;
+        EXPECT_EQ(pages(*preview), test.pages) << test.name;
+        EXPECT_EQ(preview->page_count, test.count) << test.name;
+    }
+    auto empty = read_preview(package_of("<w:sectPr/>"));
+    ASSERT_TRUE(empty);
+    ASSERT_EQ(empty->sections.size(), 1u);
+    EXPECT_FALSE(empty->sections[0].last_paragraph);
+}
+
+TEST(PreviewReader, CommentAnchorsBetweenBlocks) {
+    const std::string body =
+        "<w:commentRangeStart w:id=\"1\"/>" + para("ab") + "<w:commentRangeEnd w:id=\"1\"/>"
+        "<w:commentRangeStart w:id=\"2\"/><w:tbl><w:tr><w:tc><w:commentRangeStart w:id=\"3\"/>" + para("cell") +
+        "</w:tc></w:tr></w:tbl><w:commentRangeEnd w:id=\"2\"/>" + para("after") +
+        "<w:commentRangeStart/><w:commentRangeStart w:id=\"4\"/>";
+    auto preview = read_preview(package_of(body));
+    ASSERT_TRUE(preview);
+    const auto& blocks = preview->stories[0].blocks;
+    ASSERT_EQ(blocks.size(), 3u);
+    using K = CommentAnchorKind;
+    EXPECT_EQ(blocks[0].paragraph()->comment_anchors,
+              (std::vector<CommentAnchor>{{"1", 0, K::Start}, {"1", 2, K::End}}));
+    EXPECT_EQ(blocks[1].table()->rows[0].cells[0].blocks[0].paragraph()->comment_anchors,
+              (std::vector<CommentAnchor>{{"3", 0, K::Start}}));
+    EXPECT_EQ(blocks[2].paragraph()->comment_anchors, (std::vector<CommentAnchor>{{"2", 0, K::Start}}));
+}
+
+TEST(PreviewReader, PicturesAndFonts) {
+    const std::string png("\x89PNG\r\n\x1A\nrest", 12);
+    const std::string drawing = [](std::string_view id) {
+        return "<w:r><w:drawing><wp:extent cx=\"10\" cy=\"20\"/><a:blip r:embed=\"" + std::string(id) +
+               "\"/></w:drawing></w:r>";
+    }("rId1");
+    auto picture = [](std::string_view id) {
+        return "<w:r><w:drawing><wp:extent cx=\"10\" cy=\"20\"/><a:blip r:embed=\"" + std::string(id) +
+               "\"/></w:drawing></w:r>";
+    };
+    const std::string body = "<w:p>" + picture("rId1") + picture("rId1") + picture("rId2") + picture("rId3") +
+                             picture("rId4") + picture("rId5") + "</w:p>" +
+                             "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>a</w:t></w:r></w:p>";
+    const std::string rels = relationships(
+        relationship("rId1", "image", "media/a.png") + relationship("rId2", "image", "media/b.bin") +
+        relationship("rId3", "image", "media/none.png") + relationship("rId4", "image", "/word/media/c.gif") +
+        "<Relationship Id=\"rId5\" Type=\"x\" Target=\"http://example.invalid/d.png\" TargetMode=\"External\"/>");
+    auto preview = read_preview(package_of(body, {{"word/_rels/document.xml.rels", rels},
+                                                  {"word/media/a.png", png},
+                                                  {"word/media/b.bin", "BM123456"},
+                                                  {"word/media/c.gif", "GIF89a..."}}));
+    ASSERT_TRUE(preview);
+    const auto& images = preview->stories[0].blocks[0].paragraph()->images;
+    ASSERT_EQ(images.size(), 6u);
+    ASSERT_TRUE(images[0].data);
+    EXPECT_EQ(*images[0].data, png);
+    EXPECT_EQ(images[0].format, ImageFormat::Png);
+    EXPECT_EQ(images[0].data.get(), images[1].data.get());  // held once
+    EXPECT_EQ(images[1].offset, 7u);
+    EXPECT_FALSE(images[2].data);
+    EXPECT_FALSE(images[2].format);
+    EXPECT_FALSE(images[3].data);
+    EXPECT_EQ(images[4].format, ImageFormat::Gif);
+    EXPECT_FALSE(images[5].data);
+    EXPECT_EQ(preview->fonts, (std::vector<std::string>{"Times New Roman", "Arial"}));
+    (void)drawing;
+}
+
+}  // namespace
+}  // namespace vantorel
