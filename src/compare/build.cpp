@@ -290,6 +290,11 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     if (!original_root) return fail(std::move(original_root.error()));
     Result<XmlElement> revised_root = read_xml_part(revised, document_part);
     if (!revised_root) return fail(std::move(revised_root.error()));
+    // Read from the stored bodies now, so that the header and footer step
+    // need not parse them again; any error waits for that step.
+    SectionInputs sections{section_story_refs_of(*original_root, original),
+                           section_story_refs_of(*revised_root, revised), 0};
+    if (const XmlElement* body = child(*revised_root, "w:body")) sections.revised_sections = count_section_breaks(*body);
     resolve_revisions(*original_root, accept_all);
     resolve_revisions(*revised_root, accept_all);
     merge_namespaces(*revised_root, *original_root);
@@ -350,7 +355,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         if (Status status = redline_notes(context, redline.package, writer, kind); !status)
             return fail(std::move(status.error()));
 
-    if (Status status = build_redline_sections(context, redline.package); !status)
+    if (Status status = build_redline_sections(context, redline.package, std::move(sections), &document); !status)
         return fail(std::move(status.error()));
 
     redline.summary = std::move(context.summary);

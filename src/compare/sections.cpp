@@ -45,7 +45,11 @@ std::uint64_t count_section_breaks(const XmlElement& body) {
 Result<SectionStoryRefs> section_story_refs(const Package& package) {
     Result<XmlElement> root = read_xml_part(package, document_part);
     if (!root) return fail(std::move(root.error()));
-    const XmlElement* body = child(*root, "w:body");
+    return section_story_refs_of(*root, package);
+}
+
+Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const Package& package) {
+    const XmlElement* body = child(document_root, "w:body");
     if (!body) return fail("no w:body");
     Result<std::vector<Relationship>> relationships = read_relationships(package, document_part);
     if (!relationships) return fail(std::move(relationships.error()));
@@ -310,20 +314,31 @@ void remove_content_type_override(std::vector<XmlNode>& children, std::string_vi
     });
 }
 
-Status build_redline_sections(RedlineContext& context, Package& redline_package) {
-    Result<SectionStoryRefs> original_refs = section_story_refs(context.original);
-    if (!original_refs) return fail(std::move(original_refs.error()));
-    Result<SectionStoryRefs> revised_refs = section_story_refs(context.revised);
-    if (!revised_refs) return fail(std::move(revised_refs.error()));
+Result<SectionInputs> read_section_inputs(const Package& original, const Package& revised) {
+    SectionInputs inputs{section_story_refs(original), section_story_refs(revised), 0};
+    if (!inputs.original) return fail(std::move(inputs.original.error()));
+    if (!inputs.revised) return fail(std::move(inputs.revised.error()));
+    Result<XmlElement> root = read_xml_part(revised, document_part);
+    if (!root) return fail(std::move(root.error()));
+    const XmlElement* body = child(*root, "w:body");
+    if (!body) return fail("no w:body");
+    inputs.revised_sections = count_section_breaks(*body);
+    return inputs;
+}
 
-    std::uint64_t revised_sections = 0;
-    {
-        Result<XmlElement> root = read_xml_part(context.revised, document_part);
-        if (!root) return fail(std::move(root.error()));
-        const XmlElement* body = child(*root, "w:body");
-        if (!body) return fail("no w:body");
-        revised_sections = count_section_breaks(*body);
-    }
+Status build_redline_sections(RedlineContext& context, Package& redline_package) {
+    Result<SectionInputs> inputs = read_section_inputs(context.original, context.revised);
+    if (!inputs) return fail(std::move(inputs.error()));
+    return build_redline_sections(context, redline_package, std::move(*inputs), nullptr);
+}
+
+Status build_redline_sections(RedlineContext& context, Package& redline_package, SectionInputs inputs,
+                              XmlElement* redline_document) {
+    if (!inputs.original) return fail(std::move(inputs.original.error()));
+    if (!inputs.revised) return fail(std::move(inputs.revised.error()));
+    const SectionStoryRefs* original_refs = &*inputs.original;
+    const SectionStoryRefs* revised_refs = &*inputs.revised;
+    const std::uint64_t revised_sections = inputs.revised_sections;
 
     std::set<std::string> not_shown;
     const std::vector<SlotGroup> groups = pair_section_slots(*original_refs, *revised_refs, revised_sections, not_shown);
@@ -362,8 +377,10 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package)
 
     bool parts_kept = true;
     if (!assignments.empty()) {
-        Result<XmlElement> root = read_xml_part(redline_package, document_part);
-        if (!root) return fail(std::move(root.error()));
+        Result<XmlElement> stored = redline_document ? Result<XmlElement>(XmlElement())
+                                                     : read_xml_part(redline_package, document_part);
+        if (!stored) return fail(std::move(stored.error()));
+        XmlElement* root = redline_document ? redline_document : &*stored;
         std::optional<std::size_t> body_index;
         for (std::size_t i = 0; i < root->children.size(); ++i)
             if (const XmlElement* element = root->children[i].as_element(); element && element->name == "w:body") {

@@ -52,6 +52,10 @@ struct SlotGroup {
 // read_xml_part and read_relationships for "word/document.xml", "no w:body".
 Result<SectionStoryRefs> section_story_refs(const Package& package);
 
+// The same, from the package's "word/document.xml" already parsed (as it is
+// stored, tracked changes included).
+Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const Package& package);
+
 // Relationship id -> resolved part name, for the internal relationships of
 // "word/document.xml"; a later id replaces an earlier one.
 std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships);
@@ -68,6 +72,20 @@ std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, cons
 // Redlines every header and footer story of the comparison into the redline
 // package and counts the original stories that cannot be shown.
 Status build_redline_sections(RedlineContext& context, Package& redline_package);
+
+// What build_redline_sections reads of the two inputs, for a caller that has
+// parsed them already.
+struct SectionInputs {
+    Result<SectionStoryRefs> original;
+    Result<SectionStoryRefs> revised;
+    std::uint64_t revised_sections = 0;
+};
+Result<SectionInputs> read_section_inputs(const Package& original, const Package& revised);
+// The same as build_redline_sections; `redline_document` (optional) is the
+// root stored as the redline's "word/document.xml", used in place of reading
+// it back (it may be changed).
+Status build_redline_sections(RedlineContext& context, Package& redline_package, SectionInputs inputs,
+                              XmlElement* redline_document);
 
 // Adds an empty "word/header{n}.xml" or "word/footer{n}.xml" (lowest free n)
 // with its content-type override, and gives its name.

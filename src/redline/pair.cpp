@@ -1,5 +1,6 @@
 #include "redline/pair.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -6,6 +6,7 @@
 // nested stories, anything else as the revised block unchanged.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
@@ -215,13 +216,15 @@ double jaccard_similarity(std::span<const std::uint64_t> a, std::span<const std:
     return common / (static_cast<double>(a.size() + b.size()) - common);
 }
 
-std::vector<std::pair<const Block*, const Block*>> detect_moves(RedlineWriter& writer,
-                                                                std::span<const Block> original,
-                                                                std::span<const Block> revised) {
-    std::vector<std::pair<const Block*, const Block*>> named;
+namespace {
+
+// Finds the moves of a whole story and names them in the writer ("move" and
+// the revision id, which each name uses up), in order of the original's
+// then the revised paragraph's position.
+void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::span<const Block> revised) {
     UnpairedBlocks unpaired_original, unpaired_revised;
     pair_blocks(writer, original, revised, unpaired_original, unpaired_revised);
-    if (unpaired_original.paragraphs.empty() || unpaired_revised.paragraphs.empty()) return named;
+    if (unpaired_original.paragraphs.empty() || unpaired_revised.paragraphs.empty()) return;
     const PositionMap original_positions = position_map(unpaired_original.paragraphs);
     const PositionMap revised_positions = position_map(unpaired_revised.paragraphs);
 
@@ -240,10 +243,10 @@ std::vector<std::pair<const Block*, const Block*>> detect_moves(RedlineWriter& w
         const Block* to = unpaired_revised.paragraphs[r];
         writer.moved_from.insert_or_assign(from, name);
         writer.moved_to.insert_or_assign(to, std::move(name));
-        named.emplace_back(from, to);
     }
-    return named;
 }
+
+}  // namespace
 
 // The recursion through paired tables and containers is bounded by the
 // model, which reads nesting beyond a fixed depth as one whole element.

@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -47,13 +46,5 @@ std::string move_text_key(std::string_view text);
 // common / (|a| + |b| - common) of two ascending id lists; 1.0 when both
 // are empty, 0.0 when one is.
 double jaccard_similarity(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b);
-
-// Finds the moves of a whole story and names them in the writer ("move" and
-// the revision id, which each name uses up). Called by redline_story at the
-// outermost level; returns the (original, revised) paragraph pairs in
-// naming order.
-std::vector<std::pair<const Block*, const Block*>> detect_moves(RedlineWriter& writer,
-                                                                std::span<const Block> original,
-                                                                std::span<const Block> revised);
 
 }  // namespace vantorel

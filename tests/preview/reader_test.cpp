@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "package/package.h"
 
@@ -244,10 +254,6 @@ TEST(PreviewReader, CommentAnchorsBetweenBlocks) {
 
 TEST(PreviewReader, PicturesAndFonts) {
     const std::string png("\x89PNG\r\n\x1A\nrest", 12);
-    const std::string drawing = [](std::string_view id) {
-        return "<w:r><w:drawing><wp:extent cx=\"10\" cy=\"20\"/><a:blip r:embed=\"" + std::string(id) +
-               "\"/></w:drawing></w:r>";
-    }("rId1");
     auto picture = [](std::string_view id) {
         return "<w:r><w:drawing><wp:extent cx=\"10\" cy=\"20\"/><a:blip r:embed=\"" + std::string(id) +
                "\"/></w:drawing></w:r>";
@@ -277,7 +283,264 @@ TEST(PreviewReader, PicturesAndFonts) {
     EXPECT_EQ(images[4].format, ImageFormat::Gif);
     EXPECT_FALSE(images[5].data);
     EXPECT_EQ(preview->fonts, (std::vector<std::string>{"Times New Roman", "Arial"}));
-    (void)drawing;
+}
+
+// ---- Agreement with LibreOffice on a document it wrote ----
+
+const std::filesystem::path fixtures = VANTOREL_FIXTURES;
+
+// One stretch of paragraph text with its change: "" unchanged, "ins", "del", "fmt".
+using Segments = std::vector<std::pair<std::string, std::string>>;
+
+void add_segment(Segments& segments, std::string_view text, const std::string& label) {
+    if (text.empty()) return;
+    if (!segments.empty() && segments.back().second == label) {
+        segments.back().first += text;
+    } else {
+        segments.emplace_back(std::string(text), label);
+    }
+}
+
+std::string our_label(const PreviewRun& run) {
+    if (run.mark == RevisionMark::Inserted || run.mark == RevisionMark::MovedTo) return "ins";
+    if (run.mark == RevisionMark::Deleted || run.mark == RevisionMark::MovedFrom) return "del";
+    return run.formatting_changed ? "fmt" : "";
+}
+
+// Our paragraph as LibreOffice's text portions show it: without the results
+// of page fields and note references (LibreOffice gives those as field and
+// note portions), and, in a note, without the note's own number and the tab
+// after it (LibreOffice shows the number as the note's label, not as text).
+Segments our_segments(const PreviewParagraph& paragraph, bool in_note) {
+    std::string text;
+    std::string labels;  // one label code per byte
+    std::vector<std::string> names = {"", "ins", "del", "fmt"};
+    for (const PreviewRun& run : paragraph.runs) {
+        text += run.text;
+        auto code = static_cast<char>(std::find(names.begin(), names.end(), our_label(run)) - names.begin());
+        labels.append(run.text.size(), code);
+    }
+    std::vector<bool> keep(text.size(), true);
+    for (const PageFieldMark& field : paragraph.page_fields)
+        for (std::size_t i = field.start; i < field.start + field.length; ++i) keep[i] = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '[') continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+        if (j > i + 1 && j < text.size() && text[j] == ']')
+            for (std::size_t k = i; k <= j; ++k) keep[k] = false;
+    }
+    if (in_note) {
+        std::size_t j = 0;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') keep[j++] = false;
+        if (j > 0 && j < text.size() && text[j] == '\t') keep[j] = false;
+    }
+    Segments segments;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (keep[i]) add_segment(segments, text.substr(i, 1), names[static_cast<unsigned char>(labels[i])]);
+    return segments;
+}
+
+Segments lo_segments(const nlohmann::json& paragraph) {
+    Segments segments;
+    for (const auto& portion : paragraph.at("portions")) {
+        if (portion.at(0) != "Text") continue;
+        const std::string redline = portion.at(2);
+        const std::string label = redline == "Insert"   ? "ins"
+                                  : redline == "Delete" ? "del"
+                                  : redline == "Format" ? "fmt"
+                                                        : redline;
+        add_segment(segments, portion.at(1).get<std::string>(), label);
+    }
+    return segments;
+}
+
+// Paragraphs that show no text are left out on both sides: LibreOffice reads
+// a paragraph that only carries a section break, and a vertically merged
+// cell's continuation, as no paragraph at all.
+std::vector<Segments> our_story(const Story& story) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(story.blocks, paragraphs);
+    std::vector<Segments> out;
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        Segments segments = our_segments(*paragraph, story.kind == StoryKind::Footnotes || story.kind == StoryKind::Endnotes);
+        if (!segments.empty()) out.push_back(std::move(segments));
+    }
+    return out;
+}
+
+std::vector<Segments> lo_story(const nlohmann::json& paragraphs) {
+    std::vector<Segments> out;
+    for (const auto& paragraph : paragraphs) {
+        Segments segments = lo_segments(paragraph);
+        if (!segments.empty()) out.push_back(std::move(segments));
+    }
+    return out;
+}
+
+std::string show(const std::vector<Segments>& story) {
+    std::string out;
+    for (const Segments& paragraph : story) {
+        for (const auto& [text, label] : paragraph) out += label.empty() ? text : "{" + label + ":" + text + "}";
+        out += "\n";
+    }
+    return out;
+}
+
+const Story* story_of_kind(const PreviewDocument& document, StoryKind kind) {
+    for (const Story& story : document.stories)
+        if (story.kind == kind) return &story;
+    return nullptr;
+}
+
+// Everything the stored (or freshly made) LibreOffice report says about the
+// fixture must hold for our preview of the same file.
+void expect_agreement(const PreviewDocument& preview, const nlohmann::json& lo) {
+    const Story* body = story_of_kind(preview, StoryKind::Body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(show(our_story(*body)), show(lo_story(lo.at("body"))));
+    for (auto [kind, key] : {std::pair{StoryKind::Footnotes, "footnotes"}, std::pair{StoryKind::Endnotes, "endnotes"}}) {
+        const Story* notes = story_of_kind(preview, kind);
+        if (lo.at(key).empty()) {
+            EXPECT_FALSE(notes) << key;
+            continue;
+        }
+        ASSERT_TRUE(notes) << key;
+        EXPECT_EQ(show(our_story(*notes)), show(lo_story(lo.at(key)))) << key;
+    }
+
+    // Header and footer texts: the same set on both sides, by kind and type.
+    std::set<std::tuple<std::string, std::string, std::string>> ours;
+    for (const Story& story : preview.stories) {
+        if (story.kind != StoryKind::Header && story.kind != StoryKind::Footer) continue;
+        for (const Segments& paragraph : our_story(story)) {
+            std::string text;
+            for (const auto& segment : paragraph) text += segment.first;
+            ours.emplace(story.kind == StoryKind::Header ? "header" : "footer", "", text);
+        }
+    }
+    std::set<std::tuple<std::string, std::string, std::string>> theirs;
+    for (const auto& [name, style] : lo.at("page_styles").items()) {
+        for (const char* kind : {"header", "footer"}) {
+            for (const auto& [type, paragraphs] : style.at(kind).items()) {
+                for (const auto& text : paragraphs) {
+                    // Field results are not text portions (see our_segments): cut the page number.
+                    std::string shown = text;
+                    if (auto at = shown.find(", page "); at != std::string::npos) shown = shown.substr(0, at + 7);
+                    if (!shown.empty()) theirs.emplace(kind, "", shown);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(ours, theirs);
+
+    // Each section's page size is that of the page style LibreOffice uses for
+    // the section's first paragraph.
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(body->blocks, paragraphs);
+    std::size_t lo_next = 0;
+    for (std::size_t i = 0; i < preview.sections.size(); ++i) {
+        std::size_t first = i == 0 ? 0 : preview.sections[i - 1].last_paragraph.value() + 1;
+        auto joined = [](const Segments& segments) {
+            std::string text;
+            for (const auto& segment : segments) text += segment.first;
+            return text;
+        };
+        std::string text;
+        while (first < paragraphs.size() && text.empty()) text = joined(our_segments(*paragraphs[first++], false));
+        const auto& lo_body = lo.at("body");
+        while (lo_next < lo_body.size() && joined(lo_segments(lo_body[lo_next])) != text) ++lo_next;
+        ASSERT_LT(lo_next, lo_body.size()) << text;
+        const auto& style = lo.at("page_styles").at(lo_body[lo_next].at("page_style").get<std::string>());
+        auto twips = [](const nlohmann::json& mm100) { return static_cast<double>(mm100.get<int>()) * 1440.0 / 2540.0; };
+        EXPECT_NEAR(preview.sections[i].page_width, twips(style.at("width")), 2.0) << "section " << i;
+        EXPECT_NEAR(preview.sections[i].page_height, twips(style.at("height")), 2.0) << "section " << i;
+    }
+}
+
+nlohmann::json read_json(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return nlohmann::json::parse(buffer.str(), nullptr, false);
+}
+
+bool libreoffice_available() {
+    return std::system("command -v soffice >/dev/null 2>&1") == 0 &&
+           std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") == 0;
+}
+
+TEST(PreviewLibreOffice, StoriesTextsAndMarksAgree) {
+    auto package = open_package(fixtures / "preview_stories.docx");
+    ASSERT_TRUE(package) << package.error().to_string();
+    auto preview = read_preview(*package);
+    ASSERT_TRUE(preview) << preview.error().to_string();
+
+    // The story list as LibreOffice wrote the file: body, notes, and one
+    // story per header and footer part.
+    std::vector<StoryKind> kinds;
+    for (const Story& story : preview->stories) kinds.push_back(story.kind);
+    ASSERT_GE(kinds.size(), 3u);
+    EXPECT_EQ(kinds[0], StoryKind::Body);
+    EXPECT_EQ(kinds[1], StoryKind::Footnotes);
+    EXPECT_EQ(kinds[2], StoryKind::Endnotes);
+    ASSERT_EQ(preview->sections.size(), 3u);
+    // The first section shows its own first, even and default headers.
+    auto header_text = [&](std::size_t section, HeaderFooterType type) {
+        for (const auto& [kind, index] : preview->sections[section].headers)
+            if (kind == type) return show(our_story(preview->stories[index]));
+        return std::string("none");
+    };
+    EXPECT_EQ(header_text(0, HeaderFooterType::First), "First header text\n");
+    EXPECT_EQ(header_text(0, HeaderFooterType::Even), "Even header text\n");
+    EXPECT_EQ(header_text(0, HeaderFooterType::Default), "Default header text\n");
+    EXPECT_EQ(header_text(1, HeaderFooterType::Default), "Landscape header\n");
+    EXPECT_EQ(header_text(2, HeaderFooterType::Default), "Default header text\n");
+    EXPECT_TRUE(preview->even_and_odd_headers);
+    // The page-number footer carries a PAGE field.
+    bool page_field = false;
+    for (const Story& story : preview->stories) {
+        std::vector<const PreviewParagraph*> paragraphs;
+        paragraph_blocks(story.blocks, paragraphs);
+        for (const PreviewParagraph* paragraph : paragraphs)
+            for (const PageFieldMark& field : paragraph->page_fields)
+                page_field |= story.kind == StoryKind::Footer && field.kind == PageFieldKind::Page;
+    }
+    EXPECT_TRUE(page_field);
+    // List labels and the merged table.
+    std::vector<std::string> labels;
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(preview->stories[0].blocks, paragraphs);
+    for (const PreviewParagraph* paragraph : paragraphs)
+        if (paragraph->list_label)
+            labels.push_back(paragraph->list_label->text + "|" + paragraph->list_label->original_text.value_or(""));
+    EXPECT_EQ(labels, (std::vector<std::string>{"1.|", "2.|", "2.|3.", "a)|"}));
+    const PreviewTable* table = nullptr;
+    for (const PreviewBlock& block : preview->stories[0].blocks)
+        if (block.table()) table = block.table();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 2u);
+    EXPECT_EQ(table->grid, (std::vector<std::int32_t>{2880, 2880, 2880}));
+    EXPECT_EQ(table->rows[0].cells.at(0).grid_span, 2);
+    EXPECT_EQ(table->rows[0].cells.at(1).vertical_merge, VerticalMerge::Restart);
+    EXPECT_EQ(table->rows[1].cells.at(2).vertical_merge, VerticalMerge::Continue);
+
+    {
+        SCOPED_TRACE("stored LibreOffice report");
+        expect_agreement(*preview, read_json(fixtures / "preview_stories.stories.json"));
+    }
+    if (!libreoffice_available()) {
+        GTEST_SKIP() << "LibreOffice or python3-uno is missing: compared with the stored report only";
+    }
+    const auto output = std::filesystem::temp_directory_path() / ("preview_stories_" + std::to_string(getpid()) + ".json");
+    const std::string command = "/usr/bin/python3 '" + (fixtures / "preview_stories.py").string() + "' '" +
+                                (fixtures / "preview_stories.docx").string() + "' > '" + output.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    nlohmann::json fresh = read_json(output);
+    std::filesystem::remove(output);
+    SCOPED_TRACE("fresh LibreOffice report");
+    expect_agreement(*preview, fresh.at("preview_stories.docx"));
 }
 
 }  // namespace

@@ -77,6 +77,22 @@ std::vector<std::string> texts_of(std::string_view body_xml) {
 
 }  // namespace
 
+TEST(MoveHelpers, TextKeysSimilarityAndCandidateOrder) {
+    EXPECT_EQ(move_text_key("  two\t words \n"), "two words");
+    EXPECT_EQ(move_text_key("no\u00a0break\u3000ideographic"), "no break ideographic");
+    EXPECT_EQ(move_text_key(" \u2003 "), "");
+    EXPECT_EQ(move_text_key("a\u200bb"), "a\u200bb");  // zero width space is not white space
+
+    const std::vector<std::uint64_t> none, one = {1}, four = {1, 2, 2, 3}, five = {2, 2, 3, 4, 5};
+    EXPECT_EQ(jaccard_similarity(none, none), 1.0);
+    EXPECT_EQ(jaccard_similarity(none, one), 0.0);
+    EXPECT_DOUBLE_EQ(jaccard_similarity(four, five), 3.0 / 6.0);
+
+    std::vector<MoveCandidate> candidates = {{0.8, 2, 1}, {0.9, 3, 0}, {0.8, 1, 2}, {0.8, 1, 0}};
+    sort_move_candidates(candidates);
+    EXPECT_EQ(candidates, (std::vector<MoveCandidate>{{0.9, 3, 0}, {0.8, 1, 0}, {0.8, 1, 2}, {0.8, 2, 1}}));
+}
+
 // The examples: expected reading of the story and summary.
 TEST(RedlineStory, Examples) {
     const std::string a = "This paragraph is going to move.";
@@ -461,8 +477,10 @@ TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
         std::filesystem::temp_directory_path() / ("vantorel-story-lo-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::vector<std::string> names = {"words", "bold", "blocks", "tables", "moved_row",
-                                            "lists", "bookmarks", "fields", "mixed", "notes"};
+    // "fields" is left out: LibreOffice keeps no tracked changes inside field
+    // codes, so it cannot reject a changed field instruction.
+    const std::vector<std::string> names = {"words", "bold",      "blocks", "tables", "moved_row",
+                                            "lists", "bookmarks", "mixed",  "notes"};
     std::string command = "/usr/bin/python3 '" + (fixtures / "lo_resolve.py").string() + "' '" + (dir / "profile").string() + "'";
     for (const std::string& name : names) {
         const Written written = redline(load(name + ".original.docx"), load(name + ".revised.docx"), true);
@@ -483,6 +501,10 @@ TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
         auto root = read_xml_part(*package, "word/document.xml");
         EXPECT_TRUE(root.has_value()) << file;
         if (root) paragraph_texts(*root, out);
+        // LibreOffice keeps an empty paragraph where a rejected paragraph
+        // stood before a table (it cannot join the mark to a table); empty
+        // paragraphs are left out of the comparison.
+        std::erase(out, std::string());
         return out;
     };
     for (const std::string& name : names) {
@@ -490,5 +512,5 @@ TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
         EXPECT_EQ(lo_texts(name + ".redline.accepted.docx"), lo_texts(name + ".revised.accepted.docx"));
         EXPECT_EQ(lo_texts(name + ".redline.rejected.docx"), lo_texts(name + ".original.accepted.docx"));
     }
-    std::filesystem::remove_all(dir);
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,41 @@
+#pragma once
+// What drawing a document's pages needs to know beforehand: the installed
+// family that draws each of its font families, and its sections with the
+// page each begins on.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "line_layout/font_choice.h"
+#include "preview/model.h"
+#include "preview/sections.h"
+
+namespace vantorel {
+
+struct DocumentSetup {
+    std::vector<SectionLayout> sections;               // never empty
+    std::vector<std::uint32_t> section_first_pages;    // one per section
+    // (document family, family drawn) wherever they differ ignoring ASCII case.
+    std::vector<std::pair<std::string, std::string>> substitutions;
+    std::string default_font;
+    std::map<std::string, FontChoice> font_choices;  // names compare byte for byte
+    std::uint32_t page_count = 1;                    // at least 1
+    std::int32_t default_tab_stop = 0;               // twips
+    bool rendered_page_breaks = false;  // the body holds a w:lastRenderedPageBreak
+    bool even_and_odd_headers = false;
+
+    bool operator==(const DocumentSetup&) const = default;
+};
+
+// `installed_families` sorted and without duplicates, as the font database gives them.
+DocumentSetup document_setup(const PreviewDocument& document, const std::vector<std::string>& installed_families,
+                             std::string_view default_family, bool even_and_odd_headers);
+
+// The choice made for exactly that name, or the default family without fallbacks.
+FontChoice font_for_family(const DocumentSetup& setup, std::string_view family);
+
+}  // namespace vantorel

@@ -1,0 +1,180 @@
+#include "view/change_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "preview/paragraphs.h"
+#include "view/white_space.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string paragraph_text(const PreviewParagraph& paragraph) {
+    std::string text;
+    for (const PreviewRun& run : paragraph.runs) text += run.text;
+    return text;
+}
+
+// The byte ranges cut out of an excerpt, in text order and disjoint, with
+// the running total of their lengths for logarithmic lookups.
+struct RemovedRanges {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;  // [start, end)
+    std::vector<std::size_t> before;                          // bytes removed before range k
+
+    void add(std::size_t start, std::size_t end) {
+        before.push_back(ranges.empty() ? 0 : before.back() + (ranges.back().second - ranges.back().first));
+        ranges.emplace_back(start, end);
+    }
+    bool empty() const { return ranges.empty(); }
+
+    // The last range starting at or before the position, or none.
+    std::optional<std::size_t> last_at_or_before(std::size_t position) const {
+        auto it = std::upper_bound(ranges.begin(), ranges.end(), position,
+                                   [](std::size_t p, const auto& range) { return p < range.first; });
+        if (it == ranges.begin()) return std::nullopt;
+        return static_cast<std::size_t>(it - ranges.begin()) - 1;
+    }
+    // A position inside a removed range lands where that range began.
+    std::size_t shifted(std::size_t position) const {
+        auto k = last_at_or_before(position);
+        if (!k) return position;
+        const auto& [start, end] = ranges[*k];
+        return position - (before[*k] + std::min(end, position) - start);
+    }
+    bool contains(std::size_t position) const {
+        auto k = last_at_or_before(position);
+        return k && position < ranges[*k].second;
+    }
+};
+
+// Pictures inside removed text go with it.
+void retain_images_outside(std::vector<ImageRef>& images, const RemovedRanges& removed) {
+    std::erase_if(images, [&](const ImageRef& image) { return removed.contains(image.offset); });
+    for (ImageRef& image : images) image.offset = removed.shifted(image.offset);
+}
+
+}  // namespace
+
+std::string change_text_with_tab(const ChangeTarget& target) {
+    if (const PreviewParagraph* paragraph = target.paragraph()) return paragraph_text(*paragraph);
+    std::string text;
+    const PreviewRow& row = *target.row();
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        if (c) text += '\t';
+        std::string cell;
+        blocks_text(row.cells[c].blocks, cell);
+        text += cell;
+    }
+    return text;
+}
+
+std::string change_text(const BlockChange& change) {
+    if (!change.part) return change_text_with_tab(change.target);
+    const PreviewParagraph& paragraph = *change.target.paragraph();
+    const ChangePart& part = *change.part;
+    std::string text;
+    const std::size_t end = std::min(part.end, paragraph.runs.size());
+    for (std::size_t i = part.start; i < end; ++i) text += paragraph.runs[i].text;
+    if (!is_blank_text(text)) return text;
+    return part.includes_mark ? "\xC2\xB6" : "(paragraph formatting)";
+}
+
+void blocks_text(const std::vector<PreviewBlock>& blocks, std::string& text) {
+    // A work list of block ranges stands in for recursion into nested tables.
+    struct Frame {
+        const std::vector<PreviewBlock>* blocks;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{&blocks, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.blocks->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const PreviewBlock& block = (*frame.blocks)[frame.next++];
+        if (const PreviewParagraph* paragraph = block.paragraph()) {
+            if (!text.empty()) text += '\n';
+            for (const PreviewRun& run : paragraph->runs) text += run.text;
+            continue;
+        }
+        const PreviewTable& table = *block.table();
+        // Cells go on the stack last to first, so that the first is read first.
+        for (auto row = table.rows.rbegin(); row != table.rows.rend(); ++row)
+            for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell)
+                stack.push_back({&cell->blocks, 0});
+    }
+}
+
+PreviewParagraph change_excerpt(const PreviewParagraph& paragraph, const ChangePart& part) {
+    PreviewParagraph excerpt;
+    RemovedRanges removed;
+    std::vector<PreviewRun> runs;
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < paragraph.runs.size(); ++i) {
+        const PreviewRun& run = paragraph.runs[i];
+        const std::size_t start = position;
+        position += run.text.size();
+        if (i >= part.start && i < part.end) {
+            runs.push_back(run);
+        } else if (is_removed(run.mark)) {
+            if (!run.text.empty()) removed.add(start, position);
+        } else {
+            runs.push_back(PreviewRun{run.text, false, RevisionMark::None});
+        }
+    }
+    excerpt.runs = merge_runs(std::move(runs));
+    excerpt.mark = part.includes_mark ? paragraph.mark : RevisionMark::None;
+    excerpt.properties_changed = part.includes_properties && paragraph.properties_changed;
+
+    excerpt.style_id = paragraph.style_id;
+    excerpt.format = paragraph.format;
+    excerpt.mark_style = paragraph.mark_style;
+    excerpt.list_label = paragraph.list_label;
+    excerpt.revision_ids = paragraph.revision_ids;
+    excerpt.page = paragraph.page;
+    excerpt.has_numbering = paragraph.has_numbering;
+    excerpt.ends_section = paragraph.ends_section;
+
+    if (removed.empty()) {
+        excerpt.style_spans = paragraph.style_spans;
+        excerpt.comment_anchors = paragraph.comment_anchors;
+        excerpt.breaks = paragraph.breaks;
+        excerpt.images = paragraph.images;
+        excerpt.page_fields = paragraph.page_fields;
+        return excerpt;
+    }
+
+    std::vector<StyleSpan> spans;
+    std::size_t span_start = 0;
+    for (const StyleSpan& span : paragraph.style_spans) {
+        const std::size_t span_end = span_start + span.length;
+        const std::size_t length = removed.shifted(span_end) - removed.shifted(span_start);
+        if (length > 0) spans.push_back(StyleSpan{span.style, length});
+        span_start = span_end;
+    }
+    excerpt.style_spans = merge_style_spans(std::move(spans));
+
+    for (const BreakMark& mark : paragraph.breaks) {
+        if (removed.contains(mark.offset)) continue;
+        excerpt.breaks.push_back(BreakMark{removed.shifted(mark.offset), mark.kind, mark.revised});
+    }
+    excerpt.images = paragraph.images;
+    retain_images_outside(excerpt.images, removed);
+    for (const PageFieldMark& field : paragraph.page_fields) {
+        if (removed.contains(field.start)) continue;
+        PageFieldMark moved = field;
+        moved.start = removed.shifted(field.start);
+        excerpt.page_fields.push_back(moved);
+    }
+    for (const CommentAnchor& anchor : paragraph.comment_anchors) {
+        CommentAnchor moved = anchor;
+        moved.offset = removed.shifted(anchor.offset);
+        excerpt.comment_anchors.push_back(std::move(moved));
+    }
+    return excerpt;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,137 @@
+#include "view/changes.h"
+
+#include "view/change_text.h"
+#include "view/white_space.h"
+
+namespace vantorel {
+
+bool is_changed_paragraph(const PreviewParagraph& paragraph) {
+    if (paragraph.mark != RevisionMark::None || paragraph.properties_changed) return true;
+    for (const PreviewRun& run : paragraph.runs)
+        if (is_changed_run(run)) return true;
+    return false;
+}
+
+bool block_has_changes(const PreviewRow& row) {
+    // Rows of nested tables are examined from a work list, so that deep
+    // nesting cannot exhaust the stack.
+    std::vector<const PreviewRow*> pending{&row};
+    while (!pending.empty()) {
+        const PreviewRow* current = pending.back();
+        pending.pop_back();
+        if (current->mark != RevisionMark::None) return true;
+        for (const PreviewCell& cell : current->cells)
+            if (cell.mark != RevisionMark::None) return true;
+        std::vector<const PreviewRow*> nested;
+        for (const PreviewCell& cell : current->cells) {
+            for (const PreviewBlock& block : cell.blocks) {
+                if (const PreviewTable* table = block.table()) {
+                    for (const PreviewRow& inner : table->rows) nested.push_back(&inner);
+                } else if (is_changed_paragraph(*block.paragraph())) {
+                    return true;
+                }
+            }
+        }
+        pending.insert(pending.end(), nested.rbegin(), nested.rend());
+    }
+    return false;
+}
+
+std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
+    const std::size_t run_count = paragraph.runs.size();
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t i = 0; i < run_count; ++i) {
+        if (!is_changed_run(paragraph.runs[i])) continue;
+        if (ranges.empty()) {
+            ranges.emplace_back(i, i + 1);
+            continue;
+        }
+        bool blank_between = true;
+        for (std::size_t k = ranges.back().second; k < i; ++k) {
+            if (!is_blank_text(paragraph.runs[k].text)) {
+                blank_between = false;
+                break;
+            }
+        }
+        if (blank_between) ranges.back().second = i + 1;
+        else ranges.emplace_back(i, i + 1);
+    }
+
+    const bool mark_changed = paragraph.mark != RevisionMark::None;
+    std::vector<ChangePart> parts;
+    if (ranges.size() >= 2) {
+        if (paragraph.properties_changed) parts.push_back({0, 0, 0, 0, false, true});
+        for (const auto& [start, end] : ranges) parts.push_back({0, 0, start, end, false, false});
+        if (mark_changed) {
+            if (parts.back().end == run_count) parts.back().includes_mark = true;
+            else parts.push_back({0, 0, run_count, run_count, true, false});
+        }
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            parts[k].index = k;
+            parts[k].count = parts.size();
+        }
+        return parts;
+    }
+    if (mark_changed || !ranges.empty() || paragraph.properties_changed)
+        parts.push_back({0, 1, 0, run_count, mark_changed, paragraph.properties_changed});
+    return parts;
+}
+
+namespace {
+
+// Walks the changes in order; `take` receives each change (the excerpt not
+// yet built for multi-part paragraphs) and returns false to stop.
+template <typename Take>
+void walk_changes(const std::vector<Story>& stories, Take take) {
+    for (std::size_t s = 0; s < stories.size(); ++s) {
+        for (const PreviewBlock& block : stories[s].blocks) {
+            if (const PreviewTable* table = block.table()) {
+                for (const PreviewRow& row : table->rows) {
+                    if (!block_has_changes(row)) continue;
+                    if (!take(BlockChange{ChangeTarget{&row}, std::nullopt, s, nullptr})) return;
+                }
+                continue;
+            }
+            const PreviewParagraph& paragraph = *block.paragraph();
+            if (!is_changed_paragraph(paragraph)) continue;
+            std::vector<ChangePart> parts = changed_run_ranges(paragraph);
+            if (parts.size() >= 2) {
+                for (const ChangePart& part : parts)
+                    if (!take(BlockChange{ChangeTarget{&paragraph}, part, s, nullptr})) return;
+            } else {
+                if (!take(BlockChange{ChangeTarget{&paragraph}, std::nullopt, s, nullptr})) return;
+            }
+        }
+    }
+}
+
+void attach_excerpt(BlockChange& change) {
+    if (change.part)
+        change.excerpt = std::make_shared<const PreviewParagraph>(change_excerpt(*change.target.paragraph(), *change.part));
+}
+
+}  // namespace
+
+std::vector<BlockChange> changed_blocks(const std::vector<Story>& stories) {
+    std::vector<BlockChange> changes;
+    walk_changes(stories, [&](BlockChange change) {
+        attach_excerpt(change);
+        changes.push_back(std::move(change));
+        return true;
+    });
+    return changes;
+}
+
+std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::size_t position) {
+    std::optional<BlockChange> found;
+    std::size_t seen = 0;
+    walk_changes(stories, [&](BlockChange change) {
+        if (seen++ < position) return true;
+        attach_excerpt(change);
+        found = std::move(change);
+        return false;
+    });
+    return found;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,76 @@
+#pragma once
+// The numbered list of a document's changes. A change is a changed top-level
+// paragraph (or one separate part of it) or a changed row of a top-level
+// table; its position in the list, from 1, is the change number that every
+// consumer of a comparison shares.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "preview/model.h"
+
+namespace vantorel {
+
+// What a change points at: a top-level paragraph or a row of a top-level
+// table, inside the document the change was computed from.
+struct ChangeTarget {
+    std::variant<const PreviewParagraph*, const PreviewRow*> block;
+
+    const PreviewParagraph* paragraph() const {
+        auto* p = std::get_if<const PreviewParagraph*>(&block);
+        return p ? *p : nullptr;
+    }
+    const PreviewRow* row() const {
+        auto* r = std::get_if<const PreviewRow*>(&block);
+        return r ? *r : nullptr;
+    }
+
+    bool operator==(const ChangeTarget&) const = default;
+};
+
+// One separate change of a paragraph whose changes are split by unchanged text.
+struct ChangePart {
+    std::size_t index = 0;  // among the parts of the paragraph
+    std::size_t count = 0;  // parts of the paragraph
+    std::size_t start = 0;  // run range [start, end)
+    std::size_t end = 0;
+    bool includes_mark = false;        // the paragraph-mark change belongs here
+    bool includes_properties = false;  // the paragraph-property change belongs here
+
+    bool operator==(const ChangePart&) const = default;
+};
+
+struct BlockChange {
+    ChangeTarget target;
+    std::optional<ChangePart> part;  // only for a paragraph with two or more parts
+    std::size_t story = 0;
+    // The paragraph reduced to this part; present exactly when `part` is.
+    std::shared_ptr<const PreviewParagraph> excerpt;
+};
+
+// A run is changed when it carries a mark or its formatting changed.
+constexpr bool is_changed_run(const PreviewRun& run) {
+    return run.mark != RevisionMark::None || run.formatting_changed;
+}
+
+// A changed paragraph mark, changed properties, or a changed run.
+bool is_changed_paragraph(const PreviewParagraph& paragraph);
+
+// Whether the row, its cells or anything in them (nested tables included) changed.
+bool block_has_changes(const PreviewRow& row);
+
+// The separate parts of the paragraph's changes; empty when it has none.
+std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph);
+
+// Every change of the stories in change-number order. The changes point into
+// the stories, which must outlive them unchanged.
+std::vector<BlockChange> changed_blocks(const std::vector<Story>& stories);
+
+// The change at a 0-based position of that list, or none past its end. Builds
+// only that change's excerpt.
+std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::size_t position);
+
+}  // namespace vantorel

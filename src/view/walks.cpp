@@ -1,0 +1,284 @@
+#include "view/walks.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "revisions/revisions.h"
+
+namespace vantorel {
+
+namespace {
+
+// Where in the block structure a walk stands; the same elements are read at
+// each level as the preview reader reads them there, so indexes agree even
+// on oddly nested XML.
+enum class Level : std::uint8_t { Blocks, Rows, Cells };
+
+struct Frame {
+    XmlElement* element;
+    std::size_t next = 0;
+    std::uint32_t depth = 0;  // enclosing tables and block-level content controls
+    Level level = Level::Blocks;
+};
+
+// The container through which a wrapper is looked into, or null.
+XmlElement* wrapper_content(XmlElement& element) {
+    if (element.name == "w:sdt") return child(element, "w:sdtContent");
+    if (element.name == "w:customXml") return &element;
+    return nullptr;
+}
+
+// Walks the blocks below the container without recursion. `on_paragraph` is
+// called with each w:p at block level and its depth; `on_row`, when given,
+// with each w:tr of a top-level table (the walk then stays out of its cells).
+template <typename OnParagraph>
+void walk_blocks(XmlElement& container, OnParagraph on_paragraph,
+                 const std::function<void(XmlElement&, std::uint32_t)>* on_row) {
+    std::vector<Frame> stack{{&container, 0, 0, Level::Blocks}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.element->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        XmlElement* item = frame.element->children[frame.next++].as_element();
+        if (!item) continue;
+        const std::uint32_t depth = frame.depth;
+        const Level level = frame.level;
+        if (XmlElement* inner = wrapper_content(*item)) {
+            if (level == Level::Blocks) {
+                if (depth >= max_block_depth) continue;
+                stack.push_back({inner, 0, depth + 1, Level::Blocks});
+            } else {
+                stack.push_back({inner, 0, depth, level});
+            }
+            continue;
+        }
+        if (item->name == "w:sdt") continue;  // no w:sdtContent
+        switch (level) {
+            case Level::Blocks:
+                if (item->name == "w:p") {
+                    on_paragraph(*item, depth);
+                } else if (item->name == "w:tbl" && depth < max_block_depth) {
+                    stack.push_back({item, 0, depth + 1, Level::Rows});
+                }
+                break;
+            case Level::Rows:
+                if (item->name != "w:tr") break;
+                if (on_row) (*on_row)(*item, depth);
+                else stack.push_back({item, 0, depth, Level::Cells});
+                break;
+            case Level::Cells:
+                if (item->name == "w:tc") stack.push_back({item, 0, depth, Level::Blocks});
+                break;
+        }
+    }
+}
+
+// Lists and parses the stories and hands each container (with a fresh
+// context) to `visit`, which returns whether it changed something.
+template <typename Visit>
+Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) {
+    auto sources = document_stories(package);
+    if (!sources) return std::unexpected(std::move(sources.error()));
+    std::vector<StoryXml> stories;
+    for (StorySource& source : *sources) {
+        auto root = read_xml_part(package, source.part);
+        if (!root) continue;  // left out, as the preview reader leaves it out
+        StoryXml story{std::move(source), std::move(*root), false};
+        if (story.source.container == StoryContainer::Root) {
+            XmlElement* container = nullptr;
+            if (story.source.part == "word/document.xml") container = child(story.root, "w:body");
+            if (!container) container = &story.root;
+            story.modified = visit(*container, new_story_context()) || story.modified;
+        } else {
+            std::string_view note = story.source.container == StoryContainer::FootnoteList ? "w:footnote" : "w:endnote";
+            for (XmlNode& node : story.root.children) {
+                XmlElement* element = node.as_element();
+                if (!element || element->name != note || attr(*element, "w:type")) continue;
+                StoryContext context = new_story_context();
+                if (auto id = attr(*element, "w:id")) context.note_id = std::string(*id);
+                story.modified = visit(*element, context) || story.modified;
+            }
+        }
+        stories.push_back(std::move(story));
+    }
+    return stories;
+}
+
+template <typename Element, typename Visitor>
+void walk_revision_elements_of(Element& element, const Visitor& visitor) {
+    struct Item {
+        Element* element;
+        std::size_t next;
+    };
+    std::vector<Item> stack{{&element, 0}};
+    while (!stack.empty()) {
+        Item& item = stack.back();
+        if (item.next >= item.element->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        auto* node = item.element->children[item.next++].as_element();
+        if (!node) continue;
+        if (revision_element_kind(node->name)) visitor(*node);
+        stack.push_back({node, 0});
+    }
+}
+
+std::size_t first_part_where(const std::vector<ChangePart>& parts, bool ChangePart::*flag) {
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if (parts[k].*flag) return k;
+    return parts.size();
+}
+
+struct PartBytes {
+    std::size_t part = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The part of a revision element whose text is [v, w).
+std::size_t part_for_range(const std::vector<PartBytes>& triples, std::size_t v, std::size_t w) {
+    if (triples.empty()) return 0;
+    for (const PartBytes& t : triples) {
+        if (v < w ? (v < t.end && t.start < w) : (t.start <= v && v <= t.end)) return t.part;
+    }
+    std::size_t best = triples.front().part;
+    std::size_t best_distance = static_cast<std::size_t>(-1);
+    for (const PartBytes& t : triples) {
+        std::size_t distance = 0;
+        if (t.start >= w) distance = t.start - w;
+        else if (v >= t.end) distance = v - t.end;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = t.part;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void walk_revision_elements(const XmlElement& element, const std::function<void(const XmlElement&)>& visitor) {
+    walk_revision_elements_of(element, visitor);
+}
+
+void walk_revision_elements(XmlElement& element, const std::function<void(XmlElement&)>& visitor) {
+    walk_revision_elements_of(element, visitor);
+}
+
+Result<std::vector<StoryXml>> comment_story_blocks(const Package& package, const ParagraphEditor& editor) {
+    std::size_t counter = 0;
+    return walk_stories(package, [&](XmlElement& container, const StoryContext& context) {
+        bool modified = false;
+        walk_blocks(
+            container,
+            [&](XmlElement& paragraph, std::uint32_t) {
+                modified = editor(counter, paragraph, context) || modified;
+                ++counter;
+            },
+            nullptr);
+        return modified;
+    });
+}
+
+Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeEditor& editor) {
+    std::size_t counter = 0;
+    auto stories = walk_stories(package, [&](XmlElement& container, const StoryContext& context) {
+        bool modified = false;
+        const std::function<void(XmlElement&, std::uint32_t)> on_row = [&](XmlElement& tr, std::uint32_t depth) {
+            StoryContext row_context = context;
+            row_context.depth = depth;
+            if (!block_has_changes(read_table_row(row_context, tr))) return;
+            modified = editor(ChangeVisit{std::nullopt, counter}, tr) || modified;
+            ++counter;
+        };
+        walk_blocks(
+            container,
+            [&](XmlElement& p, std::uint32_t) {
+                PreviewParagraph paragraph = read_paragraph_block(context, p);
+                if (!is_changed_paragraph(paragraph)) return;
+                ChangeVisit visit{std::nullopt, counter};
+                if (changed_run_ranges(paragraph).size() >= 2) visit.changes = read_paragraph_with_changes(context, p);
+                const std::size_t count = visit.changes ? visit.changes->parts.size() : 1;
+                modified = editor(visit, p) || modified;
+                counter += count;
+            },
+            &on_row);
+        return modified;
+    });
+    if (!stories) return std::unexpected(std::move(stories.error()));
+    return ChangeWalk{std::move(*stories), counter};
+}
+
+ParagraphChanges read_paragraph_with_changes(const StoryContext& context, const XmlElement& p) {
+    ParagraphChanges result;
+    const PreviewParagraph paragraph = read_paragraph_block(context, p);
+    result.parts = changed_run_ranges(paragraph);
+
+    ParagraphContent content;
+    content.element_ranges.emplace();
+    read_paragraph_runs(context, p, RunState{}, content);
+    const ElementRanges& ranges = *content.element_ranges;
+
+    for (const XmlNode& node : p.children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        auto found = ranges.find(element);
+        result.child_ranges.push_back(found == ranges.end() ? std::nullopt : std::optional<ByteRange>(found->second));
+    }
+
+    // Byte offset of run k: the text of the runs before it.
+    std::vector<std::size_t> run_offsets{0};
+    for (const PreviewRun& run : paragraph.runs) run_offsets.push_back(run_offsets.back() + run.text.size());
+    auto offset_of = [&](std::size_t k) { return run_offsets[std::min(k, paragraph.runs.size())]; };
+
+    std::vector<PartBytes> triples;
+    for (std::size_t k = 0; k < result.parts.size(); ++k) {
+        const ChangePart& part = result.parts[k];
+        if (part.start < part.end) triples.push_back({k, offset_of(part.start), offset_of(part.end)});
+        result.part_offsets.emplace_back(offset_of(part.start), offset_of(part.end));
+    }
+
+    const std::size_t mark_part = first_part_where(result.parts, &ChangePart::includes_mark);
+    const std::size_t properties_part = first_part_where(result.parts, &ChangePart::includes_properties);
+    const std::size_t none = result.parts.size();
+    auto first_of = [&](std::size_t a, std::size_t b) { return a != none ? a : b != none ? b : 0; };
+
+    // Pre-order over the subtree with the path of ancestors from the w:p down.
+    struct Item {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Item> path{{&p, 0}};
+    while (!path.empty()) {
+        Item& item = path.back();
+        if (item.next >= item.element->children.size()) {
+            path.pop_back();
+            continue;
+        }
+        const XmlElement* q = item.element->children[item.next++].as_element();
+        if (!q) continue;
+        if (revision_element_kind(q->name)) {
+            const bool in_properties = path.size() >= 2 ? path[1].element->name == "w:pPr" : q->name == "w:pPr";
+            if (in_properties) {
+                const std::string& name = q->name;
+                const bool mark_change = (name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo") &&
+                                         path.back().element->name == "w:rPr";
+                result.element_parts.push_back(mark_change ? first_of(mark_part, properties_part)
+                                                           : first_of(properties_part, mark_part));
+            } else {
+                std::optional<ByteRange> range;
+                if (auto found = ranges.find(q); found != ranges.end()) range = found->second;
+                for (std::size_t k = path.size(); !range && k-- > 0;)
+                    if (auto found = ranges.find(path[k].element); found != ranges.end()) range = found->second;
+                result.element_parts.push_back(range ? part_for_range(triples, range->start, range->end) : 0);
+            }
+        }
+        path.push_back({q, 0});
+    }
+    return result;
+}
+
+}  // namespace vantorel
