@@ -242,6 +242,31 @@ void link_replies(std::span<const WordComment> comments, const Lookup& lookup, s
     }
 }
 
+// Reply links read from a file can form a loop (a answers b, b answers a);
+// whoever walks a thread up or down would never stop, so the link that
+// closes each loop is dropped.
+void break_reply_loops(std::vector<PlacedComment>& items) {
+    enum : std::uint8_t { unseen, on_path, settled };
+    std::vector<std::uint8_t> state(items.size(), unseen);
+    std::vector<std::size_t> path;
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        path.clear();
+        std::size_t at = start;
+        while (state[at] == unseen) {
+            state[at] = on_path;
+            path.push_back(at);
+            if (!items[at].reply_to) break;
+            std::size_t parent = *items[at].reply_to;
+            if (state[parent] == on_path) {
+                items[at].reply_to.reset();
+                break;
+            }
+            at = parent;
+        }
+        for (std::size_t i : path) state[i] = settled;
+    }
+}
+
 }  // namespace
 
 std::vector<PlacedComment> place_word_comments(const PreviewDocument& redline, const CommentedDocument& original,
@@ -287,6 +312,7 @@ std::vector<PlacedComment> place_word_comments(const PreviewDocument& redline, c
 
     link_replies(revised.comments, revised_lookup, items);
     link_replies(original.comments, original_lookup, items);
+    break_reply_loops(items);
     return items;
 }
 

@@ -1,5 +1,7 @@
 #include "pages/page_numbers.h"
 
+#include <algorithm>
+
 namespace vantorel {
 
 std::vector<PageStart> paragraph_page_starts(const PreviewParagraph& paragraph) {
@@ -14,7 +16,7 @@ std::vector<PageStart> paragraph_page_starts(const PreviewParagraph& paragraph) 
         std::size_t b = 0;
         for (const auto& run : paragraph.runs) {
             const std::size_t e = b + run.text.size();
-            if (!is_removed(run.mark) && b < to && from < e && !run.text.empty()) return true;
+            if (!is_removed(run.mark) && std::max(from, b) < std::min(to, e)) return true;
             b = e;
         }
         return false;

@@ -208,7 +208,8 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
         const XmlElement* node = frame.element->children[frame.next++].as_element();
         if (!node) continue;
         const XmlElement& item = *node;
-        const std::string& name = item.name;
+        // A view compares lengths first: most names differ in length.
+        const std::string_view name = item.name;
         const std::size_t before = content.length;
         // Copy what the handlers need: pushing a frame invalidates `frame`.
         const RunState& current = frame.state;
@@ -356,7 +357,7 @@ std::vector<std::uint32_t> collect_revision_ids(const XmlElement& element) {
     while (!stack.empty()) {
         const XmlElement* item = stack.back();
         stack.pop_back();
-        const std::string& name = item->name;
+        const std::string_view name = item->name;
         if (name == "w:ins" || name == "w:del" || name == "w:moveTo" || name == "w:moveFrom" ||
             name == "w:rPrChange" || name == "w:pPrChange") {
             if (auto id = attr(*item, "w:id"); id) {

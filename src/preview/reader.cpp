@@ -24,7 +24,7 @@ void read_blocks(const StoryContext& context, std::span<const XmlNode> nodes, st
     for (const XmlNode& node : nodes) {
         const XmlElement* element = node.as_element();
         if (!element) continue;
-        const std::string& name = element->name;
+        const std::string_view name = element->name;
         if (name == "w:p") {
             PreviewParagraph paragraph = read_paragraph_block(context, *element);
             if (!pending.empty()) {
@@ -154,20 +154,12 @@ struct PageWalk {
     }
 };
 
-}  // namespace
-
-void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<PreviewBlock>& blocks) {
-    read_blocks(context, nodes, blocks, nullptr);
-}
-
-Result<std::vector<StorySource>> document_stories(const Package& package) {
+std::vector<StorySource> stories_from_refs(const SectionStoryRefs& refs) {
     std::vector<StorySource> stories;
     stories.push_back({"Document", "word/document.xml", {}, StoryContainer::Root, StoryKind::Body});
     stories.push_back({"Footnotes", "word/footnotes.xml", {}, StoryContainer::FootnoteList, StoryKind::Footnotes});
     stories.push_back({"Endnotes", "word/endnotes.xml", {}, StoryContainer::EndnoteList, StoryKind::Endnotes});
-    auto refs = section_story_refs(package);
-    if (!refs) return std::unexpected(std::move(refs.error()));
-    for (const auto& [slot, part] : *refs) {
+    for (const auto& [slot, part] : refs) {
         StoryReference reference{static_cast<std::size_t>(slot.section), slot.is_header, slot.reference_type};
         auto existing = std::find_if(stories.begin() + 3, stories.end(),
                                      [&](const StorySource& story) { return story.part == part; });
@@ -180,6 +172,18 @@ Result<std::vector<StorySource>> document_stories(const Package& package) {
                            slot.is_header ? StoryKind::Header : StoryKind::Footer});
     }
     return stories;
+}
+
+}  // namespace
+
+void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<PreviewBlock>& blocks) {
+    read_blocks(context, nodes, blocks, nullptr);
+}
+
+Result<std::vector<StorySource>> document_stories(const Package& package) {
+    auto refs = section_story_refs(package);
+    if (!refs) return std::unexpected(std::move(refs.error()));
+    return stories_from_refs(*refs);
 }
 
 void resolve_images(std::vector<PreviewBlock>& blocks, const Package& package, ImageCache& cache) {
@@ -223,8 +227,12 @@ Result<PreviewDocument> read_preview(const Package& package) {
     if (auto ok = require_word_document(package, "Reading tracked changes"); !ok) return std::unexpected(ok.error());
     auto sheet = std::make_shared<const StyleSheet>(read_document_styles(package));
     auto numbering = std::make_shared<const Numbering>(document_numbering(package, *sheet));
-    auto sources = document_stories(package);
-    if (!sources) return std::unexpected(std::move(sources.error()));
+    // word/document.xml is parsed once, for the story list and the body.
+    auto document_root = read_xml_part(package, "word/document.xml");
+    if (!document_root) return std::unexpected(std::move(document_root.error()));
+    auto refs = section_story_refs_of(*document_root, package);
+    if (!refs) return std::unexpected(std::move(refs.error()));
+    std::vector<StorySource> sources = stories_from_refs(*refs);
 
     PreviewDocument document;
     std::vector<std::pair<StoryReference, std::size_t>> references;
@@ -232,8 +240,9 @@ Result<PreviewDocument> read_preview(const Package& package) {
     std::vector<std::size_t> body_direct_paragraphs;  // indices into the body's blocks
     bool body_final_section = false;
 
-    for (StorySource& source : *sources) {
-        auto root = read_xml_part(package, source.part);
+    for (StorySource& source : sources) {
+        Result<XmlElement> root = source.kind == StoryKind::Body && !body_index ? std::move(*document_root)
+                                                                                : read_xml_part(package, source.part);
         if (!root) continue;
         StoryContext context = new_story_context();
         context.part = std::make_shared<const std::string>(source.part);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "preview/tables.h"
 #include "revisions/revisions.h"
 
 namespace vantorel {

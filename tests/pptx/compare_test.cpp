@@ -157,15 +157,18 @@ TEST(CompareSlides, NamesFollowStepsMarksAndTitles) {
     const std::string long_title(100, 'x');
     const auto result = compare_decks(
         {titled("Intro", "the opening words"), titled("", "to be removed now"),
-         titled("Risks", "market and supply risks"), titled("Quarterly results", "numbers went up", "show=\"1\"")},
+         titled("Risks", "market and supply risks"), titled("Risks two", "more supply risks"),
+         titled("Quarterly results", "numbers went up", "show=\"1\""), titled("End", "thank you all")},
         {titled("Intro", "the opening words"), titled("Quarterly results", "numbers went up", "show=\"0\""),
          titled(long_title, "brand new slide"), titled("Risks", "market and supply risks"),
+         titled("Risks two", "more supply risks"), titled("End", "thank you all"),
          titled("Backup", "extra slide words", "show=\"0\"")});
     EXPECT_THAT(story_names(result.document.stories),
-                ElementsAre("Slide 1: Intro", "Slide 2 (moved from slide 4) (hidden): Quarterly results",
+                ElementsAre("Slide 1: Intro", "Slide 2 (moved from slide 5) (hidden): Quarterly results",
                             "Slide 3 (inserted): " + std::string(79, 'x') + "\u2026", "Original slide 2 (deleted)",
-                            "Slide 4: Risks", "Original slide 4 (moved to slide 2): Quarterly results",
-                            "Slide 5 (inserted) (hidden): Backup"));
+                            "Slide 4: Risks", "Slide 5: Risks two",
+                            "Original slide 5 (moved to slide 2): Quarterly results", "Slide 6: End",
+                            "Slide 7 (inserted) (hidden): Backup"));
     EXPECT_THAT(block_lines(story_named(result, "Original slide 2 (deleted)").blocks),
                 ElementsAre("P- [-to be removed now]"));
 }
@@ -220,12 +223,13 @@ TEST(CompareSlides, GapsPairByPositionOrListRevisedFirst) {
 TEST(CompareSlides, IdenticalAndSimilarMovesPairInOrder) {
     const auto same = untitled("the very same words");
     const auto anchor = untitled("an anchor in between");
-    // Two original and two revised slides with one text, unpaired: first to first.
-    auto result = compare_decks({same, same, anchor, untitled("xx yy")}, {untitled("qq rr"), anchor, same, same});
+    const auto a1 = untitled("first anchor slide"), a2 = untitled("second anchor slide"), a3 = untitled("third anchor slide");
+    // Two original and two revised slides with one text, left unpaired by the
+    // longer anchored run: the first moves to the first, the second to the second.
+    auto result = compare_decks({same, same, a1, a2, a3}, {a1, a2, a3, same, same});
     EXPECT_THAT(story_names(result.document.stories),
-                ElementsAre("Slide 1 (inserted)", "Original slide 1 (moved to slide 3)",
-                            "Original slide 2 (moved to slide 4)", "Original slide 4 (deleted)", "Slide 2",
-                            "Slide 3 (moved from slide 1)", "Slide 4 (moved from slide 2)"));
+                ElementsAre("Original slide 1 (moved to slide 4)", "Original slide 2 (moved to slide 5)", "Slide 1",
+                            "Slide 2", "Slide 3", "Slide 4 (moved from slide 1)", "Slide 5 (moved from slide 2)"));
     // Nine of ten words kept (Jaccard 9/11 >= 0.8): a similar move.
     const auto ten = untitled("one two three four five six seven eight nine ten");
     const auto ten_edited = untitled("one two three four five six seven eight nine eleven");
@@ -256,15 +260,19 @@ std::vector<std::string> pair_lines(const std::string& original_shapes, const st
 }
 
 TEST(CompareSlidePair, ShapesPairAndRemovedShapesStayWhereTheyWere) {
-    const auto a = sp(3, "A", {"alpha shape text"}), x = sp(4, "X", {"removed shape text"}),
-               b = sp(5, "B", {"beta shape text"}), y = sp(6, "Y", {"added shape text"});
+    // X and Y share no word, so the similarity pass leaves them apart.
+    const auto a = sp(3, "A", {"alpha shape text"}), x = sp(4, "X", {"gone entirely now"}),
+               b = sp(5, "B", {"beta shape text"}), y = sp(6, "Y", {"fresh content arrives"});
     EXPECT_THAT(pair_lines(a + x + b, a + b + y),
-                ElementsAre("P= [=alpha shape text]", "P- [-removed shape text]", "P= [=beta shape text]",
-                            "P+ [+added shape text]"));
-    EXPECT_THAT(pair_lines(x + a, a), ElementsAre("P- [-removed shape text]", "P= [=alpha shape text]"));
+                ElementsAre("P= [=alpha shape text]", "P- [-gone entirely now]", "P= [=beta shape text]",
+                            "P+ [+fresh content arrives]"));
+    EXPECT_THAT(pair_lines(x + a, a), ElementsAre("P- [-gone entirely now]", "P= [=alpha shape text]"));
     EXPECT_THAT(pair_lines(a + b, x + y),
-                ElementsAre("P+ [+removed shape text]", "P+ [+added shape text]", "P- [-alpha shape text]",
+                ElementsAre("P+ [+gone entirely now]", "P+ [+fresh content arrives]", "P- [-alpha shape text]",
                             "P- [-beta shape text]"));
+    // Similar shapes under other identities still pair by their words.
+    EXPECT_THAT(pair_lines(sp(4, "X", {"removed shape text"}), sp(6, "Y", {"added shape text"})),
+                ElementsAre("P= [+added][-removed][= shape text]"));
 }
 
 TEST(CompareSlidePair, PlaceholdersIdentityAndSimilarityPair) {
@@ -313,9 +321,9 @@ TEST(PresentationSummary, CountsRunsAndMoves) {
     EXPECT_EQ(result.summary.insertions, 1u);
 
     const std::string long_text(250, 'w');
-    const auto anchor = untitled("an anchor in between");
-    result = compare_decks({titled("Moved", "two   paragraphs\there"), untitled(long_text + " a b"), anchor},
-                           {anchor, titled("Moved", "two   paragraphs\there"), untitled(long_text + " a b")});
+    const auto a1 = untitled("first anchor slide"), a2 = untitled("second anchor slide"), a3 = untitled("third anchor slide");
+    result = compare_decks({titled("Moved", "two   paragraphs\there"), untitled(long_text + " a b"), a1, a2, a3},
+                           {a1, a2, a3, titled("Moved", "two   paragraphs\there"), untitled(long_text + " a b")});
     EXPECT_THAT(change_lines(result.summary),
                 ElementsAre("move: Moved two paragraphs here", "move: " + std::string(199, 'w') + "\u2026"));
     EXPECT_EQ(result.summary.moves, 2u);
@@ -401,6 +409,33 @@ TEST(ComparePresentations, ErrorsNameTheSide) {
     result = compare_presentations(word, word, CompareOptions{});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().messages.front(), "reading the original presentation");
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+using namespace vantorel::testing;
+
+// A slide whose one text shape sits inside `depth` nested groups.
+std::string deep_slide(std::size_t depth, const std::string& text) {
+    const std::string open = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"7\" name=\"G\"/></p:nvGrpSpPr>";
+    std::string shapes;
+    shapes.reserve(depth * (open.size() + 11) + 200);
+    for (std::size_t i = 0; i < depth; ++i) shapes += open;
+    shapes += sp(9, "Leaf", {text});
+    for (std::size_t i = 0; i < depth; ++i) shapes += "</p:grpSp>";
+    return slide_xml(shapes);
+}
+
+TEST(ComparePresentations, DeeplyNestedGroupsCompareLikeFlatShapes) {
+    auto result = compare_presentations(deck({deep_slide(100'000, "The cat sat")}),
+                                        deck({deep_slide(100'000, "The dog sat")}), CompareOptions{});
+    ASSERT_TRUE(result) << result.error().to_string();
+    ASSERT_EQ(result->document.stories.size(), 1u);
+    EXPECT_THAT(block_lines(result->document.stories[0].blocks), ::testing::ElementsAre("P= [=The ][+dog][-cat][= sat]"));
 }
 
 }  // namespace

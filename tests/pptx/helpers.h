@@ -66,7 +66,7 @@ inline std::string table_frame(int id, const std::vector<std::vector<std::string
 }
 
 inline std::string slide_xml(const std::string& shapes, const std::string& root_attributes = "") {
-    return fmt::format("<p:sld {}{}><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/>"
+    return fmt::format("<p:sld {} {}><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/>"
                        "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>{}</p:spTree></p:cSld></p:sld>",
                        k_ns, root_attributes, shapes);
 }

@@ -311,13 +311,17 @@ std::string our_label(const PreviewRun& run) {
 // of page fields and note references (LibreOffice gives those as field and
 // note portions), and, in a note, without the note's own number and the tab
 // after it (LibreOffice shows the number as the note's label, not as text).
+// LibreOffice shows a paragraph property change as a redline over the
+// paragraph's text ("pfmt" here) where no other change covers it.
 Segments our_segments(const PreviewParagraph& paragraph, bool in_note) {
     std::string text;
     std::string labels;  // one label code per byte
-    std::vector<std::string> names = {"", "ins", "del", "fmt"};
+    std::vector<std::string> names = {"", "ins", "del", "fmt", "pfmt"};
     for (const PreviewRun& run : paragraph.runs) {
         text += run.text;
-        auto code = static_cast<char>(std::find(names.begin(), names.end(), our_label(run)) - names.begin());
+        std::string label = our_label(run);
+        if (label.empty() && paragraph.properties_changed) label = "pfmt";
+        auto code = static_cast<char>(std::find(names.begin(), names.end(), label) - names.begin());
         labels.append(run.text.size(), code);
     }
     std::vector<bool> keep(text.size(), true);
@@ -349,6 +353,7 @@ Segments lo_segments(const nlohmann::json& paragraph) {
         const std::string label = redline == "Insert"   ? "ins"
                                   : redline == "Delete" ? "del"
                                   : redline == "Format" ? "fmt"
+                                  : redline == "ParagraphFormat" ? "pfmt"
                                                         : redline;
         add_segment(segments, portion.at(1).get<std::string>(), label);
     }
@@ -471,6 +476,27 @@ bool libreoffice_available() {
            std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") == 0;
 }
 
+// Compares with the stored report, then, where LibreOffice is installed,
+// with a fresh one.
+void expect_agreement_with_libreoffice(const PreviewDocument& preview, const std::string& name) {
+    {
+        SCOPED_TRACE("stored LibreOffice report of " + name);
+        expect_agreement(preview, read_json(fixtures / (name + ".stories.json")));
+    }
+    if (!libreoffice_available()) {
+        GTEST_SKIP() << "LibreOffice or python3-uno is missing: " << name << " compared with the stored report only";
+    }
+    const auto output =
+        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".json");
+    const std::string command = "/usr/bin/python3 '" + (fixtures / "preview_stories.py").string() + "' '" +
+                                (fixtures / (name + ".docx")).string() + "' > '" + output.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    nlohmann::json fresh = read_json(output);
+    std::filesystem::remove(output);
+    SCOPED_TRACE("fresh LibreOffice report of " + name);
+    expect_agreement(preview, fresh.at(name + ".docx"));
+}
+
 TEST(PreviewLibreOffice, StoriesTextsAndMarksAgree) {
     auto package = open_package(fixtures / "preview_stories.docx");
     ASSERT_TRUE(package) << package.error().to_string();
@@ -526,21 +552,47 @@ TEST(PreviewLibreOffice, StoriesTextsAndMarksAgree) {
     EXPECT_EQ(table->rows[0].cells.at(1).vertical_merge, VerticalMerge::Restart);
     EXPECT_EQ(table->rows[1].cells.at(2).vertical_merge, VerticalMerge::Continue);
 
-    {
-        SCOPED_TRACE("stored LibreOffice report");
-        expect_agreement(*preview, read_json(fixtures / "preview_stories.stories.json"));
-    }
-    if (!libreoffice_available()) {
-        GTEST_SKIP() << "LibreOffice or python3-uno is missing: compared with the stored report only";
-    }
-    const auto output = std::filesystem::temp_directory_path() / ("preview_stories_" + std::to_string(getpid()) + ".json");
-    const std::string command = "/usr/bin/python3 '" + (fixtures / "preview_stories.py").string() + "' '" +
-                                (fixtures / "preview_stories.docx").string() + "' > '" + output.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    nlohmann::json fresh = read_json(output);
-    std::filesystem::remove(output);
-    SCOPED_TRACE("fresh LibreOffice report");
-    expect_agreement(*preview, fresh.at("preview_stories.docx"));
+    expect_agreement_with_libreoffice(*preview, "preview_stories");
+}
+
+// Moves, paragraph property changes, paragraph marks and table rows, as
+// LibreOffice writes them back from a hand-made document.
+TEST(PreviewLibreOffice, EveryKindOfChangeAgrees) {
+    auto package = open_package(fixtures / "preview_marks.docx");
+    ASSERT_TRUE(package) << package.error().to_string();
+    auto preview = read_preview(*package);
+    ASSERT_TRUE(preview) << preview.error().to_string();
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(preview->stories.at(0).blocks, paragraphs);
+    auto marks_of = [&](std::string_view prefix) {
+        for (const PreviewParagraph* paragraph : paragraphs) {
+            std::string text;
+            std::vector<RevisionMark> marks;
+            for (const PreviewRun& run : paragraph->runs) {
+                text += run.text;
+                marks.push_back(run.mark);
+            }
+            if (text.starts_with(prefix)) return std::pair{marks, paragraph};
+        }
+        ADD_FAILURE() << prefix;
+        return std::pair{std::vector<RevisionMark>{}, paragraphs.front()};
+    };
+    using M = RevisionMark;
+    EXPECT_EQ(marks_of("Moved").first, (std::vector<M>{M::None, M::MovedFrom, M::None}));
+    EXPECT_EQ(marks_of("Arrived").first, (std::vector<M>{M::None, M::MovedTo, M::None}));
+    EXPECT_TRUE(marks_of("Centred").second->properties_changed);
+    EXPECT_EQ(marks_of("A whole").second->mark, M::Inserted);
+    EXPECT_EQ(marks_of("A paragraph taken").second->mark, M::Deleted);
+    const PreviewTable* table = nullptr;
+    for (const PreviewBlock& block : preview->stories[0].blocks)
+        if (block.table()) table = block.table();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 3u);
+    EXPECT_EQ(table->rows[0].mark, M::None);
+    EXPECT_EQ(table->rows[1].mark, M::Inserted);
+    EXPECT_EQ(table->rows[2].mark, M::Deleted);
+    EXPECT_FALSE(marks_of("Moved").second->revision_ids.empty());
+    expect_agreement_with_libreoffice(*preview, "preview_marks");
 }
 
 }  // namespace

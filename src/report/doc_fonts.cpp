@@ -1,0 +1,247 @@
+#include "report/doc_fonts.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view kDefaultFamily = "Carlito";
+constexpr char32_t kObjectReplacement = 0xFFFC;
+constexpr float kEmuPerPoint = 12700;
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_lowercase(char32_t c) {
+    return (c >= U'a' && c <= U'z') || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+
+// Appends the full upper-case mapping (ß gives SS); the character itself when
+// ICU has no mapping for it.
+void append_upper(std::string& out, char32_t c) {
+    UChar source[2];
+    int32_t source_length = 0;
+    UBool error_in_append = false;
+    U16_APPEND(source, source_length, 2, static_cast<UChar32>(c), error_in_append);
+    UChar upper[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strToUpper(upper, 8, source, source_length, "", &status);
+    if (error_in_append || U_FAILURE(status) || length <= 0 || length > 8) {
+        append_utf8(out, c);
+        return;
+    }
+    for (int32_t i = 0; i < length;) {
+        UChar32 mapped = 0;
+        U16_NEXT(upper, i, length, mapped);
+        append_utf8(out, static_cast<char32_t>(mapped));
+    }
+}
+
+Decoration decoration_of(const RunStyle& style) {
+    if (!style.underline || *style.underline == "none") {
+        return style.strike || style.double_strike ? Decoration::StrikeThrough : Decoration::None;
+    }
+    return *style.underline == "double" ? Decoration::DoubleUnderline : Decoration::Underline;
+}
+
+void add_key(std::vector<FaceKey>& keys, const RunStyle& style) {
+    FaceKey key{style.font, style.bold, style.italic};
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+}
+
+}  // namespace
+
+DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
+                                const std::vector<std::string>& installed_families,
+                                const ReportFaceLoader& load_face) {
+    DocumentFonts result;
+    static const PreviewDocument empty;
+    const PreviewDocument& doc = document ? *document : empty;
+    result.setup = document_setup(doc, installed_families, kDefaultFamily, doc.even_and_odd_headers);
+    result.document = std::move(document);
+
+    std::vector<FaceKey> wanted;
+    for (const auto& story : doc.stories) {
+        std::vector<const PreviewParagraph*> paragraphs;
+        paragraph_blocks(story.blocks, paragraphs);
+        for (const PreviewParagraph* paragraph : paragraphs) {
+            add_key(wanted, paragraph->mark_style);
+            for (const auto& span : paragraph->style_spans) add_key(wanted, span.style);
+            if (paragraph->list_label) add_key(wanted, paragraph->list_label->style);
+        }
+    }
+    for (const auto& key : wanted) {
+        const FontChoice choice = font_for_family(result.setup, key.family);
+        std::uint16_t position = builtin_face_for(key.bold, key.italic);
+        if (load_face) position = load_face(fonts, choice.family, key.bold, key.italic);
+        result.faces.emplace(key, position);
+    }
+    return result;
+}
+
+DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts) {
+    return load_report_fonts(std::move(document), fonts, installed_font_families(),
+                             [](ReportFonts& target, std::string_view family, bool bold, bool italic) {
+                                 return report_face_for(target, family, bold, italic);
+                             });
+}
+
+DrawFactors apply_caps_and_vertical_align(std::string& out, char32_t c, const RunStyle& style) {
+    DrawFactors factors;
+    switch (style.vertical_align) {
+        case VerticalAlign::Baseline:
+            break;
+        case VerticalAlign::Superscript:
+            factors = {2.0f / 3.0f, 1.0f / 3.0f};
+            break;
+        case VerticalAlign::Subscript:
+            factors = {2.0f / 3.0f, -1.0f / 7.0f};
+            break;
+    }
+    if ((!style.caps && !style.small_caps) || !is_lowercase(c)) {
+        append_utf8(out, c);
+        return factors;
+    }
+    append_upper(out, c);
+    if (style.small_caps && !style.caps) factors.size *= 0.8f;
+    return factors;
+}
+
+std::vector<LayoutRun> style_layout_runs(const DocumentFonts* fonts, const ReportFonts& faces,
+                                         std::string_view text, const std::vector<StyledSpan>& runs,
+                                         const PictureLookup& lookup, std::vector<ReportPicture>& pictures,
+                                         float max_picture_width) {
+    std::vector<LayoutRun> out;
+    auto on_boundary = [&](std::size_t offset) {
+        return offset == text.size() ||
+               (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
+    };
+    auto push_char = [&](const LayoutStyle& style, std::string_view drawn) {
+        if (!out.empty() && !out.back().image && static_cast<const LayoutStyle&>(out.back()) == style) {
+            out.back().text += drawn;
+            return;
+        }
+        LayoutRun run;
+        static_cast<LayoutStyle&>(run) = style;
+        run.text = std::string(drawn);
+        out.push_back(std::move(run));
+    };
+
+    std::size_t start = 0;
+    for (const StyledSpan& span : runs) {
+        if (span.length == 0) continue;
+        const std::size_t end = start + span.length;
+        if (end < start || !on_boundary(start) || !on_boundary(end)) break;
+        const RunStyle& rs = span.style;
+
+        LayoutStyle base;
+        base.decoration = decoration_of(rs);
+        base.colour = (!rs.colour || *rs.colour == 0xFFFFFF) ? rgb(0x1B1B1B) : rgb(*rs.colour);
+        switch (span.change) {
+            case RevisionMark::None:
+                break;
+            case RevisionMark::Inserted:
+                base.colour = rgb(0x1F4FBF);
+                base.decoration = Decoration::Underline;
+                break;
+            case RevisionMark::Deleted:
+                base.colour = rgb(0xB3261E);
+                base.decoration = Decoration::StrikeThrough;
+                break;
+            case RevisionMark::MovedFrom:
+                base.colour = rgb(0x2E7D32);
+                base.decoration = Decoration::StrikeThrough;
+                break;
+            case RevisionMark::MovedTo:
+                base.colour = rgb(0x2E7D32);
+                base.decoration = Decoration::DoubleUnderline;
+                break;
+        }
+        std::optional<std::uint32_t> highlight;
+        if (span.formatting_changed) {
+            highlight = 0xFCEFB6;
+        } else if (rs.highlight) {
+            highlight = highlight_colour_rgb(*rs.highlight);
+        }
+        if (!highlight && !span.formatting_changed) highlight = rs.shading;
+        if (highlight && *highlight != 0xFFFFFF) base.highlight = rgb(*highlight);
+        const float size = rs.size == 0 ? 11.0f : static_cast<float>(rs.size) / 2.0f;
+        const std::uint16_t fallback = builtin_face_for(rs.bold, rs.italic);
+        std::uint16_t face = fallback;
+        if (fonts) {
+            if (auto found = fonts->faces.find(FaceKey{rs.font, rs.bold, rs.italic}); found != fonts->faces.end()) {
+                face = found->second;
+            }
+        }
+        if (face >= faces.faces.size()) face = fallback;
+        base.size = size;
+        base.font = face;
+
+        for (std::size_t pos = start; pos < end;) {
+            const auto [c, length] = decode_utf8(text, pos);
+            const std::size_t at = pos;
+            pos += length;
+            if (c == kObjectReplacement && lookup) {
+                const ImageRef* image = lookup(at);
+                if (image && image->data && image->format && pictures.size() <= 0xFFFF) {
+                    float width = static_cast<float>(image->width) / kEmuPerPoint;
+                    float height = static_cast<float>(image->height) / kEmuPerPoint;
+                    if (width > 0 && width > max_picture_width) {
+                        height = height * max_picture_width / width;
+                        width = max_picture_width;
+                    }
+                    LayoutRun run;
+                    run.image = InlineImage{width, static_cast<std::uint16_t>(pictures.size()), height};
+                    run.size = size;
+                    run.rise = 0;
+                    run.font = face;
+                    run.decoration = base.decoration;
+                    run.colour = base.colour;
+                    append_utf8(run.text, c);
+                    pictures.push_back({image->data, image->data->size(), *image->format});
+                    out.push_back(std::move(run));
+                    continue;
+                }
+            }
+            std::string drawn;
+            const DrawFactors factors = apply_caps_and_vertical_align(drawn, c, rs);
+            LayoutStyle style = base;
+            style.size = size * factors.size;
+            style.rise = size * factors.shift;
+            for (std::size_t d = 0; d < drawn.size();) {
+                const auto [dc, dlength] = decode_utf8(drawn, d);
+                const std::string_view bytes = std::string_view(drawn).substr(d, dlength);
+                d += dlength;
+                style.font = face;
+                if (face != fallback && !is_layout_white_space(dc) && glyph_advance(faces.faces[face], dc).glyph == 0) {
+                    style.font = fallback;
+                }
+                push_char(style, bytes);
+            }
+        }
+        start = end;
+    }
+    return out;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,74 @@
+#pragma once
+// The faces one Word document needs in a report, and the turning of its
+// paragraphs' styled spans into the runs line layout takes: change colours and
+// decorations, highlights, capitals, small capitals, super- and subscript,
+// inline pictures, and per-character fallback to the built-in faces.
+//
+// (report/page.h is not included: it declares its own ImageFormat.)
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_layout/line_layout.h"
+#include "line_layout/runs.h"
+#include "line_layout/setup.h"
+#include "preview/model.h"
+#include "report/fonts.h"
+
+namespace vantorel {
+
+struct DocumentFonts {
+    DocumentSetup setup;  // sections and font choices; default family "Carlito"
+    std::shared_ptr<const PreviewDocument> document;
+    std::map<FaceKey, std::uint16_t> faces;  // position in ReportFonts::faces
+};
+
+// Chooses the families to draw in and loads a face for every (family, bold,
+// italic) the document uses. Never fails: what is not found falls back to the
+// built-in faces.
+DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts);
+
+// The same with the installed families and the face loading given, so that
+// the choice is independent of the machine. `load_face` is given the family
+// chosen for drawing and answers a position in `fonts`.
+using ReportFaceLoader = std::function<std::uint16_t(ReportFonts& fonts, std::string_view family, bool bold,
+                                                     bool italic)>;
+DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
+                                const std::vector<std::string>& installed_families,
+                                const ReportFaceLoader& load_face);
+
+// How a character is drawn: its size and baseline shift as factors of the run size.
+struct DrawFactors {
+    float size = 1;
+    float shift = 0;  // positive upwards
+    bool operator==(const DrawFactors&) const = default;
+};
+
+// Appends the character as drawn (capitals for caps and small caps) to `out`.
+DrawFactors apply_caps_and_vertical_align(std::string& out, char32_t c, const RunStyle& style);
+
+// A picture drawn inline, in the order of the runs' image indexes.
+struct ReportPicture {
+    std::shared_ptr<const std::string> data;
+    std::size_t length = 0;
+    ImageFormat format = ImageFormat::Png;
+};
+
+// The picture the U+FFFC at a byte offset of the paragraph text stands for, or null.
+using PictureLookup = std::function<const ImageRef*(std::size_t offset)>;
+
+// `runs` are the spans of `text` as layout_paragraph_runs made them. A null
+// `fonts` (no document faces) draws in the built-in faces. Pictures wider than
+// `max_picture_width` are scaled down to it.
+std::vector<LayoutRun> style_layout_runs(const DocumentFonts* fonts, const ReportFonts& faces,
+                                         std::string_view text, const std::vector<StyledSpan>& runs,
+                                         const PictureLookup& lookup, std::vector<ReportPicture>& pictures,
+                                         float max_picture_width);
+
+}  // namespace vantorel

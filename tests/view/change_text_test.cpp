@@ -1,0 +1,151 @@
+#include "view/change_text.h"
+
+#include <gtest/gtest.h>
+
+#include "view/helpers.h"
+
+namespace vantorel {
+namespace {
+
+using namespace test;
+
+// «Pay » «ten»(deleted) «twenty»(inserted) « days and » «net»(inserted).
+PreviewParagraph pay_paragraph() {
+    PreviewParagraph p = para({run("Pay "), run("ten", D), run("twenty", I), run(" days and "), run("net", I)});
+    p.comment_anchors.push_back({"7", 7, CommentAnchorKind::End});  // end of «ten»
+    return p;
+}
+
+TEST(ChangeText, PayTenTwentyDays) {
+    PreviewDocument doc = document({story("Document", StoryKind::Body, {pay_paragraph()})});
+    std::vector<BlockChange> changes = changed_blocks(doc.stories);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].part->start, 1u);
+    EXPECT_EQ(changes[0].part->end, 3u);
+    EXPECT_EQ(changes[1].part->start, 4u);
+    EXPECT_EQ(changes[1].part->end, 5u);
+    EXPECT_EQ(change_text(changes[0]), "tentwenty");
+    EXPECT_EQ(change_text(changes[1]), "net");
+
+    const PreviewParagraph& excerpt = *changes[1].excerpt;
+    ASSERT_EQ(excerpt.runs.size(), 2u);
+    EXPECT_EQ(excerpt.runs[0], run("Pay twenty days and "));
+    EXPECT_EQ(excerpt.runs[1], run("net", I));
+    ASSERT_EQ(excerpt.comment_anchors.size(), 1u);
+    EXPECT_EQ(excerpt.comment_anchors[0].offset, 4u);
+    ASSERT_EQ(excerpt.style_spans.size(), 1u);
+    EXPECT_EQ(excerpt.style_spans[0].length, std::string("Pay twenty days and net").size());
+
+    // The first part keeps the deleted «ten»: nothing outside it is removed.
+    const PreviewParagraph& first = *changes[0].excerpt;
+    ASSERT_EQ(first.runs.size(), 4u);
+    EXPECT_EQ(first.runs[1], run("ten", D));
+    EXPECT_EQ(first.runs[3], run(" days and net"));
+    EXPECT_EQ(first.comment_anchors[0].offset, 7u);
+}
+
+TEST(ChangeText, PartsWithoutText) {
+    struct Case {
+        const char* name;
+        ChangePart part;
+        const char* expected;
+    };
+    PreviewParagraph p = para({run("a", I), run(" x "), run("  ", I), run(" y "), run("b", D)}, I, true);
+    const std::vector<Case> cases = {
+        {"mark only", {3, 4, 5, 5, true, false}, "\xC2\xB6"},
+        {"properties only", {0, 4, 0, 0, false, true}, "(paragraph formatting)"},
+        {"inserted spaces", {1, 4, 2, 3, false, false}, "(paragraph formatting)"},
+        {"inserted spaces with the mark", {1, 4, 2, 3, true, false}, "\xC2\xB6"},
+        {"text kept untrimmed", {0, 4, 0, 2, false, false}, "a x "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockChange change{ChangeTarget{&p}, c.part, 0, nullptr};
+        EXPECT_EQ(change_text(change), c.expected);
+    }
+    // Without a part the whole text is given, even for a properties-only change.
+    PreviewParagraph formatted = para({run("Whole "), run("text")}, N, true);
+    EXPECT_EQ(change_text(BlockChange{ChangeTarget{&formatted}, std::nullopt, 0, nullptr}), "Whole text");
+    PreviewParagraph empty = para({}, N, true);
+    EXPECT_EQ(change_text(BlockChange{ChangeTarget{&empty}, std::nullopt, 0, nullptr}), "");
+}
+
+TEST(ChangeText, RowTextJoinsCellsWithTabsAndParagraphsWithLineFeeds) {
+    PreviewRow r = row({
+        cell({plain("A")}),
+        cell({plain("B"), plain("C")}),
+        cell({para({}), plain("D")}),
+        cell({table({row({cell({plain("E")}), cell({plain("F")})})}), plain("G")}),
+    });
+    EXPECT_EQ(change_text_with_tab(ChangeTarget{&r}), "A\tB\nC\tD\tE\nF\nG");
+    std::string text;
+    blocks_text({para({}), plain("D")}, text);
+    EXPECT_EQ(text, "D");
+}
+
+TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
+    // «keep »«old[image]»(deleted)«new»(inserted)« more »«gone»(moved from)«[image]»(inserted)
+    // byte offsets: keep 0-5, old[image] 5-15, new 15-18, more 18-24, gone 24-28, [image] 28-35
+    PreviewParagraph p = para({run("keep "), run("old[image]", D), run("new", I), run(" more "), run("gone", MF),
+                               run("[image]", I)});
+    p.style_spans = {StyleSpan{RunStyle{}, 8}, StyleSpan{RunStyle{.bold = true}, 10}, StyleSpan{RunStyle{}, 17}};
+    p.images = {ImageRef{"rId1", nullptr, 8, 1, 1, nullptr, std::nullopt},
+                ImageRef{"rId2", nullptr, 28, 1, 1, nullptr, std::nullopt}};
+    p.breaks = {BreakMark{6, BreakKind::Line, false}, BreakMark{20, BreakKind::Line, true}};
+    p.page_fields = {PageFieldMark{25, 2, PageFieldKind::Page, PageNumberFormat::Decimal},
+                     PageFieldMark{30, 3, PageFieldKind::NumPages, PageNumberFormat::Decimal}};
+    p.comment_anchors = {CommentAnchor{"1", 26, CommentAnchorKind::Start}};
+
+    std::vector<ChangePart> parts = changed_run_ranges(p);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(parts[1].start, 4u);  // «gone»«[image]»
+
+    // Part 1: «old[image]» (outside, deleted) is cut; its picture and break go.
+    PreviewParagraph second = change_excerpt(p, parts[1]);
+    EXPECT_EQ(second.runs, (std::vector<PreviewRun>{run("keep new more "), run("gone", MF), run("[image]", I)}));
+    ASSERT_EQ(second.images.size(), 1u);
+    EXPECT_EQ(second.images[0].relationship_id, "rId2");
+    EXPECT_EQ(second.images[0].offset, 18u);
+    ASSERT_EQ(second.breaks.size(), 1u);
+    EXPECT_EQ(second.breaks[0].offset, 10u);
+    ASSERT_EQ(second.page_fields.size(), 2u);
+    EXPECT_EQ(second.page_fields[0].start, 15u);
+    EXPECT_EQ(second.page_fields[1].start, 20u);
+    EXPECT_EQ(second.page_fields[1].length, 3u);
+    EXPECT_EQ(second.comment_anchors[0].offset, 16u);
+    // Spans: 8 plain (5 after the cut), 10 bold (3 left), 17 plain.
+    EXPECT_EQ(second.style_spans,
+              (std::vector<StyleSpan>{{RunStyle{}, 5}, {RunStyle{.bold = true}, 3}, {RunStyle{}, 17}}));
+
+    // Part 0: the picture inside its own deleted text stays; «gone» (moved
+    // from, outside) is cut with the page field that starts in it.
+    PreviewParagraph first = change_excerpt(p, parts[0]);
+    EXPECT_EQ(first.runs, (std::vector<PreviewRun>{run("keep "), run("old[image]", D), run("new", I), run(" more [image]")}));
+    ASSERT_EQ(first.images.size(), 2u);
+    EXPECT_EQ(first.images[0].offset, 8u);
+    EXPECT_EQ(first.images[1].offset, 24u);
+    ASSERT_EQ(first.page_fields.size(), 1u);
+    EXPECT_EQ(first.page_fields[0].start, 26u);
+    EXPECT_EQ(first.comment_anchors[0].offset, 24u);
+    EXPECT_EQ(first.breaks.size(), 2u);
+}
+
+TEST(ChangeExcerpt, FlagsFollowThePart) {
+    PreviewParagraph p = para({run("a", I), run(" x "), run("b", D)}, D, true);
+    p.list_label = ListLabel{"1.", std::nullopt, RunStyle{}, LevelSuffix::Tab, 0};
+    p.style_id = "Body";
+    std::vector<ChangePart> parts = changed_run_ranges(p);
+    ASSERT_EQ(parts.size(), 3u);
+    PreviewParagraph properties = change_excerpt(p, parts[0]);
+    EXPECT_TRUE(properties.properties_changed);
+    EXPECT_EQ(properties.mark, N);
+    PreviewParagraph last = change_excerpt(p, parts[2]);
+    EXPECT_FALSE(last.properties_changed);
+    EXPECT_EQ(last.mark, D);
+    EXPECT_EQ(last.list_label, p.list_label);
+    EXPECT_EQ(last.style_id, p.style_id);
+    EXPECT_EQ(last.runs, (std::vector<PreviewRun>{run("a x "), run("b", D)}));
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,138 @@
+#include "view/changes.h"
+
+#include <gtest/gtest.h>
+
+#include "view/change_text.h"
+#include "view/helpers.h"
+
+namespace vantorel {
+namespace {
+
+using namespace test;
+
+struct Span {
+    std::size_t start, end;
+    bool mark, properties;
+};
+
+struct RangeCase {
+    const char* name;
+    PreviewParagraph paragraph;
+    std::vector<Span> parts;
+};
+
+TEST(ChangedRunRanges, TableOfParagraphs) {
+    const std::vector<RangeCase> cases = {
+        {"unchanged", para({run("Plain text")}), {}},
+        {"one inserted word", para({run("Pay "), run("ten", I), run(" days")}), {{0, 3, false, false}}},
+        {"mark only", para({run("Text")}, I), {{0, 1, true, false}}},
+        {"properties only", para({run("Text")}, N, true), {{0, 1, false, true}}},
+        {"empty paragraph with inserted mark", para({}, I), {{0, 0, true, false}}},
+        {"formatting change", para({run("a "), run("bold", N, true)}), {{0, 2, false, false}}},
+        {"separated by a word",
+         para({run("Keep "), run("new", I), run(" same "), run("old", D)}),
+         {{1, 2, false, false}, {3, 4, false, false}}},
+        {"separated by white space only",
+         para({run("new", I), run(" \t\xC2\xA0"), run("old", D)}),
+         {{0, 3, false, false}}},
+        {"two ranges, mark in the last run",
+         para({run("a", I), run(" x "), run("b", D)}, D),
+         {{0, 1, false, false}, {2, 3, true, false}}},
+        {"two ranges, text after them, mark",
+         para({run("a", I), run(" x "), run("b", D), run(" tail")}, I),
+         {{0, 1, false, false}, {2, 3, false, false}, {4, 4, true, false}}},
+        {"two ranges and properties",
+         para({run("a", MT), run(" x "), run("b", MF)}, N, true),
+         {{0, 0, false, true}, {0, 1, false, false}, {2, 3, false, false}}},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ChangePart> parts = changed_run_ranges(c.paragraph);
+        ASSERT_EQ(parts.size(), c.parts.size());
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            EXPECT_EQ(parts[k].index, k);
+            EXPECT_EQ(parts[k].count, parts.size());
+            EXPECT_EQ(parts[k].start, c.parts[k].start);
+            EXPECT_EQ(parts[k].end, c.parts[k].end);
+            EXPECT_EQ(parts[k].includes_mark, c.parts[k].mark);
+            EXPECT_EQ(parts[k].includes_properties, c.parts[k].properties);
+        }
+    }
+}
+
+TEST(ChangedBlocks, EmptyWithoutTrackedChanges) {
+    PreviewDocument doc = document({story("Document", StoryKind::Body, {plain("a"), table({row({cell({plain("b")})})})})});
+    EXPECT_TRUE(changed_blocks(doc.stories).empty());
+    EXPECT_FALSE(change_at(doc.stories, 0));
+}
+
+TEST(ChangedBlocks, RowsParagraphPartsAndStoriesInOrder) {
+    PreviewTable nested = table({row({cell({para({run("deep", I)})})}), row({cell({para({run("deep2", D)})})})});
+    PreviewDocument doc = document({
+        story("Document", StoryKind::Body,
+              {
+                  para({run("Keep "), run("new", I), run(" same "), run("old", D)}),  // changes 0 and 1
+                  table({
+                      row({cell({plain("unchanged")})}),
+                      row({cell({plain("x")}), cell({para({run("in", I)})})}),  // change 2
+                      row({cell({plain("gone")})}, D),                          // change 3
+                      row({cell({nested})}),                                    // change 4, once
+                      row({cell({plain("c")}, D)}),                             // change 5: a deleted cell
+                  }),
+                  plain("quiet"),
+              }),
+        story("Footnotes", StoryKind::Footnotes, {para({run("note")}, N, true)}),  // change 6
+        story("Header (default pages, section 1)", StoryKind::Header, {para({run("h", I)})}),  // change 7
+    });
+    std::vector<BlockChange> changes = changed_blocks(doc.stories);
+    ASSERT_EQ(changes.size(), 8u);
+    const Story& body = doc.stories[0];
+    const PreviewTable& t = *body.blocks[1].table();
+    EXPECT_EQ(changes[0].target.paragraph(), body.blocks[0].paragraph());
+    ASSERT_TRUE(changes[0].part && changes[1].part);
+    EXPECT_EQ(changes[0].part->index, 0u);
+    EXPECT_EQ(changes[1].part->index, 1u);
+    EXPECT_EQ(changes[1].part->count, 2u);
+    ASSERT_TRUE(changes[0].excerpt && changes[1].excerpt);
+    EXPECT_EQ(changes[2].target.row(), &t.rows[1]);
+    EXPECT_EQ(changes[3].target.row(), &t.rows[2]);
+    EXPECT_EQ(changes[4].target.row(), &t.rows[3]);
+    EXPECT_EQ(changes[5].target.row(), &t.rows[4]);
+    for (std::size_t k = 2; k < 6; ++k) {
+        EXPECT_FALSE(changes[k].part);
+        EXPECT_FALSE(changes[k].excerpt);
+        EXPECT_EQ(changes[k].story, 0u);
+    }
+    EXPECT_EQ(changes[6].story, 1u);
+    EXPECT_FALSE(changes[6].part);
+    EXPECT_EQ(changes[7].story, 2u);
+
+    // change_at gives the same change at every position, and none past the end.
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        SCOPED_TRACE(k);
+        auto one = change_at(doc.stories, k);
+        ASSERT_TRUE(one);
+        EXPECT_EQ(one->target, changes[k].target);
+        EXPECT_EQ(one->part, changes[k].part);
+        EXPECT_EQ(one->story, changes[k].story);
+        EXPECT_EQ(static_cast<bool>(one->excerpt), static_cast<bool>(changes[k].excerpt));
+        if (one->excerpt) EXPECT_EQ(*one->excerpt, *changes[k].excerpt);
+    }
+    EXPECT_FALSE(change_at(doc.stories, changes.size()));
+}
+
+TEST(BlockHasChanges, EveryWayARowCanChange) {
+    EXPECT_FALSE(block_has_changes(row({cell({plain("a")}), cell({})})));
+    EXPECT_TRUE(block_has_changes(row({cell({plain("a")})}, I)));
+    EXPECT_TRUE(block_has_changes(row({cell({plain("a")}, D)})));
+    EXPECT_TRUE(block_has_changes(row({cell({para({run("a")}, I)})})));
+    EXPECT_TRUE(block_has_changes(row({cell({para({run("a", N, true)})})})));
+    EXPECT_TRUE(block_has_changes(row({cell({table({row({cell({plain("x")})}), row({cell({plain("y")})}, MT)})})})));
+    // A deeply nested change is found without exhausting the stack.
+    PreviewTable deep = table({row({cell({para({run("z", I)})})})});
+    for (int i = 0; i < 1000; ++i) deep = table({row({cell({PreviewBlock(std::move(deep))})})});
+    EXPECT_TRUE(block_has_changes(deep.rows[0]));
+}
+
+}  // namespace
+}  // namespace vantorel
