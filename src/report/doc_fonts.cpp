@@ -78,7 +78,7 @@ DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document,
     static const PreviewDocument empty;
     const PreviewDocument& doc = document ? *document : empty;
     result.setup = document_setup(doc, installed_families, kDefaultFamily, doc.even_and_odd_headers);
-    result.document = std::move(document);
+    result.preview = std::move(document);
 
     std::vector<FaceKey> wanted;
     for (const auto& story : doc.stories) {
@@ -127,7 +127,7 @@ DrawFactors apply_caps_and_vertical_align(std::string& out, char32_t c, const Ru
     return factors;
 }
 
-std::vector<LayoutRun> style_layout_runs(const DocumentFonts* fonts, const ReportFonts& faces,
+std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const ReportFonts& faces,
                                          std::string_view text, const std::vector<StyledSpan>& runs,
                                          const PictureLookup& lookup, std::vector<ReportPicture>& pictures,
                                          float max_picture_width) {
@@ -188,10 +188,8 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts* fonts, const Repor
         const float size = rs.size == 0 ? 11.0f : static_cast<float>(rs.size) / 2.0f;
         const std::uint16_t fallback = builtin_face_for(rs.bold, rs.italic);
         std::uint16_t face = fallback;
-        if (fonts) {
-            if (auto found = fonts->faces.find(FaceKey{rs.font, rs.bold, rs.italic}); found != fonts->faces.end()) {
-                face = found->second;
-            }
+        if (auto found = fonts.faces.find(FaceKey{rs.font, rs.bold, rs.italic}); found != fonts.faces.end()) {
+            face = found->second;
         }
         if (face >= faces.faces.size()) face = fallback;
         base.size = size;

@@ -25,7 +25,7 @@ namespace vantorel {
 
 struct DocumentFonts {
     DocumentSetup setup;  // sections and font choices; default family "Carlito"
-    std::shared_ptr<const PreviewDocument> document;
+    std::shared_ptr<const PreviewDocument> preview;
     std::map<FaceKey, std::uint16_t> faces;  // position in ReportFonts::faces
 };
 
@@ -63,10 +63,11 @@ struct ReportPicture {
 // The picture the U+FFFC at a byte offset of the paragraph text stands for, or null.
 using PictureLookup = std::function<const ImageRef*(std::size_t offset)>;
 
-// `runs` are the spans of `text` as layout_paragraph_runs made them. A null
-// `fonts` (no document faces) draws in the built-in faces. Pictures wider than
+// `runs` are the spans of `text` as layout_paragraph_runs made them. Styles
+// without an entry in `fonts.faces` (an empty DocumentFonts for text that is
+// not a document's) draw in the built-in faces. Pictures wider than
 // `max_picture_width` are scaled down to it.
-std::vector<LayoutRun> style_layout_runs(const DocumentFonts* fonts, const ReportFonts& faces,
+std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const ReportFonts& faces,
                                          std::string_view text, const std::vector<StyledSpan>& runs,
                                          const PictureLookup& lookup, std::vector<ReportPicture>& pictures,
                                          float max_picture_width);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -216,6 +217,7 @@ TEST(PreviewReader, PageEstimates) {
         {"rendered break after text", para("a") + "<w:p><w:r><w:t>b</w:t><w:lastRenderedPageBreak/><w:t>c</w:t></w:r></w:p>",
          {1, 1}, 2},
         {"rendered break at start", para("a") + "<w:p><w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>", {1, 2}, 2},
+        {"empty paragraphs", para("a") + "<w:p/><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p/>", {1, 1, 1, 2}, 2},
         {"deleted page break", "<w:p><w:del><w:r><w:br w:type=\"page\"/></w:r></w:del></w:p>" + para("b"), {1, 1}, 1},
         {"page break then text", "<w:p>" + br_page + "<w:r><w:t>x</w:t><w:lastRenderedPageBreak/></w:r></w:p>", {1}, 3},
         {"table paragraphs", "<w:tbl><w:tr><w:tc>" + para("a", "<w:pageBreakBefore/>") + "</w:tc><w:tc>" +
@@ -553,6 +555,50 @@ TEST(PreviewLibreOffice, StoriesTextsAndMarksAgree) {
     EXPECT_EQ(table->rows[1].cells.at(2).vertical_merge, VerticalMerge::Continue);
 
     expect_agreement_with_libreoffice(*preview, "preview_stories");
+}
+
+// The model's invariants, on every paragraph LibreOffice's documents give.
+TEST(PreviewLibreOffice, ParagraphInvariantsHold) {
+    for (const char* name : {"preview_stories.docx", "preview_marks.docx"}) {
+        auto package = open_package(fixtures / name);
+        ASSERT_TRUE(package);
+        auto preview = read_preview(*package);
+        ASSERT_TRUE(preview);
+        for (const Story& story : preview->stories) {
+            std::vector<const PreviewParagraph*> paragraphs;
+            paragraph_blocks(story.blocks, paragraphs);
+            for (const PreviewParagraph* paragraph : paragraphs) {
+                std::string text;
+                for (std::size_t i = 0; i < paragraph->runs.size(); ++i) {
+                    const PreviewRun& run = paragraph->runs[i];
+                    EXPECT_FALSE(run.text.empty());
+                    if (i > 0) {
+                        const PreviewRun& before = paragraph->runs[i - 1];
+                        EXPECT_FALSE(before.mark == run.mark && before.formatting_changed == run.formatting_changed);
+                    }
+                    text += run.text;
+                }
+                std::size_t spans = 0;
+                for (std::size_t i = 0; i < paragraph->style_spans.size(); ++i) {
+                    EXPECT_GT(paragraph->style_spans[i].length, 0u);
+                    if (i > 0) {
+                        EXPECT_NE(paragraph->style_spans[i - 1].style, paragraph->style_spans[i].style);
+                    }
+                    spans += paragraph->style_spans[i].length;
+                }
+                EXPECT_EQ(spans, text.size()) << story.name << ": " << text;
+                std::size_t last = 0;
+                for (const BreakMark& mark : paragraph->breaks) {
+                    EXPECT_LE(mark.offset, text.size());
+                    EXPECT_GE(mark.offset, last);
+                    last = mark.offset;
+                }
+                for (const PageFieldMark& field : paragraph->page_fields) EXPECT_LE(field.start + field.length, text.size());
+                for (const ImageRef& image : paragraph->images) EXPECT_EQ(text.substr(image.offset, 7), "[image]");
+                EXPECT_EQ(paragraph->page == 0, story.kind != StoryKind::Body) << story.name;
+            }
+        }
+    }
 }
 
 // Moves, paragraph property changes, paragraph marks and table rows, as

@@ -116,7 +116,9 @@ TEST(ChangedBlocks, RowsParagraphPartsAndStoriesInOrder) {
         EXPECT_EQ(one->part, changes[k].part);
         EXPECT_EQ(one->story, changes[k].story);
         EXPECT_EQ(static_cast<bool>(one->excerpt), static_cast<bool>(changes[k].excerpt));
-        if (one->excerpt) EXPECT_EQ(*one->excerpt, *changes[k].excerpt);
+        if (one->excerpt) {
+            EXPECT_EQ(*one->excerpt, *changes[k].excerpt);
+        }
     }
     EXPECT_FALSE(change_at(doc.stories, changes.size()));
 }
@@ -130,7 +132,15 @@ TEST(BlockHasChanges, EveryWayARowCanChange) {
     EXPECT_TRUE(block_has_changes(row({cell({table({row({cell({plain("x")})}), row({cell({plain("y")})}, MT)})})})));
     // A deeply nested change is found without exhausting the stack.
     PreviewTable deep = table({row({cell({para({run("z", I)})})})});
-    for (int i = 0; i < 1000; ++i) deep = table({row({cell({PreviewBlock(std::move(deep))})})});
+    for (int i = 0; i < 5000; ++i) {
+        PreviewCell outer_cell;
+        outer_cell.blocks.emplace_back(std::move(deep));
+        PreviewRow outer_row;
+        outer_row.cells.push_back(std::move(outer_cell));
+        PreviewTable outer;
+        outer.rows.push_back(std::move(outer_row));
+        deep = std::move(outer);
+    }
     EXPECT_TRUE(block_has_changes(deep.rows[0]));
 }
 

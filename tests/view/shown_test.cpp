@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -76,7 +78,9 @@ TEST(VisibleRows, TableOfCases) {
                 total += gap->count;
                 previous_gap = true;
             } else {
-                if (last) EXPECT_GT(item.as_row()->index, *last);
+                if (last) {
+                    EXPECT_GT(item.as_row()->index, *last);
+                }
                 last = item.as_row()->index;
                 ++total;
                 previous_gap = false;

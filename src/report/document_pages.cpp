@@ -1,0 +1,105 @@
+#include "report/document_pages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vantorel {
+
+namespace {
+
+float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
+float pt_abs(std::int32_t twips) { return std::abs(static_cast<float>(twips)) / 20.0f; }
+
+const SectionLayout& fallback_section() {
+    static const SectionLayout letter;
+    return letter;
+}
+
+}  // namespace
+
+const SectionLayout& section_for_page(const DocumentFonts& document, std::size_t section) {
+    // The fonts always carry a section; an empty list is met only in a
+    // hand-built value, which then draws on the default letter page.
+    if (document.setup.sections.empty()) return fallback_section();
+    return document.setup.sections[std::min(section, document.setup.sections.size() - 1)];
+}
+
+void DocumentPages::start_page(ReportWriter& writer) { start_document_page(*this, writer); }
+
+void start_document_page(DocumentPages& state, ReportWriter& writer) {
+    static const DocumentFonts no_document = [] {
+        DocumentFonts fonts;
+        fonts.setup.sections.emplace_back();
+        return fonts;
+    }();
+    const DocumentFonts& document = state.document ? *state.document : no_document;
+    const SectionLayout& s = section_for_page(document, state.section);
+
+    // A page of zero or negative size from a document would leave nothing to
+    // draw on and could never fit a band; it is given the smallest content
+    // area the margins rules allow instead (72 points each way), so every page
+    // has a positive size and layouts always progress.
+    const float page_width = std::max(pt(s.page_width), 0.0f);
+    const float page_height = std::max(pt(s.page_height), 0.0f);
+    writer.pages.emplace_back();
+    writer.page_formats.push_back(PageFormat{page_width, page_height, true});
+
+    writer.left = pt(s.margin_left) + pt(s.gutter);
+    writer.top = pt_abs(s.margin_top);
+    writer.right = std::max(page_width - pt(s.margin_right), writer.left + 72);
+    writer.bottom = std::max(page_height - pt_abs(s.margin_bottom), writer.top + 72);
+
+    state.page_count += 1;
+    const bool starts_section = state.next_page_starts_section;
+    state.next_page_starts_section = false;
+    std::uint64_t ordinal = 0;
+    if (!state.pages.empty()) ordinal = state.pages.back().section_ordinal + (starts_section ? 1 : 0);
+    state.pages.push_back(DocumentPage{writer.pages.size() - 1, state.section, ordinal, state.page_count,
+                                       writer.right - writer.left, starts_section});
+    const DocumentPage& page = state.pages.back();
+
+    std::uint32_t section_pages = 0;
+    for (const auto& other : state.pages)
+        if (other.section_ordinal == ordinal) ++section_pages;
+    const PageNumbers numbers{state.page_count, state.page_count, section_pages};
+
+    if (writer.fonts) {
+        if (const auto header = lay_out_header_footer(document, *writer.fonts, page, false, numbers))
+            writer.top = std::max(writer.top, pt(s.header_distance) + header->height + 4);
+        if (const auto footer = lay_out_header_footer(document, *writer.fonts, page, true, numbers))
+            writer.bottom = std::min(writer.bottom, page_height - pt(s.footer_distance) - footer->height - 4);
+    }
+    if (writer.bottom - writer.top < 72) writer.bottom = writer.top + 72;
+    writer.y = writer.top;
+}
+
+std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,
+                                                  const DocumentPage& page, bool footer,
+                                                  const PageNumbers& numbers) {
+    const SectionLayout& s = section_for_page(document, page.section);
+    HeaderFooterType kind = HeaderFooterType::Default;
+    if (s.title_page && page.starts_section) {
+        kind = HeaderFooterType::First;
+    } else if (document.setup.even_and_odd_headers && page.number % 2 == 0) {
+        kind = HeaderFooterType::Even;
+    }
+    const auto& references = footer ? s.footers : s.headers;
+    const auto reference = std::find_if(references.begin(), references.end(),
+                                        [&](const auto& entry) { return entry.first == kind; });
+    if (reference == references.end()) return std::nullopt;
+
+    static const std::vector<PreviewBlock> no_blocks;
+    const std::vector<PreviewBlock>* blocks = &no_blocks;
+    if (document.preview && reference->second < document.preview->stories.size()) {
+        const Story& story = document.preview->stories[reference->second];
+        if (story.kind == StoryKind::Header || story.kind == StoryKind::Footer) blocks = &story.blocks;
+    }
+    const PageFieldBlocks filled = fill_page_fields(*blocks, numbers);
+    if (filled.blocks().empty()) return std::nullopt;
+    LaidOutStory laid;
+    laid.bands = lay_out_blocks(document, fonts, filled.blocks(), page.content_width);
+    for (const Band& band : laid.bands) laid.height += band.height;
+    return laid;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,60 @@
+#pragma once
+// The page writer's document-page mode: while a compared document is drawn
+// page by page, each page opens in the geometry of the document's current
+// section, its content area shrunk to leave room for that page's header and
+// footer; and the rule of which header or footer story serves a page.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "pages/page_fields.h"
+#include "report/block_layout.h"
+
+namespace vantorel {
+
+struct DocumentPage {
+    std::uint64_t report_page = 0;      // index into the writer's pages
+    std::size_t section = 0;            // as set when the page started, not clamped
+    std::uint64_t section_ordinal = 0;  // counts section starts from the first page
+    std::uint32_t number = 0;           // from 1 over the whole document
+    float content_width = 0;
+    bool starts_section = false;
+
+    bool operator==(const DocumentPage&) const = default;
+};
+
+struct DocumentPages final : DocumentPageMode {
+    std::vector<DocumentPage> pages;
+    std::shared_ptr<const DocumentFonts> document;
+    std::size_t section = 0;
+    std::uint32_t page_count = 0;
+    bool next_page_starts_section = false;
+
+    explicit DocumentPages(std::shared_ptr<const DocumentFonts> document_fonts)
+        : document(std::move(document_fonts)) {}
+
+    void start_page(ReportWriter& writer) override;
+};
+
+// A header or footer story laid out for one page.
+struct LaidOutStory {
+    std::vector<Band> bands;
+    float height = 0;
+};
+
+// Opens a page in the document's own size and margins for the current section.
+void start_document_page(DocumentPages& state, ReportWriter& writer);
+
+// The header (or footer) that serves the page, its page fields filled with
+// `numbers`; none when the page has no story of the wanted kind.
+std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,
+                                                  const DocumentPage& page, bool footer,
+                                                  const PageNumbers& numbers);
+
+// The section a page uses: the one given, or the last when it is past the list.
+const SectionLayout& section_for_page(const DocumentFonts& document, std::size_t section);
+
+}  // namespace vantorel

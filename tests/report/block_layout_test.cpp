@@ -1,0 +1,296 @@
+#include "report/block_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+class BlockLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto loaded = load_builtin_fonts();
+        ASSERT_TRUE(loaded.has_value());
+        fonts = std::move(*loaded);
+        document.setup.sections.emplace_back();
+        document.setup.default_font = "Carlito";
+    }
+
+    ReportFonts fonts;
+    DocumentFonts document;  // no document faces: the built-in Carlito draws everything
+};
+
+RunStyle sized(std::uint16_t half_points) {
+    RunStyle style;
+    style.size = half_points;
+    return style;
+}
+
+PreviewParagraph para(const std::string& text, std::uint16_t half_points = 22) {
+    PreviewParagraph p;
+    if (!text.empty()) {
+        p.runs.push_back(PreviewRun{text, false, RevisionMark::None});
+        p.style_spans.push_back(StyleSpan{sized(half_points), text.size()});
+    }
+    p.mark_style = sized(half_points);
+    return p;
+}
+
+std::vector<const page_item::Text*> texts(const Band& band) {
+    std::vector<const page_item::Text*> out;
+    for (const auto& item : band.items)
+        if (const auto* text = std::get_if<page_item::Text>(&item)) out.push_back(text);
+    return out;
+}
+
+template <class T>
+std::vector<const T*> items_of(const Band& band) {
+    std::vector<const T*> out;
+    for (const auto& item : band.items)
+        if (const auto* value = std::get_if<T>(&item)) out.push_back(value);
+    return out;
+}
+
+TEST_F(BlockLayoutTest, SpacingBandsAroundEveryParagraph) {
+    PreviewParagraph empty = para("", 24);
+    auto bands = lay_out_blocks(document, fonts, {PreviewBlock(empty)}, 400);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0].height, 0);
+    EXPECT_TRUE(bands[0].items.empty());
+    EXPECT_FLOAT_EQ(bands[1].height, 1.22f * 12);  // one no-break space at the mark's 12 points
+    EXPECT_EQ(bands[2].height, 0);
+
+    PreviewParagraph spaced = para("Text");
+    spaced.format.space_before = 240;
+    spaced.format.space_after = 120;
+    bands = lay_out_blocks(document, fonts, {PreviewBlock(spaced)}, 400);
+    EXPECT_FLOAT_EQ(bands.front().height, 12);
+    EXPECT_FLOAT_EQ(bands.back().height, 6);
+    spaced.format.before_autospacing = true;
+    bands = lay_out_blocks(document, fonts, {PreviewBlock(spaced)}, 400);
+    EXPECT_FLOAT_EQ(bands.front().height, 14);
+
+    // Contextual spacing between two paragraphs of one style; a table between them cancels it.
+    PreviewParagraph a = para("One"), b = para("Two");
+    a.format.space_after = b.format.space_after = 200;
+    a.format.space_before = b.format.space_before = 200;
+    a.format.contextual_spacing = true;
+    bands = lay_out_blocks(document, fonts, {PreviewBlock(a), PreviewBlock(b)}, 400);
+    ASSERT_EQ(bands.size(), 6u);
+    EXPECT_FLOAT_EQ(bands[0].height, 10);
+    EXPECT_FLOAT_EQ(bands[2].height, 0);
+    EXPECT_FLOAT_EQ(bands[3].height, 0);
+    EXPECT_FLOAT_EQ(bands[5].height, 10);
+    PreviewTable table;
+    bands = lay_out_blocks(document, fonts, {PreviewBlock(a), PreviewBlock(table), PreviewBlock(b)}, 400);
+    EXPECT_FLOAT_EQ(bands[2].height, 10);
+    EXPECT_FLOAT_EQ(bands[3].height, 10);
+}
+
+TEST_F(BlockLayoutTest, LabelsHangInTheIndent) {
+    struct Case {
+        const char* name;
+        bool list_label;
+        LevelSuffix suffix;
+        std::string text;
+        bool label_apart;
+    };
+    const Case cases[] = {
+        {"list label with a tab", true, LevelSuffix::Tab, "Item text", true},
+        {"list label with a space", true, LevelSuffix::Space, "Item text", false},
+        {"typed number before a tab", false, LevelSuffix::Tab, "(a)\tItem text", true},
+        {"thirteen characters before the tab", false, LevelSuffix::Tab, "1234567890123\tItem", false},
+    };
+    for (const auto& c : cases) {
+        PreviewParagraph p = para(c.text);
+        p.format.indent_left = 720;
+        p.format.first_line = -360;
+        if (c.list_label) p.list_label = ListLabel{"1.", std::nullopt, sized(22), c.suffix, 0};
+        const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 400);
+        ASSERT_EQ(bands.size(), 3u) << c.name;
+        const auto drawn = texts(bands[1]);
+        ASSERT_FALSE(drawn.empty()) << c.name;
+        if (c.label_apart) {
+            ASSERT_EQ(drawn.size(), 2u) << c.name;
+            const auto* label = drawn[1];  // drawn after the line it hangs before
+            const auto* body = drawn[0];
+            EXPECT_FLOAT_EQ(label->x, 18) << c.name;
+            LayoutStyle style;
+            style.size = 11;
+            const float lw = text_width(fonts, style, label->text);
+            EXPECT_FLOAT_EQ(body->x, std::max(36.0f, 18 + lw + 0.3f * 11)) << c.name;
+            EXPECT_EQ(body->text, "Item text") << c.name;
+            EXPECT_FLOAT_EQ(label->y, body->y) << c.name;
+        } else {
+            EXPECT_FLOAT_EQ(drawn[0]->x, 18) << c.name;
+            EXPECT_EQ(drawn[0]->text.substr(0, 2), c.list_label ? "1." : "12") << c.name;
+        }
+    }
+}
+
+TEST_F(BlockLayoutTest, LineHeightsByRule) {
+    struct Case {
+        LineRule rule;
+        std::int32_t line;
+        float height;
+    };
+    const Case cases[] = {
+        {LineRule::Exact, 240, 12},
+        {LineRule::Auto, 480, 1.22f * 12 * 2},
+        {LineRule::Auto, 240, 1.22f * 12},
+        {LineRule::AtLeast, 400, 20},
+        {LineRule::AtLeast, 100, 1.22f * 12},
+    };
+    for (const auto& c : cases) {
+        PreviewParagraph p = para("Line", 24);
+        p.format.line_rule = c.rule;
+        p.format.line = c.line;
+        const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 400);
+        EXPECT_FLOAT_EQ(bands[1].height, c.height) << static_cast<int>(c.rule) << " " << c.line;
+    }
+}
+
+TEST_F(BlockLayoutTest, JustifiesAllButTheLastLine) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "word ";
+    text += "end";
+    PreviewParagraph p = para(text);
+    p.format.alignment = ParagraphAlignment::Justify;
+    const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 200);
+    ASSERT_GT(bands.size(), 4u);
+    LayoutStyle style;
+    style.size = 11;
+    auto right_edge = [&](const Band& band) {
+        const auto drawn = texts(band);
+        return drawn.back()->x + text_width(fonts, style, drawn.back()->text);
+    };
+    for (std::size_t i = 1; i + 2 < bands.size(); ++i) EXPECT_NEAR(right_edge(bands[i]), 200, 0.01) << i;
+    EXPECT_LT(right_edge(bands[bands.size() - 2]), 150);
+}
+
+TEST_F(BlockLayoutTest, DotLeaderEndsAtTheStop) {
+    PreviewParagraph p = para("Name\t12");
+    p.format.tab_stops = {TabStop{2880, TabKind::Left, U'.'}};
+    const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 400);
+    const auto drawn = texts(bands[1]);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[1]->text.find_first_not_of('.'), std::string::npos);
+    LayoutStyle style;
+    style.size = 11;
+    EXPECT_NEAR(drawn[1]->x + text_width(fonts, style, drawn[1]->text), 144, 0.01);
+    EXPECT_FLOAT_EQ(drawn[2]->x, 144);
+}
+
+TEST_F(BlockLayoutTest, TabStopsForLayout) {
+    const std::vector<TabStop> stops{TabStop{1440, TabKind::Right, std::nullopt}, TabStop{720, TabKind::Bar, std::nullopt},
+                                     TabStop{360, TabKind::Decimal, U'-'}};
+    const auto result = tab_stops(stops, 0, true);
+    ASSERT_EQ(result.stops.size(), 3u);
+    EXPECT_EQ(result.stops[0].position, 0);  // added for the hanging indent
+    EXPECT_EQ(result.stops[1].position, 18);
+    EXPECT_EQ(result.stops[1].alignment, TabAlignment::Decimal);
+    EXPECT_EQ(result.stops[1].leader, U'-');
+    EXPECT_EQ(result.stops[2].position, 72);
+    EXPECT_EQ(result.default_interval, 36);
+    EXPECT_EQ(tab_stops({}, 567, false).default_interval, 567 / 20.0f);
+}
+
+PreviewRow grid_row(std::vector<PreviewCell> cells) {
+    PreviewRow row;
+    row.grid = std::vector<std::int32_t>(cells.size(), 2000);
+    row.cells = std::move(cells);
+    return row;
+}
+
+PreviewCell cell_with(const std::string& text) {
+    PreviewCell cell;
+    cell.blocks = {PreviewBlock(para(text))};
+    return cell;
+}
+
+TEST_F(BlockLayoutTest, TableRows) {
+    // Exact height below the content: the band keeps it and the content overflows.
+    PreviewRow exact = grid_row({cell_with("A"), cell_with("B")});
+    exact.height = RowHeight{200, true};
+    Band band = lay_out_table(document, fonts, exact, 8000, false);
+    EXPECT_FLOAT_EQ(band.height, 10);
+    EXPECT_EQ(texts(band).size(), 2u);
+    // Rows in between get no bottom line; each cell draws two sides and a top.
+    EXPECT_EQ(items_of<page_item::Line>(band).size(), 6u);
+
+    // A continued merge: no top line and no content, but its sides and fill stay.
+    PreviewRow merged = grid_row({cell_with("A"), cell_with("hidden")});
+    merged.cells[1].vertical_merge = VerticalMerge::Continue;
+    merged.cells[1].shading = 0xFF0000;
+    band = lay_out_table(document, fonts, merged, 8000, true);
+    ASSERT_EQ(texts(band).size(), 1u);
+    const auto fills = items_of<page_item::FilledShape>(band);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->colour, rgb(0xFF0000));
+    EXPECT_FLOAT_EQ(fills[0]->x, 100);
+    int tops = 0, bottoms = 0;
+    for (const auto* line : items_of<page_item::Line>(band)) {
+        if (line->y1 == 0 && line->y2 == 0) ++tops;
+        if (line->y1 == band.height && line->y2 == band.height) ++bottoms;
+    }
+    EXPECT_EQ(tops, 1);
+    EXPECT_EQ(bottoms, 2);  // the last row closes the grid
+
+    // A header row always draws the thick line; an inserted row is filled whatever the shading.
+    PreviewRow header = grid_row({cell_with("H")});
+    header.header = true;
+    header.mark = RevisionMark::Inserted;
+    header.cells[0].shading = 0x00FF00;
+    band = lay_out_table(document, fonts, header, 8000, false);
+    ASSERT_EQ(items_of<page_item::FilledShape>(band).size(), 1u);
+    EXPECT_EQ(items_of<page_item::FilledShape>(band)[0]->colour, rgb(0xECF1FC));
+    bool thick = false;
+    for (const auto* line : items_of<page_item::Line>(band))
+        thick = thick || (line->thickness == 1.5f && line->colour == rgb(0x3B3A39) && line->y1 == band.height);
+    EXPECT_TRUE(thick);
+
+    // A white cell gets no fill; a negative indent starts left of the column.
+    PreviewRow indented = grid_row({cell_with("X")});
+    indented.indent = -200;
+    indented.cells[0].shading = 0xFFFFFF;
+    band = lay_out_table(document, fonts, indented, 8000, false);
+    EXPECT_TRUE(items_of<page_item::FilledShape>(band).empty());
+    EXPECT_FLOAT_EQ(items_of<page_item::Line>(band)[0]->x1, -10);
+    EXPECT_FLOAT_EQ(texts(band)[0]->x, -10 + 108 / 20.0f);
+
+    // At least: the content decides when taller; nothing is below 6 points.
+    PreviewRow empty = grid_row({});
+    EXPECT_FLOAT_EQ(lay_out_table(document, fonts, empty, 8000, false).height, 6);
+}
+
+TEST_F(BlockLayoutTest, ChangeColoursAndCaps) {
+    PreviewParagraph p = para("");
+    RunStyle struck = sized(24);
+    struck.strike = true;
+    RunStyle caps = sized(20);
+    caps.small_caps = true;
+    RunStyle super = sized(24);
+    super.vertical_align = VerticalAlign::Superscript;
+    const std::string text = "new" + std::string("Stra\xC3\x9F" "e") + "x";
+    std::vector<StyledSpan> spans(3);
+    spans[0].style = struck, spans[0].length = 3, spans[0].change = RevisionMark::Inserted;
+    spans[1].style = caps, spans[1].length = 7;
+    spans[2].style = super, spans[2].length = 1;
+    std::vector<ReportPicture> pictures;
+    const auto runs = style_layout_runs(document, fonts, text, spans, nullptr, pictures, 100);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].colour, rgb(0x1F4FBF));
+    EXPECT_EQ(runs[0].decoration, Decoration::Underline);
+    EXPECT_EQ(runs[1].text, "S");
+    EXPECT_FLOAT_EQ(runs[1].size, 10);
+    EXPECT_EQ(runs[2].text, "TRASSE");
+    EXPECT_FLOAT_EQ(runs[2].size, 8);
+    EXPECT_FLOAT_EQ(runs[3].size, 8);
+    EXPECT_FLOAT_EQ(runs[3].rise, 4);
+}
+
+}  // namespace
+}  // namespace vantorel
