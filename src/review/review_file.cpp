@@ -35,8 +35,12 @@ Result<StoredGroupEntry> read_group(const Decoder& d, const Value& v) {
             case 2: return assign(json::read_string(d, f), g.rationale);
             default:
                 if (f.kind == json::Kind::Null) return {};
-                return assign(json::read_string(d, f).transform([](std::string c) { return std::optional(std::move(c)); }),
-                              g.colour);
+            {
+                auto colour = json::read_string(d, f);
+                if (!colour) return std::unexpected(std::move(colour.error()));
+                g.colour = std::move(*colour);
+                return {};
+            }
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
@@ -62,8 +66,12 @@ Status read_held_fields(const Decoder& d, const std::vector<const json::Member*>
             case 2: s = assign(json::read_bool(d, f), e.reviewed); break;
             case 3:
                 if (f.kind == json::Kind::Null) break;
-                s = assign(json::read_u32(d, f).transform([](std::uint32_t g) { return std::optional(g); }), e.group);
+            {
+                auto group = json::read_u32(d, f);
+                if (!group) return std::unexpected(std::move(group.error()));
+                e.group = *group;
                 break;
+            }
             default: {
                 if (f.kind == json::Kind::Null) break;
                 auto decision = json::read_variant(d, f, decision_names, true);

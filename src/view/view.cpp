@@ -121,13 +121,15 @@ ComparisonView build_view_model(const PreviewDocument& preview, std::vector<Plac
     ComparisonView view;
     StoryParagraphRows story_paragraph_rows;
 
+    std::vector<bool> commented_story(preview.stories.size(), false);
+    for (const PlacedComment& comment : comments)
+        if (comment.anchor && comment.anchor->story < commented_story.size()) commented_story[comment.anchor->story] = true;
+
     for (std::size_t s = 0; s < preview.stories.size(); ++s) {
         const Story& story = preview.stories[s];
         if (story.kind != StoryKind::Body) {
-            bool shown = story.kind == StoryKind::Slide;
+            bool shown = story.kind == StoryKind::Slide || commented_story[s];
             for (std::size_t b = 0; !shown && b < story.blocks.size(); ++b) shown = block_carries_change(story.blocks[b]);
-            for (std::size_t c = 0; !shown && c < comments.size(); ++c)
-                shown = comments[c].anchor && comments[c].anchor->story == s;
             if (!shown) {
                 for (const PreviewBlock& block : story.blocks)
                     view.paragraph_rows.insert(view.paragraph_rows.end(), block_paragraph_count(block), std::nullopt);

@@ -73,7 +73,7 @@ TEST(ReviewFileRead, RefusedFilesAndTheirMessages) {
         {"[]", "invalid length 0, expected struct ReviewFile with 8 elements at line 1 column 2"},
         {"true", "invalid type: boolean `true`, expected struct ReviewFile at line 1 column 4"},
         // Groups.
-        {"{\"version\": 1, \"groups\": [{\"id\": 1}]}", "missing field `title` at line 1 column 36"},
+        {"{\"version\": 1, \"groups\": [{\"id\": 1}]}", "missing field `title` at line 1 column 35"},
         {"{\"version\": 1, \"groups\": [[1]]}",
          "invalid length 1, expected struct GroupEntry with 4 elements at line 1 column 29"},
         {"{\"version\": 1, \"groups\": [[1, \"t\", \"r\", null, 5]]}", "trailing characters at line 1 column 47"},

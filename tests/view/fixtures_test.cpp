@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ends_with_text(const std::string& name, const std::string& suffix) {
+std::string stem_before(const std::string& name, const std::string& suffix) {
     return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
                ? name.substr(0, name.size() - suffix.size())
                : std::string();
@@ -142,7 +142,7 @@ TEST(ChangeNumbering, EveryFixtureDocumentAndEveryFixtureRedline) {
         if (!package) continue;  // deliberately broken fixtures
         total_changes += check_numbering(*package, path.string());
 
-        const std::string stem = ends_with_text(path.string(), ".original.docx");
+        const std::string stem = stem_before(path.string(), ".original.docx");
         if (stem.empty()) continue;
         auto revised = open_package(stem + ".revised.docx");
         if (!revised) continue;

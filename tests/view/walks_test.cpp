@@ -146,6 +146,37 @@ TEST(StoryBlocksWithNotes, RowsStoriesAndSkippedParts) {
     EXPECT_EQ(changed_blocks(preview->stories).size(), 4u);
 }
 
+TEST(StoryWalks, DeepNestingAgreesWithThePreview) {
+    // Tables and content controls nested past the reader's limit are left out
+    // by the preview, so the walks leave them out too.
+    std::string inner = p_text("bottom") + R"(<w:p><w:ins w:id="1"><w:r><w:t>new</w:t></w:r></w:ins></w:p>)";
+    for (int level = 0; level < 300; ++level) {
+        inner = (level % 3 == 0 ? "<w:sdt><w:sdtContent>" + inner + "</w:sdtContent></w:sdt>"
+                                : "<w:tbl><w:tr><w:tc>" + inner + p_text("cell") + "</w:tc></w:tr></w:tbl>");
+    }
+    Package package = word_package(inner + p_text("after"));
+    auto preview = read_preview(package);
+    ASSERT_TRUE(preview) << preview.error().to_string();
+    std::size_t preview_paragraphs = 0;
+    for (const Story& story : preview->stories) {
+        std::vector<const PreviewParagraph*> paragraphs;
+        paragraph_blocks(story.blocks, paragraphs);
+        preview_paragraphs += paragraphs.size();
+    }
+    std::size_t visited = 0;
+    auto stories = comment_story_blocks(package, [&](std::size_t, XmlElement&, const StoryContext&) {
+        ++visited;
+        return false;
+    });
+    ASSERT_TRUE(stories);
+    EXPECT_EQ(visited, preview_paragraphs);
+    EXPECT_GT(visited, 1u);
+    EXPECT_LT(visited, 203u);  // the deepest paragraphs are beyond the limit
+    auto walk = story_blocks_with_notes(package, [](const ChangeVisit&, XmlElement&) { return false; });
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(walk->change_count, changed_blocks(preview->stories).size());
+}
+
 TEST(ReadParagraphWithChanges, RevisionElementsFindTheirParts) {
     auto root = parse_xml(std::string("<w:body") + word_namespaces() + ">" +
                           R"(<w:p><w:pPr><w:rPr><w:ins w:id="2"/></w:rPr><w:pPrChange w:id="1"><w:pPr/></w:pPrChange></w:pPr>)"
