@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <string>
@@ -81,6 +82,12 @@ TEST(JsonDecode, ScalarMessages) {
     EXPECT_EQ(field_error("{\"n\": -1}", u32), "invalid value: integer `-1`, expected u32 at line 1 column 8");
     EXPECT_EQ(field_error("{\"n\": 1.5}", u32), "invalid type: floating point `1.5`, expected u32 at line 1 column 9");
     EXPECT_EQ(field_error("{\"n\": 2e3}", u32), "invalid type: floating point `2000.0`, expected u32 at line 1 column 9");
+    for (auto [literal, shown] : {std::pair{"1e20", "1e20"}, {"0.00001", "0.00001"}, {"1.5e-7", "1.5e-7"},
+                                  {"-0.0", "-0.0"}, {"123456.5", "123456.5"}}) {
+        std::string text = fmt::format("{{\"n\": {}}}", literal);
+        EXPECT_EQ(field_error(text, u32), fmt::format("invalid type: floating point `{}`, expected u32 at line 1 column {}",
+                                                      shown, text.size() - 1));
+    }
     EXPECT_EQ(field_error("{\"n\": 18446744073709551615}", usize), "ok");
     EXPECT_EQ(field_error("{\"n\": 18446744073709551616}", usize),
               "invalid value: integer `18446744073709551616`, expected usize at line 1 column 26");

@@ -188,6 +188,20 @@ std::string run_command(const std::string& command) {
     return out;
 }
 
+std::size_t text_length(const PreviewParagraph& p) {
+    std::size_t n = 0;
+    for (const auto& run : p.runs) n += run.text.size();
+    return n;
+}
+
+// Runs of blanks become one blank, so that column alignment does not matter.
+std::string squeeze(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
 // Draws the body paragraph by paragraph the way the redline pages do: a new
 // page for each section, for a page break before a paragraph and inside one;
 // then every page's header and footer with the final page count.
@@ -225,8 +239,7 @@ ReportWriter draw_document(const std::shared_ptr<const PreviewDocument>& preview
         // A page break that ends a paragraph puts the next one on a new page.
         break_after_previous = false;
         for (const auto& mark : p.breaks)
-            if (mark.kind == BreakKind::Page && mark.revised && mark.offset + 1 >= p.runs.back().text.size() + 0 &&
-                mark.offset + 1 == [&] { std::size_t n = 0; for (const auto& r : p.runs) n += r.text.size(); return n; }())
+            if (mark.kind == BreakKind::Page && mark.revised && mark.offset + 1 == text_length(p))
                 break_after_previous = true;
         const StyledText runs = layout_paragraph_runs(p, "\t", true);
         std::vector<std::size_t> cuts{0};
@@ -303,11 +316,11 @@ TEST(DocumentPagesTest, MultiSectionDocumentAsPdf) {
     std::printf("wrote %s\n", pdf.c_str());
 
     if (!have_tool("pdfinfo") || !have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) missing";
-    const std::string info = run_command("pdfinfo -f 1 -l 5 '" + pdf.string() + "'");
-    EXPECT_NE(info.find("Pages:          5"), std::string::npos) << info;
+    const std::string info = squeeze(run_command("pdfinfo -f 1 -l 5 '" + pdf.string() + "'"));
+    EXPECT_NE(info.find("Pages: 5"), std::string::npos) << info;
     for (int page = 1; page <= 5; ++page) {
         const char* size = page <= 3 ? "size: 595.3 x 841.9 pts" : "size: 841.9 x 595.3 pts";
-        EXPECT_NE(info.find("Page    " + std::to_string(page) + " " + size), std::string::npos) << page << "\n" << info;
+        EXPECT_NE(info.find("Page " + std::to_string(page) + " " + size), std::string::npos) << page << "\n" << info;
     }
     struct Expected {
         int page;
@@ -315,18 +328,23 @@ TEST(DocumentPagesTest, MultiSectionDocumentAsPdf) {
         std::vector<std::string> absent;
     };
     const std::vector<Expected> expected = {
-        {1, {"Portrait first page", "First footer 1", "Section one, page one"}, {"Portrait header", "of 5"}},
+        {1, {"Portrait first page", "First footer 1", "Section one, page one"}, {"Portrait header"}},
         {2, {"Portrait header", "Page 2 of 5"}, {"first page"}},
         {3, {"Portrait header", "Page 3 of 5"}, {}},
         {4, {"Landscape header", "Roman iv letter D"}, {"Portrait"}},
         {5, {"Landscape header", "Roman v letter E", "Section two, page five"}, {}},
     };
     for (const auto& e : expected) {
-        const std::string text =
+        const std::string text = squeeze(
             run_command("pdftotext -layout -f " + std::to_string(e.page) + " -l " + std::to_string(e.page) + " '" +
-                        pdf.string() + "' -");
+                        pdf.string() + "' -"));
         for (const auto& s : e.present) EXPECT_NE(text.find(s), std::string::npos) << e.page << ": " << s << "\n" << text;
         for (const auto& s : e.absent) EXPECT_EQ(text.find(s), std::string::npos) << e.page << ": " << s << "\n" << text;
+        // The report's own compact footer also says "Page n of 5"; the document's footer adds a second.
+        const std::string count = "Page " + std::to_string(e.page) + " of 5";
+        std::size_t seen = 0;
+        for (auto at = text.find(count); at != std::string::npos; at = text.find(count, at + 1)) ++seen;
+        EXPECT_EQ(seen, e.page == 2 || e.page == 3 ? 2u : 1u) << e.page << "\n" << text;
     }
 }
 

@@ -1,0 +1,382 @@
+#include "report/change_text.h"
+
+#include <algorithm>
+
+#include "report/inputs.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr Rgb kLabelColour = rgb(0x5F5F5F);
+constexpr Rgb kSeparatorColour = rgb(0xD6D6D6);
+
+bool has_non_white_space(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto [c, length] = decode_utf8(text, pos);
+        if (!is_layout_white_space(c)) return true;
+        pos += length;
+    }
+    return false;
+}
+
+LayoutStyle base_style(float size) {
+    LayoutStyle style;
+    style.size = size;
+    style.font = kBuiltinRegular;
+    style.colour = kTextColour;
+    return style;
+}
+
+ExcerptRun excerpt_run(const LayoutStyle& style, std::string text, ExcerptRole role) {
+    ExcerptRun run;
+    static_cast<LayoutStyle&>(run) = style;
+    run.text = std::move(text);
+    run.role = role;
+    return run;
+}
+
+// The paragraphs a change shows: its excerpt, its paragraph, or every
+// paragraph of every cell of its row.
+std::vector<const PreviewParagraph*> change_paragraphs(const BlockChange& change) {
+    std::vector<const PreviewParagraph*> out;
+    if (change.excerpt) {
+        out.push_back(change.excerpt.get());
+    } else if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+        out.push_back(paragraph);
+    } else if (const PreviewRow* row = change.target.row()) {
+        for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, out);
+    }
+    return out;
+}
+
+struct KindFlags {
+    bool inserted = false;
+    bool deleted = false;
+    bool moved = false;
+    bool formatting = false;
+
+    void add(RevisionMark mark) {
+        switch (mark) {
+            case RevisionMark::Inserted:
+                inserted = true;
+                break;
+            case RevisionMark::Deleted:
+                deleted = true;
+                break;
+            case RevisionMark::MovedFrom:
+            case RevisionMark::MovedTo:
+                moved = true;
+                break;
+            case RevisionMark::None:
+                break;
+        }
+    }
+};
+
+}  // namespace
+
+bool same_run_format(const StyledRun& run, const LayoutStyle& base) { return static_cast<const LayoutStyle&>(run) == base; }
+
+std::vector<StyledRun> paragraph_runs(const PreviewParagraph& paragraph, const LayoutStyle& base) {
+    std::vector<StyledRun> out;
+    bool mark_differs = paragraph.runs.empty();
+    for (const PreviewRun& source : paragraph.runs) {
+        StyledRun run;
+        static_cast<LayoutStyle&>(run) = base;
+        run.text = source.text;
+        run.highlight = source.formatting_changed ? std::optional<Rgb>(kReformattedHighlight) : std::nullopt;
+        switch (source.mark) {
+            case RevisionMark::None:
+                break;
+            case RevisionMark::Inserted:
+                run.decoration = Decoration::Underline;
+                run.colour = kInsertionColour;
+                break;
+            case RevisionMark::Deleted:
+                run.decoration = Decoration::StrikeThrough;
+                run.colour = kDeletionColour;
+                break;
+            case RevisionMark::MovedFrom:
+                run.decoration = Decoration::StrikeThrough;
+                run.colour = kMoveColour;
+                break;
+            case RevisionMark::MovedTo:
+                run.decoration = Decoration::DoubleUnderline;
+                run.colour = kMoveColour;
+                break;
+        }
+        if (source.mark != paragraph.mark) mark_differs = true;
+        out.push_back(std::move(run));
+    }
+    if (paragraph.mark != RevisionMark::None && mark_differs) {
+        StyledRun pilcrow;
+        static_cast<LayoutStyle&>(pilcrow) = base;
+        pilcrow.text = "¶";
+        pilcrow.font = kBuiltinBold;
+        pilcrow.colour = paragraph.mark == RevisionMark::Deleted     ? kDeletionColour
+                         : paragraph.mark == RevisionMark::MovedFrom ? kMoveColour
+                                                                     : kInsertionColour;
+        out.push_back(std::move(pilcrow));
+    }
+    return out;
+}
+
+std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockChange& change, float size) {
+    std::vector<ExcerptRun> out;
+    const bool known_story = change.story < stories.size();
+    if (known_story && (change.story != 0 || is_presentation(stories))) {
+        LayoutStyle prefix = base_style(size);
+        prefix.font = kBuiltinBold;
+        prefix.colour = kLabelColour;
+        out.push_back(excerpt_run(prefix, stories[change.story].name + ": ", ExcerptRole::Label));
+    }
+    const LayoutStyle base = base_style(size);
+    bool first = true;
+    for (const PreviewParagraph* paragraph : change_paragraphs(change)) {
+        if (!first) {
+            LayoutStyle separator = base;
+            separator.colour = kSeparatorColour;
+            out.push_back(excerpt_run(separator, " | ", ExcerptRole::Context));
+        }
+        first = false;
+        for (StyledRun& run : paragraph_runs(*paragraph, base)) {
+            const ExcerptRole role = same_run_format(run, base) ? ExcerptRole::Context : ExcerptRole::Change;
+            ExcerptRun excerpt;
+            static_cast<StyledRun&>(excerpt) = std::move(run);
+            excerpt.role = role;
+            out.push_back(std::move(excerpt));
+        }
+    }
+    if (std::none_of(out.begin(), out.end(), [](const ExcerptRun& run) { return has_non_white_space(run.text); })) {
+        LayoutStyle placeholder = base;
+        placeholder.font = kBuiltinItalic;
+        placeholder.colour = kLabelColour;
+        out.push_back(excerpt_run(placeholder, "(empty paragraph)", ExcerptRole::Label));
+    }
+    return out;
+}
+
+ChangeKindLabel change_kind_label(const BlockChange& change) {
+    KindFlags flags;
+    const PreviewRow* row = change.excerpt ? nullptr : change.target.row();
+    if (row) {
+        flags.add(row->mark);
+        for (const PreviewCell& cell : row->cells) flags.add(cell.mark);
+    }
+    RevisionMark mark_state = RevisionMark::None;
+    for (const PreviewParagraph* paragraph : change_paragraphs(change)) {
+        bool all_same = !paragraph->runs.empty();
+        for (const PreviewRun& run : paragraph->runs) {
+            flags.add(run.mark);
+            if (run.formatting_changed) flags.formatting = true;
+            if (run.mark != paragraph->mark) all_same = false;
+        }
+        if (paragraph->properties_changed) flags.formatting = true;
+        if (all_same) {
+            flags.add(paragraph->mark);
+        } else if (paragraph->mark != RevisionMark::None) {
+            mark_state = paragraph->mark;
+        }
+    }
+    if (row && row->mark == RevisionMark::Inserted) return {"Row inserted", kInsertionColour};
+    if (row && row->mark == RevisionMark::Deleted) return {"Row deleted", kDeletionColour};
+    if (flags.inserted && flags.deleted) return {"Replacement", kTextColour};
+    if (flags.inserted && flags.moved) return {"Move and edit", kMoveColour};
+    if (flags.inserted) return {"Insertion", kInsertionColour};
+    if (flags.deleted && flags.moved) return {"Move and edit", kMoveColour};
+    if (flags.deleted) return {"Deletion", kDeletionColour};
+    if (flags.moved) return {"Move", kMoveColour};
+    if (mark_state == RevisionMark::Inserted) return {"Paragraph split", kInsertionColour};
+    if (mark_state == RevisionMark::None) {
+        return flags.formatting ? ChangeKindLabel{"Formatting", kFormattingTextColour}
+                                : ChangeKindLabel{"Change", kTextColour};
+    }
+    return {"Paragraphs joined", kDeletionColour};
+}
+
+// ---- shortening ----
+
+namespace {
+
+struct ExcerptChar {
+    std::string_view bytes;
+    char32_t c = 0;
+    std::size_t run = 0;
+};
+
+bool is_white(const ExcerptChar& c) { return is_layout_white_space(c.c); }
+
+void trim_output_end(std::vector<StyledRun>& out) {
+    while (!out.empty()) {
+        std::string& text = out.back().text;
+        // Drop whole trailing white-space characters, last first.
+        while (!text.empty()) {
+            std::size_t start = text.size() - 1;
+            while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4)
+                --start;
+            const auto [c, length] = decode_utf8(text, start);
+            if (start + length != text.size()) {
+                // A stray continuation byte: the decoder reads it on its own.
+                start = text.size() - 1;
+                if (!is_layout_white_space(decode_utf8(text, start).first)) break;
+            } else if (!is_layout_white_space(c)) {
+                break;
+            }
+            text.erase(start);
+        }
+        if (!text.empty()) break;
+        out.pop_back();
+    }
+}
+
+bool ends_with_prefix(const std::vector<StyledRun>& out) {
+    if (out.empty()) return false;
+    const std::string& text = out.back().text;
+    return text.size() > 1 && text.ends_with(": ");
+}
+
+std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width) {
+    return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
+}
+
+}  // namespace
+
+std::vector<StyledRun> shorten_excerpt(const std::vector<ExcerptRun>& runs, std::size_t context) {
+    std::vector<ExcerptChar> chars;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string& text = runs[r].text;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const auto [c, length] = decode_utf8(text, pos);
+            chars.push_back(ExcerptChar{std::string_view(text).substr(pos, length), c, r});
+            pos += length;
+        }
+    }
+    const std::size_t n = chars.size();
+    std::vector<bool> retained(n, false);
+    auto role = [&](std::size_t i) { return runs[chars[i].run].role; };
+    for (std::size_t i = 0; i < n; ++i)
+        if (role(i) == ExcerptRole::Label) retained[i] = true;
+
+    const std::size_t limit = std::max<std::size_t>(6 * context, 60);
+    const std::size_t head = 2 * limit / 3;
+    const std::size_t tail = limit - head;
+    auto keep = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) retained[i] = true;
+    };
+    for (std::size_t s = 0; s < n;) {
+        if (role(s) != ExcerptRole::Change) {
+            ++s;
+            continue;
+        }
+        std::size_t e = s;
+        while (e < n && role(e) == ExcerptRole::Change) ++e;
+        if (e - s > limit) {
+            keep(s, s + head);
+            keep(e - tail, e);
+        } else {
+            keep(s, e);
+        }
+        // Context before, starting at white space where there is some.
+        if (s <= context) {
+            keep(0, s);
+        } else {
+            const std::size_t b = s - context;
+            if (is_white(chars[b - 1])) {
+                keep(b, s);
+            } else {
+                std::size_t w = b;
+                while (w < s && !is_white(chars[w])) ++w;
+                keep(w < s ? w + 1 : b, s);
+            }
+        }
+        // Context after, ending at white space where there is some.
+        const std::size_t g = e + context;
+        if (g >= n) {
+            keep(e, n);
+        } else if (is_white(chars[g])) {
+            keep(e, g);
+        } else {
+            std::size_t w = g;
+            while (w > e && !is_white(chars[w - 1])) --w;
+            keep(e, w > e ? w - 1 : g);
+        }
+        s = e;
+    }
+    // A short gap inside the text costs more as "…" than as the words it hides.
+    for (std::size_t i = 0; i < n;) {
+        if (retained[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && !retained[j]) ++j;
+        if (i > 0 && j < n && j - i < 9) keep(i, j);
+        i = j;
+    }
+
+    std::vector<StyledRun> out;
+    auto emit = [&](std::string_view bytes, const LayoutStyle& style) {
+        if (!out.empty() && static_cast<const LayoutStyle&>(out.back()) == style) {
+            out.back().text += bytes;
+            return;
+        }
+        StyledRun run;
+        static_cast<LayoutStyle&>(run) = style;
+        run.text = std::string(bytes);
+        out.push_back(std::move(run));
+    };
+    for (std::size_t i = 0; i < n;) {
+        if (retained[i]) {
+            emit(chars[i].bytes, runs[chars[i].run]);
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && !retained[j]) ++j;
+        bool blank_before = false;
+        if (!ends_with_prefix(out)) {
+            trim_output_end(out);
+            blank_before = !out.empty();
+        }
+        while (j < n && retained[j] && role(j) != ExcerptRole::Change && is_white(chars[j])) ++j;
+        const ExcerptRun& first_dropped = runs[chars[i].run];
+        StyledRun ellipsis;
+        ellipsis.size = first_dropped.size;
+        ellipsis.font = first_dropped.font;
+        ellipsis.colour = first_dropped.colour;
+        ellipsis.text = std::string(blank_before ? " " : "") + "…" + (j < n ? " " : "");
+        out.push_back(std::move(ellipsis));
+        i = j;
+    }
+    return out;
+}
+
+std::vector<ReportLine> fit_change_excerpt(const ReportFonts& fonts, const std::vector<ExcerptRun>& runs, float width,
+                                           std::size_t max_lines) {
+    std::vector<StyledRun> plain(runs.begin(), runs.end());
+    std::vector<ReportLine> lines = lay_out(fonts, plain, width);
+    if (lines.size() <= max_lines) return lines;
+
+    auto holds = [&](ExcerptRole role) {
+        return std::any_of(runs.begin(), runs.end(),
+                           [&](const ExcerptRun& run) { return run.role == role && !run.text.empty(); });
+    };
+    const bool has_change = holds(ExcerptRole::Change);
+    const bool has_context = holds(ExcerptRole::Context);
+    if (has_change && has_context) {
+        std::vector<ReportLine> shortened;
+        for (std::size_t context : {80, 50, 30, 15}) {
+            shortened = lay_out(fonts, shorten_excerpt(runs, context), width);
+            if (shortened.size() <= max_lines) break;
+        }
+        return shortened;
+    }
+    if (has_change) return lay_out(fonts, shorten_excerpt(runs, 30), width);
+
+    lines.resize(max_lines);
+    if (!lines.empty()) truncate_line(lines.back(), fonts, width);
+    return lines;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,65 @@
+#pragma once
+// A change as a list shows it: a coloured label for its kind, and an excerpt
+// of its text with the change marks, cut down to a width and a number of
+// lines while keeping the changed words and a little context on each side.
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "preview/model.h"
+#include "view/changes.h"
+// The page writer names its own ImageFormat, as the preview model does.
+#define ImageFormat ReportPageImageFormat
+#include "report/page.h"
+#undef ImageFormat
+
+namespace vantorel {
+
+inline constexpr Rgb kInsertionColour = rgb(0x1F4FBF);
+inline constexpr Rgb kDeletionColour = rgb(0xB3261E);
+inline constexpr Rgb kMoveColour = rgb(0x2E7D32);
+inline constexpr Rgb kFormattingColour = rgb(0xE3B514);
+inline constexpr Rgb kFormattingTextColour = rgb(0x9D5D00);  // numbers and labels in the formatting colour
+inline constexpr Rgb kReformattedHighlight = rgb(0xFCEFB6);
+
+enum class ExcerptRole : std::uint8_t {
+    Label,    // not document text: a story prefix, the empty-paragraph placeholder
+    Context,  // exactly the base style: unchanged words and separators
+    Change,   // any other style: marked words, reformatted text, paragraph marks
+};
+
+struct ExcerptRun : StyledRun {
+    ExcerptRole role = ExcerptRole::Context;
+};
+
+// The change's runs at `size`: a story prefix where the change is outside a
+// Word body, its paragraphs (a row's cell paragraphs joined by " | ").
+std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockChange& change, float size);
+
+// The paragraph's runs in the base style with their change marks, and a
+// pilcrow where the paragraph mark changed alone.
+std::vector<StyledRun> paragraph_runs(const PreviewParagraph& paragraph, const LayoutStyle& base);
+
+bool same_run_format(const StyledRun& run, const LayoutStyle& base);
+
+struct ChangeKindLabel {
+    std::string_view label;
+    Rgb colour;
+
+    bool operator==(const ChangeKindLabel&) const = default;
+};
+
+ChangeKindLabel change_kind_label(const BlockChange& change);
+
+// The excerpt laid out at `width`, shortened until it takes at most
+// `max_lines` lines where that is possible.
+std::vector<ReportLine> fit_change_excerpt(const ReportFonts& fonts, const std::vector<ExcerptRun>& runs, float width,
+                                           std::size_t max_lines);
+
+// One cut keeping the changed stretches and `context` characters around each,
+// with "…" where text was dropped.
+std::vector<StyledRun> shorten_excerpt(const std::vector<ExcerptRun>& runs, std::size_t context);
+
+}  // namespace vantorel

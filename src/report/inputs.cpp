@@ -1,0 +1,70 @@
+#include "report/inputs.h"
+
+#include "line_layout/line_layout.h"
+
+namespace vantorel {
+
+namespace {
+
+// Every invalid byte becomes U+FFFD.
+std::string lossy_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const auto [c, length] = decode_utf8(bytes, pos);
+        if (c == 0xFFFD && bytes.substr(pos, length) != "\xEF\xBF\xBD") {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(bytes.substr(pos, length));
+        }
+        pos += length;
+    }
+    return out;
+}
+
+// The first n scalar values of the text, or the whole text.
+std::string first_characters(std::string_view text, std::size_t n) {
+    std::size_t pos = 0;
+    for (std::size_t count = 0; count < n && pos < text.size(); ++count) pos += decode_utf8(text, pos).second;
+    return std::string(text.substr(0, pos));
+}
+
+}  // namespace
+
+ReportCounts report_counts(const RedlineSummary& summary) {
+    return ReportCounts{summary.insertions,         summary.deletions,        summary.moves,
+                        summary.formatting_changes, summary.untracked_blocks, summary.untracked_stories};
+}
+
+std::string path_file_name_text(const std::filesystem::path& path) {
+    // "a/b/" and "a/b/." name b; "a/.." and "/" name nothing.
+    std::filesystem::path last;
+    bool found = false;
+    for (const auto& component : path.relative_path()) {
+        const std::string& text = component.native();
+        if (text.empty() || text == ".") continue;
+        last = component;
+        found = true;
+    }
+    if (!found || last.native() == "..") return lossy_utf8(path.native());
+    return lossy_utf8(last.native());
+}
+
+ReportComparison new_report_comparison(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                       std::string_view timestamp) {
+    ReportComparison comparison;
+    comparison.original = path_file_name_text(original);
+    comparison.revised = path_file_name_text(revised);
+    comparison.date = lossy_utf8(first_characters(timestamp, 10));
+    return comparison;
+}
+
+bool is_presentation(std::span<const Story> stories) {
+    for (const Story& story : stories)
+        if (story.kind == StoryKind::Slide) return true;
+    return false;
+}
+
+bool is_presentation(const PreviewDocument& preview) { return is_presentation(std::span<const Story>(preview.stories)); }
+
+}  // namespace vantorel

@@ -1,0 +1,79 @@
+#pragma once
+// What every report operation takes of one comparison: the descriptive record
+// with the compared data attached, the user's two report choices, and where
+// the body drew each change so that other sections can link to it. Change
+// indices count from 0 in the order of changed_blocks; users see index + 1.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comments/word_comments.h"
+#include "preview/model.h"
+#include "redline/state.h"
+#include "review/review.h"
+
+namespace vantorel {
+
+// The change counts in the report's own order.
+struct ReportCounts {
+    std::uint64_t insertions = 0;
+    std::uint64_t deletions = 0;
+    std::uint64_t moves = 0;
+    std::uint64_t formatting_changes = 0;
+    std::uint64_t untracked_blocks = 0;
+    std::uint64_t untracked_stories = 0;
+
+    bool operator==(const ReportCounts&) const = default;
+};
+
+// The summary keeps moves last; the report shows them third.
+ReportCounts report_counts(const RedlineSummary& summary);
+
+struct ReportComparison {
+    std::string original;  // file names
+    std::string revised;
+    std::string date;  // "%Y-%m-%d"
+    std::optional<std::vector<bool>> untracked;  // per change: made without tracking
+    std::optional<std::string> original_caption;
+    std::optional<std::vector<std::string>> earlier_captions;
+    std::optional<std::vector<std::optional<std::size_t>>> since;  // per change: index into earlier_captions
+    std::optional<std::string> title;
+    std::optional<std::string> revised_caption;
+    PreviewDocument preview;
+    std::vector<PlacedComment> comments;
+    ReportCounts counts;
+    std::optional<Review> review;
+};
+
+struct ReportOptions {
+    bool changes_only = false;
+    bool word_comments = true;
+};
+
+// Top of the row or paragraph that holds a change; page 0, y 0 when no row showed it.
+struct ChangePosition {
+    std::uint64_t page = 0;
+    float y = 0;
+
+    bool operator==(const ChangePosition&) const = default;
+};
+
+// The two file names and the date part of the timestamp; every optional field empty.
+ReportComparison new_report_comparison(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                       std::string_view timestamp);
+
+// Any story is a slide.
+bool is_presentation(std::span<const Story> stories);
+bool is_presentation(const PreviewDocument& preview);
+
+// The last component of a path as text (invalid bytes as U+FFFD); the whole
+// path when it ends in ".." or is a root.
+std::string path_file_name_text(const std::filesystem::path& path);
+
+}  // namespace vantorel
