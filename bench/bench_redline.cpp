@@ -19,7 +19,7 @@ using namespace vantorel;
 
 namespace {
 
-const std::filesystem::path kCorpus = "/work/shared/corpus/large-pair";
+const std::filesystem::path kCorpus = std::filesystem::path(VANTOREL_SOURCE_DIR) / "../shared/corpus/large-pair";
 
 const CompareOptions kOptions{"Bench", "2024-01-01T00:00:00Z", true};
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/image_format.h"
 #include "numbering/numbering.h"
 #include "preview/format.h"
 #include "preview/sections.h"
@@ -76,7 +77,6 @@ struct BreakMark {
     bool operator==(const BreakMark&) const = default;
 };
 
-enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif };
 
 // A picture; its placeholder text "[image]" starts at `offset`.
 struct ImageRef {

@@ -15,11 +15,7 @@
 
 #include "line_layout/runs.h"
 #include "preview/model.h"
-// The page writer names its own ImageFormat, as the preview model does; its
-// items carry the format as a byte, so the writer's enum is renamed here.
-#define ImageFormat ReportPageImageFormat
 #include "report/page.h"
-#undef ImageFormat
 #include "report/doc_fonts.h"
 #include "report/fonts.h"
 

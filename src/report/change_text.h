@@ -10,10 +10,7 @@
 
 #include "preview/model.h"
 #include "view/changes.h"
-// The page writer names its own ImageFormat, as the preview model does.
-#define ImageFormat ReportPageImageFormat
 #include "report/page.h"
-#undef ImageFormat
 
 namespace vantorel {
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/image_format.h"
 #include "line_layout/line_layout.h"
 #include "report/fonts.h"
 
@@ -33,7 +34,6 @@ inline constexpr Rgb kSecondaryTextColour = rgb(0x5F5F5F);
 inline constexpr Rgb kAccentColour = rgb(0x0067C0);
 inline constexpr Rgb kRuleColour = rgb(0xE3E3E3);
 
-enum class ImageFormat : std::uint8_t { Png = 0, Jpeg = 1, Gif = 2 };
 
 namespace page_item {
 

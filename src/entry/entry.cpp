@@ -1,0 +1,155 @@
+#include "entry/entry.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "compare/build.h"
+#include "pptx/compare.h"
+#include "project/file_context.h"
+#include "report/comparison_report.h"
+
+namespace vantorel {
+
+namespace {
+
+std::optional<DocumentKind> kind_of(const Package& package) {
+    if (has_part(package, "word/document.xml")) return DocumentKind::Word;
+    if (has_part(package, "ppt/presentation.xml")) return DocumentKind::PowerPoint;
+    return std::nullopt;
+}
+
+std::optional<Error> write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    auto os_error = [] { return Error(std::error_code(errno, std::generic_category()).message()); };
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return os_error();
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Error error = os_error();
+            ::close(fd);
+            return error;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return os_error();
+    return std::nullopt;
+}
+
+Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    if (auto error = writing_context(write_bytes(path, bytes), path)) return fail(std::move(*error));
+    return {};
+}
+
+// Writing an output over an input, or one output over the other, would
+// destroy a document the user still needs.
+Status check_outputs(const std::filesystem::path& original, const std::filesystem::path& revised,
+                     const std::optional<std::filesystem::path>& output,
+                     const std::optional<std::filesystem::path>& pdf) {
+    struct Named {
+        const std::filesystem::path* path;
+        std::string_view what;
+    };
+    std::vector<Named> targets;
+    if (output) targets.push_back({&*output, "the redline output"});
+    if (pdf) targets.push_back({&*pdf, "the PDF report"});
+    const Named inputs[] = {{&original, "the original document"}, {&revised, "the revised document"}};
+    for (const auto& target : targets) {
+        for (const auto& input : inputs) {
+            if (same_file(*target.path, *input.path))
+                return fail(fmt::format("{} {} is the same file as {} {}; choose another path", target.what,
+                                        display_path(*target.path), input.what, display_path(*input.path)));
+        }
+    }
+    if (output && pdf && same_file(*output, *pdf))
+        return fail(fmt::format("the redline output and the PDF report are the same file {}; choose two paths",
+                                display_path(*output)));
+    return {};
+}
+
+}  // namespace
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+        const bool same = std::filesystem::equivalent(a, b, error);
+        if (!error) return same;
+    }
+    error.clear();
+    const auto ca = std::filesystem::weakly_canonical(a, error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    const auto cb = std::filesystem::weakly_canonical(b, error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    return ca == cb;
+}
+
+Result<DocumentKind> package_kind(const Package& original, const Package& revised) {
+    const auto first = kind_of(original);
+    if (!first) return fail("not a Word document or PowerPoint presentation");
+    const auto second = kind_of(revised);
+    if (!second) return fail("not a Word document or PowerPoint presentation");
+    if (*first != *second)
+        return fail(fmt::format(
+            "cannot compare a {} with a {}: both documents must be Word documents or both PowerPoint presentations",
+            document_kind_name(*first), document_kind_name(*second)));
+    return *first;
+}
+
+Result<FileComparison> compare_and_write(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                         const std::optional<std::filesystem::path>& output,
+                                         const std::optional<std::filesystem::path>& pdf,
+                                         const CompareOptions& options, const ReportOptions& report_options) {
+    if (auto checked = check_outputs(original, revised, output, pdf); !checked) return fail(std::move(checked.error()));
+
+    auto original_package = open_package(original);
+    if (!original_package) return fail(std::move(original_package.error()));
+    auto revised_package = open_package(revised);
+    if (!revised_package) return fail(std::move(revised_package.error()));
+    const ReportComparison entry = new_report_comparison(original, revised, options.date);
+    auto kind = package_kind(*original_package, *revised_package);
+    if (!kind) return fail(std::move(kind.error()));
+
+    if (*kind == DocumentKind::Word) {
+        auto redline = build_redline(*original_package, *revised_package, options, true);
+        if (!redline) return fail(std::move(redline.error()));
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (pdf) {
+            auto rendered = prepare_comparison_report(redline->package, *original_package, *revised_package,
+                                                      redline->summary, entry, report_options);
+            if (!rendered) return fail(std::move(rendered.error()));
+            bytes = std::move(*rendered);
+        }
+        if (output) {
+            if (auto saved = save_package(redline->package, *output); !saved) return fail(std::move(saved.error()));
+        }
+        if (pdf) {
+            if (auto written = write_pdf(*pdf, *bytes); !written) return fail(std::move(written.error()));
+        }
+        return FileComparison{DocumentKind::Word, std::move(redline->summary)};
+    }
+
+    if (output)
+        return fail(
+            "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file; write "
+            "the comparison as a PDF report instead");
+    auto comparison = compare_presentations(*original_package, *revised_package, options);
+    if (!comparison) return fail(std::move(comparison.error()));
+    if (pdf) {
+        auto rendered = write_comparison_report(comparison->document, {}, report_counts(comparison->summary), nullptr,
+                                                entry, report_options);
+        if (!rendered) return fail(std::move(rendered.error()));
+        if (auto written = write_pdf(*pdf, *rendered); !written) return fail(std::move(written.error()));
+    }
+    return FileComparison{DocumentKind::PowerPoint, std::move(comparison->summary)};
+}
+
+}  // namespace vantorel

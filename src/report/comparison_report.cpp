@@ -1,0 +1,53 @@
+#include "report/comparison_report.h"
+
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "preview/reader.h"
+#include "report/block_layout.h"
+#include "report/doc_fonts.h"
+#include "report/pdf.h"
+#include "report/render.h"
+
+namespace vantorel {
+
+Result<std::vector<std::uint8_t>> prepare_comparison_report(const Package& redline, const Package& original,
+                                                            const Package& revised, const RedlineSummary& summary,
+                                                            const ReportComparison& comparison,
+                                                            const ReportOptions& options) {
+    auto preview = read_preview(redline);
+    if (!preview) return fail(std::move(preview.error()));
+    std::vector<PlacedComment> comments;
+    if (options.word_comments) {
+        // Comments that cannot be read leave the report without them.
+        if (auto placed = compared_word_comments(*preview, original, revised)) comments = std::move(*placed);
+    }
+    return write_comparison_report(*preview, comments, report_counts(summary), nullptr, comparison, options);
+}
+
+Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,
+                                                          const std::vector<PlacedComment>& comments,
+                                                          const ReportCounts& counts, const Review* review,
+                                                          const ReportComparison& comparison,
+                                                          const ReportOptions& options) {
+    auto fonts = load_builtin_fonts();
+    if (!fonts) return fail(std::move(fonts.error()));
+    std::optional<DocumentFonts> document;
+    if (!is_presentation(preview)) {
+        // The preview outlives the fonts, which live only for this call.
+        document = load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &preview), *fonts);
+    }
+    auto shared = std::make_shared<const ReportFonts>(std::move(*fonts));
+    ReportWriter writer = make_report_writer(shared);
+    render_comparison(writer, document ? &*document : nullptr, preview, comments, counts, review, comparison, options);
+    const std::vector<RunningTitles> titles{RunningTitles{
+        fmt::format("{} compared with {}", comparison.revised, comparison.original),
+        comparison.date,
+        "Vantorel comparison report",
+        fmt::format("Comparison of {} with {}", comparison.revised, comparison.original),
+    }};
+    return write_report_pdf(writer, *shared, titles);
+}
+
+}  // namespace vantorel

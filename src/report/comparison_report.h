@@ -1,0 +1,30 @@
+#pragma once
+// The PDF report of one comparison, as bytes; nothing here writes a file.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "redline/state.h"
+#include "report/inputs.h"
+
+namespace vantorel {
+
+// The report of a Word comparison from its redline: the redline read back as
+// a preview, both documents' Word comments (left out when they cannot be
+// read), the counts of the summary, no review.
+Result<std::vector<std::uint8_t>> prepare_comparison_report(const Package& redline, const Package& original,
+                                                            const Package& revised, const RedlineSummary& summary,
+                                                            const ReportComparison& comparison,
+                                                            const ReportOptions& options);
+
+// The report of any comparison whose preview is at hand (a presentation
+// comparison's preview draws as slide text).
+Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,
+                                                          const std::vector<PlacedComment>& comments,
+                                                          const ReportCounts& counts, const Review* review,
+                                                          const ReportComparison& comparison,
+                                                          const ReportOptions& options);
+
+}  // namespace vantorel

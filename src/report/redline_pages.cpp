@@ -1,0 +1,397 @@
+#include "report/redline_pages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "line_layout/runs.h"
+#include "pages/row_sections.h"
+#include "report/document_pages.h"
+#include "report/rationale.h"
+#include "report/report_comments.h"
+#include "view/shown.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr Rgb kFormattingBar = rgb(0xE3B514);
+constexpr Rgb kFormattingNumber = rgb(0x9D5D00);
+constexpr Rgb kCellSeparator = rgb(0xD6D6D6);
+constexpr Rgb kNoteColour = rgb(0x0067C0);
+
+float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
+
+// The page test before something of height h.
+void page_test(ReportWriter& writer, float h) {
+    if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f)) start_page(writer);
+}
+
+void push_band(ReportWriter& writer, const Band& band, float x, float y) {
+    if (writer.pages.empty()) start_page(writer);
+    auto& items = writer.pages.back().items;
+    for (PageItem item : band.items) {
+        move_page_item(item, x, y);
+        items.push_back(std::move(item));
+    }
+}
+
+void push_bar(ReportWriter& writer, std::optional<Rgb> bar, float y, float height) {
+    if (bar) push_page_item(writer, page_item::FilledShape{writer.left - 12, y, 2.5f, height, 0, *bar});
+}
+
+std::int32_t saturating_twips(float points) {
+    const double value = std::trunc(static_cast<double>(points) * 20.0);
+    if (std::isnan(value)) return 0;
+    if (value >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+bool same_size(const SectionLayout& a, const SectionLayout& b) {
+    return a.page_width == b.page_width && a.page_height == b.page_height && a.landscape == b.landscape;
+}
+
+const PreviewParagraph* shown_paragraph(const ComparisonView& view, const std::vector<ShownRow>& shown,
+                                        std::size_t at) {
+    if (at >= shown.size()) return nullptr;
+    const auto* row = shown[at].as_row();
+    if (!row) return nullptr;
+    const auto* paragraph = view.rows[row->index].as_paragraph();
+    return paragraph ? &paragraph->paragraph : nullptr;
+}
+
+// The display-text offsets at which an explicit page break inside the
+// paragraph starts a new piece.
+std::vector<std::size_t> piece_breaks(const PreviewParagraph& paragraph, const StyledText& styled) {
+    std::vector<std::size_t> offsets;
+    for (const auto& mark : paragraph.breaks) {
+        if (mark.kind != BreakKind::Page || !mark.revised) continue;
+        const std::size_t own = mark.offset + 1;
+        std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(own);
+        for (const auto& shift : styled.shifts)
+            if (shift.offset < own) moved += shift.change;
+        if (moved <= 0 || static_cast<std::size_t>(moved) >= styled.text.size()) continue;
+        const auto offset = static_cast<std::size_t>(moved);
+        if (!offsets.empty() && offsets.back() == offset) continue;
+        offsets.push_back(offset);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    return offsets;
+}
+
+bool same_table(const PreviewRow& a, const PreviewRow& b) {
+    return a.grid == b.grid && a.width == b.width && a.cell_margins == b.cell_margins && a.indent == b.indent;
+}
+
+struct RowContext {
+    ReportWriter& writer;
+    const DocumentFonts& document;
+    std::vector<ChangePosition>& positions;
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::optional<Rgb> bar;  // drawn with the margin label
+};
+
+void record(RowContext& row) {
+    const ChangePosition here{row.writer.pages.empty() ? 0 : row.writer.pages.size() - 1, row.writer.y};
+    for (std::size_t k = row.first; k < row.end && k < row.positions.size(); ++k) row.positions[k] = here;
+    if (row.bar) change_number_label(row.writer, row.first, row.end, row.writer.y, *row.bar);
+}
+
+void draw_title_row(ReportWriter& writer, const std::string& title) {
+    writer.y += 14;
+    draw_heading(writer, title, 13, 1);
+    push_page_item(writer, page_item::Line{writer.left, writer.y + 1, writer.right, writer.y + 1, 0.6f, kRuleColour});
+    writer.y += 8;
+}
+
+void draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, const PreviewParagraph* previous,
+                        const PreviewParagraph* next) {
+    ReportWriter& writer = row.writer;
+    if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f)
+        start_page(writer);
+    const ContextualSpacing contextual = same_paragraph_style(paragraph, previous, next);
+    const StyledText styled = layout_paragraph_runs(paragraph, "\t", true);
+    const std::vector<std::size_t> breaks = piece_breaks(paragraph, styled);
+
+    bool first_band = true;
+    const std::size_t pieces = breaks.size() + 1;
+    for (std::size_t p = 0; p < pieces; ++p) {
+        if (p > 0) start_page(writer);
+        const std::size_t start = p == 0 ? 0 : breaks[p - 1];
+        const std::size_t end = p + 1 < pieces ? breaks[p] : styled.text.size();
+        const ParagraphBands bands =
+            lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, start, end, p == 0,
+                              p == 0 && contextual.join_previous, p + 1 == pieces && contextual.join_next,
+                              writer.right - writer.left);
+        if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
+        for (const Band& band : bands.lines) {
+            page_test(writer, band.height);
+            if (first_band) {
+                record(row);
+                first_band = false;
+            }
+            push_band(writer, band, writer.left, writer.y);
+            push_bar(writer, row.bar, writer.y, band.height);
+            writer.y += band.height;
+        }
+        writer.y += bands.space_after;
+    }
+}
+
+void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section) {
+    ReportWriter& writer = row.writer;
+    const SectionLayout& s = section_for_page(row.document, section);
+    std::int32_t available = s.page_width - s.margin_left - s.margin_right - s.gutter;
+    if (available < 2) available = 1;
+    const std::int32_t width = std::min(saturating_twips(writer.right - writer.left), available);
+    const Band band = lay_out_table(row.document, *writer.fonts, table_row, width, last_row);
+
+    if (band.height <= writer.bottom - writer.top) {
+        page_test(writer, band.height);
+        record(row);
+        push_band(writer, band, writer.left, writer.y);
+        push_bar(writer, row.bar, writer.y, band.height);
+        writer.y += band.height;
+    } else {
+        // Too tall for any page: the cells one below the other at the full width.
+        bool first_band = true;
+        for (const auto& cell : table_row.cells) {
+            if (cell.vertical_merge == VerticalMerge::Continue) continue;
+            for (const Band& cell_band :
+                 lay_out_blocks(row.document, *writer.fonts, cell.blocks, writer.right - writer.left)) {
+                page_test(writer, cell_band.height);
+                if (first_band) {
+                    record(row);
+                    first_band = false;
+                }
+                push_band(writer, cell_band, writer.left, writer.y);
+                push_bar(writer, row.bar, writer.y, cell_band.height);
+                writer.y += cell_band.height;
+            }
+            push_page_item(writer,
+                           page_item::Line{writer.left, writer.y + 2, writer.right, writer.y + 2, 0.6f, kCellSeparator});
+            writer.y += 5;
+        }
+    }
+    if (last_row) writer.y += 4;
+}
+
+// Lays the headers and footers out once the page count is known and puts
+// them under each document page's own content.
+void draw_headers_and_footers(ReportWriter& writer, const DocumentFonts& document, const DocumentPages& state) {
+    for (const DocumentPage& page : state.pages) {
+        if (page.report_page >= writer.pages.size()) continue;
+        std::uint32_t section_pages = 0;
+        for (const auto& other : state.pages)
+            if (other.section_ordinal == page.section_ordinal) ++section_pages;
+        const PageNumbers numbers{page.number, state.page_count, section_pages};
+        const SectionLayout& s = section_for_page(document, page.section);
+        const float x = pt(s.margin_left + s.gutter);
+
+        std::vector<PageItem> under;
+        auto place = [&](const LaidOutStory& story, float top) {
+            float y = top;
+            for (const Band& band : story.bands) {
+                for (PageItem item : band.items) {
+                    move_page_item(item, x, y);
+                    under.push_back(std::move(item));
+                }
+                y += band.height;
+            }
+        };
+        if (const auto header = lay_out_header_footer(document, *writer.fonts, page, false, numbers))
+            place(*header, pt(s.header_distance));
+        if (const auto footer = lay_out_header_footer(document, *writer.fonts, page, true, numbers))
+            place(*footer, pt(s.page_height) - pt(s.footer_distance) - footer->height);
+        if (under.empty()) continue;
+        auto& items = writer.pages[page.report_page].items;
+        items.insert(items.begin(), std::make_move_iterator(under.begin()), std::make_move_iterator(under.end()));
+    }
+}
+
+}  // namespace
+
+std::optional<Rgb> change_bar_colour(const ViewRow& row) {
+    const auto kind = block_change_kind(row);
+    if (!kind) return std::nullopt;
+    switch (*kind) {
+        case RevisionMark::None: return kFormattingBar;
+        case RevisionMark::Inserted: return rgb(0x1F4FBF);
+        case RevisionMark::Deleted: return rgb(0xB3261E);
+        case RevisionMark::MovedFrom:
+        case RevisionMark::MovedTo: return rgb(0x2E7D32);
+    }
+    return std::nullopt;
+}
+
+std::pair<std::size_t, std::size_t> row_change_range(const ComparisonView& view, std::size_t row) {
+    const auto [from, to] = std::equal_range(view.change_rows.begin(), view.change_rows.end(), row);
+    return {static_cast<std::size_t>(from - view.change_rows.begin()),
+            static_cast<std::size_t>(to - view.change_rows.begin())};
+}
+
+bool change_entry_shows_anything(const ChangeEntry& entry) {
+    const bool blank_note =
+        std::all_of(entry.note.begin(), entry.note.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    return !entry.tags.empty() || !blank_note || entry.reviewed || entry.group.has_value() ||
+           entry.decision.has_value();
+}
+
+void render_row_annotations(ReportWriter& writer, const ComparisonView& view, std::size_t row, std::size_t first,
+                            std::size_t end, const Review* review) {
+    if (review) {
+        for (std::size_t k = first; k < end; ++k) {
+            const auto found = review->entries.find(k);
+            if (found == review->entries.end() || !change_entry_shows_anything(found->second)) continue;
+            render_change_header(writer, *review, found->second, entry_group(*review, found->second), end - first > 1,
+                                 k);
+        }
+    }
+    const auto comments = view.row_comments.find(row);
+    if (comments == view.row_comments.end() || comments->second.empty()) return;
+    for (const RowComment& entry : comments->second) {
+        if (entry.comment < view.comments.size())
+            render_word_comments(writer, view.comments[entry.comment], entry.reply);
+    }
+    writer.y += 4;
+}
+
+std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const DocumentFonts& document,
+                                                 const ComparisonView& view, const Review* review,
+                                                 const ReportOptions& options) {
+    std::vector<ChangePosition> positions(view.change_rows.size());
+    const std::vector<ShownRow> shown = visible_rows(view, options.changes_only, {}, options.word_comments, {});
+    const std::vector<RowSection> sections = assign_row_sections(view, shown, document.setup.sections);
+    auto row_section = [&](std::size_t at) -> std::optional<std::size_t> {
+        if (at >= sections.size() || sections[at].in_body == 0 || sections[at].section == kNoSection)
+            return std::nullopt;
+        return sections[at].section;
+    };
+
+    std::size_t current = 0;
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        if (const auto c = row_section(at)) {
+            current = *c;
+            break;
+        }
+    }
+
+    // The mode lives in the writer until the last row is drawn; the pointer
+    // stays valid because start_page hands the same object back.
+    auto owned = std::make_unique<DocumentPages>(std::shared_ptr<const DocumentFonts>(std::shared_ptr<void>(), &document));
+    DocumentPages* state = owned.get();
+    state->section = current;
+    state->next_page_starts_section = true;
+    writer.document_pages = std::move(owned);
+    start_page(writer);
+    writer.outline.push_back(OutlineEntry{"Redline", writer.pages.size() - 1, writer.y, 0});
+
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        if (const auto* gap = shown[at].as_gap()) {
+            unchanged_gap_label(writer, gap->count);
+            continue;
+        }
+        const std::size_t t = shown[at].as_row()->index;
+        if (t >= view.rows.size()) continue;
+        const ViewRow& view_row = view.rows[t];
+
+        if (const auto c = row_section(at); c && *c != current) {
+            const SectionLayout& next = section_for_page(document, *c);
+            const SectionLayout& previous = section_for_page(document, current);
+            state->section = *c;
+            state->next_page_starts_section = true;
+            if (!(next.start == SectionStart::Continuous && same_size(next, previous))) start_page(writer);
+            current = *c;
+        }
+
+        const auto [first, end] = row_change_range(view, t);
+        std::optional<Rgb> bar = change_bar_colour(view_row);
+        if (first == end) bar.reset();
+        RowContext row{writer, document, positions, first, end, bar};
+
+        if (const auto* title = view_row.as_title()) {
+            draw_title_row(writer, title->text);
+        } else if (const auto* paragraph = view_row.as_paragraph()) {
+            draw_paragraph_row(row, paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
+                               shown_paragraph(view, shown, at + 1));
+        } else if (const auto* table_row = view_row.as_table_row()) {
+            bool last_row = true;
+            if (at + 1 < shown.size()) {
+                if (const auto* next = shown[at + 1].as_row(); next && next->index < view.rows.size()) {
+                    if (const auto* next_row = view.rows[next->index].as_table_row())
+                        last_row = !same_table(table_row->row, next_row->row);
+                }
+            }
+            draw_table_row(row, table_row->row, last_row, current);
+        }
+        render_row_annotations(writer, view, t, first, end, review);
+    }
+
+    auto mode = std::move(writer.document_pages);
+    draw_headers_and_footers(writer, document, *state);
+    mode.reset();
+    return positions;
+}
+
+void change_number_label(ReportWriter& writer, std::size_t first, std::size_t end, float y, Rgb colour) {
+    const std::string text = end > first + 1 ? fmt::format("{}\u2013{}", first + 1, end) : fmt::format("{}", first + 1);
+    const Rgb shown = colour == kFormattingBar ? kFormattingNumber : colour;
+    LayoutStyle style;
+    style.size = 7.5f;
+    style.font = kBuiltinRegular;
+    const float width = text_width(*writer.fonts, style, text);
+    push_page_item(writer, page_item::Text{text, writer.left - 16 - width, y + 8.5f, 7.5f, kBuiltinRegular, shown});
+
+    for (std::size_t k = first; k < end; ++k) {
+        if (k >= writer.change_notes.size() || !writer.change_notes[k]) continue;
+        LayoutStyle note_style;
+        note_style.size = 6;
+        note_style.font = kBuiltinBold;
+        const float room = std::min(44.0f, std::max(12.0f, writer.left - 20));
+        const std::string note = truncate_to_width(*writer.fonts, *writer.change_notes[k], note_style, room);
+        const float note_width = text_width(*writer.fonts, note_style, note);
+        push_page_item(writer,
+                       page_item::Text{note, writer.left - 16 - note_width, y + 15.5f, 6, kBuiltinBold, kNoteColour});
+        break;
+    }
+}
+
+void unchanged_gap_label(ReportWriter& writer, std::size_t n) {
+    const std::string text = fmt::format("{} {}", n, n == 1 ? "unchanged paragraph" : "unchanged paragraphs");
+    page_test(writer, 14);
+    LayoutStyle style;
+    style.size = 8.5f;
+    style.font = kBuiltinItalic;
+    const float w = text_width(*writer.fonts, style, text);
+    const float c = writer.left + (writer.right - writer.left) * 0.5f;
+    const float tx = c - w / 2;
+    push_page_item(writer, page_item::Line{writer.left, writer.y + 8, tx - 8, writer.y + 8, 0.6f, kRuleColour});
+    push_page_item(writer, page_item::Line{c + w / 2 + 8, writer.y + 8, writer.right, writer.y + 8, 0.6f, kRuleColour});
+    push_page_item(writer, page_item::Text{text, tx, writer.y + 11, 8.5f, kBuiltinItalic, kSecondaryTextColour});
+    writer.y += 22;
+}
+
+std::string truncate_to_width(const ReportFonts& fonts, std::string_view text, const LayoutStyle& style,
+                              float width) {
+    if (text_width(fonts, style, text) <= width) return std::string(text);
+    static constexpr std::string_view ellipsis = "\u2026";
+    std::size_t kept = 0;
+    while (kept < text.size()) {
+        const auto [c, length] = decode_utf8(text, kept);
+        (void)c;
+        std::string candidate(text.substr(0, kept + length));
+        candidate += ellipsis;
+        if (text_width(fonts, style, candidate) > width) break;
+        kept += length;
+    }
+    std::string result(text.substr(0, kept));
+    result += ellipsis;
+    return result;
+}
+
+}  // namespace vantorel

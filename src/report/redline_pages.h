@@ -1,0 +1,49 @@
+#pragma once
+// The body of a Word comparison's report: the redline drawn page by page in
+// the document's own page size, with its headers and footers, a change bar
+// and the change numbers in the left margin of every changed row, gap lines
+// for hidden unchanged rows, and the reviewer's annotations and Word comments
+// under the rows they belong to.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/inputs.h"
+#include "report/block_layout.h"
+#include "report/doc_fonts.h"
+#include "view/view.h"
+
+namespace vantorel {
+
+// The bar colour of a row with a change, by the kind of its first change.
+std::optional<Rgb> change_bar_colour(const ViewRow& row);
+
+// Draws the document's pages; one position per numbered change of the view.
+std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const DocumentFonts& document,
+                                                 const ComparisonView& view, const Review* review,
+                                                 const ReportOptions& options);
+
+// The margin label of the changes [first, end) beside a row whose first band's top is y.
+void change_number_label(ReportWriter& writer, std::size_t first, std::size_t end, float y, Rgb colour);
+
+// The line that stands for n hidden unchanged rows.
+void unchanged_gap_label(ReportWriter& writer, std::size_t n);
+
+// The text, or its longest start that fits with "…" followed by "…".
+std::string truncate_to_width(const ReportFonts& fonts, std::string_view text, const LayoutStyle& style, float width);
+
+// The change indices [first, end) whose row is `row`; empty when it holds none.
+std::pair<std::size_t, std::size_t> row_change_range(const ComparisonView& view, std::size_t row);
+
+// Whether the entry shows anything: tags, a note, the reviewed mark, a group or a decision.
+bool change_entry_shows_anything(const ChangeEntry& entry);
+
+// The change headers of the row's changes that have something to show, then
+// its Word comments (the cursor moves down 4 after the last comment).
+void render_row_annotations(ReportWriter& writer, const ComparisonView& view, std::size_t row,
+                            std::size_t first, std::size_t end, const Review* review);
+
+}  // namespace vantorel

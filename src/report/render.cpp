@@ -1,0 +1,93 @@
+#include "report/render.h"
+
+#include <fmt/format.h>
+
+#include "report/change_list.h"
+#include "report/cover.h"
+#include "report/rationale.h"
+#include "report/redline_pages.h"
+#include "report/slide_text.h"
+#include "view/view.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void append_blank_pages(ReportWriter& writer, std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        writer.pages.emplace_back();
+        writer.page_formats.push_back(PageFormat{kA4Width, kA4Height, false});
+        writer.y = kContentTop;
+        writer.left = kContentLeft;
+        writer.right = kContentRight;
+        writer.top = kContentTop;
+        writer.bottom = kContentBottom;
+    }
+}
+
+}  // namespace
+
+std::string since_note(std::string_view caption) {
+    const std::size_t cut = caption.find(" \u00B7 ");
+    if (cut != std::string_view::npos) caption = caption.substr(0, cut);
+    return fmt::format("since {}", trim(caption));
+}
+
+std::vector<std::optional<std::string>> change_since_notes(const ReportComparison& comparison,
+                                                           std::size_t change_count) {
+    std::vector<std::optional<std::string>> notes;
+    if (!comparison.since) return notes;
+    notes.resize(change_count);
+    for (std::size_t k = 0; k < change_count && k < comparison.since->size(); ++k) {
+        const auto& index = (*comparison.since)[k];
+        if (index && comparison.earlier_captions && *index < comparison.earlier_captions->size())
+            notes[k] = since_note((*comparison.earlier_captions)[*index]);
+    }
+    return notes;
+}
+
+void render_comparison(ReportWriter& writer, const DocumentFonts* document, const PreviewDocument& preview,
+                       const std::vector<PlacedComment>& comments, const ReportCounts& counts, const Review* review,
+                       const ReportComparison& comparison, const ReportOptions& options) {
+    if (review && review->entries.empty()) review = nullptr;
+    std::vector<PlacedComment> view_comments;
+    if (options.word_comments && !comments.empty()) view_comments = comments;
+    const ComparisonView view = build_view_model(preview, std::move(view_comments));
+    const std::size_t change_count = view.change_rows.size();
+    writer.change_notes = change_since_notes(comparison, change_count);
+
+    render_report_cover(writer, counts, change_count, view.comments, review, comparison, options.changes_only,
+                        is_presentation(preview));
+    const std::uint64_t pages_before = writer.pages.size();
+
+    // The groups section stands before the body but links into it: its pages
+    // are reserved now and drawn once the body has placed every change.
+    std::uint64_t reserved = 0;
+    if (review) {
+        ReportWriter scratch = make_report_writer(writer.fonts);
+        render_change_groups(scratch, preview, *review, std::vector<ChangePosition>(change_count));
+        reserved = scratch.pages.size();
+        append_blank_pages(writer, reserved);
+    }
+
+    const std::vector<ChangePosition> positions = document
+                                                      ? render_redline_pages(writer, *document, view, review, options)
+                                                      : render_slide_text(writer, view, review, options);
+    render_change_list(writer, preview, comparison, review, positions);
+
+    if (reserved > 0) {
+        ReportWriter scratch = make_report_writer(writer.fonts);
+        render_change_groups(scratch, preview, *review, positions);
+        fill_reserved_pages(writer, pages_before, reserved, std::move(scratch));
+    }
+    writer.change_notes.clear();
+}
+
+}  // namespace vantorel
