@@ -10,6 +10,7 @@
 #include "compare/context.h"
 #include "compare/sections.h"
 #include "model/model.h"
+#include "package/text.h"
 #include "redline/blocks.h"
 #include "redline/runs.h"
 #include "redline/story.h"
@@ -37,33 +38,7 @@ constexpr NoteKind note_kinds[2] = {
      "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml"},
 };
 
-bool valid_utf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t value = 0;
-        if ((c & 0xE0) == 0xC0) length = 2, value = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) length = 3, value = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) length = 4, value = c & 0x07;
-        else return false;
-        if (static_cast<std::size_t>(end - p) < length) return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        if ((length == 2 && value < 0x80) || (length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
-            value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        p += length;
-    }
-    return true;
-}
+bool valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
 
 // The value of the ASCII digits at the start of the text, when there are
 // some and they fit in 64 bits.
@@ -237,7 +212,10 @@ std::uint64_t starting_drawing_id(const Package& package) {
             std::string_view rest = text.substr(at + needle.size());
             rest = rest.substr(0, rest.find('>'));
             // A space in front lets an id that is the first attribute match too.
-            std::string tag = " " + std::string(rest);
+            std::string tag;
+            tag.reserve(rest.size() + 1);
+            tag += ' ';
+            tag += rest;
             const std::size_t id = tag.find(" id=\"");
             if (id == std::string::npos) continue;
             if (const std::optional<std::uint64_t> value = leading_number(std::string_view(tag).substr(id + 5))) {

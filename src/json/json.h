@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,6 +99,25 @@ Result<bool> read_bool(const Decoder& d, const Value& value);
 Result<std::vector<std::string>> read_string_list(const Decoder& d, const Value& value);
 // An object of strings; a key given twice keeps its last value.
 Result<std::map<std::string, std::string>> read_string_map(const Decoder& d, const Value& value);
+
+// Moves a decoded field into `out`; a failure passes through unchanged, so a
+// record reader can return it as the field's status.
+template <typename T>
+Status assign(Result<T> value, T& out) {
+    if (!value) return std::unexpected(std::move(value.error()));
+    out = std::move(*value);
+    return {};
+}
+
+// A field that may be null: null gives no value, anything else is read by
+// `read_one`.
+template <typename T>
+Result<std::optional<T>> read_nullable(const Value& value, const std::function<Result<T>(const Value&)>& read_one) {
+    if (value.kind == Kind::Null) return std::optional<T>();
+    auto one = read_one(value);
+    if (!one) return std::unexpected(std::move(one.error()));
+    return std::optional<T>(std::move(*one));
+}
 
 // Reads every element of an array ("a sequence" otherwise).
 template <typename T>

@@ -357,24 +357,40 @@ Table read_table(Reading& reading, const XmlElement& table, int depth) {
     return result;
 }
 
-// About one item per four bytes of text, so that the item list rarely grows
-// (each growth moves every item read so far).
+// Items a text yields at most, about: one per stretch of spaces, one per
+// stretch of other characters, and one per ASCII punctuation character.
+std::size_t estimated_text_items(std::string_view text) {
+    std::size_t items = 0;
+    int previous = -1;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool punctuation = (b >= '!' && b <= '/') || (b >= ':' && b <= '@') || (b >= '[' && b <= '`') ||
+                                 (b >= '{' && b <= '~');
+        const int kind = b == ' ' ? 1 : punctuation ? 2 : 0;
+        if (kind != previous || kind == 2) ++items;
+        previous = kind;
+    }
+    return items;
+}
+
+// About as many items as the paragraph's runs yield, so that the item list
+// rarely grows (each growth moves every item read so far).
 std::size_t estimated_items(const XmlElement& paragraph) {
-    std::size_t bytes = 0;
-    std::size_t elements = 0;
+    std::size_t items = 1;
     for (const XmlNode& node : paragraph.children) {
         const XmlElement* e = node.as_element();
         if (!e || e->name != "w:r") continue;
         for (const XmlNode& run_child : e->children) {
             const XmlElement* c = run_child.as_element();
             if (!c) continue;
-            ++elements;
             if (c->name == "w:t" && c->children.size() == 1 && c->children[0].is_text()) {
-                bytes += c->children[0].text().size();
+                items += estimated_text_items(c->children[0].text());
+            } else {
+                ++items;
             }
         }
     }
-    return std::min<std::size_t>(bytes / 4 + elements + 1, 4096);
+    return std::min<std::size_t>(items, 4096);
 }
 
 Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,9 +85,68 @@ struct RunPiece {
     bool page_break_before = false;  // a w:lastRenderedPageBreak stood before it in its run
 };
 
+// The pieces of one content item, in order. Nearly every item has exactly
+// one, so the first is held in place and only longer lists take storage of
+// their own: a document has hundreds of thousands of items.
+class RunPieceList {
+public:
+    using value_type = RunPiece;
+    using iterator = RunPiece*;
+    using const_iterator = const RunPiece*;
+
+    RunPieceList() noexcept {}
+    RunPieceList(const RunPieceList& other);
+    RunPieceList(RunPieceList&& other) noexcept;
+    RunPieceList& operator=(const RunPieceList& other);
+    RunPieceList& operator=(RunPieceList&& other) noexcept;
+    ~RunPieceList();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    RunPiece* data() { return heap_ ? heap_ : &first_; }
+    const RunPiece* data() const { return heap_ ? heap_ : &first_; }
+    RunPiece* begin() { return data(); }
+    RunPiece* end() { return data() + size_; }
+    const RunPiece* begin() const { return data(); }
+    const RunPiece* end() const { return data() + size_; }
+    RunPiece& operator[](std::size_t i) { return data()[i]; }
+    const RunPiece& operator[](std::size_t i) const { return data()[i]; }
+    RunPiece& front() { return data()[0]; }
+    const RunPiece& front() const { return data()[0]; }
+    RunPiece& back() { return data()[size_ - 1]; }
+    const RunPiece& back() const { return data()[size_ - 1]; }
+
+    void reserve(std::size_t capacity);
+    RunPiece& emplace_back() {
+        if (size_ == capacity_) reserve(capacity_ * 2);
+        RunPiece* piece = ::new (data() + size_) RunPiece();
+        ++size_;
+        return *piece;
+    }
+    void push_back(const RunPiece& piece) { emplace_back() = piece; }
+    void push_back(RunPiece&& piece) { emplace_back() = std::move(piece); }
+    void clear() {
+        for (RunPiece& piece : *this) piece.~RunPiece();
+        size_ = 0;
+    }
+
+private:
+    // Destroys the pieces and frees their storage; the list is then empty.
+    void release();
+    // Moves the other list's pieces (or storage) into this empty list.
+    void take(RunPieceList& other) noexcept;
+
+    RunPiece* heap_ = nullptr;  // the pieces when they are not held in place
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 1;
+    union {
+        RunPiece first_;  // constructed only while held in place and size_ is 1
+    };
+};
+
 // One entry of a paragraph's flat content.
 struct ContentItem {
-    std::vector<RunPiece> pieces;  // one or more, in document order
+    RunPieceList pieces;  // one or more, in document order
     std::vector<XmlNode> leading_markers;
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.

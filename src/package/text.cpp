@@ -2,49 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vantorel {
 namespace {
-
-// Length of the well-formed sequence starting at bytes[i], or 0.
-std::size_t sequence_length(std::string_view bytes, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = at(i);
-    if (lead < 0x80) return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() - i < length) return 0;
-    if (at(i + 1) < low || at(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-    return length;
-}
-
-void append_code_point(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Code page 437, bytes 0x80 to 0xFF.
 constexpr std::array<char16_t, 128> kCp437High = {
@@ -65,28 +26,19 @@ constexpr std::array<char16_t, 128> kCp437High = {
 std::size_t valid_utf8_prefix(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t length = sequence_length(bytes, i);
+        // Stretches of ASCII, the bulk of any XML part, are checked eight bytes at a time.
+        while (bytes.size() - i >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, bytes.data() + i, 8);
+            if (block & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == bytes.size()) break;
+        const std::size_t length = utf8_char_at(bytes, i).length;
         if (length == 0) return i;
         i += length;
     }
     return i;
-}
-
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t length = sequence_length(bytes, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(bytes.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {
@@ -94,7 +46,7 @@ std::string cp437_to_utf8(std::string_view bytes) {
     out.reserve(bytes.size() * 2);
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        append_code_point(out, b < 0x80 ? char32_t{b} : char32_t{kCp437High[b - 0x80]});
+        append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{kCp437High[b - 0x80]});
     }
     return out;
 }

@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"  // lossy_utf8, for entry names shown in messages
+
 namespace vantorel {
 
 // The length of the longest prefix of the bytes that is well-formed UTF-8
 // (no overlong forms, no surrogates, nothing past U+10FFFF); the whole size
 // when the bytes are valid.
 std::size_t valid_utf8_prefix(std::string_view bytes);
-
-// The bytes with every ill-formed sequence replaced by U+FFFD, for messages.
-std::string lossy_utf8(std::string_view bytes);
 
 // The bytes read as code page 437 (the IBM PC character set), in UTF-8;
 // bytes below 0x80 stay ASCII.

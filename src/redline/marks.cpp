@@ -25,6 +25,25 @@ const XmlElement* optional_pointer(const std::optional<XmlElement>& element) {
     return element ? &*element : nullptr;
 }
 
+// A table written whole in this direction: every row's w:trPr holds the
+// row mark (w:ins or w:del), so the table leaves with the change and the
+// paragraph before it becomes the neighbour of what follows.
+bool table_leaves_with_change(const XmlElement& table, std::string_view row_mark) {
+    bool has_row = false;
+    for (const XmlNode& node : table.children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        if (element->name == "w:tr") {
+            const XmlElement* row_properties = child(*element, "w:trPr");
+            if (!row_properties || !has_child(*row_properties, row_mark)) return false;
+            has_row = true;
+        } else if (element->name != "w:tblPr" && element->name != "w:tblGrid" && !is_range_marker(element->name)) {
+            return false;
+        }
+    }
+    return has_row;
+}
+
 }  // namespace
 
 std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, MarkDirection direction) {
@@ -36,6 +55,7 @@ std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, Ma
 
     for (std::size_t position = output.size(); position-- > 0;) {
         const XmlElement* paragraph = output[position].as_element();
+        if (paragraph && paragraph->name == "w:tbl" && table_leaves_with_change(*paragraph, same_a)) continue;
         if (!paragraph || paragraph->name != "w:p") return std::nullopt;
         const XmlElement* properties = child(*paragraph, "w:pPr");
         const XmlElement* run_properties = properties ? child(*properties, "w:rPr") : nullptr;

@@ -21,8 +21,9 @@ enum class MarkDirection : std::uint8_t { Inserting = 0, Deleting = 1 };
 
 // The position of the w:p in `output` that takes over the mark revision of
 // a story's last paragraph, walking back over marks already carrying this
-// direction; none when the walk meets anything but a w:p, or a mark of the
-// other direction.
+// direction and over tables whose rows are all marked in this direction
+// (they leave with the change); none when the walk meets anything else but
+// a w:p, or a mark of the other direction.
 std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, MarkDirection direction);
 
 // Encloses the paragraph's content in w:moveFromRangeStart/End (MovedFrom)
@@ -30,7 +31,7 @@ std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, Ma
 void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionState state, std::string_view move_name);
 
 // Writes a paragraph of the revised document (state Inserted or MovedTo) and
-// appends it to `output`; `last` when it is the last block of its story.
+// appends it to `output`; `last` when no paragraph of its story follows it.
 void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
                            bool last, RevisionState state, std::optional<std::string_view> move_name);
 

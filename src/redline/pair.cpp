@@ -87,64 +87,84 @@ std::size_t char_length(std::string_view text, std::size_t at) {
     return length;
 }
 
-// One character of an item: which piece it came from and where its bytes lie.
-struct CharRef {
-    std::size_t piece = 0;
-    std::size_t offset = 0;
-    std::size_t length = 0;
-};
+// Number of characters of a text, counted as char_length steps through it.
+std::size_t char_count(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at += char_length(text, at)) ++count;
+    return count;
+}
 
-std::vector<CharRef> characters_of(const ContentItem& item) {
-    std::vector<CharRef> chars;
-    for (std::size_t p = 0; p < item.pieces.size(); ++p) {
-        const std::string& text = item.pieces[p].source.text;
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t length = char_length(text, at);
-            chars.push_back({p, at, length});
-            at += length;
-        }
-    }
-    return chars;
+// Byte position `characters` characters after byte `at` of the text.
+std::size_t advance_chars(std::string_view text, std::size_t at, std::size_t characters) {
+    for (; characters > 0 && at < text.size(); --characters) at += char_length(text, at);
+    return at;
 }
 
 // Equal text whose formatting may differ in part: one sub-piece per stretch
 // of characters that come from one piece on each side, so that a formatting
-// change covers exactly the characters concerned.
+// change covers exactly the characters concerned. Characters are numbered
+// across all pieces of an item; a piece without text holds none. Pieces are
+// walked by their character ranges, without a per-character list.
 void character_split(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
-    const std::vector<CharRef> oc = characters_of(x);
-    const std::vector<CharRef> rc = characters_of(y);
-    std::vector<XmlNode> pending = y.leading_markers;
-    bool first = true;
-    for (std::size_t c = 0; c < rc.size();) {
-        const std::size_t rp = rc[c].piece;
-        const bool has_op = c < oc.size();
-        const std::size_t op = has_op ? oc[c].piece : 0;
-        std::size_t e = c + 1;
-        while (e < rc.size() && rc[e].piece == rp && (!(has_op && e < oc.size()) || oc[e].piece == op)) ++e;
-        const RunPiece& piece = y.pieces[rp];
-        const std::size_t from = rc[c].offset;
-        const std::size_t to = rc[e - 1].offset + rc[e - 1].length;
-        const bool starts_piece = c == 0 || rc[c - 1].piece != rp;
+    std::size_t original_total = 0;
+    for (const RunPiece& piece : x.pieces) original_total += char_count(piece.source.text);
 
-        MarkedPiece marked;
-        marked.source.kind = PieceSourceKind::Text;
-        marked.source.text = piece.source.text.substr(from, to - from);
-        if (has_op) {
-            FormatChange change = format_change_props(*piece.run_format, *x.pieces[op].run_format);
-            marked.run_properties = std::move(change.run_properties);
-            marked.run_key = std::move(change.run_key);
-        } else {
-            marked.run_properties = piece.run_format->properties;
-            marked.run_key = piece.run_format->key;
+    // The original piece holding character `c`: [op_start, op_end) is its range.
+    std::size_t op = 0, op_start = 0, op_end = 0;
+    bool op_found = false;
+    auto locate_original = [&](std::size_t c) {
+        if (op_found && c < op_end) return;
+        if (op_found) {
+            ++op;
+            op_start = op_end;
         }
-        if (first) marked.leading_markers = std::move(pending);
-        first = false;
-        marked.wrappers = piece.wrappers;
-        marked.revised = piece.revised;
-        marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
-        marked.state = RevisionState::Unchanged;
-        out.push_back(std::move(marked));
-        c = e;
+        for (;; ++op) {
+            op_end = op_start + char_count(x.pieces[op].source.text);
+            if (c < op_end) break;
+            op_start = op_end;
+        }
+        op_found = true;
+    };
+
+    bool first = true;
+    std::size_t c = 0;  // character number of the revised side
+    for (std::size_t rp = 0; rp < y.pieces.size(); ++rp) {
+        const RunPiece& piece = y.pieces[rp];
+        const std::string_view text = piece.source.text;
+        const std::size_t piece_end = c + char_count(text);
+        std::size_t byte = 0;
+        while (c < piece_end) {
+            const bool has_op = c < original_total;
+            std::size_t e = piece_end;
+            if (has_op) {
+                locate_original(c);
+                // A stretch stops where the original piece changes, unless
+                // the original text ends there.
+                if (op_end < original_total) e = std::min(e, op_end);
+            }
+            const bool starts_piece = byte == 0;
+            const std::size_t from = byte;
+            byte = e == piece_end ? text.size() : advance_chars(text, byte, e - c);
+
+            MarkedPiece& marked = out.emplace_back();
+            marked.source.kind = PieceSourceKind::Text;
+            marked.source.text.assign(text.substr(from, byte - from));
+            if (has_op) {
+                FormatChange change = format_change_props(*piece.run_format, *x.pieces[op].run_format);
+                marked.run_properties = std::move(change.run_properties);
+                marked.run_key = std::move(change.run_key);
+            } else {
+                marked.run_properties = piece.run_format->properties;
+                marked.run_key = piece.run_format->key;
+            }
+            if (first) marked.leading_markers = y.leading_markers;
+            first = false;
+            marked.wrappers = piece.wrappers;
+            marked.revised = piece.revised;
+            marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
+            marked.state = RevisionState::Unchanged;
+            c = e;
+        }
     }
 }
 
@@ -175,22 +195,23 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
                        std::vector<MarkedPiece>& out) {
     record_note_pair(writer, x, y);
     const bool track = writer.options.track_formatting;
-    std::vector<MarkedPiece> q;
+    // The item's pieces are appended to `out` directly; `first` is where they start.
+    const std::size_t first = out.size();
     if (track && all_text_pieces(x) && all_text_pieces(y)) {
-        character_split(x, y, q);
+        character_split(x, y, out);
     } else {
-        q = mark_item_pieces(y, RevisionState::Unchanged, true);
+        append_item_pieces(y, RevisionState::Unchanged, true, out);
         // Only the first piece is compared: an object item has one piece.
-        if (track && !x.pieces.empty() && !q.empty()) {
+        if (track && !x.pieces.empty() && out.size() > first) {
             FormatChange change = format_change_props(*y.pieces.front().run_format, *x.pieces.front().run_format);
-            q.front().run_properties = std::move(change.run_properties);
-            q.front().run_key = std::move(change.run_key);
+            out[first].run_properties = std::move(change.run_properties);
+            out[first].run_key = std::move(change.run_key);
         }
     }
     if (!writer.comment_ids.empty()) {
         std::vector<XmlNode> markers = comment_range_markers(writer, x.leading_markers);
-        if (!markers.empty() && !q.empty()) {
-            auto& leading = q.front().leading_markers;
+        if (!markers.empty() && out.size() > first) {
+            auto& leading = out[first].leading_markers;
             markers.insert(markers.end(), std::make_move_iterator(leading.begin()),
                            std::make_move_iterator(leading.end()));
             leading = std::move(markers);
@@ -212,10 +233,9 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
             carried.revised = false;
             carried.page_break_before = false;
             carried.state = RevisionState::Unchanged;
-            q.push_back(std::move(carried));
+            out.push_back(std::move(carried));
         }
     }
-    for (MarkedPiece& piece : q) out.push_back(std::move(piece));
 }
 
 bool only_comment_references(const std::vector<std::size_t>& items, std::span<const ContentItem> content) {
@@ -230,31 +250,34 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     const std::span<const ContentItem> o = original.content;
     const std::span<const ContentItem> r = revised.content;
     std::vector<MarkedPiece> pieces;
+    // Room for every piece of both sides, so that appending never moves them.
+    std::size_t piece_count = 0;
+    for (const ContentItem& item : o) piece_count += item.pieces.size();
+    for (const ContentItem& item : r) piece_count += item.pieces.size() + 1;
+    pieces.reserve(piece_count);
     for (const ContentStep& step : paragraph_word_diff(o, r)) {
         if (step.kind == ContentStep::Kind::Same) {
             for (const auto& [i, j] : step.same) equal_pair_pieces(writer, o[i], r[j], pieces);
             continue;
         }
-        for (std::size_t j : step.revised) {
-            for (MarkedPiece& piece : mark_item_pieces(r[j], RevisionState::Inserted, true))
-                pieces.push_back(std::move(piece));
-        }
+        for (std::size_t j : step.revised) append_item_pieces(r[j], RevisionState::Inserted, true, pieces);
         // A change whose old side is only comment references deletes nothing;
         // the run writer keeps those whose comment was merged.
         const RevisionState old_state =
             only_comment_references(step.original, o) ? RevisionState::Unchanged : RevisionState::Deleted;
         for (std::size_t i : step.original) {
-            std::vector<MarkedPiece> old_pieces = mark_item_pieces(o[i], old_state, false);
-            if (!old_pieces.empty() && !writer.comment_ids.empty())
-                old_pieces.front().leading_markers = comment_range_markers(writer, o[i].leading_markers);
-            for (MarkedPiece& piece : old_pieces) pieces.push_back(std::move(piece));
+            const std::size_t first = pieces.size();
+            append_item_pieces(o[i], old_state, false, pieces);
+            if (pieces.size() > first && !writer.comment_ids.empty())
+                pieces[first].leading_markers = comment_range_markers(writer, o[i].leading_markers);
         }
     }
 
     XmlElement paragraph("w:p");
     paragraph.attributes = revised.attributes;
     std::optional<XmlElement> properties = revised.properties;
-    if (writer.options.track_formatting &&
+    // Equal properties have equal keys: the keys are only made for differing ones.
+    if (writer.options.track_formatting && original.properties != revised.properties &&
         paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
         XmlElement change = new_revision_element(writer, "w:pPrChange");
         change.children.emplace_back(paragraph_props_without_changes(original.properties));

@@ -8,12 +8,11 @@
 
 namespace vantorel {
 
-std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers) {
-    std::vector<MarkedPiece> pieces;
-    pieces.reserve(item.pieces.size());
+void append_item_pieces(const ContentItem& item, RevisionState state, bool with_markers,
+                        std::vector<MarkedPiece>& out) {
     for (std::size_t index = 0; index < item.pieces.size(); ++index) {
         const RunPiece& piece = item.pieces[index];
-        MarkedPiece marked;
+        MarkedPiece& marked = out.emplace_back();
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
         if (with_markers && index == 0) marked.leading_markers = item.leading_markers;
@@ -23,8 +22,13 @@ std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState
         // A rendered page break of the original no longer says where pages break.
         marked.page_break_before = piece.page_break_before && piece.revised;
         marked.state = state;
-        pieces.push_back(std::move(marked));
     }
+}
+
+std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers) {
+    std::vector<MarkedPiece> pieces;
+    pieces.reserve(item.pieces.size());
+    append_item_pieces(item, state, with_markers, pieces);
     return pieces;
 }
 
@@ -32,13 +36,16 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
                          std::optional<XmlElement> properties) {
     const bool deleting = is_deleting_state(state);
     std::vector<MarkedPiece> pieces;
+    std::size_t piece_count = 0;
+    for (const ContentItem& item : paragraph.content) piece_count += item.pieces.size();
+    pieces.reserve(piece_count);
     for (const ContentItem& item : paragraph.content) {
-        std::vector<MarkedPiece> item_pieces = mark_item_pieces(item, state, !deleting);
+        const std::size_t first = pieces.size();
+        append_item_pieces(item, state, !deleting, pieces);
         // Of the markers before deleted words only merged comment ranges survive.
-        if (deleting && !item_pieces.empty() && !writer.comment_ids.empty()) {
-            item_pieces.front().leading_markers = comment_range_markers(writer, item.leading_markers);
+        if (deleting && pieces.size() > first && !writer.comment_ids.empty()) {
+            pieces[first].leading_markers = comment_range_markers(writer, item.leading_markers);
         }
-        for (MarkedPiece& piece : item_pieces) pieces.push_back(std::move(piece));
     }
 
     XmlElement result = new_element("w:p");

@@ -18,6 +18,9 @@ namespace vantorel {
 // One marked piece per run piece of the item, in order. The item's leading
 // markers go on the first piece, only when `with_markers` is set.
 std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers);
+// mark_item_pieces, appending to `out`.
+void append_item_pieces(const ContentItem& item, RevisionState state, bool with_markers,
+                        std::vector<MarkedPiece>& out);
 
 // One w:p holding the paragraph's content in `state`. With `mark_paragraph`
 // (never for Unchanged) the paragraph mark carries the revision too.

@@ -267,9 +267,28 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         return std::string_view(found->second);
     };
 
+    // The steps after which no paragraph of this story is written: a
+    // paragraph written there keeps the story's final mark when changes are
+    // resolved, so its mark revision goes to the paragraph before it.
+    const auto writes_paragraph = [&](const AlignStep& step) {
+        switch (step.tag) {
+        case AlignTag::Paired:
+        case AlignTag::RevisedOnly: return revised[step.revised].as_paragraph() != nullptr;
+        case AlignTag::OriginalOnly: return original[step.original].as_paragraph() != nullptr;
+        }
+        return false;
+    };
+    std::size_t last_paragraph_step = steps.size();
+    for (std::size_t k = steps.size(); k-- > 0;) {
+        if (writes_paragraph(steps[k])) {
+            last_paragraph_step = k;
+            break;
+        }
+    }
+
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const AlignStep& step = steps[k];
-        const bool last = k + 1 == steps.size();
+        const bool last = k == last_paragraph_step;
         switch (step.tag) {
         case AlignTag::Paired: {
             const Block& old_block = original[step.original];

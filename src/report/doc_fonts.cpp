@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/utf8.h"
+
 namespace vantorel {
 
 namespace {
@@ -13,24 +15,6 @@ namespace {
 constexpr std::string_view kDefaultFamily = "Carlito";
 constexpr char32_t kObjectReplacement = 0xFFFC;
 constexpr float kEmuPerPoint = 12700;
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool is_lowercase(char32_t c) {
     return (c >= U'a' && c <= U'z') || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
@@ -196,7 +180,7 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
         base.font = face;
 
         for (std::size_t pos = start; pos < end;) {
-            const auto [c, length] = decode_utf8(text, pos);
+            const auto [c, length] = utf8_next(text, pos);
             const std::size_t at = pos;
             pos += length;
             if (c == kObjectReplacement && lookup) {
@@ -227,7 +211,7 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
             style.size = size * factors.size;
             style.rise = size * factors.shift;
             for (std::size_t d = 0; d < drawn.size();) {
-                const auto [dc, dlength] = decode_utf8(drawn, d);
+                const auto [dc, dlength] = utf8_next(drawn, d);
                 const std::string_view bytes = std::string_view(drawn).substr(d, dlength);
                 d += dlength;
                 style.font = face;

@@ -89,7 +89,7 @@ void render_word_comments(ReportWriter& writer, const PlacedComment& comment, bo
         blocks.push_back(CardBlock{collect_laid_lines(layout_lines(fonts, quote, widths)), 8.5f});
     }
     if (std::string text = trim_whitespace(comment.text); !text.empty()) {
-        std::vector<StyledRun> body{make_run(std::move(text), 9.5f, kBuiltinRegular, kTextColour)};
+        std::vector<StyledRun> body{make_run(std::move(text), 9.5f, kBuiltinRegular, text_colour)};
         blocks.push_back(CardBlock{collect_laid_lines(layout_lines(fonts, body, widths)), 9.5f});
     }
 

@@ -10,19 +10,13 @@ namespace vantorel {
 
 namespace {
 
+using json::assign;
 using json::Decoder;
 using json::Field;
 using json::RecordShape;
 using json::Value;
 
 constexpr std::array<std::string_view, 2> decision_names = {"accept", "decline"};
-
-template <typename T>
-Status assign(Result<T> value, T& out) {
-    if (!value) return std::unexpected(std::move(value.error()));
-    out = std::move(*value);
-    return {};
-}
 
 Result<StoredGroupEntry> read_group(const Decoder& d, const Value& v) {
     static constexpr std::array<Field, 4> fields = {Field{"id", true}, Field{"title", true}, Field{"rationale"},
@@ -34,13 +28,8 @@ Result<StoredGroupEntry> read_group(const Decoder& d, const Value& v) {
             case 1: return assign(json::read_string(d, f), g.title);
             case 2: return assign(json::read_string(d, f), g.rationale);
             default:
-                if (f.kind == json::Kind::Null) return {};
-            {
-                auto colour = json::read_string(d, f);
-                if (!colour) return std::unexpected(std::move(colour.error()));
-                g.colour = std::move(*colour);
-                return {};
-            }
+                return assign(json::read_nullable<std::string>(f, [&](const Value& c) { return json::read_string(d, c); }),
+                              g.colour);
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
@@ -65,13 +54,9 @@ Status read_held_fields(const Decoder& d, const std::vector<const json::Member*>
             case 1: s = assign(json::read_string(d, f), e.note); break;
             case 2: s = assign(json::read_bool(d, f), e.reviewed); break;
             case 3:
-                if (f.kind == json::Kind::Null) break;
-            {
-                auto group = json::read_u32(d, f);
-                if (!group) return std::unexpected(std::move(group.error()));
-                e.group = *group;
+                s = assign(json::read_nullable<std::uint32_t>(f, [&](const Value& g) { return json::read_u32(d, g); }),
+                           e.group);
                 break;
-            }
             default: {
                 if (f.kind == json::Kind::Null) break;
                 auto decision = json::read_variant(d, f, decision_names, true);

@@ -1,5 +1,6 @@
 #include "revisions/revisions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -95,6 +96,46 @@ std::size_t first_child_index(const XmlElement& element, std::string_view name) 
     return element.children.size();
 }
 
+// A row or cell whose first properties element holds a revision that goes.
+bool removed_by_its_properties(const XmlElement& candidate, std::string_view properties_name,
+                               const RevisionDecider& decider) {
+    const XmlElement* properties = child(candidate, properties_name);
+    if (properties == nullptr) return false;
+    for (const XmlNode& node : properties->children) {
+        const XmlElement* marker = node.as_element();
+        if (marker != nullptr && is_decided(marker->name) && discards(*marker, decider)) return true;
+    }
+    return false;
+}
+
+// A table that resolution empties of all its rows (an inserted table
+// rejected, a deleted one accepted): nothing of it remains between the
+// paragraphs around it.
+bool table_goes_whole(const XmlNode& node, const RevisionDecider& decider) {
+    const XmlElement* table = node.as_element();
+    if (table == nullptr || table->name != "w:tbl") return false;
+    bool has_row = false;
+    for (const XmlNode& inner : table->children) {
+        const XmlElement* element = inner.as_element();
+        if (element == nullptr) continue;
+        if (element->name == "w:tr") {
+            if (!removed_by_its_properties(*element, "w:trPr", decider)) return false;
+            has_row = true;
+        } else if (element->name != "w:tblPr" && element->name != "w:tblGrid" && !is_anchor_marker(element->name)) {
+            return false;
+        }
+    }
+    return has_row;
+}
+
+// Whether a paragraph at `i` whose mark goes joins a following paragraph:
+// the next node is one, or only tables that go whole stand before one.
+bool joins_next_paragraph(const std::vector<XmlNode>& nodes, std::size_t i, const RevisionDecider& decider) {
+    std::size_t next = i + 1;
+    while (next < nodes.size() && table_goes_whole(nodes[next], decider)) ++next;
+    return next < nodes.size() && is_element_named(nodes[next], "w:p");
+}
+
 // Puts the content of the paragraphs joined into this one directly after
 // its first "w:pPr", or at the front when it has none.
 void insert_joined(XmlElement& paragraph, std::vector<XmlNode>& carried) {
@@ -105,10 +146,16 @@ void insert_joined(XmlElement& paragraph, std::vector<XmlNode>& carried) {
     carried.clear();
 }
 
-// Paragraphs whose marks go away join the paragraph that follows them. The
+// Paragraphs whose marks go away join the paragraph that follows them
+// (directly, or across tables that go whole). The
 // content of a run of joined paragraphs is carried forward in one list and
 // placed once, so long runs stay linear.
 void resolve_paragraph_marks(XmlElement& element, const RevisionDecider& decider) {
+    // Most lists have no paragraph mark to remove: they stay as they are.
+    const bool any_goes = std::any_of(element.children.begin(), element.children.end(), [&](XmlNode& node) {
+        return is_element_named(node, "w:p") && mark_goes(node.element(), decider);
+    });
+    if (!any_goes) return;
     std::vector<XmlNode> old = std::move(element.children);
     element.children.clear();
     element.children.reserve(old.size());
@@ -131,9 +178,7 @@ void resolve_paragraph_marks(XmlElement& element, const RevisionDecider& decider
         }
         XmlElement& paragraph = node.element();
         const bool goes = mark_goes(paragraph, decider);
-        const bool next_is_paragraph = i + 1 < old.size() && is_element_named(old[i + 1], "w:p");
-
-        if (goes && next_is_paragraph) {
+        if (goes && joins_next_paragraph(old, i, decider)) {
             // Joined into the next paragraph: everything but its "w:pPr" moves on.
             // A mark that goes implies a "w:pPr", so the carried content
             // stands directly after it.
@@ -176,20 +221,11 @@ void resolve_paragraph_marks(XmlElement& element, const RevisionDecider& decider
 
 // Inserted rows and cells go when rejected, deleted ones when accepted.
 void resolve_rows_and_cells(XmlElement& element, const RevisionDecider& decider) {
-    auto removed = [&](const XmlElement& candidate, std::string_view properties_name) {
-        const XmlElement* properties = child(candidate, properties_name);
-        if (properties == nullptr) return false;
-        for (const XmlNode& node : properties->children) {
-            const XmlElement* marker = node.as_element();
-            if (marker != nullptr && is_decided(marker->name) && discards(*marker, decider)) return true;
-        }
-        return false;
-    };
     std::erase_if(element.children, [&](const XmlNode& node) {
         const XmlElement* candidate = node.as_element();
         if (candidate == nullptr) return false;
-        if (candidate->name == "w:tr") return removed(*candidate, "w:trPr");
-        if (candidate->name == "w:tc") return removed(*candidate, "w:tcPr");
+        if (candidate->name == "w:tr") return removed_by_its_properties(*candidate, "w:trPr", decider);
+        if (candidate->name == "w:tc") return removed_by_its_properties(*candidate, "w:tcPr", decider);
         return false;
     });
 }
@@ -229,17 +265,30 @@ void prepare(XmlElement& element, const RevisionDecider& decider) {
     resolve_own_property_change(element, decider);
 }
 
+// A child that resolution removes or replaces in its parent's list.
+bool changes_child_list(const XmlNode& node) {
+    const XmlElement* element = node.as_element();
+    if (element == nullptr) return false;
+    const std::string& name = element->name;
+    return is_decided(name) || is_property_change(name) || name == "w:cellMerge" || is_move_range_marker(name);
+}
+
 // One element whose children are being rebuilt. A kept wrapper is owned by
-// its frame and replaced by its children in the parent when it is done.
+// its frame and replaced by its children in the parent when it is done. When
+// no child is removed or replaced (the usual case), the children stay where
+// they are and are only visited (`in_place`).
 struct Frame {
     XmlElement* element;
     std::vector<XmlNode> pending;
     std::size_t next = 0;
     std::unique_ptr<XmlElement> wrapper;
+    bool in_place = false;
 };
 
 Frame start_frame(XmlElement& element, const RevisionDecider& decider, std::unique_ptr<XmlElement> wrapper = {}) {
     prepare(element, decider);
+    if (std::none_of(element.children.begin(), element.children.end(), changes_child_list))
+        return Frame{&element, {}, 0, std::move(wrapper), true};
     Frame frame{&element, std::move(element.children), 0, std::move(wrapper)};
     element.children.clear();
     element.children.reserve(frame.pending.size());
@@ -267,7 +316,17 @@ void resolve_revisions(XmlElement& root, const RevisionDecider& decider) {
     stack.push_back(start_frame(root, decider));
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next == frame.pending.size()) {
+        if (frame.in_place) {
+            // No child goes or is replaced: only the element children are resolved.
+            std::vector<XmlNode>& children = frame.element->children;
+            while (frame.next < children.size() && !children[frame.next].is_element()) ++frame.next;
+            if (frame.next < children.size()) {
+                XmlElement& kept = children[frame.next++].element();
+                stack.push_back(start_frame(kept, decider));
+                continue;
+            }
+        }
+        if (frame.next == frame.pending.size() || frame.in_place) {
             std::unique_ptr<XmlElement> wrapper = std::move(frame.wrapper);
             stack.pop_back();
             if (wrapper) {

@@ -11,6 +11,7 @@ namespace vantorel {
 
 namespace {
 
+using json::assign;
 using json::Decoder;
 using json::Field;
 using json::RecordShape;
@@ -20,14 +21,6 @@ using Json = nlohmann::ordered_json;
 constexpr std::array<std::string_view, 7> colour_names = {"purple", "teal", "orange", "pink",
                                                           "brown",  "slate", "olive"};
 constexpr std::array<std::string_view, 3> state_names = {"not_changed", "changed", "deleted"};
-
-// Decodes one field into `out`, giving the field reader's error unchanged.
-template <typename T>
-Status assign(Result<T> value, T& out) {
-    if (!value) return std::unexpected(std::move(value.error()));
-    out = std::move(*value);
-    return {};
-}
 
 Result<TextAnchor> read_anchor(const Decoder& d, const Value& v) {
     static constexpr std::array<Field, 5> fields = {Field{"paragraph"}, Field{"quote"}, Field{"prefix"},
@@ -60,19 +53,17 @@ Result<Reply> read_reply(const Decoder& d, const Value& v) {
     return r;
 }
 
-Result<std::optional<Resolved>> read_resolved(const Decoder& d, const Value& v) {
-    if (v.kind == json::Kind::Null) return std::optional<Resolved>();
+Result<Resolved> read_resolved(const Decoder& d, const Value& v) {
     static constexpr std::array<Field, 2> fields = {Field{"by"}, Field{"at"}};
     Resolved r;
     auto s = json::read_record(d, v, RecordShape{"Resolved", fields}, [&](std::size_t i, const Value& f) -> Status {
         return assign(json::read_string(d, f), i == 0 ? r.by : r.at);
     });
     if (!s) return std::unexpected(std::move(s.error()));
-    return std::optional<Resolved>(std::move(r));
+    return r;
 }
 
-Result<std::optional<Carried>> read_carried(const Decoder& d, const Value& v) {
-    if (v.kind == json::Kind::Null) return std::optional<Carried>();
+Result<Carried> read_carried(const Decoder& d, const Value& v) {
     static constexpr std::array<Field, 3> fields = {Field{"from", true}, Field{"from_name"}, Field{"state", true}};
     Carried c;
     auto s = json::read_record(d, v, RecordShape{"Carried", fields}, [&](std::size_t i, const Value& f) -> Status {
@@ -88,7 +79,7 @@ Result<std::optional<Carried>> read_carried(const Decoder& d, const Value& v) {
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
-    return std::optional<Carried>(std::move(c));
+    return c;
 }
 
 Result<TextComment> read_comment(const Decoder& d, const Value& v) {
@@ -105,10 +96,14 @@ Result<TextComment> read_comment(const Decoder& d, const Value& v) {
             case 4: return assign(json::read_string_list(d, f), c.tags);
             case 5: return assign(json::read_string(d, f), c.author);
             case 6: return assign(json::read_string(d, f), c.created);
-            case 7: return assign(read_resolved(d, f), c.resolved);
+            case 7:
+                return assign(json::read_nullable<Resolved>(f, [&](const Value& r) { return read_resolved(d, r); }),
+                              c.resolved);
             case 8:
                 return assign(json::read_list<Reply>(d, f, [&](const Value& r) { return read_reply(d, r); }), c.replies);
-            default: return assign(read_carried(d, f), c.carried);
+            default:
+                return assign(json::read_nullable<Carried>(f, [&](const Value& r) { return read_carried(d, r); }),
+                              c.carried);
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));

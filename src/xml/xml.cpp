@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -13,8 +14,7 @@ namespace vantorel {
 // ---------------------------------------------------------------------------
 // Tree special members: all iterative, so depth costs heap, never stack.
 
-XmlElement::~XmlElement() {
-    if (children.empty()) return;
+void XmlElement::release_children() noexcept {
     // Shallow subtrees are released by plain recursion, which is fastest; past
     // a fixed depth the rest of the subtree is released iteratively.
     constexpr unsigned k_recursion_limit = 64;
@@ -42,15 +42,15 @@ XmlElement::~XmlElement() {
 }
 
 XmlElement::XmlElement(const XmlElement& other) : name(other.name), attributes(other.attributes) {
+    if (other.children.empty()) return;
     struct Frame {
         const XmlElement* source;
         XmlElement* target;
     };
+    // The work list is only filled (and so only allocated) by grandchildren.
     std::vector<Frame> work;
-    work.push_back({&other, this});
-    while (!work.empty()) {
-        Frame frame = work.back();
-        work.pop_back();
+    Frame frame{&other, this};
+    for (;;) {
         const auto& from = frame.source->children;
         auto& to = frame.target->children;
         // Reserved up front: pointers into `to` stay valid while queued.
@@ -66,6 +66,9 @@ XmlElement::XmlElement(const XmlElement& other) : name(other.name), attributes(o
                 to.emplace_back(node.text());
             }
         }
+        if (work.empty()) break;
+        frame = work.back();
+        work.pop_back();
     }
 }
 
@@ -99,11 +102,11 @@ bool XmlNode::operator==(const XmlNode& other) const {
 }
 
 bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b) {
+    // The work list is only filled (and so only allocated) by elements with children.
     std::vector<std::pair<std::span<const XmlNode>, std::span<const XmlNode>>> work;
-    work.emplace_back(a, b);
-    while (!work.empty()) {
-        auto [left, right] = work.back();
-        work.pop_back();
+    std::span<const XmlNode> left = a;
+    std::span<const XmlNode> right = b;
+    for (;;) {
         if (left.size() != right.size()) return false;
         for (std::size_t i = 0; i < left.size(); ++i) {
             const XmlElement* le = left[i].as_element();
@@ -117,8 +120,10 @@ bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b) {
             if (le->children.size() != re->children.size()) return false;
             if (!le->children.empty()) work.emplace_back(le->children, re->children);
         }
+        if (work.empty()) return true;
+        std::tie(left, right) = work.back();
+        work.pop_back();
     }
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -41,10 +41,16 @@ struct XmlElement {
     XmlElement(XmlElement&& other) noexcept;
     XmlElement& operator=(const XmlElement& other);
     XmlElement& operator=(XmlElement&& other) noexcept;
-    ~XmlElement();
+    // Most elements have no children: only those with some take the walk.
+    ~XmlElement() {
+        if (!children.empty()) release_children();
+    }
 
     // Same name, same attributes pairwise in order, children equal by nodes_equal.
     bool operator==(const XmlElement& other) const;
+
+private:
+    void release_children() noexcept;
 };
 
 // One node of the tree: an element or a text (references already decoded).

@@ -12,23 +12,14 @@ when python3-uno or soffice is missing.
 import json
 import os
 import shutil
-import subprocess
 import sys
-import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 try:
-    import uno
-    from com.sun.star.beans import PropertyValue
+    import lo_session
 except ImportError:
     print("python3-uno is not installed", file=sys.stderr)
     sys.exit(77)
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name = name
-    p.Value = value
-    return p
 
 
 def annotations(text):
@@ -56,27 +47,14 @@ def main():
         print("soffice is not installed", file=sys.stderr)
         sys.exit(77)
     pipe = "vantorel_comments_%d" % os.getpid()
-    office = subprocess.Popen(
-        [soffice, "-env:UserInstallation=" + uno.systemPathToFileUrl(profile), "--headless", "--invisible",
-         "--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % pipe],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    office = lo_session.start(soffice, profile, pipe)
     try:
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        context = None
-        for _ in range(300):
-            try:
-                context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-                break
-            except Exception:
-                if office.poll() is not None:
-                    break
-                time.sleep(0.2)
+        context = lo_session.connect(pipe, seconds=60, interval=0.2, process=office, retry_on=Exception)
         if context is None:
             print("cannot connect to LibreOffice", file=sys.stderr)
             sys.exit(1)
-        desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
-        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(document), "_blank", 0, (prop("Hidden", True),))
+        desktop = lo_session.desktop(context)
+        doc = lo_session.load(desktop, document)
         fields = annotations(doc.Text)
         threads = bool(fields) and fields[0].PropertySetInfo.hasPropertyByName("ParentName")
         names = [f.Name for f in fields]
@@ -89,15 +67,9 @@ def main():
                            "resolved": bool(field.Resolved), "parent": parent})
         doc.close(True)
         print(json.dumps({"threads": threads, "comments": listed}))
-        try:
-            desktop.terminate()
-        except Exception:
-            pass
+        lo_session.terminate(desktop)
     finally:
-        try:
-            office.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            office.kill()
+        lo_session.wait(office)
 
 
 if __name__ == "__main__":

@@ -90,9 +90,11 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     {{"pd_lists", "body"}, "list paragraphs joined"},
 };
 
-// Pairs where the story writer leaves an empty paragraph after Reject All
-// (an inserted paragraph next to a table, in a cell or before a table).
-const std::set<std::string> kEmptyParagraphAfterReject = {"pd_moves_table", "pd_table"};
+// Stories where only LibreOffice's Reject All differs: it cannot join a
+// rejected paragraph mark across a table that goes with the rejection, and
+// keeps an empty paragraph where a nested table was inserted at the end of a
+// cell. Our own resolution of the same redline is checked in full above.
+const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"}};
 
 struct Built {
     Package original;
@@ -131,9 +133,8 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
 
         EXPECT_EQ(part_texts(redline, "word/document.xml", accept_all),
                   part_texts(built->revised, "word/document.xml", accept_all));
-        if (!kEmptyParagraphAfterReject.contains(name))
-            EXPECT_EQ(part_texts(redline, "word/document.xml", reject_all),
-                      part_texts(built->original, "word/document.xml", accept_all));
+        EXPECT_EQ(part_texts(redline, "word/document.xml", reject_all),
+                  part_texts(built->original, "word/document.xml", accept_all));
         for (const char* notes : {"word/footnotes.xml", "word/endnotes.xml"}) {
             SCOPED_TRACE(notes);
             EXPECT_EQ(note_texts(redline, notes, accept_all), note_texts(built->revised, notes, accept_all));
@@ -214,8 +215,9 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
             SCOPED_TRACE(story);
             if (kLibreOfficeDiffers.contains({name, story})) continue;
             EXPECT_EQ(result.at("accept").at(story), result.at("revised").at(story));
-            if (std::string(story) == "body" && kEmptyParagraphAfterReject.contains(name)) continue;
-            EXPECT_EQ(result.at("reject").at(story), result.at("original").at(story));
+            if (!kLibreOfficeRejectDiffers.contains({name, story})) {
+                EXPECT_EQ(result.at("reject").at(story), result.at("original").at(story));
+            }
         }
     }
     if (!have_libreoffice) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";

@@ -1,2 +1,398 @@
+#include "entry/entry.h"
+
 #include <gtest/gtest.h>
-TEST(Entry, Placeholder) {}
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "package/package.h"
+#include "preview/reader.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWordPairs = fs::path(VANTOREL_SOURCE_DIR) / "tests/compare/fixtures/pairs";
+const fs::path kDecks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
+const fs::path kEntryFixtures = fs::path(VANTOREL_SOURCE_DIR) / "tests/report/fixtures/entry";
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "vantorel-entry-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!std::getenv("VANTOREL_KEEP_TEST_FILES")) fs::remove_all(path, ignored);
+    }
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool have_tool(const char* name) {
+    return std::system(fmt::format("command -v {} >/dev/null 2>&1", name).c_str()) == 0;
+}
+
+CompareOptions test_options() {
+    CompareOptions options;
+    options.author = "vantorel";
+    options.date = "2024-05-06T07:08:09Z";
+    return options;
+}
+
+Package minimal_package(std::string_view main_part) {
+    Package package;
+    package.parts.push_back(Part{"[Content_Types].xml", "<Types/>"});
+    package.parts.push_back(Part{std::string(main_part), "<x/>"});
+    return package;
+}
+
+TEST(PackageKind, TellsThePairOrRefusesIt) {
+    const Package word = minimal_package("word/document.xml");
+    const Package deck = minimal_package("ppt/presentation.xml");
+    const Package other = minimal_package("xl/workbook.xml");
+    Package both = word;
+    both.parts.push_back(Part{"ppt/presentation.xml", "<x/>"});  // word/document.xml is looked for first
+
+    EXPECT_EQ(package_kind(word, word), DocumentKind::Word);
+    EXPECT_EQ(package_kind(deck, deck), DocumentKind::PowerPoint);
+    EXPECT_EQ(package_kind(both, word), DocumentKind::Word);
+
+    struct Case {
+        const Package* original;
+        const Package* revised;
+        std::string message;
+    };
+    const std::string mixed = "cannot compare a {} with a {}: both documents must be Word documents or both "
+                              "PowerPoint presentations";
+    const Case cases[] = {
+        {&other, &word, "not a Word document or PowerPoint presentation"},
+        {&word, &other, "not a Word document or PowerPoint presentation"},
+        {&word, &deck, fmt::format(fmt::runtime(mixed), "Word document", "PowerPoint presentation")},
+        {&deck, &word, fmt::format(fmt::runtime(mixed), "PowerPoint presentation", "Word document")},
+    };
+    for (const auto& c : cases) {
+        const auto kind = package_kind(*c.original, *c.revised);
+        ASSERT_FALSE(kind.has_value());
+        EXPECT_EQ(kind.error().to_string(), c.message);
+    }
+}
+
+TEST(CompareAndWrite, WithoutPathsWritesNothing) {
+    TempDir dir;
+    const auto result = compare_and_write(kWordPairs / "lo_text.original.docx", kWordPairs / "lo_text.revised.docx",
+                                          std::nullopt, std::nullopt, test_options(), ReportOptions{});
+    ASSERT_TRUE(result) << result.error().to_string();
+    EXPECT_EQ(result->kind, DocumentKind::Word);
+    EXPECT_FALSE(result->summary.changes.empty());
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST(CompareAndWrite, PresentationsCannotBeWrittenAsRedline) {
+    TempDir dir;
+    const auto result = compare_and_write(kDecks / "bullets-original.pptx", kDecks / "bullets-revised.pptx",
+                                          dir.path / "out.pptx", dir.path / "out.pdf", test_options(), ReportOptions{});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().to_string(),
+              "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file; "
+              "write the comparison as a PDF report instead");
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST(CompareAndWrite, MixedKindsNameBothInOrder) {
+    const auto result = compare_and_write(kWordPairs / "lo_text.original.docx", kDecks / "bullets-revised.pptx",
+                                          std::nullopt, std::nullopt, test_options(), ReportOptions{});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().to_string(),
+              "cannot compare a Word document with a PowerPoint presentation: both documents must be Word documents "
+              "or both PowerPoint presentations");
+}
+
+TEST(CompareAndWrite, PdfWriteFailureNamesThePathAndKeepsTheRedline) {
+    TempDir dir;
+    const fs::path pdf = dir.path / "missing" / "report.pdf";
+    const auto result = compare_and_write(kWordPairs / "lo_text.original.docx", kWordPairs / "lo_text.revised.docx",
+                                          dir.path / "redline.docx", pdf, test_options(), ReportOptions{});
+    ASSERT_FALSE(result);
+    ASSERT_GE(result.error().messages.size(), 2u);
+    EXPECT_EQ(result.error().messages[0], "writing " + pdf.string());
+    EXPECT_TRUE(fs::exists(dir.path / "redline.docx"));
+}
+
+// Writing an output over an input or over the other output would destroy a
+// document; the call must refuse before reading or writing anything.
+TEST(CompareAndWrite, RefusesOutputsThatAreInputsOrEachOther) {
+    TempDir dir;
+    const fs::path original = dir.path / "a.docx";
+    const fs::path revised = dir.path / "b.docx";
+    fs::copy_file(kWordPairs / "lo_text.original.docx", original);
+    fs::copy_file(kWordPairs / "lo_text.revised.docx", revised);
+    fs::create_directory(dir.path / "sub");
+    fs::create_symlink(revised, dir.path / "link.docx");
+    const std::string original_bytes = read_file(original);
+    const std::string revised_bytes = read_file(revised);
+
+    struct Case {
+        std::optional<fs::path> output;
+        std::optional<fs::path> pdf;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {original, std::nullopt, "the redline output"},
+        {revised, std::nullopt, "the redline output"},
+        {dir.path / "sub" / ".." / "a.docx", std::nullopt, "the redline output"},
+        {dir.path / "link.docx", std::nullopt, "the redline output"},
+        {std::nullopt, revised, "the PDF report"},
+        {std::nullopt, dir.path / "sub" / ".." / "b.docx", "the PDF report"},
+        {dir.path / "out.docx", dir.path / "out.docx", "the redline output and the PDF report are the same file"},
+        {dir.path / "out.docx", dir.path / "sub" / ".." / "out.docx",
+         "the redline output and the PDF report are the same file"},
+    };
+    for (const auto& c : cases) {
+        const auto result = compare_and_write(original, revised, c.output, c.pdf, test_options(), ReportOptions{});
+        ASSERT_FALSE(result) << (c.output ? c.output->string() : "") << " " << (c.pdf ? c.pdf->string() : "");
+        EXPECT_TRUE(result.error().message().starts_with(c.starts)) << result.error().to_string();
+        EXPECT_EQ(read_file(original), original_bytes);
+        EXPECT_EQ(read_file(revised), revised_bytes);
+        EXPECT_FALSE(fs::exists(dir.path / "out.docx"));
+    }
+    const auto message = compare_and_write(original, revised, original, std::nullopt, test_options(), ReportOptions{});
+    ASSERT_FALSE(message);
+    EXPECT_EQ(message.error().to_string(),
+              fmt::format("the redline output {} is the same file as the original document {}; choose another path",
+                          original.string(), original.string()));
+}
+
+TEST(CompareAndWrite, ReportDateIsTheFirstTenCharacters) {
+    if (!have_tool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    TempDir dir;
+    // The running header carries the date; a short date is kept whole.
+    for (const std::string date : {"2024", "2024-05-06T07:08:09Z"}) {
+        CompareOptions options = test_options();
+        options.date = date;
+        const fs::path pdf = dir.path / "r.pdf";
+        const auto result = compare_and_write(kWordPairs / "lo_text.original.docx",
+                                              kWordPairs / "lo_text.revised.docx", std::nullopt, pdf, options,
+                                              ReportOptions{});
+        ASSERT_TRUE(result) << result.error().to_string();
+        ASSERT_EQ(std::system(fmt::format("pdftotext -layout '{}' '{}'", pdf.string(), (dir.path / "r.txt").string())
+                                  .c_str()),
+                  0);
+        const std::string text = read_file(dir.path / "r.txt");
+        const std::string shown = date.substr(0, std::min<std::size_t>(10, date.size()));
+        EXPECT_NE(text.find(shown), std::string::npos);
+        if (date.size() > 10) EXPECT_EQ(text.find(date), std::string::npos);
+    }
+}
+
+// --- Every committed pair, end to end, checked with the tools a user has ---
+
+std::string squeeze(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f') continue;
+        // no-break space, soft hyphen, the paragraph mark and the object placeholder are not compared
+        if (c == 0xC2 && i + 1 < text.size() &&
+            (static_cast<unsigned char>(text[i + 1]) == 0xA0 || static_cast<unsigned char>(text[i + 1]) == 0xAD ||
+             static_cast<unsigned char>(text[i + 1]) == 0xB6)) {
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+std::string drop_note_marks(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '[') {
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+            if (j > i + 1 && j < text.size() && text[j] == ']') {
+                i = j;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+struct Outline {
+    std::string title;
+    int page = 0;  // from 1
+    std::vector<Outline> kids;
+};
+
+std::vector<Outline> read_outline(const nlohmann::json& list) {
+    std::vector<Outline> out;
+    for (const auto& node : list) {
+        Outline o;
+        o.title = node.value("title", "");
+        o.page = node.value("destpageposfrom1", 0);
+        if (node.contains("kids")) o.kids = read_outline(node["kids"]);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+struct Pair {
+    std::string name;
+    fs::path original;
+    fs::path revised;
+    bool word = true;
+};
+
+std::vector<Pair> all_pairs() {
+    std::vector<Pair> pairs;
+    for (const auto& entry : fs::directory_iterator(kWordPairs)) {
+        const std::string file = entry.path().filename().string();
+        const std::string suffix = ".original.docx";
+        if (!file.ends_with(suffix)) continue;
+        const std::string stem = file.substr(0, file.size() - suffix.size());
+        pairs.push_back({stem, entry.path(), kWordPairs / (stem + ".revised.docx"), true});
+    }
+    for (const auto& entry : fs::directory_iterator(kDecks)) {
+        const std::string file = entry.path().filename().string();
+        const std::string suffix = "-original.pptx";
+        if (!file.ends_with(suffix)) continue;
+        const std::string stem = file.substr(0, file.size() - suffix.size());
+        pairs.push_back({"deck_" + stem, entry.path(), kDecks / (stem + "-revised.pptx"), false});
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.name < b.name; });
+    return pairs;
+}
+
+TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
+    for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"})
+        if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (qpdf, poppler-utils)";
+    TempDir dir;
+    const auto pairs = all_pairs();
+    ASSERT_GE(pairs.size(), 20u);
+
+    std::map<std::string, FileComparison> results;
+    for (const auto& pair : pairs) {
+        const fs::path pdf = dir.path / (pair.name + ".pdf");
+        std::optional<fs::path> output;
+        if (pair.word) output = dir.path / (pair.name + ".docx");
+        const auto result = compare_and_write(pair.original, pair.revised, output, pdf, test_options(), ReportOptions{});
+        ASSERT_TRUE(result) << pair.name << ": " << result.error().to_string();
+        EXPECT_EQ(result->kind, pair.word ? DocumentKind::Word : DocumentKind::PowerPoint);
+        ASSERT_TRUE(fs::exists(pdf)) << pair.name;
+        if (pair.word) {
+            auto reopened = open_package(*output);
+            ASSERT_TRUE(reopened) << pair.name << ": " << reopened.error().to_string();
+        }
+        results.emplace(pair.name, *result);
+    }
+
+    // One shell run for all the tools over all the reports.
+    const std::string script = fmt::format(
+        "cd '{}' && for f in *.pdf; do b=${{f%.pdf}}; qpdf --check \"$f\" >\"$b.check\" 2>&1; echo $? >\"$b.rc\"; "
+        "pdfinfo -f 1 -l 100000 \"$f\" >\"$b.info\" 2>&1; pdftotext \"$f\" \"$b.txt\" 2>/dev/null; "
+        "qpdf --json --json-key=outlines --json-key=pages \"$f\" >\"$b.json\" 2>/dev/null; done",
+        dir.path.string());
+    ASSERT_EQ(std::system(script.c_str()), 0);
+
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const fs::path base = dir.path / pair.name;
+        EXPECT_EQ(read_file(base.string() + ".rc"), "0\n") << read_file(base.string() + ".check");
+
+        const std::string info = read_file(base.string() + ".info");
+        const std::string original_name = pair.original.filename().string();
+        const std::string revised_name = pair.revised.filename().string();
+        EXPECT_NE(info.find(fmt::format("Title:           Comparison of {} with {}\n", revised_name, original_name)),
+                  std::string::npos)
+            << info;
+        EXPECT_NE(info.find("Creator:         Vantorel\n"), std::string::npos) << info;
+
+        // Page sizes: A4 report pages, and the document's own sizes for the redline.
+        std::vector<std::pair<double, double>> sizes;
+        std::istringstream lines(info);
+        for (std::string line; std::getline(lines, line);) {
+            double w = 0, h = 0;
+            int n = 0;
+            if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &n, &w, &h) == 3) sizes.emplace_back(w, h);
+        }
+        ASSERT_FALSE(sizes.empty()) << info;
+        auto near = [](std::pair<double, double> a, double w, double h) {
+            return std::abs(a.first - w) < 0.02 && std::abs(a.second - h) < 0.02;
+        };
+        EXPECT_TRUE(near(sizes.front(), 595.28, 841.89));
+        std::vector<std::pair<double, double>> section_sizes;
+        if (pair.word) {
+            auto package = open_package(dir.path / (pair.name + ".docx"));
+            ASSERT_TRUE(package);
+            auto preview = read_preview(*package);
+            ASSERT_TRUE(preview) << preview.error().to_string();
+            for (const auto& s : preview->sections) section_sizes.emplace_back(s.page_width / 20.0, s.page_height / 20.0);
+            if (section_sizes.empty()) section_sizes.emplace_back(612, 792);
+            for (const auto& size : sizes) {
+                bool known = near(size, 595.28, 841.89);
+                for (const auto& s : section_sizes) known = known || near(size, s.first, s.second);
+                EXPECT_TRUE(known) << size.first << " x " << size.second;
+            }
+        } else {
+            for (const auto& size : sizes) EXPECT_TRUE(near(size, 595.28, 841.89));
+        }
+
+        // Outline: Summary, Redline (slide titles under it), List of changes.
+        const auto json = nlohmann::json::parse(read_file(base.string() + ".json"), nullptr, false);
+        ASSERT_FALSE(json.is_discarded());
+        const auto outline = read_outline(json["outlines"]);
+        std::vector<std::string> top;
+        for (const auto& o : outline) top.push_back(o.title);
+        EXPECT_EQ(top, (std::vector<std::string>{"Summary", "Redline", "List of changes"}));
+        if (outline.size() == 3) {
+            EXPECT_LT(outline[0].page, outline[1].page);
+            EXPECT_LE(outline[1].page, outline[2].page);
+            if (pair.word) {
+                const auto& first_redline = sizes[static_cast<std::size_t>(outline[1].page - 1)];
+                EXPECT_TRUE(near(first_redline, section_sizes.front().first, section_sizes.front().second) ||
+                            section_sizes.size() > 1)
+                    << first_redline.first << " x " << first_redline.second;
+            } else {
+                EXPECT_FALSE(outline[1].kids.empty());
+                for (const auto& kid : outline[1].kids) EXPECT_FALSE(kid.title.empty());
+            }
+        }
+
+        // Every listed change's words are in the PDF's text.
+        // Note references are drawn as "[n]" where the change text has none,
+        // and a moved slide lists its title and body as one text while the
+        // report draws them as separate rows: such a change is found word by word.
+        const std::string text = squeeze(drop_note_marks(read_file(base.string() + ".txt")));
+        for (const auto& change : results.at(pair.name).summary.changes) {
+            const std::string words = squeeze(change.text);
+            if (words.empty() || text.find(words) != std::string::npos) continue;
+            std::istringstream split(change.text);
+            for (std::string word; split >> word;)
+                EXPECT_NE(text.find(squeeze(word)), std::string::npos) << "missing change text: " << change.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace vantorel::json {
@@ -155,6 +157,24 @@ TEST(JsonWrite, PrettyFormWithoutFinalLineFeed) {
     j["bad"] = std::string("\xFF");
     EXPECT_EQ(write_pretty(j),
               "{\n  \"z\": \"caf\xC3\xA9 / \\u0001\\t\",\n  \"a\": [],\n  \"o\": {},\n  \"bad\": \"\xEF\xBF\xBD\"\n}");
+}
+
+TEST(JsonDecode, NullableFieldsAndAssign) {
+    const std::string text = "[null, 7, \"x\"]";
+    auto root = parse(text);
+    ASSERT_TRUE(root);
+    Decoder d(text);
+    std::function<Result<std::uint32_t>(const Value&)> u32 = [&](const Value& v) { return read_u32(d, v); };
+    std::optional<std::uint32_t> out = 5;
+    // Null leaves no value; a value is read; a failure passes through and leaves the target alone.
+    ASSERT_TRUE(assign(read_nullable(root->items[0], u32), out));
+    EXPECT_EQ(out, std::nullopt);
+    ASSERT_TRUE(assign(read_nullable(root->items[1], u32), out));
+    EXPECT_EQ(out, 7u);
+    const Status failed = assign(read_nullable(root->items[2], u32), out);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().to_string(), "invalid type: string \"x\", expected u32 at line 1 column 14");
+    EXPECT_EQ(out, 7u);
 }
 
 }  // namespace

@@ -76,6 +76,16 @@ TEST(MarkCarrier, WalkBackOverMarksOfTheSameDirection) {
         {"a deleted mark stops", "<w:p/><w:p><w:pPr><w:rPr><w:del/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting, std::nullopt},
         {"a moved-to mark stops deleting", "<w:p/><w:p><w:pPr><w:rPr><w:moveTo/></w:rPr></w:pPr></w:p>", MarkDirection::Deleting, std::nullopt},
         {"a table stops", "<w:p/><w:tbl/>", MarkDirection::Inserting, std::nullopt},
+        {"skips a table inserted whole",
+         "<w:p/><w:tbl><w:tblPr/><w:tr><w:trPr><w:ins/></w:trPr></w:tr><w:tr><w:trPr><w:ins/></w:trPr></w:tr></w:tbl>",
+         MarkDirection::Inserting, 0},
+        {"skips a table deleted whole", "<w:p/><w:tbl><w:tblGrid/><w:tr><w:trPr><w:del/></w:trPr></w:tr></w:tbl>",
+         MarkDirection::Deleting, 0},
+        {"an inserted table stops deleting", "<w:p/><w:tbl><w:tr><w:trPr><w:ins/></w:trPr></w:tr></w:tbl>",
+         MarkDirection::Deleting, std::nullopt},
+        {"a table with a row that stays stops",
+         "<w:p/><w:tbl><w:tr><w:trPr><w:ins/></w:trPr></w:tr><w:tr/></w:tbl>", MarkDirection::Inserting,
+         std::nullopt},
         {"nothing written", "", MarkDirection::Deleting, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -514,3 +514,37 @@ TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
     }
     if (!HasFailure()) std::filesystem::remove_all(dir);
 }
+
+// Where a story or cell ends in a table, or a nested table ends a cell, the
+// paragraph marks are written so that accepting every change gives the
+// revised texts and rejecting every change the original ones, with no empty
+// paragraph left over.
+TEST(RedlineStory, ParagraphMarksAroundTablesResolveBothWays) {
+    const std::string t = table(row2("cell one words", "cell two words"));
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+    };
+    const Case cases[] = {
+        {"paragraph inserted before the story's final table", p("Intro words here.") + t,
+         p("Intro words here.") + p("A new paragraph of words.") + t},
+        {"paragraph deleted before the story's final table", p("Intro words here.") + p("An old paragraph of words.") + t,
+         p("Intro words here.") + t},
+        {"paragraph moved to just before the story's final table",
+         p("Intro words here.") + p("A long sentence that moves below the next one.") + p("Middle line here.") + t,
+         p("Intro words here.") + p("Middle line here.") + p("A long sentence that moves below the next one.") + t},
+        {"nested table inserted at the end of a cell",
+         p("Before.") + table("<w:tr><w:tc><w:tcPr/>" + p("Name") + "</w:tc></w:tr>") + p("After."),
+         p("Before.") + table("<w:tr><w:tc><w:tcPr/>" + p("Name") + t + p("") + "</w:tc></w:tr>") + p("After.")},
+        {"nested table deleted from the end of a cell",
+         p("Before.") + table("<w:tr><w:tc><w:tcPr/>" + p("Name") + t + p("") + "</w:tc></w:tr>") + p("After."),
+         p("Before.") + table("<w:tr><w:tc><w:tcPr/>" + p("Name") + "</w:tc></w:tr>") + p("After.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoryResult result = write_story(c.original, c.revised);
+        EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(c.revised)) << to_xml(result.nodes);
+        EXPECT_EQ(texts_of(result.nodes, reject_all), texts_of(c.original)) << to_xml(result.nodes);
+    }
+}

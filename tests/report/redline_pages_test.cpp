@@ -1,0 +1,297 @@
+#include "report/redline_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "view/view.h"
+
+namespace vantorel {
+namespace {
+
+std::shared_ptr<const ReportFonts> builtin_fonts() {
+    static const auto fonts = [] {
+        auto loaded = load_builtin_fonts();
+        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
+    }();
+    return fonts;
+}
+
+PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None,
+                           bool formatting_changed = false) {
+    PreviewParagraph p;
+    RunStyle style;
+    style.size = 22;
+    p.runs.push_back(PreviewRun{text, formatting_changed, mark});
+    p.style_spans.push_back(StyleSpan{style, text.size()});
+    p.mark_style = style;
+    return p;
+}
+
+SectionLayout section(std::size_t last_paragraph, std::int32_t width = 11906, std::int32_t height = 16838,
+                      SectionStart start = SectionStart::NewPage) {
+    SectionLayout s;
+    s.last_paragraph = last_paragraph;
+    s.page_width = width;
+    s.page_height = height;
+    s.landscape = width > height;
+    s.start = start;
+    return s;
+}
+
+// A body of paragraphs over the given sections, drawn as the report draws it.
+struct Drawn {
+    PreviewDocument preview;
+    DocumentFonts document;
+    ComparisonView view;
+    ReportWriter writer;
+    std::vector<ChangePosition> positions;
+
+    Drawn(std::vector<PreviewParagraph> paragraphs, std::vector<SectionLayout> sections, ReportOptions options = {},
+          const Review* review = nullptr) {
+        Story body;
+        body.name = "Document";
+        for (auto& p : paragraphs) body.blocks.emplace_back(std::move(p));
+        preview.stories.push_back(std::move(body));
+        preview.sections = sections;
+        document.setup.sections = sections.empty() ? std::vector<SectionLayout>{SectionLayout{}} : sections;
+        document.setup.default_font = "Carlito";
+        view = build_view_model(preview, {});
+        writer = make_report_writer(builtin_fonts());
+        positions = render_redline_pages(writer, document, view, review, options);
+    }
+
+    std::vector<page_item::Text> texts_of_size(float size) const {
+        std::vector<page_item::Text> out;
+        for (const auto& page : writer.pages)
+            for (const auto& item : page.items)
+                if (const auto* text = std::get_if<page_item::Text>(&item); text && text->size == size)
+                    out.push_back(*text);
+        return out;
+    }
+};
+
+TEST(RedlinePages, MarginLabelsShowTheRangeInTheChangeColour) {
+    ASSERT_TRUE(builtin_fonts());
+    struct Case {
+        std::size_t first, end;
+        Rgb colour;
+        std::string text;
+        Rgb shown;
+    };
+    const Case cases[] = {
+        {3, 6, rgb(0x1F4FBF), "4\u20136", rgb(0x1F4FBF)},
+        {3, 4, rgb(0x1F4FBF), "4", rgb(0x1F4FBF)},
+        {0, 1, rgb(0xE3B514), "1", rgb(0x9D5D00)},
+        {9, 11, rgb(0x2E7D32), "10\u201311", rgb(0x2E7D32)},
+    };
+    for (const auto& c : cases) {
+        ReportWriter writer = make_report_writer(builtin_fonts());
+        start_page(writer);
+        change_number_label(writer, c.first, c.end, 100, c.colour);
+        ASSERT_EQ(writer.pages.back().items.size(), 1u);
+        const auto& text = std::get<page_item::Text>(writer.pages.back().items[0]);
+        EXPECT_EQ(text.text, c.text);
+        EXPECT_EQ(text.colour, c.shown);
+        EXPECT_FLOAT_EQ(text.y, 108.5f);
+        LayoutStyle style;
+        style.size = 7.5f;
+        EXPECT_FLOAT_EQ(text.x + text_width(*builtin_fonts(), style, c.text), kContentLeft - 16);
+    }
+}
+
+TEST(RedlinePages, MarginNoteOfTheFirstNotedChangeIsCutToTheMargin) {
+    ReportWriter writer = make_report_writer(builtin_fonts());
+    start_page(writer);
+    writer.change_notes = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, "since 3", "since 2"};
+    change_number_label(writer, 3, 6, 100, rgb(0x1F4FBF));
+    ASSERT_EQ(writer.pages.back().items.size(), 2u);
+    const auto& note = std::get<page_item::Text>(writer.pages.back().items[1]);
+    EXPECT_EQ(note.text, "since 3");
+    EXPECT_EQ(note.font, kBuiltinBold);
+    EXPECT_EQ(note.size, 6);
+    EXPECT_EQ(note.colour, rgb(0x0067C0));
+    EXPECT_FLOAT_EQ(note.y, 115.5f);
+
+    writer.change_notes[4] = "since 12 · a very long label";
+    change_number_label(writer, 4, 5, 200, rgb(0x1F4FBF));
+    const auto& cut = std::get<page_item::Text>(writer.pages.back().items.back());
+    EXPECT_TRUE(cut.text.ends_with("\u2026")) << cut.text;
+    LayoutStyle style;
+    style.size = 6;
+    style.font = kBuiltinBold;
+    EXPECT_LE(text_width(*builtin_fonts(), style, cut.text), 44);
+}
+
+TEST(RedlinePages, TruncateToWidth) {
+    const ReportFonts& fonts = *builtin_fonts();
+    LayoutStyle style;
+    style.size = 10;
+    const float whole = text_width(fonts, style, "Termination");
+    EXPECT_EQ(truncate_to_width(fonts, "Termination", style, whole), "Termination");
+    const std::string cut = truncate_to_width(fonts, "Termination", style, whole / 2);
+    EXPECT_TRUE(cut.ends_with("\u2026"));
+    EXPECT_TRUE(std::string("Termination").starts_with(cut.substr(0, cut.size() - 3)));
+    EXPECT_LE(text_width(fonts, style, cut), whole / 2);
+    EXPECT_EQ(truncate_to_width(fonts, "Termination", style, 1), "\u2026");
+    EXPECT_EQ(truncate_to_width(fonts, "\u00E9t\u00E9 long", style, text_width(fonts, style, "\u00E9t\u2026")),
+              "\u00E9t\u2026");
+}
+
+TEST(RedlinePages, GapLabelCentredBetweenTwoRules) {
+    for (const auto& [n, text] : {std::pair<std::size_t, std::string>{1, "1 unchanged paragraph"},
+                                  {7, "7 unchanged paragraphs"}}) {
+        ReportWriter writer = make_report_writer(builtin_fonts());
+        start_page(writer);
+        unchanged_gap_label(writer, n);
+        const auto& items = writer.pages.back().items;
+        ASSERT_EQ(items.size(), 3u);
+        const auto& left = std::get<page_item::Line>(items[0]);
+        const auto& right = std::get<page_item::Line>(items[1]);
+        const auto& label = std::get<page_item::Text>(items[2]);
+        EXPECT_EQ(label.text, text);
+        EXPECT_EQ(label.font, kBuiltinItalic);
+        LayoutStyle style;
+        style.size = 8.5f;
+        style.font = kBuiltinItalic;
+        const float w = text_width(*builtin_fonts(), style, text);
+        EXPECT_NEAR(label.x + w / 2, (kContentLeft + kContentRight) / 2, 0.01);
+        EXPECT_FLOAT_EQ(left.x1, kContentLeft);
+        EXPECT_FLOAT_EQ(left.x2, label.x - 8);
+        EXPECT_FLOAT_EQ(right.x1, label.x + w + 8);
+        EXPECT_FLOAT_EQ(right.x2, kContentRight);
+        EXPECT_FLOAT_EQ(writer.y, kContentTop + 22);
+    }
+}
+
+std::vector<std::pair<float, float>> document_page_sizes(const ReportWriter& writer) {
+    std::vector<std::pair<float, float>> out;
+    for (const auto& format : writer.page_formats)
+        if (format.document_page) out.emplace_back(format.width, format.height);
+    return out;
+}
+
+TEST(RedlinePages, SectionsDecideThePages) {
+    using Sizes = std::vector<std::pair<float, float>>;
+    const std::pair<float, float> a4{595.3f, 841.9f}, landscape{841.9f, 595.3f};
+    auto body = [] {
+        return std::vector<PreviewParagraph>{paragraph("One"), paragraph("Two"), paragraph("Three"),
+                                             paragraph("Four"), paragraph("Five"),
+                                             paragraph("Six", RevisionMark::Inserted)};
+    };
+    struct Case {
+        const char* name;
+        std::vector<SectionLayout> sections;
+        bool changes_only;
+        Sizes sizes;
+    };
+    const Case cases[] = {
+        {"new page section", {section(2), section(5)}, false, {a4, a4}},
+        {"continuous, same size: one page", {section(2), section(5, 11906, 16838, SectionStart::Continuous)}, false,
+         {a4}},
+        {"continuous into landscape: a new page",
+         {section(2), section(5, 16838, 11906, SectionStart::Continuous)}, false, {a4, landscape}},
+        {"first shown row in the second section", {section(2), section(5, 16838, 11906)}, true, {landscape}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportOptions options;
+        options.changes_only = c.changes_only;
+        const Drawn drawn(body(), c.sections, options);
+        const Sizes sizes = document_page_sizes(drawn.writer);
+        ASSERT_EQ(sizes.size(), c.sizes.size());
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            EXPECT_NEAR(sizes[i].first, c.sizes[i].first, 0.01);
+            EXPECT_NEAR(sizes[i].second, c.sizes[i].second, 0.01);
+        }
+        ASSERT_EQ(drawn.positions.size(), 1u);
+        EXPECT_EQ(drawn.positions[0].page, drawn.writer.pages.size() - 1);
+        EXPECT_EQ(drawn.writer.outline.front().title, "Redline");
+        EXPECT_FALSE(drawn.writer.document_pages);
+    }
+}
+
+TEST(RedlinePages, ExplicitPageBreaksSplitAParagraph) {
+    PreviewParagraph split = paragraph("One\nTwo\nThree", RevisionMark::Inserted);
+    split.breaks = {BreakMark{3, BreakKind::Page, true}, BreakMark{7, BreakKind::Page, true}};
+    PreviewParagraph rendered = paragraph("One\nTwo\nThree", RevisionMark::Inserted);
+    rendered.breaks = {BreakMark{3, BreakKind::RenderedPage, true}, BreakMark{7, BreakKind::Line, true}};
+    PreviewParagraph deleted_break = paragraph("One\nTwo", RevisionMark::Inserted);
+    deleted_break.breaks = {BreakMark{3, BreakKind::Page, false}};
+    PreviewParagraph before = paragraph("Starts a page", RevisionMark::Inserted);
+    before.format.page_break_before = true;
+
+    struct Case {
+        const char* name;
+        PreviewParagraph p;
+        std::size_t pages;
+    };
+    const Case cases[] = {
+        {"two explicit breaks: three pieces", split, 3},
+        {"rendered and line breaks do not split", rendered, 1},
+        {"a break in deleted text does not split", deleted_break, 1},
+        {"a page break before at the top of a page is not doubled", before, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawn drawn({c.p}, {section(0)});
+        EXPECT_EQ(document_page_sizes(drawn.writer).size(), c.pages);
+        EXPECT_EQ(drawn.texts_of_size(7.5f).size(), 1u) << "one margin number for the paragraph";
+        EXPECT_EQ(drawn.positions[0].page, 0u);
+    }
+}
+
+TEST(RedlinePages, BarColourFollowsTheFirstChange) {
+    struct Case {
+        PreviewParagraph p;
+        Rgb bar;
+        Rgb number;
+    };
+    const Case cases[] = {
+        {paragraph("Reformatted", RevisionMark::None, true), rgb(0xE3B514), rgb(0x9D5D00)},
+        {paragraph("Added", RevisionMark::Inserted), rgb(0x1F4FBF), rgb(0x1F4FBF)},
+        {paragraph("Removed", RevisionMark::Deleted), rgb(0xB3261E), rgb(0xB3261E)},
+        {paragraph("Moved", RevisionMark::MovedTo), rgb(0x2E7D32), rgb(0x2E7D32)},
+    };
+    for (const auto& c : cases) {
+        const Drawn drawn({paragraph("Plain"), c.p}, {section(1)});
+        const auto numbers = drawn.texts_of_size(7.5f);
+        ASSERT_EQ(numbers.size(), 1u);
+        EXPECT_EQ(numbers[0].text, "1");
+        EXPECT_EQ(numbers[0].colour, c.number);
+        std::size_t bars = 0;
+        for (const auto& item : drawn.writer.pages[0].items)
+            if (const auto* shape = std::get_if<page_item::FilledShape>(&item);
+                shape && shape->width == 2.5f && shape->x == drawn.writer.left - 12) {
+                EXPECT_EQ(shape->colour, c.bar);
+                ++bars;
+            }
+        EXPECT_EQ(bars, 1u);
+    }
+}
+
+// A review entry showing anything (a decision alone is enough) puts a change
+// header under its row; an entry with nothing set is skipped.
+TEST(RedlinePages, ReviewEntriesWithSomethingToShowGetAHeader) {
+    auto body = [] {
+        return std::vector<PreviewParagraph>{paragraph("First", RevisionMark::Inserted),
+                                             paragraph("Second", RevisionMark::Inserted)};
+    };
+    const Drawn plain(body(), {section(1)});
+    Review empty_entry;
+    empty_entry.entries[0] = ChangeEntry{};
+    const Drawn skipped(body(), {section(1)}, {}, &empty_entry);
+    Review decided;
+    decided.entries[0] = ChangeEntry{};
+    decided.entries[0].decision = ChangeDecision::Decline;
+    const Drawn annotated(body(), {section(1)}, {}, &decided);
+
+    ASSERT_EQ(plain.positions.size(), 2u);
+    EXPECT_EQ(skipped.positions[1], plain.positions[1]);
+    EXPECT_GT(annotated.positions[1].y, plain.positions[1].y);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,127 @@
+#include "report/render.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+std::shared_ptr<const ReportFonts> builtin_fonts() {
+    static const auto fonts = [] {
+        auto loaded = load_builtin_fonts();
+        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
+    }();
+    return fonts;
+}
+
+PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
+    PreviewParagraph p;
+    RunStyle style;
+    style.size = 22;
+    p.runs.push_back(PreviewRun{text, false, mark});
+    p.style_spans.push_back(StyleSpan{style, text.size()});
+    p.mark_style = style;
+    return p;
+}
+
+TEST(RenderComparison, SinceNotes) {
+    EXPECT_EQ(since_note("3 \u00B7 Their reply"), "since 3");
+    EXPECT_EQ(since_note("  4  \u00B7 x \u00B7 y"), "since 4");
+    EXPECT_EQ(since_note("Draft"), "since Draft");
+
+    ReportComparison comparison;
+    EXPECT_TRUE(change_since_notes(comparison, 3).empty());
+    comparison.earlier_captions = std::vector<std::string>{"3 \u00B7 Reply", "2 \u00B7 Draft"};
+    comparison.since = std::vector<std::optional<std::size_t>>{std::nullopt, 1, 7, 0, 0};
+    EXPECT_EQ(change_since_notes(comparison, 4),
+              (std::vector<std::optional<std::string>>{std::nullopt, "since 2", std::nullopt, "since 3"}));
+}
+
+struct Rendered {
+    PreviewDocument preview;
+    DocumentFonts document;
+    ReportWriter writer;
+
+    explicit Rendered(const Review* review, ReportComparison comparison = {}) {
+        Story body;
+        body.name = "Document";
+        body.blocks.emplace_back(paragraph("Price is 120", RevisionMark::Inserted));
+        body.blocks.emplace_back(paragraph("Unchanged"));
+        body.blocks.emplace_back(paragraph("Old clause", RevisionMark::Deleted));
+        preview.stories.push_back(std::move(body));
+        document.setup.sections = {SectionLayout{}};
+        document.setup.default_font = "Carlito";
+        comparison.original = "a.docx";
+        comparison.revised = "b.docx";
+        comparison.date = "2024-05-06";
+        writer = make_report_writer(builtin_fonts());
+        render_comparison(writer, &document, preview, {}, ReportCounts{1, 1, 0, 0, 0, 0}, review, comparison,
+                          ReportOptions{});
+    }
+
+    std::vector<std::string> top_outline() const {
+        std::vector<std::string> out;
+        for (const auto& entry : writer.outline)
+            if (entry.level == 0) out.push_back(entry.title);
+        return out;
+    }
+};
+
+TEST(RenderComparison, SectionsInOrderWithoutReview) {
+    Review no_entries;
+    no_entries.groups.push_back(GroupEntry{1, "Pricing", "Market rate", std::nullopt});
+    for (const Review* review : std::vector<const Review*>{nullptr, &no_entries}) {
+        const Rendered rendered(review);
+        EXPECT_EQ(rendered.top_outline(), (std::vector<std::string>{"Summary", "Redline", "List of changes"}));
+        EXPECT_TRUE(rendered.writer.change_notes.empty());
+    }
+}
+
+TEST(RenderComparison, GroupsSectionIsReservedBehindTheCoverAndLinksIntoTheBody) {
+    Review review;
+    review.groups.push_back(GroupEntry{1, "Pricing", "Market rate", std::nullopt});
+    review.entries[0].group = 1;
+    review.entries[1].note = "Check";
+    const Rendered rendered(&review);
+    EXPECT_EQ(rendered.top_outline(),
+              (std::vector<std::string>{"Summary", "Changes and rationale", "Redline", "List of changes"}));
+    std::uint64_t groups_page = 0, redline_page = 0;
+    for (const auto& entry : rendered.writer.outline) {
+        if (entry.title == "Changes and rationale") groups_page = entry.page;
+        if (entry.title == "Redline") redline_page = entry.page;
+    }
+    EXPECT_EQ(groups_page, 1u);
+    EXPECT_EQ(redline_page, 2u);
+    ASSERT_FALSE(rendered.writer.pages[1].items.empty()) << "the reserved page was filled";
+    bool link_to_body = false;
+    for (const auto& item : rendered.writer.pages[1].items)
+        if (const auto* link = std::get_if<page_item::LinkArea>(&item))
+            link_to_body = link_to_body || link->target_page == redline_page;
+    EXPECT_TRUE(link_to_body);
+
+    // Groups that hold no change reserve nothing.
+    Review ungrouped;
+    ungrouped.groups.push_back(GroupEntry{1, "Pricing", "", std::nullopt});
+    ungrouped.entries[0].note = "Only a note";
+    const Rendered plain(&ungrouped);
+    EXPECT_EQ(plain.top_outline(), (std::vector<std::string>{"Summary", "Redline", "List of changes"}));
+}
+
+TEST(RenderComparison, SinceNotesReachTheMarginAndAreClearedAfter) {
+    ReportComparison comparison;
+    comparison.earlier_captions = std::vector<std::string>{"2 \u00B7 Draft"};
+    comparison.since = std::vector<std::optional<std::size_t>>{std::nullopt, 0};
+    const Rendered rendered(nullptr, comparison);
+    std::size_t notes = 0;
+    for (const auto& page : rendered.writer.pages)
+        for (const auto& item : page.items)
+            if (const auto* text = std::get_if<page_item::Text>(&item); text && text->text == "since 2") ++notes;
+    EXPECT_GE(notes, 1u);
+    EXPECT_TRUE(rendered.writer.change_notes.empty());
+}
+
+}  // namespace
+}  // namespace vantorel
