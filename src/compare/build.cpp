@@ -282,14 +282,15 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     Result<RelationshipKeys> revised_keys = relationship_content_keys(revised, document_part);
     if (!revised_keys) return fail(std::move(revised_keys.error()));
 
+    // The models hold copies of everything they need: each tree is released
+    // as soon as its model is read, so the next reading reuses its memory.
     Result<DocumentModel> original_model =
         parse_document_body(*original_root, ParseContext{*original_keys, context.wrapper_counter, false});
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));
+    *original_root = XmlElement();
     Result<DocumentModel> revised_model =
         parse_document_body(*revised_root, ParseContext{*revised_keys, context.wrapper_counter, true});
     if (!revised_model) return fail(std::move(revised_model.error()).context("revised document"));
-    // The models hold copies of everything they need.
-    *original_root = XmlElement();
     *revised_root = XmlElement();
 
     Result<PartImporter> importer = open_part_importer(original, redline.package, document_part, document_part);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,6 +112,14 @@ public:
     const RunPiece* end() const { return data() + size_; }
     RunPiece& operator[](std::size_t i) { return data()[i]; }
     const RunPiece& operator[](std::size_t i) const { return data()[i]; }
+    RunPiece& at(std::size_t i) {
+        if (i >= size_) throw std::out_of_range("RunPieceList::at");
+        return data()[i];
+    }
+    const RunPiece& at(std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("RunPieceList::at");
+        return data()[i];
+    }
     RunPiece& front() { return data()[0]; }
     const RunPiece& front() const { return data()[0]; }
     RunPiece& back() { return data()[size_ - 1]; }

@@ -200,8 +200,32 @@ TEST(CompareAndWrite, ReportDateIsTheFirstTenCharacters) {
         const std::string text = read_file(dir.path / "r.txt");
         const std::string shown = date.substr(0, std::min<std::size_t>(10, date.size()));
         EXPECT_NE(text.find(shown), std::string::npos);
-        if (date.size() > 10) EXPECT_EQ(text.find(date), std::string::npos);
+        if (date.size() > 10) {
+            EXPECT_EQ(text.find(date), std::string::npos);
+        }
     }
+}
+
+TEST(CompareAndWrite, PresentationReportUsesTheBuiltInFacesOnly) {
+    if (!have_tool("pdffonts")) GTEST_SKIP() << "pdffonts (poppler-utils) is not installed";
+    TempDir dir;
+    const fs::path pdf = dir.path / "deck.pdf";
+    const auto result = compare_and_write(kDecks / "table-original.pptx", kDecks / "table-revised.pptx", std::nullopt,
+                                          pdf, test_options(), ReportOptions{});
+    ASSERT_TRUE(result) << result.error().to_string();
+    EXPECT_EQ(result->kind, DocumentKind::PowerPoint);
+    ASSERT_EQ(std::system(fmt::format("pdffonts '{}' > '{}'", pdf.string(), (dir.path / "fonts").string()).c_str()), 0);
+    std::istringstream lines(read_file(dir.path / "fonts"));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);  // the header and its rule
+    std::size_t faces = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        ++faces;
+        EXPECT_NE(line.find("Carlito"), std::string::npos) << line;
+    }
+    EXPECT_GE(faces, 1u);
 }
 
 // --- Every committed pair, end to end, checked with the tools a user has ---

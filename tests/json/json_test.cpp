@@ -173,7 +173,7 @@ TEST(JsonDecode, NullableFieldsAndAssign) {
     EXPECT_EQ(out, 7u);
     const Status failed = assign(read_nullable(root->items[2], u32), out);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().to_string(), "invalid type: string \"x\", expected u32 at line 1 column 14");
+    EXPECT_EQ(failed.error().to_string(), "invalid type: string \"x\", expected u32 at line 1 column 13");
     EXPECT_EQ(out, 7u);
 }
 

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -151,6 +150,16 @@ TEST_F(ChangeList, NoteLine) {
             EXPECT_EQ(t.colour, rgb(0x0067C0)) << t.text;
         }
     }
+}
+
+TEST_F(ChangeList, EmptyReviewAddsNoNotes) {
+    const PreviewDocument preview = body_of({inserted("Kept ", "new")});
+    const Review empty;
+    render_change_list(writer, preview, comparison, &empty, {});
+    ReportWriter without = make_report_writer(builtin_fonts());
+    render_change_list(without, preview, comparison, nullptr, {});
+    EXPECT_EQ(flat_text(writer), flat_text(without));
+    EXPECT_EQ(writer.pages[0].items.size(), without.pages[0].items.size());
 }
 
 TEST_F(ChangeList, ColumnsPagesAndStripes) {
@@ -327,6 +336,10 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
         if (const auto* title = view.rows[row].as_title()) text = title->text;
         if (const auto* paragraph = view.rows[row].as_paragraph())
             for (const auto& r : paragraph->paragraph.runs) text += r.text;
+        // Rows with changes each on a page of their own, so that every link has its own target.
+        if (std::find(view.change_rows.begin(), view.change_rows.end(), row) != view.change_rows.end()) {
+            start_page(writer);
+        }
         ensure_page_room(writer, 40);
         for (std::size_t i = 0; i < view.change_rows.size(); ++i)
             if (view.change_rows[i] == row) positions[i] = ChangePosition{writer.pages.size() - 1, writer.y};
@@ -336,7 +349,6 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
         draw_paragraph_text(writer, {run}, kContentLeft, kContentRight - kContentLeft, 10.5f);
         if (auto found = view.row_comments.find(row); found != view.row_comments.end())
             for (const RowComment& c : found->second) render_word_comments(writer, view.comments[c.comment], c.reply);
-        writer.y += 60;  // spread the rows over more than one page
     }
     const std::uint64_t list_first = writer.pages.size();
     render_change_list(writer, *preview, comparison, &review, positions);
@@ -370,26 +382,36 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin: " << text;
     }
 
-    // Every change's number and kind appear in the list pages.
     const std::string list_text =
         collapse(run_tool(fmt::format("pdftotext -layout -f {} {} -", list_first + 1, path)).output);
+    // Every change's number and kind appear in the list pages, in order.
+    std::size_t at = 0;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const ChangeKindLabel kind = change_kind_label(changes[i]);
-        const std::regex row(fmt::format("(^| ){} (\\d+|–) {}( |$)", i + 1, std::string(kind.label)));
-        EXPECT_TRUE(std::regex_search(list_text, row)) << i + 1 << " " << kind.label << "\nin: " << list_text;
+        const std::size_t number = list_text.find(fmt::format(" {} ", i + 1), at);
+        ASSERT_NE(number, std::string::npos) << i + 1 << "\nin: " << list_text;
+        const std::size_t label = list_text.find(std::string(kind.label), number);
+        ASSERT_NE(label, std::string::npos) << kind.label << "\nin: " << list_text;
+        EXPECT_LT(label - number, 12u) << i + 1 << " " << kind.label << "\nin: " << list_text;
+        at = label;
     }
 
     // Links of the list: named destinations on the change's page.
+    // Lines such as:    4 [ XYZ   76  780 null      ] "p3x7600y6200"
     std::map<std::string, int> destination_pages;
-    const std::regex dest_line(R"re(^\s*(\d+) \[.*\] "([^"]+)"$)re");
     const std::string dests = run_tool("pdfinfo -dests " + path).output;
     for (std::size_t start = 0; start < dests.size();) {
         std::size_t end = dests.find('\n', start);
         if (end == std::string::npos) end = dests.size();
-        std::smatch m;
         const std::string line = dests.substr(start, end - start);
-        if (std::regex_match(line, m, dest_line)) destination_pages[m[2]] = std::stoi(m[1]);
         start = end + 1;
+        const std::size_t bracket = line.find('[');
+        const std::size_t open = line.find('"');
+        const std::size_t close = line.rfind('"');
+        if (bracket == std::string::npos || open == std::string::npos || close <= open) continue;
+        const std::string page = line.substr(0, bracket);
+        if (page.find_first_of("0123456789") == std::string::npos) continue;
+        destination_pages[line.substr(open + 1, close - open - 1)] = std::stoi(page);
     }
     ASSERT_FALSE(destination_pages.empty()) << dests;
 

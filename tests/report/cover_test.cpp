@@ -165,6 +165,11 @@ TEST_F(Cover, TextsOfTheCover) {
                      "marked “since …” in the margin and in the list of changes; the others were already in v3."};
         cases.push_back(c);
     }
+    {
+        Case c{"empty review", {}, {"Review 0 changes annotated, 0 marked as reviewed. How to read the redline"}, {"Untagged", "group"}};
+        c.input.review = Review{};
+        cases.push_back(c);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = flat_text(draw_cover(c.input));

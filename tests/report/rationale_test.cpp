@@ -137,6 +137,8 @@ TEST_F(ChangeGroups, NothingWithoutGroupedChanges) {
     render_change_groups(writer, preview, review, {});
     EXPECT_TRUE(writer.pages.empty());
     EXPECT_TRUE(writer.outline.empty());
+    render_change_groups(writer, preview, Review{}, {});
+    EXPECT_TRUE(writer.pages.empty());
 }
 
 TEST_F(ChangeGroups, OneChangeInOneGroupWithoutColour) {
@@ -152,7 +154,9 @@ TEST_F(ChangeGroups, OneChangeInOneGroupWithoutColour) {
     EXPECT_EQ(find_text(writer, "Rationale")->colour, rgb(0x0067C0));
     for (const auto& shape : items_of<page_item::FilledShape>(writer)) {
         EXPECT_FALSE(shape.width == 8 && shape.height == 8);
-        if (shape.width == 2) EXPECT_EQ(shape.colour, rgb(0x0067C0));
+        if (shape.width == 2) {
+            EXPECT_EQ(shape.colour, rgb(0x0067C0));
+        }
     }
 }
 

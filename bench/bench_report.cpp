@@ -1,0 +1,109 @@
+// The PDF report of the shared large pair (2,300 paragraphs, 100,000 words)
+// against building its redline, in the same loop so that the ratio is of one
+// machine state. The "ratio" counter of BM_ReportAgainstRedline is
+// report time / redline time (target: at most 3).
+//   BM_BuildRedline            build_redline of the opened pair
+//   BM_ReportPdf               prepare_comparison_report of that redline (read back, comments, layout, PDF)
+//   BM_ReportAgainstRedline    both, with the ratio
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "compare/build.h"
+#include "package/package.h"
+#include "report/comparison_report.h"
+
+using namespace vantorel;
+
+namespace {
+
+const std::filesystem::path kCorpus = std::filesystem::path(VANTOREL_SOURCE_DIR) / "../shared/corpus/large-pair";
+
+const CompareOptions kOptions{"Bench", "2024-01-01T00:00:00Z", true};
+
+Package must_open(const std::filesystem::path& path) {
+    Result<Package> package = open_package(path);
+    if (!package) {
+        std::fprintf(stderr, "%s\n", package.error().to_string().c_str());
+        std::exit(1);
+    }
+    return std::move(*package);
+}
+
+struct Pair {
+    Package original = must_open(kCorpus / "original.docx");
+    Package revised = must_open(kCorpus / "revised.docx");
+    ReportComparison entry = new_report_comparison(kCorpus / "original.docx", kCorpus / "revised.docx", kOptions.date);
+};
+
+const Pair& pair() {
+    static const Pair instance;
+    return instance;
+}
+
+void BM_BuildRedline(benchmark::State& state) {
+    for (auto _ : state) {
+        auto redline = build_redline(pair().original, pair().revised, kOptions, true);
+        if (!redline) {
+            state.SkipWithError(redline.error().to_string().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(redline);
+    }
+}
+BENCHMARK(BM_BuildRedline)->Unit(benchmark::kMillisecond);
+
+void BM_ReportPdf(benchmark::State& state) {
+    auto redline = build_redline(pair().original, pair().revised, kOptions, true);
+    if (!redline) {
+        state.SkipWithError(redline.error().to_string().c_str());
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto pdf = prepare_comparison_report(redline->package, pair().original, pair().revised, redline->summary,
+                                             pair().entry, ReportOptions{});
+        if (!pdf) {
+            state.SkipWithError(pdf.error().to_string().c_str());
+            return;
+        }
+        bytes = pdf->size();
+        benchmark::DoNotOptimize(pdf);
+    }
+    state.counters["pdf_kb"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond);
+
+void BM_ReportAgainstRedline(benchmark::State& state) {
+    double redline_seconds = 0, report_seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto redline = build_redline(pair().original, pair().revised, kOptions, true);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!redline) {
+            state.SkipWithError(redline.error().to_string().c_str());
+            return;
+        }
+        auto pdf = prepare_comparison_report(redline->package, pair().original, pair().revised, redline->summary,
+                                             pair().entry, ReportOptions{});
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!pdf) {
+            state.SkipWithError(pdf.error().to_string().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(pdf);
+        redline_seconds += std::chrono::duration<double>(t1 - t0).count();
+        report_seconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["redline_ms"] = 1000 * redline_seconds / static_cast<double>(state.iterations());
+    state.counters["report_ms"] = 1000 * report_seconds / static_cast<double>(state.iterations());
+    state.counters["ratio"] = report_seconds / redline_seconds;
+}
+BENCHMARK(BM_ReportAgainstRedline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
