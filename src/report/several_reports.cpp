@@ -129,8 +129,10 @@ void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison
         const float width = text_width(fonts, style, label);
         // The block's own page: a block taller than a page leaves its label and link at its start.
         auto& items = writer.pages[page].items;
-        items.push_back(page_item::Text{label, kContentRight - width, y0 + 19, 9.5f, kBuiltinRegular, kAccentColour});
-        items.push_back(page_item::LinkArea{outcome->first_page, outcome->y, 76, y0, 461.28f, height});
+        items.emplace_back(std::in_place_type<page_item::Text>,
+                           page_item::Text{label, kContentRight - width, y0 + 19, 9.5f, kBuiltinRegular, kAccentColour});
+        items.emplace_back(std::in_place_type<page_item::LinkArea>,
+                           page_item::LinkArea{outcome->first_page, outcome->y, 76, y0, 461.28f, height});
     }
     push_page_item(writer, page_item::Line{76, writer.y, kContentRight, writer.y, 0.6f, kRuleColour});
 }
