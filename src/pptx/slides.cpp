@@ -1,5 +1,7 @@
 #include "pptx/slides.h"
 
+#include "comments/word_comments.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -199,12 +201,6 @@ void read_graphic_frame(const XmlElement& frame, std::string_view prefix, std::v
 }
 
 }  // namespace
-
-void append_drawing_text(std::span<const XmlNode> nodes, std::string& text) {
-    for (const XmlNode& node : nodes)
-        if (const XmlElement* element = node.as_element(); element && element->name == "a:t")
-            text_content(*element, text);
-}
 
 ShapeProperties read_shape_properties(std::span<const XmlNode> children, std::string_view properties_name) {
     ShapeProperties result;

@@ -115,9 +115,6 @@ struct DrawingRunPiece {
 // Content key of a picture named by a relationship id, or none.
 using ImageKeyFn = std::function<std::optional<std::uint64_t>(std::string_view relationship_id)>;
 
-// Appends, for every direct member of the list named "a:t", its text content.
-void append_drawing_text(std::span<const XmlNode> nodes, std::string& text);
-
 // Appends the shapes found among the parent's children (a p:spTree, p:grpSp,
 // mc:Choice or mc:Fallback) in document order. Walks groups of any depth
 // with an explicit stack.

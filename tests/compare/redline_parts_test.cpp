@@ -250,8 +250,9 @@ TEST(BuildRedlineSections, SummaryDescribesOnlyThePartsThatStay) {
             Result<XmlElement> types = read_xml_part(redline, "[Content_Types].xml");
             ASSERT_TRUE(types);
             for (const XmlNode& node : types->children)
-                if (node.is_element() && node.element().name == "Override")
+                if (node.is_element() && node.element().name == "Override") {
                     EXPECT_TRUE(has_part(redline, attr(node.element(), "PartName")->substr(1)));
+                }
         }
     }
 }
