@@ -1,5 +1,7 @@
 #include "report/block_layout.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,24 +16,6 @@ constexpr Rgb kHeaderGridColour = rgb(0x3B3A39);
 constexpr float kThinGrid = 0.5f;
 constexpr float kHeaderGrid = 1.5f;
 constexpr char kNoBreakSpace[] = "\xC2\xA0";
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 // Twips to points with the float division the layout uses throughout.
 float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }

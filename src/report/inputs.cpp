@@ -1,26 +1,11 @@
 #include "report/inputs.h"
 
+#include "base/utf8.h"
 #include "line_layout/line_layout.h"
 
 namespace vantorel {
 
 namespace {
-
-// Every invalid byte becomes U+FFFD.
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const auto [c, length] = decode_utf8(bytes, pos);
-        if (c == 0xFFFD && bytes.substr(pos, length) != "\xEF\xBF\xBD") {
-            out += "\xEF\xBF\xBD";
-        } else {
-            out.append(bytes.substr(pos, length));
-        }
-        pos += length;
-    }
-    return out;
-}
 
 // The first n scalar values of the text, or the whole text.
 std::string first_characters(std::string_view text, std::size_t n) {

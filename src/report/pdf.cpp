@@ -1,5 +1,7 @@
 #include "report/pdf.h"
 
+#include "base/utf8.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fmt/format.h>
@@ -36,22 +38,6 @@ struct ContextDeleter {
     void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
-
-// Replaces every invalid UTF-8 byte with U+FFFD, so that cairo accepts the text.
-std::string valid_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
-        if (c == 0xFFFD && !(length == 3 && text.substr(pos, 3) == "\xEF\xBF\xBD")) {
-            out += "\xEF\xBF\xBD";
-        } else {
-            out.append(text.substr(pos, length));
-        }
-        pos += length;
-    }
-    return out;
-}
 
 void set_colour(cairo_t* cr, Rgb colour) {
     cairo_set_source_rgba(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0, 1.0);
@@ -368,7 +354,7 @@ void draw_text(cairo_t* cr, const ReportFonts& fonts, const page_item::Text& ite
         return;
     }
     const ReportFace& face = fonts.faces[item.font];
-    const std::string text = valid_utf8(item.text);
+    const std::string text = lossy_utf8(item.text);
     const auto glyphs = collect_text_glyphs(text, face);
     if (glyphs.empty()) return;
     std::vector<cairo_glyph_t> placed(glyphs.size());
@@ -499,7 +485,7 @@ void add_outline(cairo_surface_t* surface, const std::vector<OutlineNode>& nodes
         const Destination dest{std::min<std::uint64_t>(item.node->page, total - 1), 0, item.node->y};
         const std::string attributes = fmt::format("dest='{}'", destination_name(dest));
         const int id = cairo_pdf_surface_add_outline(
-            surface, item.parent, valid_utf8(item.node->title).c_str(), attributes.c_str(),
+            surface, item.parent, lossy_utf8(item.node->title).c_str(), attributes.c_str(),
             item.node->open ? CAIRO_PDF_OUTLINE_FLAG_OPEN : static_cast<cairo_pdf_outline_flags_t>(0));
         const auto& children = item.node->children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) queue.push_back({&*it, id});
@@ -687,7 +673,7 @@ Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, c
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return fail(fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
     }
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, valid_utf8(titles.front().document_title).c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, lossy_utf8(titles.front().document_title).c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Vantorel");
     // Equal inputs give equal bytes: no creation date.
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
