@@ -100,6 +100,13 @@ std::size_t advance_chars(std::string_view text, std::size_t at, std::size_t cha
     return at;
 }
 
+// format_change_props, sharing the new format's properties when the keys
+// are equal (the usual case) instead of copying them.
+FormatChange shared_format_change(const RunFormatRef& new_format, const RunFormat& old_format) {
+    if (new_format->key == old_format.key) return {SharedElement::of(new_format), new_format->key};
+    return format_change_props(*new_format, old_format);
+}
+
 // Equal text whose formatting may differ in part: one sub-piece per stretch
 // of characters that come from one piece on each side, so that a formatting
 // change covers exactly the characters concerned. Characters are numbered
@@ -150,11 +157,11 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
             marked.source.kind = PieceSourceKind::Text;
             marked.source.text.assign(text.substr(from, byte - from));
             if (has_op) {
-                FormatChange change = format_change_props(*piece.run_format, *x.pieces[op].run_format);
+                FormatChange change = shared_format_change(piece.run_format, *x.pieces[op].run_format);
                 marked.run_properties = std::move(change.run_properties);
                 marked.run_key = std::move(change.run_key);
             } else {
-                marked.run_properties = piece.run_format->properties;
+                marked.run_properties = SharedElement::of(piece.run_format);
                 marked.run_key = piece.run_format->key;
             }
             if (first) marked.leading_markers = y.leading_markers;
@@ -203,7 +210,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
         append_item_pieces(y, RevisionState::Unchanged, true, out);
         // Only the first piece is compared: an object item has one piece.
         if (track && !x.pieces.empty() && out.size() > first) {
-            FormatChange change = format_change_props(*y.pieces.front().run_format, *x.pieces.front().run_format);
+            FormatChange change = shared_format_change(y.pieces.front().run_format, *x.pieces.front().run_format);
             out[first].run_properties = std::move(change.run_properties);
             out[first].run_key = std::move(change.run_key);
         }
@@ -228,7 +235,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
             carried.source.kind = PieceSourceKind::RunElement;
             carried.source.element = xp.source.element;
             carried.run_key = xp.run_format->key;
-            carried.run_properties = xp.run_format->properties;
+            carried.run_properties = SharedElement::of(xp.run_format);
             carried.wrappers = y.pieces.front().wrappers;
             carried.revised = false;
             carried.page_break_before = false;

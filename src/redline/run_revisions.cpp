@@ -16,7 +16,7 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
         if (with_markers && index == 0) marked.leading_markers = item.leading_markers;
-        marked.run_properties = piece.run_format->properties;
+        marked.run_properties = SharedElement::of(piece.run_format);
         marked.wrappers = piece.wrappers;
         marked.revised = piece.revised;
         // A rendered page break of the original no longer says where pages break.
@@ -81,7 +81,11 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
 }
 
 FormatChange format_change_props(const RunFormat& new_format, const RunFormat& old_format) {
-    if (new_format.key == old_format.key) return {new_format.properties, new_format.key};
+    if (new_format.key == old_format.key) {
+        FormatChange same{{}, new_format.key};
+        if (new_format.properties) same.run_properties = *new_format.properties;
+        return same;
+    }
 
     XmlElement properties = new_format.properties ? *new_format.properties : new_element("w:rPr");
     XmlElement old_properties = new_element("w:rPr");
@@ -95,7 +99,9 @@ FormatChange format_change_props(const RunFormat& new_format, const RunFormat& o
     key += '\x01';
     key += "was:";
     key += old_format.key;
-    return {std::move(properties), std::move(key)};
+    FormatChange changed{{}, std::move(key)};
+    changed.run_properties = std::move(properties);
+    return changed;
 }
 
 }  // namespace vantorel

@@ -31,7 +31,7 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
 // Run properties and run key of a piece whose revised format is `new_format`
 // and original format `old_format`.
 struct FormatChange {
-    std::optional<XmlElement> run_properties;
+    SharedElement run_properties;
     std::string run_key;
 };
 

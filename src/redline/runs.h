@@ -6,6 +6,7 @@
 // that the other writers share.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,13 +27,37 @@ std::string_view revision_state_element(RevisionState state);
 // Deleted and MovedFrom: content that leaves the document when changes are accepted.
 bool is_deleting_state(RevisionState state);
 
+// A read-only element that pieces share instead of each holding a copy: run
+// properties are copied once per run written, not once per piece.
+class SharedElement {
+public:
+    SharedElement() = default;
+    explicit SharedElement(std::shared_ptr<const XmlElement> element) : element_(std::move(element)) {}
+    SharedElement& operator=(XmlElement element) {
+        element_ = std::make_shared<const XmlElement>(std::move(element));
+        return *this;
+    }
+    // The properties of the format itself, kept alive by it; none without.
+    static SharedElement of(const RunFormatRef& format) {
+        if (!format || !format->properties) return {};
+        return SharedElement(std::shared_ptr<const XmlElement>(format, &*format->properties));
+    }
+
+    explicit operator bool() const { return element_ != nullptr; }
+    const XmlElement& operator*() const { return *element_; }
+    const XmlElement* operator->() const { return element_.get(); }
+
+private:
+    std::shared_ptr<const XmlElement> element_;
+};
+
 // One run piece as the writer handles it. Owns everything but its wrapper
 // list, so changing it never changes the model.
 struct MarkedPiece {
     PieceSource source;
     std::string run_key;                    // pieces with equal keys may share one w:r
     std::vector<XmlNode> leading_markers;   // range markers written before the piece
-    std::optional<XmlElement> run_properties;  // the w:rPr of a run this piece opens
+    SharedElement run_properties;           // the w:rPr of a run this piece opens
     WrapperListRef wrappers;                // outermost first; never null
     bool revised = false;                   // from the revised document
     bool page_break_before = false;
