@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/siphash.h"
+#include "base/utf8.h"
 #include "model/tokens_internal.h"
 
 namespace vantorel {
@@ -83,35 +84,10 @@ struct CodePoint {
 void decode_utf8(std::string_view text, std::vector<CodePoint>& out) {
     out.clear();
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        unsigned char b = s[i];
-        if (b < 0x80) {
-            out.push_back({b, i});
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; min = 0x80; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; min = 0x800; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; min = 0x10000; }
-        bool ok = len != 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        if (ok && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back({0xFFFD, i});
-            ++i;
-            continue;
-        }
-        out.push_back({c, i});
-        i += len;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_next(text, i);
+        out.push_back({c.code_point, i});
+        i += c.length;
     }
 }
 

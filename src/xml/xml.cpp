@@ -1,5 +1,7 @@
 #include "xml/xml.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -799,24 +801,6 @@ private:
 // ---------------------------------------------------------------------------
 // Reference decoding
 
-void append_utf8(std::uint32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Appends what the reference (the text between '&' and ';') stands for;
 // false when it is no predefined entity or valid character reference.
 bool decode_reference(std::string_view name, std::string& out) {
@@ -843,7 +827,7 @@ bool decode_reference(std::string_view name, std::string& out) {
             if (value > 0x10FFFF) return false;
         }
         if (value >= 0xD800 && value <= 0xDFFF) return false;
-        append_utf8(value, out);
+        append_utf8(out, value);
         return true;
     }
     char c;

@@ -28,42 +28,15 @@
 #include "review/fingerprint.h"
 #include "view/view.h"
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-std::shared_ptr<const ReportFonts> builtin_fonts() {
-    static std::shared_ptr<const ReportFonts> fonts = [] {
-        auto loaded = load_builtin_fonts();
-        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
-    }();
-    return fonts;
-}
-
-std::string flat_text(const ReportWriter& writer) {
-    std::string out;
-    for (const ReportPage& page : writer.pages)
-        for (const PageItem& item : page.items)
-            if (const auto* t = std::get_if<page_item::Text>(&item)) out += t->text + " ";
-    std::string collapsed;
-    for (char c : out)
-        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
-    return collapsed;
-}
-
-template <class T>
-std::vector<T> page_items(const ReportPage& page) {
-    std::vector<T> out;
-    for (const PageItem& item : page.items)
-        if (const auto* t = std::get_if<T>(&item)) out.push_back(*t);
-    return out;
-}
-
-const page_item::Text* find_text(const ReportWriter& writer, std::string_view exact) {
-    for (const ReportPage& page : writer.pages)
-        for (const PageItem& item : page.items)
-            if (const auto* t = std::get_if<page_item::Text>(&item); t && t->text == exact) return t;
-    return nullptr;
-}
+using test::builtin_fonts;
+using test::flat_text;
+using test::find_text;
+using test::page_items;
 
 PreviewDocument body_of(std::vector<PreviewParagraph> paragraphs, StoryKind kind = StoryKind::Body) {
     PreviewDocument preview;

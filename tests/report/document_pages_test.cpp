@@ -14,16 +14,12 @@
 #include "preview/reader.h"
 #include "report/pdf.h"
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-std::shared_ptr<const ReportFonts> builtin_fonts() {
-    static const auto fonts = [] {
-        auto loaded = load_builtin_fonts();
-        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
-    }();
-    return fonts;
-}
+using test::builtin_fonts;
 
 PreviewParagraph text_paragraph(const std::string& text) {
     PreviewParagraph p;

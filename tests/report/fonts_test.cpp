@@ -7,14 +7,12 @@
 #include <iterator>
 #include <thread>
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-ReportFonts builtin() {
-    auto fonts = load_builtin_fonts();
-    EXPECT_TRUE(fonts) << fonts.error().to_string();
-    return fonts ? std::move(*fonts) : ReportFonts{};
-}
+using test::fresh_builtin_fonts;
 
 // An independent reading of a TrueType file's horizontal metrics.
 struct Hmtx {
@@ -49,7 +47,7 @@ Hmtx read_hmtx(std::span<const unsigned char> file) {
 }
 
 TEST(ReportFonts, BuiltinFacesComeFirstAndMeasureByTheirHmtxTable) {
-    ReportFonts fonts = builtin();
+    ReportFonts fonts = fresh_builtin_fonts();
     ASSERT_EQ(fonts.faces.size(), 3u);
     for (std::uint16_t which : {kBuiltinRegular, kBuiltinBold, kBuiltinItalic}) {
         const ReportFace& face = fonts.faces[which];
@@ -83,7 +81,7 @@ TEST(ReportFonts, BuiltinFacesAreTheDebianCarlitoFiles) {
 }
 
 TEST(ReportFonts, TextWidth) {
-    ReportFonts fonts = builtin();
+    ReportFonts fonts = fresh_builtin_fonts();
     const Hmtx hmtx = read_hmtx(builtin_font_data(kBuiltinRegular)->bytes);
     LayoutStyle style;
     style.size = 11;
@@ -99,7 +97,7 @@ TEST(ReportFonts, TextWidth) {
 }
 
 TEST(ReportFonts, AddFaceOncePerDataAndBrokenFaces) {
-    ReportFonts fonts = builtin();
+    ReportFonts fonts = fresh_builtin_fonts();
     const auto data = builtin_font_data(kBuiltinRegular);
     auto first = add_face(fonts, data, 0);
     auto again = add_face(fonts, data, 0);
@@ -153,7 +151,7 @@ TEST(FontDatabase, FaceQueriesTreatAnotherFamilyAsNotFound) {
 
 TEST(FontDatabase, InstalledFacesAreLoadedOnceAndFallBackToBuiltins) {
     if (!carlito_installed()) GTEST_SKIP() << "Carlito is not installed";
-    ReportFonts fonts = builtin();
+    ReportFonts fonts = fresh_builtin_fonts();
     const std::uint16_t regular = report_face_for(fonts, "Carlito", false, false);
     EXPECT_EQ(regular, 3);
     EXPECT_EQ(report_face_for(fonts, "CARLITO", false, false), 3);
@@ -170,7 +168,7 @@ TEST(FontDatabase, InstalledFacesAreLoadedOnceAndFallBackToBuiltins) {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i) {
         threads.emplace_back([&, i] {
-            ReportFonts own = builtin();
+            ReportFonts own = fresh_builtin_fonts();
             report_face_for(own, "Carlito", false, false);
             auto data = installed_face_data(*face);
             seen[i] = data ? data->get() : nullptr;
@@ -181,7 +179,7 @@ TEST(FontDatabase, InstalledFacesAreLoadedOnceAndFallBackToBuiltins) {
 }
 
 TEST(ReportFonts, LayoutLinesMeasuresInTheFaces) {
-    ReportFonts fonts = builtin();
+    ReportFonts fonts = fresh_builtin_fonts();
     LayoutRun run;
     run.text = "alpha beta";
     run.size = 10;

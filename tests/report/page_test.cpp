@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
+
+using test::page_items;
 
 std::shared_ptr<const ReportFonts> fonts() {
     static const std::shared_ptr<const ReportFonts> shared = [] {
@@ -21,15 +25,6 @@ StyledRun styled(std::string text, float size = 11, Decoration decoration = Deco
     run.decoration = decoration;
     run.colour = kTextColour;
     return run;
-}
-
-template <class T>
-std::vector<T> items_of(const ReportPage& page) {
-    std::vector<T> out;
-    for (const auto& item : page.items) {
-        if (const auto* it = std::get_if<T>(&item)) out.push_back(*it);
-    }
-    return out;
 }
 
 TEST(ReportWriter, FirstItemOpensAnA4Page) {
@@ -58,7 +53,7 @@ TEST(ReportWriter, HeadingKeepsFortyPointsBelowIt) {
     EXPECT_EQ(writer.outline[0].y, 74);
     EXPECT_EQ(writer.outline[0].level, 0);
     EXPECT_EQ(writer.y, 74 + h);
-    const auto texts = items_of<page_item::Text>(writer.pages[1]);
+    const auto texts = page_items<page_item::Text>(writer.pages[1]);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].font, kBuiltinBold);
     EXPECT_EQ(texts[0].y, 74 + 1.02f * 16);
@@ -81,8 +76,8 @@ TEST(ReportWriter, ParagraphContinuesOnANewPageWithItsBar) {
     for (int i = 0; i < 60; ++i) text += "word ";
     draw_paragraph_text(writer, {styled(text)}, 100, 200, 11, rgb(0x1F4FBF));
     ASSERT_EQ(writer.pages.size(), 2u);
-    const auto first_bars = items_of<page_item::FilledShape>(writer.pages[0]);
-    const auto next_bars = items_of<page_item::FilledShape>(writer.pages[1]);
+    const auto first_bars = page_items<page_item::FilledShape>(writer.pages[0]);
+    const auto next_bars = page_items<page_item::FilledShape>(writer.pages[1]);
     ASSERT_EQ(first_bars.size(), 2u);
     ASSERT_FALSE(next_bars.empty());
     EXPECT_EQ(next_bars[0].y, 74);
@@ -91,7 +86,7 @@ TEST(ReportWriter, ParagraphContinuesOnANewPageWithItsBar) {
         EXPECT_EQ(bar.width, 2.5f);
         EXPECT_EQ(bar.height, h);
     }
-    EXPECT_EQ(items_of<page_item::Text>(writer.pages[1])[0].x, 100);
+    EXPECT_EQ(page_items<page_item::Text>(writer.pages[1])[0].x, 100);
 }
 
 TEST(ReportWriter, DrawTextLineDecorationsAndBlankRuns) {
@@ -105,8 +100,8 @@ TEST(ReportWriter, DrawTextLineDecorationsAndBlankRuns) {
     ReportLine line = line_of({blanks, under});
     line.runs[1].text = "   ";  // a run of blanks only
     EXPECT_EQ(draw_text_line(writer, line, 50, 100, 10), 13);
-    auto texts = items_of<page_item::Text>(writer.pages[0]);
-    auto rules = items_of<page_item::Line>(writer.pages[0]);
+    auto texts = page_items<page_item::Text>(writer.pages[0]);
+    auto rules = page_items<page_item::Line>(writer.pages[0]);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].text, "   ");
     EXPECT_EQ(texts[1].x, 50 + line.runs[0].width);
@@ -128,17 +123,17 @@ TEST(ReportWriter, DrawTextLineDecorationsAndBlankRuns) {
     struck.highlight = rgb(0xFCEFB6);
     struck.rise = 5;
     draw_text_line(marks, line_of({twice, struck}), 0, 0, 11);
-    rules = items_of<page_item::Line>(marks.pages[0]);
+    rules = page_items<page_item::Line>(marks.pages[0]);
     ASSERT_EQ(rules.size(), 3u);
     const float b = 1.02f * 20;
     EXPECT_FLOAT_EQ(rules[0].y1, b + 0.11f * 20);
     EXPECT_FLOAT_EQ(rules[1].y1, b + 0.24f * 20);
     EXPECT_FLOAT_EQ(rules[2].y1, b - 5 - 0.27f * 20);
     EXPECT_FLOAT_EQ(rules[2].thickness, 1.2f);
-    const auto fills = items_of<page_item::FilledShape>(marks.pages[0]);
+    const auto fills = page_items<page_item::FilledShape>(marks.pages[0]);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_FLOAT_EQ(fills[0].y, b - 0.82f * 20);
-    EXPECT_EQ(items_of<page_item::Text>(marks.pages[0])[1].y, b - 5);
+    EXPECT_EQ(page_items<page_item::Text>(marks.pages[0])[1].y, b - 5);
 
     EXPECT_EQ(draw_text_line(marks, ReportLine{}, 0, 0, 10), 13);
 }

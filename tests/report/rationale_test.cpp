@@ -5,43 +5,15 @@
 
 #include <memory>
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-std::shared_ptr<const ReportFonts> builtin_fonts() {
-    static std::shared_ptr<const ReportFonts> fonts = [] {
-        auto loaded = load_builtin_fonts();
-        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
-    }();
-    return fonts;
-}
-
-std::string flat_text(const ReportWriter& writer) {
-    std::string out;
-    for (const ReportPage& page : writer.pages)
-        for (const PageItem& item : page.items)
-            if (const auto* t = std::get_if<page_item::Text>(&item)) out += t->text + " ";
-    std::string collapsed;
-    for (char c : out)
-        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
-    return collapsed;
-}
-
-template <class T>
-std::vector<T> items_of(const ReportWriter& writer) {
-    std::vector<T> out;
-    for (const ReportPage& page : writer.pages)
-        for (const PageItem& item : page.items)
-            if (const auto* t = std::get_if<T>(&item)) out.push_back(*t);
-    return out;
-}
-
-const page_item::Text* find_text(const ReportWriter& writer, std::string_view exact) {
-    for (const ReportPage& page : writer.pages)
-        for (const PageItem& item : page.items)
-            if (const auto* t = std::get_if<page_item::Text>(&item); t && t->text == exact) return t;
-    return nullptr;
-}
+using test::builtin_fonts;
+using test::flat_text;
+using test::find_text;
+using test::items_of;
 
 // Five body paragraphs, each with one inserted word.
 PreviewDocument five_changes() {

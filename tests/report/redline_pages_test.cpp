@@ -8,16 +8,12 @@
 
 #include "view/view.h"
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-std::shared_ptr<const ReportFonts> builtin_fonts() {
-    static const auto fonts = [] {
-        auto loaded = load_builtin_fonts();
-        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
-    }();
-    return fonts;
-}
+using test::builtin_fonts;
 
 PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None,
                            bool formatting_changed = false) {

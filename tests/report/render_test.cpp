@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-std::shared_ptr<const ReportFonts> builtin_fonts() {
-    static const auto fonts = [] {
-        auto loaded = load_builtin_fonts();
-        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
-    }();
-    return fonts;
-}
+using test::builtin_fonts;
 
 PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
     PreviewParagraph p;

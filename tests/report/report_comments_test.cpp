@@ -4,37 +4,20 @@
 
 #include <memory>
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-std::shared_ptr<const ReportFonts> builtin_fonts() {
-    static std::shared_ptr<const ReportFonts> fonts = [] {
-        auto loaded = load_builtin_fonts();
-        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
-    }();
-    return fonts;
-}
-
-std::vector<page_item::Text> texts(const ReportPage& page) {
-    std::vector<page_item::Text> out;
-    for (const PageItem& item : page.items)
-        if (const auto* text = std::get_if<page_item::Text>(&item)) out.push_back(*text);
-    return out;
-}
+using test::builtin_fonts;
+using test::find_text_containing;
+using test::page_items;
 
 std::string all_text(const ReportWriter& writer) {
     std::string out;
     for (const ReportPage& page : writer.pages)
-        for (const auto& t : texts(page)) out += t.text + "|";
+        for (const auto& t : page_items<page_item::Text>(page)) out += t.text + "|";
     return out;
-}
-
-const page_item::Text* find_text(const ReportWriter& writer, std::string_view part) {
-    for (const ReportPage& page : writer.pages)
-        for (const PageItem& item : page.items)
-            if (const auto* t = std::get_if<page_item::Text>(&item); t && t->text.find(part) != std::string::npos)
-                return t;
-    return nullptr;
 }
 
 PlacedComment comment(std::string author, std::string text, std::string quote = "") {
@@ -110,20 +93,21 @@ TEST_F(WordCommentCards, HeaderQuoteAndText) {
 TEST_F(WordCommentCards, ColoursOfOpenAndResolvedComments) {
     PlacedComment open = comment("Ann", "Open text.", "quoted");
     render_word_comments(writer, open, false);
-    EXPECT_EQ(find_text(writer, "Ann")->colour, rgb(0x1B1B1B));
-    EXPECT_EQ(find_text(writer, "Ann")->font, kBuiltinBold);
-    EXPECT_EQ(find_text(writer, "Original")->colour, rgb(0x5F5F5F));
-    EXPECT_EQ(find_text(writer, "quoted")->colour, rgb(0x5F5F5F));
-    EXPECT_EQ(find_text(writer, "quoted")->font, kBuiltinItalic);
-    EXPECT_EQ(find_text(writer, "Open")->colour, rgb(0x1B1B1B));
-    EXPECT_EQ(find_text(writer, "Open")->size, 9.5f);
+    EXPECT_EQ(find_text_containing(writer, "Ann")->colour, rgb(0x1B1B1B));
+    EXPECT_EQ(find_text_containing(writer, "Ann")->font, kBuiltinBold);
+    EXPECT_EQ(find_text_containing(writer, "Original")->colour, rgb(0x5F5F5F));
+    EXPECT_EQ(find_text_containing(writer, "quoted")->colour, rgb(0x5F5F5F));
+    EXPECT_EQ(find_text_containing(writer, "quoted")->font, kBuiltinItalic);
+    EXPECT_EQ(find_text_containing(writer, "Open")->colour, rgb(0x1B1B1B));
+    EXPECT_EQ(find_text_containing(writer, "Open")->size, 9.5f);
 
     ReportWriter done_writer = make_report_writer(builtin_fonts());
     PlacedComment done = comment("Ann", "Done text.", "quoted");
     done.done = true;
     render_word_comments(done_writer, done, false);
-    for (const auto& t : texts(done_writer.pages.back())) EXPECT_EQ(t.colour, rgb(0x8A8A8A)) << t.text;
-    EXPECT_EQ(find_text(done_writer, "Resolved")->font, kBuiltinBold);
+    for (const auto& t : page_items<page_item::Text>(done_writer.pages.back()))
+        EXPECT_EQ(t.colour, rgb(0x8A8A8A)) << t.text;
+    EXPECT_EQ(find_text_containing(done_writer, "Resolved")->font, kBuiltinBold);
 }
 
 TEST_F(WordCommentCards, CardGeometryAndReplyIndent) {
@@ -145,14 +129,14 @@ TEST_F(WordCommentCards, CardGeometryAndReplyIndent) {
     const float header = 1.3f * 8.5f, body = 1.3f * 9.5f;
     EXPECT_NEAR(fill->height, 6 + header + 1.5f + body + 1.5f + 4.5f, 0.01f);
     EXPECT_NEAR(writer.y, start + fill->height + 4, 0.01f);
-    EXPECT_FLOAT_EQ(find_text(writer, "Ann")->x, kContentLeft + 14);
+    EXPECT_FLOAT_EQ(find_text_containing(writer, "Ann")->x, kContentLeft + 14);
 
     ReportWriter w = make_report_writer(builtin_fonts());
     render_word_comments(w, comment("Bob", "Reply."), true);
     const auto* reply_fill = std::get_if<page_item::FilledShape>(&w.pages.back().items.front());
     ASSERT_TRUE(reply_fill);
     EXPECT_FLOAT_EQ(reply_fill->x, kContentLeft + 24);
-    EXPECT_FLOAT_EQ(find_text(w, "Bob")->x, kContentLeft + 30);
+    EXPECT_FLOAT_EQ(find_text_containing(w, "Bob")->x, kContentLeft + 30);
 }
 
 TEST_F(WordCommentCards, CardReachingTheBottomGoesOnOnTheNextPage) {
@@ -169,11 +153,11 @@ TEST_F(WordCommentCards, CardReachingTheBottomGoesOnOnTheNextPage) {
         ASSERT_TRUE(fill && outline);
         EXPECT_FLOAT_EQ(fill->y, p == 0 ? writer.bottom - 40 : kContentTop);
         EXPECT_LE(fill->y + fill->height, kContentBottom + 3);
-        for (const auto& t : texts(writer.pages[p])) EXPECT_LT(t.y, kContentBottom);
+        for (const auto& t : page_items<page_item::Text>(writer.pages[p])) EXPECT_LT(t.y, kContentBottom);
     }
     // The header stays on the first piece; the text goes on.
     EXPECT_NE(all_text(writer).find("Ann"), std::string::npos);
-    EXPECT_FALSE(texts(writer.pages[1]).empty());
+    EXPECT_FALSE(page_items<page_item::Text>(writer.pages[1]).empty());
 }
 
 TEST_F(WordCommentCards, StartsANewPageWhenTheHeaderDoesNotFit) {

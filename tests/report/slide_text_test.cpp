@@ -8,16 +8,13 @@
 
 #include "view/view.h"
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-std::shared_ptr<const ReportFonts> builtin_fonts() {
-    static const auto fonts = [] {
-        auto loaded = load_builtin_fonts();
-        return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
-    }();
-    return fonts;
-}
+using test::builtin_fonts;
+using test::items_of;
 
 PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
     PreviewParagraph p;
@@ -60,13 +57,7 @@ struct Drawn {
     }
 
     template <class T>
-    std::vector<T> items() const {
-        std::vector<T> out;
-        for (const auto& page : writer.pages)
-            for (const auto& item : page.items)
-                if (const auto* found = std::get_if<T>(&item)) out.push_back(*found);
-        return out;
-    }
+    std::vector<T> items() const { return items_of<T>(writer); }
 };
 
 TEST(SlideText, TitleRowHeadingUnderRedline) {

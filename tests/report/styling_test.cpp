@@ -3,14 +3,12 @@
 #include "report/doc_fonts.h"
 #include "report/fonts.h"
 
+#include "writer_helpers.h"
+
 namespace vantorel {
 namespace {
 
-ReportFonts builtin() {
-    auto fonts = load_builtin_fonts();
-    EXPECT_TRUE(fonts) << fonts.error().to_string();
-    return fonts ? std::move(*fonts) : ReportFonts{};
-}
+using test::fresh_builtin_fonts;
 
 RunStyle style_of(std::string font = "Calibri", std::uint16_t size = 24) {
     RunStyle style;
@@ -69,7 +67,7 @@ TEST(CapsAndVerticalAlign, Cases) {
 }
 
 TEST(StyleLayoutRuns, RevisionColoursAndDecorations) {
-    const ReportFonts faces = builtin();
+    const ReportFonts faces = fresh_builtin_fonts();
     RunStyle struck = style_of();
     struck.strike = true;
     auto with_underline = [](std::optional<std::string> underline, bool strike, bool double_strike) {
@@ -123,7 +121,7 @@ TEST(StyleLayoutRuns, RevisionColoursAndDecorations) {
 }
 
 TEST(StyleLayoutRuns, Highlights) {
-    const ReportFonts faces = builtin();
+    const ReportFonts faces = fresh_builtin_fonts();
     auto style_with = [](std::optional<std::string> highlight, std::optional<std::uint32_t> shading) {
         RunStyle style = style_of();
         style.highlight = std::move(highlight);
@@ -154,7 +152,7 @@ TEST(StyleLayoutRuns, Highlights) {
 }
 
 TEST(StyleLayoutRuns, SizesCapsAndShifts) {
-    const ReportFonts faces = builtin();
+    const ReportFonts faces = fresh_builtin_fonts();
     EXPECT_FLOAT_EQ(style_text(faces, "a", {span_of(style_of("Calibri", 0), 1)})[0].size, 11);
     EXPECT_FLOAT_EQ(style_text(faces, "a", {span_of(style_of("Calibri", 21), 1)})[0].size, 10.5f);
 
@@ -190,7 +188,7 @@ TEST(StyleLayoutRuns, SizesCapsAndShifts) {
 }
 
 TEST(StyleLayoutRuns, MergingAndBrokenPieces) {
-    const ReportFonts faces = builtin();
+    const ReportFonts faces = fresh_builtin_fonts();
     // Equal runs in a row become one; a formatting change stays apart by its highlight.
     const auto merged = style_text(faces, "abcdef",
                                    {span_of(style_of(), 2), span_of(style_of(), 0), span_of(style_of(), 2),
@@ -210,7 +208,7 @@ TEST(StyleLayoutRuns, MergingAndBrokenPieces) {
 }
 
 TEST(StyleLayoutRuns, FacesAndCharacterFallback) {
-    const ReportFonts faces = builtin();
+    const ReportFonts faces = fresh_builtin_fonts();
     // Without document faces: the built-in face of the style.
     auto face_of = [&](bool bold, bool italic, const DocumentFonts& fonts) {
         RunStyle style = style_of("Doc");
@@ -248,7 +246,7 @@ TEST(StyleLayoutRuns, FacesAndCharacterFallback) {
 }
 
 TEST(StyleLayoutRuns, InlinePictures) {
-    const ReportFonts faces = builtin();
+    const ReportFonts faces = fresh_builtin_fonts();
     auto bytes = std::make_shared<const std::string>("\x89PNG fake");
     ImageRef wide;
     wide.offset = 1;
@@ -329,7 +327,7 @@ TEST(LoadReportFonts, ChoosesFamiliesAndCollectsKeys) {
     table.rows[0].cells[0].blocks = {in_cell};
     doc->stories = {Story{"Document", StoryKind::Body, {p}}, Story{"Header", StoryKind::Header, {table}}};
 
-    ReportFonts fonts = builtin();
+    ReportFonts fonts = fresh_builtin_fonts();
     std::vector<std::tuple<std::string, bool, bool>> asked;
     const DocumentFonts result = load_report_fonts(
         doc, fonts, {"Carlito", "DejaVu Sans"},
@@ -376,7 +374,7 @@ TEST(LoadReportFonts, OnThisMachine) {
     p.style_spans = {{style_of("Calibri"), 2}, {ghost, 2}};
     doc->stories = {Story{"Document", StoryKind::Body, {p}}};
 
-    ReportFonts fonts = builtin();
+    ReportFonts fonts = fresh_builtin_fonts();
     const DocumentFonts result = load_report_fonts(doc, fonts);
     // A family neither installed nor substitutable is drawn in Carlito.
     EXPECT_EQ(font_for_family(result.setup, "Ghost Family").family, "Carlito");
