@@ -41,10 +41,7 @@ struct XmlElement {
     XmlElement(XmlElement&& other) noexcept;
     XmlElement& operator=(const XmlElement& other);
     XmlElement& operator=(XmlElement&& other) noexcept;
-    // Most elements have no children: only those with some take the walk.
-    ~XmlElement() {
-        if (!children.empty()) release_children();
-    }
+    ~XmlElement();
 
     // Same name, same attributes pairwise in order, children equal by nodes_equal.
     bool operator==(const XmlElement& other) const;
@@ -81,6 +78,10 @@ struct XmlNode {
 inline XmlElement::XmlElement() = default;
 inline XmlElement::XmlElement(std::string element_name) : name(std::move(element_name)) {}
 inline XmlElement::XmlElement(XmlElement&& other) noexcept = default;
+// Most elements have no children: only those with some take the walk.
+inline XmlElement::~XmlElement() {
+    if (!children.empty()) release_children();
+}
 
 // Relationship id -> content key of its target, used by canonical_xml.
 struct TransparentStringHash {
