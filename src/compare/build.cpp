@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -189,6 +191,37 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
     return commit_relationships(std::move(*importer), redline);
 }
 
+// One input's body as far as it can be taken without the other: parsed,
+// its section references read, its own tracked changes accepted. Failures
+// are kept for the caller to report in the order of a one-by-one reading.
+struct BodySide {
+    Result<XmlElement> root;
+    Result<SectionStoryRefs> sections;
+    std::uint64_t section_breaks = 0;
+    Result<RelationshipKeys> keys;
+};
+
+BodySide parse_body_side(const Package& package) {
+    BodySide side;
+    side.root = read_xml_part(package, document_part);
+    if (!side.root) return side;
+    side.sections = section_story_refs_of(*side.root, package);
+    if (const XmlElement* body = child(*side.root, "w:body")) side.section_breaks = count_section_breaks(*body);
+    resolve_revisions(*side.root, accept_all);
+    side.keys = relationship_content_keys(package, document_part);
+    return side;
+}
+
+// The model holds copies of everything it needs: the tree is released as
+// soon as the model is read.
+Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_counter, bool revised) {
+    Result<DocumentModel> model = parse_document_body(*side.root, ParseContext{*side.keys, wrapper_counter, revised});
+    *side.root = XmlElement();
+    return model;
+}
+
+constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
+
 }  // namespace
 
 std::uint64_t starting_revision_id(const Package& package) {
@@ -264,35 +297,34 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     Redline redline;
     redline.package = revised;
 
-    Result<XmlElement> original_root = read_xml_part(original, document_part);
-    if (!original_root) return fail(std::move(original_root.error()));
-    Result<XmlElement> revised_root = read_xml_part(revised, document_part);
-    if (!revised_root) return fail(std::move(revised_root.error()));
+    // The two bodies are read side by side: each reading touches only its
+    // own tree and package. The namespace merge needs both parsed roots and
+    // must see the original before its model is read, so it stands between
+    // the two halves.
+    std::future<BodySide> original_parsed = std::async(std::launch::async, parse_body_side, std::cref(original));
+    BodySide revised_side = parse_body_side(revised);
+    BodySide original_side = original_parsed.get();
+    if (!original_side.root) return fail(std::move(original_side.root.error()));
+    if (!revised_side.root) return fail(std::move(revised_side.root.error()));
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
-    SectionInputs sections{section_story_refs_of(*original_root, original),
-                           section_story_refs_of(*revised_root, revised), 0};
-    if (const XmlElement* body = child(*revised_root, "w:body")) sections.revised_sections = count_section_breaks(*body);
-    resolve_revisions(*original_root, accept_all);
-    resolve_revisions(*revised_root, accept_all);
-    merge_namespaces(*revised_root, *original_root);
-
-    Result<RelationshipKeys> original_keys = relationship_content_keys(original, document_part);
-    if (!original_keys) return fail(std::move(original_keys.error()));
-    Result<RelationshipKeys> revised_keys = relationship_content_keys(revised, document_part);
-    if (!revised_keys) return fail(std::move(revised_keys.error()));
-
-    // The models hold copies of everything they need: each tree is released
-    // as soon as its model is read, so the next reading reuses its memory.
-    Result<DocumentModel> original_model =
-        parse_document_body(*original_root, ParseContext{*original_keys, context.wrapper_counter, false});
+    SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
+                           revised_side.section_breaks};
+    merge_namespaces(*revised_side.root, *original_side.root);
+    if (!original_side.keys) return fail(std::move(original_side.keys.error()));
+    if (!revised_side.keys) return fail(std::move(revised_side.keys.error()));
+    // Wrapper ids need only be distinct within the comparison: the revised
+    // reading numbers its wrappers from far above any count the original
+    // can reach, so the two readings share no counter.
+    std::uint64_t original_wrappers = context.wrapper_counter;
+    std::uint64_t revised_wrappers = context.wrapper_counter + revised_wrapper_offset;
+    std::future<Result<DocumentModel>> original_read =
+        std::async(std::launch::async, [&] { return read_body_side(original_side, original_wrappers, false); });
+    Result<DocumentModel> revised_model = read_body_side(revised_side, revised_wrappers, true);
+    Result<DocumentModel> original_model = original_read.get();
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));
-    *original_root = XmlElement();
-    Result<DocumentModel> revised_model =
-        parse_document_body(*revised_root, ParseContext{*revised_keys, context.wrapper_counter, true});
     if (!revised_model) return fail(std::move(revised_model.error()).context("revised document"));
-    *revised_root = XmlElement();
-
+    context.wrapper_counter = revised_wrappers;
     Result<PartImporter> importer = open_part_importer(original, redline.package, document_part, document_part);
     if (!importer) return fail(std::move(importer.error()));
     importer->next_drawing_id = context.next_drawing_id;

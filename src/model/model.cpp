@@ -190,6 +190,9 @@ private:
 struct Reading {
     const ParseContext& context;
     RunFormatMemo memo;
+    // The empty wrapper list of content directly in a paragraph, one per
+    // reading: readings on other threads never touch its count.
+    WrapperListRef no_wrappers = std::make_shared<const WrapperList>();
 };
 
 void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
@@ -398,8 +401,7 @@ Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int dept
     ItemBuilder builder;
     builder.revised = context.revised;
     builder.items.reserve(estimated_items(paragraph));
-    static const WrapperListRef no_wrappers = std::make_shared<const WrapperList>();
-    read_paragraph_content(reading, Inner{paragraph.children, {}}, no_wrappers, builder, depth);
+    read_paragraph_content(reading, Inner{paragraph.children, {}}, reading.no_wrappers, builder, depth);
     Paragraph result;
     if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = copy_element(*properties);
     result.attributes = paragraph.attributes;
@@ -417,7 +419,7 @@ bool is_inline_wrapper(std::string_view name) {
 void push_inline_element(Reading& reading, const XmlElement& element, const WrapperListRef& wrappers,
                          ItemBuilder& builder) {
     const ParseContext& context = reading.context;
-    PieceSource source{PieceSourceKind::InlineElement, {}, copy_element(element)};
+    PieceSource source{PieceSourceKind::InlineElement, {}, std::make_shared<const XmlElement>(copy_element(element))};
     push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys),
                       std::move(source), std::make_shared<const RunFormat>(), wrappers);
 }
@@ -626,7 +628,7 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
     RunFormatRef shared_format = run_format_of(memo, run_children);
 
     auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {
-        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{PieceSourceKind::RunElement, {}, copy_element(e)},
+        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{PieceSourceKind::RunElement, {}, std::make_shared<const XmlElement>(copy_element(e))},
                           shared_format, wrappers);
     };
 

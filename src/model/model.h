@@ -73,8 +73,10 @@ enum class PieceSourceKind : std::uint8_t {
 
 struct PieceSource {
     PieceSourceKind kind = PieceSourceKind::Text;
-    std::string text;    // kind Text
-    XmlElement element;  // kinds RunElement and InlineElement
+    std::string text;  // kind Text
+    // Kinds RunElement and InlineElement; null for text, which is nearly
+    // every piece, so the element is held apart and shared by copies.
+    std::shared_ptr<const XmlElement> element;
 };
 
 // The part of a content item that came from one run or one element.
@@ -128,7 +130,7 @@ public:
     void reserve(std::size_t capacity);
     RunPiece& emplace_back() {
         if (size_ == capacity_) reserve(capacity_ * 2);
-        RunPiece* piece = ::new (data() + size_) RunPiece();
+        RunPiece* piece = ::new (data() + size_) RunPiece;
         ++size_;
         return *piece;
     }
@@ -155,6 +157,9 @@ private:
 
 // One entry of a paragraph's flat content.
 struct ContentItem {
+    // Provided, so that making an item in a list does not first zero it all.
+    ContentItem() {}
+
     RunPieceList pieces;  // one or more, in document order
     std::vector<XmlNode> leading_markers;
     // Word, Punctuation: the token text; Space: one U+0020 per character;

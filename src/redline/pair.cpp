@@ -27,7 +27,7 @@ bool is_weak(const ContentItem& item) {
 }
 
 bool is_element_piece(const RunPiece& piece, std::string_view name) {
-    return piece.source.kind == PieceSourceKind::RunElement && piece.source.element.name == name;
+    return piece.source.kind == PieceSourceKind::RunElement && piece.source.element->name == name;
 }
 
 ContentStep& push_changed(std::vector<ContentStep>& steps) {
@@ -190,8 +190,8 @@ void record_note_pair(RedlineWriter& writer, const ContentItem& x, const Content
     if (is_element_piece(xp, "w:footnoteReference") && is_element_piece(yp, "w:footnoteReference")) kind = 0;
     else if (is_element_piece(xp, "w:endnoteReference") && is_element_piece(yp, "w:endnoteReference")) kind = 1;
     else return;
-    const auto original_id = attr(xp.source.element, "w:id");
-    const auto revised_id = attr(yp.source.element, "w:id");
+    const auto original_id = attr(*xp.source.element, "w:id");
+    const auto revised_id = attr(*yp.source.element, "w:id");
     if (!original_id || !revised_id) return;
     for (const NotePair& pair : writer.note_pairs)
         if (pair.kind == kind && pair.revised_id == *revised_id) return;
@@ -229,7 +229,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
     if (x.pieces.size() == 1 && !y.pieces.empty() && is_element_piece(x.pieces.front(), "w:commentReference") &&
         !writer.comment_ids.empty()) {
         const RunPiece& xp = x.pieces.front();
-        const auto id = attr(xp.source.element, "w:id");
+        const auto id = attr(*xp.source.element, "w:id");
         if (id && writer.comment_ids.find(*id) != writer.comment_ids.end()) {
             MarkedPiece carried;
             carried.source.kind = PieceSourceKind::RunElement;

@@ -198,7 +198,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     for (const MarkedPiece* piece : group) {
         if (piece->source.kind == PieceSourceKind::InlineElement) {
             close_run();
-            XmlElement copy = piece->source.element;
+            XmlElement copy = *piece->source.element;
             if (!piece->revised) import_relationships(writer.importer, copy);
             nodes.emplace_back(std::move(copy));
             continue;
@@ -229,7 +229,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
             }
             continue;
         }
-        std::optional<XmlElement> kept = apply_reference_rules(writer, *piece, state, piece->source.element);
+        std::optional<XmlElement> kept = apply_reference_rules(writer, *piece, state, *piece->source.element);
         if (!kept) continue;
         if (!piece->revised) import_relationships(writer.importer, *kept);
         push_child(*run, std::move(*kept));

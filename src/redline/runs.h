@@ -54,6 +54,8 @@ private:
 // One run piece as the writer handles it. Owns everything but its wrapper
 // list, so changing it never changes the model.
 struct MarkedPiece {
+    MarkedPiece() {}  // provided, so that making one does not first zero it all
+
     PieceSource source;
     std::string run_key;                    // pieces with equal keys may share one w:r
     std::vector<XmlNode> leading_markers;   // range markers written before the piece

@@ -75,8 +75,8 @@ std::string describe(const Paragraph& paragraph) {
             if (i) out += '|';
             const PieceSource& s = item.pieces[i].source;
             if (s.kind == PieceSourceKind::Text) out += s.text;
-            else if (s.kind == PieceSourceKind::RunElement) out += "<" + s.element.name + ">";
-            else out += "{" + s.element.name + "}";
+            else if (s.kind == PieceSourceKind::RunElement) out += "<" + s.element->name + ">";
+            else out += "{" + s.element->name + "}";
         }
         out += "]";
     }

@@ -100,8 +100,8 @@ inline std::vector<std::string> block_texts(const std::vector<Block>& blocks) {
             for (const ContentItem& item : paragraph->content) {
                 for (const RunPiece& piece : item.pieces) {
                     if (piece.source.kind == PieceSourceKind::Text) text += piece.source.text;
-                    else if (piece.source.element.name == "w:tab") text += '\t';
-                    else if (piece.source.element.name == "w:br" || piece.source.element.name == "w:cr") text += '\n';
+                    else if (piece.source.element->name == "w:tab") text += '\t';
+                    else if (piece.source.element->name == "w:br" || piece.source.element->name == "w:cr") text += '\n';
                 }
             }
             texts.push_back(text);
