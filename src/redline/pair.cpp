@@ -113,6 +113,28 @@ FormatChange shared_format_change(const RunFormatRef& new_format, const RunForma
 // across all pieces of an item; a piece without text holds none. Pieces are
 // walked by their character ranges, without a per-character list.
 void character_split(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
+    // One piece on each side, the usual case: the whole text is one stretch.
+    if (x.pieces.size() == 1 && y.pieces.size() == 1) {
+        const RunPiece& piece = y.pieces.front();
+        if (piece.source.text.empty()) return;
+        MarkedPiece& marked = out.emplace_back();
+        marked.source.kind = PieceSourceKind::Text;
+        marked.source.text = piece.source.text;
+        if (!x.pieces.front().source.text.empty()) {
+            FormatChange change = shared_format_change(piece.run_format, *x.pieces.front().run_format);
+            marked.run_properties = std::move(change.run_properties);
+            marked.run_key = std::move(change.run_key);
+        } else {
+            marked.run_properties = SharedElement::of(piece.run_format);
+            marked.run_key = piece.run_format->key;
+        }
+        marked.leading_markers = y.leading_markers;
+        marked.wrappers = piece.wrappers.get();
+        marked.revised = piece.revised;
+        marked.page_break_before = piece.revised && piece.page_break_before;
+        marked.state = RevisionState::Unchanged;
+        return;
+    }
     std::size_t original_total = 0;
     for (const RunPiece& piece : x.pieces) original_total += char_count(piece.source.text);
 
@@ -166,7 +188,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
             }
             if (first) marked.leading_markers = y.leading_markers;
             first = false;
-            marked.wrappers = piece.wrappers;
+            marked.wrappers = piece.wrappers.get();
             marked.revised = piece.revised;
             marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
             marked.state = RevisionState::Unchanged;
@@ -236,7 +258,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
             carried.source.element = xp.source.element;
             carried.run_key = xp.run_format->key;
             carried.run_properties = SharedElement::of(xp.run_format);
-            carried.wrappers = y.pieces.front().wrappers;
+            carried.wrappers = y.pieces.front().wrappers.get();
             carried.revised = false;
             carried.page_break_before = false;
             carried.state = RevisionState::Unchanged;

@@ -17,7 +17,7 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
         marked.run_key = piece.run_format->key;
         if (with_markers && index == 0) marked.leading_markers = item.leading_markers;
         marked.run_properties = SharedElement::of(piece.run_format);
-        marked.wrappers = piece.wrappers;
+        marked.wrappers = piece.wrappers.get();
         marked.revised = piece.revised;
         // A rendered page break of the original no longer says where pages break.
         marked.page_break_before = piece.page_break_before && piece.revised;

@@ -32,27 +32,33 @@ bool is_deleting_state(RevisionState state);
 class SharedElement {
 public:
     SharedElement() = default;
-    explicit SharedElement(std::shared_ptr<const XmlElement> element) : element_(std::move(element)) {}
+    explicit SharedElement(std::shared_ptr<const XmlElement> element)
+        : owned_(std::move(element)), element_(owned_.get()) {}
     SharedElement& operator=(XmlElement element) {
-        element_ = std::make_shared<const XmlElement>(std::move(element));
+        owned_ = std::make_shared<const XmlElement>(std::move(element));
+        element_ = owned_.get();
         return *this;
     }
-    // The properties of the format itself, kept alive by it; none without.
+    // The properties of the format itself, not owned: pieces live only while
+    // the model they are read from is written. None without properties.
     static SharedElement of(const RunFormatRef& format) {
-        if (!format || !format->properties) return {};
-        return SharedElement(std::shared_ptr<const XmlElement>(format, &*format->properties));
+        SharedElement shared;
+        if (format && format->properties) shared.element_ = &*format->properties;
+        return shared;
     }
 
     explicit operator bool() const { return element_ != nullptr; }
     const XmlElement& operator*() const { return *element_; }
-    const XmlElement* operator->() const { return element_.get(); }
+    const XmlElement* operator->() const { return element_; }
 
 private:
-    std::shared_ptr<const XmlElement> element_;
+    std::shared_ptr<const XmlElement> owned_;  // null when the model owns the element
+    const XmlElement* element_ = nullptr;
 };
 
-// One run piece as the writer handles it. Owns everything but its wrapper
-// list, so changing it never changes the model.
+// One run piece as the writer handles it, made from the model just before it
+// is written. Owns everything but its wrapper list and the run properties
+// it shares with the model, so changing it never changes the model.
 struct MarkedPiece {
     MarkedPiece() {}  // provided, so that making one does not first zero it all
 
@@ -60,7 +66,7 @@ struct MarkedPiece {
     std::string run_key;                    // pieces with equal keys may share one w:r
     std::vector<XmlNode> leading_markers;   // range markers written before the piece
     SharedElement run_properties;           // the w:rPr of a run this piece opens
-    WrapperListRef wrappers;                // outermost first; never null
+    const WrapperList* wrappers = nullptr;  // outermost first; null for none
     bool revised = false;                   // from the revised document
     bool page_break_before = false;
     RevisionState state = RevisionState::Unchanged;

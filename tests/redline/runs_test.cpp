@@ -38,7 +38,6 @@ std::vector<MarkedPiece> pieces_of(const Paragraph& paragraph, RevisionState sta
 MarkedPiece text_piece(std::string text, RevisionState state, bool revised = true) {
     MarkedPiece piece;
     piece.source.text = std::move(text);
-    piece.wrappers = std::make_shared<const WrapperList>();
     piece.revised = revised;
     piece.state = state;
     return piece;
@@ -395,7 +394,7 @@ TEST(InlineWrappers, ContentControlGetsSdtContentAndDeepNestingIsSafe) {
         wrappers->push_back(std::make_shared<const InlineWrapper>(InlineWrapper{new_element("w:smartTag"), id, false, true}));
     }
     MarkedPiece deep = text_piece("deep", RevisionState::Inserted);
-    deep.wrappers = wrappers;
+    deep.wrappers = wrappers.get();
     std::vector<XmlNode> deep_nodes =
         write_inline_content(harness.writer, std::vector{deep, text_piece("flat", RevisionState::Inserted)});
     ASSERT_EQ(deep_nodes.size(), 2u);
