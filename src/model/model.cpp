@@ -192,7 +192,7 @@ struct Reading {
     RunFormatMemo memo;
     // The empty wrapper list of content directly in a paragraph, one per
     // reading: readings on other threads never touch its count.
-    WrapperListRef no_wrappers = std::make_shared<const WrapperList>();
+    WrapperListRef no_wrappers = make_shared_ref<const WrapperList>();
 };
 
 void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
@@ -421,7 +421,7 @@ void push_inline_element(Reading& reading, const XmlElement& element, const Wrap
     const ParseContext& context = reading.context;
     PieceSource source{PieceSourceKind::InlineElement, {}, std::make_shared<const XmlElement>(copy_element(element))};
     push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys),
-                      std::move(source), std::make_shared<const RunFormat>(), wrappers);
+                      std::move(source), make_shared_ref<const RunFormat>(), wrappers);
 }
 
 void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperListRef& wrappers,
@@ -450,7 +450,7 @@ void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperL
             wrapper->id = context.wrapper_counter++;
             wrapper->content_control = name == "w:sdt";
             wrapper->revised = context.revised;
-            auto nested = std::make_shared<WrapperList>(*wrappers);
+            auto nested = make_shared_ref<WrapperList>(*wrappers);
             nested->push_back(std::move(wrapper));
             read_paragraph_content(reading, inner_content(*e), nested, builder, depth + 1);
         } else {
@@ -613,7 +613,7 @@ RunFormatRef run_format_of(RunFormatMemo* memo, std::span<const XmlNode> run_chi
     if (run_properties && memo) {
         if (RunFormatRef known = memo->find(*run_properties)) return known;
     }
-    auto format = std::make_shared<RunFormat>();
+    auto format = make_shared_ref<RunFormat>();
     if (run_properties) {
         format->properties = copy_element(*run_properties);
         remove_change_children(format->properties->children);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/shared_ref.h"
 #include "model/tokens.h"
 #include "xml/xml.h"
 
@@ -62,8 +63,9 @@ struct InlineWrapper {
 
 // Outermost first. One list is shared by every piece read at the same nesting.
 using WrapperList = std::vector<std::shared_ptr<const InlineWrapper>>;
-using WrapperListRef = std::shared_ptr<const WrapperList>;
-using RunFormatRef = std::shared_ptr<const RunFormat>;
+// Counted without atomics: see base/shared_ref.h.
+using WrapperListRef = SharedRef<const WrapperList>;
+using RunFormatRef = SharedRef<const RunFormat>;
 
 enum class PieceSourceKind : std::uint8_t {
     Text,           // the token's text exactly as written in its w:t

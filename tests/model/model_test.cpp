@@ -684,7 +684,7 @@ TEST(ParagraphContent, RunAndParagraphContentEntryPoints) {
     builder.items.emplace_back();
     builder.items.back().kind = TokenKind::Word;
     builder.items.back().text = "Hel";
-    auto wrappers = std::make_shared<const WrapperList>();
+    auto wrappers = make_shared_ref<const WrapperList>();
     run_content_from_xml(reader.keys, r.children, wrappers, builder);
     ASSERT_EQ(builder.items.size(), 2u);
     EXPECT_EQ(builder.items[0].text, "Hello");
