@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 
 #include "compare/build.h"
@@ -141,4 +142,16 @@ BENCHMARK(BM_OpenParseWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRedline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedRedline)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The redline reads its two documents on two threads. glibc hands a
+// thread's heap back to the system as soon as it is empty, so from the
+// second iteration on one reading would run on fresh pages while the other
+// reuses the main heap. Freed memory is kept instead, as in a program that
+// compares one pair after another; both measurements run under it.
+int main(int argc, char** argv) {
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,37 +14,37 @@ namespace vantorel {
 
 namespace shared_ref_detail {
 
-struct Block {
-    std::size_t count = 1;
-    virtual ~Block() = default;
-};
-
 template <class T>
-struct Box final : Block {
+struct Box {
     template <class... Args>
     explicit Box(Args&&... args) : value(std::forward<Args>(args)...) {}
+    std::size_t count = 1;
     T value;
 };
 
 }  // namespace shared_ref_detail
 
+// One pointer wide: the value and its count share one allocation. A
+// reference to T converts to a reference to const T.
 template <class T>
 class SharedRef {
+    using Value = std::remove_const_t<T>;
+    using Box = shared_ref_detail::Box<Value>;
+
 public:
     SharedRef() noexcept = default;
     SharedRef(std::nullptr_t) noexcept {}
-    SharedRef(const SharedRef& other) noexcept : block_(other.block_), value_(other.value_) { retain(); }
-    SharedRef(SharedRef&& other) noexcept
-        : block_(std::exchange(other.block_, nullptr)), value_(std::exchange(other.value_, nullptr)) {}
+    SharedRef(const SharedRef& other) noexcept : box_(other.box_) { retain(); }
+    SharedRef(SharedRef&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
+    // From a reference to the non-const type.
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    SharedRef(const SharedRef<U>& other) noexcept : block_(other.block_), value_(other.value_) {
+        requires(std::is_const_v<T> && std::is_same_v<U, Value>)
+    SharedRef(const SharedRef<U>& other) noexcept : box_(other.box_) {
         retain();
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    SharedRef(SharedRef<U>&& other) noexcept
-        : block_(std::exchange(other.block_, nullptr)), value_(std::exchange(other.value_, nullptr)) {}
+        requires(std::is_const_v<T> && std::is_same_v<U, Value>)
+    SharedRef(SharedRef<U>&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
     ~SharedRef() { release(); }
 
     SharedRef& operator=(const SharedRef& other) noexcept {
@@ -60,25 +60,21 @@ public:
 
     void reset() noexcept {
         release();
-        block_ = nullptr;
-        value_ = nullptr;
+        box_ = nullptr;
     }
-    void swap(SharedRef& other) noexcept {
-        std::swap(block_, other.block_);
-        std::swap(value_, other.value_);
-    }
+    void swap(SharedRef& other) noexcept { std::swap(box_, other.box_); }
 
-    T* get() const noexcept { return value_; }
-    T& operator*() const noexcept { return *value_; }
-    T* operator->() const noexcept { return value_; }
-    explicit operator bool() const noexcept { return value_ != nullptr; }
-    std::size_t use_count() const noexcept { return block_ ? block_->count : 0; }
+    T* get() const noexcept { return box_ ? &box_->value : nullptr; }
+    T& operator*() const noexcept { return box_->value; }
+    T* operator->() const noexcept { return &box_->value; }
+    explicit operator bool() const noexcept { return box_ != nullptr; }
+    std::size_t use_count() const noexcept { return box_ ? box_->count : 0; }
 
     template <class U>
     bool operator==(const SharedRef<U>& other) const noexcept {
-        return value_ == other.get();
+        return get() == other.get();
     }
-    bool operator==(std::nullptr_t) const noexcept { return value_ == nullptr; }
+    bool operator==(std::nullptr_t) const noexcept { return box_ == nullptr; }
 
 private:
     template <class U>
@@ -87,24 +83,19 @@ private:
     friend SharedRef<U> make_shared_ref(Args&&... args);
 
     void retain() noexcept {
-        if (block_) ++block_->count;
+        if (box_) ++box_->count;
     }
     void release() noexcept {
-        if (block_ && --block_->count == 0) delete block_;
+        if (box_ && --box_->count == 0) delete box_;
     }
 
-    shared_ref_detail::Block* block_ = nullptr;
-    T* value_ = nullptr;
+    Box* box_ = nullptr;
 };
 
-// The value and its count in one allocation.
 template <class T, class... Args>
 SharedRef<T> make_shared_ref(Args&&... args) {
-    using Value = std::remove_const_t<T>;
-    auto* box = new shared_ref_detail::Box<Value>(std::forward<Args>(args)...);
     SharedRef<T> ref;
-    ref.block_ = box;
-    ref.value_ = &box->value;
+    ref.box_ = new shared_ref_detail::Box<std::remove_const_t<T>>(std::forward<Args>(args)...);
     return ref;
 }
 

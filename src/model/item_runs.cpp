@@ -1,6 +1,8 @@
 #include "model/model.h"
 
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <new>
 #include <utility>
 
@@ -52,6 +54,7 @@ void RunPieceList::release() {
 
 void RunPieceList::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
+    if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("RunPieceList::reserve");
     RunPiece* moved = std::allocator<RunPiece>().allocate(capacity);
     RunPiece* old = data();
     for (std::size_t i = 0; i < size_; ++i) {
@@ -60,7 +63,7 @@ void RunPieceList::reserve(std::size_t capacity) {
     }
     if (heap_) std::allocator<RunPiece>().deallocate(heap_, capacity_);
     heap_ = moved;
-    capacity_ = capacity;
+    capacity_ = static_cast<std::uint32_t>(capacity);
 }
 
 }  // namespace vantorel

@@ -131,7 +131,7 @@ public:
 
     void reserve(std::size_t capacity);
     RunPiece& emplace_back() {
-        if (size_ == capacity_) reserve(capacity_ * 2);
+        if (size_ == capacity_) reserve(std::size_t{capacity_} * 2);
         RunPiece* piece = ::new (data() + size_) RunPiece;
         ++size_;
         return *piece;
@@ -150,8 +150,8 @@ private:
     void take(RunPieceList& other) noexcept;
 
     RunPiece* heap_ = nullptr;  // the pieces when they are not held in place
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 1;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 1;
     union {
         RunPiece first_;  // constructed only while held in place and size_ is 1
     };
