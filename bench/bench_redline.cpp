@@ -146,9 +146,12 @@ BENCHMARK(BM_GeneratedRedline)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 // thread's heap back to the system as soon as it is empty, so from the
 // second iteration on one reading would run on fresh pages while the other
 // reuses the main heap. Freed memory is kept instead, as in a program that
-// compares one pair after another; both measurements run under it.
+// compares one pair after another, and buffers below 32 MiB come from the
+// heap as glibc's own adaptive threshold would have them; both measurements
+// run under the same settings.
 int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
