@@ -33,8 +33,9 @@ struct ParseContext {
     // relationship_content_keys); handed to canonical_xml wherever an element
     // is hashed, so references compare by target.
     const RelationshipKeys& relationship_keys;
-    // Owned by the caller, shared by every reader of one comparison; each
-    // InlineWrapper takes its value as id and increments it.
+    // Owned by the caller; each InlineWrapper takes its value as id and
+    // increments it. The ids of one comparison must all differ: readers that
+    // run at the same time count in ranges of their own.
     std::uint64_t& wrapper_counter;
     // The story belongs to the revised document.
     bool revised = false;
