@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "compare/comments.h"
@@ -222,6 +222,17 @@ Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_coun
 
 constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
 
+// Runs the work on a thread of its own; where no thread can be started, it
+// runs when its result is asked for.
+template <class Work>
+auto run_beside(const Work& work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, work);
+    }
+}
+
 }  // namespace
 
 std::uint64_t starting_revision_id(const Package& package) {
@@ -301,7 +312,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     // own tree and package. The namespace merge needs both parsed roots and
     // must see the original before its model is read, so it stands between
     // the two halves.
-    std::future<BodySide> original_parsed = std::async(std::launch::async, parse_body_side, std::cref(original));
+    std::future<BodySide> original_parsed = run_beside([&original] { return parse_body_side(original); });
     BodySide revised_side = parse_body_side(revised);
     BodySide original_side = original_parsed.get();
     if (!original_side.root) return fail(std::move(original_side.root.error()));
@@ -319,7 +330,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     std::uint64_t original_wrappers = context.wrapper_counter;
     std::uint64_t revised_wrappers = context.wrapper_counter + revised_wrapper_offset;
     std::future<Result<DocumentModel>> original_read =
-        std::async(std::launch::async, [&] { return read_body_side(original_side, original_wrappers, false); });
+        run_beside([&] { return read_body_side(original_side, original_wrappers, false); });
     Result<DocumentModel> revised_model = read_body_side(revised_side, revised_wrappers, true);
     Result<DocumentModel> original_model = original_read.get();
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));
