@@ -107,6 +107,28 @@ FormatChange shared_format_change(const RunFormatRef& new_format, const RunForma
     return format_change_props(*new_format, old_format);
 }
 
+// An unchanged stretch of the revised piece's text; its format compared
+// with the original piece's, when there is one.
+MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piece, std::string_view text,
+                             const RunPiece* original, bool starts_piece) {
+    MarkedPiece& marked = out.emplace_back();
+    marked.source.kind = PieceSourceKind::Text;
+    marked.source.text.assign(text);
+    if (original) {
+        FormatChange change = shared_format_change(piece.run_format, *original->run_format);
+        marked.run_properties = std::move(change.run_properties);
+        marked.run_key = std::move(change.run_key);
+    } else {
+        marked.run_properties = SharedElement::of(piece.run_format);
+        marked.run_key = piece.run_format->key;
+    }
+    marked.wrappers = piece.wrappers.get();
+    marked.revised = piece.revised;
+    marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
+    marked.state = RevisionState::Unchanged;
+    return marked;
+}
+
 // Equal text whose formatting may differ in part: one sub-piece per stretch
 // of characters that come from one piece on each side, so that a formatting
 // change covers exactly the characters concerned. Characters are numbered
@@ -116,23 +138,10 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
     // One piece on each side, the usual case: the whole text is one stretch.
     if (x.pieces.size() == 1 && y.pieces.size() == 1) {
         const RunPiece& piece = y.pieces.front();
+        const RunPiece& old_piece = x.pieces.front();
         if (piece.source.text.empty()) return;
-        MarkedPiece& marked = out.emplace_back();
-        marked.source.kind = PieceSourceKind::Text;
-        marked.source.text = piece.source.text;
-        if (!x.pieces.front().source.text.empty()) {
-            FormatChange change = shared_format_change(piece.run_format, *x.pieces.front().run_format);
-            marked.run_properties = std::move(change.run_properties);
-            marked.run_key = std::move(change.run_key);
-        } else {
-            marked.run_properties = SharedElement::of(piece.run_format);
-            marked.run_key = piece.run_format->key;
-        }
-        marked.leading_markers = y.leading_markers;
-        marked.wrappers = piece.wrappers.get();
-        marked.revised = piece.revised;
-        marked.page_break_before = piece.revised && piece.page_break_before;
-        marked.state = RevisionState::Unchanged;
+        push_equal_text(out, piece, piece.source.text, old_piece.source.text.empty() ? nullptr : &old_piece, true)
+            .leading_markers = y.leading_markers;
         return;
     }
     std::size_t original_total = 0;
@@ -175,23 +184,10 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
             const std::size_t from = byte;
             byte = e == piece_end ? text.size() : advance_chars(text, byte, e - c);
 
-            MarkedPiece& marked = out.emplace_back();
-            marked.source.kind = PieceSourceKind::Text;
-            marked.source.text.assign(text.substr(from, byte - from));
-            if (has_op) {
-                FormatChange change = shared_format_change(piece.run_format, *x.pieces[op].run_format);
-                marked.run_properties = std::move(change.run_properties);
-                marked.run_key = std::move(change.run_key);
-            } else {
-                marked.run_properties = SharedElement::of(piece.run_format);
-                marked.run_key = piece.run_format->key;
-            }
+            MarkedPiece& marked = push_equal_text(out, piece, text.substr(from, byte - from),
+                                                  has_op ? &x.pieces[op] : nullptr, starts_piece);
             if (first) marked.leading_markers = y.leading_markers;
             first = false;
-            marked.wrappers = piece.wrappers.get();
-            marked.revised = piece.revised;
-            marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
-            marked.state = RevisionState::Unchanged;
             c = e;
         }
     }
