@@ -419,7 +419,7 @@ bool is_inline_wrapper(std::string_view name) {
 void push_inline_element(Reading& reading, const XmlElement& element, const WrapperListRef& wrappers,
                          ItemBuilder& builder) {
     const ParseContext& context = reading.context;
-    PieceSource source{PieceSourceKind::InlineElement, {}, std::make_shared<const XmlElement>(copy_element(element))};
+    PieceSource source{{}, make_shared_ref<const XmlElement>(copy_element(element)), PieceSourceKind::InlineElement};
     push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys),
                       std::move(source), make_shared_ref<const RunFormat>(), wrappers);
 }
@@ -628,7 +628,7 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
     RunFormatRef shared_format = run_format_of(memo, run_children);
 
     auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {
-        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{PieceSourceKind::RunElement, {}, std::make_shared<const XmlElement>(copy_element(e))},
+        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{{}, make_shared_ref<const XmlElement>(copy_element(e)), PieceSourceKind::RunElement},
                           shared_format, wrappers);
     };
 

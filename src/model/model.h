@@ -75,20 +75,22 @@ enum class PieceSourceKind : std::uint8_t {
 };
 
 struct PieceSource {
-    PieceSourceKind kind = PieceSourceKind::Text;
     std::string text;  // kind Text
     // Kinds RunElement and InlineElement; null for text, which is nearly
     // every piece, so the element is held apart and shared by copies.
-    std::shared_ptr<const XmlElement> element;
+    SharedRef<const XmlElement> element;
+    PieceSourceKind kind = PieceSourceKind::Text;
 };
 
-// The part of a content item that came from one run or one element.
+// The part of a content item that came from one run or one element. The
+// flags sit in the source's tail padding: a document has hundreds of
+// thousands of pieces.
 struct RunPiece {
-    PieceSource source;
-    RunFormatRef run_format;  // never null
-    WrapperListRef wrappers;  // never null; empty for content directly in the paragraph
+    [[no_unique_address]] PieceSource source;
     bool revised = false;
     bool page_break_before = false;  // a w:lastRenderedPageBreak stood before it in its run
+    RunFormatRef run_format;  // never null
+    WrapperListRef wrappers;  // never null; empty for content directly in the paragraph
 };
 
 // The pieces of one content item, in order. Nearly every item has exactly
@@ -158,13 +160,49 @@ private:
     };
 };
 
+// The range markers standing before a content item: nearly always none, so
+// they are held apart and an item without markers pays one pointer.
+class MarkerList {
+public:
+    MarkerList() = default;
+    MarkerList(std::vector<XmlNode> nodes) { *this = std::move(nodes); }
+    MarkerList(const MarkerList& other)
+        : nodes_(other.nodes_ ? std::make_unique<std::vector<XmlNode>>(*other.nodes_) : nullptr) {}
+    MarkerList(MarkerList&&) noexcept = default;
+    MarkerList& operator=(const MarkerList& other) {
+        if (this != &other) *this = MarkerList(other);
+        return *this;
+    }
+    MarkerList& operator=(MarkerList&&) noexcept = default;
+    MarkerList& operator=(std::vector<XmlNode> nodes) {
+        if (nodes.empty()) nodes_.reset();
+        else nodes_ = std::make_unique<std::vector<XmlNode>>(std::move(nodes));
+        return *this;
+    }
+
+    const std::vector<XmlNode>& nodes() const { return nodes_ ? *nodes_ : no_nodes(); }
+    operator const std::vector<XmlNode>&() const { return nodes(); }
+    operator std::span<const XmlNode>() const { return nodes(); }
+    bool empty() const { return !nodes_ || nodes_->empty(); }
+    std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
+    auto begin() const { return nodes().begin(); }
+    auto end() const { return nodes().end(); }
+
+private:
+    static const std::vector<XmlNode>& no_nodes() {
+        static const std::vector<XmlNode> none;
+        return none;
+    }
+    std::unique_ptr<std::vector<XmlNode>> nodes_;
+};
+
 // One entry of a paragraph's flat content.
 struct ContentItem {
     // Provided, so that making an item in a list does not first zero it all.
     ContentItem() {}
 
     RunPieceList pieces;  // one or more, in document order
-    std::vector<XmlNode> leading_markers;
+    MarkerList leading_markers;
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
     // Absent for breaks, references and other objects.

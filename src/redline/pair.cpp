@@ -141,7 +141,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
         const RunPiece& old_piece = x.pieces.front();
         if (piece.source.text.empty()) return;
         push_equal_text(out, piece, piece.source.text, old_piece.source.text.empty() ? nullptr : &old_piece, true)
-            .leading_markers = y.leading_markers;
+            .leading_markers = y.leading_markers.nodes();
         return;
     }
     std::size_t original_total = 0;
@@ -186,7 +186,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
 
             MarkedPiece& marked = push_equal_text(out, piece, text.substr(from, byte - from),
                                                   has_op ? &x.pieces[op] : nullptr, starts_piece);
-            if (first) marked.leading_markers = y.leading_markers;
+            if (first) marked.leading_markers = y.leading_markers.nodes();
             first = false;
             c = e;
         }

@@ -15,7 +15,7 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
         MarkedPiece& marked = out.emplace_back();
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
-        if (with_markers && index == 0) marked.leading_markers = item.leading_markers;
+        if (with_markers && index == 0) marked.leading_markers = item.leading_markers.nodes();
         marked.run_properties = SharedElement::of(piece.run_format);
         marked.wrappers = piece.wrappers.get();
         marked.revised = piece.revised;

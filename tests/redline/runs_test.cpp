@@ -46,7 +46,7 @@ MarkedPiece text_piece(std::string text, RevisionState state, bool revised = tru
 MarkedPiece element_piece(XmlElement element, RevisionState state, bool revised) {
     MarkedPiece piece = text_piece("", state, revised);
     piece.source.kind = PieceSourceKind::RunElement;
-    piece.source.element = std::make_shared<const XmlElement>(std::move(element));
+    piece.source.element = make_shared_ref<const XmlElement>(std::move(element));
     return piece;
 }
 
