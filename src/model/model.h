@@ -187,6 +187,7 @@ public:
     std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
     auto begin() const { return nodes().begin(); }
     auto end() const { return nodes().end(); }
+    const XmlNode& operator[](std::size_t i) const { return (*nodes_)[i]; }
 
 private:
     static const std::vector<XmlNode>& no_nodes() {
