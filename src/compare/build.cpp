@@ -5,9 +5,9 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
+#include "base/run_beside.h"
 #include "compare/comments.h"
 #include "compare/context.h"
 #include "compare/sections.h"
@@ -221,17 +221,6 @@ Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_coun
 }
 
 constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
-
-// Runs the work on a thread of its own; where no thread can be started, it
-// runs when its result is asked for.
-template <class Work>
-auto run_beside(const Work& work) {
-    try {
-        return std::async(std::launch::async, work);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, work);
-    }
-}
 
 }  // namespace
 

@@ -283,6 +283,69 @@ TEST(RedlineStory, SameStoryWritesNoRevision) {
     EXPECT_EQ(result.next_revision_id, 1u);
 }
 
+// A long story has its unchanged paragraphs written by two threads; the
+// redline must be the one a single thread writes (a nested story is written
+// by one). Plain paragraphs stand between paragraphs with word changes,
+// formatting changes, markers, links and property changes.
+TEST(RedlineStory, LongStoryIsWrittenAsByOneThread) {
+    const auto run = [](std::string_view text, bool bold) {
+        return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t xml:space=\"preserve\">" +
+               std::string(text) + "</w:t></w:r>";
+    };
+    std::string original, revised;
+    for (int k = 0; k < 300; ++k) {
+        const std::string words = "clause " + std::to_string(k) + " of the agreement binds both parties";
+        if (k % 7 == 3) {
+            original += p(words);
+            revised += p(words + " fully");
+        } else if (k % 11 == 5) {
+            original += "<w:p>" + run(words, false) + "</w:p>";
+            revised += "<w:p>" + run(words, true) + "</w:p>";
+        } else if (k % 13 == 6) {
+            const std::string marked = "<w:p>" + run("clause", false) +
+                                       "<w:bookmarkStart w:id=\"" + std::to_string(k) + "\" w:name=\"b" +
+                                       std::to_string(k) + "\"/>" + run(" marked here", false) +
+                                       "<w:bookmarkEnd w:id=\"" + std::to_string(k) + "\"/></w:p>";
+            original += marked;
+            revised += marked;
+        } else if (k % 17 == 8) {
+            const std::string linked = "<w:p><w:hyperlink w:anchor=\"x\">" + run(words, false) + "</w:hyperlink></w:p>";
+            original += linked;
+            revised += linked;
+        } else if (k % 19 == 9) {
+            original += "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr>" + run(words, false) + "</w:p>";
+            revised += "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + run(words, false) + "</w:p>";
+        } else {
+            original += p(words);
+            revised += p(words);
+        }
+    }
+    const auto xml_text = [](const std::vector<XmlNode>& nodes) {
+        std::string out;
+        for (const XmlNode& node : nodes) out += to_xml(node);
+        return out;
+    };
+    auto pair = story_pair(original, revised);
+    const CompareOptions options = test_options();
+    PartImporter importer;
+    RedlineWriter single = new_redline_writer(options, importer, 1);
+    single.story_depth = 1;
+    const std::string expected = xml_text(redline_story(single, pair->original.blocks, pair->revised.blocks));
+    EXPECT_GT(single.summary.formatting_changes, 0u);
+    EXPECT_GT(single.summary.insertions, 0u);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RedlineWriter writer = new_redline_writer(options, importer, 1);
+        const std::vector<XmlNode> nodes = redline_story(writer, pair->original.blocks, pair->revised.blocks);
+        EXPECT_EQ(xml_text(nodes), expected);
+        EXPECT_EQ(writer.summary, single.summary);
+        EXPECT_EQ(writer.next_revision_id, single.next_revision_id);
+        if (attempt == 0) {
+            EXPECT_EQ(texts_of(nodes, accept_all), texts_of(revised));
+            EXPECT_EQ(texts_of(nodes, reject_all), texts_of(original));
+        }
+    }
+}
+
 // Tables nested deeper than the model reads stay safe: the story writer
 // recurses only as deep as the model nests.
 TEST(RedlineStory, DeeplyNestedTables) {
