@@ -336,6 +336,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         with_comment_ids(new_redline_writer(context.options, *importer, context.next_revision_id), comment_ids);
     writer.note_numbers = note_numbers;
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
+    // Freeing a model takes about as long as reading it: the original's is
+    // freed beside the remaining steps, and waited for before returning.
+    std::future<void> original_freed =
+        run_beside([model = std::make_shared<DocumentModel>(std::move(*original_model))] { model->blocks.clear(); });
 
     merge_change_summary(context.summary, std::move(writer.summary));
     writer.summary = RedlineSummary{};
@@ -370,6 +374,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         return fail(std::move(status.error()));
 
     redline.summary = std::move(context.summary);
+    *revised_model = DocumentModel();
+    original_freed.wait();
     return redline;
 }
 
