@@ -49,13 +49,10 @@ std::vector<DiffRun> runs_from_matches(const std::vector<Match>& matches, std::s
 template <class Equal>
 class Myers {
 public:
-    Myers(Equal& equal, std::size_t n, std::size_t m) : equal_(equal) {
-        // Forward and backward furthest-reaching x per diagonal; sized for
-        // the whole problem once and reused by every sub-problem.
-        const std::size_t max_d = (n + m + 1) / 2;
-        forward_.assign(2 * max_d + 2, -1);
-        backward_.assign(2 * max_d + 2, -1);
-    }
+    // Forward and backward furthest-reaching x per diagonal are sized for
+    // the whole problem once, at the first split, and reused by every
+    // sub-problem; sequences that differ only at their ends never need them.
+    Myers(Equal& equal, std::size_t n, std::size_t m) : equal_(equal), diagonals_(2 * ((n + m + 1) / 2) + 2) {}
 
     // Recursion depth is logarithmic in the edit distance: each split at
     // least halves the distance left on either side.
@@ -104,6 +101,10 @@ private:
         const I max_d = (n + m + 1) / 2;
         const I offset = max_d;
         const I length = 2 * max_d;
+        if (forward_.empty()) {
+            forward_.resize(diagonals_);
+            backward_.resize(diagonals_);
+        }
         I* v1 = forward_.data();
         I* v2 = backward_.data();
         std::fill(v1, v1 + length + 2, I{-1});
@@ -176,6 +177,7 @@ private:
     }
 
     Equal& equal_;
+    std::size_t diagonals_;
     std::vector<std::ptrdiff_t> forward_;
     std::vector<std::ptrdiff_t> backward_;
 };

@@ -68,6 +68,7 @@ std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> origin
             continue;
         }
         ContentStep step;
+        step.same.reserve(run.length);
         for (std::size_t k = 0; k < run.length; ++k) step.same.emplace_back(run.original + k, run.revised + k);
         steps.push_back(std::move(step));
     }
@@ -310,8 +311,10 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
         remove_children_named(properties->children, "w:pPrChange");
         properties->children.emplace_back(std::move(change));
     }
+    std::vector<XmlNode> content = write_inline_content(writer, pieces, 0);
+    paragraph.children.reserve(1 + content.size() + revised.trailing_markers.size());
     if (properties) paragraph.children.emplace_back(std::move(*properties));
-    for (XmlNode& node : write_inline_content(writer, pieces, 0)) paragraph.children.push_back(std::move(node));
+    for (XmlNode& node : content) paragraph.children.push_back(std::move(node));
     if (!writer.comment_ids.empty()) {
         for (XmlNode& node : comment_range_markers(writer, original.trailing_markers))
             paragraph.children.push_back(std::move(node));
