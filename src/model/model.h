@@ -22,6 +22,7 @@
 
 #include "base/result.h"
 #include "base/shared_ref.h"
+#include "base/small_string.h"
 #include "model/tokens.h"
 #include "xml/xml.h"
 
@@ -75,7 +76,7 @@ enum class PieceSourceKind : std::uint8_t {
 };
 
 struct PieceSource {
-    std::string text;  // kind Text
+    SmallString text;  // kind Text
     // Kinds RunElement and InlineElement; null for text, which is nearly
     // every piece, so the element is held apart and shared by copies.
     SharedRef<const XmlElement> element;
@@ -207,7 +208,7 @@ struct ContentItem {
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
     // Absent for breaks, references and other objects.
-    std::optional<std::string> text;
+    std::optional<SmallString> text;
     std::optional<std::uint64_t> object_hash;  // present exactly when text is absent
     TokenKind kind = TokenKind::Word;
 };
