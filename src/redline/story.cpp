@@ -100,7 +100,16 @@ void pair_similar(std::span<const T* const> original, std::span<const T* const> 
     if (eligible_original.size() > similar_move_limit / eligible_revised.size()) return;
     std::vector<MoveCandidate> candidates;
     for (std::size_t o : eligible_original) {
+        const std::size_t original_ids = original[o]->token_ids.size();
         for (std::size_t r : eligible_revised) {
+            // The score is at most the smaller id count over the larger:
+            // pairs of too different sizes are skipped without counting.
+            const std::size_t revised_ids = revised[r]->token_ids.size();
+            if (original_ids != 0 && revised_ids != 0 &&
+                static_cast<double>(std::min(original_ids, revised_ids)) /
+                        static_cast<double>(std::max(original_ids, revised_ids)) <
+                    similar_move_threshold)
+                continue;
             if (!fits(*original[o], *revised[r])) continue;
             const double score = jaccard_similarity(original[o]->token_ids, revised[r]->token_ids);
             if (score >= similar_move_threshold) candidates.push_back({score, o, r});
