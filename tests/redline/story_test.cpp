@@ -233,6 +233,17 @@ TEST(RedlineStory, SimilarMoveSearchIsBounded) {
     EXPECT_EQ(write_story(original_501, revised_501).summary.moves, 0u);
 }
 
+// A moved paragraph with one word more is still similar enough (four ids
+// of five: a score of exactly 0.8); with two more it is not.
+TEST(RedlineStory, SimilarMoveAtTheEdgeOfItsSize) {
+    const std::string between = p("The first anchor paragraph stays.") + p("The second anchor paragraph stays.");
+    const auto moves = [&](const std::string& moved) {
+        return write_story(p("wa wb wc wd") + between + p("End."), between + p(moved) + p("End.")).summary.moves;
+    };
+    EXPECT_EQ(moves("wa wb wc wd we"), 1u);
+    EXPECT_EQ(moves("wa wb wc wd we wf"), 0u);
+}
+
 TEST(RedlineStory, MoveNamesUseRevisionIds) {
     const std::string z = p("A closing paragraph that never changes.");
     const StoryResult result =
