@@ -1,6 +1,9 @@
 #include "base/siphash.h"
 
 #include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "SipHash13::update reads words in memory order");
 
 namespace vantorel {
 
@@ -38,13 +41,22 @@ void SipHash13::update_byte(std::uint8_t byte) {
 void SipHash13::update(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size() && tail_len_ != 0) update_byte(bytes[i++]);
+    // Here the tail is empty or every byte is taken. Words are read in
+    // little-endian order, as the algorithm defines them.
     for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t m = 0;
-        for (int b = 7; b >= 0; --b) m = (m << 8) | bytes[i + b];
+        std::uint64_t m;
+        std::memcpy(&m, bytes.data() + i, 8);
         compress(m);
         total_ += 8;
     }
-    for (; i < bytes.size(); ++i) update_byte(bytes[i]);
+    const std::size_t rest = bytes.size() - i;
+    if (rest != 0) {
+        std::uint64_t m = 0;
+        std::memcpy(&m, bytes.data() + i, rest);
+        tail_ = m;
+        tail_len_ = static_cast<unsigned>(rest);
+        total_ += rest;
+    }
 }
 
 void SipHash13::update(std::string_view text) {

@@ -362,15 +362,22 @@ Table read_table(Reading& reading, const XmlElement& table, int depth) {
 
 // Items a text yields at most, about: one per stretch of spaces, one per
 // stretch of other characters, and one per ASCII punctuation character.
+// Each byte's class for the estimate: 0 other, 1 space, 2 ASCII punctuation.
+constexpr std::array<std::uint8_t, 256> estimate_classes = [] {
+    std::array<std::uint8_t, 256> classes{};
+    classes[' '] = 1;
+    for (int b = 0; b < 256; ++b)
+        if ((b >= '!' && b <= '/') || (b >= ':' && b <= '@') || (b >= '[' && b <= '`') || (b >= '{' && b <= '~'))
+            classes[static_cast<std::size_t>(b)] = 2;
+    return classes;
+}();
+
 std::size_t estimated_text_items(std::string_view text) {
     std::size_t items = 0;
-    int previous = -1;
+    unsigned previous = 3;
     for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool punctuation = (b >= '!' && b <= '/') || (b >= ':' && b <= '@') || (b >= '[' && b <= '`') ||
-                                 (b >= '{' && b <= '~');
-        const int kind = b == ' ' ? 1 : punctuation ? 2 : 0;
-        if (kind != previous || kind == 2) ++items;
+        const unsigned kind = estimate_classes[static_cast<unsigned char>(c)];
+        items += static_cast<std::size_t>((kind != previous) | (kind == 2));
         previous = kind;
     }
     return items;
