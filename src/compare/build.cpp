@@ -292,8 +292,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     if (Status status = require_word_document(original, "A redline"); !status) return fail(std::move(status.error()));
     if (Status status = require_word_document(revised, "A redline"); !status) return fail(std::move(status.error()));
 
-    RedlineContext context{options, {}, original, revised, starting_revision_id(revised),
-                           starting_drawing_id(revised), 0, merge_comments};
+    // The id scans read every part of the revised package: they run beside
+    // the parsing, and the context waits for them.
+    std::future<std::pair<std::uint64_t, std::uint64_t>> starting_ids =
+        run_beside([&revised] { return std::pair{starting_revision_id(revised), starting_drawing_id(revised)}; });
     Redline redline;
     redline.package = revised;
 
@@ -306,6 +308,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     BodySide original_side = original_parsed.get();
     if (!original_side.root) return fail(std::move(original_side.root.error()));
     if (!revised_side.root) return fail(std::move(revised_side.root.error()));
+    const auto [first_revision_id, first_drawing_id] = starting_ids.get();
+    RedlineContext context{options, {}, original, revised, first_revision_id, first_drawing_id, 0, merge_comments};
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
