@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace vantorel {
 
@@ -95,6 +98,14 @@ public:
     }
 
 private:
+    friend class OptionalSmallString;
+    struct AbsentTag {};
+    // The state an OptionalSmallString without a value keeps: a length no
+    // text has, which owns nothing.
+    explicit SmallString(AbsentTag) noexcept { bytes_[15] = absent_mark; }
+    bool absent() const noexcept { return bytes_[15] == absent_mark; }
+    static constexpr char absent_mark = 0x7F;
+
     // In place: bytes 0-14 hold the text and byte 15 its length (0-15). On
     // the heap: bytes 0-7 point at the buffer, 8-15 hold the length with
     // the top bit set (the byte order is little-endian). The buffer's
@@ -161,6 +172,80 @@ private:
     }
 
     char bytes_[16];
+};
+
+// std::optional<SmallString> in the 16 bytes of the string itself.
+class OptionalSmallString {
+public:
+    OptionalSmallString() noexcept : value_(SmallString::AbsentTag{}) {}
+    OptionalSmallString(std::nullopt_t) noexcept : OptionalSmallString() {}
+    OptionalSmallString(const OptionalSmallString& other) : OptionalSmallString() {
+        if (other) value_ = other.value_;
+    }
+    OptionalSmallString(OptionalSmallString&& other) noexcept : OptionalSmallString() {
+        if (other) {
+            value_ = std::move(other.value_);
+            other.reset();
+        }
+    }
+    OptionalSmallString& operator=(const OptionalSmallString& other) {
+        if (this == &other) return *this;
+        if (other) value_ = other.value_;
+        else reset();
+        return *this;
+    }
+    OptionalSmallString& operator=(OptionalSmallString&& other) noexcept {
+        if (this == &other) return *this;
+        if (other) {
+            value_ = std::move(other.value_);
+            other.reset();
+        } else {
+            reset();
+        }
+        return *this;
+    }
+    OptionalSmallString& operator=(std::nullopt_t) noexcept {
+        reset();
+        return *this;
+    }
+    template <class Text>
+        requires(!std::is_same_v<std::remove_cvref_t<Text>, OptionalSmallString> &&
+                 std::is_constructible_v<SmallString, Text>)
+    OptionalSmallString& operator=(Text&& text) {
+        value_ = SmallString(std::forward<Text>(text));
+        return *this;
+    }
+
+    template <class... Args>
+    SmallString& emplace(Args&&... args) {
+        value_ = SmallString(std::forward<Args>(args)...);
+        return value_;
+    }
+    void reset() noexcept {
+        value_ = SmallString();
+        value_.bytes_[15] = SmallString::absent_mark;
+    }
+
+    bool has_value() const noexcept { return !value_.absent(); }
+    explicit operator bool() const noexcept { return has_value(); }
+    SmallString& operator*() noexcept { return value_; }
+    const SmallString& operator*() const noexcept { return value_; }
+    SmallString* operator->() noexcept { return &value_; }
+    const SmallString* operator->() const noexcept { return &value_; }
+
+    friend bool operator==(const OptionalSmallString& a, const OptionalSmallString& b) noexcept {
+        if (!a || !b) return !a && !b;
+        return a.value_ == b.value_;
+    }
+    friend bool operator==(const OptionalSmallString& a, std::string_view b) noexcept { return a && *a == b; }
+    friend bool operator==(const OptionalSmallString& a, const std::string& b) noexcept { return a && *a == b; }
+    friend bool operator==(const OptionalSmallString& a, const char* b) noexcept { return a && *a == b; }
+    friend std::ostream& operator<<(std::ostream& out, const OptionalSmallString& text) {
+        return text ? out << *text : out << "(none)";
+    }
+
+private:
+    SmallString value_;
 };
 
 }  // namespace vantorel

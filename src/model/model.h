@@ -208,7 +208,7 @@ struct ContentItem {
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
     // Absent for breaks, references and other objects.
-    std::optional<SmallString> text;
+    OptionalSmallString text;
     std::optional<std::uint64_t> object_hash;  // present exactly when text is absent
     TokenKind kind = TokenKind::Word;
 };

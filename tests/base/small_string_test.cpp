@@ -56,5 +56,35 @@ TEST(SmallString, AppendsAndAssignsItsOwnText) {
     EXPECT_TRUE(many[999].empty());
 }
 
+TEST(OptionalSmallString, HoldsNoneOrAStringOfAnyLength) {
+    OptionalSmallString none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none, OptionalSmallString());
+    EXPECT_FALSE(none == "");  // no text is not the empty text
+    for (const std::string& text : {std::string(), std::string("word"), std::string(40, 'w')}) {
+        SCOPED_TRACE(text.size());
+        OptionalSmallString some;
+        some = text;
+        ASSERT_TRUE(some);
+        EXPECT_EQ(some, text);
+        EXPECT_EQ(some->size(), text.size());
+        EXPECT_FALSE(some == none);
+        OptionalSmallString copy = some;
+        OptionalSmallString moved = std::move(copy);
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(moved, some);
+        moved.emplace(3, ' ');
+        EXPECT_EQ(moved, "   ");
+        moved->append(text);
+        EXPECT_EQ(*moved, "   " + text);
+        some.reset();  // frees a text held on the heap
+        EXPECT_FALSE(some);
+        some = moved;
+        EXPECT_EQ(some, "   " + text);
+        some = std::nullopt;
+        EXPECT_FALSE(some);
+    }
+}
+
 }  // namespace
 }  // namespace vantorel
