@@ -14,24 +14,16 @@
 #include <string>
 
 #include "compare/build.h"
+#include "large_pair.h"
 #include "package/package.h"
 
 using namespace vantorel;
 
 namespace {
 
-const std::filesystem::path kCorpus = std::filesystem::path(VANTOREL_SOURCE_DIR) / "../shared/corpus/large-pair";
-
-const CompareOptions kOptions{"Bench", "2024-01-01T00:00:00Z", true};
-
-Package must_open(const std::filesystem::path& path) {
-    Result<Package> package = open_package(path);
-    if (!package) {
-        std::fprintf(stderr, "%s\n", package.error().to_string().c_str());
-        std::exit(1);
-    }
-    return std::move(*package);
-}
+using bench::kCorpus;
+using bench::kOptions;
+using bench::must_open;
 
 void BM_OpenParseWrite(benchmark::State& state) {
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "compare/build.h"
+#include "large_pair.h"
 #include "package/package.h"
 #include "report/comparison_report.h"
 
@@ -20,18 +21,9 @@ using namespace vantorel;
 
 namespace {
 
-const std::filesystem::path kCorpus = std::filesystem::path(VANTOREL_SOURCE_DIR) / "../shared/corpus/large-pair";
-
-const CompareOptions kOptions{"Bench", "2024-01-01T00:00:00Z", true};
-
-Package must_open(const std::filesystem::path& path) {
-    Result<Package> package = open_package(path);
-    if (!package) {
-        std::fprintf(stderr, "%s\n", package.error().to_string().c_str());
-        std::exit(1);
-    }
-    return std::move(*package);
-}
+using bench::kCorpus;
+using bench::kOptions;
+using bench::must_open;
 
 struct Pair {
     Package original = must_open(kCorpus / "original.docx");
