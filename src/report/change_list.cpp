@@ -18,15 +18,6 @@ constexpr float kTextWidth = 313.28f;
 constexpr Rgb kHeaderFill = rgb(0xF5F5F5);
 constexpr Rgb kStripeFill = rgb(0xFAFAFA);
 
-StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour) {
-    StyledRun run;
-    run.text = std::move(text);
-    run.size = size;
-    run.font = font;
-    run.colour = colour;
-    return run;
-}
-
 float row_line_height(const ReportLine& line) { return 1.3f * (line.size > 0 ? line.size : 9.0f); }
 
 // The review's words for one change: group and tags, reviewed, note.

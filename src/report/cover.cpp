@@ -17,15 +17,6 @@ constexpr Rgb kWarningStripe = rgb(0x9D5D00);
 constexpr Rgb kInformationFill = rgb(0xE8F1FA);
 constexpr float kContentWidth = kContentRight - kContentLeft;
 
-StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour) {
-    StyledRun run;
-    run.text = std::move(text);
-    run.size = size;
-    run.font = font;
-    run.colour = colour;
-    return run;
-}
-
 void draw_rule(ReportWriter& writer) {
     push_page_item(writer, page_item::Line{kContentLeft, writer.y, kContentRight, writer.y, 0.6f, kRuleColour});
 }

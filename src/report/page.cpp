@@ -58,6 +58,27 @@ void start_page(ReportWriter& writer) {
     writer.top = kContentTop;
 }
 
+void append_blank_pages(ReportWriter& writer, std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        writer.pages.emplace_back();
+        writer.page_formats.push_back(PageFormat{kA4Width, kA4Height, false});
+        writer.y = kContentTop;
+        writer.left = kContentLeft;
+        writer.right = kContentRight;
+        writer.top = kContentTop;
+        writer.bottom = kContentBottom;
+    }
+}
+
+StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour) {
+    StyledRun run;
+    run.text = std::move(text);
+    run.size = size;
+    run.font = font;
+    run.colour = colour;
+    return run;
+}
+
 void push_page_item(ReportWriter& writer, PageItem item) {
     if (writer.pages.empty()) start_page(writer);
     writer.pages.back().items.push_back(std::move(item));

@@ -141,6 +141,11 @@ struct ReportLine {
 };
 
 void start_page(ReportWriter& writer);
+// `count` empty A4 pages, the writer at the top of the last.
+void append_blank_pages(ReportWriter& writer, std::uint64_t count);
+
+// A run of the text in one size, font and colour.
+StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour);
 void push_page_item(ReportWriter& writer, PageItem item);
 
 void draw_heading(ReportWriter& writer, const std::string& title, float size, std::uint8_t level);

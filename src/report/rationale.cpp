@@ -13,15 +13,6 @@ namespace {
 constexpr float kContentWidth = kContentRight - kContentLeft;
 constexpr Rgb kReviewedColour = rgb(0x2E7D32);
 
-StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour) {
-    StyledRun run;
-    run.text = std::move(text);
-    run.size = size;
-    run.font = font;
-    run.colour = colour;
-    return run;
-}
-
 float line_height(const ReportLine& line, float fallback) { return line.size > 0 ? 1.3f * line.size : fallback; }
 
 void draw_rule(ReportWriter& writer) {

@@ -20,18 +20,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-void append_blank_pages(ReportWriter& writer, std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count; ++i) {
-        writer.pages.emplace_back();
-        writer.page_formats.push_back(PageFormat{kA4Width, kA4Height, false});
-        writer.y = kContentTop;
-        writer.left = kContentLeft;
-        writer.right = kContentRight;
-        writer.top = kContentTop;
-        writer.bottom = kContentBottom;
-    }
-}
-
 }  // namespace
 
 std::string since_note(std::string_view caption) {

@@ -10,15 +10,6 @@ constexpr Rgb kCardFill = rgb(0xF6F6F6);
 constexpr Rgb kDoneColour = rgb(0x8A8A8A);
 constexpr float kLineFactor = 1.3f;
 
-StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour) {
-    StyledRun run;
-    run.text = std::move(text);
-    run.size = size;
-    run.font = font;
-    run.colour = colour;
-    return run;
-}
-
 struct CardBlock {
     std::vector<ReportLine> lines;
     float size = 0;

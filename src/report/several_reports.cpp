@@ -31,29 +31,8 @@ std::string plural(std::uint64_t n, std::string_view one, std::string_view many)
     return fmt::format("{} {}", n, n == 1 ? one : many);
 }
 
-StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour) {
-    StyledRun run;
-    run.text = std::move(text);
-    run.size = size;
-    run.font = font;
-    run.colour = colour;
-    return run;
-}
-
 void page_test(ReportWriter& writer, float need) {
     if (writer.pages.empty() || (writer.bottom < writer.y + need && writer.y > writer.top + 0.5f)) start_page(writer);
-}
-
-void append_blank_pages(ReportWriter& writer, std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count; ++i) {
-        writer.pages.emplace_back();
-        writer.page_formats.push_back(PageFormat{kA4Width, kA4Height, false});
-        writer.y = kContentTop;
-        writer.left = kContentLeft;
-        writer.right = kContentRight;
-        writer.top = kContentTop;
-        writer.bottom = kContentBottom;
-    }
 }
 
 void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison& entry, std::size_t changes,
