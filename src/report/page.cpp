@@ -49,13 +49,7 @@ void start_page(ReportWriter& writer) {
         writer.document_pages = std::move(mode);
         return;
     }
-    writer.pages.emplace_back();
-    writer.page_formats.push_back(PageFormat{kA4Width, kA4Height, false});
-    writer.bottom = kContentBottom;
-    writer.y = kContentTop;
-    writer.left = kContentLeft;
-    writer.right = kContentRight;
-    writer.top = kContentTop;
+    append_blank_pages(writer, 1);
 }
 
 void append_blank_pages(ReportWriter& writer, std::uint64_t count) {
