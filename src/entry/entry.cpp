@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "base/file.h"
 #include "compare/build.h"
 #include "pptx/compare.h"
-#include "project/file_context.h"
 #include "report/comparison_report.h"
 
 namespace vantorel {
@@ -24,29 +24,10 @@ std::optional<DocumentKind> kind_of(const Package& package) {
     return std::nullopt;
 }
 
-std::optional<Error> write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    auto os_error = [] { return Error(std::error_code(errno, std::generic_category()).message()); };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return os_error();
-    const std::uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            Error error = os_error();
-            ::close(fd);
-            return error;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return os_error();
-    return std::nullopt;
-}
-
 Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    if (auto error = writing_context(write_bytes(path, bytes), path)) return fail(std::move(*error));
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (Status written = write_file(path, data); !written)
+        return fail(*writing_context(std::move(written.error()), path));
     return {};
 }
 

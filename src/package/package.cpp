@@ -14,10 +14,10 @@
 
 #include <fmt/format.h>
 
+#include "base/file.h"
 #include "base/siphash.h"
 #include "package/text.h"
 #include "package/zip.h"
-#include "project/file_context.h"
 
 namespace vantorel {
 namespace {
@@ -26,57 +26,6 @@ constexpr std::string_view kWordPart = "word/document.xml";
 constexpr std::string_view kPowerPointPart = "ppt/presentation.xml";
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-
-std::string os_error_text(int error) { return std::system_category().message(error); }
-
-// A file descriptor closed when it goes out of scope.
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// The whole file; a failure carries the operating system's message alone.
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return fail(os_error_text(errno));
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return fail(os_error_text(errno));
-    if (S_ISDIR(info.st_mode)) return fail(os_error_text(EISDIR));
-    std::string bytes;
-    try {
-        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-    } catch (const std::exception&) {
-        return fail(os_error_text(ENOMEM));
-    }
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(os_error_text(errno));
-        if (n == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
-
-// Creates or truncates the file and writes the bytes; a failure carries the
-// operating system's message alone.
-Status write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-    if (file.fd < 0) return fail(os_error_text(errno));
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(os_error_text(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) return fail(os_error_text(errno));
-    return {};
-}
 
 bool is_folder_entry(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
@@ -114,7 +63,7 @@ Result<Package> read_package(std::string_view bytes) {
 }
 
 Result<Package> open_package(const std::filesystem::path& path) {
-    auto bytes = path_read_context(read_whole_file(path), path);
+    auto bytes = path_read_context(read_file(path), path);
     if (!bytes) return fail(std::move(bytes.error()));
     return with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(path)));
 }
@@ -135,7 +84,7 @@ Result<std::string> package_bytes(const Package& package) {
 Status save_package(const Package& package, const std::filesystem::path& path) {
     auto bytes = package_bytes(package);
     if (!bytes) return fail(std::move(bytes.error()));
-    return write_context(write_whole_file(path, *bytes), path);
+    return write_context(write_file(path, *bytes), path);
 }
 
 const Part* find_part(const Package& package, std::string_view name) {

@@ -1,15 +1,15 @@
 #include "review/review.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <limits>
-#include <sstream>
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+
+#include "base/file.h"
 
 namespace vantorel {
 
@@ -71,15 +71,6 @@ const std::string* find_tag(const Review& review, const std::string& normalised)
 }
 
 bool blank(std::string_view text) { return normalise_words(text).empty(); }
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
-}
 
 // Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
 bool valid_utf8(std::string_view s) {

@@ -1,0 +1,130 @@
+#include "base/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/utf8.h"
+
+namespace vantorel {
+namespace {
+
+std::string os_error_text(int error) { return std::system_category().message(error); }
+
+// A file descriptor closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now, so that an error of the final write-back is seen.
+    Status close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) return fail(os_error_text(errno));
+        return {};
+    }
+
+private:
+    int fd_ = -1;
+};
+
+Status write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(os_error_text(errno));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string display_path(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+
+Result<std::string> path_read_context(Result<std::string> read, const std::filesystem::path& path) {
+    return with_context(std::move(read), fmt::format("cannot read {}", display_path(path)));
+}
+
+Status write_context(Status written, const std::filesystem::path& path) {
+    return with_context(std::move(written), fmt::format("cannot write {}", display_path(path)));
+}
+
+std::optional<Error> writing_context(std::optional<Error> error, const std::filesystem::path& path) {
+    if (!error) return std::nullopt;
+    return std::move(*error).context(fmt::format("writing {}", display_path(path)));
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+    // O_NONBLOCK keeps the open itself from waiting on a FIFO without a writer.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) return fail(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return fail(os_error_text(errno));
+    if (S_ISDIR(info.st_mode)) return fail(os_error_text(EISDIR));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    std::string bytes;
+    try {
+        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+    } catch (const std::exception&) {
+        return fail(os_error_text(ENOMEM));
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(os_error_text(errno));
+        if (n == 0) break;
+        try {
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        } catch (const std::exception&) {
+            return fail(os_error_text(ENOMEM));
+        }
+    }
+    return bytes;
+}
+
+Status write_file(const std::filesystem::path& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file.valid()) return fail(os_error_text(errno));
+    if (Status status = write_all(file.get(), bytes); !status) return status;
+    return file.close();
+}
+
+Status replace_file(const std::filesystem::path& path, std::string_view bytes,
+                    const std::filesystem::path& temporary) {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid()) return fail(os_error_text(errno));
+    Status status = write_all(file.get(), bytes);
+    if (status && ::fsync(file.get()) != 0) status = fail(os_error_text(errno));
+    if (status) status = file.close();
+    if (status && ::rename(temporary.c_str(), path.c_str()) != 0) status = fail(os_error_text(errno));
+    if (!status) ::unlink(temporary.c_str());
+    return status;
+}
+
+Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
+    // Unique within the process and across processes (the pid), and hidden.
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = path;
+    temporary.replace_filename(fmt::format(".{}.{}-{}.tmp", path.filename().string(), ::getpid(), counter++));
+    return replace_file(path, bytes, temporary);
+}
+
+}  // namespace vantorel

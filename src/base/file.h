@@ -1,0 +1,51 @@
+#pragma once
+// Whole-file reading and writing: every module that reads or writes a file
+// goes through these, so that descriptors, interrupted calls and the
+// operating system's messages are handled in one place. The readers and
+// writers' failures carry the operating system's message alone; the context
+// functions put the line naming the file above it.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace vantorel {
+
+// The path as text for a message; bytes that are not valid UTF-8 become U+FFFD.
+std::string display_path(const std::filesystem::path& path);
+
+// The bytes of a whole-file read pass through; a failure becomes
+// "cannot read {path}" with the operating system's error as cause.
+Result<std::string> path_read_context(Result<std::string> read, const std::filesystem::path& path);
+
+// Success passes through; a failure becomes "cannot write {path}" with the
+// operating system's error as cause.
+Status write_context(Status written, const std::filesystem::path& path);
+
+// No error gives none; an error comes back wrapped in "writing {path}".
+std::optional<Error> writing_context(std::optional<Error> error, const std::filesystem::path& path);
+
+// The whole file. A folder, a FIFO, a device or a socket is refused without
+// being read ("not a regular file"), so that a document argument can neither
+// hang the reader nor make it read without end.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// Creates or truncates the file and writes the bytes in one pass (not
+// atomic: an interrupted write leaves a short file).
+Status write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes the bytes to `temporary` and renames it over `path`, so that the
+// file at `path` is at every moment either its old or its new content. A
+// leftover at `temporary` is removed first and the new file is created
+// exclusively without following links, so a link planted at that name
+// cannot redirect the write; the data reach the disk before the rename. On
+// failure the temporary file is removed and `path` is left as it was.
+Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary);
+
+// replace_file through a temporary file of its own in the same folder.
+Status replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace vantorel

@@ -1,0 +1,114 @@
+#include "base/file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace vantorel {
+namespace {
+
+TEST(FileContext, PassesSuccessAndNamesThePathOnFailure) {
+    const std::filesystem::path path = "docs/a b.docx";
+    EXPECT_EQ(path_read_context(std::string("bytes\0kept", 10), path), std::string("bytes\0kept", 10));
+    EXPECT_EQ(path_read_context(fail("No such file or directory"), path).error().messages,
+              (std::vector<std::string>{"cannot read docs/a b.docx", "No such file or directory"}));
+
+    EXPECT_TRUE(write_context(Status{}, path));
+    EXPECT_EQ(write_context(fail("Permission denied"), path).error().messages,
+              (std::vector<std::string>{"cannot write docs/a b.docx", "Permission denied"}));
+
+    EXPECT_EQ(writing_context(std::nullopt, path), std::nullopt);
+    Error cause = Error("No space left on device").context("cannot write x.pdf");
+    EXPECT_EQ(writing_context(cause, "out/x.pdf")->messages,
+              (std::vector<std::string>{"writing out/x.pdf", "cannot write x.pdf", "No space left on device"}));
+}
+
+TEST(FileContext, PathsThatAreNotUtf8AreShownLossily) {
+    EXPECT_EQ(display_path("caf\xC3\xA9/r\xE9sum\xE9.docx"), "caf\xC3\xA9/r\xEF\xBF\xBDsum\xEF\xBF\xBD.docx");
+    EXPECT_EQ(path_read_context(fail("Is a directory"), "\xFF").error().message(), "cannot read \xEF\xBF\xBD");
+    // Overlong forms and surrogates are not UTF-8 either.
+    std::string five_replacements;
+    for (int i = 0; i < 5; ++i) five_replacements += "\xEF\xBF\xBD";
+    EXPECT_EQ(display_path("\xC0\xAF\xED\xA0\x80"), five_replacements);
+}
+
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vantorel-file-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    static std::string contents(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(FileTest, ReadsAndWritesWholeFilesAndRefusesWhatIsNoRegularFile) {
+    const std::filesystem::path path = folder_ / "a.bin";
+    const std::string bytes("zero\0and more", 13);
+    ASSERT_TRUE(write_file(path, bytes));
+    EXPECT_EQ(read_file(path), bytes);
+    ASSERT_TRUE(write_file(path, "short"));  // truncates
+    EXPECT_EQ(read_file(path), "short");
+
+    EXPECT_EQ(read_file(folder_ / "missing").error().message(), "No such file or directory");
+    EXPECT_EQ(read_file(folder_).error().message(), "Is a directory");
+    // A FIFO without a writer would block a plain open and read forever.
+    const std::filesystem::path fifo = folder_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(read_file(fifo).error().message(), "not a regular file");
+    EXPECT_EQ(read_file("/dev/zero").error().message(), "not a regular file");
+    EXPECT_FALSE(write_file(folder_ / "no-folder" / "x", "x"));
+}
+
+TEST_F(FileTest, ReplacingWritesThroughTheTemporaryNameAndNeverFollowsALinkPlantedThere) {
+    const std::filesystem::path path = folder_ / "project.json";
+    const std::filesystem::path temporary = folder_ / "project.json.tmp";
+    const std::filesystem::path victim = folder_ / "victim";
+    ASSERT_TRUE(write_file(path, "old"));
+    ASSERT_TRUE(write_file(victim, "keep"));
+    std::filesystem::create_symlink(victim, temporary);
+
+    ASSERT_TRUE(replace_file(path, "new", temporary));
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(contents(victim), "keep");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+
+    // A leftover from an interrupted write is replaced, not appended to.
+    ASSERT_TRUE(write_file(temporary, "leftover bytes"));
+    ASSERT_TRUE(replace_file(path, "newer", temporary));
+    EXPECT_EQ(contents(path), "newer");
+
+    // Without a temporary name of the caller's, nothing is left beside the file.
+    ASSERT_TRUE(replace_file(path, "newest"));
+    EXPECT_EQ(contents(path), "newest");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 2);
+}
+
+TEST_F(FileTest, AFailedReplacementLeavesTheFileAsItWasAndNoTemporaryFile) {
+    const std::filesystem::path path = folder_ / "target";
+    ASSERT_TRUE(write_file(path, "old"));
+    // Renaming over a non-empty folder fails after the bytes were written.
+    const std::filesystem::path folder_target = folder_ / "sub";
+    std::filesystem::create_directories(folder_target / "inner");
+    EXPECT_FALSE(replace_file(folder_target, "new", folder_ / "sub.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "sub.tmp"));
+    EXPECT_FALSE(replace_file(folder_ / "missing-folder" / "x", "new"));
+    EXPECT_EQ(contents(path), "old");
+}
+
+}  // namespace
+}  // namespace vantorel
