@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "compare/options.h"
 #include "package/package.h"
+#include "redline/options.h"
 
 namespace vantorel::bench {
 

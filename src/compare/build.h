@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "compare/options.h"
 #include "package/package.h"
+#include "redline/options.h"
 #include "redline/state.h"
 #include "xml/xml.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "compare/options.h"
 #include "package/package.h"
+#include "redline/options.h"
 #include "redline/state.h"
 #include "xml/xml.h"
 

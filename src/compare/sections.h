@@ -18,25 +18,12 @@
 #include "base/result.h"
 #include "package/package.h"
 #include "rels/rels.h"
+#include "rels/section_refs.h"
 #include "xml/xml.h"
 
 namespace vantorel {
 
 struct RedlineContext;
-
-// One place where a header or footer is shown. Ordered by section, then
-// footers before headers, then reference type byte by byte.
-struct HeaderFooterSlot {
-    std::uint64_t section = 0;       // index of the section in body order, from 0
-    bool is_header = false;          // false for a footer
-    std::string reference_type;      // "w:type" as written; "default" when absent
-
-    auto operator<=>(const HeaderFooterSlot&) const = default;
-    bool operator==(const HeaderFooterSlot&) const = default;
-};
-
-// Slot -> resolved part name ("word/header1.xml").
-using SectionStoryRefs = std::map<HeaderFooterSlot, std::string>;
 
 // The slots that show one pair of stories.
 struct SlotGroup {
@@ -46,22 +33,6 @@ struct SlotGroup {
 
     bool operator==(const SlotGroup&) const = default;
 };
-
-// The header and footer parts every section of the main document shows,
-// with Word's inheritance from earlier sections. Errors: those of
-// read_xml_part and read_relationships for "word/document.xml", "no w:body".
-Result<SectionStoryRefs> section_story_refs(const Package& package);
-
-// The same, from the package's "word/document.xml" already parsed (as it is
-// stored, tracked changes included).
-Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const Package& package);
-
-// Relationship id -> resolved part name, for the internal relationships of
-// "word/document.xml"; a later id replaces an earlier one.
-std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships);
-
-// The number of section breaks among the direct children of a body.
-std::uint64_t count_section_breaks(const XmlElement& body);
 
 // Pairs the slots of the two documents into groups (both parts first, then
 // revised only, then original only). Original parts of sections the revised

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "base/result.h"
-#include "compare/options.h"
 #include "package/package.h"
+#include "redline/options.h"
 #include "redline/state.h"
 #include "report/inputs.h"
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "preview/format.h"
 #include "preview/model.h"
+#include "styles/format.h"
 
 namespace vantorel {
 

@@ -91,6 +91,36 @@ void decode_utf8(std::string_view text, std::vector<CodePoint>& out) {
     }
 }
 
+// True when every character is Unicode White_Space (an empty text counts);
+// bytes that are not UTF-8 are not white space.
+bool only_white_space(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_char_at(text, i);
+        if (c.length == 0 || !is_white_space(c.code_point)) return false;
+        i += c.length;
+    }
+    return true;
+}
+
+std::string_view local_name(std::string_view name) {
+    std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool canonical_skips_attribute(std::string_view element_name, std::string_view attribute_name) {
+    std::string_view local = local_name(attribute_name);
+    if (local == "id" || local == "anchorId" || local == "paraId" || local == "textId" || local == "editId" ||
+        local.starts_with("rsid"))
+        return true;
+    if (attribute_name == "o:spid") return true;
+    return element_name == "wp:docPr" && local == "name";
+}
+
+bool keeps_white_space_text(std::string_view element_name) {
+    return element_name == "w:t" || element_name == "w:delText" || element_name == "w:instrText" ||
+           element_name == "w:delInstrText";
+}
+
 }  // namespace
 
 bool is_word_char(char32_t c) {
@@ -306,6 +336,50 @@ std::string paragraph_props_key(const XmlElement* paragraph_properties) {
 
 std::string paragraph_props_key(const std::optional<XmlElement>& paragraph_properties) {
     return paragraph_props_key(paragraph_properties ? &*paragraph_properties : nullptr);
+}
+
+void canonical_xml(const XmlElement& element, const RelationshipKeys& relationship_keys, std::string& out) {
+    auto open = [&](const XmlElement& e) {
+        out += '<';
+        out += e.name;
+        for (const XmlAttribute& a : e.attributes) {
+            if (canonical_skips_attribute(e.name, a.name)) continue;
+            out += ' ';
+            out += a.name;
+            out += '=';
+            if (a.name.starts_with("r:")) {
+                if (auto it = relationship_keys.find(std::string_view(a.value)); it != relationship_keys.end()) {
+                    out += it->second;
+                    continue;
+                }
+            }
+            out += a.value;
+        }
+        out += '>';
+    };
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    open(element);
+    stack.push_back({&element, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const XmlElement* parent = top.element;
+        if (top.next == parent->children.size()) {
+            out += "</>";
+            stack.pop_back();
+            continue;
+        }
+        const XmlNode& node = parent->children[top.next++];
+        if (const XmlElement* e = node.as_element()) {
+            open(*e);
+            stack.push_back({e, 0});
+        } else if (keeps_white_space_text(parent->name) || !only_white_space(node.text())) {
+            out += node.text();
+        }
+    }
 }
 
 }  // namespace vantorel

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "base/string_hash.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -55,6 +57,14 @@ XmlElement paragraph_props_without_changes(const std::optional<XmlElement>& para
 // canonical_xml of paragraph_props_without_changes, no relationship keys.
 std::string paragraph_props_key(const XmlElement* paragraph_properties);
 std::string paragraph_props_key(const std::optional<XmlElement>& paragraph_properties);
+
+// Relationship id -> content key of its target, used by canonical_xml.
+using RelationshipKeys = std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
+
+// Appends the comparison-key form of the element (never parsed back): ids,
+// rsids and shape names left out, relationship ids replaced by the keys of
+// their targets, white-space-only text dropped outside text elements.
+void canonical_xml(const XmlElement& element, const RelationshipKeys& relationship_keys, std::string& out);
 
 // Removes, keeping order, every attribute whose local name begins with "rsid".
 void drop_rsid_attributes(std::vector<XmlAttribute>& attributes);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/string_hash.h"
 #include "numbering/numbering.h"
 
 namespace vantorel {

@@ -14,8 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/string_hash.h"
 #include "package/package.h"
-#include "preview/styles.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/result.h"
-#include "compare/options.h"
 #include "package/package.h"
 #include "pptx/slides.h"
 #include "preview/model.h"
+#include "redline/options.h"
 #include "redline/state.h"
 
 namespace vantorel {

@@ -1,6 +1,6 @@
 #include "preview/grid.h"
 
-#include "preview/numbers.h"
+#include "base/decimal.h"
 
 namespace vantorel {
 

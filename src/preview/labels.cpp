@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "preview/numbers.h"
+#include "base/decimal.h"
 
 namespace vantorel {
 namespace {

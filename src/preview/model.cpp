@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "styles/styles.h"
+
 namespace vantorel {
 namespace {
 
@@ -42,6 +44,11 @@ void paragraph_blocks(const std::vector<PreviewBlock>& blocks, std::vector<const
 
 void paragraph_blocks(std::vector<PreviewBlock>& blocks, std::vector<PreviewParagraph*>& out) {
     walk_paragraphs<std::vector<PreviewBlock>, PreviewParagraph>(blocks, out);
+}
+
+bool is_heading_style(const PreviewParagraph& paragraph) {
+    if (!paragraph.style_id) return false;
+    return is_heading_style_id(std::string_view(*paragraph.style_id));
 }
 
 }  // namespace vantorel

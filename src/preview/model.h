@@ -15,8 +15,8 @@
 
 #include "base/image_format.h"
 #include "numbering/numbering.h"
-#include "preview/format.h"
 #include "preview/sections.h"
+#include "styles/format.h"
 
 namespace vantorel {
 
@@ -269,5 +269,8 @@ struct PreviewDocument {
 // blocks, which must outlive the list. Walks without recursion.
 void paragraph_blocks(const std::vector<PreviewBlock>& blocks, std::vector<const PreviewParagraph*>& out);
 void paragraph_blocks(std::vector<PreviewBlock>& blocks, std::vector<PreviewParagraph*>& out);
+
+// is_heading_style_id of the paragraph's w:pStyle value.
+bool is_heading_style(const PreviewParagraph& paragraph);
 
 }  // namespace vantorel

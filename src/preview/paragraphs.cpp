@@ -7,8 +7,8 @@
 
 #include <unicode/uchar.h>
 
+#include "base/decimal.h"
 #include "model/model.h"
-#include "preview/numbers.h"
 #include "preview/style_chain.h"
 
 namespace vantorel {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "numbering/numbering.h"
-#include "preview/format.h"
 #include "preview/labels.h"
 #include "preview/model.h"
-#include "preview/styles.h"
+#include "styles/format.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "compare/sections.h"
 #include "numbering/numbering.h"
-#include "preview/styles.h"
 #include "preview/tables.h"
 #include "rels/rels.h"
+#include "rels/section_refs.h"
+#include "styles/styles.h"
 
 namespace vantorel {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "preview/numbers.h"
+#include "base/decimal.h"
+#include "styles/format.h"
 
 namespace vantorel {
 namespace {

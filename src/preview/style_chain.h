@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "preview/format.h"
-#include "preview/styles.h"
+#include "styles/format.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

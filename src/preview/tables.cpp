@@ -5,9 +5,10 @@
 #include <limits>
 #include <utility>
 
+#include "base/decimal.h"
 #include "preview/grid.h"
-#include "preview/numbers.h"
 #include "preview/reader.h"
+#include "styles/format.h"
 
 namespace vantorel {
 namespace {

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "align/align.h"
-#include "compare/options.h"
 #include "model/model.h"
+#include "redline/options.h"
 
 namespace vantorel {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/string_hash.h"
 #include "package/package.h"
 #include "rels/rels.h"
 #include "xml/xml.h"

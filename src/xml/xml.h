@@ -83,12 +83,6 @@ inline XmlElement::~XmlElement() {
     if (!children.empty()) release_children();
 }
 
-// Relationship id -> content key of its target, used by canonical_xml.
-struct TransparentStringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using RelationshipKeys = std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
 
 // (old prefix, new prefix) pairs for map_prefix; the first matching pair wins.
 using PrefixMap = std::vector<std::pair<std::string, std::string>>;
@@ -109,9 +103,6 @@ void write_xml(const XmlElement& element, std::string& out);
 void escape_attr_value(std::string_view value, std::string& out);
 // CR, '&', '<', '>' escaped.
 void escape_text(std::string_view text, std::string& out);
-
-// Appends the comparison-key form of the element (never parsed back).
-void canonical_xml(const XmlElement& element, const RelationshipKeys& relationship_keys, std::string& out);
 
 // Structural equality of two node lists; lists of different lengths are unequal.
 bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b);

@@ -18,7 +18,7 @@
 #include "numbering/labels.h"
 #include "numbering/numbering.h"
 #include "package/package.h"
-#include "preview/styles.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

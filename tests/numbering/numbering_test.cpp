@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "package/package.h"
-#include "preview/styles.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "compare/options.h"
 #include "helpers.h"
 #include "pptx/compare.h"
 #include "pptx/slide_blocks.h"
+#include "redline/options.h"
 
 namespace vantorel {
 namespace {

@@ -7,9 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "compare/options.h"
 #include "helpers.h"
 #include "pptx/compare.h"
+#include "redline/options.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "preview/format.h"
+#include "styles/format.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "preview/grid.h"
-#include "preview/styles.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

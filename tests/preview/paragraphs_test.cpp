@@ -7,7 +7,7 @@
 
 #include "numbering/numbering.h"
 #include "preview/labels.h"
-#include "preview/styles.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "preview/styles.h"
+#include "styles/styles.h"
 
 #include <gtest/gtest.h>
 

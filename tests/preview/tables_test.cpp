@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/styles.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/options.h"
 #include "model/model.h"
+#include "redline/options.h"
 #include "redline/state.h"
 #include "rels/importer.h"
 #include "xml/xml.h"

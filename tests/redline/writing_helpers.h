@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/options.h"
 #include "model/model.h"
 #include "package/package.h"
+#include "redline/options.h"
 #include "redline/state.h"
 #include "rels/importer.h"
 #include "revisions/revisions.h"

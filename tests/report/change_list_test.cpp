@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/build.h"
-#include "compare/options.h"
 #include "package/package.h"
 #include "preview/reader.h"
+#include "redline/options.h"
 #include "report/change_text.h"
 #include "report/cover.h"
 #include "report/pdf.h"

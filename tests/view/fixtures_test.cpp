@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "compare/build.h"
-#include "compare/options.h"
 #include "preview/reader.h"
 #include "preview/tables.h"
+#include "redline/options.h"
 #include "view/change_text.h"
 #include "view/view.h"
 #include "view/walks.h"

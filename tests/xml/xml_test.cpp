@@ -23,12 +23,6 @@ std::string written(const XmlElement& e) {
     return out;
 }
 
-std::string canonical(const XmlElement& e, const RelationshipKeys& keys = {}) {
-    std::string out;
-    canonical_xml(e, keys, out);
-    return out;
-}
-
 // ---------------------------------------------------------------------------
 // Parsing and writing back
 
@@ -408,46 +402,7 @@ TEST(ElementOps, WalkElementsVisitsPreOrderAndMayRename) {
 }
 
 // ---------------------------------------------------------------------------
-// Canonical form and equality
-
-TEST(CanonicalXml, RunWithPreservedSpace) {
-    XmlElement r = parse_ok("<w:r w:rsidR=\"00A1\"><w:t xml:space=\"preserve\"> </w:t></w:r>");
-    EXPECT_EQ(canonical(r), "<w:r><w:t xml:space=preserve> </></>");
-    XmlElement p = parse_ok("<w:p>\n  <w:r>\n    <w:t> </w:t>\n  </w:r>\n</w:p>");
-    EXPECT_EQ(canonical(p), "<w:p><w:r><w:t> </></></>");
-}
-
-TEST(CanonicalXml, LeftOutAttributesAndWhiteSpace) {
-    struct Case {
-        const char* source;
-        const char* canonical;
-    };
-    const Case cases[] = {
-        {"<x id=\"1\" w:id=\"2\" w14:paraId=\"3\" w14:textId=\"4\" anchorId=\"5\" a:editId=\"6\" w:rsidRPr=\"7\" "
-         "rsid=\"8\" keep=\"9\"/>",
-         "<x keep=9></>"},
-        {"<x o:spid=\"_x1\" v:spid=\"k\" o:spidx=\"k\"/>", "<x v:spid=k o:spidx=k></>"},
-        {"<wp:docPr id=\"1\" name=\"Picture 1\" descr=\"d\"/>", "<wp:docPr descr=d></>"},
-        {"<wp:inline name=\"kept\"/>", "<wp:inline name=kept></>"},
-        {"<x v=\"a b&quot;&lt;\"/>", "<x v=a b\"<></>"},
-        {"<x>a &amp; <y/>\xC2\xA0\xE3\x80\x80</x>", "<x>a & <y></></>"},
-        {"<w:delText>\t</w:delText>", "<w:delText>\t</>"},
-        {"<w:instrText> </w:instrText>", "<w:instrText> </>"},
-        {"<w:delInstrText> </w:delInstrText>", "<w:delInstrText> </>"},
-        {"<t> </t>", "<t></>"},
-        {"<x> \xC2</x>", "<x> \xC2</>"},  // invalid UTF-8 is not white space
-    };
-    for (const Case& c : cases) EXPECT_EQ(canonical(parse_ok(c.source)), c.canonical) << c.source;
-}
-
-TEST(CanonicalXml, RelationshipReferencesCompareByKey) {
-    RelationshipKeys keys;
-    keys["rId5"] = "image:abc";
-    XmlElement e = parse_ok("<a:blip r:embed=\"rId5\" r:link=\"rId9\" r:id=\"rId5\" x:embed=\"rId5\"/>");
-    EXPECT_EQ(canonical(e, keys), "<a:blip r:embed=image:abc r:link=rId9 x:embed=rId5></>");
-    // Attribute order matters.
-    EXPECT_NE(canonical(parse_ok("<x a=\"1\" b=\"2\"/>")), canonical(parse_ok("<x b=\"2\" a=\"1\"/>")));
-}
+// Structural equality
 
 TEST(NodesEqual, StructuralEquality) {
     auto children_of = [](const char* source) { return parse_ok(source).children; };
@@ -525,9 +480,6 @@ TEST(Tree, MillionLevelsDeep) {
     std::size_t visited = 0;
     walk_elements(copy, [&](XmlElement&) { ++visited; });
     EXPECT_EQ(visited, depth);
-    std::string key;
-    canonical_xml(root, {}, key);
-    EXPECT_EQ(key.size(), depth * 3 + 1 + depth * 3);
 
     // An unfinished deep document fails and its partial tree is released.
     auto unfinished = parse_xml(std::string_view(source).substr(0, depth * 3));

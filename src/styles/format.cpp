@@ -1,11 +1,11 @@
-#include "preview/format.h"
+#include "styles/format.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
-#include "preview/numbers.h"
-#include "preview/styles.h"
+#include "base/decimal.h"
+#include "styles/styles.h"
 
 namespace vantorel {
 namespace {

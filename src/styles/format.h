@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,13 @@
 
 namespace vantorel {
 
-struct StyleSheet;  // preview/styles.h
+struct StyleSheet;  // styles/styles.h
+
+// An on/off switch: on when there is no value or the value is exactly "1",
+// "on" or "true"; every other value is off.
+inline bool switch_value(std::optional<std::string_view> value) {
+    return !value || *value == "1" || *value == "on" || *value == "true";
+}
 
 enum class VerticalAlign : std::uint8_t { Baseline, Superscript, Subscript };
 

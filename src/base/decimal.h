@@ -1,7 +1,7 @@
 #pragma once
-// Number and switch values of WordprocessingML attributes. Word writes plain
-// decimal numbers; anything else (spaces, fractions, units, overflow) is
-// treated as absent by the callers.
+// Decimal numbers as documents and records write them: an optional sign and
+// plain digits. Anything else (spaces, fractions, units, overflow) is no
+// number, and the callers treat it as absent. Independent of the locale.
 
 #include <charconv>
 #include <cstdint>
@@ -41,11 +41,5 @@ std::optional<T> parse_decimal(std::string_view text) {
 
 // A signed 32-bit twips or similar value.
 inline std::optional<std::int32_t> parse_i32(std::string_view text) { return parse_decimal<std::int32_t>(text); }
-
-// An on/off switch: on when there is no value or the value is exactly "1",
-// "on" or "true"; every other value is off.
-inline bool switch_value(std::optional<std::string_view> value) {
-    return !value || *value == "1" || *value == "on" || *value == "true";
-}
 
 }  // namespace vantorel

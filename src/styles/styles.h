@@ -13,14 +13,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/string_hash.h"
 #include "package/package.h"
-#include "preview/format.h"
 #include "rels/rels.h"
+#include "styles/format.h"
 #include "xml/xml.h"
 
 namespace vantorel {
-
-struct PreviewParagraph;  // preview/model.h
 
 enum class StyleKind : std::uint8_t { ParagraphStyle, CharacterStyle, TableStyle, NumberingStyle };
 
@@ -108,8 +107,5 @@ std::vector<const StyleDefinition*> style_chain(const StyleSheet& sheet, std::st
 // Whether a paragraph style id names a title ("title" in any ASCII case) or
 // a heading ("Heading" or "heading" followed by a number from 1 to 9).
 bool is_heading_style_id(std::optional<std::string_view> style_id);
-
-// is_heading_style_id of the paragraph's w:pStyle value.
-bool is_heading_style(const PreviewParagraph& paragraph);
 
 }  // namespace vantorel

@@ -1,10 +1,9 @@
-#include "preview/styles.h"
+#include "styles/styles.h"
 
 #include <functional>
 #include <unordered_set>
 
-#include "preview/model.h"
-#include "preview/numbers.h"
+#include "base/decimal.h"
 
 namespace vantorel {
 namespace {
@@ -186,11 +185,6 @@ bool is_heading_style_id(std::optional<std::string_view> style_id) {
     if (rest.front() == '-') return false;
     std::optional<std::uint8_t> level = parse_decimal<std::uint8_t>(rest);
     return level && *level >= 1 && *level <= 9;
-}
-
-bool is_heading_style(const PreviewParagraph& paragraph) {
-    if (!paragraph.style_id) return false;
-    return is_heading_style_id(std::string_view(*paragraph.style_id));
 }
 
 }  // namespace vantorel

@@ -1,4 +1,4 @@
-#include "compare/options.h"
+#include "base/time.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +17,5 @@ std::string utc_text(std::chrono::system_clock::time_point when) {
 }
 
 std::string now_utc_text() { return utc_text(std::chrono::system_clock::now()); }
-
-CompareOptions default_compare_options() { return CompareOptions{"vantorel", now_utc_text(), true}; }
 
 }  // namespace vantorel

@@ -2,8 +2,9 @@
 // The settings a caller hands to a Word comparison: the author and date
 // stamped on every tracked change, and whether formatting is tracked.
 
-#include <chrono>
 #include <string>
+
+#include "base/time.h"
 
 namespace vantorel {
 
@@ -15,13 +16,7 @@ struct CompareOptions {
     bool track_formatting = true;  // record run and paragraph formatting differences
 };
 
-// The current time in UTC as "%Y-%m-%dT%H:%M:%SZ", whole seconds (the
-// fraction is dropped, not rounded).
-std::string now_utc_text();
-// The same form for a given instant.
-std::string utc_text(std::chrono::system_clock::time_point when);
-
 // Author "vantorel", date now_utc_text(), formatting tracked.
-CompareOptions default_compare_options();
+inline CompareOptions default_compare_options() { return CompareOptions{"vantorel", now_utc_text(), true}; }
 
 }  // namespace vantorel

@@ -1,0 +1,83 @@
+#include "rels/section_refs.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view document_part = "word/document.xml";
+
+// The "w:sectPr" of a section break among the body's direct children, or null.
+const XmlElement* section_break_properties(const XmlNode& node) {
+    const XmlElement* element = node.as_element();
+    if (!element) return nullptr;
+    if (element->name == "w:sectPr") return element;
+    if (element->name != "w:p") return nullptr;
+    const XmlElement* properties = child(*element, "w:pPr");
+    return properties ? child(*properties, "w:sectPr") : nullptr;
+}
+
+
+}  // namespace
+
+std::string header_footer_reference_type(const XmlElement& reference) {
+    return std::string(attr(reference, "w:type").value_or("default"));
+}
+
+std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships) {
+    std::map<std::string, std::string, std::less<>> names;
+    for (Relationship& relationship : relationships) {
+        if (relationship.external) continue;
+        names[std::move(relationship.id)] = resolve_part_target(document_part, relationship.target);
+    }
+    return names;
+}
+
+std::uint64_t count_section_breaks(const XmlElement& body) {
+    std::uint64_t count = 0;
+    for (const XmlNode& node : body.children)
+        if (section_break_properties(node)) ++count;
+    return count;
+}
+
+Result<SectionStoryRefs> section_story_refs(const Package& package) {
+    Result<XmlElement> root = read_xml_part(package, document_part);
+    if (!root) return fail(std::move(root.error()));
+    return section_story_refs_of(*root, package);
+}
+
+Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const Package& package) {
+    const XmlElement* body = child(document_root, "w:body");
+    if (!body) return fail("no w:body");
+    Result<std::vector<Relationship>> relationships = read_relationships(package, document_part);
+    if (!relationships) return fail(std::move(relationships.error()));
+    const auto part_names = document_part_names(std::move(*relationships));
+
+    std::map<std::pair<bool, std::string>, std::string> in_force;
+    SectionStoryRefs refs;
+    std::uint64_t section = 0;
+    for (const XmlNode& node : body->children) {
+        const XmlElement* properties = section_break_properties(node);
+        if (!properties) continue;
+        for (const XmlNode& item : properties->children) {
+            const XmlElement* reference = item.as_element();
+            if (!reference) continue;
+            const bool is_header = reference->name == "w:headerReference";
+            if (!is_header && reference->name != "w:footerReference") continue;
+            const std::optional<std::string_view> id = attr(*reference, "r:id");
+            if (!id) continue;
+            const auto found = part_names.find(*id);
+            if (found == part_names.end()) continue;
+            in_force[{is_header, header_footer_reference_type(*reference)}] = found->second;
+        }
+        for (const auto& [kind, part] : in_force)
+            refs.emplace(HeaderFooterSlot{section, kind.first, kind.second}, part);
+        ++section;
+    }
+    return refs;
+}
+
+}  // namespace vantorel

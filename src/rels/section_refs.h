@@ -1,0 +1,52 @@
+#pragma once
+// Which header and footer story every section of a Word document shows:
+// the references of each section's properties resolved to part names, with
+// Word's inheritance from earlier sections.
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "rels/rels.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// One place where a header or footer is shown. Ordered by section, then
+// footers before headers, then reference type byte by byte.
+struct HeaderFooterSlot {
+    std::uint64_t section = 0;       // index of the section in body order, from 0
+    bool is_header = false;          // false for a footer
+    std::string reference_type;      // "w:type" as written; "default" when absent
+
+    auto operator<=>(const HeaderFooterSlot&) const = default;
+    bool operator==(const HeaderFooterSlot&) const = default;
+};
+
+// Slot -> resolved part name ("word/header1.xml").
+using SectionStoryRefs = std::map<HeaderFooterSlot, std::string>;
+
+// The header and footer parts every section of the main document shows,
+// with Word's inheritance from earlier sections. Errors: those of
+// read_xml_part and read_relationships for "word/document.xml", "no w:body".
+Result<SectionStoryRefs> section_story_refs(const Package& package);
+
+// The same, from the package's "word/document.xml" already parsed (as it is
+// stored, tracked changes included).
+Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const Package& package);
+
+// Relationship id -> resolved part name, for the internal relationships of
+// "word/document.xml"; a later id replaces an earlier one.
+std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships);
+
+// The "w:type" of a w:headerReference or w:footerReference, "default" when absent.
+std::string header_footer_reference_type(const XmlElement& reference);
+
+// The number of section breaks among the direct children of a body.
+std::uint64_t count_section_breaks(const XmlElement& body);
+
+}  // namespace vantorel

@@ -1,0 +1,74 @@
+#include "model/tokens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vantorel {
+namespace {
+
+XmlElement parse_ok(std::string_view text) {
+    auto parsed = parse_xml(text);
+    EXPECT_TRUE(parsed.has_value()) << text << ": " << (parsed ? "" : parsed.error().to_string());
+    return parsed ? std::move(*parsed) : XmlElement();
+}
+
+std::string canonical(const XmlElement& e, const RelationshipKeys& keys = {}) {
+    std::string out;
+    canonical_xml(e, keys, out);
+    return out;
+}
+
+TEST(CanonicalXml, RunWithPreservedSpace) {
+    XmlElement r = parse_ok("<w:r w:rsidR=\"00A1\"><w:t xml:space=\"preserve\"> </w:t></w:r>");
+    EXPECT_EQ(canonical(r), "<w:r><w:t xml:space=preserve> </></>");
+    XmlElement p = parse_ok("<w:p>\n  <w:r>\n    <w:t> </w:t>\n  </w:r>\n</w:p>");
+    EXPECT_EQ(canonical(p), "<w:p><w:r><w:t> </></></>");
+}
+
+TEST(CanonicalXml, LeftOutAttributesAndWhiteSpace) {
+    struct Case {
+        const char* source;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"<x id=\"1\" w:id=\"2\" w14:paraId=\"3\" w14:textId=\"4\" anchorId=\"5\" a:editId=\"6\" w:rsidRPr=\"7\" "
+         "rsid=\"8\" keep=\"9\"/>",
+         "<x keep=9></>"},
+        {"<x o:spid=\"_x1\" v:spid=\"k\" o:spidx=\"k\"/>", "<x v:spid=k o:spidx=k></>"},
+        {"<wp:docPr id=\"1\" name=\"Picture 1\" descr=\"d\"/>", "<wp:docPr descr=d></>"},
+        {"<wp:inline name=\"kept\"/>", "<wp:inline name=kept></>"},
+        {"<x v=\"a b&quot;&lt;\"/>", "<x v=a b\"<></>"},
+        {"<x>a &amp; <y/>\xC2\xA0\xE3\x80\x80</x>", "<x>a & <y></></>"},
+        {"<w:delText>\t</w:delText>", "<w:delText>\t</>"},
+        {"<w:instrText> </w:instrText>", "<w:instrText> </>"},
+        {"<w:delInstrText> </w:delInstrText>", "<w:delInstrText> </>"},
+        {"<t> </t>", "<t></>"},
+        {"<x> \xC2</x>", "<x> \xC2</>"},  // invalid UTF-8 is not white space
+    };
+    for (const Case& c : cases) EXPECT_EQ(canonical(parse_ok(c.source)), c.canonical) << c.source;
+}
+
+TEST(CanonicalXml, RelationshipReferencesCompareByKey) {
+    RelationshipKeys keys;
+    keys["rId5"] = "image:abc";
+    XmlElement e = parse_ok("<a:blip r:embed=\"rId5\" r:link=\"rId9\" r:id=\"rId5\" x:embed=\"rId5\"/>");
+    EXPECT_EQ(canonical(e, keys), "<a:blip r:embed=image:abc r:link=rId9 x:embed=rId5></>");
+    // Attribute order matters.
+    EXPECT_NE(canonical(parse_ok("<x a=\"1\" b=\"2\"/>")), canonical(parse_ok("<x b=\"2\" a=\"1\"/>")));
+}
+
+TEST(CanonicalXml, MillionLevelsDeep) {
+    constexpr std::size_t depth = 1'000'000;
+    std::string source;
+    for (std::size_t i = 0; i < depth; ++i) source += "<a>";
+    source += "x";
+    for (std::size_t i = 0; i < depth; ++i) source += "</a>";
+    const XmlElement root = parse_ok(source);
+    std::string key;
+    canonical_xml(root, {}, key);
+    EXPECT_EQ(key.size(), depth * 3 + 1 + depth * 3);
+}
+
+}  // namespace
+}  // namespace vantorel
