@@ -1,0 +1,496 @@
+#include "project/documents.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "base/utf8.h"
+#include "comments/word_comments.h"
+#include "compare/options.h"
+#include "project/storage.h"
+#include "project/text.h"
+#include "project/versions.h"
+#include "review/fingerprint.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deeper folders are not looked into: depth 7 is the eighth level below the matter folder.
+constexpr int max_folder_depth = 7;
+
+Error cannot_create(const fs::path& folder, const std::error_code& ec) {
+    return Error(ec.message()).context(fmt::format("cannot create {}", display_path(folder)));
+}
+
+// The named parts of a path: its root, then every element but the empty
+// ones a trailing separator gives and the "." ones, so that "a/./b/" and
+// "a/b" have the same parts.
+std::vector<fs::path> path_parts(const fs::path& path) {
+    std::vector<fs::path> parts;
+    for (const fs::path& part : path)
+        if (!part.empty() && part != ".") parts.push_back(part);
+    return parts;
+}
+
+// The parts of `path` after those of `prefix`, or none when `prefix` does not lead it.
+std::optional<std::vector<fs::path>> parts_below(const fs::path& path, const fs::path& prefix) {
+    std::vector<fs::path> parts = path_parts(path);
+    const std::vector<fs::path> lead = path_parts(prefix);
+    if (lead.size() > parts.size() || !std::equal(lead.begin(), lead.end(), parts.begin())) return std::nullopt;
+    parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(lead.size()));
+    return parts;
+}
+
+std::optional<fs::path> resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path out = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return out;
+}
+
+// An existing file, links followed; a folder is none.
+bool is_existing_file(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    return fs::exists(status) && !fs::is_directory(status);
+}
+
+// A name a version can record: one that stays in its folder and that the
+// UTF-8 project file can hold exactly.
+bool is_recordable_name(const fs::path& name) {
+    const std::string& raw = name.native();
+    return is_plain_file_name(raw) && lossy_utf8(raw) == raw;
+}
+
+// The local calendar day of a modification time.
+std::string local_date(fs::file_time_type modified) {
+    const auto system = std::chrono::file_clock::to_sys(modified);
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(system));
+    std::tm local{};
+    if (!::localtime_r(&seconds, &local)) return {};
+    return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+// Copies the whole file to a name that is free, keeping the source's
+// modification time, which the version's date is read from. The copy
+// appears under its name complete or not at all, and a link planted at the
+// name is replaced rather than written through.
+Status copy_version_file(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    const fs::file_time_type modified = fs::last_write_time(from, ec);
+    if (ec) return fail(ec.message());
+    auto bytes = read_file(from);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (Status written = replace_file(to, *bytes); !written) return written;
+    fs::last_write_time(to, modified, ec);
+    if (ec) {
+        fs::remove(to, ec);
+        return fail(ec.message());
+    }
+    return {};
+}
+
+bool has_document_named(const Project& project, std::string_view name) {
+    return std::any_of(project.documents.begin(), project.documents.end(),
+                       [&](const Document& d) { return equal_ignoring_ascii_case(d.name, name); });
+}
+
+// The text after the last "/" of a relative path, a trailing "/" ignored.
+std::string_view last_segment(std::string_view path) {
+    while (path.ends_with('/')) path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+Result<Project> create_project_file(const fs::path& folder, std::string_view name) {
+    const std::string trimmed = trim_whitespace(name);
+    if (trimmed.empty()) return fail("the project needs a name");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail(cannot_create(folder, ec));
+    auto existing = list_project_files(folder);
+    if (!existing) return std::unexpected(std::move(existing.error()));
+    if (!existing->empty())
+        return fail(fmt::format("{} already has a project: {}", display_path(folder), display_path(existing->front())));
+
+    Project project;
+    project.path = folder / fmt::format("{}.{}", safe_file_name(trimmed, "Project"), project_file_extension);
+    project.name = trimmed;
+    project.created = now_utc_text();
+
+    std::vector<std::string> found;
+    find_document_folders(folder, "", 0, found);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const std::string& a, const std::string& b) { return natural_order(a, b) < 0; });
+    std::vector<std::string> lowered_segments;
+    for (const std::string& relative : found) lowered_segments.push_back(unicode_lower(last_segment(relative)));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto same_segment = std::count(lowered_segments.begin(), lowered_segments.end(), lowered_segments[i]);
+        Document document;
+        document.name = same_segment == 1 ? std::string(last_segment(found[i])) : found[i];
+        document.folder = found[i];
+        project.documents.push_back(std::move(document));
+    }
+    FolderChanges dropped;
+    for (std::size_t i = 0; i < project.documents.size(); ++i)
+        scan_document_folder(project, i, output_suffix, dropped);
+
+    project.saved = now_utc_text();
+    if (Status stored = store_project(project); !stored) return std::unexpected(std::move(stored.error()));
+    return project;
+}
+
+Result<std::size_t> create_document(Project& project, std::string_view name) {
+    const std::string trimmed = trim_whitespace(name);
+    if (trimmed.empty()) return fail("the document needs a name");
+    if (has_document_named(project, trimmed))
+        return fail(fmt::format("the project already has a document named {}", trimmed));
+    const std::string base = safe_file_name(trimmed, "Document");
+    std::string folder = base;
+    auto taken = [&](const std::string& candidate) {
+        return std::any_of(project.documents.begin(), project.documents.end(),
+                           [&](const Document& d) { return equal_ignoring_ascii_case(d.folder, candidate); });
+    };
+    for (std::size_t n = 2; taken(folder); ++n) folder = fmt::format("{} ({})", base, n);
+
+    const fs::path path = join_stored_path(project_folder(project), folder);
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) return fail(cannot_create(path, ec));
+    Document document;
+    document.name = trimmed;
+    document.folder = std::move(folder);
+    project.documents.push_back(std::move(document));
+    return project.documents.size() - 1;
+}
+
+Result<std::size_t> add_document_folder(Project& project, const fs::path& folder, std::optional<std::string_view> name,
+                                        std::string_view suffix) {
+    const std::string given = display_path(folder);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return fail(fmt::format("{} is not a folder", given));
+    const fs::path absolute = fs::absolute(folder, ec);
+    if (ec) return fail(Error(ec.message()).context(fmt::format("cannot find {}", given)));
+    fs::path matter = fs::absolute(project_folder(project), ec);
+    if (ec) matter = project_folder(project);
+
+    auto below = parts_below(absolute, matter);
+    if (!below) {
+        auto resolved_folder = resolved(absolute);
+        auto resolved_matter = resolved(matter);
+        if (resolved_folder && resolved_matter) below = parts_below(*resolved_folder, *resolved_matter);
+    }
+    std::string stored;
+    if (!below) {
+        stored = display_path(absolute);
+    } else if (below->empty()) {
+        stored = std::string(".");  // not from a literal: GCC 12 warns falsely (-Wrestrict)
+    } else if (below->front() == ".vantorel") {
+        return fail(fmt::format("{} holds the app's own files", given));
+    } else if (std::find(below->begin(), below->end(), fs::path("..")) != below->end()) {
+        stored = display_path(absolute);
+    } else {
+        for (const fs::path& part : *below) {
+            if (!stored.empty()) stored += '/';
+            stored += display_path(part);
+        }
+    }
+
+    for (std::size_t i = 0; i < project.documents.size(); ++i)
+        if (same_path(document_folder_path(project, i), folder))
+            return fail(fmt::format("{} is already the folder of {}", given, project.documents[i].name));
+
+    std::string document_name;
+    const std::string trimmed = name ? trim_whitespace(*name) : std::string();
+    if (!trimmed.empty()) {
+        if (has_document_named(project, trimmed))
+            return fail(fmt::format("the project already has a document named {}", trimmed));
+        document_name = trimmed;
+    } else {
+        // A path ending in ".." has no last part to name the document by.
+        const std::vector<fs::path> parts = path_parts(absolute.relative_path());
+        const std::string last =
+            parts.empty() || parts.back() == ".." ? project.name : display_path(parts.back());
+        document_name = last;
+        if (has_document_named(project, last)) {
+            document_name = stored;
+            for (std::size_t n = 2; has_document_named(project, document_name); ++n)
+                document_name = fmt::format("{} ({})", last, n);
+        }
+    }
+
+    Document document;
+    document.name = std::move(document_name);
+    document.folder = std::move(stored);
+    project.documents.push_back(std::move(document));
+    const std::size_t index = project.documents.size() - 1;
+    FolderChanges dropped;
+    scan_document_folder(project, index, suffix, dropped);
+    return index;
+}
+
+Result<std::size_t> add_version_file(Project& project, std::size_t document, const fs::path& file) {
+    const fs::path name_path = file.filename();
+    if (name_path.empty()) return fail("not a file");
+    const std::string name = display_path(name_path);
+    if (!is_document_file(name))
+        return fail(fmt::format("{} is not a Word document or a PowerPoint presentation", name));
+    if (!is_recordable_name(name_path)) return fail(fmt::format("{} cannot be a version's file name", name));
+
+    const fs::path folder = document_folder_path(project, document);
+    Document& target = project.documents[document];
+    fs::path parent = file.parent_path();
+    if (parent.empty()) parent = ".";
+    std::string recorded;
+    if (same_path(parent, folder)) {
+        for (std::size_t i = 0; i < target.versions.size(); ++i)
+            if (target.versions[i].file == name) return i;
+        recorded = name;
+    } else {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) return fail(cannot_create(folder, ec));
+        recorded = unique_file_name(folder, name);
+        if (Status copied = copy_version_file(file, folder / recorded); !copied)
+            return fail(std::move(copied.error())
+                            .context(fmt::format("cannot copy {} to {}", display_path(file), display_path(folder))));
+    }
+    Version version = version_from_file(recorded, folder / recorded);
+    remove_string(target.ignored, recorded);
+    target.versions.push_back(std::move(version));
+    return target.versions.size() - 1;
+}
+
+Version version_from_file(std::string_view name, const fs::path& path) {
+    Version version;
+    version.file = std::string(name);
+    version.label = file_stem(name);
+    std::error_code ec;
+    const fs::file_time_type modified = fs::last_write_time(path, ec);
+    if (!ec) version.date = local_date(modified);
+    version.added = now_utc_text();
+    version.hash = file_content_hash(path).value_or("");
+    return version;
+}
+
+void scan_document_folder(Project& project, std::size_t document, std::string_view suffix, FolderChanges& changes) {
+    const fs::path folder = document_folder_path(project, document);
+    Document& target = project.documents[document];
+    auto recorded = [&](const std::string& name) {
+        return std::any_of(target.versions.begin(), target.versions.end(),
+                           [&](const Version& v) { return v.file == name; });
+    };
+    std::vector<DirDocument> candidates;
+    for (DirDocument& entry : collect_dir_documents(folder)) {
+        if (recorded(entry.name)) continue;
+        if (std::find(target.ignored.begin(), target.ignored.end(), entry.name) != target.ignored.end()) continue;
+        if (has_output_suffix(entry.name, suffix)) continue;
+        candidates.push_back(std::move(entry));
+    }
+
+    // A candidate's hash is read at most once per scan; none when unreadable.
+    std::map<std::string, std::optional<std::string>> hashes;
+    auto hash_of = [&](const std::string& name) -> const std::optional<std::string>& {
+        auto it = hashes.find(name);
+        if (it == hashes.end()) it = hashes.emplace(name, file_content_hash(folder / name)).first;
+        return it->second;
+    };
+    for (Version& version : target.versions) {
+        if (is_existing_file(folder / version.file)) continue;
+        auto match = candidates.end();
+        if (!version.hash.empty())
+            match = std::find_if(candidates.begin(), candidates.end(), [&](const DirDocument& c) {
+                const auto& hash = hash_of(c.name);
+                return hash && *hash == version.hash;
+            });
+        if (match == candidates.end()) {
+            changes.missing.push_back({document, version.file});
+            continue;
+        }
+        std::string new_name = std::move(match->name);
+        candidates.erase(match);
+        changes.renamed.push_back({document, version.file, new_name});
+        if (version.label == file_stem(version.file)) version.label = file_stem(new_name);
+        version.file = std::move(new_name);
+    }
+
+    std::stable_sort(candidates.begin(), candidates.end(), [](const DirDocument& a, const DirDocument& b) {
+        if (a.modified.has_value() != b.modified.has_value()) return !a.modified.has_value();
+        if (a.modified && *a.modified != *b.modified) return *a.modified < *b.modified;
+        return natural_order(a.name, b.name) < 0;
+    });
+    for (const DirDocument& candidate : candidates) {
+        target.versions.push_back(version_from_file(candidate.name, folder / candidate.name));
+        changes.added.push_back({document, candidate.name});
+    }
+}
+
+void find_document_folders(const fs::path& folder, std::string_view prefix, int depth, std::vector<std::string>& found) {
+    if (depth > max_folder_depth) return;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        // A link to a folder is not descended into.
+        std::error_code entry_ec;
+        if (it->symlink_status(entry_ec).type() != fs::file_type::directory) continue;
+        const std::string name = display_path(it->path().filename());
+        if (name.starts_with('.')) continue;
+        const std::string relative = prefix.empty() ? name : fmt::format("{}/{}", prefix, name);
+        if (!collect_dir_documents(it->path()).empty()) found.push_back(relative);
+        find_document_folders(it->path(), relative, depth + 1, found);
+    }
+}
+
+fs::path join_stored_path(const fs::path& base, std::string_view stored) {
+    const fs::path as_path(stored);
+    if (as_path.is_absolute()) return as_path;
+    fs::path out = base;
+    std::size_t start = 0;
+    while (start <= stored.size()) {
+        std::size_t end = stored.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = stored.size();
+        const std::string_view part = stored.substr(start, end - start);
+        if (!part.empty() && part != ".") out /= fs::path(part);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string file_stem(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(name);
+    return std::string(name.substr(0, dot));
+}
+
+std::optional<std::string> file_content_hash(const fs::path& path) {
+    auto bytes = read_file(path);
+    if (!bytes) return std::nullopt;
+    return content_hash(*bytes);
+}
+
+std::string unique_file_name(const fs::path& folder, std::string_view name) {
+    auto free = [&](std::string_view candidate) {
+        std::error_code ec;
+        return !fs::exists(fs::symlink_status(folder / candidate, ec));
+    };
+    if (free(name)) return std::string(name);
+    const std::size_t dot = name.rfind('.');
+    const bool split = dot != std::string_view::npos && dot != 0;
+    const std::string_view stem = split ? name.substr(0, dot) : name;
+    const std::string_view extension = split ? name.substr(dot) : std::string_view();
+    for (std::size_t n = 2;; ++n) {
+        std::string candidate = fmt::format("{} ({}){}", stem, n, extension);
+        if (free(candidate)) return candidate;
+    }
+}
+
+std::string safe_file_name(std::string_view text, std::string_view fallback) {
+    std::string blanked;
+    blanked.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_next(text, i);
+        const char32_t cp = c.code_point;
+        const bool control = cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F);
+        const bool reserved = cp < 0x80 && std::string_view("<>:\"/\\|?*").find(static_cast<char>(cp)) !=
+                                               std::string_view::npos;
+        if (control || reserved)
+            blanked += ' ';
+        else
+            blanked.append(text.substr(i, c.length));
+        i += c.length;
+    }
+    std::string out = collapse_whitespace(blanked);
+    while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+    if (out.empty()) return std::string(fallback);
+    return out;
+}
+
+std::weak_ordering natural_order(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_ascii_digit(a[i]) && is_ascii_digit(b[j])) {
+            auto run = [](std::string_view s, std::size_t& at) {
+                const std::size_t start = at;
+                while (at < s.size() && is_ascii_digit(s[at])) ++at;
+                std::string_view digits = s.substr(start, at - start);
+                while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+                return digits;
+            };
+            const std::string_view da = run(a, i);
+            const std::string_view db = run(b, j);
+            if (da.size() != db.size()) return da.size() < db.size() ? std::weak_ordering::less : std::weak_ordering::greater;
+            if (const int c = da.compare(db); c != 0) return c < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+            continue;
+        }
+        const Utf8Char ca = utf8_next(a, i);
+        const Utf8Char cb = utf8_next(b, j);
+        const std::u32string la = unicode_lower(ca.code_point);
+        const std::u32string lb = unicode_lower(cb.code_point);
+        if (la != lb) return la < lb ? std::weak_ordering::less : std::weak_ordering::greater;
+        i += ca.length;
+        j += cb.length;
+    }
+    if (i < a.size()) return std::weak_ordering::greater;
+    if (j < b.size()) return std::weak_ordering::less;
+    return std::weak_ordering::equivalent;
+}
+
+bool is_document_file(std::string_view name) {
+    if (name.starts_with('.') || name.starts_with("~$")) return false;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view extension = name.substr(dot + 1);
+    return equal_ignoring_ascii_case(extension, "docx") || equal_ignoring_ascii_case(extension, "pptx");
+}
+
+bool has_output_suffix(std::string_view name, std::string_view suffix) {
+    if (suffix.empty()) return false;
+    return unicode_lower(file_stem(name)).ends_with(unicode_lower(suffix));
+}
+
+bool same_path(const fs::path& a, const fs::path& b) {
+    if (path_parts(a) == path_parts(b)) return true;
+    auto ra = resolved(a);
+    auto rb = resolved(b);
+    return ra && rb && path_parts(*ra) == path_parts(*rb);
+}
+
+std::vector<DirDocument> collect_dir_documents(const fs::path& folder) {
+    std::vector<DirDocument> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        const fs::path name = path.filename();
+        if (!is_document_file(display_path(name)) || !is_recordable_name(name)) continue;
+        std::error_code entry_ec;
+        if (!fs::is_regular_file(fs::status(path, entry_ec)) || entry_ec) continue;
+        DirDocument entry;
+        entry.name = name.native();
+        const fs::file_time_type modified = fs::last_write_time(path, entry_ec);
+        if (!entry_ec) entry.modified = modified;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+void remove_string(std::vector<std::string>& list, std::string_view text) {
+    std::erase_if(list, [&](const std::string& entry) { return entry == text; });
+}
+
+}  // namespace vantorel

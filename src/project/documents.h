@@ -1,0 +1,124 @@
+#pragma once
+// Documents and versions of a project: creating a project in a matter
+// folder, adding documents and versions, picking up files saved into a
+// document's folder by hand, and the naming and path helpers the project
+// store shares. Everything changes the `Project` in memory only; saving is
+// the caller's (see edits.h).
+
+#include <compare>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "project/project.h"
+
+namespace vantorel {
+
+// The stem of the files the program writes itself, which scans leave out.
+inline constexpr std::string_view output_suffix = "-redline";
+
+// What scans of document folders found; each scan appends.
+struct FolderChanges {
+    struct Added {
+        std::size_t document = 0;
+        std::string file;
+        bool operator==(const Added&) const = default;
+    };
+    struct Renamed {
+        std::size_t document = 0;
+        std::string old_file;
+        std::string new_file;
+        bool operator==(const Renamed&) const = default;
+    };
+    struct Missing {
+        std::size_t document = 0;
+        std::string file;
+        bool operator==(const Missing&) const = default;
+    };
+    std::vector<Added> added;
+    std::vector<Renamed> renamed;
+    std::vector<Missing> missing;
+
+    bool operator==(const FolderChanges&) const = default;
+};
+
+// A document file of a folder listing.
+struct DirDocument {
+    std::string name;
+    std::optional<std::filesystem::file_time_type> modified;  // none when it cannot be read
+};
+
+// Creates the folder when needed and a project in it with a document for
+// every subfolder that holds documents, their files as versions; writes it.
+Result<Project> create_project_file(const std::filesystem::path& folder, std::string_view name);
+
+// A new, empty document with a new folder; its index.
+Result<std::size_t> create_document(Project& project, std::string_view name);
+
+// An existing folder taken over as a document, its document files recorded
+// as versions; its index.
+Result<std::size_t> add_document_folder(Project& project, const std::filesystem::path& folder,
+                                        std::optional<std::string_view> name, std::string_view suffix);
+
+// Records a file as the newest version of a document, copying it in under a
+// free name (its modification time kept) when it lies elsewhere; the
+// version's index, that of the existing version when the file is recorded.
+Result<std::size_t> add_version_file(Project& project, std::size_t document, const std::filesystem::path& file);
+
+// The record of a file: label its stem, date its local modification day,
+// added now, hash of its bytes.
+Version version_from_file(std::string_view name, const std::filesystem::path& path);
+
+// Brings a document's versions up to date with its folder: files renamed by
+// hand are followed by their content hash, new files become versions
+// (earliest modified first), files gone are reported.
+void scan_document_folder(Project& project, std::size_t document, std::string_view suffix, FolderChanges& changes);
+
+// Appends the "/"-joined paths, relative to `folder`, of the folders below
+// it that hold document files, a folder before its subfolders, down to
+// eight levels. Callers start with an empty prefix and depth 0.
+void find_document_folders(const std::filesystem::path& folder, std::string_view prefix, int depth,
+                           std::vector<std::string>& found);
+
+// The folder a stored folder text names: an absolute text as it is, else
+// its parts (split at "/" and "\", empty and "." parts skipped) below `base`.
+std::filesystem::path join_stored_path(const std::filesystem::path& base, std::string_view stored);
+
+// The name before its last "."; the whole name when that "." is its first character.
+std::string file_stem(std::string_view name);
+
+// The 64-bit FNV-1a of the file's bytes as 16 lowercase hexadecimal digits.
+std::optional<std::string> file_content_hash(const std::filesystem::path& path);
+
+// The name, or "{stem} ({n}){extension}" for the first n from 2 that is free in the folder.
+std::string unique_file_name(const std::filesystem::path& folder, std::string_view name);
+
+// A name fit for a file or folder: control characters and <>:"/\|?* become
+// blanks, white space is collapsed, trailing dots and blanks go; the default
+// when nothing is left.
+std::string safe_file_name(std::string_view text, std::string_view fallback);
+
+// Digit runs compared by value, other characters by their lower case.
+std::weak_ordering natural_order(std::string_view a, std::string_view b);
+
+// A .docx or .pptx that is neither hidden nor an Office lock file.
+bool is_document_file(std::string_view name);
+
+// True when the lower-cased stem ends with the lower-cased suffix (never for an empty suffix).
+bool has_output_suffix(std::string_view name, std::string_view suffix);
+
+// Equal part by part, or the same once both are resolved through the file system.
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The document files of a folder with their modification times, in listing
+// order; a folder that cannot be listed has none.
+std::vector<DirDocument> collect_dir_documents(const std::filesystem::path& folder);
+
+// Removes every entry equal to the text.
+void remove_string(std::vector<std::string>& list, std::string_view text);
+
+}  // namespace vantorel

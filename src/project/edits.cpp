@@ -1,0 +1,152 @@
+#include "project/edits.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "base/file.h"
+#include "comments/word_comments.h"
+#include "compare/options.h"
+#include "project/versions.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Nothing at all at the path: not even a dangling link, which is a file
+// someone put there.
+bool is_absent(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
+}
+
+}  // namespace
+
+Json project_json(const Project& project) {
+    Json documents = Json::array();
+    for (std::size_t d = 0; d < project.documents.size(); ++d) {
+        const Document& document = project.documents[d];
+        Json versions = Json::array();
+        for (std::size_t v = 0; v < document.versions.size(); ++v) {
+            const Version& version = document.versions[v];
+            Json entry = Json::object();
+            entry["number"] = v + 1;
+            entry["file"] = version.file;
+            entry["path"] = display_path(version_path(project, d, v));
+            entry["label"] = version.label;
+            entry["party"] = version.party;
+            entry["date"] = version.date;
+            entry["note"] = version.note;
+            entry["ours"] = is_our_party(project, version.party);
+            entry["exists"] = version_file_exists(project, d, v);
+            versions.push_back(std::move(entry));
+        }
+        Json entry = Json::object();
+        entry["number"] = d + 1;
+        entry["name"] = document.name;
+        entry["folder"] = display_path(document_folder_path(project, d));
+        entry["versions"] = std::move(versions);
+        documents.push_back(std::move(entry));
+    }
+    Json out = Json::object();
+    out["name"] = project.name;
+    out["project_file"] = display_path(project.path);
+    out["our_party"] = project.our_party;
+    out["documents"] = std::move(documents);
+    return out;
+}
+
+Result<Project> reread_project(const Project& project) {
+    auto loaded = load_project(project.path);
+    if (loaded) return loaded;
+    if (is_absent(project.path)) return clone_project(project);
+    return loaded;
+}
+
+Status save_edited_project(Project& project) {
+    project.saved = now_utc_text();
+    return store_project(project);
+}
+
+Result<FolderChanges> refresh_project(Project& project) {
+    return edit_project(project, [](Project& p) -> Result<FolderChanges> {
+        FolderChanges changes;
+        for (std::size_t i = 0; i < p.documents.size(); ++i) scan_document_folder(p, i, output_suffix, changes);
+        return changes;
+    });
+}
+
+Result<NewVersion> commit_new_version(Project& project, std::string_view document, std::string_view file, bool create,
+                                      bool ours, VersionFields fields) {
+    return edit_project(project, [&](Project& p) -> Result<NewVersion> {
+        if (ours) {
+            if (p.our_party.empty())
+                return fail("the project does not say which party we act for; call set_our_party first");
+            fields.party = p.our_party;
+        }
+        auto index = resolve_document(p, document);
+        if (!index) {
+            if (!create) return std::unexpected(std::move(index.error()));
+            index = create_document(p, document);
+            if (!index) return std::unexpected(std::move(index.error()));
+        }
+        auto version = add_version_file(p, *index, fs::path(file));
+        if (!version) return std::unexpected(std::move(version.error()));
+        Version& added = p.documents[*index].versions[*version];
+        if (fields.label) added.label = *fields.label;
+        if (fields.party) added.party = *fields.party;
+        if (fields.date) added.date = *fields.date;
+        if (fields.note) added.note = *fields.note;
+        return NewVersion{*index, *version};
+    });
+}
+
+Result<std::size_t> commit_new_document(Project& project, std::optional<std::string_view> folder,
+                                        std::optional<std::string_view> name) {
+    return edit_project(project, [&](Project& p) -> Result<std::size_t> {
+        if (folder) return add_document_folder(p, fs::path(*folder), name, output_suffix);
+        if (name) return create_document(p, *name);
+        return fail("give the document's name, or the folder to add as a document");
+    });
+}
+
+Result<std::size_t> commit_working_copy(Project& project, std::size_t document, std::string_view file,
+                                        std::string_view note) {
+    return edit_project(project, [&](Project& p) -> Result<std::size_t> {
+        if (document >= p.documents.size())
+            return fail(no_such_document_error(p, std::to_string(document + 1)));
+        auto version = add_version_file(p, document, fs::path(file));
+        if (!version) return version;
+        Version& added = p.documents[document].versions[*version];
+        added.label = "Working copy";
+        added.party = p.our_party;
+        added.note = std::string(note);
+        return version;
+    });
+}
+
+Status commit_our_party(Project& project, std::string_view party) {
+    return edit_project(project, [&](Project& p) -> Status {
+        p.our_party = trim_whitespace(party);
+        return {};
+    });
+}
+
+Status commit_project_setup(Project& project, std::optional<std::string_view> our_party,
+                            const std::vector<std::string>& documents) {
+    return edit_project(project, [&](Project& p) -> Status {
+        if (our_party) p.our_party = trim_whitespace(*our_party);
+        for (const std::string& name : documents) {
+            if (resolve_document(p, name)) continue;
+            if (auto created = create_document(p, name); !created) return std::unexpected(std::move(created.error()));
+        }
+        return {};
+    });
+}
+
+}  // namespace vantorel

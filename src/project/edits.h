@@ -1,0 +1,93 @@
+#pragma once
+// The project as JSON for listings, and the edits of a project: each one
+// re-reads the project file, applies its one change to what it read, stamps
+// the time of saving, writes the whole file atomically, and only then
+// replaces the caller's copy. A change another program made to the file
+// since the caller opened it is thereby kept.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/result.h"
+#include "project/documents.h"
+#include "project/project.h"
+
+namespace vantorel {
+
+// {"name", "project_file", "our_party", "documents": [{"number", "name",
+// "folder", "versions": [{"number", "file", "path", "label", "party",
+// "date", "note", "ours", "exists"}]}]}, numbers from 1, folders and paths
+// in full. Reads the disk only to tell whether each version's file exists.
+nlohmann::ordered_json project_json(const Project& project);
+
+// The project file as it stands on disk, to apply an edit to. Only a file
+// that is not there is replaced by a copy of the caller's project; one that
+// cannot be read or is no project (damaged, from a newer version) fails the
+// edit, so that it is never overwritten with what the caller last saw.
+Result<Project> reread_project(const Project& project);
+
+// Stamps `saved` and writes the project.
+Status save_edited_project(Project& project);
+
+// Applies `step` (Project& -> Result<T>) to the re-read project, saves it,
+// and on success moves it into `project`. A failed step or write leaves the
+// file and `project` as they were.
+template <typename Step>
+auto edit_project(Project& project, Step&& step) -> std::invoke_result_t<Step&, Project&> {
+    auto reread = reread_project(project);
+    if (!reread) return std::unexpected(std::move(reread.error()));
+    auto result = step(*reread);
+    if (!result) return result;
+    if (Status saved = save_edited_project(*reread); !saved) return std::unexpected(std::move(saved.error()));
+    project = std::move(*reread);
+    return result;
+}
+
+// Values for a new version's fields; a field without one keeps what the
+// file gave it. Applied in the order label, party, date, note.
+struct VersionFields {
+    std::optional<std::string> label;
+    std::optional<std::string> party;
+    std::optional<std::string> date;
+    std::optional<std::string> note;
+};
+
+struct NewVersion {
+    std::size_t document = 0;
+    std::size_t version = 0;
+
+    bool operator==(const NewVersion&) const = default;
+};
+
+// Scans every document's folder.
+Result<FolderChanges> refresh_project(Project& project);
+
+// Adds a file as the newest version of the named document (created first
+// when `create` and it is missing); `ours` makes our party the version's party.
+Result<NewVersion> commit_new_version(Project& project, std::string_view document, std::string_view file, bool create,
+                                      bool ours, VersionFields fields);
+
+// An existing folder taken over as a document, or a new document by name.
+Result<std::size_t> commit_new_document(Project& project, std::optional<std::string_view> folder,
+                                        std::optional<std::string_view> name);
+
+// Records a working copy written into the document's folder as its newest
+// version, labelled "Working copy", from our party, with the note.
+Result<std::size_t> commit_working_copy(Project& project, std::size_t document, std::string_view file,
+                                        std::string_view note);
+
+// Sets our party, trimmed; a blank party clears it.
+Status commit_our_party(Project& project, std::string_view party);
+
+// Sets our party when given and creates each named document that does not exist.
+Status commit_project_setup(Project& project, std::optional<std::string_view> our_party,
+                            const std::vector<std::string>& documents);
+
+}  // namespace vantorel

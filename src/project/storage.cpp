@@ -1,0 +1,67 @@
+#include "project/storage.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* environment(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
+Status write_bytes_atomically(const fs::path& path, std::string_view bytes) {
+    const fs::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(parent))));
+    }
+    fs::path temporary = path;
+    temporary += ".tmp";
+    return write_context(replace_file(path, bytes, temporary), path);
+}
+
+Status write_file_atomically(const fs::path& path, std::string bytes) {
+    const std::string owned = std::move(bytes);
+    return write_bytes_atomically(path, owned);
+}
+
+std::optional<DataDirs> app_data_dirs() {
+    const char* local = environment("LOCALAPPDATA");
+    const char* roaming = environment("APPDATA");
+    if (local) {
+        const fs::path local_path(local);
+        if (roaming)
+            return DataDirs{fs::path(roaming) / "Vantorel", {local_path / "Vantorel", local_path / "Brindlework"}};
+        return DataDirs{local_path / "Vantorel", {local_path / "Brindlework"}};
+    }
+    if (roaming) return std::nullopt;
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    // The XDG base directories: a relative $XDG_DATA_HOME is to be ignored.
+    if (const char* data_home = environment("XDG_DATA_HOME"); data_home && fs::path(data_home).is_absolute())
+        return DataDirs{fs::path(data_home) / "Vantorel", {}};
+    if (const char* home = environment("HOME"); home && *home)
+        return DataDirs{fs::path(home) / ".local" / "share" / "Vantorel", {}};
+    return std::nullopt;
+#endif
+}
+
+std::optional<fs::path> default_reviews_dir() {
+    if (const char* folder = environment("VANTOREL_REVIEWS_DIR")) return fs::path(folder);
+    if (auto dirs = app_data_dirs()) return dirs->primary / "reviews";
+    return std::nullopt;
+}
+
+fs::path reviews_dir(const Project& project) { return project_folder(project) / ".vantorel" / "reviews"; }
+
+}  // namespace vantorel

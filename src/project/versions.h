@@ -1,0 +1,107 @@
+#pragma once
+// Versions named in words, the party a version came from, the version a
+// returned draft answers, each document's default comparison, and the
+// paths, captions and display names of versions. Reads the project only.
+//
+// Document and version indices count from 0 and must be in range: callers
+// resolve them first with resolve_document and resolve_version_name.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/result.h"
+#include "project/project.h"
+#include "review/review.h"
+
+namespace vantorel {
+
+// Two versions of one document to compare.
+struct VersionPair {
+    std::string document;  // the document's name
+    std::filesystem::path original;
+    std::filesystem::path revised;
+    std::string original_caption;
+    std::string revised_caption;
+    // A draft from the other side against the last version we sent before it.
+    bool mark_untracked = false;
+
+    bool operator==(const VersionPair&) const = default;
+};
+
+struct DocumentPair {
+    std::size_t document = 0;
+    VersionPair pair;
+
+    bool operator==(const DocumentPair&) const = default;
+};
+
+struct LeftOut {
+    std::size_t document = 0;
+    std::string reason;  // shown beside the document's name
+
+    bool operator==(const LeftOut&) const = default;
+};
+
+struct DefaultComparisons {
+    std::vector<DocumentPair> pairs;   // in document order
+    std::vector<LeftOut> left_out;     // in document order
+
+    bool operator==(const DefaultComparisons&) const = default;
+};
+
+// A pair to compare, or the reason there is none.
+using DefaultComparison = std::variant<VersionPair, std::string>;
+
+// Keywords (latest, first, previous, sent …), numbers (2, +2, v2, -1 from
+// the newest), then labels, then file names or stems, ignoring ASCII case.
+Result<std::size_t> resolve_version_name(const Project& project, std::size_t document, std::string_view name);
+
+// The version the given one answers: for a draft from the other side, our
+// last version before it; otherwise the one before it.
+std::optional<std::size_t> answered_version(const Project& project, std::size_t document, std::size_t version);
+
+// The party, trimmed, equals our party under Unicode lower-casing; never
+// when our party is not set.
+bool is_our_party(const Project& project, std::string_view party);
+
+// Our party is set, the version's party is not blank and is not ours.
+bool is_from_other_side(const Project& project, std::size_t document, std::size_t version);
+
+// The newest version from our party among the first `count`.
+std::optional<std::size_t> last_sent_before(const Project& project, std::size_t document, std::size_t count);
+
+DefaultComparison default_comparison(const Project& project, std::size_t document);
+
+// Every document's default comparison, or only the chosen ones' when any are chosen.
+DefaultComparisons default_comparisons(const Project& project, const std::vector<std::size_t>& chosen);
+
+std::filesystem::path document_folder_path(const Project& project, std::size_t document);
+std::filesystem::path version_path(const Project& project, std::size_t document, std::size_t version);
+// The version's file is there and is not a folder.
+bool version_file_exists(const Project& project, std::size_t document, std::size_t version);
+// A path in the document's folder under a name that is free there; nothing is created.
+std::filesystem::path new_file_path_in_document(const Project& project, std::size_t document,
+                                                std::string_view file_name);
+
+// "v3 · Their comments", or "v3" for a blank label.
+std::string version_caption(const Project& project, std::size_t document, std::size_t version);
+// "Lease · v3 Sent", or "Lease · v3" for an empty label.
+std::string version_display_name(const Project& project, std::size_t document, std::size_t version);
+
+// The stored review of comparing two files of the document (the older
+// first), from the project's reviews folder; none on any failure.
+std::optional<Review> load_version_pair_review(const Project& project, std::size_t document, std::string_view first,
+                                               std::string_view second);
+
+// "{document} has no version {name} ({n} version{s})".
+Error no_such_version_error(const Project& project, std::size_t document, std::string_view name);
+
+// "{display name} is the first version; name the version to compare it with".
+Error first_version_error(const Project& project, std::size_t document, std::size_t version);
+
+}  // namespace vantorel

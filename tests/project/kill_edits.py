@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Kills project edits with SIGKILL at random moments and checks that the
+project file loads after every kill and holds either the state before the
+edit or the state the edit wrote."""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+EDITS = 200
+DOCUMENTS = 30
+
+
+def main():
+    helper, workdir = sys.argv[1], sys.argv[2]
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    project = os.path.join(workdir, "deal.vantorel")
+    subprocess.run([helper, "init", project, str(DOCUMENTS)], check=True)
+    server = subprocess.Popen([helper, "serve", project], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def edit(party, delay_us):
+        server.stdin.write(f"edit {party} {delay_us}\n")
+        server.stdin.flush()
+        reply = server.stdout.readline().split()
+        if len(reply) != 3 or reply[0] not in ("killed", "finished"):
+            sys.exit(f"edit to {party}: {' '.join(reply) or 'no reply'}")
+        return reply[0], reply[1], int(reply[2])
+
+    # How long a whole edit takes, so that kills land anywhere from its
+    # re-read of the file to its rename.
+    state = "state-0"
+    times = []
+    for i in range(5):
+        outcome, found, took = edit(f"calibrate-{i}", 0)
+        if found != f"calibrate-{i}":
+            sys.exit(f"an edit that was not killed left {found!r}")
+        times.append(took)
+        state = found
+    # Kills fall anywhere up to a little past a typical edit's end.
+    window = sorted(times)[len(times) // 2] * 1.2
+
+    rng = random.Random(20240301)
+    killed_before_rename = killed_after_rename = killed_writing = 0
+    for i in range(1, EDITS + 1):
+        party = f"state-{i}"
+        outcome, found, _ = edit(party, rng.randint(1, int(window)))
+        if found not in (state, party):
+            sys.exit(f"after edit {i} the file holds {found!r}, neither {state!r} nor {party!r}")
+        if outcome == "killed":
+            if found == party:
+                killed_after_rename += 1
+            else:
+                killed_before_rename += 1
+            # A temporary file left behind: the kill came while the new content was written.
+            killed_writing += os.path.exists(project + ".tmp")
+        state = found
+
+    # A clean edit afterwards leaves nothing beside the project file.
+    outcome, found, _ = edit("final", 0)
+    server.stdin.close()
+    if server.wait() != 0 or found != "final":
+        sys.exit("the edit after the kills failed")
+    leftovers = [name for name in os.listdir(workdir) if name != "deal.vantorel"]
+    if leftovers:
+        sys.exit(f"files left beside the project: {leftovers}")
+    print(f"{EDITS} edits killed within {int(window)} us: {killed_before_rename} before their rename "
+          f"({killed_writing} of them while writing), {killed_after_rename} after it; the project loaded "
+          "after every one, in the old or the new state")
+    if killed_before_rename < EDITS // 4:
+        sys.exit("too few edits were killed half-way for the test to mean anything")
+    shutil.rmtree(workdir)
+
+
+if __name__ == "__main__":
+    main()
