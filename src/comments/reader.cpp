@@ -36,29 +36,24 @@ std::string paragraph_text(const StoryContext& context, const XmlElement& elemen
 
 }  // namespace
 
-Result<std::optional<std::string>> document_part_path(const Package& package, std::string_view relationship_type,
-                                                      std::string_view default_part_name) {
-    constexpr std::string_view document = "word/document.xml";
-    auto relationships = read_relationships(package, document);
-    if (!relationships) return std::unexpected(std::move(relationships.error()));
-    std::string name(default_part_name);
-    for (const auto& relationship : *relationships) {
-        if (relationship.rel_type == relationship_type && !relationship.external) {
-            name = resolve_part_target(document, relationship.target);
-            break;
-        }
-    }
-    if (!has_part(package, name)) return std::optional<std::string>();
-    return std::optional<std::string>(std::move(name));
+std::optional<std::string> document_part_path(const Package& package, const PackageInfo& info,
+                                              std::string_view relationship_type, std::string_view default_part_name) {
+    std::string name = related_part_name(info, relationship_type, default_part_name);
+    if (!has_part(package, name)) return std::nullopt;
+    return name;
 }
 
 Result<std::vector<WordComment>> read_word_comments(const Package& package) {
-    auto comments_part = document_part_path(package, comments_relationship_type, default_comments_part);
-    if (!comments_part) return std::unexpected(std::move(comments_part.error()));
+    PackageInfo info{main_part(package).value_or(MainPart{std::string(word_main_part)}), {}};
+    auto relationships = read_relationships(package, info.main.name);
+    if (!relationships) return std::unexpected(std::move(relationships.error()));
+    info.relationships = std::move(*relationships);
+    const std::optional<std::string> comments_part =
+        document_part_path(package, info, comments_relationship_type, default_comments_part);
     std::vector<WordComment> comments;
-    if (!*comments_part) return comments;
+    if (!comments_part) return comments;
 
-    auto root = read_xml_part(package, **comments_part);
+    auto root = read_xml_part(package, *comments_part);
     if (!root) return std::unexpected(std::move(root.error()));
 
     // Paragraph id of a comment's last paragraph -> its position; replies name
@@ -95,12 +90,11 @@ Result<std::vector<WordComment>> read_word_comments(const Package& package) {
         comments.push_back(std::move(comment));
     }
 
-    auto extended_part =
-        document_part_path(package, comments_extended_relationship_type, default_comments_extended_part);
-    if (!extended_part) return std::unexpected(std::move(extended_part.error()));
-    if (!*extended_part) return comments;
+    const std::optional<std::string> extended_part =
+        document_part_path(package, info, comments_extended_relationship_type, default_comments_extended_part);
+    if (!extended_part) return comments;
     // Threads and done marks are extras: a damaged part leaves them out.
-    auto extended = read_xml_part(package, **extended_part);
+    auto extended = read_xml_part(package, *extended_part);
     if (!extended) return comments;
 
     for (const auto& node : extended->children) {

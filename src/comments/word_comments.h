@@ -43,15 +43,15 @@ struct WordComment {
 
 // The comments of word/comments.xml in their order. A package without a
 // comments part gives an empty list. Errors: those of reading the
-// relationships of word/document.xml or the comments part, unchanged, and
+// relationships of the main part or the comments part, unchanged, and
 // "a comment without an id". An unreadable commentsExtended part is ignored.
 Result<std::vector<WordComment>> read_word_comments(const Package& package);
 
-// The part word/document.xml points to by the first internal relationship of
+// The part the main part points to by the first internal relationship of
 // this type (else the default name), when the package holds it; none
-// otherwise. Errors: those of reading the relationships.
-Result<std::optional<std::string>> document_part_path(const Package& package, std::string_view relationship_type,
-                                                      std::string_view default_part_name);
+// otherwise.
+std::optional<std::string> document_part_path(const Package& package, const PackageInfo& info,
+                                              std::string_view relationship_type, std::string_view default_part_name);
 
 // Appends the whole text content of every "a:t" element among the nodes
 // (not searched below them).

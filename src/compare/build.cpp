@@ -24,8 +24,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr std::string_view document_part = "word/document.xml";
-
 struct NoteKind {
     std::string_view part;
     std::string_view element;
@@ -118,7 +116,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
         root.attributes = original_root->attributes;
         root.children = original_root->children;
         drop_ordinary_notes(root.children, kind);
-        add_part_relationship(redline, document_part, names.relationship_type, names.part);
+        add_part_relationship(redline, context.revised_info.main.name, names.relationship_type, names.part);
         if (Status status = add_content_type_override(redline, names.part, names.content_type); !status) return status;
     }
     if (original_root) merge_namespaces(root, *original_root);
@@ -198,24 +196,24 @@ struct BodySide {
     Result<XmlElement> root;
     Result<SectionStoryRefs> sections;
     std::uint64_t section_breaks = 0;
-    Result<RelationshipKeys> keys;
+    RelationshipKeys keys;
 };
 
-BodySide parse_body_side(const Package& package) {
+BodySide parse_body_side(const Package& package, const PackageInfo& info) {
     BodySide side;
-    side.root = read_xml_part(package, document_part);
+    side.root = read_xml_part(package, info.main.name);
     if (!side.root) return side;
-    side.sections = section_story_refs_of(*side.root, package);
+    side.sections = section_story_refs_of(*side.root, info);
     if (const XmlElement* body = child(*side.root, "w:body")) side.section_breaks = count_section_breaks(*body);
     resolve_revisions(*side.root, accept_all);
-    side.keys = relationship_content_keys(package, document_part);
+    side.keys = relationship_content_keys(package, info.main.name, info.relationships);
     return side;
 }
 
 // The model holds copies of everything it needs: the tree is released as
 // soon as the model is read.
 Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_counter, bool revised) {
-    Result<DocumentModel> model = parse_document_body(*side.root, ParseContext{*side.keys, wrapper_counter, revised});
+    Result<DocumentModel> model = parse_document_body(*side.root, ParseContext{side.keys, wrapper_counter, revised});
     *side.root = XmlElement();
     return model;
 }
@@ -291,6 +289,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
                               bool merge_comments) {
     if (Status status = require_word_document(original, "A redline"); !status) return fail(std::move(status.error()));
     if (Status status = require_word_document(revised, "A redline"); !status) return fail(std::move(status.error()));
+    Result<PackageInfo> original_info = read_package_info(original);
+    if (!original_info) return fail(std::move(original_info.error()));
+    Result<PackageInfo> revised_info = read_package_info(revised);
+    if (!revised_info) return fail(std::move(revised_info.error()));
 
     // The id scans read every part of the revised package: they run beside
     // the parsing, and the context waits for them.
@@ -303,20 +305,20 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     // own tree and package. The namespace merge needs both parsed roots and
     // must see the original before its model is read, so it stands between
     // the two halves.
-    std::future<BodySide> original_parsed = run_beside([&original] { return parse_body_side(original); });
-    BodySide revised_side = parse_body_side(revised);
+    std::future<BodySide> original_parsed =
+        run_beside([&original, &original_info] { return parse_body_side(original, *original_info); });
+    BodySide revised_side = parse_body_side(revised, *revised_info);
     BodySide original_side = original_parsed.get();
     if (!original_side.root) return fail(std::move(original_side.root.error()));
     if (!revised_side.root) return fail(std::move(revised_side.root.error()));
     const auto [first_revision_id, first_drawing_id] = starting_ids.get();
-    RedlineContext context{options, {}, original, revised, first_revision_id, first_drawing_id, 0, merge_comments};
+    RedlineContext context{options,           {}, original, revised, first_revision_id, first_drawing_id, 0,
+                           merge_comments,    std::move(*original_info), std::move(*revised_info)};
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
                            revised_side.section_breaks};
     merge_namespaces(*revised_side.root, *original_side.root);
-    if (!original_side.keys) return fail(std::move(original_side.keys.error()));
-    if (!revised_side.keys) return fail(std::move(revised_side.keys.error()));
     // Wrapper ids need only be distinct within the comparison: the revised
     // reading numbers its wrappers from far above any count the original
     // can reach, so the two readings share no counter.
@@ -329,15 +331,19 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));
     if (!revised_model) return fail(std::move(revised_model.error()).context("revised document"));
     context.wrapper_counter = revised_wrappers;
-    Result<PartImporter> importer = open_part_importer(original, redline.package, document_part, document_part);
-    if (!importer) return fail(std::move(importer.error()));
-    importer->next_drawing_id = context.next_drawing_id;
+    // The redline is still a copy of the revised package: its main part has
+    // the revised document's relationships.
+    PartImporter importer =
+        open_part_importer(original, redline.package, context.original_info.main.name,
+                           context.original_info.relationships, context.revised_info.main.name,
+                           context.revised_info.relationships);
+    importer.next_drawing_id = context.next_drawing_id;
 
     const std::pair<std::uint64_t, std::uint64_t> note_numbers{max_note_id(revised, 0) + 1, max_note_id(revised, 1) + 1};
-    CommentIdMap comment_ids = merge_comments ? match_word_comments(original, revised) : CommentIdMap{};
+    CommentIdMap comment_ids = merge_comments ? match_word_comments(original, revised, context.revised_info.main.name) : CommentIdMap{};
 
     RedlineWriter writer =
-        with_comment_ids(new_redline_writer(context.options, *importer, context.next_revision_id), comment_ids);
+        with_comment_ids(new_redline_writer(context.options, importer, context.next_revision_id), comment_ids);
     writer.note_numbers = note_numbers;
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
     // Freeing a model takes about as long as reading it: the original's is
@@ -360,15 +366,15 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
 
     // Committed before the comments step adds its relationships to the same
     // relationships part, which the importer would otherwise overwrite.
-    if (importer->next_drawing_id) context.next_drawing_id = *importer->next_drawing_id;
-    if (Status status = commit_relationships(std::move(*importer), redline.package); !status)
+    if (importer.next_drawing_id) context.next_drawing_id = *importer.next_drawing_id;
+    if (Status status = commit_relationships(std::move(importer), redline.package); !status)
         return fail(std::move(status.error()));
 
     if (!comment_ids.empty()) {
-        if (Status status = merge_original_comments(redline.package, document, original, comment_ids); !status)
+        if (Status status = merge_original_comments(redline.package, context.revised_info.main.name, document, original, comment_ids); !status)
             return fail(std::move(status.error()));
     }
-    write_xml_part(redline.package, document_part, document);
+    write_xml_part(redline.package, context.revised_info.main.name, document);
 
     for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{1}})
         if (Status status = redline_notes(context, redline.package, writer, kind); !status)

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view comments_part = "word/comments.xml";
 constexpr std::string_view extended_part = "word/commentsExtended.xml";
-constexpr std::string_view document_part = "word/document.xml";
 constexpr std::string_view comments_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 constexpr std::string_view extended_relationship_type =
@@ -67,7 +66,7 @@ CommentContentKey comment_content_key(const XmlElement& comment) {
     return {std::move(author), move_text_key(joined)};
 }
 
-CommentIdMap match_word_comments(const Package& original, const Package& revised) {
+CommentIdMap match_word_comments(const Package& original, const Package& revised, std::string_view revised_main) {
     CommentIdMap ids;
     const std::optional<XmlElement> original_comments = read_optional(original, comments_part);
     if (!original_comments) return ids;
@@ -87,7 +86,7 @@ CommentIdMap match_word_comments(const Package& original, const Package& revised
     std::optional<std::uint64_t> next;
     const auto next_id = [&]() {
         if (!next) {
-            if (const std::optional<XmlElement> document = read_optional(revised, document_part)) {
+            if (const std::optional<XmlElement> document = read_optional(revised, revised_main)) {
                 std::vector<const XmlElement*> stack{&*document};
                 while (!stack.empty()) {
                     const XmlElement* element = stack.back();
@@ -213,8 +212,8 @@ void strip_relationship_content(XmlElement& element) {
     }
 }
 
-Status merge_original_comments(Package& redline, XmlElement& document_root, const Package& original,
-                               const CommentIdMap& comment_ids) {
+Status merge_original_comments(Package& redline, std::string_view redline_main, XmlElement& document_root,
+                               const Package& original, const CommentIdMap& comment_ids) {
     CommentIdSet new_ids;
     for (const auto& [original_id, new_id] : comment_ids) new_ids.insert(new_id);
 
@@ -232,7 +231,7 @@ Status merge_original_comments(Package& redline, XmlElement& document_root, cons
 
     std::set<std::string, std::less<>> known_ids;
     collect_paragraph_ids(comments_root, known_ids);
-    if (const std::optional<XmlElement> document = read_optional(redline, document_part))
+    if (const std::optional<XmlElement> document = read_optional(redline, redline_main))
         collect_paragraph_ids(*document, known_ids);
 
     std::set<std::string, std::less<>> kept_ids;
@@ -271,7 +270,7 @@ Status merge_original_comments(Package& redline, XmlElement& document_root, cons
 
     write_xml_part(redline, comments_part, comments_root);
     if (!had_comments) {
-        add_part_relationship(redline, document_part, comments_relationship_type, comments_part);
+        add_part_relationship(redline, redline_main, comments_relationship_type, comments_part);
         if (Status status = add_content_type_override(redline, comments_part,
                                                       comments_content_type);
             !status)
@@ -309,7 +308,7 @@ Status merge_original_comments(Package& redline, XmlElement& document_root, cons
     }
     write_xml_part(redline, extended_part, extended_root);
     if (!had_extended) {
-        add_part_relationship(redline, document_part, extended_relationship_type, extended_part);
+        add_part_relationship(redline, redline_main, extended_relationship_type, extended_part);
         if (Status status = add_content_type_override(redline, extended_part,
                                                       extended_content_type);
             !status)

@@ -30,16 +30,18 @@ using CommentIdSet = std::set<std::string, std::less<>>;
 using CommentMarkerMap = std::unordered_map<std::string, CommentMarkerFlags, WriterMapHash, std::equal_to<>>;
 
 // Original comment id -> new id, for the original's comments that the
-// revised document lacks. Never fails: unreadable parts count as absent.
-CommentIdMap match_word_comments(const Package& original, const Package& revised);
+// revised document lacks; `revised_main` is the revised package's main part.
+// Never fails: unreadable parts count as absent.
+CommentIdMap match_word_comments(const Package& original, const Package& revised, std::string_view revised_main);
 
 CommentContentKey comment_content_key(const XmlElement& comment);
 
 // Tidies the carried comment marks of the document root and appends the
 // original comments whose reference is in it. Errors: re-reading the
 // original's comments part, adding a relationship or content-type override.
-Status merge_original_comments(Package& redline, XmlElement& document_root, const Package& original,
-                               const CommentIdMap& comment_ids);
+// `redline_main` is the redline's main part, as stored.
+Status merge_original_comments(Package& redline, std::string_view redline_main, XmlElement& document_root,
+                               const Package& original, const CommentIdMap& comment_ids);
 
 void scan_comment_markers(const XmlElement& element, const CommentIdSet& new_ids, CommentMarkerMap& flags);
 void prune_comment_markers(XmlElement& element, const CommentIdSet& new_ids, const CommentMarkerMap& flags);

@@ -100,8 +100,13 @@ void merge_namespaces(XmlElement& target, XmlElement& source) {
 Result<RelationshipKeys> relationship_content_keys(const Package& package, std::string_view part_name) {
     Result<std::vector<Relationship>> relationships = read_relationships(package, part_name);
     if (!relationships) return fail(std::move(relationships.error()));
+    return relationship_content_keys(package, part_name, *relationships);
+}
+
+RelationshipKeys relationship_content_keys(const Package& package, std::string_view part_name,
+                                           std::span<const Relationship> relationships) {
     RelationshipKeys keys;
-    for (Relationship& relationship : *relationships) {
+    for (const Relationship& relationship : relationships) {
         std::string key;
         if (relationship.external) {
             key = "ext:" + relationship.target;
@@ -112,7 +117,7 @@ Result<RelationshipKeys> relationship_content_keys(const Package& package, std::
             else
                 key = "missing:" + target;
         }
-        keys.insert_or_assign(std::move(relationship.id), std::move(key));
+        keys.insert_or_assign(relationship.id, std::move(key));
     }
     return keys;
 }

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/result.h"
 #include "package/package.h"
 #include "redline/options.h"
 #include "redline/state.h"
+#include "rels/rels.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -27,6 +29,10 @@ struct RedlineContext {
     std::uint64_t next_drawing_id = 1;
     std::uint64_t wrapper_counter = 0;
     bool merge_comments = false;
+    // The main parts and their relationships, read once; the redline is a
+    // copy of the revised package and shares its main part.
+    PackageInfo original_info;
+    PackageInfo revised_info;
 };
 
 // Markup Compatibility namespace (ECMA-376 Part 3).
@@ -42,6 +48,9 @@ void merge_namespaces(XmlElement& target, XmlElement& source);
 // "missing:{part name}", for the relationships of one part. Errors: those of
 // read_relationships.
 Result<RelationshipKeys> relationship_content_keys(const Package& package, std::string_view part_name);
+// The same for relationships of that part already read.
+RelationshipKeys relationship_content_keys(const Package& package, std::string_view part_name,
+                                           std::span<const Relationship> relationships);
 
 // An unsigned 64-bit decimal: one optional leading "+", then digits only.
 std::optional<std::uint64_t> unsigned_decimal(std::string_view text);

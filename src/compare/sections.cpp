@@ -12,7 +12,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr std::string_view document_part = "word/document.xml";
 constexpr std::string_view content_types_part = "[Content_Types].xml";
 constexpr std::string_view header_content_type =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
@@ -66,25 +65,25 @@ bool is_reference_element(const XmlNode& node) {
 
 using PartIds = std::map<std::string, std::string, std::less<>>;
 
-Status rewrite_references(Package& redline_package, XmlElement& root, XmlElement& body,
+Status rewrite_references(Package& redline_package, std::string_view redline_main, XmlElement& root, XmlElement& body,
                           const std::vector<SectionLocation>& locations, const SectionStoryRefs& revised_refs,
                           const std::map<HeaderFooterSlot, std::string>& assignments) {
     SectionStoryRefs final_refs = revised_refs;
     for (const auto& [slot, part] : assignments) final_refs[slot] = part;
 
-    Result<std::vector<Relationship>> relationships = read_relationships(redline_package, document_part);
+    Result<std::vector<Relationship>> relationships = read_relationships(redline_package, redline_main);
     if (!relationships) return fail(std::move(relationships.error()));
     PartIds part_ids;
     PartIds id_parts;
     for (const Relationship& relationship : *relationships) {
         if (relationship.external) continue;
-        std::string part = resolve_part_target(document_part, relationship.target);
+        std::string part = resolve_part_target(redline_main, relationship.target);
         part_ids.emplace(part, relationship.id);
         id_parts.insert_or_assign(relationship.id, std::move(part));
     }
     for (const auto& [slot, part] : assignments) {
         if (part_ids.contains(part)) continue;
-        std::string id = add_part_relationship(redline_package, document_part,
+        std::string id = add_part_relationship(redline_package, redline_main,
                                                slot.is_header ? header_relationship_type : footer_relationship_type,
                                                part);
         part_ids.emplace(part, id);
@@ -136,7 +135,7 @@ Status rewrite_references(Package& redline_package, XmlElement& root, XmlElement
         }
     }
     if (!attr(root, "xmlns:r")) root.attributes.push_back({"xmlns:r", std::string(relationships_namespace)});
-    write_xml_part(redline_package, document_part, root);
+    write_xml_part(redline_package, redline_main, root);
     return {};
 }
 
@@ -241,7 +240,9 @@ Result<SectionInputs> read_section_inputs(const Package& original, const Package
     SectionInputs inputs{section_story_refs(original), section_story_refs(revised), 0};
     if (!inputs.original) return fail(std::move(inputs.original.error()));
     if (!inputs.revised) return fail(std::move(inputs.revised.error()));
-    Result<XmlElement> root = read_xml_part(revised, document_part);
+    Result<PackageInfo> info = read_package_info(revised);
+    if (!info) return fail(std::move(info.error()));
+    Result<XmlElement> root = read_xml_part(revised, info->main.name);
     if (!root) return fail(std::move(root.error()));
     const XmlElement* body = child(*root, "w:body");
     if (!body) return fail("no w:body");
@@ -301,7 +302,7 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
     bool parts_kept = true;
     if (!assignments.empty()) {
         Result<XmlElement> stored = redline_document ? Result<XmlElement>(XmlElement())
-                                                     : read_xml_part(redline_package, document_part);
+                                                     : read_xml_part(redline_package, context.revised_info.main.name);
         if (!stored) return fail(std::move(stored.error()));
         XmlElement* root = redline_document ? redline_document : &*stored;
         std::optional<std::size_t> body_index;
@@ -315,7 +316,7 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
         XmlElement& body = root->children[*index].element();
         const std::vector<SectionLocation> locations = locate_sections(body);
         if (locations.size() == revised_sections) {
-            if (Status status = rewrite_references(redline_package, *root, body, locations, *revised_refs, assignments);
+            if (Status status = rewrite_references(redline_package, context.revised_info.main.name, *root, body, locations, *revised_refs, assignments);
                 !status)
                 return status;
         } else {

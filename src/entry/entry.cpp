@@ -19,9 +19,9 @@ namespace vantorel {
 namespace {
 
 std::optional<DocumentKind> kind_of(const Package& package) {
-    if (has_part(package, "word/document.xml")) return DocumentKind::Word;
-    if (has_part(package, "ppt/presentation.xml")) return DocumentKind::PowerPoint;
-    return std::nullopt;
+    const std::optional<MainPart> main = main_part(package);
+    if (!main) return std::nullopt;
+    return main->kind;
 }
 
 Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view numbering_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
-constexpr std::string_view document_part = "word/document.xml";
 constexpr std::string_view default_numbering_part = "word/numbering.xml";
 // Numbering-style links are followed at most this many times, so that a
 // chain of styles pointing at each other ends.
@@ -225,16 +224,13 @@ void read_numbering(Numbering& numbering, const XmlElement& root, const StyleShe
 }
 
 Numbering document_numbering(const Package& package, const StyleSheet& styles) {
-    std::string part_name(default_numbering_part);
-    if (auto relationships = read_relationships(package, document_part)) {
-        for (const Relationship& relationship : *relationships) {
-            if (relationship.external || relationship.rel_type != numbering_relationship_type) continue;
-            part_name = resolve_part_target(document_part, relationship.target);
-            break;
-        }
-    }
+    return document_numbering(package, lenient_package_info(package), styles);
+}
+
+Numbering document_numbering(const Package& package, const PackageInfo& info, const StyleSheet& styles) {
     Numbering numbering;
-    if (auto root = read_xml_part(package, part_name)) read_numbering(numbering, *root, styles);
+    if (auto root = read_xml_part(package, related_part_name(info, numbering_relationship_type, default_numbering_part)))
+        read_numbering(numbering, *root, styles);
     return numbering;
 }
 

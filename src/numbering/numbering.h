@@ -16,6 +16,7 @@
 
 #include "base/string_hash.h"
 #include "package/package.h"
+#include "rels/rels.h"
 #include "styles/styles.h"
 #include "xml/xml.h"
 
@@ -94,6 +95,8 @@ struct Numbering {
 // numbering relationship names (word/numbering.xml without one). Empty when
 // the part is missing or cannot be read.
 Numbering document_numbering(const Package& package, const StyleSheet& styles);
+// The same with the package's main part and relationships already read.
+Numbering document_numbering(const Package& package, const PackageInfo& info, const StyleSheet& styles);
 
 // Adds the definitions under the numbering root, then computes the resolved
 // numbering of every instance afresh.

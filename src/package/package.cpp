@@ -1,10 +1,8 @@
 #include "package/package.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,9 +20,12 @@
 namespace vantorel {
 namespace {
 
-constexpr std::string_view kWordPart = "word/document.xml";
-constexpr std::string_view kPowerPointPart = "ppt/presentation.xml";
+constexpr std::string_view kWordPart = word_main_part;
+constexpr std::string_view kPowerPointPart = powerpoint_main_part;
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
+// The most a part that names the main part may expand to when a file is
+// only looked at: both are a few hundred bytes in real packages.
+constexpr std::uint64_t kSmallPartLimit = std::uint64_t{1} << 20;
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
 bool is_folder_entry(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
@@ -34,10 +35,147 @@ std::string part_name_of(const std::string& raw) {
     return cp437_to_utf8(raw);
 }
 
+
+constexpr std::string_view kRootRelationshipsPart = "_rels/.rels";
+// The office-document relationship type, transitional and strict.
+constexpr std::string_view kOfficeDocumentTypes[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
+};
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::optional<XmlElement> parse_if_present(std::optional<std::string_view> bytes) {
+    if (!bytes || valid_utf8_prefix(*bytes) != bytes->size()) return std::nullopt;
+    Result<XmlElement> root = parse_xml(*bytes);
+    if (!root) return std::nullopt;
+    return std::move(*root);
+}
+
+// The content type "[Content_Types].xml" gives a part: its Override, else the
+// Default of its extension (both compared without regard to ASCII case, as
+// part names are).
+std::optional<std::string_view> content_type_of(const XmlElement& types, std::string_view part) {
+    for (const XmlNode& node : types.children) {
+        const XmlElement* entry = node.as_element();
+        if (!entry || entry->name != "Override") continue;
+        std::string_view name = attr(*entry, "PartName").value_or("");
+        if (name.starts_with('/')) name.remove_prefix(1);
+        if (equal_ignoring_ascii_case(name, part)) return attr(*entry, "ContentType");
+    }
+    const std::size_t dot = part.rfind('.');
+    if (dot == std::string_view::npos || part.find('/', dot) != std::string_view::npos) return std::nullopt;
+    for (const XmlNode& node : types.children) {
+        const XmlElement* entry = node.as_element();
+        if (entry && entry->name == "Default" &&
+            equal_ignoring_ascii_case(attr(*entry, "Extension").value_or(""), part.substr(dot + 1)))
+            return attr(*entry, "ContentType");
+    }
+    return std::nullopt;
+}
+
+std::optional<DocumentKind> kind_of_content_type(std::string_view type) {
+    if (!type.ends_with(".main+xml")) return std::nullopt;
+    if (type.starts_with("application/vnd.openxmlformats-officedocument.wordprocessingml.") ||
+        type.starts_with("application/vnd.ms-word."))
+        return DocumentKind::Word;
+    if (type.starts_with("application/vnd.openxmlformats-officedocument.presentationml.") ||
+        type.starts_with("application/vnd.ms-powerpoint."))
+        return DocumentKind::PowerPoint;
+    return std::nullopt;
+}
+
+// The main part from what a package holds: a test for a part's presence and
+// the two small parts that name it, when present.
+template <class HasPart>
+std::optional<MainPart> locate_main_part(const HasPart& has, std::optional<std::string_view> root_relationships,
+                                         std::optional<std::string_view> content_types) {
+    if (const std::optional<XmlElement> rels = parse_if_present(root_relationships)) {
+        const std::optional<XmlElement> types = parse_if_present(content_types);
+        for (const XmlNode& node : rels->children) {
+            const XmlElement* relationship = node.as_element();
+            if (!relationship || relationship->name != "Relationship") continue;
+            const std::string_view type = attr(*relationship, "Type").value_or("");
+            if (std::ranges::find(kOfficeDocumentTypes, type) == std::end(kOfficeDocumentTypes)) continue;
+            if (attr(*relationship, "TargetMode") == "External") continue;
+            std::string name = resolve_part_target("", attr(*relationship, "Target").value_or(""));
+            if (!has(name)) continue;
+            std::optional<DocumentKind> kind;
+            if (types)
+                if (const std::optional<std::string_view> content_type = content_type_of(*types, name))
+                    kind = kind_of_content_type(*content_type);
+            if (!kind && name == kWordPart) kind = DocumentKind::Word;
+            if (!kind && name == kPowerPointPart) kind = DocumentKind::PowerPoint;
+            if (kind) return MainPart{std::move(name), *kind};
+            break;
+        }
+    }
+    if (has(kWordPart)) return MainPart{std::string(kWordPart), DocumentKind::Word};
+    if (has(kPowerPointPart)) return MainPart{std::string(kPowerPointPart), DocumentKind::PowerPoint};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view document_kind_name(DocumentKind kind) {
     return kind == DocumentKind::Word ? "Word document" : "PowerPoint presentation";
+}
+
+std::optional<MainPart> main_part(const Package& package) {
+    const auto data_of = [&](std::string_view name) -> std::optional<std::string_view> {
+        const Part* part = find_part(package, name);
+        if (!part) return std::nullopt;
+        return std::string_view(part->data);
+    };
+    return locate_main_part([&](std::string_view name) { return has_part(package, name); },
+                            data_of(kRootRelationshipsPart), data_of(kContentTypesPart));
+}
+
+std::string resolve_part_target(std::string_view source_part_name, std::string_view target) {
+    if (target.starts_with('/')) return std::string(target.substr(1));
+
+    std::vector<std::string_view> segments;
+    std::size_t slash = source_part_name.rfind('/');
+    if (slash != std::string_view::npos) {
+        std::string_view folder = source_part_name.substr(0, slash);
+        // Every segment of the folder is kept, empty ones included.
+        while (true) {
+            std::size_t next = folder.find('/');
+            segments.push_back(folder.substr(0, next));
+            if (next == std::string_view::npos) break;
+            folder.remove_prefix(next + 1);
+        }
+    }
+
+    while (true) {
+        std::size_t next = target.find('/');
+        std::string_view segment = target.substr(0, next);
+        if (segment.empty() || segment == ".") {
+            // skipped
+        } else if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else {
+            segments.push_back(segment);
+        }
+        if (next == std::string_view::npos) break;
+        target.remove_prefix(next + 1);
+    }
+
+    std::string out;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i) out += '/';
+        out += segments[i];
+    }
+    return out;
 }
 
 Result<Package> read_package(std::string_view bytes) {
@@ -56,7 +194,7 @@ Result<Package> read_package(std::string_view bytes) {
         names.insert(name);
         package.parts.push_back(Part{std::move(name), std::move(*data)});
     }
-    if (!has_part(package, kWordPart) && !has_part(package, kPowerPointPart))
+    if (!main_part(package))
         return fail(fmt::format("not a Word document or PowerPoint presentation: missing {} and {}", kWordPart,
                                 kPowerPointPart));
     return package;
@@ -127,8 +265,9 @@ void write_xml_part(Package& package, std::string_view name, const XmlElement& e
 }
 
 Status require_word_document(const Package& package, std::string_view subject) {
-    if (has_part(package, kWordPart)) return {};
-    if (has_part(package, kPowerPointPart))
+    const std::optional<MainPart> main = main_part(package);
+    if (main && main->kind == DocumentKind::Word) return {};
+    if (main)
         return fail(fmt::format("{} works on Word documents, and this is a {}", subject,
                                 document_kind_name(DocumentKind::PowerPoint)));
     return fail(fmt::format("not a Word document: missing {}", kWordPart));
@@ -141,12 +280,26 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
     auto entries = read_zip_directory(**source);
     if (!entries)
         return fail(std::move(entries.error()).context(fmt::format("cannot open {}: not a zip archive", shown)));
-    const auto named = [&](std::string_view wanted) {
-        return std::any_of(entries->begin(), entries->end(),
-                           [&](const ZipEntry& entry) { return entry.name == wanted; });
+    const auto entry_named = [&](std::string_view wanted) -> const ZipEntry* {
+        for (const ZipEntry& entry : *entries)
+            if (entry.name == wanted) return &entry;
+        return nullptr;
     };
-    if (named(kWordPart)) return DocumentKind::Word;
-    if (named(kPowerPointPart)) return DocumentKind::PowerPoint;
+    // The two small parts that name the main part; one that cannot be read
+    // counts as absent, as it does for a package read whole.
+    const auto small_part = [&](std::string_view name) -> std::optional<std::string> {
+        const ZipEntry* entry = entry_named(name);
+        if (!entry) return std::nullopt;
+        Result<std::string> data = read_zip_entry(**source, *entry, ZipLimits{kSmallPartLimit, kSmallPartLimit});
+        if (!data) return std::nullopt;
+        return std::move(*data);
+    };
+    const std::optional<std::string> root_relationships = small_part(kRootRelationshipsPart);
+    const std::optional<std::string> content_types = small_part(kContentTypesPart);
+    const std::optional<MainPart> main =
+        locate_main_part([&](std::string_view name) { return entry_named(name) != nullptr; }, root_relationships,
+                         content_types);
+    if (main) return main->kind;
     return fail(fmt::format("cannot open {}: not a Word document or PowerPoint presentation", shown));
 }
 

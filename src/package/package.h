@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,31 @@ enum class DocumentKind { Word, PowerPoint };
 
 // "Word document" or "PowerPoint presentation".
 std::string_view document_kind_name(DocumentKind kind);
+
+// The standard names of the main parts.
+inline constexpr std::string_view word_main_part = "word/document.xml";
+inline constexpr std::string_view powerpoint_main_part = "ppt/presentation.xml";
+
+// The part that holds a package's document, and what kind of document it is.
+struct MainPart {
+    std::string name;  // "word/document.xml", "ppt/presentation.xml", or another name
+    DocumentKind kind = DocumentKind::Word;
+
+    bool operator==(const MainPart&) const = default;
+};
+
+// The main part: the existing target of the package's office-document
+// relationship ("_rels/.rels"), of the kind its content type gives (or its
+// standard name, when the content types say nothing); without such a
+// relationship, "word/document.xml" when present, else "ppt/presentation.xml".
+// None when the package has neither. Every reader finds the document here.
+std::optional<MainPart> main_part(const Package& package);
+
+// The part name a target points to, resolved against the source part's
+// folder ("/"-prefixed targets from the package root; an empty source is the
+// package root). Used as plain text: no percent-decoding, no fragment
+// removal; ".." stops at the root.
+std::string resolve_part_target(std::string_view source_part_name, std::string_view target);
 
 // Reads the whole file, then read_package. Errors: "cannot read {path}"
 // (cause: the operating system's error), or "cannot open {path}" above the
@@ -79,12 +105,13 @@ Result<XmlElement> read_xml_part(const Package& package, std::string_view name);
 // then the element with no white space added.
 void write_xml_part(Package& package, std::string_view name, const XmlElement& element);
 
-// Succeeds for a Word document. Errors: "{subject} works on Word documents,
+// Succeeds for a Word document (main_part of kind Word). Errors: "{subject} works on Word documents,
 // and this is a PowerPoint presentation", "not a Word document: missing
 // word/document.xml".
 Status require_word_document(const Package& package, std::string_view subject);
 
-// The kind of a file, read from its ZIP central directory alone. Errors:
+// The kind of a file, read from its ZIP central directory and the two small
+// parts that name the main part, without reading the rest. Errors:
 // "cannot read {path}" (cause: the operating system's error),
 // "cannot open {path}: not a zip archive" (cause: the ZIP reader's error),
 // "cannot open {path}: not a Word document or PowerPoint presentation".

@@ -341,38 +341,73 @@ Result<ZipReader> ZipReader::open(std::string_view archive, ZipLimits limits) {
     return ZipReader(archive, std::move(*entries), limits);
 }
 
-Result<std::string> ZipReader::read(const ZipEntry& entry) {
-    if (auto s = check_zip_entry(entry); !s) return fail(s.error());
+namespace {
 
-    if (entry.uncompressed_size > limits_.entry)
-        return fail(fmt::format("zip entry {} would expand to {} bytes, past the limit of {} bytes",
-                                entry_label(entry), entry.uncompressed_size, limits_.entry));
-    if (!fits(expanded_, entry.uncompressed_size, limits_.total))
-        return fail(fmt::format("zip archive would expand past the limit of {} bytes", limits_.total));
-
+// Where an entry's data start, from its local header; fails when the header
+// is missing or the data would run past the archive.
+Result<std::uint64_t> entry_data_offset(ZipSource& source, const ZipEntry& entry) {
     const std::uint64_t header_pos = entry.local_header_offset;
-    if (!fits(header_pos, kLocalHeaderSize, archive_.size()))
+    if (!fits(header_pos, kLocalHeaderSize, source.size()))
         return fail(fmt::format("zip entry {} lies outside the archive", entry_label(entry)));
-    const char* header = archive_.data() + header_pos;
+    char header[kLocalHeaderSize];
+    if (auto s = source.read_at(header_pos, header); !s)
+        return fail(fmt::format("zip entry {} lies outside the archive", entry_label(entry)));
     if (le32(header) != kLocalHeaderSignature)
         return fail(fmt::format("zip entry {} has no valid local header", entry_label(entry)));
     const std::uint64_t data_pos = header_pos + kLocalHeaderSize + le16(header + 26) + le16(header + 28);
-    if (!fits(data_pos, entry.compressed_size, archive_.size()))
+    if (!fits(data_pos, entry.compressed_size, source.size()))
         return fail(fmt::format("zip entry {} lies outside the archive", entry_label(entry)));
-    const std::string_view compressed =
-        archive_.substr(static_cast<std::size_t>(data_pos), static_cast<std::size_t>(entry.compressed_size));
+    return data_pos;
+}
 
+// The checks every entry passes before its data are read: the reader can
+// read it, and it fits the limits with what was expanded before.
+Status check_entry_limits(const ZipEntry& entry, const ZipLimits& limits, std::uint64_t expanded) {
+    if (auto s = check_zip_entry(entry); !s) return s;
+    if (entry.uncompressed_size > limits.entry)
+        return fail(fmt::format("zip entry {} would expand to {} bytes, past the limit of {} bytes",
+                                entry_label(entry), entry.uncompressed_size, limits.entry));
+    if (!fits(expanded, entry.uncompressed_size, limits.total))
+        return fail(fmt::format("zip archive would expand past the limit of {} bytes", limits.total));
+    return {};
+}
+
+// Expands the data after checking that their sizes keep the ratio the method allows.
+Result<std::string> expand_entry(const ZipEntry& entry, std::string_view compressed) {
     const std::uint64_t ratio = entry.method == kZipDeflate ? kDeflateMaxRatio
                                 : entry.method == kZipZstd  ? kZstdMaxRatio
                                                             : 1;
     if (entry.uncompressed_size / ratio > entry.compressed_size + 1) return fail(size_mismatch(entry).error());
-
     std::string data(static_cast<std::size_t>(entry.uncompressed_size), '\0');
     if (auto s = inflate_into(entry, compressed, data); !s) return fail(s.error());
     if (libdeflate_crc32(0, data.data(), data.size()) != entry.crc32)
         return fail(fmt::format("zip entry {} fails its CRC-32 check", entry_label(entry)));
-    expanded_ += entry.uncompressed_size;
     return data;
+}
+
+}  // namespace
+
+Result<std::string> ZipReader::read(const ZipEntry& entry) {
+    if (auto s = check_entry_limits(entry, limits_, expanded_); !s) return fail(s.error());
+    MemoryZipSource source(archive_);
+    const Result<std::uint64_t> data_pos = entry_data_offset(source, entry);
+    if (!data_pos) return fail(data_pos.error());
+    const std::string_view compressed =
+        archive_.substr(static_cast<std::size_t>(*data_pos), static_cast<std::size_t>(entry.compressed_size));
+    Result<std::string> data = expand_entry(entry, compressed);
+    if (data) expanded_ += entry.uncompressed_size;
+    return data;
+}
+
+Result<std::string> read_zip_entry(ZipSource& source, const ZipEntry& entry, ZipLimits limits) {
+    if (auto s = check_entry_limits(entry, limits, 0); !s) return fail(s.error());
+    const Result<std::uint64_t> data_pos = entry_data_offset(source, entry);
+    if (!data_pos) return fail(data_pos.error());
+    // No larger than the archive: entry_data_offset checked that it fits.
+    std::string compressed(static_cast<std::size_t>(entry.compressed_size), '\0');
+    if (auto s = source.read_at(*data_pos, compressed); !s)
+        return fail(fmt::format("zip entry {} lies outside the archive", entry_label(entry)));
+    return expand_entry(entry, compressed);
 }
 
 DosTime dos_time_of(std::chrono::system_clock::time_point when) {

@@ -96,6 +96,10 @@ Result<std::vector<ZipEntry>> read_zip_directory(ZipSource& source);
 // by a method other than stored, Deflate and Zstandard.
 Status check_zip_entry(const ZipEntry& entry);
 
+// One entry's data read from any source, checked as ZipReader::read checks
+// them (for archives on disk, where only a few small entries are wanted).
+Result<std::string> read_zip_entry(ZipSource& source, const ZipEntry& entry, ZipLimits limits = {});
+
 // Reads entries of an archive held in memory; the bytes must outlive it.
 class ZipReader {
 public:

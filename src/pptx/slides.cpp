@@ -501,11 +501,11 @@ std::string paragraph_display_text(const SlideParagraph& paragraph) {
     return text;
 }
 
-SlidePartMap slide_part_names(std::span<const Relationship> relationships) {
+SlidePartMap slide_part_names(const PackageInfo& info) {
     SlidePartMap map;
-    for (const Relationship& relationship : relationships) {
+    for (const Relationship& relationship : info.relationships) {
         if (relationship.external || !ends_with(relationship.rel_type, "/slide")) continue;
-        map[relationship.id] = resolve_part_target("ppt/presentation.xml", relationship.target);
+        map[relationship.id] = resolve_part_target(info.main.name, relationship.target);
     }
     return map;
 }
@@ -587,13 +587,14 @@ Result<Slide> read_slide(const Package& package, const std::string& part_name) {
 }  // namespace
 
 Result<std::vector<Slide>> read_presentation(const Package& package) {
-    if (has_part(package, "word/document.xml") || !has_part(package, "ppt/presentation.xml"))
+    const std::optional<MainPart> main = main_part(package);
+    if (!main || main->kind != DocumentKind::PowerPoint)
         return fail("not a PowerPoint presentation: missing ppt/presentation.xml");
-    auto root = read_xml_part(package, "ppt/presentation.xml");
+    auto root = read_xml_part(package, main->name);
     if (!root) return std::unexpected(std::move(root.error()));
-    auto relationships = read_relationships(package, "ppt/presentation.xml");
+    auto relationships = read_relationships(package, main->name);
     if (!relationships) return std::unexpected(std::move(relationships.error()));
-    const SlidePartMap parts = slide_part_names(*relationships);
+    const SlidePartMap parts = slide_part_names(PackageInfo{*main, std::move(*relationships)});
 
     std::vector<Slide> slides;
     const XmlElement* list = child(*root, "p:sldIdLst");

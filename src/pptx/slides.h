@@ -160,9 +160,9 @@ std::string collapse_white_space(std::string_view text);
 // A paragraph's tokens' texts joined: its text as written, LF per a:br.
 std::string paragraph_display_text(const SlideParagraph& paragraph);
 
-// Relationship id -> slide part name, from the relationships of ppt/presentation.xml.
+// Relationship id -> slide part name, from the relationships of the main part.
 using SlidePartMap = std::unordered_map<std::string, std::string>;
-SlidePartMap slide_part_names(std::span<const Relationship> relationships);
+SlidePartMap slide_part_names(const PackageInfo& info);
 
 template <class T>
 Result<T> reading_context(Result<T> result, std::string_view slide_part) {

@@ -154,9 +154,9 @@ struct PageWalk {
     }
 };
 
-std::vector<StorySource> stories_from_refs(const SectionStoryRefs& refs) {
+std::vector<StorySource> stories_from_refs(std::string_view main_part_name, const SectionStoryRefs& refs) {
     std::vector<StorySource> stories;
-    stories.push_back({"Document", "word/document.xml", {}, StoryContainer::Root, StoryKind::Body});
+    stories.push_back({"Document", std::string(main_part_name), {}, StoryContainer::Root, StoryKind::Body});
     stories.push_back({"Footnotes", "word/footnotes.xml", {}, StoryContainer::FootnoteList, StoryKind::Footnotes});
     stories.push_back({"Endnotes", "word/endnotes.xml", {}, StoryContainer::EndnoteList, StoryKind::Endnotes});
     for (const auto& [slot, part] : refs) {
@@ -183,7 +183,7 @@ void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nod
 Result<std::vector<StorySource>> document_stories(const Package& package) {
     auto refs = section_story_refs(package);
     if (!refs) return std::unexpected(std::move(refs.error()));
-    return stories_from_refs(*refs);
+    return stories_from_refs(main_part(package).value_or(MainPart{std::string(word_main_part)}).name, *refs);
 }
 
 void resolve_images(std::vector<PreviewBlock>& blocks, const Package& package, ImageCache& cache) {
@@ -225,14 +225,17 @@ std::uint32_t estimate_pages(const SectionStarts& starts, std::vector<PreviewBlo
 
 Result<PreviewDocument> read_preview(const Package& package) {
     if (auto ok = require_word_document(package, "Reading tracked changes"); !ok) return std::unexpected(ok.error());
-    auto sheet = std::make_shared<const StyleSheet>(read_document_styles(package));
-    auto numbering = std::make_shared<const Numbering>(document_numbering(package, *sheet));
-    // word/document.xml is parsed once, for the story list and the body.
-    auto document_root = read_xml_part(package, "word/document.xml");
+    // The main part and its relationships are read once, for every step.
+    Result<PackageInfo> info = read_package_info(package);
+    if (!info) return std::unexpected(std::move(info.error()));
+    auto sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
+    auto numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *sheet));
+    // The main part is parsed once, for the story list and the body.
+    auto document_root = read_xml_part(package, info->main.name);
     if (!document_root) return std::unexpected(std::move(document_root.error()));
-    auto refs = section_story_refs_of(*document_root, package);
+    auto refs = section_story_refs_of(*document_root, *info);
     if (!refs) return std::unexpected(std::move(refs.error()));
-    std::vector<StorySource> sources = stories_from_refs(*refs);
+    std::vector<StorySource> sources = stories_from_refs(info->main.name, *refs);
 
     PreviewDocument document;
     std::vector<std::pair<StoryReference, std::size_t>> references;

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/time.h"
 #include "base/utf8.h"
 #include "comments/word_comments.h"
-#include "compare/options.h"
 #include "project/storage.h"
 #include "project/text.h"
 #include "project/versions.h"

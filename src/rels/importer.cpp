@@ -92,20 +92,24 @@ XmlElement new_relationships_root() {
 
 Result<PartImporter> open_part_importer(const Package& source, const Package& target,
                                         std::string_view source_part_name, std::string_view target_part_name) {
-    PartImporter importer;
     Result<std::vector<Relationship>> target_rels = read_relationships(target, target_part_name);
     if (!target_rels) return std::unexpected(std::move(target_rels.error()));
-    importer.target_relationships = std::move(*target_rels);
-    importer.next_relationship_number = next_relationship_number(importer.target_relationships);
+    Result<std::vector<Relationship>> source_rels = read_relationships(source, source_part_name);
+    if (!source_rels) return std::unexpected(std::move(source_rels.error()));
+    return open_part_importer(source, target, source_part_name, std::move(*source_rels), target_part_name,
+                              std::move(*target_rels));
+}
 
+PartImporter open_part_importer(const Package& source, const Package& target, std::string_view source_part_name,
+                                std::vector<Relationship> source_relationships, std::string_view target_part_name,
+                                std::vector<Relationship> target_relationships) {
+    PartImporter importer;
+    importer.target_relationships = std::move(target_relationships);
+    importer.next_relationship_number = next_relationship_number(importer.target_relationships);
     if (Result<XmlElement> types = read_xml_part(source, content_types_part)) {
         importer.source_content_types = std::move(*types);
     }
-
-    Result<std::vector<Relationship>> source_rels = read_relationships(source, source_part_name);
-    if (!source_rels) return std::unexpected(std::move(source_rels.error()));
-    importer.source_relationships = std::move(*source_rels);
-
+    importer.source_relationships = std::move(source_relationships);
     for (const Part& part : target.parts) importer.taken_names.insert(part.name);
     importer.source_part_name = std::string(source_part_name);
     importer.target_part_name = std::string(target_part_name);

@@ -57,6 +57,10 @@ struct PartImporter {
 // "[Content_Types].xml" is not a failure.
 Result<PartImporter> open_part_importer(const Package& source, const Package& target,
                                         std::string_view source_part_name, std::string_view target_part_name);
+// The same with both parts' relationships already read.
+PartImporter open_part_importer(const Package& source, const Package& target, std::string_view source_part_name,
+                                std::vector<Relationship> source_relationships, std::string_view target_part_name,
+                                std::vector<Relationship> target_relationships);
 
 // Pre-order over the element and its descendants: renumbers "wp:docPr" ids
 // (when next_drawing_id is set) and replaces every "r:" attribute's value by

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include <fmt/format.h>
+
 namespace vantorel {
 
 namespace {
@@ -58,6 +60,31 @@ Result<std::vector<Relationship>> read_relationships(const Package& package, std
     return parse_relationships(root->children);
 }
 
+Result<PackageInfo> read_package_info(const Package& package) {
+    std::optional<MainPart> main = main_part(package);
+    if (!main)
+        return fail(fmt::format("not a Word document or PowerPoint presentation: missing {} and {}", word_main_part,
+                                powerpoint_main_part));
+    Result<std::vector<Relationship>> relationships = read_relationships(package, main->name);
+    if (!relationships) return fail(std::move(relationships.error()));
+    return PackageInfo{std::move(*main), std::move(*relationships)};
+}
+
+PackageInfo lenient_package_info(const Package& package) {
+    PackageInfo info{main_part(package).value_or(MainPart{std::string(word_main_part), DocumentKind::Word}), {}};
+    if (Result<std::vector<Relationship>> read = read_relationships(package, info.main.name))
+        info.relationships = std::move(*read);
+    return info;
+}
+
+std::string related_part_name(const PackageInfo& info, std::string_view relationship_type,
+                              std::string_view default_name) {
+    for (const Relationship& relationship : info.relationships)
+        if (!relationship.external && relationship.rel_type == relationship_type)
+            return resolve_part_target(info.main.name, relationship.target);
+    return std::string(default_name);
+}
+
 std::vector<Relationship> parse_relationships(std::span<const XmlNode> children) {
     std::vector<Relationship> out;
     for (const XmlNode& node : children) {
@@ -81,44 +108,6 @@ XmlElement relationship_element(const Relationship& relationship) {
     element.attributes.push_back({"Target", relationship.target});
     if (relationship.external) element.attributes.push_back({"TargetMode", "External"});
     return element;
-}
-
-std::string resolve_part_target(std::string_view source_part_name, std::string_view target) {
-    if (target.starts_with('/')) return std::string(target.substr(1));
-
-    std::vector<std::string_view> segments;
-    std::size_t slash = source_part_name.rfind('/');
-    if (slash != std::string_view::npos) {
-        std::string_view folder = source_part_name.substr(0, slash);
-        // Every segment of the folder is kept, empty ones included.
-        while (true) {
-            std::size_t next = folder.find('/');
-            segments.push_back(folder.substr(0, next));
-            if (next == std::string_view::npos) break;
-            folder.remove_prefix(next + 1);
-        }
-    }
-
-    while (true) {
-        std::size_t next = target.find('/');
-        std::string_view segment = target.substr(0, next);
-        if (segment.empty() || segment == ".") {
-            // skipped
-        } else if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else {
-            segments.push_back(segment);
-        }
-        if (next == std::string_view::npos) break;
-        target.remove_prefix(next + 1);
-    }
-
-    std::string out;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (i) out += '/';
-        out += segments[i];
-    }
-    return out;
 }
 
 std::string add_part_relationship(Package& package, std::string_view source_part_name,

@@ -38,6 +38,28 @@ std::string relationships_part_name(std::string_view part_name);
 // existing relationships part (such as "cannot parse {}").
 Result<std::vector<Relationship>> read_relationships(const Package& package, std::string_view part_name);
 
+// What the readers of a document need of its package, read once and handed
+// to every step: the main part and that part's relationships.
+struct PackageInfo {
+    MainPart main;
+    std::vector<Relationship> relationships;  // of the main part, in document order
+};
+
+// Errors: "not a Word document or PowerPoint presentation: missing
+// word/document.xml and ppt/presentation.xml" when there is no main part;
+// those of read_relationships for the main part.
+Result<PackageInfo> read_package_info(const Package& package);
+
+// For readers that never fail: without a main part, "word/document.xml" as a
+// Word document; relationships that cannot be read count as none.
+PackageInfo lenient_package_info(const Package& package);
+
+// The part the main part relates to by its first internal relationship of
+// this type, resolved against the main part; `default_name` when it has none.
+// Whether the part exists is not checked.
+std::string related_part_name(const PackageInfo& info, std::string_view relationship_type,
+                              std::string_view default_name);
+
 // Every child element named exactly "Relationship", in order; missing
 // attributes read as empty texts. Nothing is validated.
 std::vector<Relationship> parse_relationships(std::span<const XmlNode> children);
@@ -45,11 +67,6 @@ std::vector<Relationship> parse_relationships(std::span<const XmlNode> children)
 // A "Relationship" element with "Id", "Type", "Target" and, when external,
 // "TargetMode"="External", in that order.
 XmlElement relationship_element(const Relationship& relationship);
-
-// The part name a target points to, resolved against the source part's
-// folder ("/"-prefixed targets from the package root). Used as plain text:
-// no percent-decoding, no fragment removal; ".." stops at the root.
-std::string resolve_part_target(std::string_view source_part_name, std::string_view target);
 
 // Adds an internal relationship from the source part to the target part and
 // rewrites the source part's relationships part; returns the new id

@@ -8,8 +8,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr std::string_view document_part = "word/document.xml";
-
 // The "w:sectPr" of a section break among the body's direct children, or null.
 const XmlElement* section_break_properties(const XmlNode& node) {
     const XmlElement* element = node.as_element();
@@ -27,11 +25,11 @@ std::string header_footer_reference_type(const XmlElement& reference) {
     return std::string(attr(reference, "w:type").value_or("default"));
 }
 
-std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships) {
+std::map<std::string, std::string, std::less<>> document_part_names(const PackageInfo& info) {
     std::map<std::string, std::string, std::less<>> names;
-    for (Relationship& relationship : relationships) {
+    for (const Relationship& relationship : info.relationships) {
         if (relationship.external) continue;
-        names[std::move(relationship.id)] = resolve_part_target(document_part, relationship.target);
+        names[relationship.id] = resolve_part_target(info.main.name, relationship.target);
     }
     return names;
 }
@@ -44,17 +42,17 @@ std::uint64_t count_section_breaks(const XmlElement& body) {
 }
 
 Result<SectionStoryRefs> section_story_refs(const Package& package) {
-    Result<XmlElement> root = read_xml_part(package, document_part);
+    Result<PackageInfo> info = read_package_info(package);
+    if (!info) return fail(std::move(info.error()));
+    Result<XmlElement> root = read_xml_part(package, info->main.name);
     if (!root) return fail(std::move(root.error()));
-    return section_story_refs_of(*root, package);
+    return section_story_refs_of(*root, *info);
 }
 
-Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const Package& package) {
+Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const PackageInfo& info) {
     const XmlElement* body = child(document_root, "w:body");
     if (!body) return fail("no w:body");
-    Result<std::vector<Relationship>> relationships = read_relationships(package, document_part);
-    if (!relationships) return fail(std::move(relationships.error()));
-    const auto part_names = document_part_names(std::move(*relationships));
+    const auto part_names = document_part_names(info);
 
     std::map<std::pair<bool, std::string>, std::string> in_force;
     SectionStoryRefs refs;

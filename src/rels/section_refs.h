@@ -32,16 +32,16 @@ using SectionStoryRefs = std::map<HeaderFooterSlot, std::string>;
 
 // The header and footer parts every section of the main document shows,
 // with Word's inheritance from earlier sections. Errors: those of
-// read_xml_part and read_relationships for "word/document.xml", "no w:body".
+// read_package_info and read_xml_part for the main part, "no w:body".
 Result<SectionStoryRefs> section_story_refs(const Package& package);
 
-// The same, from the package's "word/document.xml" already parsed (as it is
-// stored, tracked changes included).
-Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const Package& package);
+// The same, from the main part already parsed (as it is stored, tracked
+// changes included) and its relationships.
+Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const PackageInfo& info);
 
 // Relationship id -> resolved part name, for the internal relationships of
-// "word/document.xml"; a later id replaces an earlier one.
-std::map<std::string, std::string, std::less<>> document_part_names(std::vector<Relationship> relationships);
+// the main part; a later id replaces an earlier one.
+std::map<std::string, std::string, std::less<>> document_part_names(const PackageInfo& info);
 
 // The "w:type" of a w:headerReference or w:footerReference, "default" when absent.
 std::string header_footer_reference_type(const XmlElement& reference);

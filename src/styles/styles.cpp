@@ -109,19 +109,10 @@ void resolve_styles(StyleSheet& sheet, const XmlElement& root) {
     }
 }
 
-std::optional<XmlElement> find_document_part(const Package& package, std::span<const Relationship> relationships,
-                                             std::string_view kind, std::string_view default_name) {
-    std::string part_name(default_name);
-    for (const Relationship& relationship : relationships) {
-        if (relationship.external) continue;
-        std::string_view type = relationship.rel_type;
-        if (type.size() == relationship_type_prefix.size() + kind.size() && type.starts_with(relationship_type_prefix) &&
-            type.substr(relationship_type_prefix.size()) == kind) {
-            part_name = resolve_part_target("word/document.xml", relationship.target);
-            break;
-        }
-    }
-    Result<XmlElement> root = read_xml_part(package, part_name);
+std::optional<XmlElement> find_document_part(const Package& package, const PackageInfo& info, std::string_view kind,
+                                             std::string_view default_name) {
+    Result<XmlElement> root =
+        read_xml_part(package, related_part_name(info, std::string(relationship_type_prefix) + std::string(kind), default_name));
     if (!root) return std::nullopt;
     return std::move(*root);
 }
@@ -137,17 +128,19 @@ std::optional<std::string> theme_typeface(const XmlElement& theme_root, std::str
 }
 
 StyleSheet read_document_styles(const Package& package) {
-    std::vector<Relationship> relationships;
-    if (auto read = read_relationships(package, "word/document.xml")) relationships = std::move(*read);
+    return read_document_styles(package, lenient_package_info(package));
+}
+
+StyleSheet read_document_styles(const Package& package, const PackageInfo& info) {
     StyleSheet sheet = empty_style_sheet();
     sheet.default_tab_stop = 720;
-    if (auto styles = find_document_part(package, relationships, "styles", "word/styles.xml"))
+    if (auto styles = find_document_part(package, info, "styles", "word/styles.xml"))
         resolve_styles(sheet, *styles);
-    if (auto theme = find_document_part(package, relationships, "theme", "word/theme/theme1.xml")) {
+    if (auto theme = find_document_part(package, info, "theme", "word/theme/theme1.xml")) {
         sheet.major_font = theme_typeface(*theme, "a:majorFont");
         sheet.minor_font = theme_typeface(*theme, "a:minorFont");
     }
-    if (auto settings = find_document_part(package, relationships, "settings", "word/settings.xml"))
+    if (auto settings = find_document_part(package, info, "settings", "word/settings.xml"))
         read_settings(sheet, *settings);
     return sheet;
 }

@@ -80,6 +80,8 @@ struct StyleSheet {
 
 // The document's styles, theme fonts and settings; never fails.
 StyleSheet read_document_styles(const Package& package);
+// The same with the package's main part and relationships already read.
+StyleSheet read_document_styles(const Package& package, const PackageInfo& info);
 
 // A sheet with nothing in it and a default tab stop of 0.
 StyleSheet empty_style_sheet();
@@ -89,11 +91,11 @@ StyleSheet empty_style_sheet();
 // "w:styleId" is skipped; of several styles with one id the first wins.
 void resolve_styles(StyleSheet& sheet, const XmlElement& root);
 
-// The parsed root of the part that word/document.xml relates to with the
+// The parsed root of the part that the main part relates to with the
 // standard relationship type of `kind` ("styles", "theme", "settings"), else
 // of `default_name`; none when that part is missing or unreadable.
-std::optional<XmlElement> find_document_part(const Package& package, std::span<const Relationship> relationships,
-                                             std::string_view kind, std::string_view default_name);
+std::optional<XmlElement> find_document_part(const Package& package, const PackageInfo& info, std::string_view kind,
+                                             std::string_view default_name);
 
 // The Latin typeface of the named theme font element ("a:majorFont",
 // "a:minorFont"); none when missing or empty.

@@ -89,7 +89,7 @@ Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) 
         StoryXml story{std::move(source), std::move(*root), false};
         if (story.source.container == StoryContainer::Root) {
             XmlElement* container = nullptr;
-            if (story.source.part == "word/document.xml") container = child(story.root, "w:body");
+            if (story.source.kind == StoryKind::Body) container = child(story.root, "w:body");
             if (!container) container = &story.root;
             story.modified = visit(*container, new_story_context()) || story.modified;
         } else {

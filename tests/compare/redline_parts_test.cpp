@@ -216,7 +216,8 @@ TEST(BuildRedlineSections, SummaryDescribesOnlyThePartsThatStay) {
 
     for (const bool extra_section : {false, true}) {
         SCOPED_TRACE(extra_section);
-        RedlineContext context{{"T", "2024-01-01T00:00:00Z", true}, {}, original, revised, 100, 1, 0, true};
+        RedlineContext context{{"T", "2024-01-01T00:00:00Z", true}, {}, original, revised, 100, 1, 0, true,
+                               *read_package_info(original), *read_package_info(revised)};
         Package redline = revised;
         if (extra_section) {
             Result<XmlElement> root = read_xml_part(redline, "word/document.xml");
@@ -268,7 +269,7 @@ TEST(Comments, ContentKeyCollapsesWhiteSpace) {
 TEST(Comments, DeletedThreadIsMergedWithItsReply) {
     const Package original = open("pd_comments_replies.original.docx");
     const Package revised = open("pd_comments_replies.revised.docx");
-    const CommentIdMap ids = match_word_comments(original, revised);
+    const CommentIdMap ids = match_word_comments(original, revised, "word/document.xml");
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids.at("2"), "7");
     EXPECT_EQ(ids.at("3"), "8");

@@ -308,6 +308,52 @@ std::vector<Pair> all_pairs() {
     return pairs;
 }
 
+// A package may keep its document under another name: the relationships
+// say where. Renaming the main part of both inputs changes nothing but that
+// name in the redline, and nothing at all in the report.
+TEST(CompareAndWrite, AMainPartOfAnotherNameIsFoundEverywhere) {
+    const auto replace_all = [](std::string text, std::string_view from, std::string_view to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const auto renamed = [&](Package package, std::string_view from, std::string_view to) {
+        for (Part& part : package.parts) {
+            if (part.name == "_rels/.rels" || part.name == "[Content_Types].xml")
+                part.data = replace_all(part.data, from, to);
+            part.name = replace_all(part.name, from, to);
+        }
+        return package;
+    };
+    TempDir dir;
+    fs::create_directories(dir.path / "standard");
+    fs::create_directories(dir.path / "renamed");
+    for (const std::string name : {"lo_headers", "pd_comments_replies", "lo_footnotes"}) {
+        SCOPED_TRACE(name);
+        for (const char* side : {"original", "revised"}) {
+            const fs::path file = kWordPairs / (name + "." + side + ".docx");
+            Result<Package> package = open_package(file);
+            ASSERT_TRUE(package);
+            ASSERT_TRUE(save_package(*package, dir.path / "standard" / file.filename()));
+            ASSERT_TRUE(save_package(renamed(*package, "document.xml", "body.xml"), dir.path / "renamed" / file.filename()));
+        }
+        std::map<std::string, Package> redlines;
+        std::map<std::string, std::string> reports;
+        for (const char* folder : {"standard", "renamed"}) {
+            const fs::path in = dir.path / folder;
+            const auto result = compare_and_write(in / (name + ".original.docx"), in / (name + ".revised.docx"),
+                                                  in / "redline.docx", in / "report.pdf", test_options(), ReportOptions{});
+            ASSERT_TRUE(result) << result.error().to_string();
+            EXPECT_EQ(document_kind_of_file(in / "redline.docx"), DocumentKind::Word);
+            redlines.emplace(folder, *open_package(in / "redline.docx"));
+            reports.emplace(folder, read_file(in / "report.pdf"));
+        }
+        EXPECT_FALSE(has_part(redlines["renamed"], "word/document.xml"));
+        EXPECT_EQ(redlines["renamed"].parts, renamed(redlines["standard"], "document.xml", "body.xml").parts);
+        EXPECT_TRUE(reports["renamed"] == reports["standard"]);
+    }
+}
+
 TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
     for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"})
         if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (qpdf, poppler-utils)";

@@ -134,6 +134,81 @@ TEST(OpenPackage, KindOfFileReadsOnlyTheDirectory) {
     EXPECT_FALSE(open_package(damaged));
 }
 
+// Where the document is: the office-document relationship names the main
+// part; its content type tells the kind; without the relationship the
+// standard names decide.
+TEST(MainPart, FollowsTheOfficeDocumentRelationship) {
+    const auto rels = [](std::string target, std::string type = "http://schemas.openxmlformats.org/officeDocument/"
+                                                               "2006/relationships/officeDocument",
+                         std::string mode = "") {
+        return fmt::format(
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+            "metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+            "<Relationship Id=\"rId1\" Type=\"{}\" Target=\"{}\"{}/></Relationships>",
+            type, target, mode.empty() ? "" : " TargetMode=\"" + mode + "\"");
+    };
+    const auto types = [](std::string part, std::string type) {
+        return fmt::format("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                           "<Override PartName=\"/{}\" ContentType=\"{}\"/></Types>",
+                           part, type);
+    };
+    const std::string word_type = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    const std::string macro_slides = "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
+    struct Case {
+        const char* what;
+        std::vector<Part> parts;
+        std::optional<MainPart> want;
+    };
+    const Case cases[] = {
+        {"standard names without relationships", {{"word/document.xml", kWord}}, MainPart{"word/document.xml", DocumentKind::Word}},
+        {"Word is looked for first", {{"ppt/presentation.xml", "<p/>"}, {"word/document.xml", kWord}},
+         MainPart{"word/document.xml", DocumentKind::Word}},
+        {"another name, kind from its content type",
+         {{"_rels/.rels", rels("/word/main.xml")}, {"[Content_Types].xml", types("word/main.xml", word_type)},
+          {"word/main.xml", kWord}},
+         MainPart{"word/main.xml", DocumentKind::Word}},
+        {"a relative target and a macro-enabled deck",
+         {{"_rels/.rels", rels("deck/show.xml")}, {"[Content_Types].xml", types("DECK/Show.xml", macro_slides)},
+          {"deck/show.xml", "<p/>"}},
+         MainPart{"deck/show.xml", DocumentKind::PowerPoint}},
+        {"the strict relationship type",
+         {{"_rels/.rels", rels("doc.xml", "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument")},
+          {"[Content_Types].xml", types("doc.xml", word_type)},
+          {"doc.xml", kWord}},
+         MainPart{"doc.xml", DocumentKind::Word}},
+        {"the relationship decides between two standard parts",
+         {{"_rels/.rels", rels("ppt/presentation.xml")}, {"word/document.xml", kWord}, {"ppt/presentation.xml", "<p/>"}},
+         MainPart{"ppt/presentation.xml", DocumentKind::PowerPoint}},
+        {"a missing target falls back to the standard names",
+         {{"_rels/.rels", rels("word/gone.xml")}, {"word/document.xml", kWord}},
+         MainPart{"word/document.xml", DocumentKind::Word}},
+        {"an external target is no part", {{"_rels/.rels", rels("word/main.xml", {}, "External")}, {"word/main.xml", kWord}},
+         std::nullopt},
+        {"another name of no known kind", {{"_rels/.rels", rels("x/main.xml")}, {"x/main.xml", kWord}}, std::nullopt},
+        {"unreadable relationships", {{"_rels/.rels", "<Relationships"}, {"ppt/presentation.xml", "<p/>"}},
+         MainPart{"ppt/presentation.xml", DocumentKind::PowerPoint}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Package package{c.parts};
+        EXPECT_EQ(main_part(package), c.want);
+        if (!c.want) continue;
+        // The kind of a file on disk reads the two small parts, not the main part.
+        TempDir dir;
+        std::vector<RawEntry> entries;
+        for (const Part& part : c.parts) {
+            RawEntry entry{.name = part.name, .data = part.data};
+            if (part.name == c.want->name) entry.crc = 7;  // damaged, and never read
+            entries.push_back(entry);
+        }
+        EXPECT_EQ(document_kind_of_file(dir.file("x.zip", build_zip(entries))), c.want->kind);
+    }
+    EXPECT_EQ(resolve_part_target("", "/word/document.xml"), "word/document.xml");
+    EXPECT_EQ(resolve_part_target("", "./word/../word/document.xml"), "word/document.xml");
+}
+
 TEST(RequireWordDocument, TellsWhatTheDocumentIs) {
     Package word{{Part{"word/document.xml", kWord}}};
     Package slides = *read_package(build_zip({RawEntry{.name = "ppt/presentation.xml", .data = "<p/>"}}));
