@@ -87,7 +87,7 @@ bool blank(std::string_view text) { return trimmed(text).empty(); }
 std::string upper(std::string_view text) { return map_case(text, true); }
 std::string lower(std::string_view text) { return map_case(text, false); }
 
-std::string quoted(std::string_view text, bool escape_marks) {
+std::string quote_text(std::string_view text, bool escape_marks) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
         const Utf8Char c = utf8_next(text, i);

@@ -22,7 +22,7 @@ std::string lower(std::string_view text);
 // `escape_marks`, characters that extend the one before them (combining
 // marks) are written as \u{hex} too, so that a name cannot hide a mark on
 // the quote before it.
-std::string quoted(std::string_view text, bool escape_marks = false);
+std::string quote_text(std::string_view text, bool escape_marks = false);
 
 // The part of a qualified name after its last ':', or the whole name.
 std::string_view local_name(std::string_view name);
