@@ -49,8 +49,9 @@ struct NamedFinding {
     std::string_view finding;
 };
 
-constexpr std::array<NamedFinding, 7> kElementFindings = {{
+constexpr std::array<NamedFinding, 8> kElementFindings = {{
     {"w:rsids", "editing-session ids (rsid)"},
+    {"w:rsid", "editing-session ids (rsid)"},
     {"w:docVar", "document variables"},
     {"w:docVars", "document variables"},
     {"w14:docId", "document ids"},

@@ -27,6 +27,9 @@ constexpr std::array<std::string_view, 2> kDataBindings = {"w:dataBinding", "w15
 constexpr std::array<std::string_view, 12> kFileEndings = {".jpg", ".jpeg", ".png", ".gif", ".bmp",  ".tif",
                                                            ".tiff", ".emf", ".wmf", ".svg", ".heic", ".webp"};
 constexpr std::array<std::string_view, 1> kComment = {"w:comment"};
+// A style's editing-session id ("w:style/w:rsid") is one of the settings'
+// "w:rsids" entries, which go.
+constexpr std::array<std::string_view, 1> kRsidElement = {"w:rsid"};
 
 bool in(std::span<const std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -134,6 +137,10 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
     if (root.name == "w15:people") reduce_people(root, run);
     if (root.name == "w:settings")
         if (auto s = clean_settings(run, root, name); !s) return s;
+    if (const std::uint64_t ids = count_named(kRsidElement, root); ids != 0) {
+        run.report.revision_ids += ids;
+        remove_elements_named(root, kRsidElement);
+    }
     if (run.custom_xml_removed) remove_elements_named(root, kDataBindings);
     walk_elements(root, [&](XmlElement& element) { scrub_element(element, run); });
     if (in(kHiddenTextRoots, root.name)) run.hidden_runs += hidden_runs(root);

@@ -52,6 +52,7 @@ TEST(RemainingIdentifyingData, MarkupFindingsPerPartSortedAndUnique) {
          xml_part("w:settings", "<w:rsids/><w:docVars><w:docVar/></w:docVars><w15:docId/><w:attachedTemplate/>")},
         {"word/people.xml", xml_part("w15:people", "<w15:person w15:author=\"\"><w15:presenceInfo/></w15:person>")},
         {"word/glossary/document.xml", document_xml("<w:p w16du:dateUtc=\"x\"/>")},
+        {"word/styles.xml", xml_part("w:styles", "<w:style><w:rsid w:val=\"00FC693F\"/></w:style>")},
         {"word/_rels/document.xml.rels", "<Relationships><x w:rsidR=\"1\"/></Relationships>"},
     });
     EXPECT_EQ(remaining(package),
@@ -66,6 +67,7 @@ TEST(RemainingIdentifyingData, MarkupFindingsPerPartSortedAndUnique) {
                   "account ids in the people list in word/people.xml",
                   "author name \"\" in word/people.xml",
                   "change or comment timestamps in word/glossary/document.xml",
+                  "editing-session ids (rsid) in word/styles.xml",
               }));
 }
 

@@ -108,6 +108,15 @@ TEST(SanitizePackage, ChangesByTheAuthorAreNotReportedAsReplaced) {
     EXPECT_TRUE(sanitized(package).report.authors_replaced.empty());
 }
 
+TEST(SanitizePackage, StyleEditingSessionIdsGo) {
+    const std::string styles = xml_part("w:styles", "<w:style w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+                                                    "<w:rsid w:val=\"00FC693F\"/></w:style>");
+    const SanitizedPackage out = sanitized(make_package({{"word/styles.xml", styles}}));
+    EXPECT_EQ(out.report.revision_ids, 1u);
+    EXPECT_EQ(part_data(out.package, "word/styles.xml"),
+              xml_part("w:styles", "<w:style w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"));
+}
+
 TEST(SanitizePackage, DatesGoOnlyWithAnAuthor) {
     const Package package = make_package({{"word/document.xml",
                                            document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
