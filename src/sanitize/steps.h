@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of one sanitizing run that its files share: the run's state,
+// What the files of one sanitizing run share: the run's state,
 // the element-name tables, the tree operations and the metadata steps.
 
 #include <array>
