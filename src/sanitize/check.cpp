@@ -1,0 +1,149 @@
+#include "sanitize/check.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "sanitize/steps.h"
+#include "sanitize/text.h"
+
+namespace vantorel {
+namespace {
+
+using sanitize_text::local_name;
+
+struct Label {
+    std::string_view local;
+    std::string_view label;
+};
+
+constexpr std::array<Label, 13> kCoreLabels = {{
+    {"creator", "Author"},
+    {"lastModifiedBy", "Last modified by"},
+    {"description", "Comments"},
+    {"keywords", "Tags"},
+    {"subject", "Subject"},
+    {"category", "Category"},
+    {"contentStatus", "Status"},
+    {"identifier", "Identifier"},
+    {"language", "Language"},
+    {"version", "Version"},
+    {"created", "Created"},
+    {"modified", "Modified"},
+    {"lastPrinted", "Last printed"},
+}};
+
+constexpr std::array<Label, 5> kExtendedLabels = {{
+    {"Company", "Company"},
+    {"Manager", "Manager"},
+    {"Template", "Template"},
+    {"HyperlinkBase", "Hyperlink base"},
+    {"TotalTime", "Total editing time (minutes)"},
+}};
+
+struct NamedFinding {
+    std::string_view name;
+    std::string_view finding;
+};
+
+constexpr std::array<NamedFinding, 8> kElementFindings = {{
+    {"w:rsids", "editing-session ids (rsid)"},
+    {"w:rsid", "editing-session ids (rsid)"},
+    {"w:docVar", "document variables"},
+    {"w:docVars", "document variables"},
+    {"w14:docId", "document ids"},
+    {"w15:docId", "document ids"},
+    {"w15:presenceInfo", "account ids in the people list"},
+    {"w:attachedTemplate", "the attached template"},
+}};
+
+constexpr std::string_view kTimestamps = "change or comment timestamps";
+
+Status check_properties(const Package& package, std::string_view part_name, std::span<const Label> labels,
+                        std::vector<std::string>& out) {
+    if (!has_part(package, part_name)) return {};
+    auto root = read_xml_part(package, part_name);
+    if (!root) return fail(std::move(root.error()));
+    for (const XmlNode& node : root->children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        const std::string_view local = local_name(element->name);
+        const auto row = std::find_if(labels.begin(), labels.end(), [&](const Label& l) { return l.local == local; });
+        if (row == labels.end()) continue;
+        if (!sanitize_text::blank(element_text(*element))) out.push_back(fmt::format("document property {}", row->label));
+    }
+    return {};
+}
+
+}  // namespace
+
+void find_identifying_markup(const XmlElement& element, const SanitizeOptions& options,
+                             std::set<std::string>& findings) {
+    std::vector<const XmlElement*> pending{&element};
+    while (!pending.empty()) {
+        const XmlElement& current = *pending.back();
+        pending.pop_back();
+        const bool has_author = attr(current, "w:author").has_value();
+        for (const XmlAttribute& attribute : current.attributes) {
+            const std::string_view name = attribute.name;
+            if ((name == "w:author" || name == "w15:author") && attribute.value != options.author)
+                findings.insert("author name " + sanitize_text::quote_text(attribute.value, true));
+            if (name.starts_with("w:rsid")) findings.insert("editing-session ids (rsid)");
+            if ((name == "w:date" && has_author) || name.ends_with(":dateUtc")) findings.insert(std::string(kTimestamps));
+        }
+        for (const NamedFinding& row : kElementFindings)
+            if (current.name == row.name) findings.insert(std::string(row.finding));
+        for (auto it = current.children.rbegin(); it != current.children.rend(); ++it)
+            if (const XmlElement* child_element = it->as_element()) pending.push_back(child_element);
+    }
+}
+
+Result<std::vector<std::string>> remaining_identifying_data(const Package& package, const SanitizeOptions& options) {
+    std::vector<std::string> out;
+    if (has_part(package, "docProps/custom.xml")) out.emplace_back("custom document properties (docProps/custom.xml)");
+    if (std::any_of(package.parts.begin(), package.parts.end(),
+                    [](const Part& part) { return std::string_view(part.name).starts_with("customXml/"); }))
+        out.emplace_back("custom XML parts (customXml/)");
+    if (auto s = check_properties(package, "docProps/core.xml", kCoreLabels, out); !s) return fail(std::move(s.error()));
+    if (auto s = check_properties(package, "docProps/app.xml", kExtendedLabels, out); !s)
+        return fail(std::move(s.error()));
+
+    constexpr std::array<std::string_view, 1> comment_names = {"w:comment"};
+    for (const Part& part : package.parts) {
+        const std::string_view name = part.name;
+        if (!name.starts_with("word/") || !name.ends_with(".xml")) continue;
+        auto root = read_xml_part(package, name);
+        if (!root) return fail(std::move(root.error()));
+        std::set<std::string> findings;
+        find_identifying_markup(*root, options, findings);
+        if (options.accept_changes && is_story_root(root->name) && count_named(kRevisionNames, *root) != 0)
+            findings.insert("tracked changes");
+        if (options.remove_comments && count_named(comment_names, *root) != 0) findings.insert("comments");
+        for (const std::string& finding : findings) out.push_back(fmt::format("{} in {}", finding, name));
+    }
+    return out;
+}
+
+Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options) {
+    auto bytes = package_bytes(package);
+    if (!bytes) return fail(std::move(bytes.error()));
+    auto read_back = read_package(*bytes);
+    if (!read_back) return fail(std::move(read_back.error()));
+    auto remaining = remaining_identifying_data(*read_back, options);
+    if (!remaining) return fail(std::move(remaining.error()));
+    if (!remaining->empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < remaining->size(); ++i) {
+            if (i) list += "\n  - ";
+            list += (*remaining)[i];
+        }
+        return fail(fmt::format("the sanitized document still contains identifying data, so nothing was written:\n  - {}",
+                                list));
+    }
+    return SanitizedPackage{std::move(*read_back), std::move(report), std::move(*bytes)};
+}
+
+}  // namespace vantorel

@@ -1,0 +1,30 @@
+#pragma once
+// The last step of sanitizing: the cleaned package, read back from its
+// serialised bytes, is examined once more for the identifying data that the
+// cleaning steps remove.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "sanitize/sanitize.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// What remains: package-level findings first, then each "word/" XML part's
+// findings in ascending byte order, each ending in " in {part}". Fails with
+// the error of a part that cannot be read.
+Result<std::vector<std::string>> remaining_identifying_data(const Package& package, const SanitizeOptions& options);
+
+// Adds the findings of the element and of its descendants to the set.
+void find_identifying_markup(const XmlElement& element, const SanitizeOptions& options,
+                             std::set<std::string>& findings);
+
+// Serialises the package, reads it back and checks it; the package read
+// back and the bytes it was read from, or the refusal listing what remains.
+Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options);
+
+}  // namespace vantorel

@@ -1,0 +1,342 @@
+#include "sanitize/images.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sanitize/steps.h"
+#include "sanitize/text.h"
+
+namespace vantorel {
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+std::uint8_t byte_at(std::string_view d, std::size_t i) { return static_cast<std::uint8_t>(d[i]); }
+
+std::uint32_t u16(std::string_view d, std::size_t i, bool big) {
+    const std::uint32_t a = byte_at(d, i), b = byte_at(d, i + 1);
+    return big ? (a << 8) | b : (b << 8) | a;
+}
+
+std::uint32_t u32(std::string_view d, std::size_t i, bool big) {
+    const std::uint32_t hi = u16(d, big ? i : i + 2, big), lo = u16(d, big ? i + 2 : i, big);
+    return (hi << 16) | lo;
+}
+
+void put_u32(std::string& d, std::size_t i, std::uint32_t value, bool big) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        const unsigned shift = big ? 8 * (3 - k) : 8 * k;
+        d[i + k] = static_cast<char>((value >> shift) & 0xFF);
+    }
+}
+
+// The output, with a record of which input bytes landed where, so that
+// positions of the input (the multi-picture index's) can be mapped.
+class Output {
+public:
+    explicit Output(std::string_view input) : input_(input) { bytes_.reserve(input.size()); }
+
+    void copy(std::size_t from, std::size_t to) {
+        if (from == to) return;
+        spans_.push_back({from, to, bytes_.size()});
+        bytes_.append(input_.substr(from, to - from));
+    }
+    void add(std::string_view made) { bytes_.append(made); }
+
+    struct Mark {
+        std::size_t bytes, spans;
+    };
+    Mark mark() const { return {bytes_.size(), spans_.size()}; }
+    void rewind(Mark m) {
+        bytes_.resize(m.bytes);
+        spans_.resize(m.spans);
+    }
+
+    // Where the input byte at `pos` was written; none when it was dropped.
+    std::optional<std::size_t> map_start(std::size_t pos) const {
+        for (const Span& s : spans_)
+            if (s.from <= pos && pos < s.to) return s.at + (pos - s.from);
+        return std::nullopt;
+    }
+    // Where the input position just past a kept byte ended up.
+    std::optional<std::size_t> map_end(std::size_t pos) const {
+        for (const Span& s : spans_)
+            if (s.from < pos && pos <= s.to) return s.at + (pos - s.from);
+        return std::nullopt;
+    }
+
+    std::string& bytes() { return bytes_; }
+
+private:
+    struct Span {
+        std::size_t from, to, at;
+    };
+    std::string_view input_;
+    std::string bytes_;
+    std::vector<Span> spans_;
+};
+
+// The orientation of an Exif APP1 segment (marker at p, length l) when it
+// is present and not 1; none means the segment goes whole.
+std::optional<std::uint16_t> kept_orientation(std::string_view d, std::size_t p, std::size_t l) {
+    if (l < 8 || d.substr(p + 4, 6) != std::string_view("Exif\0\0", 6)) return std::nullopt;
+    const std::string_view t = d.substr(p + 10, l - 8);
+    if (t.size() < 2 || l < 16) return std::nullopt;
+    bool big;
+    if (t.starts_with("MM")) big = true;
+    else if (t.starts_with("II")) big = false;
+    else return std::nullopt;
+    const std::uint64_t ifd = u32(t, 4, big);
+    if (ifd + 2 > t.size()) return std::nullopt;
+    const std::uint32_t count = u16(t, static_cast<std::size_t>(ifd), big);
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const std::uint64_t e = ifd + 2 + 12 * k;
+        if (e + 10 > t.size()) continue;
+        const std::size_t at = static_cast<std::size_t>(e);
+        if (u16(t, at, big) != 0x0112 || u16(t, at + 2, big) != 3) continue;
+        const std::uint32_t value = u16(t, at + 8, big);
+        if (value == 1) return std::nullopt;
+        return static_cast<std::uint16_t>(value);
+    }
+    return std::nullopt;
+}
+
+std::string orientation_segment(std::uint16_t value) {
+    std::string s("\xFF\xE1\x00\x22"
+                  "Exif\x00\x00"
+                  "MM\x00\x2A\x00\x00\x00\x08"
+                  "\x00\x01"
+                  "\x01\x12\x00\x03\x00\x00\x00\x01"
+                  "\x00\x00\x00\x00"
+                  "\x00\x00\x00\x00",
+                  36);
+    s[28] = static_cast<char>(value >> 8);
+    s[29] = static_cast<char>(value & 0xFF);
+    return s;
+}
+
+// Just past the end-of-image marker of the picture whose scans or end
+// marker begin at p; none when the data end first or are not well-formed.
+std::optional<std::size_t> picture_end(std::string_view d, std::size_t p) {
+    const std::size_t n = d.size();
+    while (p + 1 < n) {
+        if (byte_at(d, p) != 0xFF) return std::nullopt;
+        const std::uint8_t c = byte_at(d, p + 1);
+        if (c == 0xFF) {
+            ++p;
+            continue;
+        }
+        if (c == 0xD9) return p + 2;
+        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7)) {
+            p += 2;
+            continue;
+        }
+        if (c == 0xD8 || p + 4 > n) return std::nullopt;
+        const std::size_t l = u16(d, p + 2, true);
+        if (l < 2 || p + 2 + l > n) return std::nullopt;
+        p += 2 + l;
+        if (c != 0xDA) continue;
+        // Entropy-coded data: FF is followed by 00 (a stuffed byte), a
+        // restart marker, a fill byte, or the next marker.
+        while (true) {
+            p = d.find('\xFF', p);
+            if (p == std::string_view::npos || p + 1 >= n) return std::nullopt;
+            const std::uint8_t b = byte_at(d, p + 1);
+            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) p += 2;
+            else if (b == 0xFF) ++p;
+            else break;
+        }
+    }
+    return std::nullopt;
+}
+
+struct PictureWalk {
+    bool well_formed = false;
+    bool changed = false;
+    std::size_t end = 0;               // just past the picture, or the data's end
+    std::size_t index_segment = kNone;  // input position of its multi-picture index segment
+};
+
+// Copies the picture that starts with FF D8 at `start`, its metadata
+// segments dropped, up to its end-of-image marker (or the data's end when
+// it has none).
+PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
+    PictureWalk walk;
+    const std::size_t n = d.size();
+    out.copy(start, start + 2);
+    std::size_t p = start + 2;
+    while (p + 1 < n) {
+        if (byte_at(d, p) != 0xFF) return walk;
+        const std::uint8_t c = byte_at(d, p + 1);
+        if (c == 0xFF) {
+            out.copy(p, p + 1);
+            ++p;
+            continue;
+        }
+        if (c == 0xD9 || c == 0xDA) {
+            walk.end = picture_end(d, p).value_or(n);
+            out.copy(p, walk.end);
+            walk.well_formed = true;
+            return walk;
+        }
+        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7)) {
+            out.copy(p, p + 2);
+            p += 2;
+            continue;
+        }
+        if (p + 4 > n) return walk;
+        const std::size_t l = u16(d, p + 2, true);
+        if (l < 2 || p + 2 + l > n) return walk;
+        const std::size_t next = p + 2 + l;
+        if (c == 0xE1) {
+            if (const auto orientation = kept_orientation(d, p, l)) {
+                const std::string segment = orientation_segment(*orientation);
+                if (d.substr(p, next - p) == segment) {
+                    out.copy(p, next);
+                } else {
+                    out.add(segment);
+                    walk.changed = true;
+                }
+            } else {
+                walk.changed = true;
+            }
+        } else if (c == 0xED || c == 0xFE) {
+            walk.changed = true;
+        } else {
+            if (c == 0xE2 && walk.index_segment == kNone && l >= 6 && d.substr(p + 4, 4) == std::string_view("MPF\0", 4))
+                walk.index_segment = p;
+            out.copy(p, next);
+        }
+        p = next;
+    }
+    return walk;
+}
+
+// Points the multi-picture index (the MP entries of the APP2 "MPF" segment
+// at input position `segment`) at where the pictures now stand: offsets
+// count from the index's byte-order mark, the first picture's offset is 0.
+void update_picture_index(std::string_view d, std::size_t segment, Output& out) {
+    const auto at = out.map_start(segment);
+    if (!at) return;
+    std::string& o = out.bytes();
+    const std::size_t length = u16(o, *at + 2, true);
+    const std::size_t header_in = segment + 8, header_out = *at + 8;
+    const std::string_view t = std::string_view(o).substr(header_out, length - 6);
+    if (t.size() < 8) return;
+    bool big;
+    if (t.starts_with("MM")) big = true;
+    else if (t.starts_with("II")) big = false;
+    else return;
+    const std::uint64_t ifd = u32(t, 4, big);
+    if (ifd + 2 > t.size()) return;
+    const std::uint32_t count = u16(t, static_cast<std::size_t>(ifd), big);
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const std::uint64_t e = ifd + 2 + 12 * k;
+        if (e + 12 > t.size()) break;
+        const std::size_t entry = static_cast<std::size_t>(e);
+        if (u16(t, entry, big) != 0xB002) continue;
+        // MP entries: 16 bytes each (attributes, size, offset, two dependents).
+        const std::uint64_t entries = u32(t, entry + 4, big) / 16, first = u32(t, entry + 8, big);
+        for (std::uint64_t i = 0; i < entries; ++i) {
+            const std::uint64_t place = first + 16 * i;
+            if (place + 16 > t.size()) break;
+            const std::size_t mp = static_cast<std::size_t>(place);
+            const std::uint64_t old_size = u32(t, mp + 4, big), old_offset = u32(t, mp + 8, big);
+            const std::uint64_t old_start = old_offset == 0 ? 0 : header_in + old_offset;
+            if (old_start >= d.size() || old_size == 0 || old_start + old_size > d.size()) continue;
+            const auto new_start = out.map_start(static_cast<std::size_t>(old_start));
+            const auto new_end = out.map_end(static_cast<std::size_t>(old_start + old_size));
+            if (!new_start || !new_end || *new_end < *new_start) continue;
+            if (old_offset != 0 && *new_start < header_out) continue;
+            put_u32(o, header_out + mp + 4, static_cast<std::uint32_t>(*new_end - *new_start), big);
+            if (old_offset != 0) put_u32(o, header_out + mp + 8, static_cast<std::uint32_t>(*new_start - header_out), big);
+        }
+        break;
+    }
+}
+
+bool is_dropped_png_chunk(std::string_view type) {
+    return type == "eXIf" || type == "iTXt" || type == "zTXt" || type == "tEXt" || type == "tIME";
+}
+
+}  // namespace
+
+JpegStripped strip_jpeg(std::string_view d) {
+    JpegStripped result;
+    if (d.size() < 4 || byte_at(d, 0) != 0xFF || byte_at(d, 1) != 0xD8) return result;
+    Output out(d);
+    const PictureWalk first = strip_picture(d, 0, out);
+    if (!first.well_formed) return result;
+    bool changed = first.changed;
+    // Phones store further pictures (depth and gain maps, other
+    // exposures) after the first one, each with metadata of its own.
+    std::size_t p = first.end;
+    while (p < d.size()) {
+        if (d.size() - p >= 4 && byte_at(d, p) == 0xFF && byte_at(d, p + 1) == 0xD8) {
+            const Output::Mark mark = out.mark();
+            const PictureWalk next = strip_picture(d, p, out);
+            if (next.well_formed) {
+                changed = changed || next.changed;
+                p = next.end;
+                continue;
+            }
+            out.rewind(mark);
+        }
+        out.copy(p, d.size());
+        result.unexamined = d.size() - p;
+        break;
+    }
+    if (!changed) return result;
+    if (first.index_segment != kNone) update_picture_index(d, first.index_segment, out);
+    result.bytes = std::move(out.bytes());
+    return result;
+}
+
+std::optional<std::string> strip_jpeg_metadata(std::string_view data) { return strip_jpeg(data).bytes; }
+
+std::optional<std::string> strip_png_metadata(std::string_view d) {
+    constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    const std::size_t n = d.size();
+    if (n < 8 || !d.starts_with(signature)) return std::nullopt;
+    std::string out(signature);
+    out.reserve(n);
+    bool changed = false;
+    std::size_t p = 8;
+    while (p < n) {
+        if (n - p < 12) return std::nullopt;
+        const std::uint64_t length = u32(d, p, true);
+        if (length > n - p - 12) return std::nullopt;
+        const std::size_t next = p + 12 + static_cast<std::size_t>(length);
+        const std::string_view type = d.substr(p + 4, 4);
+        if (is_dropped_png_chunk(type)) changed = true;
+        else out.append(d.substr(p, next - p));
+        if (type == "IEND") {
+            if (changed || next < n) return out;
+            return std::nullopt;
+        }
+        p = next;
+    }
+    if (changed) return out;
+    return std::nullopt;
+}
+
+void strip_image_metadata(SanitizeRun& run) {
+    for (Part& part : run.package.parts) {
+        if (!std::string_view(part.name).starts_with("word/media/")) continue;
+        const std::string name = sanitize_text::lower(part.name);
+        std::optional<std::string> bytes;
+        if (name.ends_with(".jpg") || name.ends_with(".jpeg")) {
+            JpegStripped stripped = strip_jpeg(part.data);
+            if (stripped.unexamined != 0) run.unexamined_images.emplace_back(part.name, stripped.unexamined);
+            bytes = std::move(stripped.bytes);
+        } else if (name.ends_with(".png")) {
+            bytes = strip_png_metadata(part.data);
+        }
+        if (!bytes) continue;
+        part.data = std::move(*bytes);
+        run.report.image_metadata.push_back(part.name);
+    }
+}
+
+}  // namespace vantorel

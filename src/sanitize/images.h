@@ -1,0 +1,39 @@
+#pragma once
+// Metadata removal from JPEG and PNG files, byte for byte: the picture data
+// are copied as they stand; nothing is decoded or re-encoded.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+struct SanitizeRun;
+
+struct JpegStripped {
+    // The new bytes; none when nothing was removed or changed, or when the
+    // file is not a well-formed JPEG as far as the walk needs.
+    std::optional<std::string> bytes;
+    // Bytes after the last picture that could not be read as a further
+    // picture, kept unexamined (they may hold metadata of their own).
+    std::size_t unexamined = 0;
+};
+
+// Drops Exif (keeping an orientation other than 1), XMP, IPTC and comment
+// segments of the picture and of every further picture stored after it
+// (multi-picture files), and keeps the multi-picture index pointing at them.
+JpegStripped strip_jpeg(std::string_view data);
+
+// strip_jpeg's bytes alone.
+std::optional<std::string> strip_jpeg_metadata(std::string_view data);
+
+// Drops the "eXIf", "iTXt", "zTXt", "tEXt" and "tIME" chunks and anything
+// after "IEND"; none when nothing went or the file is not a well-formed PNG.
+std::optional<std::string> strip_png_metadata(std::string_view data);
+
+// The image pass over the parts under "word/media/": replaces image data
+// in place and lists the changed parts in the report's image_metadata.
+void strip_image_metadata(SanitizeRun& run);
+
+}  // namespace vantorel

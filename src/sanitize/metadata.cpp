@@ -1,0 +1,312 @@
+// Properties, custom XML and the settings part.
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "rels/rels.h"
+#include "sanitize/steps.h"
+#include "sanitize/text.h"
+
+namespace vantorel {
+namespace {
+
+using sanitize_text::local_name;
+using sanitize_text::trimmed;
+
+constexpr std::string_view kContentTypes = "[Content_Types].xml";
+constexpr std::string_view kCustomProperties = "docProps/custom.xml";
+constexpr std::string_view kCoreProperties = "docProps/core.xml";
+constexpr std::string_view kExtendedProperties = "docProps/app.xml";
+
+struct PropertyRow {
+    std::string_view local;
+    std::string_view reported;
+};
+
+constexpr std::array<PropertyRow, 13> kCoreTable = {{
+    {"creator", "Author"},
+    {"lastModifiedBy", "Last modified by"},
+    {"description", "Comments"},
+    {"keywords", "Tags"},
+    {"subject", "Subject"},
+    {"category", "Category"},
+    {"contentStatus", "Status"},
+    {"identifier", "Identifier"},
+    {"language", "Language"},
+    {"version", "Version"},
+    {"created", "Created"},
+    {"modified", "Modified"},
+    {"lastPrinted", "Last printed"},
+}};
+
+constexpr std::array<PropertyRow, 5> kExtendedTable = {{
+    {"Company", "Company"},
+    {"Manager", "Manager"},
+    {"Template", "Template"},
+    {"HyperlinkBase", "Hyperlink base"},
+    {"TotalTime", "Total editing time (minutes)"},
+}};
+
+constexpr std::array<std::string_view, 5> kSettingsRemoved = {"w:docVars", "w:rsids", "w14:docId", "w15:docId",
+                                                              "w:attachedTemplate"};
+constexpr std::array<std::string_view, 2> kDocumentIds = {"w14:docId", "w15:docId"};
+
+bool in(std::span<const std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The source part of a relationship part: "word/_rels/document.xml.rels"
+// gives "word/document.xml", "_rels/.rels" the package root ("").
+std::string relationship_source(std::string_view rels_name) {
+    std::string_view folder, file = rels_name;
+    if (const std::size_t slash = rels_name.rfind('/'); slash != std::string_view::npos) {
+        folder = rels_name.substr(0, slash);
+        file = rels_name.substr(slash + 1);
+    }
+    if (folder.ends_with("_rels")) folder.remove_suffix(5);
+    if (file.ends_with(".rels")) file.remove_suffix(5);
+    return std::string(folder) + std::string(file);
+}
+
+// Drops the root's children whose local name is in the table, reporting
+// those with a trimmed text; `silent` may spare one kind from the report.
+void drop_properties(XmlElement& root, std::span<const PropertyRow> table, std::vector<RemovedProperty>& report,
+                     const std::function<bool(std::string_view reported, std::string_view value)>& silent) {
+    std::erase_if(root.children, [&](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        if (!element) return false;
+        const std::string_view local = local_name(element->name);
+        const auto row = std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
+        if (row == table.end()) return false;
+        std::string value = trimmed(element_text(*element));
+        if (!value.empty() && !(silent && silent(row->reported, value)))
+            report.push_back({std::string(row->reported), std::move(value)});
+        return true;
+    });
+}
+
+// Inserts an empty element after the rearmost child named in `after`,
+// else before the first child element, else at the end.
+void insert_flag(XmlElement& root, std::string_view name, std::span<const std::string_view> after) {
+    if (child(root, name) != nullptr) return;
+    auto& children = root.children;
+    std::size_t place = children.size();
+    bool found = false;
+    for (std::size_t i = children.size(); i-- > 0;) {
+        const XmlElement* element = children[i].as_element();
+        if (element && in(after, element->name)) {
+            place = i + 1;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        const auto first = std::find_if(children.begin(), children.end(), [](const XmlNode& n) { return n.is_element(); });
+        place = static_cast<std::size_t>(first - children.begin());
+    }
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(place), XmlNode(XmlElement(std::string(name))));
+}
+
+}  // namespace
+
+bool is_story_root(std::string_view name) { return in(kStoryRoots, name); }
+
+std::uint64_t count_named(std::span<const std::string_view> names, const XmlElement& element) {
+    std::uint64_t count = 0;
+    std::vector<const XmlElement*> pending{&element};
+    while (!pending.empty()) {
+        const XmlElement* current = pending.back();
+        pending.pop_back();
+        if (in(names, current->name)) ++count;
+        for (const XmlNode& node : current->children)
+            if (const XmlElement* e = node.as_element()) pending.push_back(e);
+    }
+    return count;
+}
+
+void remove_elements_named(XmlElement& element, std::span<const std::string_view> names) {
+    std::vector<XmlElement*> pending{&element};
+    while (!pending.empty()) {
+        XmlElement* current = pending.back();
+        pending.pop_back();
+        std::erase_if(current->children, [&](const XmlNode& node) {
+            const XmlElement* e = node.as_element();
+            return e && in(names, e->name);
+        });
+        for (XmlNode& node : current->children)
+            if (XmlElement* e = node.as_element()) pending.push_back(e);
+    }
+}
+
+bool write_back(Package& package, std::string_view part_name, const XmlElement& root, const XmlElement& before) {
+    if (root == before) return false;
+    write_xml_part(package, part_name, root);
+    return true;
+}
+
+Status remove_parts_with_links(Package& package, const std::function<bool(std::string_view)>& removed) {
+    std::erase_if(package.parts, [&](const Part& part) { return removed(part.name); });
+
+    std::vector<std::string> rels_names;
+    for (const Part& part : package.parts)
+        if (part.name.ends_with(".rels")) rels_names.push_back(part.name);
+    for (const std::string& name : rels_names) {
+        const std::string source = relationship_source(name);
+        auto root = read_xml_part(package, name);
+        if (!root) return fail(std::move(root.error()));
+        const std::size_t before = root->children.size();
+        std::erase_if(root->children, [&](const XmlNode& node) {
+            const XmlElement* element = node.as_element();
+            if (!element || attr(*element, "TargetMode") == "External") return false;
+            return removed(resolve_part_target(source, attr(*element, "Target").value_or("")));
+        });
+        if (root->children.size() != before) write_xml_part(package, name, *root);
+    }
+
+    if (has_part(package, kContentTypes)) {
+        auto root = read_xml_part(package, kContentTypes);
+        if (!root) return fail(std::move(root.error()));
+        const std::size_t before = root->children.size();
+        std::erase_if(root->children, [&](const XmlNode& node) {
+            const XmlElement* element = node.as_element();
+            if (!element || local_name(element->name) != "Override") return false;
+            std::string_view part_name = attr(*element, "PartName").value_or("");
+            while (part_name.starts_with('/')) part_name.remove_prefix(1);
+            return removed(part_name);
+        });
+        if (root->children.size() != before) write_xml_part(package, kContentTypes, *root);
+    }
+    return {};
+}
+
+std::vector<RemovedProperty> read_custom_properties(const XmlElement& root) {
+    std::vector<RemovedProperty> out;
+    for (const XmlNode& node : root.children) {
+        const XmlElement* element = node.as_element();
+        if (!element || local_name(element->name) != "property") continue;
+        out.push_back({std::string(attr(*element, "name").value_or("(unnamed)")), trimmed(element_text(*element))});
+    }
+    return out;
+}
+
+std::vector<std::string> document_variable_names(std::span<const XmlElement* const> variables) {
+    std::vector<std::string> out;
+    out.reserve(variables.size());
+    for (const XmlElement* variable : variables) out.emplace_back(attr(*variable, "w:name").value_or("(unnamed)"));
+    return out;
+}
+
+Status remove_custom_xml(SanitizeRun& run) {
+    bool any = false;
+    for (const Part& part : run.package.parts) {
+        const std::string_view name = part.name;
+        if (!name.starts_with("customXml/")) continue;
+        any = true;
+        if (name.starts_with("customXml/item") && name.ends_with(".xml") && !name.starts_with("customXml/itemProps"))
+            ++run.report.custom_xml_parts;
+    }
+    if (!any) return {};
+    if (auto s = remove_parts_with_links(run.package,
+                                         [](std::string_view name) { return name.starts_with("customXml/"); });
+        !s)
+        return s;
+    run.custom_xml_removed = true;
+    return {};
+}
+
+Status remove_custom_properties(SanitizeRun& run) {
+    if (!has_part(run.package, kCustomProperties)) return {};
+    // An unreadable part is removed all the same; only its listing is lost.
+    if (auto root = read_xml_part(run.package, kCustomProperties)) run.report.custom_properties = read_custom_properties(*root);
+    return remove_parts_with_links(run.package, [](std::string_view name) { return name == kCustomProperties; });
+}
+
+Status clean_core_properties(SanitizeRun& run) {
+    if (!has_part(run.package, kCoreProperties)) return {};
+    auto root = read_xml_part(run.package, kCoreProperties);
+    if (!root) return fail(std::move(root.error()));
+    const XmlElement before = *root;
+    drop_properties(*root, kCoreTable, run.report.document_properties, nullptr);
+    for (XmlNode& node : root->children) {
+        XmlElement* element = node.as_element();
+        if (!element) continue;
+        const std::string_view local = local_name(element->name);
+        if (local == "title") {
+            const std::string title = trimmed(element_text(*element));
+            if (!title.empty())
+                run.report.warnings.push_back(fmt::format(
+                    "The title {} is kept; check that it names no one who should not be named.",
+                    sanitize_text::quote_text(title)));
+        } else if (local == "revision") {
+            std::string revision = trimmed(element_text(*element));
+            if (revision != "1") {
+                run.report.document_properties.push_back({"Revision number", std::move(revision)});
+                element->children.clear();
+                element->children.emplace_back(std::string("1"));
+            }
+        }
+    }
+    write_back(run.package, kCoreProperties, *root, before);
+    return {};
+}
+
+Status clean_extended_properties(SanitizeRun& run) {
+    if (!has_part(run.package, kExtendedProperties)) return {};
+    auto root = read_xml_part(run.package, kExtendedProperties);
+    if (!root) return fail(std::move(root.error()));
+    const XmlElement before = *root;
+    // No editing time at all says nothing about anyone.
+    drop_properties(*root, kExtendedTable, run.report.document_properties,
+                    [](std::string_view reported, std::string_view value) {
+                        return reported.starts_with("Total") && value == "0";
+                    });
+    write_back(run.package, kExtendedProperties, *root, before);
+    return {};
+}
+
+Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_name) {
+    SanitizeReport& report = run.report;
+    // Every settings part adds its variables: a glossary document has a
+    // settings part of its own, and its variables are removed too.
+    std::vector<const XmlElement*> variables;
+    descendants_named(static_cast<const XmlElement&>(root), "w:docVar", variables);
+    for (std::string& name : document_variable_names(variables)) report.document_variables.push_back(std::move(name));
+
+    if (const XmlElement* rsids = child(root, "w:rsids"))
+        report.revision_ids += static_cast<std::uint64_t>(
+            std::count_if(rsids->children.begin(), rsids->children.end(), [](const XmlNode& n) { return n.is_element(); }));
+    report.revision_ids += count_named(kDocumentIds, root);
+
+    std::optional<std::string> template_id;
+    if (const XmlElement* attached = child(root, "w:attachedTemplate"))
+        if (auto id = attr(*attached, "r:id")) template_id = std::string(*id);
+
+    remove_elements_named(root, kSettingsRemoved);
+
+    if (template_id) {
+        const std::string rels_name = relationships_part_name(part_name);
+        if (has_part(run.package, rels_name)) {
+            auto rels = read_xml_part(run.package, rels_name);
+            if (!rels) return fail(std::move(rels.error()));
+            std::erase_if(rels->children, [&](const XmlNode& node) {
+                const XmlElement* element = node.as_element();
+                if (!element || attr(*element, "Id") != *template_id) return false;
+                const auto target = attr(*element, "Target");
+                report.attached_template = target ? std::optional<std::string>(*target) : std::nullopt;
+                return true;
+            });
+            write_xml_part(run.package, rels_name, *rels);
+        }
+    }
+
+    constexpr std::array<std::string_view, 3> personal_after = {"w:writeProtection", "w:view", "w:zoom"};
+    constexpr std::array<std::string_view, 4> date_after = {"w:writeProtection", "w:view", "w:zoom",
+                                                            "w:removePersonalInformation"};
+    insert_flag(root, "w:removePersonalInformation", personal_after);
+    insert_flag(root, "w:removeDateAndTime", date_after);
+    return {};
+}
+
+}  // namespace vantorel

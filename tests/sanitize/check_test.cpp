@@ -1,0 +1,108 @@
+// The final check for identifying data that remains.
+
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+#include "sanitize/check.h"
+
+namespace vantorel {
+namespace {
+
+using testing::document_xml;
+using testing::make_package;
+using testing::xml_part;
+
+std::vector<std::string> remaining(const Package& package, const SanitizeOptions& options = {}) {
+    auto result = remaining_identifying_data(package, options);
+    EXPECT_TRUE(result) << (result ? "" : result.error().to_string());
+    return result ? *result : std::vector<std::string>{};
+}
+
+TEST(RemainingIdentifyingData, PackageLevelFindingsComeFirst) {
+    const Package package = make_package({
+        {"word/comments.xml",
+         xml_part("w:comments", "<w:comment w:author=\"Bob\"/><w:comment w:author=\"Ann\"/><w:comment w:author=\"Ann\"/>"
+                                "<w:comment w:author=\"Author\"/>")},
+        {"docProps/custom.xml", "<Properties/>"},
+        {"customXml/item1.xml", "<a/>"},
+        {"customXml/item2.xml", "<a/>"},
+        {"docProps/core.xml",
+         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\"><dc:title>Named</dc:title><dc:creator> </dc:creator>"
+         "<cp:lastModifiedBy>Ann</cp:lastModifiedBy><cp:lastModifiedBy>Ann</cp:lastModifiedBy><x><dc:creator>Ann"
+         "</dc:creator></x></cp:coreProperties>"},
+        {"docProps/app.xml", "<Properties xmlns=\"e\"><TotalTime>3</TotalTime></Properties>"},
+    });
+    EXPECT_EQ(remaining(package), (std::vector<std::string>{
+                                      "custom document properties (docProps/custom.xml)",
+                                      "custom XML parts (customXml/)",
+                                      "document property Last modified by",
+                                      "document property Last modified by",
+                                      "document property Total editing time (minutes)",
+                                      "author name \"Ann\" in word/comments.xml",
+                                      "author name \"Bob\" in word/comments.xml",
+                                  }));
+}
+
+TEST(RemainingIdentifyingData, MarkupFindingsPerPartSortedAndUnique) {
+    const Package package = make_package({
+        {"word/document.xml",
+         document_xml("<w:p w:rsidR=\"1\"><w:ins w:author=\"Ann&#9;X\u0301\" w:date=\"d\"/></w:p><w:p w:rsidP=\"2\"/>"
+                      "<w:p><w:r w:date=\"kept without author\"/><w:x w15:author=\"Author\" w:date=\"d\"/></w:p>")},
+        {"word/settings.xml",
+         xml_part("w:settings", "<w:rsids/><w:docVars><w:docVar/></w:docVars><w15:docId/><w:attachedTemplate/>")},
+        {"word/people.xml", xml_part("w15:people", "<w15:person w15:author=\"\"><w15:presenceInfo/></w15:person>")},
+        {"word/glossary/document.xml", document_xml("<w:p w16du:dateUtc=\"x\"/>")},
+        {"word/styles.xml", xml_part("w:styles", "<w:style><w:rsid w:val=\"00FC693F\"/></w:style>")},
+        {"word/_rels/document.xml.rels", "<Relationships><x w:rsidR=\"1\"/></Relationships>"},
+    });
+    EXPECT_EQ(remaining(package),
+              (std::vector<std::string>{
+                  "author name \"Ann\\tX\\u{301}\" in word/document.xml",
+                  "change or comment timestamps in word/document.xml",
+                  "editing-session ids (rsid) in word/document.xml",
+                  "document ids in word/settings.xml",
+                  "document variables in word/settings.xml",
+                  "editing-session ids (rsid) in word/settings.xml",
+                  "the attached template in word/settings.xml",
+                  "account ids in the people list in word/people.xml",
+                  "author name \"\" in word/people.xml",
+                  "change or comment timestamps in word/glossary/document.xml",
+                  "editing-session ids (rsid) in word/styles.xml",
+              }));
+}
+
+TEST(RemainingIdentifyingData, ChangesAndCommentsCountOnlyWhenAskedToGo) {
+    const Package package = make_package({
+        {"word/document.xml", document_xml("<w:p><w:ins w:author=\"Author\"/><w:comment/></w:p>")},
+        {"word/styles.xml", xml_part("w:styles", "<w:ins/>")},  // not a story
+    });
+    EXPECT_TRUE(remaining(package).empty());
+    EXPECT_EQ(remaining(package, {.accept_changes = true}),
+              (std::vector<std::string>{"tracked changes in word/document.xml"}));
+    EXPECT_EQ(remaining(package, {.remove_comments = true}), (std::vector<std::string>{"comments in word/document.xml"}));
+}
+
+TEST(RemainingIdentifyingData, AnUnreadablePartEndsTheCheck) {
+    auto result = remaining_identifying_data(make_package({{"word/numbering.xml", "<w:numbering>"}}), {});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "cannot parse word/numbering.xml");
+}
+
+TEST(FinalCheck, RefusalListsEveryFindingOnItsOwnLine) {
+    // A document variable outside the settings part is not removed, and the
+    // check refuses the result.
+    const Package package = make_package({
+        {"word/document.xml", document_xml("<w:p><w:r><w:t>Text</w:t></w:r></w:p>")},
+        {"word/extra.xml", xml_part("w:extra", "<w:docVars><w:docVar w:name=\"Client\" w:val=\"Acme\"/></w:docVars>")},
+        {"word/glossary/document.xml", xml_part("w:glossaryDocument", "<w:attachedTemplate/>")},
+    });
+    auto result = sanitize_package(package, {});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().to_string(),
+              "the sanitized document still contains identifying data, so nothing was written:\n"
+              "  - document variables in word/extra.xml\n"
+              "  - the attached template in word/glossary/document.xml");
+}
+
+}  // namespace
+}  // namespace vantorel

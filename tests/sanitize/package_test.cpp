@@ -1,0 +1,290 @@
+// The pass over the document's parts: authors, dates, initials, ids, the
+// people list, comments, tracked changes, picture descriptions, warnings.
+
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+#include "sanitize/steps.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+namespace {
+
+using testing::document_xml;
+using testing::make_package;
+using testing::part_data;
+using testing::relationships_xml;
+using testing::sanitized;
+using testing::xml_part;
+
+const std::string kReviewed = document_xml(
+    "<w:p w:rsidR=\"00A1\" w:rsidRDefault=\"00B2\"><w:commentRangeStart w:id=\"0\"/>"
+    "<w:ins w:id=\"1\" w:author=\"Ben Reviewer\" w:date=\"2024-01-02T03:04:05Z\" w16du:dateUtc=\"2024-01-02T03:04:05Z\">"
+    "<w:r><w:t>new </w:t></w:r></w:ins>"
+    "<w:r><w:t>kept</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>"
+    "<w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr><w:commentReference w:id=\"0\"/></w:r>"
+    "<w:r><w:t>tail</w:t><w:commentReference w:id=\"0\"/></w:r>"
+    "<w:del w:id=\"2\" w:author=\"Ben Reviewer\" w:date=\"2024-01-02T03:04:05Z\"><w:r><w:delText> old</w:delText></w:r></w:del>"
+    "</w:p>");
+const std::string kComments = xml_part(
+    "w:comments", "<w:comment w:id=\"0\" w:author=\"Ann Other\" w:date=\"2024-01-03T00:00:00Z\" w:initials=\"AO\">"
+                  "<w:p><w:r><w:t>Why?</w:t></w:r></w:p></w:comment>");
+
+Package reviewed() {
+    return make_package({{"word/document.xml", kReviewed}, {"word/comments.xml", kComments}});
+}
+
+TEST(SanitizePackage, KeptChangesAndCommentsAreAttributedToTheAuthor) {
+    const SanitizedPackage out = sanitized(reviewed());
+    const SanitizeReport& report = out.report;
+    EXPECT_EQ(report.authors_replaced, (std::vector<std::string>{"Ann Other", "Ben Reviewer"}));
+    EXPECT_EQ(report.tracked_changes, 2u);
+    EXPECT_EQ(report.comments, 1u);
+    EXPECT_FALSE(report.tracked_changes_accepted);
+    EXPECT_FALSE(report.comments_removed);
+    EXPECT_EQ(report.revision_ids, 3u);  // two rsid attributes and one UTC date
+    EXPECT_EQ(report.warnings,
+              (std::vector<std::string>{
+                  "2 tracked change(s) are kept, now by \"Author\"; the text they delete is still in the document.",
+                  "1 comment(s) are kept, now by \"Author\"; their text may still name people."}));
+
+    auto document = read_xml_part(out.package, "word/document.xml");
+    ASSERT_TRUE(document);
+    const XmlElement* insertion = find_element(*document, "w:ins");
+    ASSERT_NE(insertion, nullptr);
+    EXPECT_EQ(insertion->attributes,
+              (std::vector<XmlAttribute>{{"w:id", "1"}, {"w:author", "Author"}}));
+    auto comments = read_xml_part(out.package, "word/comments.xml");
+    ASSERT_TRUE(comments);
+    const XmlElement* comment = find_element(*comments, "w:comment");
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->attributes,
+              (std::vector<XmlAttribute>{{"w:id", "0"}, {"w:author", "Author"}, {"w:initials", "A"}}));
+}
+
+TEST(SanitizePackage, AcceptingAndRemovingCountWhatWasThere) {
+    const SanitizedPackage out = sanitized(reviewed(), {.author = "Author", .accept_changes = true, .remove_comments = true});
+    const SanitizeReport& report = out.report;
+    EXPECT_EQ(report.tracked_changes, 2u);
+    EXPECT_EQ(report.comments, 1u);
+    EXPECT_TRUE(report.tracked_changes_accepted);
+    EXPECT_TRUE(report.comments_removed);
+    EXPECT_TRUE(report.warnings.empty());
+
+    auto document = read_xml_part(out.package, "word/document.xml");
+    ASSERT_TRUE(document);
+    std::string body;
+    write_xml(*child(*document, "w:body"), body);
+    // The reference-only run is gone; the one with text keeps its text.
+    EXPECT_EQ(body, "<w:body><w:p><w:r><w:t>new </w:t></w:r><w:r><w:t>kept</w:t></w:r><w:r><w:t>tail</w:t></w:r>"
+                    "</w:p></w:body>");
+    auto comments = read_xml_part(out.package, "word/comments.xml");
+    ASSERT_TRUE(comments);
+    EXPECT_TRUE(comments->children.empty());
+    EXPECT_FALSE(comments->attributes.empty());
+}
+
+TEST(SanitizePackage, TheAuthorIsUsedAsGivenAndMayNotBeBlank) {
+    for (const char* blank : {"", "  ", "\t\u3000"}) {
+        auto result = sanitize_package(reviewed(), {.author = blank});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().to_string(), "the replacement author name may not be empty");
+    }
+    const SanitizedPackage out = sanitized(reviewed(), {.author = " counsel "});
+    auto comments = read_xml_part(out.package, "word/comments.xml");
+    ASSERT_TRUE(comments);
+    const XmlElement* comment = find_element(*comments, "w:comment");
+    EXPECT_EQ(attr(*comment, "w:author"), " counsel ");
+    EXPECT_EQ(attr(*comment, "w:initials"), "C");
+    auto team = read_xml_part(sanitized(reviewed(), {.author = "legal\u00a0team"}).package, "word/comments.xml");
+    ASSERT_TRUE(team);
+    EXPECT_EQ(attr(*find_element(*team, "w:comment"), "w:initials"), "LT");
+}
+
+TEST(SanitizePackage, ChangesByTheAuthorAreNotReportedAsReplaced) {
+    const Package package = make_package({{"word/document.xml",
+                                           document_xml("<w:p><w:ins w:id=\"1\" w:author=\"Author\"><w:r><w:t>a</w:t>"
+                                                        "</w:r></w:ins></w:p>")}});
+    EXPECT_TRUE(sanitized(package).report.authors_replaced.empty());
+}
+
+TEST(SanitizePackage, StyleEditingSessionIdsGo) {
+    const std::string styles = xml_part("w:styles", "<w:style w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+                                                    "<w:rsid w:val=\"00FC693F\"/></w:style>");
+    const SanitizedPackage out = sanitized(make_package({{"word/styles.xml", styles}}));
+    EXPECT_EQ(out.report.revision_ids, 1u);
+    EXPECT_EQ(part_data(out.package, "word/styles.xml"),
+              xml_part("w:styles", "<w:style w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"));
+}
+
+TEST(SanitizePackage, DatesGoOnlyWithAnAuthor) {
+    const Package package = make_package({{"word/document.xml",
+                                           document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
+                                                        "<w:date w:fullDate=\"2024-01-01\"/><w:x w:date=\"d\"/>"
+                                                        "</w:sdtPr></w:sdt>")}});
+    const std::string document = part_data(sanitized(package).package, "word/document.xml");
+    EXPECT_NE(document.find("<w:x w:date=\"d\"/>"), std::string::npos);
+}
+
+TEST(SanitizePackage, FileNamesInPictureDescriptions) {
+    struct Case {
+        const char* value;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"C:\\Users\\ann\\Pictures\\IMG_0042.jpg", true}, {"IMG_0042.PNG", true}, {" file:///tmp/a ", true},
+        {"A red square", false},                        {"", false},            {"photo.jpg.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string descr;
+        escape_attr_value(c.value, descr);
+        const Package package = make_package(
+            {{"word/document.xml",
+              document_xml("<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"P\" descr=\"" + descr +
+                           "\"/><pic:cNvPr id=\"0\" title=\"" + descr + "\"/></wp:inline></w:drawing></w:r></w:p>")}});
+        const SanitizedPackage out = sanitized(package);
+        EXPECT_EQ(out.report.image_file_names, c.removed ? 2u : 0u);
+        auto document = read_xml_part(out.package, "word/document.xml");
+        ASSERT_TRUE(document);
+        EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "descr").has_value(), !c.removed);
+        EXPECT_EQ(attr(*find_element(*document, "pic:cNvPr"), "title").has_value(), !c.removed);
+        EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "name"), "P");
+    }
+}
+
+TEST(SanitizePackage, PeopleListKeepsOnlyTheAuthor) {
+    const Package package = make_package(
+        {{"word/people.xml",
+          xml_part("w15:people", "<w15:person w15:author=\"Ann Other\"><w15:presenceInfo w15:providerId=\"AD\" "
+                                 "w15:userId=\"S-1-5\"/></w15:person><w15:person w15:author=\"Ben Reviewer\"/>")}});
+    const SanitizedPackage out = sanitized(package);
+    EXPECT_EQ(out.report.authors_replaced, (std::vector<std::string>{"Ann Other", "Ben Reviewer"}));
+    auto people = read_xml_part(out.package, "word/people.xml");
+    ASSERT_TRUE(people);
+    ASSERT_EQ(people->children.size(), 1u);
+    EXPECT_EQ(people->children[0].element(), with_attr(new_element("w15:person"), "w15:author", "Author"));
+}
+
+TEST(SanitizePackage, HiddenTextEmbeddingsLinksAndMailMergeAreWarned) {
+    const Package package = make_package({
+        {"word/document.xml",
+         document_xml("<w:p><w:r><w:rPr><w:vanish w:val=\"1\"/></w:rPr><w:t>secret</w:t></w:r></w:p>")},
+        {"word/header1.xml", xml_part("w:hdr", "<w:p><w:r><w:rPr><w:b/><w:vanish/></w:rPr><w:t>h</w:t></w:r></w:p>")},
+        {"word/footnotes.xml",
+         xml_part("w:footnotes", "<w:footnote><w:p><w:r><w:rPr><w:vanish/></w:rPr></w:r></w:p></w:footnote>")},
+        {"word/embeddings/oleObject1.bin", "ole"},
+        {"word/settings.xml", xml_part("w:settings", "<w:mailMerge><w:dataSource r:id=\"rId9\"/></w:mailMerge>")},
+        {"word/_rels/document.xml.rels",
+         relationships_xml(
+             "<Relationship Id=\"rId1\" Type=\"h\" Target=\"\\\\server\\share\\a.docx\" TargetMode=\"External\"/>"
+             "<Relationship Id=\"rId2\" Type=\"h\" Target=\"file:///C:/Users/ann/a.docx\" TargetMode=\"External\"/>"
+             "<Relationship Id=\"rId3\" Type=\"h\" Target=\"C:\" TargetMode=\"External\"/>"
+             "<Relationship Id=\"rId4\" Type=\"h\" Target=\"https://example.com/\" TargetMode=\"External\"/>"
+             "<Relationship Id=\"rId5\" Type=\"h\" Target=\"C:/internal.xml\"/>"
+             "<Relationship Id=\"rId6\" Type=\"h\" Target=\"\\\\server\\share\\a.docx\" TargetMode=\"External\"/>")},
+    });
+    EXPECT_EQ(sanitized(package).report.warnings,
+              (std::vector<std::string>{
+                  "2 run(s) of hidden text remain; Word does not show them but they are in the document.",
+                  "1 embedded file(s) (word/embeddings/) keep their own metadata.",
+                  "A link points to a local or network path, which may name a user or server: "
+                  "\\\\server\\share\\a.docx",
+                  "A link points to a local or network path, which may name a user or server: "
+                  "file:///C:/Users/ann/a.docx",
+                  "The mail merge settings are kept; their data source path may name a user or server."}));
+}
+
+TEST(SanitizePackage, UnchangedPartsKeepTheirBytes) {
+    const std::string fonts = xml_part("w:fonts", "<w:font w:name=\"Calibri\"/>\n");
+    const SanitizedPackage out = sanitized(make_package({{"word/fontTable.xml", fonts}}));
+    EXPECT_EQ(part_data(out.package, "word/fontTable.xml"), fonts);
+    // The caller's package is not touched, and what is returned was read back.
+    auto again = read_package(out.bytes);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, out.package);
+}
+
+TEST(SanitizePackage, PartsThatCannotBeRead) {
+    struct Case {
+        std::string_view name;
+        std::string data;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"word/styles.xml", "<w:styles>", "cannot parse word/styles.xml"},
+        {"word/styles.xml", "<a>\xff</a>", "word/styles.xml is not UTF-8"},
+        {"word/_rels/document.xml.rels", "<Relationships>", "cannot parse word/_rels/document.xml.rels"},
+    };
+    for (const Case& c : cases) {
+        auto result = sanitize_package(make_package({{c.name, c.data}}), {});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message(), c.message);
+    }
+    Package presentation;
+    presentation.parts.push_back({"ppt/presentation.xml", "<p:presentation/>"});
+    auto result = sanitize_package(presentation, {});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().to_string(), "sanitize works on Word documents, and this is a PowerPoint presentation");
+}
+
+TEST(SanitizePackage, NamesWrittenWithAnotherPrefixAreRefused) {
+    struct Case {
+        std::string_view name;
+        std::string data;
+        std::string message;
+    };
+    const std::string main_uri = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const std::string rels_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const Case cases[] = {
+        {"word/document.xml",
+         "<x:document xmlns:x=\"" + main_uri + "\"><x:body><x:p><x:ins x:author=\"Ann\"/></x:p></x:body></x:document>",
+         "word/document.xml writes names of the namespace " + main_uri +
+             " with the prefix \"x\"; the sanitizer recognises them only with the prefix \"w\", as Word writes "
+             "them, so it cannot clean this document"},
+        {"word/comments.xml",
+         "<comments xmlns=\"" + main_uri + "\"><comment author=\"Ann\"/></comments>",
+         "word/comments.xml writes names of the namespace " + main_uri +
+             " without a prefix (as the default namespace); the sanitizer recognises them only with the prefix "
+             "\"w\", as Word writes them, so it cannot clean this document"},
+        // An attribute alone in another prefix hides as well.
+        {"word/comments.xml",
+         "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
+             "\"><w:comment o:author=\"Ann\"/></w:comments>",
+         "word/comments.xml writes names of the namespace " + main_uri +
+             " with the prefix \"o\"; the sanitizer recognises them only with the prefix \"w\", as Word writes "
+             "them, so it cannot clean this document"},
+        {"word/_rels/settings.xml.rels",
+         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
+         "word/_rels/settings.xml.rels writes names of the namespace " + rels_uri +
+             " with the prefix \"p\"; the sanitizer recognises them only without a prefix, as Word writes them, "
+             "so it cannot clean this document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = sanitize_package(make_package({{c.name, c.data}}), {});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().to_string(), c.message);
+    }
+    // A second prefix that is declared but never used, or a namespace the
+    // sanitizer does not read, is no reason to refuse.
+    const std::string fine = "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
+                             "\"><w:comment w:author=\"Ann\"><x xmlns=\"urn:other\"/></w:comment></w:comments>";
+    EXPECT_EQ(sanitized(make_package({{"word/comments.xml", fine}})).report.authors_replaced,
+              (std::vector<std::string>{"Ann"}));
+}
+
+TEST(RemoveCommentReferences, RunsWithOtherContentKeepIt) {
+    auto root = parse_xml(
+        "<w:body><w:tbl><w:tc><w:p><w:commentRangeStart w:id=\"1\"/><w:r><w:commentReference w:id=\"1\"/></w:r>"
+        "<w:r><w:rPr/><w:tab/><w:commentReference w:id=\"1\"/></w:r><w:commentRangeEnd w:id=\"1\"/></w:p>"
+        "</w:tc></w:tbl></w:body>");
+    ASSERT_TRUE(root);
+    remove_comment_references(*root);
+    std::string out;
+    write_xml(*root, out);
+    EXPECT_EQ(out, "<w:body><w:tbl><w:tc><w:p><w:r><w:rPr/><w:tab/></w:r></w:p></w:tc></w:tbl></w:body>");
+}
+
+}  // namespace
+}  // namespace vantorel
