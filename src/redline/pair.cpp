@@ -302,10 +302,15 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     XmlElement paragraph("w:p");
     paragraph.attributes = revised.attributes;
     std::optional<XmlElement> properties = revised.properties;
+    // A property change is listed before the changes of the paragraph's runs,
+    // once the paragraph's text is written.
+    std::optional<RedlineChange> property_change;
+    const std::size_t property_change_position = writer.summary.changes.size();
     // Equal properties have equal keys: the keys are only made for differing ones.
     if (writer.options.track_formatting && original.properties != revised.properties &&
         paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
         XmlElement change = new_revision_element(writer, "w:pPrChange");
+        property_change = RedlineChange{{}, revision_id_number(*attr(change, "w:id")), ChangeKind::Formatting};
         change.children.emplace_back(paragraph_props_without_changes(original.properties));
         if (!properties) properties.emplace("w:pPr");
         remove_children_named(properties->children, "w:pPrChange");
@@ -320,6 +325,10 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
             paragraph.children.push_back(std::move(node));
     }
     for (const XmlNode& node : revised.trailing_markers) paragraph.children.push_back(node);
+    if (property_change) {
+        property_change->text = visible_text(paragraph);
+        record_change(writer.summary, std::move(*property_change), property_change_position);
+    }
     return paragraph;
 }
 

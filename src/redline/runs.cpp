@@ -211,7 +211,6 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                 XmlElement properties = *piece->run_properties;
                 if (XmlElement* change = child(properties, "w:rPrChange")) {
                     change->attributes = new_revision_element(writer, "w:rPrChange").attributes;
-                    ++writer.summary.formatting_changes;
                 }
                 push_child(*run, std::move(properties));
             }
@@ -245,7 +244,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
             const XmlElement* properties = child(*element, "w:rPr");
             const XmlElement* change = properties ? child(*properties, "w:rPrChange") : nullptr;
             if (!change) continue;
-            writer.summary.changes.push_back({visible_text(*element), element_id_number(*change), ChangeKind::Formatting});
+            record_change(writer.summary, {visible_text(*element), element_id_number(*change), ChangeKind::Formatting});
         }
         std::move(nodes.begin(), nodes.end(), std::back_inserter(out));
         return;
@@ -266,9 +265,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     if (continues_previous && !changes.empty() && changes.back().kind == kind) {
         changes.back().text += text;
     } else {
-        if (kind == ChangeKind::Insertion) ++writer.summary.insertions;
-        if (kind == ChangeKind::Deletion) ++writer.summary.deletions;
-        changes.push_back({std::move(text), element_id_number(wrapper), kind});
+        record_change(writer.summary, {std::move(text), element_id_number(wrapper), kind});
     }
     out.emplace_back(std::move(wrapper));
 }

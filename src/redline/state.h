@@ -36,7 +36,9 @@ struct RedlineChange {
     bool operator==(const RedlineChange&) const = default;
 };
 
-// What a comparison recorded, summed over its stories.
+// What a comparison recorded, summed over its stories. The four counts of
+// changes are those of the listed changes by kind: record_change keeps them,
+// so that a count never disagrees with the list.
 struct RedlineSummary {
     std::vector<RedlineChange> changes;  // in writing order
     std::uint64_t insertions = 0;
@@ -48,6 +50,12 @@ struct RedlineSummary {
 
     bool operator==(const RedlineSummary&) const = default;
 };
+
+// Appends a listed change and counts it under its kind; the only way a
+// change enters a summary. With a position, the change is listed there
+// instead (a paragraph's property change before the changes of its runs).
+void record_change(RedlineSummary& summary, RedlineChange change);
+void record_change(RedlineSummary& summary, RedlineChange change, std::size_t position);
 
 // Adds the six counts of `story` to `running` and appends its changes after
 // the running list, in their order.
