@@ -25,8 +25,8 @@ struct SubcommandMatches;
 
 struct ArgMatches {
     // In the order of the definition; one entry per argument that holds values.
-    std::vector<std::pair<std::string, std::vector<MatchValue>>> values;
-    std::unique_ptr<SubcommandMatches> subcommand;
+    std::vector<std::pair<std::string, std::vector<MatchValue>>> values{};
+    std::unique_ptr<SubcommandMatches> subcommand{};
 };
 
 struct SubcommandMatches {
