@@ -288,8 +288,8 @@ std::vector<std::string> plain_form(const Scan& scan) {
     return words;
 }
 
-// Only the root, `project` and `comments` have arguments of their own: none.
-// Every argument the scan found belongs to the last chosen command.
+// CLI11's refusal, if any. Commands with subcommands have no arguments of
+// their own, so every argument the scan found belongs to the last command.
 std::optional<std::string> check_rules(const Scan& scan) {
     try {
         CLI::App root(scan.levels.front().command->about, scan.levels.front().command->name);

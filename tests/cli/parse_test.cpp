@@ -339,6 +339,7 @@ const std::vector<Refused>& refused() {
 
         // Missing required arguments and groups.
         {{"compare", "a.docx", "b.docx"}, "At least 1 option from [-o,--output,--pdf] is required"},
+        {{"project", "compare", "p", "d"}, "At least 1 option from [-o,--output,--pdf] is required"},
         {{"compare", "a.docx", "-o", "x"}, "REVISED is required"},
         {{"sanitize"}, "INPUT is required"},
         {{"untracked", "s"}, "RECEIVED is required"},
