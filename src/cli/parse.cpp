@@ -1,6 +1,5 @@
 #include "cli/parse.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "base/decimal.h"
 #include "base/utf8.h"
 #include "cli/convert.h"
 #include "cli/help.h"
@@ -63,16 +63,9 @@ bool valid_utf8(std::string_view text) {
     return true;
 }
 
-// Decimal digits only ("010" is ten; no sign, no base prefix), 0 to 4294967295.
-std::optional<std::uint32_t> parse_whole_number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+// Decimal only: "010" is ten and "0x10" no number, whatever CLI11 would make
+// of them.
+std::optional<std::uint32_t> parse_whole_number(std::string_view text) { return parse_decimal<std::uint32_t>(text); }
 
 bool starts_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
