@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "base/run_beside.h"
+#include "base/utf8.h"
 #include "compare/comments.h"
 #include "compare/context.h"
 #include "compare/sections.h"
 #include "model/model.h"
-#include "package/text.h"
 #include "redline/blocks.h"
 #include "redline/runs.h"
 #include "redline/story.h"
@@ -38,8 +38,6 @@ constexpr NoteKind note_kinds[2] = {
      "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml"},
 };
 
-bool valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
-
 // The value of the ASCII digits at the start of the text, when there are
 // some and they fit in 64 bits.
 std::optional<std::uint64_t> leading_number(std::string_view text) {
@@ -52,7 +50,7 @@ std::optional<std::uint64_t> leading_number(std::string_view text) {
 template <class Scan>
 void scan_xml_parts(const Package& package, Scan&& scan) {
     for (const Part& part : package.parts) {
-        if (!part.name.ends_with(".xml") || !valid_utf8(part.data)) continue;
+        if (!part.name.ends_with(".xml") || !is_valid_utf8(part.data)) continue;
         scan(std::string_view(part.data));
     }
 }
