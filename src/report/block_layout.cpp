@@ -104,8 +104,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
                 std::shared_ptr<const std::vector<std::uint8_t>> bytes;
                 if (picture.data)
                     bytes = std::make_shared<const std::vector<std::uint8_t>>(picture.data->begin(), picture.data->end());
-                items.push_back(page_item::Image{std::move(bytes), picture.length,
-                                                 static_cast<std::uint8_t>(picture.format), pen,
+                items.push_back(page_item::Image{std::move(bytes), picture.length, picture.format, pen,
                                                  baseline - run.image->height, run.image->width, run.image->height});
                 if (run.decoration != Decoration::None)
                     items.push_back(page_item::OutlinedShape{pen - 1, baseline - run.image->height - 1,
