@@ -198,8 +198,8 @@ struct BodyReading {
     bool final_section = false;                  // the body ends with a w:sectPr of its own
 };
 
-Result<BodyReading> read_body(const StorySource& source, const XmlElement& document_root,
-                              const DocumentStyles& styles) {
+// Takes the main part's tree, so that it is freed as soon as the body is read.
+Result<BodyReading> read_body(const StorySource& source, XmlElement document_root, const DocumentStyles& styles) {
     const XmlElement* body = child(document_root, "w:body");
     if (!body) return fail("no w:body");
     BodyReading reading{Story{source.name, source.kind, {}}, collect_section_layouts(body->children), {},
@@ -385,7 +385,7 @@ Result<PreviewDocument> read_preview(const Package& package) {
 
     // The body is the first source; the sections it holds are complete
     // before the other stories are attached to them.
-    Result<BodyReading> body = read_body(sources.front(), *document_root, styles);
+    Result<BodyReading> body = read_body(sources.front(), std::move(*document_root), styles);
     if (!body) return std::unexpected(std::move(body.error()));
     PreviewDocument document;
     document.sections = std::move(body->sections);
