@@ -255,10 +255,10 @@ float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string
 
 std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<LayoutRun>& runs,
                                    const LineWidths& widths, const std::optional<LayoutTabs>& tabs) {
-    auto measure = [&fonts](const LayoutStyle& style, std::string_view text) {
+    const LayoutMeasure measure = [&fonts](const LayoutStyle& style, std::string_view text) {
         return text_width(fonts, style, text);
     };
-    return layout_lines_generic<LayoutStyle>(runs, widths, tabs, measure, std::equal_to<LayoutStyle>{});
+    return layout_lines(measure, runs, widths, tabs);
 }
 
 std::vector<std::string> installed_font_families() {

@@ -316,13 +316,11 @@ SurfacePtr decode_image(const page_item::Image& image) {
     const std::size_t size = std::min(image.length, image.bytes->size());
     if (size == 0) return nullptr;
     switch (image.format) {
-        case static_cast<std::uint8_t>(ImageFormat::Png):
-            return decode_png(image.bytes->data(), size);
-        case static_cast<std::uint8_t>(ImageFormat::Jpeg):
-            return decode_jpeg(image.bytes, size);
-        default:
-            return decode_gif(image.bytes->data(), size);
+        case ImageFormat::Png: return decode_png(image.bytes->data(), size);
+        case ImageFormat::Jpeg: return decode_jpeg(image.bytes, size);
+        case ImageFormat::Gif: return decode_gif(image.bytes->data(), size);
     }
+    return nullptr;
 }
 
 void draw_image(cairo_t* cr, const page_item::Image& image) {

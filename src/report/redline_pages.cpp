@@ -124,10 +124,10 @@ void draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, cons
         if (p > 0) start_page(writer);
         const std::size_t start = p == 0 ? 0 : breaks[p - 1];
         const std::size_t end = p + 1 < pieces ? breaks[p] : styled.text.size();
+        const ParagraphPiece piece{start, end, p == 0, p == 0 && contextual.join_previous,
+                                   p + 1 == pieces && contextual.join_next};
         const ParagraphBands bands =
-            lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, start, end, p == 0,
-                              p == 0 && contextual.join_previous, p + 1 == pieces && contextual.join_next,
-                              writer.right - writer.left);
+            lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, piece, writer.right - writer.left);
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
         for (const Band& band : bands.lines) {
             page_test(writer, band.height);
