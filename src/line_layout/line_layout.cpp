@@ -3,14 +3,10 @@
 #include <cmath>
 #include <span>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace vantorel {
-
-std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t pos) {
-    const Utf8Char c = utf8_next(text, pos);
-    return {c.code_point, c.length};
-}
 
 namespace {
 
@@ -63,7 +59,7 @@ void cut_run(const LayoutRun& run, bool tab_stops, const LayoutMeasure& measure,
         stretch.clear();
     };
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
+        const auto [c, length] = utf8_next(text, pos);
         const std::string_view bytes = text.substr(pos, length);
         pos += length;
         if (c == U'\n' || c == U'\v') {
@@ -77,7 +73,7 @@ void cut_run(const LayoutRun& run, bool tab_stops, const LayoutMeasure& measure,
             stretch_blank = true;
             stretch += kTabAsSpaces;
         } else {
-            const bool blank = is_layout_white_space(c);
+            const bool blank = is_unicode_white_space(c);
             if (!stretch.empty() && blank != stretch_blank) finish_stretch();
             stretch_blank = blank;
             stretch += bytes;
@@ -200,7 +196,7 @@ struct LineFiller {
         for (const LaidRun& piece : pieces) {
             const std::string_view text = piece.text;
             for (std::size_t pos = 0; pos < text.size();) {
-                const std::size_t length = decode_utf8(text, pos).second;
+                const std::size_t length = utf8_next(text, pos).length;
                 const std::string_view bytes = text.substr(pos, length);
                 pos += length;
                 const float width = measure(piece, bytes);

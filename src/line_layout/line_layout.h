@@ -92,18 +92,6 @@ inline constexpr float kLineFitTolerance = 0.05f;
 // A tab stop no further than this past the pen counts as already passed.
 inline constexpr float kTabStopTolerance = 0.01f;
 
-// Unicode White_Space.
-constexpr bool is_layout_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Decodes one UTF-8 scalar value at `pos`; returns it and its byte length. An
-// invalid or cut sequence yields U+FFFD over one byte, so every byte is
-// consumed exactly once.
-std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t pos);
-
 // Measures a text in a style, in points.
 using LayoutMeasure = std::function<float(const LayoutStyle&, std::string_view)>;
 

@@ -1,5 +1,6 @@
 #include "report/block_layout.h"
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -156,9 +157,9 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
         } else if (!run.is_tab) {
             bool visible = false;
             for (std::size_t pos = 0; pos < run.text.size() && !visible;) {
-                const auto [c, length] = decode_utf8(run.text, pos);
+                const auto [c, length] = utf8_next(run.text, pos);
                 pos += length;
-                visible = !is_layout_white_space(c);
+                visible = !is_unicode_white_space(c);
             }
             if (visible) items.push_back(page_item::Text{run.text, pen, ty, run.size, run.font, run.colour});
         }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "line_layout/runs.h"
 #include "pages/row_sections.h"
 #include "report/document_pages.h"
@@ -382,7 +383,7 @@ std::string truncate_to_width(const ReportFonts& fonts, std::string_view text, c
     static constexpr std::string_view ellipsis = "\u2026";
     std::size_t kept = 0;
     while (kept < text.size()) {
-        const auto [c, length] = decode_utf8(text, kept);
+        const auto [c, length] = utf8_next(text, kept);
         (void)c;
         std::string candidate(text.substr(0, kept + length));
         candidate += ellipsis;
