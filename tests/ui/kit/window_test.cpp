@@ -1,0 +1,137 @@
+#include "kit/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "kit/actions.h"
+#include "kit/app_context.h"
+#include "kit/appearance.h"
+#include "kit/root.h"
+#include "kit/theme.h"
+
+namespace vantorel::kit {
+namespace {
+
+TEST(WindowBounds, CentredAndNoLargerThanTheDisplay) {
+    EXPECT_EQ(centred_bounds({1080, 840}, Bounds{0, 0, 1920, 1080}), (Bounds{420, 120, 1080, 840}));
+    EXPECT_EQ(centred_bounds({1080, 840}, Bounds{100, 50, 1024, 768}), (Bounds{100, 50, 1024, 768}));
+    EXPECT_EQ(centred_bounds({1080, 840}, Bounds{0, 0, 1280, 800}), (Bounds{100, 0, 1080, 800}));
+    EXPECT_EQ(centred_bounds({1080, 840}, std::nullopt), (Bounds{0, 0, 1080, 840}));
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_themes(cx_);
+        appearance_ = std::make_shared<ManualAppearance>();
+        set_system_appearance(cx_, appearance_);
+    }
+    void TearDown() override {
+        for (Window* window : open_windows()) delete window;
+    }
+
+    Window& open(const std::function<QWidget*(Window&)>& view) {
+        WindowOptions options{"Title", "test-app", Bounds{0, 0, 400, 300}, {200, 150}};
+        Result<Window*> window = open_window(cx_, options, [&](Window& w) { w.set_root(new Root(cx_, view(w))); });
+        EXPECT_TRUE(window);
+        return **window;
+    }
+
+    AppContext cx_;
+    std::shared_ptr<ManualAppearance> appearance_;
+};
+
+TEST_F(WindowTest, NotificationsShowAboveTheViewAndCanBeDismissed) {
+    Window& window = open([](Window&) { return new QWidget; });
+    window.root()->push_notification({NotificationKind::Warning, "Choose the revised document."});
+    window.root()->push_notification({NotificationKind::Success, "Saved"});
+    EXPECT_EQ(window.root()->notifications(),
+              (std::vector<Notification>{{NotificationKind::Warning, "Choose the revised document."},
+                                         {NotificationKind::Success, "Saved"}}));
+    auto* text = window.findChild<QLabel*>("notification-text");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isVisibleTo(&window));
+    QTest::mouseClick(window.findChild<QPushButton*>("notification-close"), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_EQ(window.root()->notifications(), (std::vector<Notification>{{NotificationKind::Success, "Saved"}}));
+}
+
+TEST_F(WindowTest, AWindowFollowsTheSystemAppearanceOnlyWhileItObserves) {
+    Window& window = open([](Window&) { return new QWidget; });
+    int seen = 0;
+    window.observe_appearance([&](Window& w) {
+        ++seen;
+        sync_system_appearance(cx_, &w);
+    });
+    appearance_->set(ThemeMode::Dark);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(cx_.global<ThemeSettings>().mode, ThemeMode::Dark);
+    EXPECT_EQ(window.appearance(), ThemeMode::Dark);
+    delete &window;
+    appearance_->set(ThemeMode::Light);
+    EXPECT_EQ(seen, 1);  // the observer went with the window
+}
+
+TEST_F(WindowTest, TheClosedObserverRunsOnceTheWindowIsGone) {
+    Window& window = open([](Window&) { return new QWidget; });
+    std::vector<std::size_t> open_after;
+    on_window_closed(cx_, [&] { open_after.push_back(open_windows().size()); });
+    window.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !open_after.empty(); }, 5000));
+    EXPECT_EQ(open_after, std::vector<std::size_t>{0});
+}
+
+TEST(Keystrokes, TheKeyMapsWordsInTheToolkitsTerms) {
+    struct Case {
+        const char* keys;
+        const char* portable;
+    };
+    const Case cases[] = {
+        {"ctrl-enter", "Ctrl+Return"}, {"cmd-s", "Meta+S"},        {"ctrl-,", "Ctrl+,"},
+        {"ctrl-shift-n", "Ctrl+Shift+N"}, {"ctrl-alt-up", "Ctrl+Alt+Up"}, {"alt-down", "Alt+Down"},
+        {"ctrl-9", "Ctrl+9"},          {"escape", "Esc"},          {"ctrl--", "Ctrl+-"},
+    };
+    for (const Case& c : cases) {
+        Result<std::string> got = portable_keystroke(c.keys);
+        if (std::string_view(c.keys) == "ctrl--") {
+            EXPECT_FALSE(got);  // "-" is no key of the map
+            continue;
+        }
+        ASSERT_TRUE(got) << c.keys;
+        EXPECT_EQ(*got, c.portable);
+    }
+    EXPECT_FALSE(portable_keystroke("hyper-a"));
+    EXPECT_FALSE(portable_keystroke("ctrl-pgup"));
+}
+
+TEST_F(WindowTest, AShortcutRunsTheHandlerOfItsContextOnly) {
+    bind_keys(cx_, {{"ctrl-b", {"test::Toggle", std::nullopt}, "Main"},
+                    {"ctrl-3", {"test::Tag", 2}, "Main"},
+                    {"ctrl-b", {"test::Other", std::nullopt}, "Elsewhere"}});
+    std::vector<Action> ran;
+    std::unique_ptr<KeyContext> keys;
+    Window& window = open([&](Window&) {
+        auto* view = new QWidget;
+        view->setFocusPolicy(Qt::StrongFocus);
+        keys = std::make_unique<KeyContext>(cx_, *view, "Main");
+        keys->on_action("test::Toggle", [&](const Action& a) { ran.push_back(a); });
+        keys->on_action("test::Tag", [&](const Action& a) { ran.push_back(a); });
+        return view;
+    });
+    QWidget* view = window.root()->view();
+    EXPECT_EQ(view->actions().size(), 2);
+    window.activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(ran, (std::vector<Action>{{"test::Toggle", std::nullopt}, {"test::Tag", 2}}));
+    EXPECT_FALSE(keys->dispatch({"test::Unbound", std::nullopt}));
+}
+
+}  // namespace
+}  // namespace vantorel::kit

@@ -1,0 +1,129 @@
+#include "kit/theme_qt.h"
+
+#include <QApplication>
+
+#include <fmt/format.h>
+
+#include "kit/app_context.h"
+#include "kit/appearance.h"
+#include "kit/window.h"
+
+namespace vantorel::kit {
+namespace {
+
+std::string css(const Theme& theme, std::string_view key) {
+    const Rgba c = theme.colour(key);
+    return fmt::format("rgba({},{},{},{})", c.red, c.green, c.blue, c.alpha);
+}
+
+}  // namespace
+
+QColor qt_colour(Rgba colour) { return QColor(colour.red, colour.green, colour.blue, colour.alpha); }
+
+QColor theme_colour(const Theme& theme, std::string_view key) { return qt_colour(theme.colour(key)); }
+
+QPalette palette_for(const Theme& theme) {
+    const auto c = [&](std::string_view key) { return theme_colour(theme, key); };
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? c("muted.foreground") : c("foreground");
+        palette.setColor(group, QPalette::Window, c("background"));
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Base, c("background"));
+        palette.setColor(group, QPalette::AlternateBase, c("muted.background"));
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::PlaceholderText, c("muted.foreground"));
+        palette.setColor(group, QPalette::Button, c("button.background"));
+        palette.setColor(group, QPalette::ButtonText, disabled ? c("muted.foreground") : c("button.foreground"));
+        palette.setColor(group, QPalette::BrightText, c("danger.foreground"));
+        palette.setColor(group, QPalette::Highlight, c("selection.background"));
+        palette.setColor(group, QPalette::HighlightedText, c("foreground"));
+        palette.setColor(group, QPalette::ToolTipBase, c("popover.background"));
+        palette.setColor(group, QPalette::ToolTipText, c("popover.foreground"));
+        palette.setColor(group, QPalette::Link, c("link"));
+        palette.setColor(group, QPalette::LinkVisited, c("link.active"));
+        palette.setColor(group, QPalette::Light, c("background"));
+        palette.setColor(group, QPalette::Midlight, c("secondary.hover.background"));
+        palette.setColor(group, QPalette::Mid, c("border"));
+        palette.setColor(group, QPalette::Dark, c("input.border"));
+        palette.setColor(group, QPalette::Shadow, c("input.border"));
+    }
+    return palette;
+}
+
+QString style_sheet_for(const Theme& theme) {
+    const auto c = [&](std::string_view key) { return css(theme, key); };
+    const int radius = static_cast<int>(theme.radius);
+    const int radius_lg = static_cast<int>(theme.radius_lg);
+    std::string sheet = fmt::format(
+        "QPushButton {{ background: {bg}; color: {fg}; border: 1px solid {border}; border-radius: {r}px;"
+        " padding: 4px 12px; }}\n"
+        "QPushButton:hover {{ background: {hover}; }}\n"
+        "QPushButton:pressed {{ background: {active}; }}\n"
+        "QPushButton:disabled {{ color: {muted}; }}\n"
+        "QPushButton[kitStyle=\"primary\"] {{ background: {pbg}; color: {pfg}; border-color: {pbg}; }}\n"
+        "QPushButton[kitStyle=\"primary\"]:hover {{ background: {phover}; border-color: {phover}; }}\n"
+        "QPushButton[kitStyle=\"primary\"]:pressed {{ background: {pactive}; border-color: {pactive}; }}\n"
+        "QPushButton[kitStyle=\"ghost\"] {{ background: transparent; border: none; padding: 2px; }}\n"
+        "QPushButton[kitStyle=\"ghost\"]:hover {{ background: {hover}; }}\n"
+        "QLineEdit {{ background: {base}; color: {text}; border: 1px solid {input}; border-radius: {r}px;"
+        " padding: 3px 6px; selection-background-color: {selection}; }}\n"
+        "QLineEdit:focus {{ border: 2px solid {ring}; padding: 2px 5px; }}\n"
+        "QToolTip {{ background: {pop}; color: {popfg}; border: 1px solid {border}; padding: 4px; }}\n"
+        "QLabel[kitRole=\"muted\"] {{ color: {muted}; }}\n"
+        "QFrame[kitRole=\"bar\"] {{ background: {secondary}; border: none; border-bottom: 1px solid {border}; }}\n"
+        "QFrame[kitRole=\"notification\"] {{ background: {pop}; color: {popfg}; border: 1px solid {border};"
+        " border-radius: {rlg}px; }}\n"
+        "QFrame[kitRole=\"notification\"] QLabel {{ background: transparent; border: none; color: {popfg}; }}\n"
+        "QScrollBar {{ background: {sbg}; }}\n"
+        "QScrollBar::handle {{ background: {thumb}; border-radius: {r}px; }}\n"
+        "QScrollBar::handle:hover {{ background: {thumbhover}; }}\n",
+        fmt::arg("bg", c("button.background")), fmt::arg("fg", c("button.foreground")),
+        fmt::arg("border", c("border")), fmt::arg("r", radius), fmt::arg("rlg", radius_lg),
+        fmt::arg("hover", c("button.hover.background")), fmt::arg("active", c("button.active.background")),
+        fmt::arg("muted", c("muted.foreground")), fmt::arg("pbg", c("button.primary.background")),
+        fmt::arg("pfg", c("button.primary.foreground")), fmt::arg("phover", c("button.primary.hover.background")),
+        fmt::arg("pactive", c("button.primary.active.background")), fmt::arg("base", c("background")),
+        fmt::arg("text", c("foreground")), fmt::arg("input", c("input.border")),
+        fmt::arg("selection", c("selection.background")), fmt::arg("ring", c("ring")),
+        fmt::arg("pop", c("popover.background")), fmt::arg("popfg", c("popover.foreground")),
+        fmt::arg("secondary", c("secondary.background")), fmt::arg("sbg", c("scrollbar.background")), fmt::arg("thumb", c("scrollbar.thumb.background")),
+        fmt::arg("thumbhover", c("scrollbar.thumb.hover.background")));
+    return QString::fromStdString(sheet);
+}
+
+QFont font_for(const ThemeSettings& settings) {
+    QFont font(QString::fromStdString(settings.font_family));
+    font.setPixelSize(static_cast<int>(settings.font_size));
+    return font;
+}
+
+void apply_current_theme(AppContext& cx) {
+    const ThemeSettings& settings = cx.global<ThemeSettings>();
+    if (qApp) {
+        // Setting a style sheet polishes every widget again: only on a change.
+        const Theme& theme = settings.current();
+        const QPalette palette = palette_for(theme);
+        if (!(QApplication::palette() == palette)) QApplication::setPalette(palette);
+        const QFont font = font_for(settings);
+        if (!(QApplication::font() == font)) QApplication::setFont(font);
+        const QString sheet = style_sheet_for(theme);
+        if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
+    }
+    cx.refresh_windows();
+}
+
+void change_mode(AppContext& cx, ThemeMode mode, Window* window) {
+    ThemeSettings& settings = cx.global<ThemeSettings>();
+    settings.mode = mode;
+    apply_current_theme(cx);
+    if (window) window->update();
+}
+
+void sync_system_appearance(AppContext& cx, Window* window) {
+    const ThemeMode mode = window ? window->appearance() : system_appearance(cx).mode();
+    change_mode(cx, mode, window);
+}
+
+}  // namespace vantorel::kit
