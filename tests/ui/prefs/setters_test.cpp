@@ -1,0 +1,188 @@
+#include "prefs/setters.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kit/app_context.h"
+#include "prefs/path_equality.h"
+#include "ui_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Environment;
+using testing::FolderTest;
+
+class SettersTest : public FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        path_ = root_ / "settings.json";
+        env_.set({{"VANTOREL_SETTINGS", path_.string()}});
+        cx_.set_global(default_prefs());
+    }
+
+    // Runs the setter and tells whether it wrote the file.
+    bool wrote(const std::function<void(kit::AppContext&)>& setter) {
+        fs::remove(path_);
+        setter(cx_);
+        return fs::exists(path_);
+    }
+
+    Prefs& prefs() { return cx_.global<Prefs>(); }
+
+    fs::path path_;
+    Environment env_;
+    kit::AppContext cx_;
+};
+
+TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(kit::AppContext&)> change;
+        std::function<bool(const Prefs&)> holds;
+    };
+    const Case cases[] = {
+        {"reviewer", [](auto& cx) { set_reviewer_pref(cx, " Ann "); }, [](const Prefs& p) { return p.reviewer == " Ann "; }},
+        {"tags", [](auto& cx) { set_tags_pref(cx, "Pricing (teal), Term"); },
+         [](const Prefs& p) { return p.tags.size() == 2 && p.tag_colours.at("pricing") == "teal"; }},
+        {"appearance", [](auto& cx) { set_appearance_pref(cx, "dark"); },
+         [](const Prefs& p) { return p.appearance == Appearance::Dark; }},
+        {"change author", [](auto& cx) { set_change_author_pref(cx, "Legal"); },
+         [](const Prefs& p) { return p.change_author == "Legal"; }},
+        {"redline suffix", [](auto& cx) { set_redline_suffix_pref(cx, "-rl"); },
+         [](const Prefs& p) { return p.redline_suffix == "-rl"; }},
+        {"track formatting", [](auto& cx) { set_track_formatting_pref(cx, false); },
+         [](const Prefs& p) { return !p.track_formatting; }},
+        {"layout", [](auto& cx) { set_layout_pref(cx, Layout::Redline); },
+         [](const Prefs& p) { return p.layout == Layout::Redline; }},
+        {"folder pane", [](auto& cx) { set_folder_pane_pref(cx, false); }, [](const Prefs& p) { return !p.folder_pane; }},
+        {"only changes", [](auto& cx) { set_only_changes_pref(cx, true); }, [](const Prefs& p) { return p.only_changes; }},
+        {"show comments", [](auto& cx) { set_show_comments_pref(cx, false); },
+         [](const Prefs& p) { return !p.show_comments; }},
+        {"show formatting", [](auto& cx) { set_show_formatting_pref(cx, false); },
+         [](const Prefs& p) { return !p.show_formatting; }},
+        {"remember project", [](auto& cx) { remember_open_project(cx, "/m/deal.vantorel"); },
+         [](const Prefs& p) { return p.open_project == fs::path("/m/deal.vantorel"); }},
+        {"clear project", [](auto& cx) { clear_open_project_pref(cx); },
+         [](const Prefs& p) { return !p.open_project && p.recent_projects.size() == 1; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(wrote(c.change)) << c.name;
+        EXPECT_TRUE(c.holds(prefs())) << c.name;
+        // The file holds the record as it now is.
+        EXPECT_EQ(prefs_json(*read_prefs(read(path_))), prefs_json(prefs())) << c.name;
+        EXPECT_FALSE(wrote(c.change)) << c.name << " again";
+    }
+}
+
+TEST_F(SettersTest, WordsThatAreNotLightOrDarkMeanSystem) {
+    set_appearance_pref(cx_, "dark");
+    for (const char* word : {"Light", "", "system", "DARK"}) {
+        set_appearance_pref(cx_, "dark");
+        set_appearance_pref(cx_, word);
+        EXPECT_EQ(prefs().appearance, Appearance::System) << word;
+    }
+}
+
+TEST_F(SettersTest, TheSameTagsInOtherWordsAreNoChange) {
+    set_tags_pref(cx_, "Pricing (teal), Term");
+    EXPECT_FALSE(wrote([](auto& cx) { set_tags_pref(cx, " Pricing (TEAL),Term, term (pink) "); }));
+}
+
+TEST_F(SettersTest, AFailedSaveWarnsEachTimeAndKeepsTheChange) {
+    write(root_ / "file", "x");
+    env_.set({{"VANTOREL_SETTINGS", (root_ / "file" / "settings.json").string()}});
+    for (Layout layout : {Layout::Redline, Layout::SideBySide}) {
+        ::testing::internal::CaptureStderr();
+        set_layout_pref(cx_, layout);
+        const std::string warned = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(warned, "warning: could not save the settings: could not create " + (root_ / "file").string() +
+                              ": Not a directory\n");
+        EXPECT_EQ(prefs().layout, layout);
+    }
+    ::testing::internal::CaptureStderr();
+    set_layout_pref(cx_, Layout::SideBySide);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(SettersTest, ADamagedSettingsFileIsNeverOverwritten) {
+    write(path_, "{\"reviewer\": ");
+    ::testing::internal::CaptureStderr();
+    set_reviewer_pref(cx_, "Ann");
+    const std::string warned = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(warned.starts_with("warning: could not save the settings: could not write " + path_.string() +
+                                   ": the file there cannot be read and is kept as it is: "))
+        << warned;
+    EXPECT_EQ(read(path_), "{\"reviewer\": ");
+    EXPECT_EQ(prefs().reviewer, "Ann");
+}
+
+TEST_F(SettersTest, WithoutALocationChangesStayInMemory) {
+    Environment none({{"VANTOREL_SETTINGS", std::nullopt},
+                      {"VANTOREL_REVIEWS_DIR", std::nullopt},
+                      {"APPDATA", std::nullopt},
+                      {"LOCALAPPDATA", std::nullopt},
+                      {"XDG_DATA_HOME", std::nullopt},
+                      {"HOME", std::nullopt}});
+    ::testing::internal::CaptureStderr();
+    set_only_changes_pref(cx_, true);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(prefs().only_changes);
+}
+
+TEST_F(SettersTest, RecentProjectsKeepTheLastEightNewestFirst) {
+    for (int i = 1; i <= 9; ++i) remember_open_project(cx_, "/m/p" + std::to_string(i) + ".vantorel");
+    ASSERT_EQ(prefs().recent_projects.size(), 8u);
+    EXPECT_EQ(prefs().recent_projects.front(), fs::path("/m/p9.vantorel"));
+    EXPECT_EQ(prefs().recent_projects.back(), fs::path("/m/p2.vantorel"));
+    EXPECT_EQ(prefs().open_project, fs::path("/m/p9.vantorel"));
+
+    // The first again, already open: nothing changes.
+    EXPECT_FALSE(wrote([](auto& cx) { remember_open_project(cx, "/m/p9.vantorel"); }));
+    // The third, spelled with a doubled separator or backslashes, moves to the front.
+    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "/m//p7.vantorel"); }));
+    EXPECT_EQ(prefs().recent_projects.size(), 8u);
+    EXPECT_TRUE(same_path_text(prefs().recent_projects.front(), fs::path("/m/p7.vantorel")));
+    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "\\m\\p8.vantorel"); }));
+    EXPECT_EQ(prefs().recent_projects.size(), 8u);
+    // A folder's letter case makes another entry.
+    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "/M/p8.vantorel"); }));
+    EXPECT_EQ(prefs().recent_projects.size(), 8u);
+    EXPECT_EQ(prefs().recent_projects.at(1), fs::path("\\m\\p8.vantorel"));
+
+    // Closed, then opened again: saved both times.
+    EXPECT_TRUE(wrote([](auto& cx) { clear_open_project_pref(cx); }));
+    EXPECT_FALSE(wrote([](auto& cx) { clear_open_project_pref(cx); }));
+    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "/M/p8.vantorel"); }));
+}
+
+TEST(PathEquality, ComponentsDecide) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"/m/a/b", "/m/a/b", true},
+        {"/m/a/b/", "/m/a/b", true},
+        {"/m//a///b", "/m/a/b", true},
+        {"\\m\\a/b", "/m/a/b", true},
+        {"/m/./a/.", "/m/a", true},
+        {"./a", "a", false},
+        {"./a", "./a/", true},
+        {"/m/a", "/m/A", false},
+        {"C:\\x\\y", "c:/x/y", true},
+        {"C:x", "C:\\x", false},
+        {"/m/a/../b", "/m/b", false},
+        {"m/a", "/m/a", false},
+        {"", "", true},
+        {"", ".", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(same_path_text(std::string_view(c.a), std::string_view(c.b)), c.same) << c.a << " | " << c.b;
+}
+
+}  // namespace
+}  // namespace vantorel

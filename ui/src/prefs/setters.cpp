@@ -1,0 +1,113 @@
+#include "prefs/setters.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "kit/app_context.h"
+#include "prefs/path_equality.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kRecentProjects = 8;
+
+void save_prefs(const Prefs& prefs) {
+    const std::optional<fs::path> path = settings_path();
+    if (!path) return;
+    if (Status saved = write_prefs(prefs, *path); !saved)
+        fmt::print(stderr, "warning: could not save the settings: {}\n", saved.error().to_string());
+}
+
+bool same_paths(const std::vector<fs::path>& a, const std::vector<fs::path>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same_path_text(a[i], b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool prefs_changed(const Prefs& before, const Prefs& after) {
+    const bool same_project = before.open_project.has_value() == after.open_project.has_value() &&
+                              (!before.open_project || same_path_text(*before.open_project, *after.open_project));
+    return before.appearance != after.appearance || before.folder_pane != after.folder_pane ||
+           before.change_author != after.change_author || before.track_formatting != after.track_formatting ||
+           before.redline_suffix != after.redline_suffix || before.layout != after.layout ||
+           before.only_changes != after.only_changes || before.show_comments != after.show_comments ||
+           before.show_formatting != after.show_formatting || before.reviewer != after.reviewer ||
+           before.tags != after.tags || before.tag_colours != after.tag_colours ||
+           !same_paths(before.recent_projects, after.recent_projects) || !same_project;
+}
+
+void update_prefs(kit::AppContext& cx, const std::function<void(Prefs&)>& change) {
+    const Prefs before = cx.global<Prefs>();
+    cx.update_global<Prefs>(change);
+    const Prefs& after = cx.global<Prefs>();
+    if (prefs_changed(before, after)) save_prefs(after);
+    cx.refresh_windows();
+}
+
+void set_reviewer_pref(kit::AppContext& cx, std::string text) {
+    update_prefs(cx, [&](Prefs& p) { p.reviewer = std::move(text); });
+}
+
+void set_tags_pref(kit::AppContext& cx, std::string_view text) {
+    update_prefs(cx, [&](Prefs& p) { parse_tags_text(p, text); });
+}
+
+void set_appearance_pref(kit::AppContext& cx, std::string_view word) {
+    const Appearance appearance =
+        word == "light" ? Appearance::Light : word == "dark" ? Appearance::Dark : Appearance::System;
+    update_prefs(cx, [&](Prefs& p) { p.appearance = appearance; });
+}
+
+void set_change_author_pref(kit::AppContext& cx, std::string text) {
+    update_prefs(cx, [&](Prefs& p) { p.change_author = std::move(text); });
+}
+
+void set_redline_suffix_pref(kit::AppContext& cx, std::string text) {
+    update_prefs(cx, [&](Prefs& p) { p.redline_suffix = std::move(text); });
+}
+
+void set_track_formatting_pref(kit::AppContext& cx, bool on) {
+    update_prefs(cx, [&](Prefs& p) { p.track_formatting = on; });
+}
+
+void set_layout_pref(kit::AppContext& cx, Layout layout) {
+    update_prefs(cx, [&](Prefs& p) { p.layout = layout; });
+}
+
+void set_folder_pane_pref(kit::AppContext& cx, bool shown) {
+    update_prefs(cx, [&](Prefs& p) { p.folder_pane = shown; });
+}
+
+void set_only_changes_pref(kit::AppContext& cx, bool on) {
+    update_prefs(cx, [&](Prefs& p) { p.only_changes = on; });
+}
+
+void set_show_comments_pref(kit::AppContext& cx, bool on) {
+    update_prefs(cx, [&](Prefs& p) { p.show_comments = on; });
+}
+
+void set_show_formatting_pref(kit::AppContext& cx, bool on) {
+    update_prefs(cx, [&](Prefs& p) { p.show_formatting = on; });
+}
+
+void clear_open_project_pref(kit::AppContext& cx) {
+    update_prefs(cx, [](Prefs& p) { p.open_project.reset(); });
+}
+
+void remember_open_project(kit::AppContext& cx, const fs::path& project) {
+    update_prefs(cx, [&](Prefs& p) {
+        std::erase_if(p.recent_projects, [&](const fs::path& entry) { return same_path_text(entry, project); });
+        p.recent_projects.insert(p.recent_projects.begin(), project);
+        if (p.recent_projects.size() > kRecentProjects) p.recent_projects.resize(kRecentProjects);
+        p.open_project = project;
+    });
+}
+
+}  // namespace vantorel
