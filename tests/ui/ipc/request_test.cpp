@@ -1,0 +1,72 @@
+#include "ipc/request.h"
+
+#include <gtest/gtest.h>
+
+#include "ui_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Environment;
+
+TEST(InstanceName, TheUserNameWithEveryOtherCharacterReplaced) {
+    EXPECT_EQ(sanitize_user_name("J.Doe"), "J_Doe");
+    EXPECT_EQ(sanitize_user_name("Jörg"), "J_rg");
+    EXPECT_EQ(sanitize_user_name("a b"), "a_b");
+    EXPECT_EQ(sanitize_user_name("日本"), "__");
+    EXPECT_EQ(sanitize_user_name(""), "");
+    struct Case {
+        std::optional<std::string> username, user;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"J.Doe", "other", "vantorel-ui.v1.J_Doe"},
+        {"", "other", "vantorel-ui.v1."},
+        {std::nullopt, "x y", "vantorel-ui.v1.x_y"},
+        {"\xff", "bob", "vantorel-ui.v1.bob"},
+        {std::nullopt, std::nullopt, "vantorel-ui.v1.default"},
+    };
+    for (const Case& c : cases) {
+        Environment env({{"USERNAME", c.username}, {"USER", c.user}});
+        EXPECT_EQ(instance_pipe_name(), c.name);
+    }
+}
+
+TEST(InstanceRequestText, ActivateOrAddWithOneLinePerPath) {
+    EXPECT_EQ(instance_request_text({}), "ACTIVATE\nEND\n");
+    EXPECT_EQ(instance_request_text({"/m/a.docx", "/m/b c.docx"}), "ADD\n/m/a.docx\n/m/b c.docx\nEND\n");
+    EXPECT_EQ(instance_request_text({"/m/\xff.docx"}), "ADD\n/m/\xEF\xBF\xBD.docx\nEND\n");
+}
+
+TEST(InstanceRequestText, WhatTheListenerMakesOfARequest) {
+    using R = InstanceRequest;
+    struct Case {
+        std::string text;
+        std::optional<R> request;
+    };
+    const Case cases[] = {
+        {"ACTIVATE\nEND\n", R::activate()},
+        {"ACTIVATE\nADD\n/x\nEND\n", R::activate()},
+        {"ADD\nEND\n", R::add({})},
+        {"ADD\n/m/a.docx\n/m/b.docx\nEND\n", R::add({"/m/a.docx", "/m/b.docx"})},
+        {"ADD\r\n/m/a.docx\r\nEND\r\n", R::add({"/m/a.docx"})},
+        {"ADD\n\n/m/a.docx\n\n\n/m/b.docx\nEND\n", R::add({"/m/a.docx", "/m/b.docx"})},
+        {"ADD\n  /m/a.docx \nEND\n/m/after\n", R::add({"  /m/a.docx "})},
+        {"ADD\n/m/a.docx", R::add({"/m/a.docx"})},
+        {"OPEN\n/m/a.docx\nEND\n", std::nullopt},
+        {"add\nEND\n", std::nullopt},
+        {"", std::nullopt},
+        {"\n", std::nullopt},
+        {"ADD\n/m/\xff\nEND\n", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_instance_request(c.text), c.request) << c.text;
+
+    std::string many = "ADD\n";
+    for (std::size_t i = 0; i < kMaxRequestPaths; ++i) many += "/p" + std::to_string(i) + "\n";
+    EXPECT_EQ(parse_instance_request(many + "END\n")->paths.size(), kMaxRequestPaths);
+    EXPECT_EQ(parse_instance_request(many + "/one-more\nEND\n"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantorel

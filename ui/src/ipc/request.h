@@ -1,0 +1,48 @@
+#pragma once
+// What a second launch hands to the running instance, and its bytes on the
+// wire: the line ACTIVATE, or the line ADD and one line per path, then END;
+// the instance answers with one line feed.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorel {
+
+struct InstanceRequest {
+    enum class Kind { Activate, Add };
+    Kind kind = Kind::Activate;
+    std::vector<std::filesystem::path> paths;  // Add only; may be empty
+
+    static InstanceRequest activate() { return {}; }
+    static InstanceRequest add(std::vector<std::filesystem::path> paths) { return {Kind::Add, std::move(paths)}; }
+
+    bool operator==(const InstanceRequest&) const = default;
+};
+
+// Every character but an ASCII letter or digit becomes one "_".
+std::string sanitize_user_name(std::string_view name);
+
+// "vantorel-ui.v1." and the user name (USERNAME, else USER, each when set and
+// valid UTF-8, else "default"), sanitized.
+std::string instance_pipe_name();
+
+// The request a launch sends: ADD with the documents, or ACTIVATE without any.
+// A path that is not valid UTF-8 is written with U+FFFD for its bad bytes.
+std::string instance_request_text(const std::vector<std::filesystem::path>& documents);
+
+// The lines of an ADD request after its first: empty lines skipped, up to the
+// first "END".
+std::vector<std::filesystem::path> collect_request_paths(const std::vector<std::string_view>& lines);
+
+// The most paths one request may add; a request with more is refused.
+inline constexpr std::size_t kMaxRequestPaths = 10000;
+
+// The request that the text asks for; none when it is not UTF-8, names no
+// known request, or adds more paths than the limit.
+std::optional<InstanceRequest> parse_instance_request(std::string_view text);
+
+}  // namespace vantorel
