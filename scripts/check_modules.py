@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Checks the module layering of src/ and tests/.
+"""Checks the module layering of src/, ui/src/ and tests/.
 
 Every folder under src/ is a module declared by vantorel_module(name DEPS ...)
-in its CMakeLists.txt; every folder under tests/ is a test program declared by
-vantorel_test(name DEPS ...). A file may include headers of its own module and
+in its CMakeLists.txt, and every folder under ui/src/ one of the desktop
+program declared by vantorel_ui_module(name DEPS ...); the two trees share one
+set of names. Every folder under tests/ is a test program declared by
+vantorel_test(name DEPS ...), and every folder under tests/ui/ one declared by
+vantorel_ui_test(name DEPS ...). A file may include headers of its own module and
 of the modules its folder declares, nothing else; every declared module must
 be included somewhere in the folder; and the modules must form no cycle.
 
@@ -128,12 +131,18 @@ def main():
         tests = Path(sys.argv[1]) / 'tests'
     modules = declarations(src, 'vantorel_module')
     problems = []
+    for name, declared in declarations(src.parent / 'ui' / 'src', 'vantorel_ui_module').items():
+        if name in modules:
+            problems.append(f'{declared[1].relative_to(ROOT)}: module {name} is also a module of src/')
+        modules[name] = declared
     for name, (deps, folder) in sorted(modules.items()):
         if folder.name != name:
             problems.append(f'{folder.relative_to(ROOT)}: declares module {name}; the folder must bear its name')
         problems += check_folder('module', name, deps, folder, modules, None)
     for name, (deps, folder) in sorted(declarations(tests, 'vantorel_test').items()):
         problems += check_folder('test', name, deps, folder, modules, tests)
+    for name, (deps, folder) in sorted(declarations(tests / 'ui', 'vantorel_ui_test').items()):
+        problems += check_folder('test', 'ui_' + name, deps, folder, modules, tests / 'ui')
     layers, cycle = layers_of(modules)
     if cycle:
         problems.append('dependency cycle: ' + ' -> '.join(cycle))

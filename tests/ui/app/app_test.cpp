@@ -1,0 +1,128 @@
+#include "app/app_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QSvgRenderer>
+
+#include "app/icons.h"
+#include "app/keys.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LaunchDocuments, FillTheSlotsInOrder) {
+    AppView none = build_app_view({}, std::nullopt);
+    EXPECT_FALSE(none.original_path);
+    EXPECT_EQ(none.next_slot, Slot::Original);
+
+    AppView one = build_app_view({"/m/a.docx"}, std::nullopt);
+    EXPECT_EQ(one.original_path, fs::path("/m/a.docx"));
+    EXPECT_FALSE(one.revised_path);
+    EXPECT_EQ(one.next_slot, Slot::Revised);
+
+    AppView three = build_app_view({"/m/a.docx", "/m/b.docx", "/m/c.docx"}, std::nullopt);
+    EXPECT_EQ(three.original_path, fs::path("/m/a.docx"));
+    EXPECT_EQ(three.revised_path, fs::path("/m/c.docx"));
+    EXPECT_FALSE(three.next_slot);
+
+    AppView review = build_app_view({}, fs::path("/m/r.docx"));
+    EXPECT_EQ(review.original_path, fs::path("/m/r.docx"));
+    EXPECT_FALSE(review.revised_path);
+    EXPECT_FALSE(review.next_slot);
+}
+
+TEST(SecondLaunch, EachDocumentFillsTheNextSlotWithANotification) {
+    AppView view = build_app_view({}, std::nullopt);
+    std::vector<kit::Notification> shown;
+    int redraws = 0;
+    const WindowServices services{[&](kit::Notification n) { shown.push_back(std::move(n)); }, [&] { ++redraws; }};
+    apply_instance_request(view, services, InstanceRequest::activate());
+    apply_instance_request(view, services, InstanceRequest::add({}));
+    EXPECT_TRUE(shown.empty());
+    apply_instance_request(view, services, InstanceRequest::add({"/m/a.docx", "/m/b.docx", "/m/c.docx"}));
+    EXPECT_EQ(view.original_path, fs::path("/m/a.docx"));
+    EXPECT_EQ(view.revised_path, fs::path("/m/c.docx"));
+    EXPECT_FALSE(view.next_slot);
+    EXPECT_EQ(shown, (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the original document"},
+                                                     {kit::NotificationKind::Info, "Added as the revised document"},
+                                                     {kit::NotificationKind::Info, "Added as the revised document"}}));
+    EXPECT_EQ(redraws, 3);
+}
+
+TEST(SlotRows, NameTooltipAndTheEmptyText) {
+    AppView view;
+    view.original_path = fs::path("/m/Lease v2.docx");
+    view.revised_path = fs::path("/m/");
+    const SlotRowModel original = slot_row_model(view, Slot::Original);
+    EXPECT_EQ(original.id, "name-original");
+    EXPECT_EQ(original.label, "Original");
+    EXPECT_EQ(original.name, "Lease v2.docx");
+    EXPECT_EQ(original.tooltip, "/m/Lease v2.docx");
+    EXPECT_FALSE(original.empty);
+    const SlotRowModel revised = slot_row_model(view, Slot::Revised);
+    EXPECT_EQ(revised.name, "No document");  // a path without a file name
+    EXPECT_EQ(revised.tooltip, "/m/");
+    EXPECT_TRUE(revised.empty);
+    view.revised_path.reset();
+    EXPECT_EQ(slot_row_model(view, Slot::Revised).tooltip, "");
+}
+
+TEST(KeyMap, EveryBindingWithCtrlAndCmdButTheAltOnes) {
+    const std::vector<kit::KeyBinding> bindings = compare_key_bindings();
+    const auto count = [&](const std::string& keys, const std::string& action, const char* context) {
+        return std::count_if(bindings.begin(), bindings.end(), [&](const kit::KeyBinding& b) {
+            return b.keystrokes == keys && b.action.name == action && b.context == context;
+        });
+    };
+    for (const auto& [keys, action] : std::vector<std::pair<std::string, std::string>>{
+             {"enter", "RunCompare"},
+             {"s", "SaveRedline"},
+             {",", "OpenSettings"},
+             {"b", "ToggleBrowser"},
+             {"o", "OpenProject"},
+             {"shift-n", "NewProject"},
+             {"r", "ToggleReviewed"},
+             {"shift-a", "AcceptChange"},
+             {"shift-d", "DeclineChange"},
+             {"alt-m", "CommentOnSelection"},
+             {"alt-up", "PreviousComment"},
+             {"alt-down", "NextComment"},
+         }) {
+        EXPECT_EQ(count("ctrl-" + keys, "compare_window::" + action, "CompareWindow"), 1) << keys;
+        EXPECT_EQ(count("cmd-" + keys, "compare_window::" + action, "CompareWindow"), 1) << keys;
+    }
+    for (int i = 1; i <= 9; ++i) {
+        const auto tag = std::find_if(bindings.begin(), bindings.end(), [&](const kit::KeyBinding& b) {
+            return b.keystrokes == "cmd-" + std::to_string(i);
+        });
+        ASSERT_NE(tag, bindings.end());
+        EXPECT_EQ(tag->action, (kit::Action{"compare_window::ToggleTag", i - 1}));
+    }
+    EXPECT_EQ(count("alt-up", "compare_window::PreviousChange", "CompareWindow"), 1);
+    EXPECT_EQ(count("alt-down", "compare_window::NextChange", "CompareWindow"), 1);
+    EXPECT_EQ(count("escape", "compare_window::CloseSettings", "SettingsPage"), 1);
+    EXPECT_EQ(bindings.size(), 2u * (12 + 9) + 3);
+    for (const kit::KeyBinding& binding : bindings) EXPECT_TRUE(kit::portable_keystroke(binding.keystrokes)) << binding.keystrokes;
+}
+
+TEST(Icons, TheProgramsOwnThenTheLibrarys) {
+    const IconAssets assets;
+    for (const char* path : {"icons/tag.svg", "icons/flag.svg", "icons/briefcase.svg", "icons/file-plus.svg",
+                             "icons/folder-plus.svg", "icons/message-square.svg", "icons/arrow-left-right.svg",
+                             "icons/git-compare-arrows.svg"}) {
+        const std::optional<std::string> svg = assets.load(path);
+        ASSERT_TRUE(svg) << path;
+        EXPECT_NE(svg->find("viewBox=\"0 0 24 24\""), std::string::npos) << path;
+        EXPECT_NE(svg->find("stroke=\"currentColor\""), std::string::npos) << path;
+        QSvgRenderer renderer(QByteArray::fromStdString(*svg));
+        EXPECT_TRUE(renderer.isValid()) << path;
+    }
+    EXPECT_EQ(assets.load(""), std::nullopt);
+    EXPECT_TRUE(assets.load("icons/info.svg"));
+    EXPECT_EQ(assets.load("icons/copy.svg"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,49 @@
+#pragma once
+// The environment of the desktop program's process tests: a private socket
+// folder, a user of its own, a settings file and a home in the test's folder,
+// and the offscreen platform.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "ui_fixture.h"
+
+namespace vantorel::testing {
+
+class DesktopTest : public FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        run_ = root_ / "run";
+        std::filesystem::create_directories(run_);
+        std::filesystem::permissions(run_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        user_ = "t" + std::to_string(::getpid()) + "x" + std::to_string(counter());
+        env_ = {{"XDG_RUNTIME_DIR", run_.string()},
+                {"USERNAME", user_},
+                {"USER", user_},
+                {"HOME", (root_ / "home").string()},
+                {"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
+                {"VANTOREL_REVIEWS_DIR", std::nullopt},
+                {"APPDATA", std::nullopt},
+                {"LOCALAPPDATA", std::nullopt},
+                {"QT_QPA_PLATFORM", "offscreen"}};
+        in_process_.set(env_);
+    }
+
+    std::map<std::string, std::optional<std::string>> env(
+        const std::map<std::string, std::optional<std::string>>& more = {}) const {
+        auto all = env_;
+        for (const auto& [name, value] : more) all[name] = value;
+        return all;
+    }
+
+    std::filesystem::path socket_path() const { return run_ / ("vantorel-ui.v1." + user_); }
+
+    std::filesystem::path run_;
+    std::string user_;
+    std::map<std::string, std::optional<std::string>> env_;
+    Environment in_process_;
+};
+
+}  // namespace vantorel::testing
