@@ -55,6 +55,10 @@ TEST_F(WindowTest, NotificationsShowAboveTheViewAndCanBeDismissed) {
     auto* text = window.findChild<QLabel*>("notification-text");
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isVisibleTo(&window));
+    // The floating list is as tall as its cards need: no text is squeezed.
+    QTest::qWait(10);
+    for (QLabel* label : window.findChildren<QLabel*>("notification-text"))
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
     QTest::mouseClick(window.findChild<QPushButton*>("notification-close"), Qt::LeftButton);
     QTest::qWait(10);
     EXPECT_EQ(window.root()->notifications(), (std::vector<Notification>{{NotificationKind::Success, "Saved"}}));

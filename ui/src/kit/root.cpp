@@ -133,9 +133,7 @@ private:
 
     void changed() {
         setVisible(layout_->count() > 0);
-        adjustSize();
         if (on_change) on_change();
-        raise();
     }
 
     AppContext& cx_;
@@ -162,8 +160,17 @@ void Root::resizeEvent(QResizeEvent* event) {
 }
 
 void Root::place_notifications() {
-    list_->adjustSize();
-    list_->move(width() - list_->width() - kMargin, kMargin);
+    // The list floats outside any layout: its height is what its cards need
+    // at their width, their texts wrapped.
+    QLayout* layout = list_->layout();
+    int height = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* card = layout->itemAt(i)->widget();
+        if (!card) continue;
+        if (height > 0) height += layout->spacing();
+        height += card->hasHeightForWidth() ? card->heightForWidth(kNotificationWidth) : card->sizeHint().height();
+    }
+    list_->setGeometry(width() - kNotificationWidth - kMargin, kMargin, kNotificationWidth, height);
     list_->raise();
 }
 
