@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "base/content_hash.h"
 #include "base/file.h"
 #include "comment_view/anchoring.h"
 #include "comment_view/store.h"
@@ -11,7 +12,6 @@
 #include "package/package.h"
 #include "preview/reader.h"
 #include "redline/options.h"
-#include "review/fingerprint.h"
 
 namespace vantorel {
 

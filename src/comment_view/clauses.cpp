@@ -4,8 +4,8 @@
 
 #include <unicode/uchar.h>
 
+#include "base/text.h"
 #include "base/utf8.h"
-#include "comments/word_comments.h"
 
 namespace vantorel {
 

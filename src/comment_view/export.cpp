@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/text.h"
 #include "base/time.h"
 #include "comment_view/listings.h"
-#include "comments/word_comments.h"
 
 namespace vantorel {
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "comments/word_comments.h"
+#include "base/text.h"
 
 namespace vantorel {
 

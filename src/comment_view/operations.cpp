@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "base/content_hash.h"
+#include "base/text.h"
 #include "base/time.h"
-#include "comments/word_comments.h"
-#include "review/fingerprint.h"
 #include "sanitize/text.h"
 
 namespace vantorel {

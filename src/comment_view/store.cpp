@@ -5,14 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "base/content_hash.h"
 #include "base/file.h"
+#include "base/text.h"
 #include "base/time.h"
-#include "comments/word_comments.h"
 #include "preview/reader.h"
 #include "project/storage.h"
 #include "project/versions.h"
-#include "review/fingerprint.h"
-#include "sanitize/text.h"
 
 namespace vantorel {
 
@@ -188,9 +187,9 @@ std::string path_file_name(const fs::path& path) { return display_path(path.file
 std::optional<std::string> intern_tag(std::vector<std::string>& tags, std::string_view tag) {
     std::string collapsed = collapse_whitespace(tag);
     if (collapsed.empty()) return std::nullopt;
-    const std::string lower = sanitize_text::lower(collapsed);
+    const std::string lower = unicode_lower(collapsed);
     for (const std::string& existing : tags)
-        if (sanitize_text::lower(existing) == lower) return existing;
+        if (unicode_lower(existing) == lower) return existing;
     tags.push_back(collapsed);
     return collapsed;
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/decimal.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "comments/word_comments.h"
 #include "rels/rels.h"
@@ -109,7 +110,7 @@ XmlElement marker(std::string_view name, std::uint64_t id) {
 XmlElement comment_element(const NewWordComment& comment, std::uint64_t id, std::string_view default_author,
                            std::string_view date) {
     std::string author = xml_char_text(comment.author);
-    if (trim_whitespace(author).empty()) author = xml_char_text(default_author);
+    if (is_blank_text(author)) author = xml_char_text(default_author);
     XmlElement element = new_element("w:comment");
     set_attr(element, "w:id", fmt::format("{}", id));
     set_attr(element, "w:author", author);
