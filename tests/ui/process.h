@@ -125,7 +125,8 @@ private:
         int open = 0;
         for (pollfd& p : fds) open += p.fd >= 0;
         if (open == 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) return false;
         std::string* sinks[2] = {&result_.out, &result_.err};

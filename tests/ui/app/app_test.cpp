@@ -104,14 +104,15 @@ TEST(KeyMap, EveryBindingWithCtrlAndCmdButTheAltOnes) {
     EXPECT_EQ(count("alt-down", "compare_window::NextChange", "CompareWindow"), 1);
     EXPECT_EQ(count("escape", "compare_window::CloseSettings", "SettingsPage"), 1);
     EXPECT_EQ(bindings.size(), 2u * (12 + 9) + 3);
-    for (const kit::KeyBinding& binding : bindings) EXPECT_TRUE(kit::portable_keystroke(binding.keystrokes)) << binding.keystrokes;
+    for (const kit::KeyBinding& binding : bindings)
+        EXPECT_TRUE(kit::portable_keystroke(binding.keystrokes)) << binding.keystrokes;
 }
 
 TEST(Icons, TheProgramsOwnThenTheLibrarys) {
     const IconAssets assets;
-    for (const char* path : {"icons/tag.svg", "icons/flag.svg", "icons/briefcase.svg", "icons/file-plus.svg",
-                             "icons/folder-plus.svg", "icons/message-square.svg", "icons/arrow-left-right.svg",
-                             "icons/git-compare-arrows.svg"}) {
+    for (const char* path :
+         {"icons/tag.svg", "icons/flag.svg", "icons/briefcase.svg", "icons/file-plus.svg", "icons/folder-plus.svg",
+          "icons/message-square.svg", "icons/arrow-left-right.svg", "icons/git-compare-arrows.svg"}) {
         const std::optional<std::string> svg = assets.load(path);
         ASSERT_TRUE(svg) << path;
         EXPECT_NE(svg->find("viewBox=\"0 0 24 24\""), std::string::npos) << path;

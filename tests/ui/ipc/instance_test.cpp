@@ -62,7 +62,8 @@ protected:
         std::string reply;
         char buffer[16];
         for (;;) {
-            Result<std::size_t> got = receive_some(fd.get(), buffer, sizeof buffer, std::chrono::steady_clock::now() + 10s);
+            Result<std::size_t> got =
+                receive_some(fd.get(), buffer, sizeof buffer, std::chrono::steady_clock::now() + 10s);
             if (!got || *got == 0) break;
             reply.append(buffer, *got);
         }
@@ -113,6 +114,24 @@ TEST_F(InstanceTest, AClientThatNeverWritesHoldsTheListenerOnlyUntilItsTimeRunsO
     // The silent client was dropped without a reply.
     char byte = 0;
     EXPECT_EQ(::recv(silent.get(), &byte, 1, 0), 0);
+}
+
+TEST_F(InstanceTest, AnInstanceThatNeverAnswersHoldsALaunchOnlyUntilItsTimeRunsOut) {
+    // A listener that takes the connection and then hangs.
+    auto hung = listen_local(socket());
+    ASSERT_TRUE(hung);
+    InstanceLimits limits = short_limits();
+    limits.reply_wait = 300ms;
+    std::optional<ClaimOutcome> outcome;
+    std::thread launch([&] { outcome = claim_single_instance({"/m/a.docx"}, limits); });
+    UniqueFd taken(::accept(hung->get(), nullptr, nullptr));
+    launch.join();
+    ASSERT_TRUE(outcome);
+    // The request was written whole; the launch ends as handed over.
+    EXPECT_TRUE(std::holds_alternative<HandedOver>(*outcome));
+    char buffer[64] = {};
+    EXPECT_EQ(::recv(taken.get(), buffer, sizeof buffer - 1, MSG_DONTWAIT), 18);
+    EXPECT_STREQ(buffer, "ADD\n/m/a.docx\nEND\n");
 }
 
 TEST_F(InstanceTest, ARequestPastItsSizeLimitIsDroppedWithoutAReply) {
@@ -202,8 +221,8 @@ TEST_F(SocketFolderTest, TheRuntimeFolderWhenPrivateElseAPrivateCacheFolder) {
                     fs::perm_options::replace);
     EXPECT_EQ(instance_socket_folder(), fallback);
     EXPECT_EQ(fs::status(fallback).permissions() & fs::perms::mask, fs::perms::owner_all);
-    for (std::optional<std::string> unusable : {std::optional<std::string>("relative/run"),
-                                                std::optional<std::string>(""), std::optional<std::string>()}) {
+    for (std::optional<std::string> unusable :
+         {std::optional<std::string>("relative/run"), std::optional<std::string>(""), std::optional<std::string>()}) {
         env_.set({{"XDG_RUNTIME_DIR", unusable}});
         EXPECT_EQ(instance_socket_folder(), fallback);
     }
@@ -219,7 +238,8 @@ TEST_F(SocketFolderTest, TheRuntimeFolderWhenPrivateElseAPrivateCacheFolder) {
     fs::create_directory_symlink(root_ / "elsewhere", fallback);
     auto refused = instance_socket_folder();
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().to_string(), "cannot use " + fallback.string() + " for the instance socket: not a folder");
+    EXPECT_EQ(refused.error().to_string(),
+              "cannot use " + fallback.string() + " for the instance socket: not a folder");
 }
 
 TEST_F(SocketFolderTest, ASocketPathTooLongForTheSystemIsAnErrorThatEndsTheClaim) {

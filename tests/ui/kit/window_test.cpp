@@ -95,9 +95,11 @@ TEST(Keystrokes, TheKeyMapsWordsInTheToolkitsTerms) {
         const char* portable;
     };
     const Case cases[] = {
-        {"ctrl-enter", "Ctrl+Return"}, {"cmd-s", "Meta+S"},        {"ctrl-,", "Ctrl+,"},
-        {"ctrl-shift-n", "Ctrl+Shift+N"}, {"ctrl-alt-up", "Ctrl+Alt+Up"}, {"alt-down", "Alt+Down"},
-        {"ctrl-9", "Ctrl+9"},          {"escape", "Esc"},          {"ctrl--", "Ctrl+-"},
+        {"ctrl-enter", "Ctrl+Return"},  {"cmd-s", "Meta+S"},
+        {"ctrl-,", "Ctrl+,"},           {"ctrl-shift-n", "Ctrl+Shift+N"},
+        {"ctrl-alt-up", "Ctrl+Alt+Up"}, {"alt-down", "Alt+Down"},
+        {"ctrl-9", "Ctrl+9"},           {"escape", "Esc"},
+        {"ctrl--", "Ctrl+-"},
     };
     for (const Case& c : cases) {
         Result<std::string> got = portable_keystroke(c.keys);

@@ -58,8 +58,9 @@ TEST(DesktopCommandLine, RefusalsHelpAndVersion) {
     }
     auto help = std::get<CliExit>(parse_cli({"-h"}));
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.text.starts_with("Desktop UI for vantorel compare, with Windows Explorer integration\n\nUsage: "
-                                      "vantorel-ui [OPTIONS] [PATHS]...\n"))
+    EXPECT_TRUE(
+        help.text.starts_with("Desktop UI for vantorel compare, with Windows Explorer integration\n\nUsage: "
+                              "vantorel-ui [OPTIONS] [PATHS]...\n"))
         << help.text;
     auto long_help = std::get<CliExit>(parse_cli({"--help"}));
     EXPECT_TRUE(long_help.text.starts_with(
@@ -68,17 +69,20 @@ TEST(DesktopCommandLine, RefusalsHelpAndVersion) {
         "another one.\n"));
     for (const char* text : {"Documents to load: the first fills \"Original\", the next \"Revised\". A project file "
                              "(.vantorel) opens the project",
-                             "--review <DOCX>", "--add <PATH>", "Remove the Explorer right-click menu entry and the "
-                                                                "project file type"})
+                             "--review <DOCX>", "--add <PATH>",
+                             "Remove the Explorer right-click menu entry and the "
+                             "project file type"})
         EXPECT_NE(long_help.text.find(text), std::string::npos) << text;
     EXPECT_EQ(std::get<CliExit>(parse_cli({"--version"})), (CliExit{0, "vantorel-ui 0.21.0\n"}));
     EXPECT_EQ(std::get<CliExit>(parse_cli({"-V"})), (CliExit{0, "vantorel-ui 0.21.0\n"}));
 }
 
 TEST(DesktopCommandLine, TheLaunchAction) {
-    EXPECT_EQ(launch_action_from_cli(parsed({"--register", "--compare", "a.docx"}), "/w"), LaunchAction(RegisterAction{}));
+    EXPECT_EQ(launch_action_from_cli(parsed({"--register", "--compare", "a.docx"}), "/w"),
+              LaunchAction(RegisterAction{}));
     EXPECT_EQ(launch_action_from_cli(parsed({"--unregister", "a.docx"}), "/w"), LaunchAction(UnregisterAction{}));
-    const LaunchAction launch = launch_action_from_cli(parsed({"a.docx", "--add", "../b.docx", "/abs/./c.docx", "--compare"}), "/w/x");
+    const LaunchAction launch =
+        launch_action_from_cli(parsed({"a.docx", "--add", "../b.docx", "/abs/./c.docx", "--compare"}), "/w/x");
     EXPECT_EQ(launch, LaunchAction(LaunchDocuments{{"/w/x/a.docx", "/abs/c.docx", "/w/b.docx"}, std::nullopt, true}));
     const LaunchAction review = launch_action_from_cli(parsed({"--review", "r.docx"}), "/w");
     EXPECT_EQ(review, LaunchAction(LaunchDocuments{{}, fs::path("/w/r.docx"), false}));

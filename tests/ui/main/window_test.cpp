@@ -72,8 +72,8 @@ TEST_F(MainWindowTest, OpensWithItsTitleSizeAndTheLaunchDocuments) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize expected(std::min(1080, screen.width()), std::min(840, screen.height()));
     EXPECT_EQ(window.size(), expected);
-    const kit::Bounds centred = kit::centred_bounds(
-        {1080, 840}, kit::Bounds{screen.x(), screen.y(), screen.width(), screen.height()});
+    const kit::Bounds centred =
+        kit::centred_bounds({1080, 840}, kit::Bounds{screen.x(), screen.y(), screen.width(), screen.height()});
     EXPECT_EQ(window.pos(), QPoint(centred.x, centred.y)) << window.geometry().x() << "," << window.geometry().y();
     EXPECT_TRUE(window.isVisible());
 

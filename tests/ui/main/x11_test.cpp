@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -28,12 +29,22 @@ namespace fs = std::filesystem;
 using testing::DesktopTest;
 
 // Runs a program while the window keeps drawing; gives its output, or none
-// when it cannot be run or fails.
+// when it cannot be run, fails or takes longer than half a minute.
 std::optional<std::string> run_beside(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
     if (!process.waitForStarted(10000)) return std::nullopt;
-    while (!process.waitForFinished(20)) QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(20)) {
+        QCoreApplication::processEvents();
+        if (clock.elapsed() > 30000) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << program.toStdString() << " did not finish";
+            return std::nullopt;
+        }
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
     return process.readAllStandardOutput().toStdString();
 }
@@ -65,15 +76,17 @@ protected:
         BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
         kit::AppContext cx;
         const auto installer = not_installed_framework();
-        kit::Window& window = open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
+        kit::Window& window =
+            open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
         if (!handed_over.empty()) {
             std::vector<std::string> launch{VANTOREL_UI_BINARY};
             launch.insert(launch.end(), handed_over.begin(), handed_over.end());
-            Process second(launch, env(), root_);
-            while (second.pid() > 0 && ::waitpid(second.pid(), nullptr, WNOHANG) == 0) QCoreApplication::processEvents();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.root()->notifications().size() == handed_over.size(); },
-                                        20000));
+            // The hand-over is served by the listener thread, not by this one.
+            const testing::ProcessResult second = testing::run_process(launch, env(), root_);
+            ASSERT_EQ(second.status, 0) << second.err;
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return window.root()->notifications().size() == handed_over.size(); }, 20000));
         }
         QTest::qWait(400);  // let the window draw
 
@@ -81,7 +94,8 @@ protected:
         const std::optional<std::string> props = run_beside("xprop", {"-id", id, "_NET_WM_NAME", "WM_NORMAL_HINTS"});
         const std::optional<std::string> info = run_beside("xwininfo", {"-id", id});
         if (props && info) {
-            EXPECT_NE(props->find("_NET_WM_NAME(UTF8_STRING) = \"Vantorel \u2013 Compare\""), std::string::npos) << *props;
+            EXPECT_NE(props->find("_NET_WM_NAME(UTF8_STRING) = \"Vantorel \u2013 Compare\""), std::string::npos)
+                << *props;
             EXPECT_NE(props->find("minimum size: 560 by 560"), std::string::npos) << *props;
             EXPECT_NE(info->find("Width: 1080"), std::string::npos) << *info;
             EXPECT_NE(info->find("Height: 840"), std::string::npos) << *info;
@@ -108,7 +122,6 @@ protected:
         release_instance_socket(instance);
     }
 
-    using Process = testing::Process;
     fs::path shots_;
 };
 

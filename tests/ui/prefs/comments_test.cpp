@@ -51,7 +51,8 @@ protected:
     void store_earlier(const fs::path& folder, std::vector<TextComment> comments) {
         CommentFile file = new_comment_file();
         file.comments = std::move(comments);
-        write(comment_file(folder, "the earlier version's bytes"), comment_file_text(file, "v1.docx", "2024-03-01T10:00:00Z"));
+        write(comment_file(folder, "the earlier version's bytes"),
+              comment_file_text(file, "v1.docx", "2024-03-01T10:00:00Z"));
     }
 
     const NewStoreTags tags_{{"Pricing", TagColour::Teal},
@@ -88,7 +89,8 @@ TEST_F(CommentsTest, TheFolderIsTheProjectsThenTheVariableThenTheDataFolder) {
     EXPECT_TRUE(fs::exists(root_ / "Local" / "Vantorel" / "reviews" / "old.json"));
     // Without any folder: a new store, no location, no problem.
     env_.set({{"LOCALAPPDATA", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}});
-    const CommentsOpened nowhere = open_document_comments(root_ / "v2.docx", std::nullopt, std::nullopt, nullptr, tags_);
+    const CommentsOpened nowhere =
+        open_document_comments(root_ / "v2.docx", std::nullopt, std::nullopt, nullptr, tags_);
     EXPECT_FALSE(nowhere.location);
     EXPECT_FALSE(nowhere.problem);
     EXPECT_EQ(nowhere.store.tags.size(), 3u);
@@ -99,9 +101,11 @@ TEST_F(CommentsTest, ByteIdenticalDocumentsShareOneStoreAndAStoredOneIsLoadedAsI
     CommentFile stored = new_comment_file();
     stored.tags = {"Mine"};
     stored.comments = {comment_on(1, "pays", "The Buyer ", " the price.")};
-    write(comment_file(root_ / "reviews", "the later version's bytes"), comment_file_text(stored, "v2.docx", "2024-03-01T10:00:00Z"));
+    write(comment_file(root_ / "reviews", "the later version's bytes"),
+          comment_file_text(stored, "v2.docx", "2024-03-01T10:00:00Z"));
     const CommentsOpened a = open_document_comments(root_ / "v2.docx", std::nullopt, std::nullopt, nullptr, tags_);
-    const CommentsOpened b = open_document_comments(root_ / "copy" / "same.docx", std::nullopt, std::nullopt, nullptr, tags_);
+    const CommentsOpened b =
+        open_document_comments(root_ / "copy" / "same.docx", std::nullopt, std::nullopt, nullptr, tags_);
     EXPECT_EQ(a.location->file, b.location->file);
     EXPECT_EQ(b.location->document_name, "same.docx");
     EXPECT_EQ(a.store.tags, std::vector<std::string>{"Mine"});  // the new store's tags are not merged in
@@ -110,7 +114,8 @@ TEST_F(CommentsTest, ByteIdenticalDocumentsShareOneStoreAndAStoredOneIsLoadedAsI
 }
 
 TEST_F(CommentsTest, ADocumentOrAStoreThatCannotBeReadIsAProblemNotAFailure) {
-    const CommentsOpened missing = open_document_comments(root_ / "gone.docx", std::nullopt, std::nullopt, nullptr, tags_);
+    const CommentsOpened missing =
+        open_document_comments(root_ / "gone.docx", std::nullopt, std::nullopt, nullptr, tags_);
     EXPECT_FALSE(missing.location);
     EXPECT_EQ(missing.problem, std::make_error_code(std::errc::no_such_file_or_directory).message());
 
@@ -148,8 +153,8 @@ TEST_F(CommentsTest, OpenCommentsOfTheEarlierVersionAreCarriedAndStored) {
 
     // Without a comparison, or without the earlier version, nothing is carried.
     fs::remove_all(root_ / "reviews");
-    EXPECT_FALSE(open_document_comments(root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", root_ / "earlier"},
-                                        nullptr, tags_)
+    EXPECT_FALSE(open_document_comments(root_ / "v2.docx", std::nullopt,
+                                        EarlierVersion{root_ / "v1.docx", root_ / "earlier"}, nullptr, tags_)
                      .carried);
     EXPECT_FALSE(fs::exists(root_ / "reviews"));
 }
@@ -160,8 +165,8 @@ TEST_F(CommentsTest, AnEarlierVersionWithOnlyResolvedCommentsCarriesNothing) {
     // Sharing this document's folder.
     store_earlier(root_ / "reviews", {resolved});
     const PreviewDocument redline = comparison();
-    const CommentsOpened opened =
-        open_document_comments(root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", std::nullopt}, &redline, tags_);
+    const CommentsOpened opened = open_document_comments(
+        root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", std::nullopt}, &redline, tags_);
     EXPECT_FALSE(opened.carried);
     EXPECT_FALSE(opened.problem);
     EXPECT_FALSE(fs::exists(opened.location->file));
@@ -172,8 +177,8 @@ TEST_F(CommentsTest, ACarryNeverOverwritesAStoreThatCannotBeRead) {
     const fs::path damaged = comment_file(root_ / "reviews", "the later version's bytes");
     write(damaged, "not json");
     const PreviewDocument redline = comparison();
-    const CommentsOpened opened =
-        open_document_comments(root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", std::nullopt}, &redline, tags_);
+    const CommentsOpened opened = open_document_comments(
+        root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", std::nullopt}, &redline, tags_);
     ASSERT_TRUE(opened.carried);  // carried in memory ...
     ASSERT_TRUE(opened.problem);  // ... but the save failed with the store's error
     EXPECT_TRUE(opened.problem->starts_with("cannot read " + damaged.string())) << *opened.problem;

@@ -72,7 +72,8 @@ TEST_F(DataFolderTest, AnItemThatIsALinkMovesAsTheLinkItself) {
 
 TEST_F(DataFolderTest, AcrossVolumesTheItemIsCopiedAndTheOriginalRemoved) {
     // /dev/shm is a volume of its own on Linux; a rename from there fails.
-    struct stat shm {}, here {};
+    struct stat shm {
+    }, here{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(root_.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
         GTEST_SKIP() << "no second volume (/dev/shm) to move across";
     const fs::path other = fs::path("/dev/shm") / ("vui-local-" + std::to_string(::getpid()));

@@ -159,7 +159,12 @@ TEST_F(PrefsWriteTest, WritesThroughATemporaryFileCreatingTheFolder) {
     EXPECT_EQ(read(path), kDefaultsFile);
     Prefs changed = default_prefs();
     changed.reviewer = "Ann";
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
     ASSERT_TRUE(write_prefs(changed, path));
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed into place, not the old one rewritten
     EXPECT_EQ(read_prefs(read(path))->reviewer, "Ann");
     EXPECT_EQ(names_in(path.parent_path()), std::vector<std::string>{"settings.json"});
 }

@@ -45,7 +45,8 @@ TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
         std::function<bool(const Prefs&)> holds;
     };
     const Case cases[] = {
-        {"reviewer", [](auto& cx) { set_reviewer_pref(cx, " Ann "); }, [](const Prefs& p) { return p.reviewer == " Ann "; }},
+        {"reviewer", [](auto& cx) { set_reviewer_pref(cx, " Ann "); },
+         [](const Prefs& p) { return p.reviewer == " Ann "; }},
         {"tags", [](auto& cx) { set_tags_pref(cx, "Pricing (teal), Term"); },
          [](const Prefs& p) { return p.tags.size() == 2 && p.tag_colours.at("pricing") == "teal"; }},
         {"appearance", [](auto& cx) { set_appearance_pref(cx, "dark"); },
@@ -58,8 +59,10 @@ TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
          [](const Prefs& p) { return !p.track_formatting; }},
         {"layout", [](auto& cx) { set_layout_pref(cx, Layout::Redline); },
          [](const Prefs& p) { return p.layout == Layout::Redline; }},
-        {"folder pane", [](auto& cx) { set_folder_pane_pref(cx, false); }, [](const Prefs& p) { return !p.folder_pane; }},
-        {"only changes", [](auto& cx) { set_only_changes_pref(cx, true); }, [](const Prefs& p) { return p.only_changes; }},
+        {"folder pane", [](auto& cx) { set_folder_pane_pref(cx, false); },
+         [](const Prefs& p) { return !p.folder_pane; }},
+        {"only changes", [](auto& cx) { set_only_changes_pref(cx, true); },
+         [](const Prefs& p) { return p.only_changes; }},
         {"show comments", [](auto& cx) { set_show_comments_pref(cx, false); },
          [](const Prefs& p) { return !p.show_comments; }},
         {"show formatting", [](auto& cx) { set_show_formatting_pref(cx, false); },
@@ -181,7 +184,8 @@ TEST(PathEquality, ComponentsDecide) {
         {"", "", true},
         {"", ".", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(same_path_text(std::string_view(c.a), std::string_view(c.b)), c.same) << c.a << " | " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(same_path_text(std::string_view(c.a), std::string_view(c.b)), c.same) << c.a << " | " << c.b;
 }
 
 }  // namespace

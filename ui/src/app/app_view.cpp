@@ -37,8 +37,8 @@ void add_dropped_document(AppView& view, const WindowServices& services, const f
     const bool original = !view.original_path;
     (original ? view.original_path : view.revised_path) = path;
     if (services.notify)
-        services.notify({kit::NotificationKind::Info,
-                         fmt::format("Added as the {} document", original ? "original" : "revised")});
+        services.notify(
+            {kit::NotificationKind::Info, fmt::format("Added as the {} document", original ? "original" : "revised")});
     update_next_slot(view);
     if (services.redraw) services.redraw();
 }

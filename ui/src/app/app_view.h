@@ -48,9 +48,9 @@ void apply_instance_request(AppView& view, const WindowServices& services, const
 
 // What a slot row shows.
 struct SlotRowModel {
-    std::string id;     // "name-original", "name-revised"
-    std::string label;  // "Original", "Revised"
-    std::string name;   // the file name, or "No document"
+    std::string id;       // "name-original", "name-revised"
+    std::string label;    // "Original", "Revised"
+    std::string name;     // the file name, or "No document"
     std::string tooltip;  // the full path, or empty
     bool empty = true;
 };

@@ -6,7 +6,7 @@
 namespace vantorel {
 namespace {
 
-#define VANTOREL_ICON(body)                                                                                        \
+#define VANTOREL_ICON(body)                                                                                     \
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" " \
     "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" body "</svg>"
 
@@ -27,7 +27,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kIcons{{
     {"icons/message-square.svg",
      VANTOREL_ICON("<path d=\"M4 5a1 1 0 0 1 1-1h14a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H9l-5 4z\"/>")},
     {"icons/arrow-left-right.svg",
-     VANTOREL_ICON("<path d=\"M4 8h16\"/><path d=\"M16 4l4 4-4 4\"/><path d=\"M20 16H4\"/><path d=\"M8 12l-4 4 4 4\"/>")},
+     VANTOREL_ICON(
+         "<path d=\"M4 8h16\"/><path d=\"M16 4l4 4-4 4\"/><path d=\"M20 16H4\"/><path d=\"M8 12l-4 4 4 4\"/>")},
     {"icons/git-compare-arrows.svg",
      VANTOREL_ICON("<circle cx=\"6\" cy=\"6\" r=\"2.5\"/><circle cx=\"18\" cy=\"18\" r=\"2.5\"/>"
                    "<path d=\"M6 8.5V15a3 3 0 0 0 3 3h4.5\"/><path d=\"M11 15.5l2.5 2.5-2.5 2.5\"/>"

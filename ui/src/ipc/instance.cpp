@@ -32,7 +32,8 @@ ClaimOutcome failed(Error error) {
 // Writes the request, then waits for the reply byte, the end of the stream
 // or the time limit; any of them ends the hand-over.
 ClaimOutcome hand_over(UniqueFd connection, const std::string& request, const InstanceLimits& limits) {
-    if (Status sent = send_all(connection.get(), request, after(limits.send)); !sent) return failed(std::move(sent.error()));
+    if (Status sent = send_all(connection.get(), request, after(limits.send)); !sent)
+        return failed(std::move(sent.error()));
     char reply = 0;
     (void)receive_some(connection.get(), &reply, 1, after(limits.reply_wait));
     return HandedOver{};

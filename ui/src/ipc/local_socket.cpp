@@ -59,14 +59,15 @@ Result<sockaddr_un> socket_address(const fs::path& path) {
     address.sun_family = AF_UNIX;
     const std::string& text = path.native();
     if (text.size() >= sizeof address.sun_path)
-        return fail(fmt::format("the socket path {} is longer than {} bytes", display_path(path),
-                                sizeof address.sun_path - 1));
+        return fail(
+            fmt::format("the socket path {} is longer than {} bytes", display_path(path), sizeof address.sun_path - 1));
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return address;
 }
 
 int remaining_ms(Deadline deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::int64_t>(0, left.count()));
 }
 

@@ -13,10 +13,9 @@ namespace {
 
 std::optional<std::string> key_name(std::string_view key) {
     static const std::pair<std::string_view, std::string_view> named[] = {
-        {"enter", "Return"}, {"escape", "Esc"},   {"up", "Up"},         {"down", "Down"},
-        {"left", "Left"},    {"right", "Right"},  {"tab", "Tab"},       {"space", "Space"},
-        {"home", "Home"},    {"end", "End"},      {"pageup", "PgUp"},   {"pagedown", "PgDown"},
-        {"delete", "Del"},   {"backspace", "Backspace"},
+        {"enter", "Return"}, {"escape", "Esc"},      {"up", "Up"},       {"down", "Down"},           {"left", "Left"},
+        {"right", "Right"},  {"tab", "Tab"},         {"space", "Space"}, {"home", "Home"},           {"end", "End"},
+        {"pageup", "PgUp"},  {"pagedown", "PgDown"}, {"delete", "Del"},  {"backspace", "Backspace"},
     };
     for (const auto& [from, to] : named)
         if (key == from) return std::string(to);
@@ -44,11 +43,16 @@ Result<std::string> portable_keystroke(std::string_view keystrokes) {
         const std::size_t dash = rest.find('-');
         if (dash == std::string_view::npos || dash + 1 == rest.size()) break;
         const std::string_view modifier = rest.substr(0, dash);
-        if (modifier == "ctrl") out += "Ctrl+";
-        else if (modifier == "alt") out += "Alt+";
-        else if (modifier == "shift") out += "Shift+";
-        else if (modifier == "cmd") out += "Meta+";
-        else return fail(fmt::format("unknown modifier \"{}\" in \"{}\"", modifier, keystrokes));
+        if (modifier == "ctrl")
+            out += "Ctrl+";
+        else if (modifier == "alt")
+            out += "Alt+";
+        else if (modifier == "shift")
+            out += "Shift+";
+        else if (modifier == "cmd")
+            out += "Meta+";
+        else
+            return fail(fmt::format("unknown modifier \"{}\" in \"{}\"", modifier, keystrokes));
         rest.remove_prefix(dash + 1);
     }
     const std::optional<std::string> key = key_name(rest);
@@ -91,7 +95,9 @@ KeyContext::KeyContext(AppContext& cx, QWidget& widget, std::string context)
     }
 }
 
-void KeyContext::on_action(std::string name, ActionHandler handler) { (*handlers_)[std::move(name)] = std::move(handler); }
+void KeyContext::on_action(std::string name, ActionHandler handler) {
+    (*handlers_)[std::move(name)] = std::move(handler);
+}
 
 bool KeyContext::dispatch(const Action& action) const {
     const auto found = handlers_->find(action.name);

@@ -7,8 +7,7 @@
 
 namespace vantorel::kit {
 
-QPixmap render_icon(const AssetSource& assets, std::string_view path, Rgba colour, int size,
-                    qreal device_pixel_ratio) {
+QPixmap render_icon(const AssetSource& assets, std::string_view path, Rgba colour, int size, qreal device_pixel_ratio) {
     std::optional<std::string> svg = assets.load(path);
     if (!svg) return {};
     // The drawings stroke in "currentColor", which the renderer reads as black.

@@ -79,11 +79,10 @@ protected:
 private:
     void paint_icons() {
         const Theme& theme = cx_.global<ThemeSettings>().current();
-        icon_->setPixmap(
-            render_icon(cx_.assets(), icon_of(notification_.kind), theme.colour(colour_of(notification_.kind)), 18,
-                        devicePixelRatioF()));
-        close_->setIcon(QIcon(render_icon(cx_.assets(), "icons/x.svg", theme.colour("muted.foreground"), 14,
-                                          devicePixelRatioF())));
+        icon_->setPixmap(render_icon(cx_.assets(), icon_of(notification_.kind),
+                                     theme.colour(colour_of(notification_.kind)), 18, devicePixelRatioF()));
+        close_->setIcon(
+            QIcon(render_icon(cx_.assets(), "icons/x.svg", theme.colour("muted.foreground"), 14, devicePixelRatioF())));
     }
 
     AppContext& cx_;

@@ -51,9 +51,12 @@ Result<Theme> read_theme(const json::Value& object) {
     theme.name = *name;
     auto mode = text_member(object, "mode");
     if (!mode) return fail(std::move(mode.error()).context(fmt::format("theme \"{}\"", theme.name)));
-    if (*mode == "light") theme.mode = ThemeMode::Light;
-    else if (*mode == "dark") theme.mode = ThemeMode::Dark;
-    else return fail(fmt::format("theme \"{}\": unknown mode \"{}\"", theme.name, *mode));
+    if (*mode == "light")
+        theme.mode = ThemeMode::Light;
+    else if (*mode == "dark")
+        theme.mode = ThemeMode::Dark;
+    else
+        return fail(fmt::format("theme \"{}\": unknown mode \"{}\"", theme.name, *mode));
     auto font_size = number_member(object, "font.size", theme.font_size);
     auto radius = number_member(object, "radius", theme.radius);
     auto radius_lg = number_member(object, "radius.lg", theme.radius_lg);
@@ -63,11 +66,13 @@ Result<Theme> read_theme(const json::Value& object) {
     theme.radius = *radius;
     theme.radius_lg = *radius_lg;
     if (const json::Value* shadow = member(object, "shadow")) {
-        if (shadow->kind != json::Kind::Boolean) return fail(fmt::format("theme \"{}\": \"shadow\" must be true or false", theme.name));
+        if (shadow->kind != json::Kind::Boolean)
+            return fail(fmt::format("theme \"{}\": \"shadow\" must be true or false", theme.name));
         theme.shadow = shadow->boolean;
     }
     if (const json::Value* colors = member(object, "colors")) {
-        if (colors->kind != json::Kind::Object) return fail(fmt::format("theme \"{}\": \"colors\" must be an object", theme.name));
+        if (colors->kind != json::Kind::Object)
+            return fail(fmt::format("theme \"{}\": \"colors\" must be an object", theme.name));
         for (const json::Member& m : colors->members) {
             const std::optional<Rgba> colour =
                 m.value.kind == json::Kind::String ? parse_colour(m.value.text) : std::nullopt;
@@ -86,8 +91,8 @@ Theme plain_theme(ThemeMode mode) {
     theme.name = dark ? "Default Dark" : "Default Light";
     const Rgba background = dark ? Rgba{0x1e, 0x1e, 0x1e} : Rgba{0xff, 0xff, 0xff};
     const Rgba foreground = dark ? Rgba{0xf0, 0xf0, 0xf0} : Rgba{0x20, 0x20, 0x20};
-    for (const char* key : {"background", "popover.background", "list.background", "secondary.background",
-                            "button.background"})
+    for (const char* key :
+         {"background", "popover.background", "list.background", "secondary.background", "button.background"})
         theme.colors.emplace_back(key, background);
     for (const char* key : {"foreground", "popover.foreground", "secondary.foreground", "button.foreground", "caret"})
         theme.colors.emplace_back(key, foreground);

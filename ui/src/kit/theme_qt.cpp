@@ -79,16 +79,17 @@ QString style_sheet_for(const Theme& theme) {
         "QScrollBar {{ background: {sbg}; }}\n"
         "QScrollBar::handle {{ background: {thumb}; border-radius: {r}px; }}\n"
         "QScrollBar::handle:hover {{ background: {thumbhover}; }}\n",
-        fmt::arg("bg", c("button.background")), fmt::arg("fg", c("button.foreground")),
-        fmt::arg("border", c("border")), fmt::arg("r", radius), fmt::arg("rlg", radius_lg),
-        fmt::arg("hover", c("button.hover.background")), fmt::arg("active", c("button.active.background")),
-        fmt::arg("muted", c("muted.foreground")), fmt::arg("pbg", c("button.primary.background")),
-        fmt::arg("pfg", c("button.primary.foreground")), fmt::arg("phover", c("button.primary.hover.background")),
+        fmt::arg("bg", c("button.background")), fmt::arg("fg", c("button.foreground")), fmt::arg("border", c("border")),
+        fmt::arg("r", radius), fmt::arg("rlg", radius_lg), fmt::arg("hover", c("button.hover.background")),
+        fmt::arg("active", c("button.active.background")), fmt::arg("muted", c("muted.foreground")),
+        fmt::arg("pbg", c("button.primary.background")), fmt::arg("pfg", c("button.primary.foreground")),
+        fmt::arg("phover", c("button.primary.hover.background")),
         fmt::arg("pactive", c("button.primary.active.background")), fmt::arg("base", c("background")),
         fmt::arg("text", c("foreground")), fmt::arg("input", c("input.border")),
         fmt::arg("selection", c("selection.background")), fmt::arg("ring", c("ring")),
         fmt::arg("pop", c("popover.background")), fmt::arg("popfg", c("popover.foreground")),
-        fmt::arg("secondary", c("secondary.background")), fmt::arg("sbg", c("scrollbar.background")), fmt::arg("thumb", c("scrollbar.thumb.background")),
+        fmt::arg("secondary", c("secondary.background")), fmt::arg("sbg", c("scrollbar.background")),
+        fmt::arg("thumb", c("scrollbar.thumb.background")),
         fmt::arg("thumbhover", c("scrollbar.thumb.hover.background")));
     return QString::fromStdString(sheet);
 }

@@ -5,8 +5,8 @@
 #include <QScreen>
 
 #include "app/app_view.h"
-#include "app/icons.h"
 #include "app/compare_view.h"
+#include "app/icons.h"
 #include "app/keys.h"
 #include "install/updates.h"
 #include "kit/app_context.h"
@@ -39,7 +39,11 @@ public:
     RequestTask(kit::Window& window, RequestReceiver requests)
         : QObject(&window), window_(window), requests_(std::move(requests)) {
         QPointer<RequestTask> self(this);
-        requests_.set_wake([self] { kit::Executor::post_to_ui([self] { if (self) self->drain(); }); });
+        requests_.set_wake([self] {
+            kit::Executor::post_to_ui([self] {
+                if (self) self->drain();
+            });
+        });
     }
 
 private:

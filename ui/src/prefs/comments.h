@@ -56,7 +56,7 @@ using NewStoreTags = std::vector<std::pair<std::string, std::optional<TagColour>
 // is never overwritten: the save's error becomes the problem.
 CommentsOpened open_document_comments(const std::filesystem::path& document,
                                       const std::optional<std::filesystem::path>& project_folder,
-                                      const std::optional<EarlierVersion>& earlier,
-                                      const PreviewDocument* comparison, const NewStoreTags& tags);
+                                      const std::optional<EarlierVersion>& earlier, const PreviewDocument* comparison,
+                                      const NewStoreTags& tags);
 
 }  // namespace vantorel

@@ -74,8 +74,7 @@ Status copy_recursively(const fs::path& source, const fs::path& target) {
     case fs::file_type::fifo:
     case fs::file_type::socket:
     case fs::file_type::block:
-    case fs::file_type::character:
-        return system_error(std::make_error_code(std::errc::not_supported));
+    case fs::file_type::character: return system_error(std::make_error_code(std::errc::not_supported));
     default:
         // A file, or a source whose metadata could not be read: the copy
         // reports the system's reason.

@@ -42,9 +42,9 @@ enum Field : std::size_t {
 };
 
 constexpr json::Field kFields[] = {
-    {"appearance"},   {"folder-pane"},  {"change-author"},   {"track-formatting"}, {"redline-suffix"},
-    {"layout"},       {"only-changes"}, {"show-comments"},   {"show-formatting"},  {"reviewer"},
-    {"tags"},         {"tag-colours"},  {"recent-projects"}, {"open-project"},
+    {"appearance"}, {"folder-pane"},  {"change-author"},   {"track-formatting"}, {"redline-suffix"},
+    {"layout"},     {"only-changes"}, {"show-comments"},   {"show-formatting"},  {"reviewer"},
+    {"tags"},       {"tag-colours"},  {"recent-projects"}, {"open-project"},
 };
 
 constexpr json::RecordShape kShape{"Prefs", kFields, false};
@@ -87,11 +87,13 @@ Status read_field(const json::Decoder& d, std::size_t field, const json::Value& 
     case kTags: return json::assign(json::read_string_list(d, value), prefs.tags);
     case kTagColours: return json::assign(json::read_string_map(d, value), prefs.tag_colours);
     case kRecentProjects:
-        return json::assign(json::read_list<fs::path>(d, value, [&](const json::Value& item) { return read_path(d, item); }),
-                            prefs.recent_projects);
+        return json::assign(
+            json::read_list<fs::path>(d, value, [&](const json::Value& item) { return read_path(d, item); }),
+            prefs.recent_projects);
     case kOpenProject:
-        return json::assign(json::read_nullable<fs::path>(value, [&](const json::Value& item) { return read_path(d, item); }),
-                            prefs.open_project);
+        return json::assign(
+            json::read_nullable<fs::path>(value, [&](const json::Value& item) { return read_path(d, item); }),
+            prefs.open_project);
     }
     return {};
 }
@@ -143,7 +145,9 @@ Status check_replaceable(const fs::path& path) {
 
 }  // namespace
 
-std::string_view appearance_word(Appearance appearance) { return kAppearanceWords[static_cast<std::size_t>(appearance)]; }
+std::string_view appearance_word(Appearance appearance) {
+    return kAppearanceWords[static_cast<std::size_t>(appearance)];
+}
 std::string_view layout_word(Layout layout) { return kLayoutWords[static_cast<std::size_t>(layout)]; }
 
 Prefs default_prefs() { return Prefs{}; }
@@ -159,8 +163,9 @@ Result<Prefs> read_prefs(std::string_view bytes) {
     if (!tree) return fail(std::move(tree.error()));
     const json::Decoder d(bytes);
     Prefs prefs = default_prefs();
-    Status read = json::read_record(d, *tree, kShape,
-                                    [&](std::size_t field, const json::Value& value) { return read_field(d, field, value, prefs); });
+    Status read = json::read_record(d, *tree, kShape, [&](std::size_t field, const json::Value& value) {
+        return read_field(d, field, value, prefs);
+    });
     if (!read) return fail(std::move(read.error()));
     return prefs;
 }

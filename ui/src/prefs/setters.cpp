@@ -60,8 +60,9 @@ void set_tags_pref(kit::AppContext& cx, std::string_view text) {
 }
 
 void set_appearance_pref(kit::AppContext& cx, std::string_view word) {
-    const Appearance appearance =
-        word == "light" ? Appearance::Light : word == "dark" ? Appearance::Dark : Appearance::System;
+    const Appearance appearance = word == "light"  ? Appearance::Light
+                                  : word == "dark" ? Appearance::Dark
+                                                   : Appearance::System;
     update_prefs(cx, [&](Prefs& p) { p.appearance = appearance; });
 }
 
