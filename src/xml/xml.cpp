@@ -266,6 +266,19 @@ void text_content(const XmlElement& element, std::string& out) {
     }
 }
 
+void shown_text_content(const XmlElement& element, std::string& out) {
+    const std::size_t start = out.size();
+    text_content(element, out);
+    if (attr(element, "xml:space") == "preserve") return;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t end = out.size();
+    while (end > start && blank(out[end - 1])) --end;
+    std::size_t begin = start;
+    while (begin < end && blank(out[begin])) ++begin;
+    out.erase(end);
+    out.erase(start, begin - start);
+}
+
 std::string element_text(const XmlElement& element) {
     std::string out;
     text_content(element, out);

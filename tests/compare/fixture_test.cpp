@@ -88,6 +88,10 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     {{"pd_content_controls", "body"}, "content control paragraphs joined"},
     // LibreOffice joins list paragraphs around a rejected inserted list item.
     {{"pd_lists", "body"}, "list paragraphs joined"},
+    // LibreOffice keeps a zero-width space in the paragraph for every text
+    // box that stood in a tracked change; the boxes themselves resolve
+    // rightly (the new box after Accept All, the old one after Reject All).
+    {{"rd_text_box", "body"}, "anchor characters of tracked text boxes kept"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a

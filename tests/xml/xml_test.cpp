@@ -370,6 +370,21 @@ TEST(ElementOps, TextContentInDocumentOrder) {
     EXPECT_EQ(out, "pre:12345");
 }
 
+TEST(ElementOps, ShownTextDropsEdgeWhiteSpaceUnlessPreserved) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<t> a \t b \r\n</t>", "a \t b"},
+        {"<t xml:space=\"preserve\"> a </t>", " a "},
+        {"<t xml:space=\"default\"> a </t>", "a"},
+        {"<t>   </t>", ""},
+        {"<t>\xC2\xA0" "a\xC2\xA0</t>", "\xC2\xA0" "a\xC2\xA0"},  // no XML white space
+    };
+    for (const auto& [xml, expected] : cases) {
+        std::string out = "kept ";  // what stands in `out` already is not trimmed
+        shown_text_content(parse_ok(xml), out);
+        EXPECT_EQ(out, std::string("kept ") + expected) << xml;
+    }
+}
+
 TEST(ElementOps, MapPrefix) {
     const PrefixMap map = {{"w", "w1"}, {"a", "b"}, {"w", "ignored"}};
     struct Case {
