@@ -1,0 +1,223 @@
+#include "sites/sites.h"
+
+#include <unicode/uchar.h>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "base/time.h"
+#include "base/utf8.h"
+#include "comments/word_comments.h"
+#include "compare/build.h"
+#include "entry/entry.h"
+#include "package/package.h"
+#include "preview/reader.h"
+#include "project/storage.h"
+#include "project/text.h"
+#include "project/versions.h"
+#include "pptx/compare.h"
+#include "redline/options.h"
+#include "review/fingerprint.h"
+#include "view/change_text.h"
+
+namespace vantorel {
+
+namespace {
+
+bool is_letter_or_digit(char32_t c) {
+    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC)) return true;
+    const std::int8_t type = u_charType(static_cast<UChar32>(c));
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+bool has_letter_or_digit(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_next(text, i);
+        if (is_letter_or_digit(c.code_point)) return true;
+        i += c.length;
+    }
+    return false;
+}
+
+// The list label as a clause number: trimmed, final full stops dropped; none
+// for a bullet or an empty label.
+std::optional<std::string> candidate_number(const PreviewParagraph& paragraph) {
+    if (!paragraph.list_label) return std::nullopt;
+    std::string label = trim_whitespace(paragraph.list_label->text);
+    while (!label.empty() && label.back() == '.') label.pop_back();
+    if (label.empty() || !has_letter_or_digit(label)) return std::nullopt;
+    return label;
+}
+
+bool is_heading_like(const PreviewParagraph& paragraph) {
+    return is_heading_style(paragraph) || paragraph.format.outline_level.has_value();
+}
+
+std::string lowered_collapsed(std::string_view text) { return unicode_lower(collapse_whitespace(text)); }
+
+bool holds_row(const PreviewTable& table, const PreviewRow* row) {
+    for (const PreviewRow& candidate : table.rows)
+        if (&candidate == row) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string excerpt(std::string_view text, std::size_t limit) {
+    const std::string collapsed = collapse_whitespace(text);
+    std::size_t characters = 0;
+    std::size_t head_end = collapsed.size();
+    for (std::size_t i = 0; i < collapsed.size();) {
+        if (characters == limit) {
+            head_end = i;
+            break;
+        }
+        i += utf8_next(collapsed, i).length;
+        ++characters;
+    }
+    if (head_end == collapsed.size()) return collapsed;
+    std::string head = collapsed.substr(0, head_end);
+    const std::size_t blank = head.rfind(' ');
+    if (blank != std::string::npos && blank > limit / 2) head.resize(blank);
+    while (!head.empty() && (head.back() == ' ' || head.back() == ',' || head.back() == ':' || head.back() == ';'))
+        head.pop_back();
+    head += "\u2026";
+    return head;
+}
+
+std::string today_utc_text() { return now_utc_text().substr(0, 10); }
+
+void track_clause(const PreviewParagraph& paragraph, std::optional<std::string>& heading,
+                  std::optional<std::string>& number) {
+    std::optional<std::string> candidate = candidate_number(paragraph);
+    if (!is_heading_like(paragraph)) {
+        if (candidate) number = std::move(candidate);
+        return;
+    }
+    std::string text = excerpt(side_text(paragraph, TextSide::Revised), heading_excerpt_limit);
+    if (text.empty()) text = excerpt(side_text(paragraph, TextSide::Original), heading_excerpt_limit);
+    if (text.empty()) return;
+    heading = candidate ? fmt::format("{} {}", *candidate, text) : text;
+    number = std::move(candidate);
+}
+
+std::string clause_label(const std::optional<std::string>& number, const std::optional<std::string>& heading) {
+    if (!number) return heading ? *heading : std::string();
+    if (!heading) return *number;
+    if (heading->starts_with(*number)) return *heading;
+    return fmt::format("{} ({})", *number, *heading);
+}
+
+std::string side_text(const PreviewParagraph& paragraph, TextSide side) {
+    std::string text;
+    for (const PreviewRun& run : paragraph.runs) {
+        const bool shown = side == TextSide::Revised ? on_revised_side(run.mark) : on_original_side(run.mark);
+        if (shown) text += run.text;
+    }
+    return text;
+}
+
+std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextSide side) {
+    std::string joined;
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        std::string text = side_text(*paragraph, side);
+        if (trim_whitespace(text).empty()) continue;
+        if (!joined.empty()) joined += ' ';
+        joined += text;
+    }
+    return joined;
+}
+
+std::string change_paragraph_text(const ChangeTarget& target) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    if (const PreviewParagraph* paragraph = target.paragraph()) {
+        paragraphs.push_back(paragraph);
+    } else {
+        for (const PreviewCell& cell : target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+    }
+    std::string text = runs_text(paragraphs, TextSide::Revised);
+    if (trim_whitespace(text).empty()) text = runs_text(paragraphs, TextSide::Original);
+    return text;
+}
+
+std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::size_t index) {
+    const std::optional<BlockChange> change = change_at(preview.stories, index);
+    if (!change) return std::nullopt;
+    ChangeSite site;
+    site.excerpt = excerpt(change_paragraph_text(change->target), site_excerpt_limit);
+    const Story& story = preview.stories[change->story];
+    if (story.kind != StoryKind::Body) {
+        site.clause = story.name;
+        return site;
+    }
+    std::optional<std::string> heading;
+    std::optional<std::string> number;
+    const PreviewParagraph* target_paragraph = change->target.paragraph();
+    for (const PreviewBlock& block : story.blocks) {
+        if (const PreviewTable* table = block.table()) {
+            if (!target_paragraph && holds_row(*table, change->target.row())) break;
+            continue;
+        }
+        const PreviewParagraph& paragraph = *block.paragraph();
+        track_clause(paragraph, heading, number);
+        if (&paragraph == target_paragraph) break;
+    }
+    site.clause = clause_label(number, heading);
+    return site;
+}
+
+std::vector<std::size_t> find_change(const PreviewDocument& preview, std::string_view text) {
+    std::vector<std::size_t> found;
+    const std::string needle = lowered_collapsed(text);
+    if (needle.empty()) return found;
+    const std::vector<BlockChange> changes = changed_blocks(preview.stories);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (lowered_collapsed(change_text(changes[i])).find(needle) != std::string::npos) found.push_back(i);
+    if (!found.empty()) return found;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (lowered_collapsed(change_text_with_tab(changes[i].target)).find(needle) != std::string::npos)
+            found.push_back(i);
+    return found;
+}
+
+Result<VersionComparison> open_comparison(const Project& project, std::size_t document, std::size_t from,
+                                          std::size_t to) {
+    // Callers resolve the indexes first; a wrong one must still not read past the lists.
+    if (document >= project.documents.size() || from >= project.documents[document].versions.size() ||
+        to >= project.documents[document].versions.size())
+        return fail("the project has no such document or version");
+    const std::filesystem::path from_path = version_path(project, document, from);
+    const std::filesystem::path to_path = version_path(project, document, to);
+    auto original = open_package(from_path);
+    if (!original)
+        return fail(std::move(original.error()).context(fmt::format("could not open {}", display_path(from_path))));
+    auto revised = open_package(to_path);
+    if (!revised)
+        return fail(std::move(revised.error()).context(fmt::format("could not open {}", display_path(to_path))));
+    const CompareOptions options = default_compare_options();
+    auto kind = package_kind(*original, *revised);
+    if (!kind) return fail(std::move(kind.error()));
+
+    VersionComparison comparison;
+    comparison.original = project.documents[document].versions[from].file;
+    comparison.revised = project.documents[document].versions[to].file;
+    comparison.document = document;
+    comparison.from = from;
+    comparison.to = to;
+    if (*kind == DocumentKind::Word) {
+        auto redline = build_redline(*original, *revised, options, true);
+        if (!redline) return fail(std::move(redline.error()));
+        auto preview = read_preview(redline->package);
+        if (!preview) return fail(std::move(preview.error()));
+        comparison.preview = std::move(*preview);
+    } else {
+        auto presentations = compare_presentations(*original, *revised, options);
+        if (!presentations) return fail(std::move(presentations.error()));
+        comparison.preview = std::move(presentations->document);
+    }
+    comparison.fingerprints = change_fingerprints(comparison.preview);
+    comparison.review = load_comparison_review(reviews_dir(project), from_path, to_path, comparison.fingerprints);
+    return comparison;
+}
+
+}  // namespace vantorel
