@@ -55,15 +55,6 @@ CliExit usage_error(const CommandPath& path, std::string_view message) {
                            usage_line(path))};
 }
 
-bool valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8_char_at(text, i).length;
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 // Decimal only: "010" is ten and "0x10" no number, whatever CLI11 would make
 // of them.
 std::optional<std::uint32_t> parse_whole_number(std::string_view text) { return parse_decimal<std::uint32_t>(text); }
@@ -197,7 +188,7 @@ CLI::Validator kind_check(ArgKind kind) {
     case ArgKind::Path:
         return CLI::Validator([](std::string& value) { return value.empty() ? "a path cannot be empty" : ""; }, "", "");
     case ArgKind::Text:
-        return CLI::Validator([](std::string& value) { return valid_utf8(value) ? "" : "the value is not valid UTF-8"; },
+        return CLI::Validator([](std::string& value) { return is_valid_utf8(value) ? "" : "the value is not valid UTF-8"; },
                               "", "");
     case ArgKind::Number:
         return CLI::Validator(

@@ -205,9 +205,11 @@ void record_note_pair(RedlineWriter& writer, const ContentItem& x, const Content
     if (x.pieces.size() != 1 || y.pieces.size() != 1) return;
     const RunPiece& xp = x.pieces.front();
     const RunPiece& yp = y.pieces.front();
-    std::uint8_t kind = 0;
-    if (is_element_piece(xp, "w:footnoteReference") && is_element_piece(yp, "w:footnoteReference")) kind = 0;
-    else if (is_element_piece(xp, "w:endnoteReference") && is_element_piece(yp, "w:endnoteReference")) kind = 1;
+    NoteKind kind = NoteKind::Footnote;
+    if (is_element_piece(xp, "w:footnoteReference") && is_element_piece(yp, "w:footnoteReference"))
+        kind = NoteKind::Footnote;
+    else if (is_element_piece(xp, "w:endnoteReference") && is_element_piece(yp, "w:endnoteReference"))
+        kind = NoteKind::Endnote;
     else return;
     const auto original_id = attr(*xp.source.element, "w:id");
     const auto revised_id = attr(*yp.source.element, "w:id");

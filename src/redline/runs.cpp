@@ -64,7 +64,7 @@ std::optional<XmlElement> apply_reference_rules(RedlineWriter& writer, const Mar
     const bool note_reference = is_note_reference(element.name);
     std::optional<std::string_view> id_value = attr(element, "w:id");
     if (note_reference && id_value) {
-        const std::uint8_t kind = element.name == "w:footnoteReference" ? 0 : 1;
+        const NoteKind kind = element.name == "w:footnoteReference" ? NoteKind::Footnote : NoteKind::Endnote;
         std::string id(*id_value);
         switch (state) {
         case RevisionState::Unchanged: return element;
@@ -81,7 +81,7 @@ std::optional<XmlElement> apply_reference_rules(RedlineWriter& writer, const Mar
                     return element;
                 }
             }
-            std::uint64_t& counter = kind == 0 ? writer.note_numbers->first : writer.note_numbers->second;
+            std::uint64_t& counter = kind == NoteKind::Footnote ? writer.note_numbers->first : writer.note_numbers->second;
             std::string new_id = fmt::format("{}", counter);
             ++counter;
             set_attr(element, "w:id", new_id);

@@ -84,17 +84,19 @@ using MoveNames = std::unordered_map<const Block*, std::string, WriterMapHash>;
 // Original comment id -> its id in the redline.
 using CommentIdMap = std::unordered_map<std::string, std::string, WriterMapHash, std::equal_to<>>;
 
-// Note kinds: 0 footnote, 1 endnote.
+// Which notes part a note reference points into.
+enum class NoteKind : std::uint8_t { Footnote, Endnote };
+
 struct NotePair {
     std::string original_id;
-    std::uint8_t kind = 0;
+    NoteKind kind = NoteKind::Footnote;
     std::string revised_id;
 
     bool operator==(const NotePair&) const = default;
 };
 
 struct NoteRef {
-    std::uint8_t kind = 0;
+    NoteKind kind = NoteKind::Footnote;
     std::string id;
 
     bool operator==(const NoteRef&) const = default;
@@ -102,7 +104,7 @@ struct NoteRef {
 
 struct RenumberedNote {
     std::string original_id;
-    std::uint8_t kind = 0;
+    NoteKind kind = NoteKind::Footnote;
     std::string new_id;
 
     bool operator==(const RenumberedNote&) const = default;

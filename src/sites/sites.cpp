@@ -5,15 +5,14 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/text.h"
 #include "base/time.h"
 #include "base/utf8.h"
-#include "comments/word_comments.h"
 #include "compare/build.h"
 #include "entry/entry.h"
 #include "package/package.h"
 #include "preview/reader.h"
 #include "project/storage.h"
-#include "project/text.h"
 #include "project/versions.h"
 #include "pptx/compare.h"
 #include "redline/options.h"

@@ -10,8 +10,8 @@
 
 #include "base/decimal.h"
 #include "base/file.h"
+#include "base/text.h"
 #include "base/utf8.h"
-#include "comments/word_comments.h"
 #include "compare/build.h"
 #include "model/model.h"
 #include "preview/reader.h"

@@ -5,8 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/file.h"
-#include "comments/word_comments.h"
+#include "base/text.h"
 #include "entry/entry.h"
 #include "preview/reader.h"
 #include "report/comparison_report.h"

@@ -11,11 +11,10 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/text.h"
 #include "base/utf8.h"
-#include "comments/word_comments.h"
 #include "entry/entry.h"
 #include "project/documents.h"
-#include "project/text.h"
 #include "report/comparison_report.h"
 #include "revisions/revisions.h"
 
