@@ -64,16 +64,7 @@ bool holds_row(const PreviewTable& table, const PreviewRow* row) {
 
 std::string excerpt(std::string_view text, std::size_t limit) {
     const std::string collapsed = collapse_whitespace(text);
-    std::size_t characters = 0;
-    std::size_t head_end = collapsed.size();
-    for (std::size_t i = 0; i < collapsed.size();) {
-        if (characters == limit) {
-            head_end = i;
-            break;
-        }
-        i += utf8_next(collapsed, i).length;
-        ++characters;
-    }
+    const std::size_t head_end = utf8_prefix_bytes(collapsed, limit);
     if (head_end == collapsed.size()) return collapsed;
     std::string head = collapsed.substr(0, head_end);
     const std::size_t blank = head.rfind(' ');

@@ -422,41 +422,10 @@ std::vector<std::string> change_number_texts(std::span<const std::size_t> indice
 
 std::string shorten_text(std::string_view text, std::size_t limit) {
     std::string collapsed = collapse_whitespace(text);
-    std::size_t characters = 0;
-    std::size_t cut = 0;  // byte length of the first limit - 1 characters
-    for (std::size_t i = 0; i < collapsed.size();) {
-        if (limit > 0 && characters == limit - 1) cut = i;
-        i += utf8_next(collapsed, i).length;
-        ++characters;
-    }
-    if (characters <= limit) return collapsed;
-    collapsed.resize(limit == 0 ? 0 : cut);
+    if (utf8_prefix_bytes(collapsed, limit) == collapsed.size()) return collapsed;
+    collapsed.resize(limit == 0 ? 0 : utf8_prefix_bytes(collapsed, limit - 1));
     collapsed += "\u2026";
     return collapsed;
-}
-
-std::string quoted_text(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_next(text, i);
-        const char32_t code = c.code_point;
-        switch (code) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case 0: out += "\\0"; break;
-            default:
-                if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(code));
-                else
-                    out.append(text.substr(i, c.length));
-        }
-        i += c.length;
-    }
-    out += '"';
-    return out;
 }
 
 }  // namespace vantorel

@@ -117,8 +117,4 @@ std::vector<std::string> change_number_texts(std::span<const std::size_t> indice
 // limit - 1 and "…".
 std::string shorten_text(std::string_view text, std::size_t limit);
 
-// The text in double quotes, with inner quotes, backslashes and control
-// characters escaped.
-std::string quoted_text(std::string_view text);
-
 }  // namespace vantorel
