@@ -257,7 +257,11 @@ Package without_turn_marks(const Package& package) {
 Result<ChangeWalk> mark_turn_changes(const Package& redline) {
     // The redline carries the draft's own XML: marks planted in the draft
     // would otherwise steer which changes are grouped and declined.
-    return story_blocks_with_notes(without_turn_marks(redline), [](const ChangeVisit& visit, XmlElement& block) {
+    return stamp_turn_marks(without_turn_marks(redline));
+}
+
+Result<ChangeWalk> stamp_turn_marks(const Package& clean) {
+    return story_blocks_with_notes(clean, [](const ChangeVisit& visit, XmlElement& block) {
         set_attr(block, row_mark_attribute, std::to_string(visit.first_change));
         if (!visit.changes) return true;
         const ParagraphChanges& changes = *visit.changes;

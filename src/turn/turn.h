@@ -74,6 +74,9 @@ Package without_turn_marks(const Package& package);
 // side's file and must not decide anything.
 Result<ChangeWalk> mark_turn_changes(const Package& redline);
 
+// The same for a package that without_turn_marks has already cleaned.
+Result<ChangeWalk> stamp_turn_marks(const Package& clean);
+
 // The groups of changes of marked stories: the two ends of a move, a note
 // reference with the changes of its note, and the last paragraph of a
 // container with the paragraph marks before it.

@@ -82,7 +82,7 @@ Result<WorkingCopy> resolve_tracked_changes(const Package& redline, const Declin
     if (Status word = require_word_document(redline, "A working copy"); !word) return fail(std::move(word.error()));
     WorkingCopy copy;
     copy.package = without_turn_marks(redline);
-    auto walk = mark_turn_changes(copy.package);
+    auto walk = stamp_turn_marks(copy.package);
     if (!walk) return fail(std::move(walk.error()));
     copy.total = walk->change_count;
     for (std::size_t index : declined) {

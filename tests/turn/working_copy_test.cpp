@@ -224,6 +224,46 @@ TEST(WorkingCopy, MarksPlantedInTheDraftAreIgnored) {
     EXPECT_EQ(*linked, LinkedGroups{});
 }
 
+TEST(WorkingCopy, DecliningOneEndOfAMoveRestoresBoth) {
+    const std::string moved = "The parties shall meet once every quarter to review the progress of the works.";
+    const std::string stays = p("Second clause stays.") + p("Third clause stays.");
+    const Package original = docx(p(moved) + stays + p("Last clause stays."));
+    auto redline = build_redline(original, docx(stays + p(moved) + p("Last clause stays.")), test_options(), false);
+    ASSERT_TRUE(redline);
+    auto copy = resolve_tracked_changes(redline->package, {1});
+    ASSERT_TRUE(copy) << copy.error().to_string();
+    EXPECT_EQ(copy->total, 2u);
+    EXPECT_EQ(copy->declined, 2u);
+    EXPECT_EQ(body_texts(copy->package), body_texts(original));
+    EXPECT_EQ(leftovers(copy->package), std::vector<std::string>{});
+}
+
+// The draft's paragraphs reach the redline with their attributes: marks of
+// the turn planted in the draft file must neither group nor decline
+// anything, nor reach the working copy.
+TEST(WorkingCopy, MarksInTheDraftFileDecideNothing) {
+    TempDir dir;
+    const fs::path original = dir.path / "Lease.docx";
+    const fs::path draft = dir.path / "Reply.docx";
+    ASSERT_TRUE(save_package(docx(p("Alpha clause.") + p("One.") + p("Two.")), original));
+    ASSERT_TRUE(save_package(docx(p("Alpha clause changed.") + p("One.") +
+                                  R"(<w:p vantorel-mark="0" vantorel-decline="1">)" + r("Two.") + "</w:p>" +
+                                  p("Three added at the end.")),
+                             draft));
+    auto turn = compare_for_turn(original, draft, test_options());
+    ASSERT_TRUE(turn) << turn.error().to_string();
+    ASSERT_EQ(turn_change_count(*turn), 3u);
+    // The added last paragraph goes with the paragraph mark before it, not
+    // with the change the planted mark names.
+    EXPECT_EQ(turn->linked, (LinkedGroups{{1, 2}}));
+    const std::size_t declines[] = {2};
+    auto copy = resolve_tracked_changes(turn->redline, declined_change_set(*turn, nullptr, declines, {}, false));
+    ASSERT_TRUE(copy) << copy.error().to_string();
+    EXPECT_EQ(copy->declined, 2u);
+    EXPECT_EQ(body_texts(copy->package), (std::vector<std::string>{"Alpha clause changed.", "One.", "Two."}));
+    EXPECT_EQ(leftovers(copy->package), std::vector<std::string>{});
+}
+
 TEST(WorkingCopy, Names) {
     EXPECT_EQ(working_copy_name("/m/Lease/Reply.docx"), "Reply - working copy.docx");
     EXPECT_EQ(working_copy_name("/m/Lease/Reply.v2.docx"), "Reply.v2 - working copy.docx");
