@@ -121,6 +121,41 @@ std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedC
     return all;
 }
 
+std::vector<ReportComparison> earlier_version_entries(const std::filesystem::path& revised,
+                                                      const std::vector<EarlierVersion>& earlier,
+                                                      std::vector<ReportedComparison>& comparisons,
+                                                      const std::vector<std::optional<RoundMarks>>& rounds,
+                                                      const CompareOptions& options) {
+    std::vector<ReportComparison> entries;
+    for (std::size_t j = 0; j < comparisons.size() && j < earlier.size(); ++j) {
+        ReportComparison entry = new_report_comparison(earlier[j].path, revised, options.date);
+        if (earlier[j].caption) entry.original_caption = earlier[j].caption;
+        if (j < rounds.size() && rounds[j]) {
+            entry.earlier_captions = rounds[j]->names;
+            entry.since = rounds[j]->by_change;
+        }
+        fill_entry(entry, comparisons[j]);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<ReportComparison> project_report_entries(const std::vector<VersionPair>& pairs,
+                                                     std::vector<ReportedComparison>& comparisons,
+                                                     const CompareOptions& options) {
+    std::vector<ReportComparison> entries;
+    for (std::size_t j = 0; j < comparisons.size() && j < pairs.size(); ++j) {
+        const VersionPair& pair = pairs[j];
+        ReportComparison entry = new_report_comparison(pair.original, pair.revised, options.date);
+        entry.title = pair.document;
+        if (!pair.original_caption.empty()) entry.original_caption = pair.original_caption;
+        if (!pair.revised_caption.empty()) entry.revised_caption = pair.revised_caption;
+        fill_entry(entry, comparisons[j]);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::path& revised,
                                                          const std::vector<EarlierVersion>& earlier,
                                                          const std::optional<std::filesystem::path>& redline,
@@ -142,6 +177,7 @@ Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::
         if (!comparison) return fail(std::move(comparison.error()));
         if (!comparisons.empty() && comparisons.back().presentation != comparison->presentation)
             return fail("a document and a presentation cannot be compared with each other");
+        if (!comparisons.empty()) comparison->redline.reset();  // only the newest one's redline is written
         comparisons.push_back(std::move(*comparison));
     }
     const bool presentations = comparisons.front().presentation;
@@ -155,22 +191,13 @@ Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::
     std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
 
     EarlierComparisons result{presentations, {}};
-    std::vector<ReportComparison> entries;
-    for (std::size_t j = 0; j < comparisons.size(); ++j) {
-        result.summaries.push_back(summary_of(comparisons[j], rounds[j]));
-        ReportComparison entry = new_report_comparison(earlier[j].path, revised, options.date);
-        if (earlier[j].caption) entry.original_caption = earlier[j].caption;
-        if (rounds[j]) {
-            entry.earlier_captions = rounds[j]->names;
-            entry.since = rounds[j]->by_change;
-        }
-        fill_entry(entry, comparisons[j]);
-        entries.push_back(std::move(entry));
-    }
+    for (std::size_t j = 0; j < comparisons.size(); ++j) result.summaries.push_back(summary_of(comparisons[j], rounds[j]));
+    std::optional<Package> first_redline = std::move(comparisons.front().redline);
+    const std::vector<ReportComparison> entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
     auto bytes = build_report(entries, std::nullopt, report_options);
     if (!bytes) return fail(std::move(bytes.error()));
     if (redline) {
-        if (Status saved = save_package(*comparisons.front().redline, *redline); !saved)
+        if (Status saved = save_package(*first_redline, *redline); !saved)
             return fail(std::move(saved.error()));
     }
     if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
@@ -189,7 +216,7 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
             return fail(std::move(checked.error()));
 
     std::vector<ComparisonSummary> summaries;
-    std::vector<ReportComparison> entries;
+    std::vector<ReportedComparison> comparisons;
     for (const VersionPair& pair : pairs) {
         auto revised_package = open_package(pair.revised);
         if (!revised_package) return fail(could_not_open(std::move(revised_package.error()), pair.revised));
@@ -198,13 +225,10 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
         if (!comparison)
             return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
         summaries.push_back(summary_of(*comparison, std::nullopt));
-        ReportComparison entry = new_report_comparison(pair.original, pair.revised, options.date);
-        entry.title = pair.document;
-        if (!pair.original_caption.empty()) entry.original_caption = pair.original_caption;
-        if (!pair.revised_caption.empty()) entry.revised_caption = pair.revised_caption;
-        fill_entry(entry, *comparison);
-        entries.push_back(std::move(entry));
+        comparison->redline.reset();  // a project report writes no redline
+        comparisons.push_back(std::move(*comparison));
     }
+    const std::vector<ReportComparison> entries = project_report_entries(pairs, comparisons, options);
     auto bytes = build_report(entries, project_name, report_options);
     if (!bytes) return fail(std::move(bytes.error()));
     if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));

@@ -88,6 +88,23 @@ Result<ReportedComparison> compare_for_report(const std::filesystem::path& earli
 std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,
                                                      const std::vector<std::string>& names);
 
+// The report entries of the comparisons with earlier versions, one per
+// comparison in order: the earlier version's caption, the untracked and the
+// round marks, the counts, the comments, the view and the review (moved out
+// of the comparisons).
+std::vector<ReportComparison> earlier_version_entries(const std::filesystem::path& revised,
+                                                      const std::vector<EarlierVersion>& earlier,
+                                                      std::vector<ReportedComparison>& comparisons,
+                                                      const std::vector<std::optional<RoundMarks>>& rounds,
+                                                      const CompareOptions& options);
+
+// The report entries of a project report, one per pair in order: the
+// document's name, the pair's captions, the untracked marks, the counts, the
+// comments, the view and the review (moved out of the comparisons).
+std::vector<ReportComparison> project_report_entries(const std::vector<VersionPair>& pairs,
+                                                     std::vector<ReportedComparison>& comparisons,
+                                                     const CompareOptions& options);
+
 // Errors: "there is no earlier version to compare with", "could not open
 // {revised}", those of the comparisons, "a document and a presentation cannot
 // be compared with each other", the refusal of a redline path for

@@ -102,13 +102,16 @@ TEST(EarlierVersions, ChangesAreMarkedWithTheVersionTheyWereMadeAfter) {
     const nlohmann::ordered_json json = comparison_summary_json(oldest, 200);
     EXPECT_EQ(json["changed_since_newer"], 2);
     ASSERT_EQ(json["changes"].size(), oldest.summary.changes.size());
+    // Words only the alpha clause lost or gained stand since no newer
+    // version; the words beta and gamma gained stand since v2.
     for (const auto& change : json["changes"]) {
         const std::string text = change["text"];
-        const bool alpha = text.find("first") != std::string::npos && oldest.summary.changes.front().text == text;
         SCOPED_TRACE(text);
-        if (text.find("revised") != std::string::npos || text.find("now") != std::string::npos)
+        if (text.find("revised") != std::string::npos || text.find("now") != std::string::npos) {
             EXPECT_EQ(change["since"], "v2 \u00b7 Amended");
-        if (alpha) EXPECT_EQ(change["since"], nullptr);
+        } else if (text.find("amended") != std::string::npos || text.find("later") != std::string::npos) {
+            EXPECT_EQ(change["since"], nullptr);
+        }
     }
 
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
@@ -120,6 +123,70 @@ TEST(EarlierVersions, ChangesAreMarkedWithTheVersionTheyWereMadeAfter) {
     EXPECT_EQ(occurrences(text, "Since v2 \u00b7 Amended"), 2u) << text;
     EXPECT_NE(text.find("Compared with Lease v1.docx"), std::string::npos) << text;
     EXPECT_NE(text.find("Compared with v2 \u00b7 Amended"), std::string::npos) << text;
+}
+
+// Four versions of one clause list: A changed in v2, B in v3, C in v4.
+// Against v1 (the oldest of three earlier versions, newest first), A stands
+// since no newer version, B since v2 (the middle one) and C since v3 (the
+// newest); against v2, C stands since v3.
+TEST(EarlierVersions, ThreeEarlierVersionsMarkTheNewestThatStillDiffers) {
+    TempDir dir;
+    const std::string spacer = p("Definitions apply throughout.") + p("Headings are for convenience.");
+    auto version = [&](const char* a, const char* b, const char* c) {
+        return docx(p(a) + spacer + p(b) + spacer + p(c));
+    };
+    const fs::path v[] = {dir.path / "Lease v1.docx", dir.path / "Lease v2.docx", dir.path / "Lease v3.docx",
+                          dir.path / "Lease v4.docx"};
+    ASSERT_TRUE(save_package(version("Alpha clause as first agreed.", "Beta clause as first agreed.",
+                                     "Gamma clause as first agreed."),
+                             v[0]));
+    ASSERT_TRUE(save_package(version("Alpha clause as amended later.", "Beta clause as first agreed.",
+                                     "Gamma clause as first agreed."),
+                             v[1]));
+    ASSERT_TRUE(save_package(version("Alpha clause as amended later.", "Beta clause as settled by both.",
+                                     "Gamma clause as first agreed."),
+                             v[2]));
+    ASSERT_TRUE(save_package(version("Alpha clause as amended later.", "Beta clause as settled by both.",
+                                     "Gamma clause as rewritten at the end."),
+                             v[3]));
+    const fs::path pdf = dir.path / "report.pdf";
+    const std::vector<EarlierVersion> earlier{
+        {v[2], "v3 \u00b7 Third", false}, {v[1], "v2 \u00b7 Second", false}, {v[0], std::nullopt, false}};
+    auto result =
+        compare_with_earlier_versions(v[3], earlier, std::nullopt, pdf, test_options(), ReportOptions{}, std::nullopt);
+    ASSERT_TRUE(result) << result.error().to_string();
+    ASSERT_EQ(result->summaries.size(), 3u);
+    using Marks = std::vector<std::optional<std::size_t>>;
+    EXPECT_FALSE(result->summaries[0].rounds);
+    ASSERT_TRUE(result->summaries[1].rounds);
+    EXPECT_EQ(result->summaries[1].rounds->names, std::vector<std::string>{"v3 \u00b7 Third"});
+    EXPECT_EQ(result->summaries[1].rounds->by_change, (Marks{std::nullopt, std::size_t{0}}));
+    const ComparisonSummary& oldest = result->summaries[2];
+    ASSERT_TRUE(oldest.rounds);
+    EXPECT_EQ(oldest.rounds->names, (std::vector<std::string>{"v3 \u00b7 Third", "v2 \u00b7 Second"}));
+    EXPECT_EQ(oldest.rounds->by_change, (Marks{std::nullopt, std::size_t{1}, std::size_t{0}}));
+    const nlohmann::ordered_json json = comparison_summary_json(oldest, 200);
+    EXPECT_EQ(json["changed_since_newer"], 2);
+    for (const auto& change : json["changes"]) {
+        const std::string text = change["text"];
+        SCOPED_TRACE(text);
+        if (text.find("settled") != std::string::npos) {
+            EXPECT_EQ(change["since"], "v2 \u00b7 Second");
+        } else if (text.find("rewritten") != std::string::npos) {
+            EXPECT_EQ(change["since"], "v3 \u00b7 Third");
+        } else if (text.find("amended") != std::string::npos) {
+            EXPECT_EQ(change["since"], nullptr);
+        }
+    }
+
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    const fs::path text_path = dir.path / "report.txt";
+    ASSERT_EQ(std::system(fmt::format("pdftotext '{}' '{}'", pdf.string(), text_path.string()).c_str()), 0);
+    const std::string text = read_text(text_path);
+    // C in the comparisons with v2 and v1; B in the comparison with v1 only.
+    EXPECT_EQ(occurrences(text, "Since v3 \u00b7 Third"), 2u) << text;
+    EXPECT_EQ(occurrences(text, "Since v2 \u00b7 Second"), 1u) << text;
+    EXPECT_NE(text.find("Compared with Lease v1.docx"), std::string::npos) << text;
 }
 
 TEST(EarlierVersions, Refusals) {
