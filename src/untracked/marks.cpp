@@ -127,7 +127,7 @@ void row_paragraphs(const PreviewRow& row, Visit visit) {
 
 using IndexKey = std::pair<StoryKey, std::size_t>;
 
-struct SideParagraph {
+struct UnsharedParagraph {
     const PreviewParagraph* paragraph;
     std::string text;
 };
@@ -135,7 +135,7 @@ struct SideParagraph {
 // The untracked comparison's changed paragraphs, by story and shared index.
 struct MatchIndex {
     std::map<IndexKey, std::vector<const PreviewParagraph*>> with_shared_text;
-    std::map<IndexKey, std::vector<SideParagraph>> without_shared_text;
+    std::map<IndexKey, std::vector<UnsharedParagraph>> without_shared_text;
 };
 
 MatchIndex build_index(const std::vector<ChangedParagraph>& paragraphs, SharedSide side) {
@@ -162,10 +162,10 @@ std::vector<const PreviewParagraph*> match_paragraphs(const ChangedParagraph& p,
     auto found = index.without_shared_text.find(key);
     if (found == index.without_shared_text.end()) return {};
     const std::string text = paragraph_side_text(*p.paragraph, side);
-    for (const SideParagraph& candidate : found->second)
+    for (const UnsharedParagraph& candidate : found->second)
         if (candidate.text == text) return {candidate.paragraph};
     std::vector<const PreviewParagraph*> similar;
-    for (const SideParagraph& candidate : found->second)
+    for (const UnsharedParagraph& candidate : found->second)
         if (similar_words(candidate.text, text)) similar.push_back(candidate.paragraph);
     return similar;
 }

@@ -278,42 +278,72 @@ bool have_libreoffice() {
            std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") == 0;
 }
 
-// The files written for the round of the brief, as users' tools read them.
-TEST(UntrackedCheck, WrittenRedlineAndReportReadInUsersTools) {
+// The files the check writes for the round of the fixture.
+struct WrittenCheck {
     TempDir dir;
-    const fs::path sent = dir.path / "Sent draft.docx";
-    const fs::path received = dir.path / "Their reply.docx";
-    ASSERT_TRUE(save_package(sent_draft(), sent));
-    ASSERT_TRUE(save_package(received_draft(), received));
-    const fs::path output = dir.path / "untracked.docx";
-    const fs::path pdf = dir.path / "untracked.pdf";
-    auto report = check_untracked_files(sent, received, output, pdf, test_options(), ReportOptions{});
-    ASSERT_TRUE(report) << report.error().to_string();
-    EXPECT_TRUE(report->redline.parts.empty());
-    EXPECT_TRUE(report->resolved.parts.empty());
-    ASSERT_TRUE(fs::exists(output));
-    ASSERT_TRUE(fs::exists(pdf));
+    fs::path output = dir.path / "untracked.docx";
+    fs::path pdf = dir.path / "untracked.pdf";
 
-    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
-        const fs::path text = dir.path / "untracked.txt";
-        ASSERT_EQ(std::system(fmt::format("pdftotext '{}' '{}'", pdf.string(), text.string()).c_str()), 0);
-        EXPECT_NE(read_text(text).find("Their reply (changes made without tracking)"), std::string::npos);
+    WrittenCheck() {
+        const fs::path sent = dir.path / "Sent draft.docx";
+        const fs::path received = dir.path / "Their reply.docx";
+        EXPECT_TRUE(save_package(sent_draft(), sent));
+        EXPECT_TRUE(save_package(received_draft(), received));
+        auto report = check_untracked_files(sent, received, output, pdf, test_options(), ReportOptions{});
+        EXPECT_TRUE(report) << report.error().to_string();
+        if (!report) return;
+        EXPECT_EQ(report->tracked_changes, 1u);
+        EXPECT_EQ(report->our_open_changes, 1u);
+        EXPECT_TRUE(report->redline.parts.empty());
+        EXPECT_TRUE(report->resolved.parts.empty());
     }
+};
 
+TEST(UntrackedCheck, WrittenReportNamesTheUntrackedSide) {
+    WrittenCheck written;
+    ASSERT_TRUE(fs::exists(written.pdf));
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    const fs::path text = written.dir.path / "untracked.txt";
+    ASSERT_EQ(std::system(fmt::format("pdftotext '{}' '{}'", written.pdf.string(), text.string()).c_str()), 0);
+    EXPECT_NE(read_text(text).find("Their reply (changes made without tracking)"), std::string::npos);
+}
+
+// LibreOffice opens the untracked redline; accepting all of it gives the
+// received draft with their change rejected, rejecting all gives the draft we
+// sent with our open insertion accepted.
+TEST(UntrackedCheck, WrittenRedlineInLibreOffice) {
+    WrittenCheck written;
+    ASSERT_TRUE(fs::exists(written.output));
     if (!have_libreoffice()) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
-    const fs::path json_path = dir.path / "lo.json";
+    const fs::path json_path = written.dir.path / "lo.json";
     const std::string script = (fs::path(VANTOREL_FIXTURES) / "lo_texts.py").string();
-    ASSERT_EQ(std::system(fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, output.string(),
+    ASSERT_EQ(std::system(fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.output.string(),
                                       json_path.string())
                               .c_str()),
               0);
-    const nlohmann::json lo = nlohmann::json::parse(read_text(json_path)).at(output.string());
+    const nlohmann::json lo = nlohmann::json::parse(read_text(json_path)).at(written.output.string());
     ASSERT_EQ(lo.at("lo_error"), "");
     EXPECT_GT(lo.at("redlines").get<int>(), 0);
     EXPECT_EQ(lo.at("accept"), nlohmann::json::array({"Payment is due in 30 days after invoice.", "Interest accrues.",
                                                       "The term is three years."}));
     EXPECT_EQ(lo.at("reject"), nlohmann::json::array({"Payment is due in 30 days after invoice.", "Interest accrues.",
                                                       "The term is two years."}));
+}
+
+// The redline is written before the report: when it cannot be written,
+// no report is written either.
+TEST(UntrackedCheck, AFailedRedlineWriteWritesNoReport) {
+    TempDir dir;
+    const fs::path sent = dir.path / "sent.docx";
+    const fs::path received = dir.path / "received.docx";
+    ASSERT_TRUE(save_package(sent_draft(), sent));
+    ASSERT_TRUE(save_package(received_draft(), received));
+    const fs::path output = dir.path / "no such folder" / "untracked.docx";
+    const fs::path pdf = dir.path / "untracked.pdf";
+    auto report = check_untracked_files(sent, received, output, pdf, test_options(), ReportOptions{});
+    ASSERT_FALSE(report);
+    EXPECT_EQ(report.error().message(), fmt::format("cannot write {}", output.string()));
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace
