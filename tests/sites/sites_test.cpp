@@ -167,6 +167,15 @@ TEST(OpenComparison, TwoVersionsOfAProjectDocument) {
     EXPECT_EQ(comparison->to, 1u);
     EXPECT_EQ(find_change(comparison->preview, "quarterly"), std::vector<std::size_t>{0});
 
+    // A presentation in the place of a Word version.
+    const fs::path deck = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures/bullets-revised.pptx";
+    fs::copy_file(deck, version_path(*project, 0, 1), fs::copy_options::overwrite_existing);
+    auto mixed = open_comparison(*project, 0, 0, 1);
+    ASSERT_FALSE(mixed);
+    EXPECT_EQ(mixed.error().message(),
+              "cannot compare a Word document with a PowerPoint presentation: both documents must be Word documents "
+              "or both PowerPoint presentations");
+
     fs::remove(version_path(*project, 0, 1));
     auto missing = open_comparison(*project, 0, 0, 1);
     ASSERT_FALSE(missing);
