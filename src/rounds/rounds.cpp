@@ -51,8 +51,8 @@ EarlierVersion earlier_version_entry(const Project& project, std::size_t documen
     EarlierVersion entry;
     entry.path = version_path(project, document, version);
     entry.caption = version_caption(project, document, version);
-    entry.mark_untracked = is_from_other_side(project, document, revised) &&
-                           last_sent_before(project, document, revised) == version;
+    entry.mark_untracked =
+        is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == version;
     return entry;
 }
 
@@ -191,14 +191,15 @@ Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::
     std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
 
     EarlierComparisons result{presentations, {}};
-    for (std::size_t j = 0; j < comparisons.size(); ++j) result.summaries.push_back(summary_of(comparisons[j], rounds[j]));
+    for (std::size_t j = 0; j < comparisons.size(); ++j)
+        result.summaries.push_back(summary_of(comparisons[j], rounds[j]));
     std::optional<Package> first_redline = std::move(comparisons.front().redline);
-    const std::vector<ReportComparison> entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
+    const std::vector<ReportComparison> entries =
+        earlier_version_entries(revised, earlier, comparisons, rounds, options);
     auto bytes = build_report(entries, std::nullopt, report_options);
     if (!bytes) return fail(std::move(bytes.error()));
     if (redline) {
-        if (Status saved = save_package(*first_redline, *redline); !saved)
-            return fail(std::move(saved.error()));
+        if (Status saved = save_package(*first_redline, *redline); !saved) return fail(std::move(saved.error()));
     }
     if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
     return result;
@@ -222,8 +223,7 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
         if (!revised_package) return fail(could_not_open(std::move(revised_package.error()), pair.revised));
         auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, pair.mark_untracked,
                                              options, report_options.word_comments, reviews);
-        if (!comparison)
-            return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
+        if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
         summaries.push_back(summary_of(*comparison, std::nullopt));
         comparison->redline.reset();  // a project report writes no redline
         comparisons.push_back(std::move(*comparison));

@@ -48,7 +48,7 @@ struct ReportedComparison {
 // The marks of one comparison with earlier versions: which newer earlier
 // version each change was made after.
 struct RoundMarks {
-    std::vector<std::string> names;  // the newer earlier versions, in list order
+    std::vector<std::string> names;                            // the newer earlier versions, in list order
     std::vector<std::optional<std::size_t>> by_change;         // per numbered change: a position in names
     std::vector<std::optional<std::size_t>> by_listed_change;  // per listed change
 

@@ -27,7 +27,7 @@ namespace vantorel {
 namespace {
 
 constexpr std::array<std::string_view, 4> kTurnAttributes = {row_mark_attribute, mark_change_attribute,
-                                                              part_mark_attribute, decline_attribute};
+                                                             part_mark_attribute, decline_attribute};
 
 constexpr std::size_t kRowTextLimit = 160;
 constexpr std::size_t kListedNumbers = 10;
@@ -73,8 +73,10 @@ public:
         a = find(a);
         b = find(b);
         if (a == b) return;
-        if (a < b) parent_[b] = a;
-        else parent_[a] = b;
+        if (a < b)
+            parent_[b] = a;
+        else
+            parent_[a] = b;
     }
 
     void join_all(const std::vector<std::size_t>& indices) {
@@ -139,8 +141,10 @@ Side content_side(const XmlElement& paragraph) {
         const std::string& name = element->name;
         if (name == "w:pPr" || name == "w:proofErr" || is_range_marker(name)) continue;
         Side this_side = Side::None;
-        if (name == "w:ins" || name == "w:moveTo") this_side = Side::Inserted;
-        else if (name == "w:del" || name == "w:moveFrom") this_side = Side::Deleted;
+        if (name == "w:ins" || name == "w:moveTo")
+            this_side = Side::Inserted;
+        else if (name == "w:del" || name == "w:moveFrom")
+            this_side = Side::Deleted;
         if (this_side == Side::None || (any && this_side != side)) return Side::None;
         side = this_side;
         any = true;
@@ -222,10 +226,12 @@ Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, c
                                         const CompareOptions& options) {
     auto original_package = open_package(original);
     if (!original_package)
-        return fail(std::move(original_package.error()).context(fmt::format("could not open {}", display_path(original))));
+        return fail(
+            std::move(original_package.error()).context(fmt::format("could not open {}", display_path(original))));
     auto revised_package = open_package(revised);
     if (!revised_package)
-        return fail(std::move(revised_package.error()).context(fmt::format("could not open {}", display_path(revised))));
+        return fail(
+            std::move(revised_package.error()).context(fmt::format("could not open {}", display_path(revised))));
     auto redline = build_redline(*original_package, *revised_package, options, false);
     if (!redline) return fail(std::move(redline.error()));
     auto preview = read_preview(redline->package);
@@ -360,9 +366,8 @@ void close_over_groups(DeclinedSet& declined, const LinkedGroups& groups) {
     }
 }
 
-DeclinedSet declined_change_set(const TurnComparison& turn, const Review* review,
-                                std::span<const std::size_t> declines, std::span<const std::size_t> accepts,
-                                bool decline_all) {
+DeclinedSet declined_change_set(const TurnComparison& turn, const Review* review, std::span<const std::size_t> declines,
+                                std::span<const std::size_t> accepts, bool decline_all) {
     const std::size_t count = turn_change_count(turn);
     DeclinedSet declined;
     if (decline_all) {

@@ -96,9 +96,8 @@ Result<std::size_t> resolve_change_reference(const TurnComparison& turn, std::st
 // The review's declines (or every change with decline_all), plus the
 // explicit declines, less the explicit accepts, within the change count,
 // closed over the linked groups.
-DeclinedSet declined_change_set(const TurnComparison& turn, const Review* review,
-                                std::span<const std::size_t> declines, std::span<const std::size_t> accepts,
-                                bool decline_all);
+DeclinedSet declined_change_set(const TurnComparison& turn, const Review* review, std::span<const std::size_t> declines,
+                                std::span<const std::size_t> accepts, bool decline_all);
 
 // Closes the set over the groups: a group with a member in it adds all its members.
 void close_over_groups(DeclinedSet& declined, const LinkedGroups& groups);

@@ -87,14 +87,16 @@ Result<WorkingCopy> resolve_tracked_changes(const Package& redline, const Declin
     copy.total = walk->change_count;
     for (std::size_t index : declined) {
         if (index >= walk->change_count)
-            return fail(fmt::format("there is no change {}: the comparison has {} changes", index + 1,
-                                    walk->change_count));
+            return fail(
+                fmt::format("there is no change {}: the comparison has {} changes", index + 1, walk->change_count));
     }
     DeclinedSet closed = declined;
     close_over_groups(closed, linked_groups(*walk));
     copy.declined = closed.size();
 
-    const RevisionDecider decider = [](const XmlElement& element) { return attr(element, decline_attribute).has_value(); };
+    const RevisionDecider decider = [](const XmlElement& element) {
+        return attr(element, decline_attribute).has_value();
+    };
     for (StoryXml& story : walk->stories) {
         mark_declines(story.root, closed);
         resolve_revisions(story.root, decider);
@@ -129,8 +131,7 @@ Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t d
     if (!folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        if (error)
-            return fail(Error(error.message()).context(fmt::format("cannot create {}", display_path(folder))));
+        if (error) return fail(Error(error.message()).context(fmt::format("cannot create {}", display_path(folder))));
     }
     auto bytes = package_bytes(copy->package);
     if (!bytes) return fail(std::move(bytes.error()));

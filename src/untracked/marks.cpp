@@ -28,11 +28,11 @@ bool has_changed_run(const PreviewParagraph& paragraph) {
 // The listed-change kind a run shows; none for an unchanged run.
 std::optional<ChangeKind> run_kind(const PreviewRun& run) {
     switch (run.mark) {
-        case RevisionMark::Inserted: return ChangeKind::Insertion;
-        case RevisionMark::Deleted: return ChangeKind::Deletion;
-        case RevisionMark::MovedFrom:
-        case RevisionMark::MovedTo: return ChangeKind::Move;
-        case RevisionMark::None: break;
+    case RevisionMark::Inserted: return ChangeKind::Insertion;
+    case RevisionMark::Deleted: return ChangeKind::Deletion;
+    case RevisionMark::MovedFrom:
+    case RevisionMark::MovedTo: return ChangeKind::Move;
+    case RevisionMark::None: break;
     }
     if (run.formatting_changed) return ChangeKind::Formatting;
     return std::nullopt;
@@ -350,8 +350,8 @@ Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Pack
 
 Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                        const std::optional<std::filesystem::path>& output,
-                                       const std::optional<std::filesystem::path>& pdf,
-                                       const CompareOptions& options, const ReportOptions& report_options) {
+                                       const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
+                                       const ReportOptions& report_options) {
     if (Status checked = check_outputs(original, revised, output, pdf); !checked)
         return fail(std::move(checked.error()));
     auto original_package = open_package(original);
@@ -370,8 +370,8 @@ Result<MarkedComparison> compare_files(const std::filesystem::path& original, co
     if (!redline) return fail(std::move(redline.error()));
     auto preview = read_preview(redline->package);
     if (!preview) return fail(std::move(preview.error()));
-    auto findings = compare_with_untracked(*original_package, *revised_package, *preview, redline->summary.changes,
-                                           options);
+    auto findings =
+        compare_with_untracked(*original_package, *revised_package, *preview, redline->summary.changes, options);
     if (!findings) return fail(std::move(findings.error()));
 
     std::optional<std::vector<std::uint8_t>> bytes;

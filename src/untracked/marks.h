@@ -40,9 +40,9 @@ struct ChangedParagraph {
     std::size_t first_change = 0;  // its first change number, from 0
     StoryKey story;
     const PreviewParagraph* paragraph = nullptr;  // into the preview, which must outlive the list
-    std::size_t shared_index = 0;  // paragraphs of the story before it on the shared side
-    std::size_t changes = 1;       // change numbers it owns
-    bool shared_text = false;      // it has text on the shared side
+    std::size_t shared_index = 0;                 // paragraphs of the story before it on the shared side
+    std::size_t changes = 1;                      // change numbers it owns
+    bool shared_text = false;                     // it has text on the shared side
     bool has_changes = false;
 };
 
@@ -65,7 +65,7 @@ struct UntrackedFindings {
 
 struct MarkedComparison {
     DocumentKind kind = DocumentKind::Word;
-    RedlineSummary summary;  // of the ordinary comparison
+    RedlineSummary summary;                      // of the ordinary comparison
     std::optional<UntrackedFindings> untracked;  // Word documents only
 };
 
@@ -105,7 +105,7 @@ Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Pack
 // report marking those changes "Untracked", when their paths are given.
 Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                        const std::optional<std::filesystem::path>& output,
-                                       const std::optional<std::filesystem::path>& pdf,
-                                       const CompareOptions& options, const ReportOptions& report_options);
+                                       const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
+                                       const ReportOptions& report_options);
 
 }  // namespace vantorel

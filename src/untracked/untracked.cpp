@@ -23,8 +23,8 @@ namespace vantorel {
 namespace {
 
 constexpr std::array<std::string_view, 16> kTrackedNames = {
-    "w:ins",         "w:del",         "w:moveFrom",     "w:moveTo",        "w:cellIns",      "w:cellDel",
-    "w:cellMerge",   "w:rPrChange",   "w:pPrChange",    "w:trPrChange",    "w:tcPrChange",   "w:tblPrChange",
+    "w:ins",           "w:del",           "w:moveFrom",     "w:moveTo",          "w:cellIns",    "w:cellDel",
+    "w:cellMerge",     "w:rPrChange",     "w:pPrChange",    "w:trPrChange",      "w:tcPrChange", "w:tblPrChange",
     "w:tblPrExChange", "w:tblGridChange", "w:sectPrChange", "w:numberingChange",
 };
 
@@ -127,7 +127,7 @@ bool is_attributable(const TrackedRevision& revision) {
     return true;
 }
 
-using TextKey = std::pair<std::string, std::string>;                  // kind, text
+using TextKey = std::pair<std::string, std::string>;                     // kind, text
 using ParagraphKey = std::tuple<std::string, std::string, std::string>;  // kind, text, paragraph
 
 template <typename Map, typename Key>

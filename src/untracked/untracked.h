@@ -38,7 +38,7 @@ struct TrackedRevision {
 };
 
 struct UntrackedCheck {
-    Package resolved;  // the received draft with ours accepted and theirs rejected
+    Package resolved;                     // the received draft with ours accepted and theirs rejected
     std::vector<std::string> tracked_by;  // distinct non-empty authors of theirs, byte order
     std::uint64_t tracked_changes = 0;    // theirs
     std::uint64_t our_open_changes = 0;   // ours
@@ -46,9 +46,9 @@ struct UntrackedCheck {
 };
 
 struct UntrackedReport {
-    Package redline;   // empty in what check_untracked_files returns
+    Package redline;         // empty in what check_untracked_files returns
     RedlineSummary summary;  // its listed changes were made without tracking
-    Package resolved;  // empty in what check_untracked_files returns
+    Package resolved;        // empty in what check_untracked_files returns
     std::vector<std::string> tracked_by;
     std::uint64_t tracked_changes = 0;
     std::uint64_t our_open_changes = 0;

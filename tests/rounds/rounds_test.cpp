@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -137,15 +137,15 @@ TEST(EarlierVersions, ThreeEarlierVersionsMarkTheNewestThatStillDiffers) {
     };
     const fs::path v[] = {dir.path / "Lease v1.docx", dir.path / "Lease v2.docx", dir.path / "Lease v3.docx",
                           dir.path / "Lease v4.docx"};
-    ASSERT_TRUE(save_package(version("Alpha clause as first agreed.", "Beta clause as first agreed.",
-                                     "Gamma clause as first agreed."),
-                             v[0]));
-    ASSERT_TRUE(save_package(version("Alpha clause as amended later.", "Beta clause as first agreed.",
-                                     "Gamma clause as first agreed."),
-                             v[1]));
-    ASSERT_TRUE(save_package(version("Alpha clause as amended later.", "Beta clause as settled by both.",
-                                     "Gamma clause as first agreed."),
-                             v[2]));
+    ASSERT_TRUE(save_package(
+        version("Alpha clause as first agreed.", "Beta clause as first agreed.", "Gamma clause as first agreed."),
+        v[0]));
+    ASSERT_TRUE(save_package(
+        version("Alpha clause as amended later.", "Beta clause as first agreed.", "Gamma clause as first agreed."),
+        v[1]));
+    ASSERT_TRUE(save_package(
+        version("Alpha clause as amended later.", "Beta clause as settled by both.", "Gamma clause as first agreed."),
+        v[2]));
     ASSERT_TRUE(save_package(version("Alpha clause as amended later.", "Beta clause as settled by both.",
                                      "Gamma clause as rewritten at the end."),
                              v[3]));
@@ -199,8 +199,9 @@ TEST(EarlierVersions, Refusals) {
 
     const fs::path decks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
     auto mixed = compare_with_earlier_versions(
-        decks / "bullets-revised.pptx", {{decks / "bullets-original.pptx", std::nullopt, false}, {versions.v1, {}, false}},
-        std::nullopt, pdf, test_options(), ReportOptions{}, std::nullopt);
+        decks / "bullets-revised.pptx",
+        {{decks / "bullets-original.pptx", std::nullopt, false}, {versions.v1, {}, false}}, std::nullopt, pdf,
+        test_options(), ReportOptions{}, std::nullopt);
     ASSERT_FALSE(mixed);
     const fs::path redline = versions.dir.path / "redline.docx";
     auto slides = compare_with_earlier_versions(decks / "bullets-revised.pptx",
@@ -218,22 +219,23 @@ TEST(EarlierVersions, Refusals) {
 
 TEST(ComparisonSummary, TruncationAndKeys) {
     ComparisonSummary summary;
-    for (int i = 0; i < 3; ++i) record_change(summary.summary, RedlineChange{fmt::format("c{}", i), 0, ChangeKind::Insertion});
+    for (int i = 0; i < 3; ++i)
+        record_change(summary.summary, RedlineChange{fmt::format("c{}", i), 0, ChangeKind::Insertion});
     summary.changed_rows = 3;
     summary.untracked.emplace();
     summary.untracked->marks = UntrackedMarks{{true, false, true}, {false, true, true}};
     summary.untracked->sides_uncertain = true;
-    summary.rounds = RoundMarks{{"v2"}, {std::size_t{0}, std::nullopt, std::nullopt}, {std::nullopt, std::size_t{0}, std::size_t{7}}};
+    summary.rounds = RoundMarks{
+        {"v2"}, {std::size_t{0}, std::nullopt, std::nullopt}, {std::nullopt, std::size_t{0}, std::size_t{7}}};
 
     const nlohmann::ordered_json exact = comparison_summary_json(summary, 3);
     EXPECT_EQ(exact["changes_truncated"], false);
     const nlohmann::ordered_json cut = comparison_summary_json(summary, 2);
-    EXPECT_EQ(cut.dump(),
-              R"({"insertions":3,"deletions":0,"formatting_changes":0,"moves":0,"changed_rows":3,)"
-              R"("changed_since_newer":1,"total_changes":3,"changes_truncated":true,"changes":[)"
-              R"({"kind":"insertion","text":"c0","untracked":false,"since":null},)"
-              R"({"kind":"insertion","text":"c1","untracked":true,"since":"v2"}],)"
-              R"("untracked_changes":2,"untracked_rows":2,"sides_uncertain":true})");
+    EXPECT_EQ(cut.dump(), R"({"insertions":3,"deletions":0,"formatting_changes":0,"moves":0,"changed_rows":3,)"
+                          R"("changed_since_newer":1,"total_changes":3,"changes_truncated":true,"changes":[)"
+                          R"({"kind":"insertion","text":"c0","untracked":false,"since":null},)"
+                          R"({"kind":"insertion","text":"c1","untracked":true,"since":"v2"}],)"
+                          R"("untracked_changes":2,"untracked_rows":2,"sides_uncertain":true})");
     // A mark outside the names counts as none.
     EXPECT_EQ(comparison_summary_json(summary, 3)["changes"][2]["since"], nullptr);
 }
@@ -258,8 +260,9 @@ TEST(ProjectReport, OneComparisonPerPair) {
     auto failed = compare_project_documents("Matter", pairs, pdf, test_options(), ReportOptions{}, std::nullopt);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), "comparing Side letter");
-    EXPECT_EQ(compare_project_documents("Matter", {}, pdf, test_options(), ReportOptions{}, std::nullopt).error().message(),
-              "there is no document to compare");
+    EXPECT_EQ(
+        compare_project_documents("Matter", {}, pdf, test_options(), ReportOptions{}, std::nullopt).error().message(),
+        "there is no document to compare");
 }
 
 TEST(EarlierVersionEntry, MarksUntrackedOnlyOnOurLastVersionBeforeTheirDraft) {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "project/documents.h"
 #include "project/edits.h"
@@ -92,8 +92,8 @@ PreviewDocument lease_preview() {
     PreviewDocument preview;
     Story body{"Document", StoryKind::Body, {}};
     body.blocks.emplace_back(plain("Payment", std::string("5."), std::string("Heading1")));
-    body.blocks.emplace_back(paragraph({{"Rent is due ", false, M::None}, {"monthly", false, M::Inserted}},
-                                       std::string("(b)")));
+    body.blocks.emplace_back(
+        paragraph({{"Rent is due ", false, M::None}, {"monthly", false, M::Inserted}}, std::string("(b)")));
     PreviewTable table;
     PreviewRow row;
     for (const char* text : {"Fee", "Amount"}) {

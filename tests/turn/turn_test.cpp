@@ -132,10 +132,9 @@ TEST(ChangeRows, DecisionsAndDecidedWith) {
     Review review = new_review();
     review.entries[1].decision = ChangeDecision::Accept;
     const nlohmann::ordered_json rows = turn_change_rows(turn.preview, &review, DeclinedSet{0, 2}, turn.linked);
-    EXPECT_EQ(rows.dump(),
-              R"([{"change":1,"text":"Clause: first change","decision":"decline","decided_with":[3]},)"
-              R"({"change":2,"text":"Clause: second","decision":"accept"},)"
-              R"({"change":3,"text":"Clause: third","decision":"decline","decided_with":[1]}])");
+    EXPECT_EQ(rows.dump(), R"([{"change":1,"text":"Clause: first change","decision":"decline","decided_with":[3]},)"
+                           R"({"change":2,"text":"Clause: second","decision":"accept"},)"
+                           R"({"change":3,"text":"Clause: third","decision":"decline","decided_with":[1]}])");
     EXPECT_EQ(turn_change_rows(turn.preview, nullptr, {}, {})[1]["decision"], nullptr);
 }
 
@@ -151,7 +150,8 @@ TEST(LinkedChanges, TheTwoEndsOfAMove) {
 }
 
 TEST(LinkedChanges, ANoteReferenceWithItsNote) {
-    const std::string reference = R"(<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>)";
+    const std::string reference =
+        R"(<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>)";
     const TurnComparison turn =
         turn_of_bodies(docx(p("Payment is due.") + p("Other clause.")),
                        docx("<w:p>" + r("Payment is due.") + reference + "</w:p>" + p("Other clause."),
@@ -174,7 +174,8 @@ TEST(LinkedChanges, PresentationsAreRefused) {
     deck.parts.push_back({"ppt/presentation.xml", "<p:presentation/>"});
     auto linked = linked_changes(deck);
     ASSERT_FALSE(linked);
-    EXPECT_EQ(linked.error().message(), "A working copy works on Word documents, and this is a PowerPoint presentation");
+    EXPECT_EQ(linked.error().message(),
+              "A working copy works on Word documents, and this is a PowerPoint presentation");
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -94,10 +94,10 @@ Package their_draft() {
                 p("Signed by both parties."));
 }
 
-const std::vector<std::string> kWorkingText = {"The tenant pays rent quarterly.", "Notice must be given in writing.",
-                                               "The landlord repairs the roof.",
-                                               "This agreement is governed by English law.",
-                                               "The tenant may sublet with consent.", "Signed by both parties."};
+const std::vector<std::string> kWorkingText = {
+    "The tenant pays rent quarterly.",     "Notice must be given in writing.",
+    "The landlord repairs the roof.",      "This agreement is governed by English law.",
+    "The tenant may sublet with consent.", "Signed by both parties."};
 
 TEST(WorkingCopy, TwoDeclinedChangesOfARound) {
     TempDir dir;
@@ -142,10 +142,10 @@ TEST(WorkingCopy, TwoDeclinedChangesOfARound) {
         GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
     const fs::path json_path = dir.path / "lo.json";
     const std::string script = (fs::path(VANTOREL_SOURCE_DIR) / "tests/untracked/fixtures/lo_texts.py").string();
-    ASSERT_EQ(std::system(fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.string(),
-                                      json_path.string())
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.string(), json_path.string()).c_str()),
+        0);
     const nlohmann::json lo = nlohmann::json::parse(read_text(json_path)).at(written.string());
     ASSERT_EQ(lo.at("lo_error"), "");
     EXPECT_EQ(lo.at("redlines"), 0);
@@ -180,11 +180,10 @@ TEST(WorkingCopy, DecliningAnAddedLastParagraphLeavesNoEmptyParagraph) {
 TEST(WorkingCopy, DecliningANewFootnoteReferenceRemovesTheNote) {
     const std::string reference =
         R"(<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>)";
-    const Package original = docx(p("Payment is due.") + p("Other clause."), R"(<w:footnote w:id="5">)" +
-                                                                                p("Old note.") + "</w:footnote>");
-    const Package revised =
-        docx("<w:p>" + r("Payment is due.") + reference + "</w:p>" + p("Other clause changed."),
-             R"(<w:footnote w:id="1">)" + p("See the schedule.") + "</w:footnote>");
+    const Package original =
+        docx(p("Payment is due.") + p("Other clause."), R"(<w:footnote w:id="5">)" + p("Old note.") + "</w:footnote>");
+    const Package revised = docx("<w:p>" + r("Payment is due.") + reference + "</w:p>" + p("Other clause changed."),
+                                 R"(<w:footnote w:id="1">)" + p("See the schedule.") + "</w:footnote>");
     auto redline = build_redline(original, revised, test_options(), false);
     ASSERT_TRUE(redline);
     auto preview = read_preview(redline->package);
@@ -207,11 +206,12 @@ TEST(WorkingCopy, DecliningANewFootnoteReferenceRemovesTheNote) {
 // Marks that the other side's file carries decide nothing.
 TEST(WorkingCopy, MarksPlantedInTheDraftAreIgnored) {
     const std::string stamp = R"(w:author="vantorel" w:date="2024-03-01T12:00:00Z")";
-    const Package redline = docx(
-        fmt::format(R"(<w:p vantorel-row="1"><w:ins w:id="1" {}>{}</w:ins></w:p>)", stamp, r("alpha")) +
-        fmt::format(R"(<w:p vantorel-mark="0"><w:ins w:id="2" {} vantorel-decline="1" vantorel-part="0">{}</w:ins></w:p>)",
-                    stamp, r("beta")) +
-        p("gamma"));
+    const Package redline =
+        docx(fmt::format(R"(<w:p vantorel-row="1"><w:ins w:id="1" {}>{}</w:ins></w:p>)", stamp, r("alpha")) +
+             fmt::format(
+                 R"(<w:p vantorel-mark="0"><w:ins w:id="2" {} vantorel-decline="1" vantorel-part="0">{}</w:ins></w:p>)",
+                 stamp, r("beta")) +
+             p("gamma"));
     auto copy = resolve_tracked_changes(redline, {0});
     ASSERT_TRUE(copy) << copy.error().to_string();
     EXPECT_EQ(copy->total, 2u);
@@ -246,10 +246,10 @@ TEST(WorkingCopy, MarksInTheDraftFileDecideNothing) {
     const fs::path original = dir.path / "Lease.docx";
     const fs::path draft = dir.path / "Reply.docx";
     ASSERT_TRUE(save_package(docx(p("Alpha clause.") + p("One.") + p("Two.")), original));
-    ASSERT_TRUE(save_package(docx(p("Alpha clause changed.") + p("One.") +
-                                  R"(<w:p vantorel-mark="0" vantorel-decline="1">)" + r("Two.") + "</w:p>" +
-                                  p("Three added at the end.")),
-                             draft));
+    ASSERT_TRUE(
+        save_package(docx(p("Alpha clause changed.") + p("One.") + R"(<w:p vantorel-mark="0" vantorel-decline="1">)" +
+                          r("Two.") + "</w:p>" + p("Three added at the end.")),
+                     draft));
     auto turn = compare_for_turn(original, draft, test_options());
     ASSERT_TRUE(turn) << turn.error().to_string();
     ASSERT_EQ(turn_change_count(*turn), 3u);
@@ -312,7 +312,8 @@ TEST(WorkingCopy, RecordedInTheProject) {
     auto second = prepare_working_copy(*project, 0, *draft, turn->redline, {});
     ASSERT_TRUE(second);
     EXPECT_EQ(second->path.filename(), "Reply - working copy (2).docx");
-    EXPECT_EQ(project->documents[0].versions[3].note, "Made from Lease \u00b7 v2 Reply: none of the 4 changes declined.");
+    EXPECT_EQ(project->documents[0].versions[3].note,
+              "Made from Lease \u00b7 v2 Reply: none of the 4 changes declined.");
 
     Project alone = *project;
     alone.documents[0].versions.resize(1);

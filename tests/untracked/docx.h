@@ -59,9 +59,9 @@ inline Package docx(const std::string& body, const std::string& footnotes = "") 
          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
          R"(</Relationships>)"});
-    package.parts.push_back({"word/document.xml", std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") +
-                                                      "<w:document" + std::string(kWordNamespaces) + "><w:body>" +
-                                                      body + "</w:body></w:document>"});
+    package.parts.push_back({"word/document.xml",
+                             std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") + "<w:document" +
+                                 std::string(kWordNamespaces) + "><w:body>" + body + "</w:body></w:document>"});
     std::string rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     if (notes)

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -78,9 +78,9 @@ std::vector<std::string> flagged_changes(const Marked& marked) {
 }
 
 TEST(UntrackedMarks, OnlyTheirTrackedChangesFlagNothing) {
-    const Marked marked = mark(docx(p("Interest accrues.") + p("Term.")),
-                               docx(para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " monthly") + r(".")) +
-                                    p("Term.")));
+    const Marked marked =
+        mark(docx(p("Interest accrues.") + p("Term.")),
+             docx(para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " monthly") + r(".")) + p("Term.")));
     EXPECT_FALSE(marked.summary.changes.empty());
     EXPECT_EQ(flagged_rows(marked), std::vector<std::string>{});
     EXPECT_EQ(flagged_changes(marked), std::vector<std::string>{});
@@ -89,11 +89,10 @@ TEST(UntrackedMarks, OnlyTheirTrackedChangesFlagNothing) {
 
 // A word typed without tracking beside their tracked insertion: only its range.
 TEST(UntrackedMarks, TheUntrackedRangeOfAParagraphAlone) {
-    const Marked marked =
-        mark(docx(p("Interest accrues on all late payments.") + p("Term.")),
-             docx(para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " at five percent") +
-                       r(" on all overdue payments.")) +
-                  p("Term.")));
+    const Marked marked = mark(docx(p("Interest accrues on all late payments.") + p("Term.")),
+                               docx(para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " at five percent") +
+                                         r(" on all overdue payments.")) +
+                                    p("Term.")));
     const std::vector<BlockChange> changes = changed_blocks(marked.preview.stories);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(marked.findings.marks.rows, (std::vector<bool>{false, true}));
@@ -105,9 +104,8 @@ TEST(UntrackedMarks, TheUntrackedRangeOfAParagraphAlone) {
 // Added paragraphs have no text on the shared side: matched by their own text.
 TEST(UntrackedMarks, AParagraphAddedWithoutTracking) {
     const Marked marked =
-        mark(docx(p("First.") + p("Last.")),
-             docx(p("First.") + p("The tenant may sublet with consent.") +
-                  inserted_paragraph("Their new clause.") + p("Last.")));
+        mark(docx(p("First.") + p("Last.")), docx(p("First.") + p("The tenant may sublet with consent.") +
+                                                  inserted_paragraph("Their new clause.") + p("Last.")));
     EXPECT_EQ(flagged_rows(marked), std::vector<std::string>{"The tenant may sublet with consent."});
     EXPECT_EQ(flagged_changes(marked), std::vector<std::string>{"The tenant may sublet with consent."});
 }
@@ -136,8 +134,10 @@ TEST(UntrackedMarks, ListedChangeMatching) {
         return p;
     };
     using M = RevisionMark;
-    const PreviewParagraph mine = paragraph({{"Rent ", false, M::None}, {"monthly", false, M::Inserted},
-                                             {" and ", false, M::None}, {"late", false, M::Deleted}});
+    const PreviewParagraph mine = paragraph({{"Rent ", false, M::None},
+                                             {"monthly", false, M::Inserted},
+                                             {" and ", false, M::None},
+                                             {"late", false, M::Deleted}});
     const PreviewParagraph theirs = paragraph({{"Rent ", false, M::None}, {"late", false, M::Deleted}});
     const PreviewParagraph properties = paragraph({{"Rent", false, M::None}}, M::None, true);
     const PreviewParagraph unchanged = paragraph({{"Rent monthly and", false, M::None}});

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -91,14 +91,13 @@ Package received_draft() {
 }
 
 TEST(TrackedRevisions, TextFallsBackToTheEnclosingRunOrParagraph) {
-    auto root = parse_xml(std::string("<w:document") + std::string(test::kWordNamespaces) + "><w:body>" +
-                          para(r("Alpha ") + ins("1", "A", "D", "beta\t gamma")) +
-                          "<w:p><w:pPr><w:pPrChange w:id=\"2\"><w:pPr/></w:pPrChange></w:pPr>" + r("Whole  line") +
-                          "</w:p>" +
-                          "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"3\" w:author=\"B\"><w:rPr/></w:rPrChange>"
-                          "</w:rPr><w:t>bold</w:t><w:tab/><w:instrText>PAGE</w:instrText></w:r></w:p>" +
-                          "<w:p><w:ins w:author=\"no id\">" + r("not tracked") + "</w:ins></w:p>" +
-                          "</w:body></w:document>");
+    auto root =
+        parse_xml(std::string("<w:document") + std::string(test::kWordNamespaces) + "><w:body>" +
+                  para(r("Alpha ") + ins("1", "A", "D", "beta\t gamma")) +
+                  "<w:p><w:pPr><w:pPrChange w:id=\"2\"><w:pPr/></w:pPrChange></w:pPr>" + r("Whole  line") + "</w:p>" +
+                  "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"3\" w:author=\"B\"><w:rPr/></w:rPrChange>"
+                  "</w:rPr><w:t>bold</w:t><w:tab/><w:instrText>PAGE</w:instrText></w:r></w:p>" +
+                  "<w:p><w:ins w:author=\"no id\">" + r("not tracked") + "</w:ins></w:p>" + "</w:body></w:document>");
     ASSERT_TRUE(root);
     const std::vector<TrackedRevision> revisions = collect_tracked_revisions(*root);
     ASSERT_EQ(revisions.size(), 3u);
@@ -153,8 +152,8 @@ TEST(UntrackedCheck, Classification) {
     const Case cases[] = {
         {"no tracked changes on either side", plain, plain, 0, 0, false, true},
         {"only their tracked changes", plain,
-         para(r("One") + ins("3", kTheirs, kTheirDate, " more") + r(".")) + para(del("4", kTheirs, kTheirDate, "Two."))
-             , 2, 0, false, true},
+         para(r("One") + ins("3", kTheirs, kTheirDate, " more") + r(".")) + para(del("4", kTheirs, kTheirDate, "Two.")),
+         2, 0, false, true},
         // Author and time decide, whatever the text became.
         {"ours by author and time", para(r("One") + ins("1", kOurs, kOurDate, " extra") + r(".")) + p("Two."),
          para(r("One") + ins("9", kOurs, kOurDate, " other words") + r(".")) + p("Two."), 0, 1, false, false},
@@ -222,9 +221,8 @@ TEST(UntrackedCheck, OnlyStoryPartsAreSearched) {
 }
 
 TEST(UntrackedCheck, TrackedByIsSortedByBytesWithoutBlanks) {
-    const Package received =
-        docx(para(ins("1", "zoe", kTheirDate, "a") + ins("2", "Zed", kTheirDate, "b") + ins("3", "", kTheirDate, "c") +
-                  ins("4", "zoe", kTheirDate, "d")));
+    const Package received = docx(para(ins("1", "zoe", kTheirDate, "a") + ins("2", "Zed", kTheirDate, "b") +
+                                       ins("3", "", kTheirDate, "c") + ins("4", "zoe", kTheirDate, "d")));
     auto check = find_untracked_changes(docx(p("x")), received);
     ASSERT_TRUE(check);
     EXPECT_EQ(check->tracked_by, (std::vector<std::string>{"Zed", "zoe"}));
@@ -317,9 +315,9 @@ TEST(UntrackedCheck, WrittenRedlineInLibreOffice) {
     if (!have_libreoffice()) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
     const fs::path json_path = written.dir.path / "lo.json";
     const std::string script = (fs::path(VANTOREL_FIXTURES) / "lo_texts.py").string();
-    ASSERT_EQ(std::system(fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.output.string(),
-                                      json_path.string())
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.output.string(), json_path.string())
+                      .c_str()),
               0);
     const nlohmann::json lo = nlohmann::json::parse(read_text(json_path)).at(written.output.string());
     ASSERT_EQ(lo.at("lo_error"), "");
