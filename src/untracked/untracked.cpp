@@ -264,11 +264,15 @@ Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package
 
     std::vector<TrackedRevision> received_revisions;
     std::vector<ReceivedStory> stories;
+    std::vector<ReceivedStory> marked;  // story parts without revisions that carry the attribute
     for (const Part& part : received.parts) {
         std::optional<XmlElement> root = story_part_root(received, part);
         if (!root) continue;
         std::vector<TrackedRevision> found = collect_tracked_revisions(*root);
-        if (found.empty()) continue;
+        if (found.empty()) {
+            if (part.data.find(ours_attribute) != std::string::npos) marked.push_back({part.name, std::move(*root)});
+            continue;
+        }
         stories.push_back({part.name, std::move(*root), received_revisions.size(), found.size()});
         received_revisions.insert(received_revisions.end(), std::make_move_iterator(found.begin()),
                                   std::make_move_iterator(found.end()));
@@ -298,6 +302,11 @@ Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package
             ++k;
         });
         resolve_revisions(story.root, [](const XmlElement& element) { return !attr(element, ours_attribute); });
+        walk_elements(story.root, [](XmlElement& element) { remove_attr(element, ours_attribute); });
+        write_xml_part(check.resolved, story.part, story.root);
+    }
+    // Nor may it reach the redline through a story part that has nothing to resolve.
+    for (ReceivedStory& story : marked) {
         walk_elements(story.root, [](XmlElement& element) { remove_attr(element, ours_attribute); });
         write_xml_part(check.resolved, story.part, story.root);
     }

@@ -242,6 +242,16 @@ TEST(UntrackedCheck, AnOursMarkInTheReceivedDraftDecidesNothing) {
     EXPECT_EQ(body_texts(report->resolved), std::vector<std::string>{"Interest accrues."});
     for (const Part& part : report->resolved.parts)
         EXPECT_EQ(part.data.find("vantorel-ours"), std::string::npos) << part.name;
+
+    // A story part with nothing to resolve does not pass the attribute on either.
+    auto plain =
+        untracked_redline(docx(p("Interest accrues.")),
+                          docx(R"(<w:p vantorel-ours="1">)" + r("Interest accrues.") + "</w:p>"), test_options());
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->summary.changes.empty());
+    for (const Package* package : {&plain->resolved, &plain->redline})
+        for (const Part& part : package->parts)
+            EXPECT_EQ(part.data.find("vantorel-ours"), std::string::npos) << part.name;
 }
 
 TEST(UntrackedCheck, RefusesWhatIsNotAWordDocument) {
