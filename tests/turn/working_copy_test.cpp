@@ -141,7 +141,7 @@ TEST(WorkingCopy, TwoDeclinedChangesOfARound) {
         std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
     const fs::path json_path = dir.path / "lo.json";
-    const std::string script = (fs::path(VANTOREL_SOURCE_DIR) / "tests/untracked/fixtures/lo_texts.py").string();
+    const std::string script = (fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/lo_texts.py").string();
     ASSERT_EQ(
         std::system(
             fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.string(), json_path.string()).c_str()),

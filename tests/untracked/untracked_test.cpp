@@ -324,7 +324,7 @@ TEST(UntrackedCheck, WrittenRedlineInLibreOffice) {
     ASSERT_TRUE(fs::exists(written.output));
     if (!have_libreoffice()) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
     const fs::path json_path = written.dir.path / "lo.json";
-    const std::string script = (fs::path(VANTOREL_FIXTURES) / "lo_texts.py").string();
+    const std::string script = (fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/lo_texts.py").string();
     ASSERT_EQ(std::system(
                   fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.output.string(), json_path.string())
                       .c_str()),
