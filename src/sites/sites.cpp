@@ -111,7 +111,7 @@ std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextS
     std::string joined;
     for (const PreviewParagraph* paragraph : paragraphs) {
         std::string text = side_text(*paragraph, side);
-        if (trim_whitespace(text).empty()) continue;
+        if (is_blank_text(text)) continue;
         if (!joined.empty()) joined += ' ';
         joined += text;
     }
@@ -126,7 +126,7 @@ std::string change_paragraph_text(const ChangeTarget& target) {
         for (const PreviewCell& cell : target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
     }
     std::string text = runs_text(paragraphs, TextSide::Revised);
-    if (trim_whitespace(text).empty()) text = runs_text(paragraphs, TextSide::Original);
+    if (is_blank_text(text)) text = runs_text(paragraphs, TextSide::Original);
     return text;
 }
 

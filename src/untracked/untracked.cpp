@@ -120,7 +120,7 @@ void walk_with_ancestors(Element& root, Visit visit) {
 }
 
 bool is_attributable(const TrackedRevision& revision) {
-    if (trim_whitespace(revision.date).empty()) return false;
+    if (is_blank_text(revision.date)) return false;
     const std::string author = unicode_lower(trim_whitespace(revision.author));
     for (std::string_view placeholder : {"", "user", "author", "unknown", "anonymous", "unknown author"})
         if (author == placeholder) return false;
