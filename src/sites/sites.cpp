@@ -1,13 +1,10 @@
 #include "sites/sites.h"
 
-#include <unicode/uchar.h>
-
 #include <fmt/format.h>
 
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
-#include "base/utf8.h"
 #include "compare/build.h"
 #include "entry/entry.h"
 #include "package/package.h"
@@ -23,35 +20,6 @@ namespace vantorel {
 
 namespace {
 
-bool is_letter_or_digit(char32_t c) {
-    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC)) return true;
-    const std::int8_t type = u_charType(static_cast<UChar32>(c));
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
-bool has_letter_or_digit(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_next(text, i);
-        if (is_letter_or_digit(c.code_point)) return true;
-        i += c.length;
-    }
-    return false;
-}
-
-// The list label as a clause number: trimmed, final full stops dropped; none
-// for a bullet or an empty label.
-std::optional<std::string> candidate_number(const PreviewParagraph& paragraph) {
-    if (!paragraph.list_label) return std::nullopt;
-    std::string label = trim_whitespace(paragraph.list_label->text);
-    while (!label.empty() && label.back() == '.') label.pop_back();
-    if (label.empty() || !has_letter_or_digit(label)) return std::nullopt;
-    return label;
-}
-
-bool is_heading_like(const PreviewParagraph& paragraph) {
-    return is_heading_style(paragraph) || paragraph.format.outline_level.has_value();
-}
-
 std::string lowered_collapsed(std::string_view text) { return unicode_lower(collapse_whitespace(text)); }
 
 bool holds_row(const PreviewTable& table, const PreviewRow* row) {
@@ -62,41 +30,7 @@ bool holds_row(const PreviewTable& table, const PreviewRow* row) {
 
 }  // namespace
 
-std::string excerpt(std::string_view text, std::size_t limit) {
-    const std::string collapsed = collapse_whitespace(text);
-    const std::size_t head_end = utf8_prefix_bytes(collapsed, limit);
-    if (head_end == collapsed.size()) return collapsed;
-    std::string head = collapsed.substr(0, head_end);
-    const std::size_t blank = head.rfind(' ');
-    if (blank != std::string::npos && blank > limit / 2) head.resize(blank);
-    while (!head.empty() && (head.back() == ' ' || head.back() == ',' || head.back() == ':' || head.back() == ';'))
-        head.pop_back();
-    head += "\u2026";
-    return head;
-}
-
 std::string today_utc_text() { return now_utc_text().substr(0, 10); }
-
-void track_clause(const PreviewParagraph& paragraph, std::optional<std::string>& heading,
-                  std::optional<std::string>& number) {
-    std::optional<std::string> candidate = candidate_number(paragraph);
-    if (!is_heading_like(paragraph)) {
-        if (candidate) number = std::move(candidate);
-        return;
-    }
-    std::string text = excerpt(side_text(paragraph, TextSide::Revised), heading_excerpt_limit);
-    if (text.empty()) text = excerpt(side_text(paragraph, TextSide::Original), heading_excerpt_limit);
-    if (text.empty()) return;
-    heading = candidate ? fmt::format("{} {}", *candidate, text) : text;
-    number = std::move(candidate);
-}
-
-std::string clause_label(const std::optional<std::string>& number, const std::optional<std::string>& heading) {
-    if (!number) return heading ? *heading : std::string();
-    if (!heading) return *number;
-    if (heading->starts_with(*number)) return *heading;
-    return fmt::format("{} ({})", *number, *heading);
-}
 
 std::string side_text(const PreviewParagraph& paragraph, TextSide side) {
     std::string text;
@@ -149,7 +83,7 @@ std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::siz
             continue;
         }
         const PreviewParagraph& paragraph = *block.paragraph();
-        track_clause(paragraph, heading, number);
+        track_clause(paragraph, number, heading);
         if (&paragraph == target_paragraph) break;
     }
     site.clause = clause_label(number, heading);

@@ -2,9 +2,9 @@
 // Where a change of a comparison sits, said the way a lawyer says it: the
 // clause (list number and heading before it, or the story's name outside the
 // body) and a short quotation of the changed paragraph. Also the search for
-// a change by its words, the excerpt rule for every short quotation, and the
-// comparison of two versions of a project document that issues, links and
-// memos open.
+// a change by its words and the comparison of two versions of a project
+// document that issues, links and memos open. The clause and excerpt rules
+// themselves are the comment store's (comment_view/clauses.h), shared.
 
 #include <cstddef>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "comment_view/clauses.h"
 #include "preview/model.h"
 #include "project/project.h"
 #include "review/review.h"
@@ -22,7 +23,6 @@
 namespace vantorel {
 
 inline constexpr std::size_t site_excerpt_limit = 200;
-inline constexpr std::size_t heading_excerpt_limit = 60;
 
 struct ChangeSite {
     std::string clause;   // clause label, the story's name outside the body, or empty
@@ -33,23 +33,8 @@ struct ChangeSite {
 
 enum class TextSide : std::uint8_t { Revised, Original };
 
-// The white-space-collapsed text cut to `limit` characters: before the last
-// blank past the middle, trailing blanks, commas, colons and semicolons
-// dropped, then "…". A text that fits is returned whole without the mark.
-std::string excerpt(std::string_view text, std::size_t limit);
-
 // The current UTC date, "%Y-%m-%d".
 std::string today_utc_text();
-
-// Moves the current heading and number on past one paragraph: a list label
-// with a letter or digit is a number; a heading-style or outline-level
-// paragraph with text becomes the heading (prefixed by its number).
-void track_clause(const PreviewParagraph& paragraph, std::optional<std::string>& heading,
-                  std::optional<std::string>& number);
-
-// "", the heading, the number, the heading when it starts with the number,
-// else "{number} ({heading})".
-std::string clause_label(const std::optional<std::string>& number, const std::optional<std::string>& heading);
 
 // The paragraph's text on one side: the runs that exist there.
 std::string side_text(const PreviewParagraph& paragraph, TextSide side);

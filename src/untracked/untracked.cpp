@@ -373,9 +373,7 @@ nlohmann::ordered_json changes_json(const std::vector<RedlineChange>& changes,
                                     const std::optional<std::vector<bool>>& flags) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        nlohmann::ordered_json item;
-        item["kind"] = change_kind_name(changes[i].kind);
-        item["text"] = changes[i].text;
+        nlohmann::ordered_json item = write_change_json(changes[i]);
         if (flags) item["untracked"] = i < flags->size() && (*flags)[i];
         array.push_back(std::move(item));
     }

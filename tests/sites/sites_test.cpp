@@ -1,5 +1,5 @@
-// Change sites: excerpts, clause tracking and labels, where a change sits,
-// finding changes by their words, and the comparison of two project versions.
+// Change sites: where a change sits (its clause and excerpt), finding
+// changes by their words, and the comparison of two project versions.
 
 #include "sites/sites.h"
 
@@ -34,58 +34,6 @@ PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::optional<std::stri
 PreviewParagraph plain(std::string text, std::optional<std::string> label = std::nullopt,
                        std::optional<std::string> style = std::nullopt) {
     return paragraph({{std::move(text), false, M::None}}, std::move(label), std::move(style));
-}
-
-TEST(Excerpt, CutsAtABlankPastTheMiddle) {
-    std::string sentence;
-    while (sentence.size() < 250) sentence += "word ";
-    sentence.resize(250);
-    const std::string cut = excerpt(sentence, 200);
-    EXPECT_TRUE(cut.ends_with("word\u2026")) << cut;
-    EXPECT_LE(cut.size(), 200u + 3u);
-
-    const std::string exact(200, 'a');
-    EXPECT_EQ(excerpt(exact, 200), exact);
-    // No blank after the middle: the head is kept whole.
-    const std::string head = "ab " + std::string(300, 'c');
-    EXPECT_EQ(excerpt(head, 200), head.substr(0, 200) + "\u2026");
-    // A word, a comma and a blank at the cut: the word and the mark.
-    std::string listing = std::string(150, 'x') + " " + std::string(46, 'y') + ", zzzzzzzz";
-    EXPECT_EQ(excerpt(listing, 200), std::string(150, 'x') + " " + std::string(46, 'y') + "\u2026");
-    EXPECT_EQ(excerpt(" \t\n ", 200), "");
-    EXPECT_EQ(excerpt(std::string(201, ','), 200), "\u2026");
-    // Characters, not bytes.
-    EXPECT_EQ(excerpt("\u00e9\u00e9\u00e9", 2), "\u00e9\u00e9\u2026");
-}
-
-TEST(Clauses, NumbersHeadingsAndLabels) {
-    std::optional<std::string> heading;
-    std::optional<std::string> number;
-    track_clause(plain("Intro"), heading, number);
-    EXPECT_FALSE(heading);
-    EXPECT_FALSE(number);
-    track_clause(plain("Payment", std::string("5."), std::string("Heading1")), heading, number);
-    EXPECT_EQ(heading, "5 Payment");
-    EXPECT_EQ(number, "5");
-    EXPECT_EQ(clause_label(number, heading), "5 Payment");
-    track_clause(plain("Text", std::string(" 5.1. ")), heading, number);
-    EXPECT_EQ(number, "5.1");
-    track_clause(plain("Text", std::string("(b)")), heading, number);
-    EXPECT_EQ(clause_label(number, heading), "(b) (5 Payment)");
-    // A bullet is no number and keeps the current one.
-    track_clause(plain("Text", std::string("\u2022")), heading, number);
-    EXPECT_EQ(number, "(b)");
-    // A heading without a label clears the number.
-    track_clause(plain("Definitions", std::nullopt, std::string("heading2")), heading, number);
-    EXPECT_EQ(heading, "Definitions");
-    EXPECT_FALSE(number);
-    // A heading whose text was deleted still names the clause.
-    track_clause(paragraph({{"Old title", false, M::Deleted}}, std::nullopt, std::string("Title")), heading, number);
-    EXPECT_EQ(heading, "Old title");
-
-    EXPECT_EQ(clause_label(std::nullopt, std::nullopt), "");
-    EXPECT_EQ(clause_label(std::string("3"), std::nullopt), "3");
-    EXPECT_EQ(clause_label(std::nullopt, std::string("Scope")), "Scope");
 }
 
 PreviewDocument lease_preview() {
