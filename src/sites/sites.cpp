@@ -32,15 +32,6 @@ bool holds_row(const PreviewTable& table, const PreviewRow* row) {
 
 std::string today_utc_text() { return now_utc_text().substr(0, 10); }
 
-std::string side_text(const PreviewParagraph& paragraph, TextSide side) {
-    std::string text;
-    for (const PreviewRun& run : paragraph.runs) {
-        const bool shown = side == TextSide::Revised ? on_revised_side(run.mark) : on_original_side(run.mark);
-        if (shown) text += run.text;
-    }
-    return text;
-}
-
 std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextSide side) {
     std::string joined;
     for (const PreviewParagraph* paragraph : paragraphs) {

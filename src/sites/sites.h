@@ -31,13 +31,8 @@ struct ChangeSite {
     bool operator==(const ChangeSite&) const = default;
 };
 
-enum class TextSide : std::uint8_t { Revised, Original };
-
 // The current UTC date, "%Y-%m-%d".
 std::string today_utc_text();
-
-// The paragraph's text on one side: the runs that exist there.
-std::string side_text(const PreviewParagraph& paragraph, TextSide side);
 
 // The side texts of the paragraphs that are not blank, joined by one blank.
 std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextSide side);

@@ -229,11 +229,8 @@ std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview,
 
 std::string paragraph_side_text(const PreviewParagraph& paragraph, SharedSide side) {
     // The side that is not shared.
-    const SharedSide other = side == SharedSide::Revised ? SharedSide::Original : SharedSide::Revised;
-    std::string text;
-    for (const PreviewRun& run : paragraph.runs)
-        if (exists_on(other, run.mark)) text += run.text;
-    return collapse_whitespace(text);
+    return collapse_whitespace(
+        side_text(paragraph, side == SharedSide::Revised ? TextSide::Original : TextSide::Revised));
 }
 
 bool similar_words(std::string_view a, std::string_view b) {
