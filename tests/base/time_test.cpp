@@ -35,3 +35,26 @@ TEST(UtcText, NowHasTheStampForm) {
         }
     }
 }
+
+TEST(CalendarDate, DatesOfTheFormPassAndOtherTextSaysWhy) {
+    for (const char* good : {"2025-03-02", "2024-02-29", "1-1-1", "0999-12-31"}) EXPECT_TRUE(check_calendar_date(good)) << good;
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    const Case bad[] = {
+        {"", "premature end of input"},
+        {"2025-03", "premature end of input"},
+        {"2025/03/02", "input contains invalid characters"},
+        {"2025-03-02 ", "trailing input"},
+        {"20250-03-02", "input contains invalid characters"},
+        {"2025-02-29", "input is out of range"},
+        {"2025-13-01", "input is out of range"},
+        {"next week", "input contains invalid characters"},
+    };
+    for (const Case& c : bad) {
+        const Status checked = check_calendar_date(c.text);
+        ASSERT_FALSE(checked) << c.text;
+        EXPECT_EQ(checked.error().to_string(), c.why) << c.text;
+    }
+}
