@@ -194,6 +194,34 @@ TEST_F(CarryOverTest, FlaggedOnceThenClearedWhenTheWordingComesBack) {
     EXPECT_EQ(in(restored->list, 2).anchored_in, v3);
 }
 
+// A clause taken out: the open issue keeps its wording and is lost later;
+// the agreed one gets a drift without text.
+TEST_F(CarryOverTest, AClauseTakenOut) {
+    const std::string kept = test::heading("Payment") + test::p("Rent is due monthly.") + test::heading("Term");
+    const std::string v1 = matter_.add_version("v1.docx", kept + test::p("The term is one year.") + test::p("End."));
+    const std::string v2 = matter_.add_version("v2.docx", kept + test::p("End."));
+    save({issue(1, "open", "The term is one year.", "Term", v1), issue(2, "agreed", "The term is one year.", "Term", v1)});
+
+    auto first = load_checked_issues(matter_.project());
+    ASSERT_TRUE(first) << first.error().to_string();
+    EXPECT_EQ(first->report.followed, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(first->report.flagged, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(in(first->list, 1).context, "The term is one year.");
+    EXPECT_EQ(in(first->list, 1).anchored_in, v2);
+    const Issue& agreed = in(first->list, 2);
+    ASSERT_TRUE(agreed.drift);
+    EXPECT_EQ(*agreed.drift, (Drift{v2, "Term", "", "The term is one year.", today_utc_text()}));
+    EXPECT_EQ(describe_drift(*agreed.drift, agreed.clause), "taken out in " + v2 + " since it was agreed");
+
+    const std::string v3 = matter_.add_version("v3.docx", kept + test::p("End."));
+    auto later = load_checked_issues(matter_.project());
+    ASSERT_TRUE(later) << later.error().to_string();
+    EXPECT_EQ(later->report.lost, std::vector<std::uint32_t>{1});
+    // Compared from the agreed version again, against a newer version.
+    EXPECT_EQ(later->report.flagged, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(in(later->list, 2).drift->version, v3);
+}
+
 TEST_F(CarryOverTest, WhatIsNotCheckedLeavesTheFileAlone) {
     const std::string v1 = matter_.add_version("v1.docx", lease("Rent is due monthly.", "The term is one year."));
     // No issues: nothing is written at all.
