@@ -83,6 +83,52 @@ std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
     return out;
 }
 
+// ---- The builder's last item ----
+
+// Points the last item at the builder's buffers, after every change to them.
+void show_open_item(ItemBuilder& builder) {
+    ContentItem& item = builder.items.back();
+    item.pieces = builder.open_pieces;
+    if (item.text) item.text = std::string_view(builder.open_text);
+}
+
+// Moves the last item's text and pieces into the arena. A text equal to its
+// only piece's (most words) shares that piece's bytes.
+void close_last_item(ItemBuilder& builder) {
+    if (!builder.last_open) return;
+    builder.last_open = false;
+    ContentItem& item = builder.items.back();
+    item.pieces = builder.arena.copy(std::span<const RunPiece>(builder.open_pieces));
+    if (!item.text) return;
+    const std::string_view text = builder.open_text;
+    if (item.pieces.size() == 1 && item.pieces[0].source.kind == PieceSourceKind::Text &&
+        item.pieces[0].source.text == text)
+        item.text = item.pieces[0].source.text;
+    else
+        item.text = builder.arena.text(text);
+}
+
+ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
+    close_last_item(builder);
+    ContentItem& item = builder.items.emplace_back();
+    item.kind = kind;
+    if (has_text) item.text.emplace();
+    builder.open_text.clear();
+    builder.open_pieces.clear();
+    builder.last_open = true;
+    return item;
+}
+
+// Makes the last item growable again (one that was closed, or put there by
+// a caller of the builder).
+void reopen_last_item(ItemBuilder& builder) {
+    if (builder.last_open) return;
+    const ContentItem& item = builder.items.back();
+    builder.open_text.assign(item.text ? *item.text : std::string_view());
+    builder.open_pieces.assign(item.pieces.begin(), item.pieces.end());
+    builder.last_open = true;
+}
+
 // ---- Block summaries ----
 
 Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
@@ -144,14 +190,14 @@ Block other_block(const XmlElement& element, std::vector<XmlNode> leading, const
 // made once per distinct formatting of a story rather than once per run.
 class RunFormatMemo {
 public:
-    RunFormatRef find(const XmlElement& run_properties) const {
+    const RunFormat* find(const XmlElement& run_properties) const {
         for (const Entry& entry : entries_) {
             if (entry.source == &run_properties || same_element(*entry.source, run_properties)) return entry.format;
         }
         return nullptr;
     }
-    void add(const XmlElement& run_properties, RunFormatRef format) {
-        Entry entry{&run_properties, std::move(format)};
+    void add(const XmlElement& run_properties, const RunFormat* format) {
+        Entry entry{&run_properties, format};
         if (entries_.size() < kEntries) {
             entries_.push_back(std::move(entry));
         } else {
@@ -164,7 +210,7 @@ private:
     static constexpr std::size_t kEntries = 16;
     struct Entry {
         const XmlElement* source;  // in the tree being read, which outlives the reading
-        RunFormatRef format;
+        const RunFormat* format;
     };
     // Equality by a few levels of plain recursion; deeper subtrees compare
     // with the tree's own iterative equality.
@@ -185,18 +231,29 @@ private:
     }
     std::vector<Entry> entries_;
     std::size_t next_ = 0;
+    const RunFormat* empty_ = nullptr;
+
+public:
+    // The one record of runs and elements without run properties.
+    const RunFormat* empty_format(ModelArena& arena) {
+        if (!empty_) empty_ = arena.make<RunFormat>();
+        return empty_;
+    }
 };
 
 struct Reading {
+    Reading(const ParseContext& parse_context, ModelArena& model_arena)
+        : context(parse_context), arena(model_arena), builder(model_arena) {}
+
     const ParseContext& context;
+    ModelArena& arena;
     RunFormatMemo memo;
-    // The empty wrapper list of content directly in a paragraph, one per
-    // reading: readings on other threads never touch its count.
-    WrapperListRef no_wrappers = make_shared_ref<const WrapperList>();
+    // Paragraphs do not nest: one builder serves them all, one after another.
+    ItemBuilder builder;
 };
 
 void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
-                 std::span<const XmlNode> run_children, const WrapperListRef& wrappers, ItemBuilder& builder);
+                 std::span<const XmlNode> run_children, const WrapperList* wrappers, ItemBuilder& builder);
 
 struct ListState {
     std::vector<Block> blocks;
@@ -207,23 +264,23 @@ struct ListState {
 void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth);
 Table read_table(Reading& reading, const XmlElement& table, int depth);
 Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth);
-void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperListRef& wrappers,
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers,
                             ItemBuilder& builder, int depth);
 
-BlockList read_block_list(Reading& reading, const Inner& inner, int depth) {
+ListState read_block_list(Reading& reading, const Inner& inner, int depth) {
     ListState state;
     state.blocks.reserve(inner.nodes.size() / 2 + 1);
     read_blocks(reading, inner, state, true, depth);
-    return BlockList{std::move(state.blocks), std::move(state.pending), std::move(state.section_properties)};
+    return state;
 }
 
 Container read_container(Reading& reading, const XmlElement& element, int depth) {
     Container container;
     container.shell = wrapper_shell(element);
     container.content_control = element.name == "w:sdt";
-    BlockList list = read_block_list(reading, inner_content(element), depth + 1);
+    ListState list = read_block_list(reading, inner_content(element), depth + 1);
     container.blocks = std::move(list.blocks);
-    container.trailing_markers = std::move(list.trailing_markers);
+    container.trailing_markers = std::move(list.pending);
     return container;
 }
 
@@ -360,60 +417,20 @@ Table read_table(Reading& reading, const XmlElement& table, int depth) {
     return result;
 }
 
-// Items a text yields at most, about: one per stretch of spaces, one per
-// stretch of other characters, and one per ASCII punctuation character.
-// Each byte's class for the estimate: 0 other, 1 space, 2 ASCII punctuation.
-constexpr std::array<std::uint8_t, 256> estimate_classes = [] {
-    std::array<std::uint8_t, 256> classes{};
-    classes[' '] = 1;
-    for (int b = 0; b < 256; ++b)
-        if ((b >= '!' && b <= '/') || (b >= ':' && b <= '@') || (b >= '[' && b <= '`') || (b >= '{' && b <= '~'))
-            classes[static_cast<std::size_t>(b)] = 2;
-    return classes;
-}();
-
-std::size_t estimated_text_items(std::string_view text) {
-    std::size_t items = 0;
-    unsigned previous = 3;
-    for (const char c : text) {
-        const unsigned kind = estimate_classes[static_cast<unsigned char>(c)];
-        items += static_cast<std::size_t>((kind != previous) | (kind == 2));
-        previous = kind;
-    }
-    return items;
-}
-
-// About as many items as the paragraph's runs yield, so that the item list
-// rarely grows (each growth moves every item read so far).
-std::size_t estimated_items(const XmlElement& paragraph) {
-    std::size_t items = 1;
-    for (const XmlNode& node : paragraph.children) {
-        const XmlElement* e = node.as_element();
-        if (!e || e->name != "w:r") continue;
-        for (const XmlNode& run_child : e->children) {
-            const XmlElement* c = run_child.as_element();
-            if (!c) continue;
-            if (c->name == "w:t" && c->children.size() == 1 && c->children[0].is_text()) {
-                items += estimated_text_items(c->children[0].text());
-            } else {
-                ++items;
-            }
-        }
-    }
-    return std::min<std::size_t>(items, 4096);
-}
-
 Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth) {
     const ParseContext& context = reading.context;
-    ItemBuilder builder;
+    ItemBuilder& builder = reading.builder;
+    builder.previous_char.reset();
+    builder.text_continues = false;
+    builder.page_break_pending = false;
     builder.revised = context.revised;
-    builder.items.reserve(estimated_items(paragraph));
-    read_paragraph_content(reading, Inner{paragraph.children, {}}, reading.no_wrappers, builder, depth);
+    read_paragraph_content(reading, Inner{paragraph.children, {}}, no_wrappers(), builder, depth);
     Paragraph result;
     if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = copy_element(*properties);
     result.attributes = paragraph.attributes;
-    result.content = std::move(builder.items);
+    result.content = finish_items(builder);
     result.trailing_markers = std::move(builder.pending_markers);
+    builder.pending_markers.clear();
     result.revised = context.revised;
     return result;
 }
@@ -423,15 +440,15 @@ bool is_inline_wrapper(std::string_view name) {
            name == "w:dir" || name == "w:bdo" || name == "w:sdt";
 }
 
-void push_inline_element(Reading& reading, const XmlElement& element, const WrapperListRef& wrappers,
+void push_inline_element(Reading& reading, const XmlElement& element, const WrapperList* wrappers,
                          ItemBuilder& builder) {
     const ParseContext& context = reading.context;
-    PieceSource source{{}, make_shared_ref<const XmlElement>(copy_element(element)), PieceSourceKind::InlineElement};
-    push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys),
-                      std::move(source), make_shared_ref<const RunFormat>(), wrappers);
+    PieceSource source{{}, reading.arena.make<XmlElement>(copy_element(element)), PieceSourceKind::InlineElement};
+    push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys), source,
+                      reading.memo.empty_format(reading.arena), wrappers);
 }
 
-void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperListRef& wrappers,
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers,
                             ItemBuilder& builder, int depth) {
     const ParseContext& context = reading.context;
     for (const XmlNode& node : inner.nodes) {
@@ -452,14 +469,15 @@ void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperL
         } else if (name == "w:ins" || name == "w:moveTo") {
             read_paragraph_content(reading, Inner{e->children, {}}, wrappers, builder, depth + 1);
         } else if (is_inline_wrapper(name)) {
-            auto wrapper = std::make_shared<InlineWrapper>();
+            InlineWrapper* wrapper = reading.arena.make<InlineWrapper>();
             wrapper->shell = wrapper_shell(*e);
             wrapper->id = context.wrapper_counter++;
             wrapper->content_control = name == "w:sdt";
             wrapper->revised = context.revised;
-            auto nested = make_shared_ref<WrapperList>(*wrappers);
-            nested->push_back(std::move(wrapper));
-            read_paragraph_content(reading, inner_content(*e), nested, builder, depth + 1);
+            std::vector<const InlineWrapper*> nested(wrappers->begin(), wrappers->end());
+            nested.push_back(wrapper);
+            const WrapperList* list = reading.arena.make<WrapperList>(reading.arena.copy(WrapperList(nested)));
+            read_paragraph_content(reading, inner_content(*e), list, builder, depth + 1);
         } else {
             push_inline_element(reading, *e, wrappers, builder);
         }
@@ -479,38 +497,37 @@ std::string_view t_text(const XmlElement& t, std::string& scratch) {
     return scratch;
 }
 
-void read_text(std::string_view text, const RunFormatRef& format, const WrapperListRef& wrappers,
-               ItemBuilder& builder) {
+void read_text(std::string_view text, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder) {
     if (text.empty()) return;
+    // The pieces' texts are slices of one copy of the whole text.
+    const std::string_view kept = builder.arena.text(text);
     thread_local std::vector<TokenSpan> tokens;
-    tokenize_spans(text, builder.previous_char, tokens);
+    tokenize_spans(kept, builder.previous_char, tokens);
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const TokenSpan& token = tokens[t];
         bool merge = t == 0 && builder.text_continues &&
                      (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
                      builder.pending_markers.empty() && !builder.items.empty() &&
                      builder.items.back().kind == token.kind;
-        ContentItem* item = nullptr;
         if (merge) {
-            item = &builder.items.back();
-            if (token.kind == TokenKind::Space) item->text->append(token.characters, ' ');
-            else item->text->append(token.text);
+            reopen_last_item(builder);
+            if (token.kind == TokenKind::Space) builder.open_text.append(token.characters, ' ');
+            else builder.open_text.append(token.text);
         } else {
-            item = &builder.items.emplace_back();
-            item->kind = token.kind;
-            if (!builder.pending_markers.empty()) item->leading_markers = take(builder.pending_markers);
-            if (token.kind == TokenKind::Space) item->text.emplace(token.characters, ' ');
-            else item->text.emplace(token.text);
-            item->pieces.reserve(1);
+            ContentItem& item = open_item(builder, token.kind, true);
+            if (!builder.pending_markers.empty()) item.leading_markers = builder.arena.nodes(take(builder.pending_markers));
+            if (token.kind == TokenKind::Space) builder.open_text.assign(token.characters, ' ');
+            else builder.open_text.assign(token.text);
         }
-        RunPiece& piece = item->pieces.emplace_back();
+        RunPiece& piece = builder.open_pieces.emplace_back();
         piece.source.kind = PieceSourceKind::Text;
-        piece.source.text.assign(token.text);
+        piece.source.text = token.text;
         piece.run_format = format;
         piece.wrappers = wrappers;
         piece.revised = builder.revised;
         piece.page_break_before = builder.page_break_pending;
         builder.page_break_pending = false;
+        show_open_item(builder);
     }
     builder.previous_char = last_code_point(text);
     builder.text_continues = true;
@@ -588,27 +605,39 @@ std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
 }
 
 void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash,
-                       PieceSource source, RunFormatRef run_format, WrapperListRef wrappers) {
-    ContentItem& item = builder.items.emplace_back();
-    item.pieces.reserve(1);
-    RunPiece& piece = item.pieces.emplace_back();
-    piece.source = std::move(source);
-    piece.run_format = std::move(run_format);
-    piece.wrappers = std::move(wrappers);
+                       PieceSource source, const RunFormat* run_format, const WrapperList* wrappers) {
+    auto* text = std::get_if<std::string>(&text_or_hash);
+    ContentItem& item = open_item(builder, kind, text != nullptr);
+    RunPiece& piece = builder.open_pieces.emplace_back();
+    piece.source = source;
+    piece.run_format = run_format;
+    piece.wrappers = wrappers;
     piece.revised = builder.revised;
     piece.page_break_before = builder.page_break_pending;
     builder.page_break_pending = false;
-    if (!builder.pending_markers.empty()) item.leading_markers = take(builder.pending_markers);
-    if (auto* text = std::get_if<std::string>(&text_or_hash)) item.text = std::move(*text);
+    if (!builder.pending_markers.empty()) item.leading_markers = builder.arena.nodes(take(builder.pending_markers));
+    if (text) builder.open_text = std::move(*text);
     else item.object_hash = std::get<std::uint64_t>(text_or_hash);
-    item.kind = kind;
+    show_open_item(builder);
     builder.previous_char.reset();
     builder.text_continues = false;
 }
 
+std::span<const ContentItem> finish_items(ItemBuilder& builder) {
+    close_last_item(builder);
+    const std::span<const ContentItem> items = builder.arena.copy(std::span<const ContentItem>(builder.items));
+    builder.items.clear();
+    return items;
+}
+
+const WrapperList* no_wrappers() {
+    static constexpr WrapperList none;
+    return &none;
+}
+
 namespace {
 
-RunFormatRef run_format_of(RunFormatMemo* memo, std::span<const XmlNode> run_children) {
+const RunFormat* run_format_of(ModelArena& arena, RunFormatMemo* memo, std::span<const XmlNode> run_children) {
     const XmlElement* run_properties = nullptr;
     for (const XmlNode& node : run_children) {
         const XmlElement* e = node.as_element();
@@ -617,26 +646,25 @@ RunFormatRef run_format_of(RunFormatMemo* memo, std::span<const XmlNode> run_chi
             break;
         }
     }
-    if (run_properties && memo) {
-        if (RunFormatRef known = memo->find(*run_properties)) return known;
+    if (!run_properties) return memo ? memo->empty_format(arena) : arena.make<RunFormat>();
+    if (memo) {
+        if (const RunFormat* known = memo->find(*run_properties)) return known;
     }
-    auto format = make_shared_ref<RunFormat>();
-    if (run_properties) {
-        format->properties = copy_element(*run_properties);
-        remove_change_children(format->properties->children);
-        format->key = run_props_key_in_place(*format->properties);
-        if (memo) memo->add(*run_properties, format);
-    }
+    RunFormat* format = arena.make<RunFormat>();
+    format->properties = copy_element(*run_properties);
+    remove_change_children(format->properties->children);
+    format->key = run_props_key_in_place(*format->properties);
+    if (memo) memo->add(*run_properties, format);
     return format;
 }
 
 void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
-                 std::span<const XmlNode> run_children, const WrapperListRef& wrappers, ItemBuilder& builder) {
-    RunFormatRef shared_format = run_format_of(memo, run_children);
+                 std::span<const XmlNode> run_children, const WrapperList* wrappers, ItemBuilder& builder) {
+    const RunFormat* shared_format = run_format_of(builder.arena, memo, run_children);
 
     auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {
-        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{{}, make_shared_ref<const XmlElement>(copy_element(e)), PieceSourceKind::RunElement},
-                          shared_format, wrappers);
+        const PieceSource source{{}, builder.arena.make<XmlElement>(copy_element(e)), PieceSourceKind::RunElement};
+        push_content_item(builder, kind, std::move(text_or_hash), source, shared_format, wrappers);
     };
 
     std::string scratch;
@@ -671,41 +699,47 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
 }  // namespace
 
 void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
-                          const WrapperListRef& wrappers, ItemBuilder& builder) {
+                          const WrapperList* wrappers, ItemBuilder& builder) {
     run_content(nullptr, relationship_keys, run_children, wrappers, builder);
 }
 
 void paragraph_content_from_xml(const ParseContext& context, std::span<const XmlNode> nodes,
-                                const WrapperListRef& wrappers, ItemBuilder& builder) {
-    Reading reading{context, {}};
+                                const WrapperList* wrappers, ItemBuilder& builder) {
+    Reading reading(context, builder.arena);
     read_paragraph_content(reading, Inner{nodes, {}}, wrappers, builder, 0);
 }
 
-Paragraph paragraph_from_xml(const ParseContext& context, const XmlElement& paragraph) {
-    Reading reading{context, {}};
+Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& paragraph) {
+    Reading reading(context, arena);
     return read_paragraph(reading, paragraph, 0);
 }
 
-Table table_from_xml(const ParseContext& context, const XmlElement& table) {
-    Reading reading{context, {}};
+Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table) {
+    Reading reading(context, arena);
     return read_table(reading, table, 0);
 }
 
-Row row_from_xml(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
-                 std::vector<XmlNode> leading_markers) {
-    Reading reading{context, {}};
+Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row,
+                 std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
+    Reading reading(context, arena);
     return read_row(reading, row, std::move(wrapper), std::move(leading_markers), 0);
 }
 
-Cell cell_from_xml(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
-                   std::vector<XmlNode> leading_markers) {
-    Reading reading{context, {}};
+Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell,
+                   std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
+    Reading reading(context, arena);
     return read_cell(reading, cell, std::move(wrapper), std::move(leading_markers), 0);
 }
 
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {
-    Reading reading{context, {}};
-    return read_block_list(reading, Inner{nodes, {}}, 0);
+    BlockList list;
+    list.arena = std::make_unique<ModelArena>();
+    Reading reading(context, *list.arena);
+    ListState state = read_block_list(reading, Inner{nodes, {}}, 0);
+    list.blocks = std::move(state.blocks);
+    list.trailing_markers = std::move(state.pending);
+    list.section_properties = std::move(state.section_properties);
+    return list;
 }
 
 Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context) {
@@ -736,6 +770,7 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
         }
     }
     BlockList list = blocks_from_xml(context, body.children);
+    model.arena = std::move(list.arena);
     model.blocks = std::move(list.blocks);
     model.trailing_markers = std::move(list.trailing_markers);
     model.section_properties = std::move(list.section_properties);

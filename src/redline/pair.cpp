@@ -103,7 +103,7 @@ std::size_t advance_chars(std::string_view text, std::size_t at, std::size_t cha
 
 // format_change_props, sharing the new format's properties when the keys
 // are equal (the usual case) instead of copying them.
-FormatChange shared_format_change(const RunFormatRef& new_format, const RunFormat& old_format) {
+FormatChange shared_format_change(const RunFormat* new_format, const RunFormat& old_format) {
     if (new_format->key == old_format.key) return {SharedElement::of(new_format), new_format->key};
     return format_change_props(*new_format, old_format);
 }
@@ -114,7 +114,7 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
                              const RunPiece* original, bool starts_piece) {
     MarkedPiece& marked = out.emplace_back();
     marked.source.kind = PieceSourceKind::Text;
-    marked.source.text.assign(text);
+    marked.source.text = text;
     if (original) {
         FormatChange change = shared_format_change(piece.run_format, *original->run_format);
         marked.run_properties = std::move(change.run_properties);
@@ -123,7 +123,7 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
         marked.run_properties = SharedElement::of(piece.run_format);
         marked.run_key = piece.run_format->key;
     }
-    marked.wrappers = piece.wrappers.get();
+    marked.wrappers = piece.wrappers;
     marked.revised = piece.revised;
     marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
     marked.state = RevisionState::Unchanged;
@@ -142,7 +142,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
         const RunPiece& old_piece = x.pieces.front();
         if (piece.source.text.empty()) return;
         push_equal_text(out, piece, piece.source.text, old_piece.source.text.empty() ? nullptr : &old_piece, true)
-            .leading_markers = y.leading_markers.nodes();
+            .leading_markers.assign(y.leading_markers.begin(), y.leading_markers.end());
         return;
     }
     std::size_t original_total = 0;
@@ -187,7 +187,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
 
             MarkedPiece& marked = push_equal_text(out, piece, text.substr(from, byte - from),
                                                   has_op ? &x.pieces[op] : nullptr, starts_piece);
-            if (first) marked.leading_markers = y.leading_markers.nodes();
+            if (first) marked.leading_markers.assign(y.leading_markers.begin(), y.leading_markers.end());
             first = false;
             c = e;
         }
@@ -255,7 +255,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
             carried.source.element = xp.source.element;
             carried.run_key = xp.run_format->key;
             carried.run_properties = SharedElement::of(xp.run_format);
-            carried.wrappers = y.pieces.front().wrappers.get();
+            carried.wrappers = y.pieces.front().wrappers;
             carried.revised = false;
             carried.page_break_before = false;
             carried.state = RevisionState::Unchanged;

@@ -15,9 +15,9 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
         MarkedPiece& marked = out.emplace_back();
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
-        if (with_markers && index == 0) marked.leading_markers = item.leading_markers.nodes();
+        if (with_markers && index == 0) marked.leading_markers.assign(item.leading_markers.begin(), item.leading_markers.end());
         marked.run_properties = SharedElement::of(piece.run_format);
-        marked.wrappers = piece.wrappers.get();
+        marked.wrappers = piece.wrappers;
         marked.revised = piece.revised;
         // A rendered page break of the original no longer says where pages break.
         marked.page_break_before = piece.page_break_before && piece.revised;

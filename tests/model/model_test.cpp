@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,17 +22,20 @@ XmlElement parse(const std::string& text) {
     return parsed ? *parsed : XmlElement();
 }
 
+// What it reads lives as long as the reader.
 struct Reader {
     RelationshipKeys keys;
     std::uint64_t counter = 0;
     bool revised = false;
+    ModelArena arena;
+    std::deque<BlockList> lists;
     ParseContext context() { return ParseContext{keys, counter, revised}; }
 
     Paragraph paragraph(const std::string& inner) {
-        return paragraph_from_xml(context(), parse("<w:p>" + inner + "</w:p>"));
+        return paragraph_from_xml(arena, context(), parse("<w:p>" + inner + "</w:p>"));
     }
     Block paragraph_block(const std::string& inner) {
-        BlockList list = body("<w:p>" + inner + "</w:p>");
+        const BlockList& list = lists.emplace_back(body("<w:p>" + inner + "</w:p>"));
         EXPECT_EQ(list.blocks.size(), 1u);
         return list.blocks.empty() ? Block() : list.blocks[0];
     }
@@ -57,7 +62,7 @@ std::string kind_letter(TokenKind kind) {
     return "?";
 }
 
-std::string marker_names(const std::vector<XmlNode>& markers) {
+std::string marker_names(std::span<const XmlNode> markers) {
     std::string out;
     for (const XmlNode& m : markers) out += "@" + m.element().name.substr(2) + " ";
     return out;
@@ -677,14 +682,14 @@ TEST(BlockList, EveryRunKeepsItsOwnFormat) {
 TEST(ParagraphContent, RunAndParagraphContentEntryPoints) {
     Reader reader;
     XmlElement r = parse("<w:r><w:rPr><w:i/></w:rPr><w:t>lo</w:t><w:tab/></w:r>");
-    ItemBuilder builder;
+    ItemBuilder builder(reader.arena);
     builder.revised = true;
     builder.previous_char = U'l';
     builder.text_continues = true;
     builder.items.emplace_back();
     builder.items.back().kind = TokenKind::Word;
     builder.items.back().text = "Hel";
-    auto wrappers = make_shared_ref<const WrapperList>();
+    const WrapperList* wrappers = no_wrappers();
     run_content_from_xml(reader.keys, r.children, wrappers, builder);
     ASSERT_EQ(builder.items.size(), 2u);
     EXPECT_EQ(builder.items[0].text, "Hello");

@@ -1,0 +1,83 @@
+#pragma once
+// The memory a document model is read into: its texts, its item and piece
+// lists and the records its pieces share (run formats, wrapper lists,
+// copied elements). Everything in it lives exactly as long as the arena and
+// never moves, so the model points into it with plain pointers, spans and
+// string views. Filled by one reading on one thread; read-only afterwards,
+// so any number of threads may then read what it holds.
+
+#include <cstddef>
+#include <cstring>
+#include <memory_resource>
+#include <new>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "xml/xml.h"
+
+namespace vantorel {
+
+class ModelArena {
+public:
+    ModelArena() : memory_(initial_block) {}
+    ModelArena(const ModelArena&) = delete;
+    ModelArena& operator=(const ModelArena&) = delete;
+    ~ModelArena() {
+        for (auto it = cleanups_.rbegin(); it != cleanups_.rend(); ++it) it->destroy(it->object);
+    }
+
+    // A T built in the arena; destroyed with it when T needs destroying.
+    template <class T, class... Args>
+    T* make(Args&&... args) {
+        void* at = memory_.allocate(sizeof(T), alignof(T));
+        T* object = ::new (at) T(std::forward<Args>(args)...);
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            try {
+                cleanups_.push_back({object, [](void* p) { static_cast<T*>(p)->~T(); }});
+            } catch (...) {
+                object->~T();
+                throw;
+            }
+        }
+        return object;
+    }
+
+    // A copy of values that need no destroying.
+    template <class T>
+        requires(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>)
+    std::span<const T> copy(std::span<const T> values) {
+        if (values.empty()) return {};
+        void* at = memory_.allocate(values.size_bytes(), alignof(T));
+        std::memcpy(at, values.data(), values.size_bytes());
+        return {static_cast<const T*>(at), values.size()};
+    }
+
+    // A copy of the text; never null, also when empty.
+    std::string_view text(std::string_view text) {
+        char* at = static_cast<char*>(memory_.allocate(text.size() + (text.empty() ? 1 : 0), 1));
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        return {at, text.size()};
+    }
+
+    // The nodes, kept by the arena; empty without storage.
+    std::span<const XmlNode> nodes(std::vector<XmlNode> nodes) {
+        if (nodes.empty()) return {};
+        return *make<std::vector<XmlNode>>(std::move(nodes));
+    }
+
+private:
+    struct Cleanup {
+        void* object;
+        void (*destroy)(void*);
+    };
+    // The first block's size; later ones grow geometrically.
+    static constexpr std::size_t initial_block = 16 * 1024;
+
+    std::pmr::monotonic_buffer_resource memory_;
+    std::vector<Cleanup> cleanups_;
+};
+
+}  // namespace vantorel
