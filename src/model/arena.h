@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory_resource>
+#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -22,7 +22,7 @@ namespace vantorel {
 
 class ModelArena {
 public:
-    ModelArena() : memory_(initial_block) {}
+    ModelArena() = default;
     ModelArena(const ModelArena&) = delete;
     ModelArena& operator=(const ModelArena&) = delete;
     ~ModelArena() {
@@ -32,7 +32,7 @@ public:
     // A T built in the arena; destroyed with it when T needs destroying.
     template <class T, class... Args>
     T* make(Args&&... args) {
-        void* at = memory_.allocate(sizeof(T), alignof(T));
+        void* at = allocate(sizeof(T), alignof(T));
         T* object = ::new (at) T(std::forward<Args>(args)...);
         if constexpr (!std::is_trivially_destructible_v<T>) {
             try {
@@ -50,14 +50,14 @@ public:
         requires(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>)
     std::span<const T> copy(std::span<const T> values) {
         if (values.empty()) return {};
-        void* at = memory_.allocate(values.size_bytes(), alignof(T));
+        void* at = allocate(values.size_bytes(), alignof(T));
         std::memcpy(at, values.data(), values.size_bytes());
         return {static_cast<const T*>(at), values.size()};
     }
 
     // A copy of the text; never null, also when empty.
     std::string_view text(std::string_view text) {
-        char* at = static_cast<char*>(memory_.allocate(text.size() + (text.empty() ? 1 : 0), 1));
+        char* at = static_cast<char*>(allocate(text.empty() ? 1 : text.size(), 1));
         if (!text.empty()) std::memcpy(at, text.data(), text.size());
         return {at, text.size()};
     }
@@ -73,10 +73,29 @@ private:
         void* object;
         void (*destroy)(void*);
     };
-    // The first block's size; later ones grow geometrically.
-    static constexpr std::size_t initial_block = 16 * 1024;
+    // Blocks of one size (larger requests get one of their own), not the
+    // geometric growth of std::pmr::monotonic_buffer_resource: with two
+    // models read on two threads, its blocks of many megabytes left the
+    // large pair's peak memory 12 to 50 MB higher (from 86 MB), and never
+    // lower, than blocks of this size do.
+    static constexpr std::size_t block_size = 64 * 1024;
 
-    std::pmr::monotonic_buffer_resource memory_;
+    // Room for `bytes` bytes aligned to `alignment` (a power of two, at most
+    // that of std::max_align_t).
+    void* allocate(std::size_t bytes, std::size_t alignment) {
+        std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+        if (blocks_.empty() || at + bytes > block_size) {
+            if (bytes > block_size / 4) return large_.emplace_back(new std::byte[bytes]).get();
+            blocks_.emplace_back(new std::byte[block_size]);
+            at = 0;
+        }
+        used_ = at + bytes;
+        return blocks_.back().get() + at;
+    }
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;  // the last one is being filled
+    std::vector<std::unique_ptr<std::byte[]>> large_;   // one request each
+    std::size_t used_ = 0;  // bytes used of the last block
     std::vector<Cleanup> cleanups_;
 };
 

@@ -89,7 +89,7 @@ std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
 void show_open_item(ItemBuilder& builder) {
     ContentItem& item = builder.items.back();
     item.pieces = builder.open_pieces;
-    if (item.text) item.text = std::string_view(builder.open_text);
+    if (item.has_text()) item.text = std::string_view(builder.open_text.c_str(), builder.open_text.size());
 }
 
 // Moves the last item's text and pieces into the arena. A text equal to its
@@ -99,7 +99,7 @@ void close_last_item(ItemBuilder& builder) {
     builder.last_open = false;
     ContentItem& item = builder.items.back();
     item.pieces = builder.arena.copy(std::span<const RunPiece>(builder.open_pieces));
-    if (!item.text) return;
+    if (!item.has_text()) return;
     const std::string_view text = builder.open_text;
     if (item.pieces.size() == 1 && item.pieces[0].source.kind == PieceSourceKind::Text &&
         item.pieces[0].source.text == text)
@@ -112,7 +112,7 @@ ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
     close_last_item(builder);
     ContentItem& item = builder.items.emplace_back();
     item.kind = kind;
-    if (has_text) item.text.emplace();
+    if (has_text) item.text = std::string_view("", 0);
     builder.open_text.clear();
     builder.open_pieces.clear();
     builder.last_open = true;
@@ -124,7 +124,7 @@ ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
 void reopen_last_item(ItemBuilder& builder) {
     if (builder.last_open) return;
     const ContentItem& item = builder.items.back();
-    builder.open_text.assign(item.text ? *item.text : std::string_view());
+    builder.open_text.assign(item.text);
     builder.open_pieces.assign(item.pieces.begin(), item.pieces.end());
     builder.last_open = true;
 }
@@ -135,10 +135,10 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
     std::size_t size = 0;
-    for (const ContentItem& item : paragraph.content) size += item.text ? item.text->size() : kObjectReplacement.size();
+    for (const ContentItem& item : paragraph.content) size += item.has_text() ? item.text.size() : kObjectReplacement.size();
     block.text.reserve(size);
     for (const ContentItem& item : paragraph.content) {
-        if (item.text) block.text += *item.text;
+        if (item.has_text()) block.text += item.text;
         else block.text += kObjectReplacement;
         if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
     }
@@ -598,8 +598,8 @@ std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
     std::vector<std::uint64_t> ids;
     ids.reserve(items.size() / 2 + 1);
     for (const ContentItem& item : items) {
-        if (item.kind == TokenKind::Word && item.text) ids.push_back(hash_text(*item.text));
-        else if (item.kind == TokenKind::Object && !item.text && item.object_hash) ids.push_back(*item.object_hash);
+        if (item.kind == TokenKind::Word && item.has_text()) ids.push_back(hash_text(item.text));
+        else if (item.kind == TokenKind::Object && !item.has_text()) ids.push_back(item.object_hash);
     }
     return ids;
 }

@@ -83,25 +83,31 @@ struct PieceSource {
     PieceSourceKind kind = PieceSourceKind::Text;
 };
 
-// The part of a content item that came from one run or one element.
+// The part of a content item that came from one run or one element. The
+// flags sit in the source's tail padding (48 bytes, not 56): a document has
+// hundreds of thousands of pieces.
 struct RunPiece {
-    PieceSource source;
+    [[no_unique_address]] PieceSource source;
     bool revised = false;
     bool page_break_before = false;  // a w:lastRenderedPageBreak stood before it in its run
     const RunFormat* run_format = nullptr;  // never null once read
     const WrapperList* wrappers = nullptr;  // never null once read; empty for content directly in the paragraph
 };
 
-// One entry of a paragraph's flat content.
+// One entry of a paragraph's flat content, 64 bytes: a document has
+// hundreds of thousands of them.
 struct ContentItem {
     std::span<const RunPiece> pieces;  // one or more, in document order
     std::span<const XmlNode> leading_markers;
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
-    // Absent for breaks, references and other objects.
-    std::optional<std::string_view> text;
-    std::optional<std::uint64_t> object_hash;  // present exactly when text is absent
+    // Absent, a null view, for breaks, references and other objects; a
+    // present text is never null, even when empty.
+    std::string_view text;
+    std::uint64_t object_hash = 0;  // meaningful exactly when the text is absent
     TokenKind kind = TokenKind::Word;
+
+    bool has_text() const { return text.data() != nullptr; }
 };
 
 // One w:p.

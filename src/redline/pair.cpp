@@ -15,8 +15,8 @@
 namespace vantorel {
 
 bool content_items_equal(const ContentItem& original, const ContentItem& revised) {
-    if (original.text && revised.text) return *original.text == *revised.text;
-    if (original.text || revised.text) return false;
+    if (original.has_text() && revised.has_text()) return original.text == revised.text;
+    if (original.has_text() || revised.has_text()) return false;
     return original.object_hash == revised.object_hash;
 }
 

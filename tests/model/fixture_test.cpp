@@ -24,7 +24,7 @@ std::string item_texts(const Paragraph& p) {
     std::string out;
     for (const ContentItem& item : p.content) {
         out += '[';
-        out += item.text ? *item.text : std::string("#");
+        out += item.has_text() ? item.text : std::string_view("#");
         out += ']';
     }
     return out;
