@@ -272,6 +272,25 @@ bool only_comment_references(const std::vector<std::size_t>& items, std::span<co
     return true;
 }
 
+// The w:p of the revised paragraph holding the written content: its
+// attributes, its properties, the content, the original's carried comment
+// ranges and its own trailing markers.
+XmlElement revised_paragraph(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised,
+                             std::optional<XmlElement> properties, std::span<const MarkedPiece> pieces) {
+    XmlElement paragraph("w:p");
+    paragraph.attributes = revised.attributes;
+    std::vector<XmlNode> content = write_inline_content(writer, pieces, 0);
+    paragraph.children.reserve(1 + content.size() + revised.trailing_markers.size());
+    if (properties) paragraph.children.emplace_back(std::move(*properties));
+    for (XmlNode& node : content) paragraph.children.push_back(std::move(node));
+    if (!writer.comment_ids.empty()) {
+        for (XmlNode& node : comment_range_markers(writer, original.trailing_markers))
+            paragraph.children.push_back(std::move(node));
+    }
+    for (const XmlNode& node : revised.trailing_markers) paragraph.children.push_back(node);
+    return paragraph;
+}
+
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
     const std::span<const ContentItem> o = original.content;
     const std::span<const ContentItem> r = revised.content;
@@ -299,8 +318,6 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
         }
     }
 
-    XmlElement paragraph("w:p");
-    paragraph.attributes = revised.attributes;
     std::optional<XmlElement> properties = revised.properties;
     // Equal properties have equal keys: the keys are only made for differing ones.
     if (writer.options.track_formatting && original.properties != revised.properties &&
@@ -311,16 +328,7 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
         remove_children_named(properties->children, "w:pPrChange");
         properties->children.emplace_back(std::move(change));
     }
-    std::vector<XmlNode> content = write_inline_content(writer, pieces, 0);
-    paragraph.children.reserve(1 + content.size() + revised.trailing_markers.size());
-    if (properties) paragraph.children.emplace_back(std::move(*properties));
-    for (XmlNode& node : content) paragraph.children.push_back(std::move(node));
-    if (!writer.comment_ids.empty()) {
-        for (XmlNode& node : comment_range_markers(writer, original.trailing_markers))
-            paragraph.children.push_back(std::move(node));
-    }
-    for (const XmlNode& node : revised.trailing_markers) paragraph.children.push_back(node);
-    return paragraph;
+    return revised_paragraph(writer, original, revised, std::move(properties), pieces);
 }
 
 void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
@@ -406,7 +414,44 @@ XmlNode revised_unchanged(RedlineWriter& writer, const Block& revised) {
     return *revised.as_other();
 }
 
+bool is_comment_range(const XmlNode& node) {
+    const XmlElement* element = node.as_element();
+    return element && (element->name == "w:commentRangeStart" || element->name == "w:commentRangeEnd");
+}
+
 }  // namespace
+
+bool is_plain_pair(const CompareOptions& options, const Block& original, const Block& revised) {
+    const Paragraph* o = original.as_paragraph();
+    const Paragraph* r = revised.as_paragraph();
+    if (!o || !r || o->content.size() != r->content.size()) return false;
+    if (options.track_formatting && o->properties != r->properties) return false;
+    if (std::ranges::any_of(o->trailing_markers, is_comment_range)) return false;
+    for (std::size_t i = 0; i < o->content.size(); ++i) {
+        const ContentItem& x = o->content[i];
+        const ContentItem& y = r->content[i];
+        if (x.pieces.size() != 1 || y.pieces.size() != 1 || !x.leading_markers.empty()) return false;
+        const RunPiece& xp = x.pieces.front();
+        const RunPiece& yp = y.pieces.front();
+        if (xp.source.kind != PieceSourceKind::Text || yp.source.kind != PieceSourceKind::Text) return false;
+        if (xp.source.text.empty() || yp.source.text.empty()) return false;
+        if (!content_items_equal(x, y) || xp.run_format->key != yp.run_format->key) return false;
+    }
+    return true;
+}
+
+UnchangedParagraphWriter::UnchangedParagraphWriter(const CompareOptions& options)
+    : writer_(new_redline_writer(options, importer_, 0)) {}
+
+// The pieces are those the paired writer makes for equal items of one text
+// piece each in the same formatting (equal_pair_pieces); the original adds
+// nothing to a plain pair.
+XmlElement UnchangedParagraphWriter::write(const Paragraph& revised) {
+    std::vector<MarkedPiece> pieces;
+    pieces.reserve(revised.content.size());
+    for (const ContentItem& item : revised.content) append_item_pieces(item, RevisionState::Unchanged, true, pieces);
+    return revised_paragraph(writer_, Paragraph{}, revised, revised.properties, pieces);
+}
 
 XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised) {
     const Paragraph* op = original.as_paragraph();
