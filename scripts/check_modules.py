@@ -99,6 +99,27 @@ def layers_of(modules):
     return [sorted(layers[d]) for d in sorted(layers)], None
 
 
+def check_readme(layers, readme):
+    """The README's module map names every module once, at its layer."""
+    if not readme.exists():
+        return []
+    listed = {}
+    for number, name in re.findall(r'^(\d+)\. `(\w+)`:', readme.read_text(), re.M):
+        if name in listed:
+            return [f'README.md lists module {name} twice']
+        listed[name] = int(number)
+    problems = []
+    for depth, names in enumerate(layers):
+        for name in names:
+            if name not in listed:
+                problems.append(f'README.md: the module map lacks {name} (layer {depth})')
+            elif listed[name] != depth:
+                problems.append(f'README.md: the module map puts {name} at layer {listed[name]}, not {depth}')
+    known = {name for names in layers for name in names}
+    problems += [f'README.md: the module map lists {name}, which is no module' for name in listed if name not in known]
+    return problems
+
+
 def main():
     src = ROOT / 'src'
     tests = ROOT / 'tests'
@@ -116,6 +137,8 @@ def main():
     layers, cycle = layers_of(modules)
     if cycle:
         problems.append('dependency cycle: ' + ' -> '.join(cycle))
+    else:
+        problems += check_readme(layers, src.parent / 'README.md')
     for problem in problems:
         print(problem)
     if problems:

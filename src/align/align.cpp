@@ -17,13 +17,14 @@ bool is_other(const Block& block) { return std::holds_alternative<XmlElement>(bl
 
 // Blocks of fewer than three words and objects never anchor; Other blocks
 // anchor on their element hash.
-std::vector<AnchorKey> block_anchor_keys(std::span<const Block> blocks, std::uint8_t unique_tag) {
+std::vector<AnchorKey> block_anchor_keys(std::span<const Block> blocks, AnchorTag unique_tag) {
     std::vector<AnchorKey> keys;
     keys.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Block& block = blocks[i];
         if (is_other(block) || block.word_count >= 3) {
-            keys.push_back({block.text_hash ^ (block_kind_code(block) * kind_multiplier), 0});
+            const auto kind = static_cast<std::uint64_t>(block_kind(block));
+            keys.push_back({block.text_hash ^ (kind * kind_multiplier), AnchorTag::Shared});
         } else {
             keys.push_back({static_cast<std::uint64_t>(i), unique_tag});
         }
@@ -31,12 +32,12 @@ std::vector<AnchorKey> block_anchor_keys(std::span<const Block> blocks, std::uin
     return keys;
 }
 
-std::vector<AnchorKey> row_anchor_keys(std::span<const Row> rows, std::uint8_t unique_tag) {
+std::vector<AnchorKey> row_anchor_keys(std::span<const Row> rows, AnchorTag unique_tag) {
     std::vector<AnchorKey> keys;
     keys.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].word_count >= 3) {
-            keys.push_back({hash_text(rows[i].text), 0});
+            keys.push_back({hash_text(rows[i].text), AnchorTag::Shared});
         } else {
             keys.push_back({static_cast<std::uint64_t>(i), unique_tag});
         }
@@ -71,7 +72,7 @@ void apply_last_paragraph_rule(std::span<const Block> original, std::span<const 
 }
 
 template <class T>
-AlignMemoKey memo_key(std::uint8_t aligner, std::span<const T> original, std::span<const T> revised) {
+AlignMemoKey memo_key(Aligner aligner, std::span<const T> original, std::span<const T> revised) {
     return {aligner, original.data(), original.size(), revised.data(), revised.size()};
 }
 
@@ -198,21 +199,22 @@ void run_work(AlignmentMemo* memo, std::vector<Work>& stack, UnpairedBlocks& unp
 
 }  // namespace
 
-std::uint8_t block_kind_code(const Block& block) {
-    if (block.as_paragraph()) return 0;
-    if (block.as_table()) return 1;
-    if (const Container* container = block.as_container()) return container->content_control ? 2 : 3;
-    return 4;
+BlockKind block_kind(const Block& block) {
+    if (block.as_paragraph()) return BlockKind::Paragraph;
+    if (block.as_table()) return BlockKind::Table;
+    if (const Container* container = block.as_container())
+        return container->content_control ? BlockKind::ContentControl : BlockKind::CustomXml;
+    return BlockKind::Other;
 }
 
 double block_similarity(const Block& original, const Block& revised) {
     if (is_other(original) || is_other(revised)) return 0.0;
-    if (block_kind_code(original) != block_kind_code(revised)) return 0.0;
+    if (block_kind(original) != block_kind(revised)) return 0.0;
     return dice_similarity(original.token_ids, revised.token_ids);
 }
 
 bool block_gap_test(const Block& original, const Block& revised) {
-    return !is_other(original) && !is_other(revised) && block_kind_code(original) == block_kind_code(revised);
+    return !is_other(original) && !is_other(revised) && block_kind(original) == block_kind(revised);
 }
 
 double row_similarity(const Row& original, const Row& revised) {
@@ -230,7 +232,7 @@ std::size_t AlignMemoKeyHash::operator()(const AlignMemoKey& key) const {
     auto add = [&](std::uint64_t value) {
         for (int shift = 0; shift < 64; shift += 8) hash.update_byte(static_cast<std::uint8_t>(value >> shift));
     };
-    hash.update_byte(key.aligner);
+    hash.update_byte(static_cast<std::uint8_t>(key.aligner));
     add(reinterpret_cast<std::uintptr_t>(key.original));
     add(key.original_size);
     add(reinterpret_cast<std::uintptr_t>(key.revised));
@@ -240,10 +242,10 @@ std::size_t AlignMemoKeyHash::operator()(const AlignMemoKey& key) const {
 
 std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Block> original,
                                          std::span<const Block> revised) {
-    const AlignMemoKey key = memo_key<Block>(0, original, revised);
+    const AlignMemoKey key = memo_key<Block>(Aligner::BlockLists, original, revised);
     if (auto found = memo.find(key); found != memo.end()) return found->second;
-    const std::vector<AnchorKey> original_keys = block_anchor_keys(original, 1);
-    const std::vector<AnchorKey> revised_keys = block_anchor_keys(revised, 2);
+    const std::vector<AnchorKey> original_keys = block_anchor_keys(original, AnchorTag::OriginalOnly);
+    const std::vector<AnchorKey> revised_keys = block_anchor_keys(revised, AnchorTag::RevisedOnly);
     std::vector<AlignStep> steps;
     align_anchored(original, revised, original_keys, revised_keys, block_list_config, block_similarity,
                    block_gap_test, steps);
@@ -254,10 +256,10 @@ std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Bl
 
 std::vector<AlignStep> align_item_lists(AlignmentMemo& memo, std::span<const Row> original,
                                         std::span<const Row> revised) {
-    const AlignMemoKey key = memo_key<Row>(1, original, revised);
+    const AlignMemoKey key = memo_key<Row>(Aligner::RowLists, original, revised);
     if (auto found = memo.find(key); found != memo.end()) return found->second;
-    const std::vector<AnchorKey> original_keys = row_anchor_keys(original, 1);
-    const std::vector<AnchorKey> revised_keys = row_anchor_keys(revised, 2);
+    const std::vector<AnchorKey> original_keys = row_anchor_keys(original, AnchorTag::OriginalOnly);
+    const std::vector<AnchorKey> revised_keys = row_anchor_keys(revised, AnchorTag::RevisedOnly);
     std::vector<AlignStep> steps;
     align_anchored(
         original, revised, original_keys, revised_keys, row_list_config, row_similarity,

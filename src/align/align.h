@@ -19,18 +19,24 @@ namespace vantorel {
 inline constexpr AlignConfig block_list_config{0.4, true};
 inline constexpr AlignConfig row_list_config{0.3, true};
 
-// Paragraph 0, Table 1, content control 2, custom XML 3, Other 4.
-std::uint8_t block_kind_code(const Block& block);
+// The kinds of block that alignment tells apart; a container is a content
+// control or custom XML. The value is mixed into a block's anchor key.
+enum class BlockKind : std::uint8_t { Paragraph, Table, ContentControl, CustomXml, Other };
+
+BlockKind block_kind(const Block& block);
 // 0.0 for Other blocks or different kinds, else the Dice similarity of the ids.
 double block_similarity(const Block& original, const Block& revised);
 // Two leftover blocks may pair by position: same kind, neither is Other.
 bool block_gap_test(const Block& original, const Block& revised);
 double row_similarity(const Row& original, const Row& revised);
 
-// Which aligner (0 block lists, 1 row lists) and the identity of both lists
-// (where each starts in memory and its length).
+// The two aligners whose results the memo keeps.
+enum class Aligner : std::uint8_t { BlockLists, RowLists };
+
+// Which aligner and the identity of both lists (where each starts in memory
+// and its length).
 struct AlignMemoKey {
-    std::uint8_t aligner = 0;
+    Aligner aligner = Aligner::BlockLists;
     const void* original = nullptr;
     std::size_t original_size = 0;
     const void* revised = nullptr;

@@ -129,12 +129,16 @@ void align_blocks(const OList& original, const RList& revised, std::size_t o_sta
         [](const auto&, const auto&) { return true; }, out);
 }
 
+// Whether an anchor key can match: shared keys match equal shared keys; a key
+// unique to one position of the original or of the revised list (its value
+// is the position) matches nothing.
+enum class AnchorTag : std::uint8_t { Shared, OriginalOnly, RevisedOnly };
+
 // Key of an item for anchoring: items whose keys are equal (value and tag)
-// may anchor each other. Tag 0 keys can match; tags 1 (original) and 2
-// (revised) mark keys unique to one position that never match.
+// may anchor each other.
 struct AnchorKey {
     std::uint64_t value = 0;
-    std::uint8_t tag = 0;
+    AnchorTag tag = AnchorTag::Shared;
 
     bool operator==(const AnchorKey&) const = default;
 };

@@ -60,6 +60,13 @@ constexpr Utf8Char utf8_next(std::string_view bytes, std::size_t pos) {
     return c.length == 0 ? Utf8Char{kReplacementCharacter, 1} : c;
 }
 
+// The length of the longest prefix of the bytes that is well-formed UTF-8;
+// the whole size when the bytes are valid.
+std::size_t valid_utf8_prefix(std::string_view bytes);
+
+// True when the whole text is well-formed UTF-8.
+inline bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
+
 // Appends the scalar value as UTF-8 (one to four bytes).
 void append_utf8(std::string& out, char32_t c);
 

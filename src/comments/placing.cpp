@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/text.h"
 #include "comments/word_comments.h"
 #include "preview/reader.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/text.h"
 #include "comments/word_comments.h"
 #include "preview/paragraphs.h"
 #include "rels/rels.h"

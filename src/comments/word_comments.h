@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/text.h"
 #include "package/package.h"
 #include "preview/model.h"
 #include "xml/xml.h"
@@ -165,10 +166,5 @@ std::optional<std::size_t> match_side_paragraph(const SideText& document, std::s
 // The text without bracketed numbers such as "[12]", white space collapsed.
 std::string paragraph_match_key(std::string_view text);
 
-// Runs of Unicode white space become single spaces; both ends trimmed.
-std::string collapse_whitespace(std::string_view text);
-
-// Unicode White_Space trimmed from both ends.
-std::string trim_whitespace(std::string_view text);
 
 }  // namespace vantorel

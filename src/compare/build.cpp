@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "base/run_beside.h"
+#include "base/utf8.h"
 #include "compare/comments.h"
 #include "compare/context.h"
 #include "compare/sections.h"
 #include "model/model.h"
-#include "package/text.h"
 #include "redline/blocks.h"
 #include "redline/runs.h"
 #include "redline/story.h"
@@ -24,21 +24,20 @@ namespace vantorel {
 
 namespace {
 
-struct NoteKind {
+struct NoteNames {
     std::string_view part;
     std::string_view element;
     std::string_view relationship_type;
     std::string_view content_type;
 };
 
-constexpr NoteKind note_kinds[2] = {
+// Indexed by NoteKind.
+constexpr NoteNames note_names[2] = {
     {"word/footnotes.xml", "w:footnote", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes",
      "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"},
     {"word/endnotes.xml", "w:endnote", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes",
      "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml"},
 };
-
-bool valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
 
 // The value of the ASCII digits at the start of the text, when there are
 // some and they fit in 64 bits.
@@ -52,17 +51,19 @@ std::optional<std::uint64_t> leading_number(std::string_view text) {
 template <class Scan>
 void scan_xml_parts(const Package& package, Scan&& scan) {
     for (const Part& part : package.parts) {
-        if (!part.name.ends_with(".xml") || !valid_utf8(part.data)) continue;
+        if (!part.name.ends_with(".xml") || !is_valid_utf8(part.data)) continue;
         scan(std::string_view(part.data));
     }
 }
 
-bool is_note_of(const XmlNode& node, std::uint8_t kind) {
+const NoteNames& names_of(NoteKind kind) { return note_names[static_cast<std::size_t>(kind)]; }
+
+bool is_note_of(const XmlNode& node, NoteKind kind) {
     const XmlElement* element = node.as_element();
-    return element && element->name == note_kinds[kind].element;
+    return element && element->name == names_of(kind).element;
 }
 
-const XmlElement* find_note(const XmlElement& root, std::uint8_t kind, std::string_view id) {
+const XmlElement* find_note(const XmlElement& root, NoteKind kind, std::string_view id) {
     for (const XmlNode& node : root.children)
         if (is_note_of(node, kind) && attr(node.element(), "w:id") == id) return &node.element();
     return nullptr;
@@ -74,7 +75,7 @@ struct NoteWork {
     std::vector<std::pair<std::string, std::string>> renumbered;
 };
 
-NoteWork note_work(const RedlineWriter& writer, std::uint8_t kind) {
+NoteWork note_work(const RedlineWriter& writer, NoteKind kind) {
     NoteWork work;
     for (const NotePair& pair : writer.note_pairs)
         if (pair.kind == kind) work.pairs.emplace_back(pair.original_id, pair.revised_id);
@@ -97,8 +98,8 @@ void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
     out.insert(out.end(), nodes.begin(), nodes.end());
 }
 
-Status redline_notes(RedlineContext& context, Package& redline, const RedlineWriter& body_writer, std::uint8_t kind) {
-    const NoteKind& names = note_kinds[kind];
+Status redline_notes(RedlineContext& context, Package& redline, const RedlineWriter& body_writer, NoteKind kind) {
+    const NoteNames& names = names_of(kind);
     NoteWork work = note_work(body_writer, kind);
     if (work.pairs.empty() && work.inserted.empty() && work.renumbered.empty()) return {};
 
@@ -262,8 +263,8 @@ std::uint64_t starting_drawing_id(const Package& package) {
     return found ? largest + 1 : 1;
 }
 
-std::uint64_t max_note_id(const Package& package, std::uint8_t kind) {
-    Result<XmlElement> root = read_xml_part(package, note_kinds[kind].part);
+std::uint64_t max_note_id(const Package& package, NoteKind kind) {
+    Result<XmlElement> root = read_xml_part(package, names_of(kind).part);
     if (!root) return 0;
     std::uint64_t largest = 0;
     for (const XmlNode& node : root->children) {
@@ -275,7 +276,7 @@ std::uint64_t max_note_id(const Package& package, std::uint8_t kind) {
     return largest;
 }
 
-void put_note(std::vector<XmlNode>& children, std::uint8_t kind, std::string_view id, std::vector<XmlNode> nodes) {
+void put_note(std::vector<XmlNode>& children, NoteKind kind, std::string_view id, std::vector<XmlNode> nodes) {
     for (XmlNode& node : children)
         if (is_note_of(node, kind) && attr(node.element(), "w:id") == id) {
             node.element().children = std::move(nodes);
@@ -283,7 +284,7 @@ void put_note(std::vector<XmlNode>& children, std::uint8_t kind, std::string_vie
         }
 }
 
-void drop_ordinary_notes(std::vector<XmlNode>& children, std::uint8_t kind) {
+void drop_ordinary_notes(std::vector<XmlNode>& children, NoteKind kind) {
     std::erase_if(children, [&](const XmlNode& node) {
         return node.is_text() || (is_note_of(node, kind) && !attr(node.element(), "w:type"));
     });
@@ -344,7 +345,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
                            context.revised_info.relationships);
     importer.next_drawing_id = context.next_drawing_id;
 
-    const std::pair<std::uint64_t, std::uint64_t> note_numbers{max_note_id(revised, 0) + 1, max_note_id(revised, 1) + 1};
+    const std::pair<std::uint64_t, std::uint64_t> note_numbers{max_note_id(revised, NoteKind::Footnote) + 1,
+                                                                 max_note_id(revised, NoteKind::Endnote) + 1};
     CommentIdMap comment_ids = merge_comments ? match_word_comments(original, revised, context.revised_info.main.name) : CommentIdMap{};
 
     RedlineWriter writer =
@@ -380,7 +382,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     }
     write_xml_part(redline.package, context.revised_info.main.name, document);
 
-    for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{1}})
+    for (NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote})
         if (Status status = redline_notes(context, redline.package, writer, kind); !status)
             return fail(std::move(status.error()));
 

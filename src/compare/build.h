@@ -34,15 +34,15 @@ std::uint64_t starting_revision_id(const Package& package);
 // 1 + the largest "wp:docPr" id in the package's XML parts, 1 when none.
 std::uint64_t starting_drawing_id(const Package& package);
 
-// The largest numeric "w:id" of the package's footnotes (kind 0) or endnotes
-// (kind 1); 0 when the part is missing, unreadable or has none.
-std::uint64_t max_note_id(const Package& package, std::uint8_t kind);
+// The largest numeric "w:id" of the package's footnotes or endnotes; 0 when
+// the part is missing, unreadable or has none.
+std::uint64_t max_note_id(const Package& package, NoteKind kind);
 
 // Gives the first note of this kind whose "w:id" equals the id the nodes as
 // its children; does nothing when there is none.
-void put_note(std::vector<XmlNode>& children, std::uint8_t kind, std::string_view id, std::vector<XmlNode> nodes);
+void put_note(std::vector<XmlNode>& children, NoteKind kind, std::string_view id, std::vector<XmlNode> nodes);
 
 // Removes every text node and every note of this kind without "w:type".
-void drop_ordinary_notes(std::vector<XmlNode>& children, std::uint8_t kind);
+void drop_ordinary_notes(std::vector<XmlNode>& children, NoteKind kind);
 
 }  // namespace vantorel

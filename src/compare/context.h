@@ -35,7 +35,7 @@ struct RedlineContext {
     PackageInfo revised_info;
 };
 
-// Markup Compatibility namespace (ECMA-376 Part 3).
+// The ECMA-376 Markup Compatibility namespace (markup-compatibility/2006).
 inline constexpr std::string_view markup_compatibility_namespace =
     "http://schemas.openxmlformats.org/markup-compatibility/2006";
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "base/utf8.h"
 #include "line_layout/line_layout.h"
 
 namespace vantorel {
@@ -300,7 +301,7 @@ std::string dominant_font(const PreviewParagraph& paragraph) {
 
 bool short_text_fits(std::string_view text, float size, float space) {
     std::size_t characters = 0;
-    for (std::size_t pos = 0; pos < text.size(); pos += decode_utf8(text, pos).second) ++characters;
+    for (std::size_t pos = 0; pos < text.size(); pos += utf8_next(text, pos).length) ++characters;
     if (characters < 1 || characters > 12) return false;
     return space >= size * static_cast<float>(characters) * 0.5f;
 }

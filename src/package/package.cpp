@@ -14,6 +14,7 @@
 
 #include "base/file.h"
 #include "base/siphash.h"
+#include "base/utf8.h"
 #include "package/text.h"
 #include "package/zip.h"
 
@@ -31,7 +32,7 @@ constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"U
 bool is_folder_entry(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 std::string part_name_of(const std::string& raw) {
-    if (valid_utf8_prefix(raw) == raw.size()) return raw;
+    if (is_valid_utf8(raw)) return raw;
     return cp437_to_utf8(raw);
 }
 
@@ -55,7 +56,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 std::optional<XmlElement> parse_if_present(std::optional<std::string_view> bytes) {
-    if (!bytes || valid_utf8_prefix(*bytes) != bytes->size()) return std::nullopt;
+    if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
     Result<XmlElement> root = parse_xml(*bytes);
     if (!root) return std::nullopt;
     return std::move(*root);

@@ -23,24 +23,6 @@ constexpr std::array<char16_t, 128> kCp437High = {
 
 }  // namespace
 
-std::size_t valid_utf8_prefix(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        // Stretches of ASCII, the bulk of any XML part, are checked eight bytes at a time.
-        while (bytes.size() - i >= 8) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes.data() + i, 8);
-            if (block & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i == bytes.size()) break;
-        const std::size_t length = utf8_char_at(bytes, i).length;
-        if (length == 0) return i;
-        i += length;
-    }
-    return i;
-}
-
 std::string cp437_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);

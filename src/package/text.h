@@ -9,11 +9,6 @@
 
 namespace vantorel {
 
-// The length of the longest prefix of the bytes that is well-formed UTF-8
-// (no overlong forms, no surrogates, nothing past U+10FFFF); the whole size
-// when the bytes are valid.
-std::size_t valid_utf8_prefix(std::string_view bytes);
-
 // The bytes read as code page 437 (the IBM PC character set), in UTF-8;
 // bytes below 0x80 stay ASCII.
 std::string cp437_to_utf8(std::string_view bytes);

@@ -24,12 +24,12 @@ constexpr AlignConfig k_slide_alignment{0.3, true};
 constexpr std::size_t k_similar_move_limit = 250'000;
 constexpr double k_similar_move_threshold = 0.8;
 
-std::vector<AnchorKey> slide_keys(const std::vector<Slide>& slides, std::uint8_t tag) {
+std::vector<AnchorKey> slide_keys(const std::vector<Slide>& slides, AnchorTag tag) {
     std::vector<AnchorKey> keys;
     keys.reserve(slides.size());
     for (std::size_t i = 0; i < slides.size(); ++i) {
         if (slides[i].token_count >= 3)
-            keys.push_back({slides[i].text_hash, 0});
+            keys.push_back({slides[i].text_hash, AnchorTag::Shared});
         else
             keys.push_back({i, tag});
     }
@@ -100,8 +100,8 @@ std::vector<std::pair<std::size_t, std::size_t>> find_moves(const std::vector<Sl
 
 PreviewDocument compare_slides(const std::vector<Slide>& original, const std::vector<Slide>& revised,
                                bool track_formatting) {
-    const std::vector<AnchorKey> original_keys = slide_keys(original, 1);
-    const std::vector<AnchorKey> revised_keys = slide_keys(revised, 2);
+    const std::vector<AnchorKey> original_keys = slide_keys(original, AnchorTag::OriginalOnly);
+    const std::vector<AnchorKey> revised_keys = slide_keys(revised, AnchorTag::RevisedOnly);
     std::vector<AlignStep> steps;
     align_anchored(
         original, revised, original_keys, revised_keys, k_slide_alignment,

@@ -20,12 +20,12 @@ struct Hunk {
     std::vector<std::size_t> revised;
 };
 
-std::vector<AnchorKey> paragraph_keys(const std::vector<SlideParagraph>& paragraphs, std::uint8_t tag) {
+std::vector<AnchorKey> paragraph_keys(const std::vector<SlideParagraph>& paragraphs, AnchorTag tag) {
     std::vector<AnchorKey> keys;
     keys.reserve(paragraphs.size());
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (paragraphs[i].token_count >= 3)
-            keys.push_back({paragraphs[i].text_hash, 0});
+            keys.push_back({paragraphs[i].text_hash, AnchorTag::Shared});
         else
             keys.push_back({i, tag});
     }
@@ -108,8 +108,8 @@ PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagr
 
 void compare_paragraphs(bool track_formatting, const std::vector<SlideParagraph>& original,
                         const std::vector<SlideParagraph>& revised, std::vector<PreviewBlock>& out) {
-    const std::vector<AnchorKey> original_keys = paragraph_keys(original, 1);
-    const std::vector<AnchorKey> revised_keys = paragraph_keys(revised, 2);
+    const std::vector<AnchorKey> original_keys = paragraph_keys(original, AnchorTag::OriginalOnly);
+    const std::vector<AnchorKey> revised_keys = paragraph_keys(revised, AnchorTag::RevisedOnly);
     std::vector<AlignStep> steps;
     align_anchored(
         original, revised, original_keys, revised_keys, k_paragraph_alignment,

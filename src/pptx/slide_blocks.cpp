@@ -160,21 +160,24 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
         std::vector<const PreviewParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
         for (const PreviewParagraph* paragraph : paragraphs) {
+            // A paragraph whose properties changed (its level or bullet) is a
+            // formatting change, as the list of changes shows it.
+            if (paragraph->properties_changed) {
+                std::string text;
+                for (const PreviewRun& run : paragraph->runs) text += run.text;
+                record_change(summary, {.text = std::move(text), .kind = ChangeKind::Formatting});
+            }
             for (const PreviewRun& run : paragraph->runs) {
                 switch (run.mark) {
                     case RevisionMark::None:
-                        if (run.formatting_changed) {
-                            ++summary.formatting_changes;
-                            summary.changes.push_back({.text = run.text, .kind = ChangeKind::Formatting});
-                        }
+                        if (run.formatting_changed)
+                            record_change(summary, {.text = run.text, .kind = ChangeKind::Formatting});
                         break;
                     case RevisionMark::Inserted:
-                        ++summary.insertions;
-                        summary.changes.push_back({.text = run.text, .kind = ChangeKind::Insertion});
+                        record_change(summary, {.text = run.text, .kind = ChangeKind::Insertion});
                         break;
                     case RevisionMark::Deleted:
-                        ++summary.deletions;
-                        summary.changes.push_back({.text = run.text, .kind = ChangeKind::Deletion});
+                        record_change(summary, {.text = run.text, .kind = ChangeKind::Deletion});
                         break;
                     case RevisionMark::MovedFrom:
                         break;
@@ -186,9 +189,7 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
             }
         }
         if (!moved.empty()) {
-            ++summary.moves;
-            summary.changes.push_back(
-                {.text = truncate_chars(collapse_white_space(moved), 200), .kind = ChangeKind::Move});
+            record_change(summary, {.text = truncate_chars(collapse_white_space(moved), 200), .kind = ChangeKind::Move});
         }
     }
     return summary;

@@ -58,12 +58,12 @@ void emit_whole_shape(const SlideShape& shape, RevisionMark mark, std::vector<Pr
     }
 }
 
-std::vector<AnchorKey> row_keys(const std::vector<SlideTableRow>& rows, std::uint8_t tag) {
+std::vector<AnchorKey> row_keys(const std::vector<SlideTableRow>& rows, AnchorTag tag) {
     std::vector<AnchorKey> keys;
     keys.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].token_count >= 3)
-            keys.push_back({hash_text(rows[i].text), 0});
+            keys.push_back({hash_text(rows[i].text), AnchorTag::Shared});
         else
             keys.push_back({i, tag});
     }
@@ -160,8 +160,8 @@ void compare_slide_pair(const Slide& original, const Slide& revised, const std::
 
 std::vector<PreviewRow> compare_table_rows(const std::vector<SlideTableRow>& original,
                                            const std::vector<SlideTableRow>& revised, bool track_formatting) {
-    const std::vector<AnchorKey> original_keys = row_keys(original, 1);
-    const std::vector<AnchorKey> revised_keys = row_keys(revised, 2);
+    const std::vector<AnchorKey> original_keys = row_keys(original, AnchorTag::OriginalOnly);
+    const std::vector<AnchorKey> revised_keys = row_keys(revised, AnchorTag::RevisedOnly);
     std::vector<AlignStep> steps;
     align_anchored(
         original, revised, original_keys, revised_keys, k_row_alignment,

@@ -174,6 +174,151 @@ std::vector<StorySource> stories_from_refs(std::string_view main_part_name, cons
     return stories;
 }
 
+// The style sheet and list numbering every story of the document reads with.
+struct DocumentStyles {
+    std::shared_ptr<const StyleSheet> sheet;
+    std::shared_ptr<const Numbering> numbering;
+};
+
+StoryContext story_context(const StorySource& source, const DocumentStyles& styles) {
+    StoryContext context = new_story_context();
+    context.part = std::make_shared<const std::string>(source.part);
+    context.style_sheet = styles.sheet;
+    context.numbering = styles.numbering;
+    return context;
+}
+
+// The body story with what only the body yields: its sections, and which of
+// its blocks are paragraphs met directly among the body's children (only
+// those can end a section).
+struct BodyReading {
+    Story story;
+    std::vector<SectionLayout> sections;
+    std::vector<std::size_t> direct_paragraphs;  // indices into the story's blocks, ascending
+    bool final_section = false;                  // the body ends with a w:sectPr of its own
+};
+
+// Takes the main part's tree, so that it is freed as soon as the body is read.
+Result<BodyReading> read_body(const StorySource& source, XmlElement document_root, const DocumentStyles& styles) {
+    const XmlElement* body = child(document_root, "w:body");
+    if (!body) return fail("no w:body");
+    BodyReading reading{Story{source.name, source.kind, {}}, collect_section_layouts(body->children), {},
+                        has_child(*body, "w:sectPr")};
+    read_blocks(story_context(source, styles), body->children, reading.story.blocks, &reading.direct_paragraphs);
+    return reading;
+}
+
+// A header, footer or notes story; none when its part is missing or
+// unreadable, and for a notes part without notes. Separator notes (those
+// with a w:type) are left out.
+std::optional<Story> read_other_story(const Package& package, const StorySource& source,
+                                      const DocumentStyles& styles) {
+    Result<XmlElement> root = read_xml_part(package, source.part);
+    if (!root) return std::nullopt;
+    const StoryContext context = story_context(source, styles);
+    Story story{source.name, source.kind, {}};
+    if (source.container == StoryContainer::Root) {
+        read_story_blocks(context, root->children, story.blocks);
+        return story;
+    }
+    const std::string_view note = source.container == StoryContainer::FootnoteList ? "w:footnote" : "w:endnote";
+    for (const XmlNode& node : root->children) {
+        const XmlElement* element = node.as_element();
+        if (!element || element->name != note || attr(*element, "w:type")) continue;
+        StoryContext note_context = context;
+        if (auto id = attr(*element, "w:id")) note_context.note_id = std::string(*id);
+        read_story_blocks(note_context, element->children, story.blocks);
+    }
+    if (story.blocks.empty()) return std::nullopt;
+    return story;
+}
+
+// Lists the story at `story_index` among the headers or footers of each
+// section that references it.
+void attach_header_footer(std::vector<SectionLayout>& sections, const std::vector<StoryReference>& references,
+                          std::size_t story_index) {
+    for (const StoryReference& reference : references) {
+        if (reference.section >= sections.size()) continue;
+        auto& list = reference.is_header ? sections[reference.section].headers : sections[reference.section].footers;
+        list.emplace_back(reference_type(reference.type), story_index);
+    }
+}
+
+// The distinct run font families of the stories, in order of first use.
+std::vector<std::string> used_fonts(const std::vector<Story>& stories) {
+    std::vector<std::string> fonts;
+    auto add_font = [&](const std::string& font) {
+        if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
+    };
+    std::vector<const PreviewParagraph*> paragraphs;
+    for (const Story& story : stories) {
+        paragraphs.clear();
+        paragraph_blocks(story.blocks, paragraphs);
+        for (const PreviewParagraph* paragraph : paragraphs) {
+            for (const StyleSpan& span : paragraph->style_spans) add_font(span.style.font);
+            add_font(paragraph->mark_style.font);
+        }
+    }
+    return fonts;
+}
+
+// Where the body's sections end, counted in body paragraphs (those inside
+// tables included): the direct paragraphs that end a section, in order.
+struct SectionEnds {
+    std::vector<std::size_t> paragraphs;
+    std::size_t paragraph_count = 0;  // of the whole body
+};
+
+SectionEnds find_section_ends(const std::vector<PreviewBlock>& blocks,
+                              const std::vector<std::size_t>& direct_paragraphs) {
+    SectionEnds ends;
+    std::size_t next_direct = 0;
+    std::vector<const PreviewParagraph*> in_table;
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const PreviewBlock& block = blocks[index];
+        if (const PreviewParagraph* paragraph = block.paragraph()) {
+            while (next_direct < direct_paragraphs.size() && direct_paragraphs[next_direct] < index) ++next_direct;
+            const bool direct = next_direct < direct_paragraphs.size() && direct_paragraphs[next_direct] == index;
+            if (direct && paragraph->ends_section) ends.paragraphs.push_back(ends.paragraph_count);
+            ++ends.paragraph_count;
+        } else {
+            in_table.clear();
+            for (const PreviewRow& row : block.table()->rows)
+                for (const PreviewCell& cell : row.cells) paragraph_blocks(cell.blocks, in_table);
+            ends.paragraph_count += in_table.size();
+        }
+    }
+    return ends;
+}
+
+// Gives each section the body paragraph that ends it. The last section of
+// a body that ends with its own w:sectPr ends at the body's last paragraph;
+// a section with no paragraph left to end it has none.
+void set_last_paragraphs(std::vector<SectionLayout>& sections, const SectionEnds& ends, bool final_section) {
+    const std::size_t count = sections.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        std::optional<std::size_t> last;
+        if (final_section && index + 1 == count) {
+            if (ends.paragraph_count > 0) last = ends.paragraph_count - 1;
+        } else if (index < ends.paragraphs.size()) {
+            last = ends.paragraphs[index];
+        }
+        sections[index].last_paragraph = last;
+    }
+}
+
+// The first body paragraph of each section after the first that starts a
+// page, with how it starts it.
+SectionStarts section_starts(const std::vector<SectionLayout>& sections) {
+    SectionStarts starts;
+    for (std::size_t index = 1; index < sections.size(); ++index) {
+        if (sections[index].start == SectionStart::Continuous) continue;
+        if (auto previous = sections[index - 1].last_paragraph)
+            starts.emplace_back(*previous + 1, sections[index].start);
+    }
+    return starts;
+}
+
 }  // namespace
 
 void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<PreviewBlock>& blocks) {
@@ -228,132 +373,41 @@ Result<PreviewDocument> read_preview(const Package& package) {
     // The main part and its relationships are read once, for every step.
     Result<PackageInfo> info = read_package_info(package);
     if (!info) return std::unexpected(std::move(info.error()));
-    auto sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
-    auto numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *sheet));
+    DocumentStyles styles;
+    styles.sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
+    styles.numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *styles.sheet));
     // The main part is parsed once, for the story list and the body.
     auto document_root = read_xml_part(package, info->main.name);
     if (!document_root) return std::unexpected(std::move(document_root.error()));
     auto refs = section_story_refs_of(*document_root, *info);
     if (!refs) return std::unexpected(std::move(refs.error()));
-    std::vector<StorySource> sources = stories_from_refs(info->main.name, *refs);
+    const std::vector<StorySource> sources = stories_from_refs(info->main.name, *refs);
 
+    // The body is the first source; the sections it holds are complete
+    // before the other stories are attached to them.
+    Result<BodyReading> body = read_body(sources.front(), std::move(*document_root), styles);
+    if (!body) return std::unexpected(std::move(body.error()));
     PreviewDocument document;
-    std::vector<std::pair<StoryReference, std::size_t>> references;
-    std::optional<std::size_t> body_index;
-    std::vector<std::size_t> body_direct_paragraphs;  // indices into the body's blocks
-    bool body_final_section = false;
-
-    for (StorySource& source : sources) {
-        Result<XmlElement> root = source.kind == StoryKind::Body && !body_index ? std::move(*document_root)
-                                                                                : read_xml_part(package, source.part);
-        if (!root) continue;
-        StoryContext context = new_story_context();
-        context.part = std::make_shared<const std::string>(source.part);
-        context.style_sheet = sheet;
-        context.numbering = numbering;
-        Story story{source.name, source.kind, {}};
-
-        if (source.container == StoryContainer::Root) {
-            const XmlElement* container = &*root;
-            if (source.kind == StoryKind::Body) {
-                container = child(*root, "w:body");
-                if (!container) return fail("no w:body");
-                if (body_index) {
-                    read_story_blocks(context, container->children, story.blocks);
-                } else {
-                    document.sections = collect_section_layouts(container->children);
-                    body_final_section = has_child(*container, "w:sectPr");
-                    read_blocks(context, container->children, story.blocks, &body_direct_paragraphs);
-                }
-            } else {
-                read_story_blocks(context, container->children, story.blocks);
-            }
-        } else {
-            std::string_view note = source.container == StoryContainer::FootnoteList ? "w:footnote" : "w:endnote";
-            for (const XmlNode& node : root->children) {
-                const XmlElement* element = node.as_element();
-                if (!element || element->name != note || attr(*element, "w:type")) continue;
-                StoryContext note_context = context;
-                if (auto id = attr(*element, "w:id")) note_context.note_id = std::string(*id);
-                read_story_blocks(note_context, element->children, story.blocks);
-            }
-            if (story.blocks.empty()) continue;
-        }
-        std::size_t index = document.stories.size();
-        if (story.kind == StoryKind::Body && !body_index) body_index = index;
-        for (StoryReference& reference : source.references) references.emplace_back(std::move(reference), index);
-        document.stories.push_back(std::move(story));
-    }
-
-    for (const auto& [reference, index] : references) {
-        if (reference.section >= document.sections.size()) continue;
-        auto& list = reference.is_header ? document.sections[reference.section].headers
-                                         : document.sections[reference.section].footers;
-        list.emplace_back(reference_type(reference.type), index);
+    document.sections = std::move(body->sections);
+    document.stories.push_back(std::move(body->story));
+    for (auto source = sources.begin() + 1; source != sources.end(); ++source) {
+        std::optional<Story> story = read_other_story(package, *source, styles);
+        if (!story) continue;
+        attach_header_footer(document.sections, source->references, document.stories.size());
+        document.stories.push_back(std::move(*story));
     }
 
     ImageCache cache;
     for (Story& story : document.stories) resolve_images(story.blocks, package, cache);
+    document.fonts = used_fonts(document.stories);
 
-    std::vector<const PreviewParagraph*> paragraphs;
-    for (const Story& story : document.stories) {
-        paragraphs.clear();
-        paragraph_blocks(story.blocks, paragraphs);
-        auto add_font = [&](const std::string& font) {
-            if (std::find(document.fonts.begin(), document.fonts.end(), font) == document.fonts.end())
-                document.fonts.push_back(font);
-        };
-        for (const PreviewParagraph* paragraph : paragraphs) {
-            for (const StyleSpan& span : paragraph->style_spans) add_font(span.style.font);
-            add_font(paragraph->mark_style.font);
-        }
-    }
+    std::vector<PreviewBlock>& body_blocks = document.stories.front().blocks;
+    set_last_paragraphs(document.sections, find_section_ends(body_blocks, body->direct_paragraphs),
+                        body->final_section);
+    document.page_count = estimate_pages(section_starts(document.sections), body_blocks);
 
-    if (body_index) {
-        Story& body = document.stories[*body_index];
-        // Body paragraph order of the direct paragraphs that end a section.
-        std::vector<std::size_t> section_ends;
-        std::size_t paragraph_count = 0;
-        {
-            std::size_t next_direct = 0;
-            std::vector<const PreviewParagraph*> in_block;
-            for (std::size_t b = 0; b < body.blocks.size(); ++b) {
-                const PreviewBlock& block = body.blocks[b];
-                if (const PreviewParagraph* paragraph = block.paragraph()) {
-                    while (next_direct < body_direct_paragraphs.size() && body_direct_paragraphs[next_direct] < b)
-                        ++next_direct;
-                    bool direct = next_direct < body_direct_paragraphs.size() && body_direct_paragraphs[next_direct] == b;
-                    if (direct && paragraph->ends_section) section_ends.push_back(paragraph_count);
-                    ++paragraph_count;
-                } else {
-                    in_block.clear();
-                    for (const PreviewRow& row : block.table()->rows)
-                        for (const PreviewCell& cell : row.cells) paragraph_blocks(cell.blocks, in_block);
-                    paragraph_count += in_block.size();
-                }
-            }
-        }
-        const std::size_t n = document.sections.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            std::optional<std::size_t> last;
-            if (body_final_section && i + 1 == n) {
-                if (paragraph_count > 0) last = paragraph_count - 1;
-            } else if (i < section_ends.size()) {
-                last = section_ends[i];
-            }
-            document.sections[i].last_paragraph = last;
-        }
-        SectionStarts starts;
-        for (std::size_t k = 1; k < n; ++k) {
-            if (document.sections[k].start == SectionStart::Continuous) continue;
-            if (auto previous = document.sections[k - 1].last_paragraph)
-                starts.emplace_back(*previous + 1, document.sections[k].start);
-        }
-        document.page_count = estimate_pages(starts, body.blocks);
-    }
-
-    document.default_tab_stop = sheet->default_tab_stop;
-    document.even_and_odd_headers = sheet->even_and_odd_headers;
+    document.default_tab_stop = styles.sheet->default_tab_stop;
+    document.even_and_odd_headers = styles.sheet->even_and_odd_headers;
     return document;
 }
 

@@ -8,14 +8,13 @@
 
 #include <fmt/format.h>
 
+#include "base/content_hash.h"
 #include "base/file.h"
+#include "base/text.h"
 #include "base/time.h"
 #include "base/utf8.h"
-#include "comments/word_comments.h"
 #include "project/storage.h"
-#include "project/text.h"
 #include "project/versions.h"
-#include "review/fingerprint.h"
 
 namespace vantorel {
 

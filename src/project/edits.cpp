@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
+#include "base/text.h"
 #include "base/time.h"
-#include "comments/word_comments.h"
 #include "project/versions.h"
 
 namespace vantorel {

@@ -10,11 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
-#include "comments/word_comments.h"
+#include "base/text.h"
 #include "json/json.h"
 #include "project/documents.h"
 #include "project/storage.h"
-#include "project/text.h"
 
 namespace vantorel {
 

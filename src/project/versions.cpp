@@ -9,10 +9,9 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "comments/word_comments.h"
+#include "base/text.h"
 #include "project/documents.h"
 #include "project/storage.h"
-#include "project/text.h"
 
 namespace vantorel {
 

@@ -121,6 +121,8 @@ void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
         XmlElement new_properties = paragraph.properties ? *paragraph.properties : new_element("w:pPr");
         if (paragraph_props_key(&old_properties) != paragraph_props_key(optional_pointer(paragraph.properties))) {
             XmlElement change = new_revision_element(writer, "w:pPrChange");
+            record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),
+                                           ChangeKind::Formatting});
             push_child(change, std::move(old_properties));
             remove_children_named(new_properties.children, "w:pPrChange");
             push_child(new_properties, std::move(change));
@@ -157,6 +159,8 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
         const XmlElement* own = optional_pointer(paragraph.properties);
         if (paragraph_props_key(&new_properties) != paragraph_props_key(own)) {
             XmlElement change = new_revision_element(writer, "w:pPrChange");
+            record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),
+                                           ChangeKind::Formatting});
             push_child(change, paragraph_props_without_changes(own));
             push_child(new_properties, std::move(change));
         }

@@ -205,9 +205,11 @@ void record_note_pair(RedlineWriter& writer, const ContentItem& x, const Content
     if (x.pieces.size() != 1 || y.pieces.size() != 1) return;
     const RunPiece& xp = x.pieces.front();
     const RunPiece& yp = y.pieces.front();
-    std::uint8_t kind = 0;
-    if (is_element_piece(xp, "w:footnoteReference") && is_element_piece(yp, "w:footnoteReference")) kind = 0;
-    else if (is_element_piece(xp, "w:endnoteReference") && is_element_piece(yp, "w:endnoteReference")) kind = 1;
+    NoteKind kind = NoteKind::Footnote;
+    if (is_element_piece(xp, "w:footnoteReference") && is_element_piece(yp, "w:footnoteReference"))
+        kind = NoteKind::Footnote;
+    else if (is_element_piece(xp, "w:endnoteReference") && is_element_piece(yp, "w:endnoteReference"))
+        kind = NoteKind::Endnote;
     else return;
     const auto original_id = attr(*xp.source.element, "w:id");
     const auto revised_id = attr(*yp.source.element, "w:id");
@@ -319,16 +321,26 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     }
 
     std::optional<XmlElement> properties = revised.properties;
+    // A property change is listed before the changes of the paragraph's runs,
+    // once the paragraph's text is written.
+    std::optional<RedlineChange> property_change;
+    const std::size_t property_change_position = writer.summary.changes.size();
     // Equal properties have equal keys: the keys are only made for differing ones.
     if (writer.options.track_formatting && original.properties != revised.properties &&
         paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
         XmlElement change = new_revision_element(writer, "w:pPrChange");
+        property_change = RedlineChange{{}, revision_id_number(*attr(change, "w:id")), ChangeKind::Formatting};
         change.children.emplace_back(paragraph_props_without_changes(original.properties));
         if (!properties) properties.emplace("w:pPr");
         remove_children_named(properties->children, "w:pPrChange");
         properties->children.emplace_back(std::move(change));
     }
-    return revised_paragraph(writer, original, revised, std::move(properties), pieces);
+    XmlElement paragraph = revised_paragraph(writer, original, revised, std::move(properties), pieces);
+    if (property_change) {
+        property_change->text = visible_text(paragraph);
+        record_change(writer.summary, std::move(*property_change), property_change_position);
+    }
+    return paragraph;
 }
 
 void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {

@@ -64,7 +64,7 @@ std::optional<XmlElement> apply_reference_rules(RedlineWriter& writer, const Mar
     const bool note_reference = is_note_reference(element.name);
     std::optional<std::string_view> id_value = attr(element, "w:id");
     if (note_reference && id_value) {
-        const std::uint8_t kind = element.name == "w:footnoteReference" ? 0 : 1;
+        const NoteKind kind = element.name == "w:footnoteReference" ? NoteKind::Footnote : NoteKind::Endnote;
         std::string id(*id_value);
         switch (state) {
         case RevisionState::Unchanged: return element;
@@ -81,7 +81,7 @@ std::optional<XmlElement> apply_reference_rules(RedlineWriter& writer, const Mar
                     return element;
                 }
             }
-            std::uint64_t& counter = kind == 0 ? writer.note_numbers->first : writer.note_numbers->second;
+            std::uint64_t& counter = kind == NoteKind::Footnote ? writer.note_numbers->first : writer.note_numbers->second;
             std::string new_id = fmt::format("{}", counter);
             ++counter;
             set_attr(element, "w:id", new_id);
@@ -211,7 +211,6 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                 XmlElement properties = *piece->run_properties;
                 if (XmlElement* change = child(properties, "w:rPrChange")) {
                     change->attributes = new_revision_element(writer, "w:rPrChange").attributes;
-                    ++writer.summary.formatting_changes;
                 }
                 push_child(*run, std::move(properties));
             }
@@ -245,7 +244,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
             const XmlElement* properties = child(*element, "w:rPr");
             const XmlElement* change = properties ? child(*properties, "w:rPrChange") : nullptr;
             if (!change) continue;
-            writer.summary.changes.push_back({visible_text(*element), element_id_number(*change), ChangeKind::Formatting});
+            record_change(writer.summary, {visible_text(*element), element_id_number(*change), ChangeKind::Formatting});
         }
         std::move(nodes.begin(), nodes.end(), std::back_inserter(out));
         return;
@@ -266,9 +265,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     if (continues_previous && !changes.empty() && changes.back().kind == kind) {
         changes.back().text += text;
     } else {
-        if (kind == ChangeKind::Insertion) ++writer.summary.insertions;
-        if (kind == ChangeKind::Deletion) ++writer.summary.deletions;
-        changes.push_back({std::move(text), element_id_number(wrapper), kind});
+        record_change(writer.summary, {std::move(text), element_id_number(wrapper), kind});
     }
     out.emplace_back(std::move(wrapper));
 }

@@ -1,5 +1,6 @@
 #include "redline/state.h"
 
+#include <algorithm>
 #include <random>
 
 #include "base/siphash.h"
@@ -14,6 +15,22 @@ std::string_view change_kind_name(ChangeKind kind) {
     case ChangeKind::Move: return "move";
     }
     return "insertion";
+}
+
+void record_change(RedlineSummary& summary, RedlineChange change) {
+    switch (change.kind) {
+    case ChangeKind::Insertion: ++summary.insertions; break;
+    case ChangeKind::Deletion: ++summary.deletions; break;
+    case ChangeKind::Formatting: ++summary.formatting_changes; break;
+    case ChangeKind::Move: ++summary.moves; break;
+    }
+    summary.changes.push_back(std::move(change));
+}
+
+void record_change(RedlineSummary& summary, RedlineChange change, std::size_t position) {
+    record_change(summary, std::move(change));
+    std::rotate(summary.changes.begin() + static_cast<std::ptrdiff_t>(std::min(position, summary.changes.size() - 1)),
+                summary.changes.end() - 1, summary.changes.end());
 }
 
 void merge_change_summary(RedlineSummary& running, RedlineSummary story) {

@@ -36,7 +36,9 @@ struct RedlineChange {
     bool operator==(const RedlineChange&) const = default;
 };
 
-// What a comparison recorded, summed over its stories.
+// What a comparison recorded, summed over its stories. The four counts of
+// changes are those of the listed changes by kind: record_change keeps them,
+// so that a count never disagrees with the list.
 struct RedlineSummary {
     std::vector<RedlineChange> changes;  // in writing order
     std::uint64_t insertions = 0;
@@ -48,6 +50,12 @@ struct RedlineSummary {
 
     bool operator==(const RedlineSummary&) const = default;
 };
+
+// Appends a listed change and counts it under its kind; the only way a
+// change enters a summary. With a position, the change is listed there
+// instead (a paragraph's property change before the changes of its runs).
+void record_change(RedlineSummary& summary, RedlineChange change);
+void record_change(RedlineSummary& summary, RedlineChange change, std::size_t position);
 
 // Adds the six counts of `story` to `running` and appends its changes after
 // the running list, in their order.
@@ -76,17 +84,19 @@ using MoveNames = std::unordered_map<const Block*, std::string, WriterMapHash>;
 // Original comment id -> its id in the redline.
 using CommentIdMap = std::unordered_map<std::string, std::string, WriterMapHash, std::equal_to<>>;
 
-// Note kinds: 0 footnote, 1 endnote.
+// Which notes part a note reference points into.
+enum class NoteKind : std::uint8_t { Footnote, Endnote };
+
 struct NotePair {
     std::string original_id;
-    std::uint8_t kind = 0;
+    NoteKind kind = NoteKind::Footnote;
     std::string revised_id;
 
     bool operator==(const NotePair&) const = default;
 };
 
 struct NoteRef {
-    std::uint8_t kind = 0;
+    NoteKind kind = NoteKind::Footnote;
     std::string id;
 
     bool operator==(const NoteRef&) const = default;
@@ -94,7 +104,7 @@ struct NoteRef {
 
 struct RenumberedNote {
     std::string original_id;
-    std::uint8_t kind = 0;
+    NoteKind kind = NoteKind::Footnote;
     std::string new_id;
 
     bool operator==(const RenumberedNote&) const = default;

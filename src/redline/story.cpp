@@ -250,7 +250,6 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
     for (const auto& [o, r] : moves) {
         std::string name = "move" + std::to_string(writer.next_revision_id);
         ++writer.next_revision_id;
-        ++writer.summary.moves;
         const Block* from = unpaired_original.paragraphs[o];
         const Block* to = unpaired_revised.paragraphs[r];
         writer.moved_from.insert_or_assign(from, name);

@@ -2,22 +2,14 @@
 
 #include <string>
 
+#include "base/text.h"
+
 namespace vantorel {
 
 namespace {
 
 constexpr std::string_view content_types_part = "[Content_Types].xml";
 constexpr std::string_view xml_declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
 
 // Position of the "." that starts the extension: the last "." after the last
 // "/", or npos when the file name has none.

@@ -15,7 +15,7 @@
 
 namespace vantorel {
 
-// Default namespace of every relationships part (ECMA-376 Part 2).
+// Default namespace of every relationships part (ECMA-376, package/2006/relationships).
 inline constexpr std::string_view package_relationships_namespace =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 

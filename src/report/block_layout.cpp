@@ -1,5 +1,6 @@
 #include "report/block_layout.h"
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -104,8 +105,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
                 std::shared_ptr<const std::vector<std::uint8_t>> bytes;
                 if (picture.data)
                     bytes = std::make_shared<const std::vector<std::uint8_t>>(picture.data->begin(), picture.data->end());
-                items.push_back(page_item::Image{std::move(bytes), picture.length,
-                                                 static_cast<std::uint8_t>(picture.format), pen,
+                items.push_back(page_item::Image{std::move(bytes), picture.length, picture.format, pen,
                                                  baseline - run.image->height, run.image->width, run.image->height});
                 if (run.decoration != Decoration::None)
                     items.push_back(page_item::OutlinedShape{pen - 1, baseline - run.image->height - 1,
@@ -157,9 +157,9 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
         } else if (!run.is_tab) {
             bool visible = false;
             for (std::size_t pos = 0; pos < run.text.size() && !visible;) {
-                const auto [c, length] = decode_utf8(run.text, pos);
+                const auto [c, length] = utf8_next(run.text, pos);
                 pos += length;
-                visible = !is_layout_white_space(c);
+                visible = !is_unicode_white_space(c);
             }
             if (visible) items.push_back(page_item::Text{run.text, pen, ty, run.size, run.font, run.colour});
         }
@@ -194,139 +194,254 @@ LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab,
 
 // --- Paragraphs ---
 
-ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const PreviewParagraph& paragraph, const StyledText& runs, std::size_t start,
-                                 std::size_t end, bool first_piece, bool contextual_before, bool contextual_after,
-                                 float width) {
+namespace {
+
+// Measures in points, unless said otherwise.
+constexpr std::uint16_t kSmallestFontSize = 2;       // half-points: the paragraph's size is at least 1 point
+constexpr float kPointsPerHalfPoint = 0.5f;
+constexpr float kNarrowestLine = 12.0f;              // no line is laid out narrower
+constexpr float kAutoSpacing = 14.0f;                // before or after a paragraph with automatic spacing
+constexpr float kLabelGap = 0.3f;                    // ems: the least gap between a label and the text
+constexpr float kUnlimitedWidth = std::numeric_limits<float>::max() / 4;  // a label is never wrapped
+constexpr std::int32_t kSmallestAutoLine = 2;        // a smaller automatic w:line counts as 1
+constexpr float kAutoLineUnits = 240.0f;             // an automatic w:line counts 240ths of a line
+constexpr float kSmallestLineHeight = 1.0f;
+constexpr float kDescent = 0.24f;                    // ems from the baseline down to the bottom of the line
+constexpr float kPictureHeadroom = 0.1f;             // ems above the tallest picture of a line
+
+// What every line of a paragraph is measured against.
+struct ParagraphMeasures {
+    float font_size = 0;       // the size carrying most of the text
+    float line_factor = 0;     // a single line's height over the font size
+    float indent_left = 0;     // where every line but the first starts
+    float text_width = 0;      // of every line but the first
+    float hanging_indent = 0;  // how far the first line starts left of the others (negative: right)
+    bool hanging = false;      // the first line starts left of the others
+};
+
+ParagraphMeasures paragraph_measures(const DocumentFonts& document, const PreviewParagraph& paragraph, float width) {
     const ParagraphFormat& format = paragraph.format;
-    const float s = static_cast<float>(std::max<std::uint16_t>(dominant_font_size(paragraph), 2)) * 0.5f;
-    const float f = line_height_factor(font_for_family(document.setup, dominant_font(paragraph)).family);
+    ParagraphMeasures measures;
+    measures.font_size =
+        static_cast<float>(std::max<std::uint16_t>(dominant_font_size(paragraph), kSmallestFontSize)) *
+        kPointsPerHalfPoint;
+    measures.line_factor = line_height_factor(font_for_family(document.setup, dominant_font(paragraph)).family);
+    measures.indent_left = pt(format.indent_left);
+    measures.text_width = std::max(width - measures.indent_left - pt(format.indent_right), kNarrowestLine);
+    measures.hanging_indent = -pt(format.first_line);
+    measures.hanging = format.first_line < 0;
+    return measures;
+}
 
-    // The piece's text; `origin` is where its byte 0 stands in the display text.
-    StyledPiece piece = runs_in_range(runs, start, end);
-    std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(std::min(start, runs.text.size()));
-    if (start > 0 && !piece.text.empty() && piece.text.front() == '\n') {
-        drop_front_byte(piece);
-        origin += 1;
+// The text of a piece; `origin` is where its byte 0 stands in the
+// paragraph's display text (negative once a label is put in front).
+struct PieceText {
+    StyledPiece text;
+    std::ptrdiff_t origin = 0;
+};
+
+// An empty text shows as a no-break space in the mark's style, so that it
+// still makes a line.
+void fill_empty_text(StyledPiece& text, const RunStyle& mark_style) {
+    if (!text.text.empty()) return;
+    text.text = kNoBreakSpace;
+    text.spans = {plain_span(mark_style, text.text.size())};
+}
+
+// The piece's bytes without the line feeds that cut it from its neighbours:
+// one at its start (unless it starts the paragraph) and one at its end
+// (unless it is all there is).
+PieceText cut_piece_text(const StyledText& runs, const ParagraphPiece& piece, const RunStyle& mark_style) {
+    PieceText cut{runs_in_range(runs, piece.start, piece.end),
+                  static_cast<std::ptrdiff_t>(std::min(piece.start, runs.text.size()))};
+    if (piece.start > 0 && !cut.text.text.empty() && cut.text.text.front() == '\n') {
+        drop_front_byte(cut.text);
+        cut.origin += 1;
     }
-    if (piece.text.size() > 1 && piece.text.back() == '\n') drop_back_byte(piece);
-    if (piece.text.empty()) {
-        piece.text = kNoBreakSpace;
-        piece.spans = {plain_span(paragraph.mark_style, piece.text.size())};
+    if (cut.text.text.size() > 1 && cut.text.text.back() == '\n') drop_back_byte(cut.text);
+    fill_empty_text(cut.text, mark_style);
+    return cut;
+}
+
+// On the first piece: a list label that ends in a tab under a hanging indent
+// is laid out apart; any other list label is put in front of the text. A
+// paragraph without one under a hanging indent takes a short text before its
+// first tab, when it fits in the indent, as its label (hand-made numbering).
+std::optional<StyledPiece> take_label(const PreviewParagraph& paragraph, const ParagraphMeasures& measures,
+                                      PieceText& piece) {
+    StyledPiece& text = piece.text;
+    if (const std::optional<ListLabel>& label = paragraph.list_label) {
+        if (measures.hanging && label->suffix == LevelSuffix::Tab)
+            return StyledPiece{label->text, {plain_span(label->style, label->text.size())}};
+        std::string prefix = label->text;
+        if (label->suffix == LevelSuffix::Tab) prefix += "\t";
+        if (label->suffix == LevelSuffix::Space) prefix += " ";
+        prepend_run_text(text.text, text.spans, prefix, label->style);
+        piece.origin -= static_cast<std::ptrdiff_t>(prefix.size());
+        return std::nullopt;
     }
+    if (!measures.hanging) return std::nullopt;
+    const std::size_t tab = text.text.find('\t');
+    if (tab == std::string::npos || tab == 0 ||
+        !short_text_fits(std::string_view(text.text).substr(0, tab), measures.font_size, measures.hanging_indent))
+        return std::nullopt;
+    const StyledText whole{std::nullopt, text.text, text.spans, {}, {}};
+    StyledPiece before = runs_in_range(whole, 0, tab);
+    text = runs_in_range(whole, tab + 1, whole.text.size());
+    piece.origin += static_cast<std::ptrdiff_t>(tab + 1);
+    fill_empty_text(text, paragraph.mark_style);
+    return before;
+}
 
-    const float li = pt(format.indent_left);
-    const float tw = std::max(width - li - pt(format.indent_right), 12.0f);
-    const float hg = -pt(format.first_line);
-    const bool hanging = format.first_line < 0;
-
-    std::optional<StyledPiece> label;  // laid out apart
-    if (first_piece) {
-        if (paragraph.list_label && hanging && paragraph.list_label->suffix == LevelSuffix::Tab) {
-            label = StyledPiece{paragraph.list_label->text,
-                                {plain_span(paragraph.list_label->style, paragraph.list_label->text.size())}};
-        } else if (paragraph.list_label) {
-            std::string prefix = paragraph.list_label->text;
-            if (paragraph.list_label->suffix == LevelSuffix::Tab) prefix += "\t";
-            if (paragraph.list_label->suffix == LevelSuffix::Space) prefix += " ";
-            prepend_run_text(piece.text, piece.spans, prefix, paragraph.list_label->style);
-            origin -= static_cast<std::ptrdiff_t>(prefix.size());
-        } else if (hanging) {
-            const std::size_t t = piece.text.find('\t');
-            if (t != std::string::npos && t > 0 && short_text_fits(std::string_view(piece.text).substr(0, t), s, hg)) {
-                StyledPiece before = runs_in_range(StyledText{std::nullopt, piece.text, piece.spans, {}, {}}, 0, t);
-                StyledPiece after =
-                    runs_in_range(StyledText{std::nullopt, piece.text, piece.spans, {}, {}}, t + 1, piece.text.size());
-                label = std::move(before);
-                piece = std::move(after);
-                origin += static_cast<std::ptrdiff_t>(t + 1);
-                if (piece.text.empty()) {
-                    piece.text = kNoBreakSpace;
-                    piece.spans = {plain_span(paragraph.mark_style, piece.text.size())};
-                }
-            }
-        }
-    }
-
-    std::vector<ReportPicture> pictures;
+// The piece's runs in the report's fonts, with the pictures they show.
+std::vector<StyledRun> style_piece_runs(const DocumentFonts& document, const ReportFonts& fonts,
+                                        const StyledText& runs, const PieceText& piece, float max_picture_width,
+                                        std::vector<ReportPicture>& pictures) {
     const PictureLookup lookup = [&](std::size_t position) -> const ImageRef* {
-        const std::ptrdiff_t at = origin + static_cast<std::ptrdiff_t>(position);
+        const std::ptrdiff_t at = piece.origin + static_cast<std::ptrdiff_t>(position);
         for (const auto& picture : runs.pictures)
             if (static_cast<std::ptrdiff_t>(picture.position) == at) return &picture.picture;
         return nullptr;
     };
-    const std::vector<StyledRun> styled =
-        style_layout_runs(document, fonts, piece.text, piece.spans, lookup, pictures, tw);
+    return style_layout_runs(document, fonts, piece.text.text, piece.text.spans, lookup, pictures, max_picture_width);
+}
 
-    float x1 = li;
-    float w1 = tw;
+// A label laid out apart: its first line at an unlimited width.
+ReportLine lay_out_label(const DocumentFonts& document, const ReportFonts& fonts, const StyledPiece& label,
+                         float max_picture_width) {
+    std::vector<ReportPicture> unused;
+    const auto runs = style_layout_runs(document, fonts, label.text, label.spans, nullptr, unused, max_picture_width);
+    const LineWidths unlimited{kUnlimitedWidth, kUnlimitedWidth, 0, 0};
+    const auto lines = collect_laid_lines(layout_lines(fonts, runs, unlimited));
+    return lines.empty() ? ReportLine{} : lines.front();
+}
+
+// Where the piece's first line starts and how wide it is (every later line
+// starts at the left indent and is the text width wide), and the label
+// drawn beside it.
+struct FirstLine {
+    float x = 0;
+    float width = 0;
+    std::optional<ReportLine> label;
     float label_x = 0;
-    std::optional<ReportLine> label_line;
-    if (label) {
-        std::vector<ReportPicture> unused;
-        const auto label_runs = style_layout_runs(document, fonts, label->text, label->spans, nullptr, unused, tw);
-        const float unlimited = std::numeric_limits<float>::max() / 4;
-        const auto lines = collect_laid_lines(layout_lines(fonts, label_runs, LineWidths{unlimited, unlimited, 0, 0}));
-        const float lw = lines.empty() ? 0.0f : lines.front().width;
-        if (!lines.empty()) label_line = lines.front();
-        label_x = std::max(li - hg, 0.0f);
-        x1 = std::max(li, label_x + lw + 0.3f * s);
-        w1 = std::max(li - x1 + tw, 12.0f);
-    } else if (hanging) {
+};
+
+FirstLine place_first_line(const ParagraphFormat& format, const ParagraphMeasures& measures, bool first_piece,
+                           std::optional<ReportLine> label) {
+    const float indent = measures.indent_left;
+    FirstLine first{indent, measures.text_width, std::move(label), 0};
+    if (first.label) {
+        first.label_x = std::max(indent - measures.hanging_indent, 0.0f);
+        first.x = std::max(indent, first.label_x + first.label->width + kLabelGap * measures.font_size);
+        first.width = std::max(indent - first.x + measures.text_width, kNarrowestLine);
+    } else if (measures.hanging) {
         if (first_piece) {
-            x1 = std::max(li - hg, 0.0f);
-            w1 = tw + li - x1;
+            first.x = std::max(indent - measures.hanging_indent, 0.0f);
+            first.width = measures.text_width + indent - first.x;
         }
     } else if (format.first_line > 0 && first_piece) {
-        x1 = li + pt(format.first_line);
-        w1 = std::max(tw - pt(format.first_line), 12.0f);
+        first.x = indent + pt(format.first_line);
+        first.width = std::max(measures.text_width - pt(format.first_line), kNarrowestLine);
     }
+    return first;
+}
 
-    const LayoutTabs stops = tab_stops(format.tab_stops, document.setup.default_tab_stop, hanging);
-    const auto lines = collect_laid_lines(layout_lines(fonts, styled, LineWidths{w1, tw, x1 - li, 0}, stops));
+float space_before(const ParagraphFormat& format, const ParagraphPiece& piece) {
+    if (!piece.first || piece.join_previous) return 0;
+    return format.before_autospacing ? kAutoSpacing : pt(std::max(format.space_before, 0));
+}
+
+float space_after(const ParagraphFormat& format, const ParagraphPiece& piece) {
+    if (piece.join_next) return 0;
+    return format.after_autospacing ? kAutoSpacing : pt(std::max(format.space_after, 0));
+}
+
+// A line's height by the paragraph's line rule, where `size` is the line's
+// font size; only an exact height keeps a tall picture from growing it.
+float line_height(const ParagraphFormat& format, const ReportLine& line, float line_factor, float size) {
+    const float value = static_cast<float>(format.line);
+    float height = 0;
+    switch (format.line_rule) {
+        case LineRule::Auto:
+            height = line_factor * size * (format.line >= kSmallestAutoLine ? value : 1.0f) / kAutoLineUnits;
+            break;
+        case LineRule::Exact: height = pt(format.line); break;
+        case LineRule::AtLeast: height = std::max(pt(format.line), line_factor * size); break;
+    }
+    height = std::max(height, kSmallestLineHeight);
+    if (format.line_rule != LineRule::Exact)
+        height = std::max(height, tallest_image(line.runs) + kDescent * size + kPictureHeadroom * size);
+    return height;
+}
+
+// Where a line is drawn within its room by the paragraph's alignment, and
+// the widening of its blanks when it is justified.
+struct AlignedLine {
+    float x = 0;
+    std::size_t first_justified = 0;  // widening applies from this run on
+    float extra = 0;                  // per blank
+};
+
+AlignedLine align_line(ParagraphAlignment alignment, const ReportLine& line, float x, float room) {
+    const float free = std::max(room - line.width, 0.0f);
+    AlignedLine aligned{x, line.runs.size(), 0};
+    switch (alignment) {
+        case ParagraphAlignment::Center: aligned.x += free * 0.5f; break;
+        case ParagraphAlignment::Right: aligned.x += free; break;
+        case ParagraphAlignment::Justify:
+        case ParagraphAlignment::Distribute: {
+            // Blanks after the last tab widen, except on a line that ends the
+            // paragraph or a forced break.
+            const LineSpaces spaces = count_line_spaces(line);
+            if (spaces.spaces > 0 && !line.ends_with_break) {
+                aligned.first_justified = spaces.first_run;
+                aligned.extra = free / static_cast<float>(spaces.spaces);
+            }
+            break;
+        }
+        case ParagraphAlignment::Left: break;
+    }
+    return aligned;
+}
+
+}  // namespace
+
+ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
+                                 const PreviewParagraph& paragraph, const StyledText& runs,
+                                 const ParagraphPiece& piece, float width) {
+    const ParagraphFormat& format = paragraph.format;
+    const ParagraphMeasures measures = paragraph_measures(document, paragraph, width);
+    PieceText text = cut_piece_text(runs, piece, paragraph.mark_style);
+    const std::optional<StyledPiece> label = piece.first ? take_label(paragraph, measures, text) : std::nullopt;
+
+    std::vector<ReportPicture> pictures;
+    const std::vector<StyledRun> styled =
+        style_piece_runs(document, fonts, runs, text, measures.text_width, pictures);
+    const FirstLine first = place_first_line(
+        format, measures, piece.first,
+        label ? std::optional(lay_out_label(document, fonts, *label, measures.text_width)) : std::nullopt);
+    const LayoutTabs stops = tab_stops(format.tab_stops, document.setup.default_tab_stop, measures.hanging);
+    const LineWidths widths{first.width, measures.text_width, first.x - measures.indent_left, 0};
+    const auto lines = collect_laid_lines(layout_lines(fonts, styled, widths, stops));
 
     ParagraphBands result;
-    if (first_piece && !contextual_before)
-        result.space_before = format.before_autospacing ? 14.0f : pt(std::max(format.space_before, 0));
-    if (!contextual_after) result.space_after = format.after_autospacing ? 14.0f : pt(std::max(format.space_after, 0));
-
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ReportLine& line = lines[i];
-        const float ls = line.size > 0 ? line.size : s;
-        const float v = static_cast<float>(format.line);
-        float h = 0;
-        switch (format.line_rule) {
-            case LineRule::Auto: h = f * ls * (format.line >= 2 ? v : 1.0f) / 240.0f; break;
-            case LineRule::Exact: h = v / 20.0f; break;
-            case LineRule::AtLeast: h = std::max(v / 20.0f, f * ls); break;
-        }
-        h = std::max(h, 1.0f);
-        if (format.line_rule != LineRule::Exact) h = std::max(h, tallest_image(line.runs) + 0.24f * ls + 0.1f * ls);
-        const float baseline = h - 0.24f * ls;
-        float x = i == 0 ? x1 : li;
-        const float w = i == 0 ? w1 : tw;
-        const float r = std::max(w - line.width, 0.0f);
-        std::size_t first_justified = line.runs.size();
-        float extra = 0;
-        switch (format.alignment) {
-            case ParagraphAlignment::Center: x += r * 0.5f; break;
-            case ParagraphAlignment::Right: x += r; break;
-            case ParagraphAlignment::Justify:
-            case ParagraphAlignment::Distribute: {
-                const LineSpaces spaces = count_line_spaces(line);
-                if (spaces.spaces > 0 && !line.ends_with_break) {
-                    first_justified = spaces.first_run;
-                    extra = r / static_cast<float>(spaces.spaces);
-                }
-                break;
-            }
-            case ParagraphAlignment::Left: break;
-        }
+    result.space_before = space_before(format, piece);
+    result.space_after = space_after(format, piece);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const ReportLine& line = lines[index];
+        const bool on_first_line = index == 0;
+        const float size = line.size > 0 ? line.size : measures.font_size;
         Band band;
-        band.height = h;
-        layout_styled_text(fonts, line.runs, x, baseline, first_justified, extra, pictures, band.items);
-        if (i == 0 && label_line)
-            layout_styled_text(fonts, label_line->runs, label_x, baseline, label_line->runs.size(), 0, {}, band.items);
+        band.height = line_height(format, line, measures.line_factor, size);
+        const float baseline = band.height - kDescent * size;
+        const AlignedLine aligned =
+            align_line(format.alignment, line, on_first_line ? first.x : measures.indent_left,
+                       on_first_line ? first.width : measures.text_width);
+        layout_styled_text(fonts, line.runs, aligned.x, baseline, aligned.first_justified, aligned.extra, pictures,
+                           band.items);
+        if (on_first_line && first.label)
+            layout_styled_text(fonts, first.label->runs, first.label_x, baseline, first.label->runs.size(), 0, {},
+                               band.items);
         result.lines.push_back(std::move(band));
     }
     return result;
@@ -423,8 +538,8 @@ std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFont
         const PreviewParagraph* next = i + 1 < blocks.size() ? blocks[i + 1].paragraph() : nullptr;
         const ContextualSpacing joined = same_paragraph_style(paragraph, previous, next);
         const StyledText runs = layout_paragraph_runs(paragraph, "\t", true);
-        ParagraphBands laid = lay_out_paragraph(document, fonts, paragraph, runs, 0, runs.text.size(), true,
-                                                joined.join_previous, joined.join_next, width);
+        const ParagraphPiece whole{0, runs.text.size(), true, joined.join_previous, joined.join_next};
+        ParagraphBands laid = lay_out_paragraph(document, fonts, paragraph, runs, whole, width);
         bands.push_back(Band{laid.space_before, {}});
         for (Band& band : laid.lines) bands.push_back(std::move(band));
         bands.push_back(Band{laid.space_after, {}});

@@ -35,11 +35,20 @@ struct ParagraphBands {
 std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFonts& fonts,
                                  const std::vector<PreviewBlock>& blocks, float width);
 
-// Lays out the bytes [start, end) of the paragraph's display text.
+// Which stretch of a paragraph is laid out: a paragraph that page breaks
+// cut is laid out piece by piece.
+struct ParagraphPiece {
+    std::size_t start = 0;  // bytes [start, end) of the display text
+    std::size_t end = 0;
+    bool first = true;           // the paragraph's first piece: its label, first-line indent and space before
+    bool join_previous = false;  // contextual spacing drops the space before
+    bool join_next = false;      // contextual spacing drops the space after
+};
+
+// Lays out one piece of the paragraph's display text `runs` at `width` points.
 ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const PreviewParagraph& paragraph, const StyledText& runs, std::size_t start,
-                                 std::size_t end, bool first_piece, bool contextual_before, bool contextual_after,
-                                 float width);
+                                 const PreviewParagraph& paragraph, const StyledText& runs,
+                                 const ParagraphPiece& piece, float width);
 
 // One table row laid out at `width` twips.
 Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row,

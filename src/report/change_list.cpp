@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "pages/page_numbers.h"
 #include "report/change_text.h"
 #include "report/cover.h"

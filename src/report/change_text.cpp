@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "base/utf8.h"
 #include "report/inputs.h"
 
 namespace vantorel {
@@ -13,8 +15,8 @@ constexpr Rgb kSeparatorColour = rgb(0xD6D6D6);
 
 bool has_non_white_space(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
-        if (!is_layout_white_space(c)) return true;
+        const auto [c, length] = utf8_next(text, pos);
+        if (!is_unicode_white_space(c)) return true;
         pos += length;
     }
     return false;
@@ -205,7 +207,7 @@ struct ExcerptChar {
     std::size_t run = 0;
 };
 
-bool is_white(const ExcerptChar& c) { return is_layout_white_space(c.c); }
+bool is_white(const ExcerptChar& c) { return is_unicode_white_space(c.c); }
 
 void trim_output_end(std::vector<StyledRun>& out) {
     while (!out.empty()) {
@@ -215,12 +217,12 @@ void trim_output_end(std::vector<StyledRun>& out) {
             std::size_t start = text.size() - 1;
             while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4)
                 --start;
-            const auto [c, length] = decode_utf8(text, start);
+            const auto [c, length] = utf8_next(text, start);
             if (start + length != text.size()) {
                 // A stray continuation byte: the decoder reads it on its own.
                 start = text.size() - 1;
-                if (!is_layout_white_space(decode_utf8(text, start).first)) break;
-            } else if (!is_layout_white_space(c)) {
+                if (!is_unicode_white_space(utf8_next(text, start).code_point)) break;
+            } else if (!is_unicode_white_space(c)) {
                 break;
             }
             text.erase(start);
@@ -247,7 +249,7 @@ std::vector<StyledRun> shorten_excerpt(const std::vector<ExcerptRun>& runs, std:
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::string& text = runs[r].text;
         for (std::size_t pos = 0; pos < text.size();) {
-            const auto [c, length] = decode_utf8(text, pos);
+            const auto [c, length] = utf8_next(text, pos);
             chars.push_back(ExcerptChar{std::string_view(text).substr(pos, length), c, r});
             pos += length;
         }

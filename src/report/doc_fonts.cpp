@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace vantorel {
@@ -215,7 +216,7 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
                 const std::string_view bytes = std::string_view(drawn).substr(d, dlength);
                 d += dlength;
                 style.font = face;
-                if (face != fallback && !is_layout_white_space(dc) && glyph_advance(faces.faces[face], dc).glyph == 0) {
+                if (face != fallback && !is_unicode_white_space(dc) && glyph_advance(faces.faces[face], dc).glyph == 0) {
                     style.font = fallback;
                 }
                 push_char(style, bytes);

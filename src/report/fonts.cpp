@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <mutex>
 
+#include "base/utf8.h"
 #include "line_layout/font_choice.h"
 
 namespace vantorel {
@@ -240,13 +241,13 @@ float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string
     if (text.empty()) return 0;
     if (style.image) {
         std::size_t characters = 0;
-        for (std::size_t pos = 0; pos < text.size(); pos += decode_utf8(text, pos).second) ++characters;
+        for (std::size_t pos = 0; pos < text.size(); pos += utf8_next(text, pos).length) ++characters;
         return style.image->width * static_cast<float>(characters);
     }
     const ReportFace& face = fonts.faces.at(style.font);
     float em = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
+        const auto [c, length] = utf8_next(text, pos);
         pos += length;
         em += glyph_advance(face, c).advance;
     }
@@ -255,10 +256,10 @@ float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string
 
 std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<LayoutRun>& runs,
                                    const LineWidths& widths, const std::optional<LayoutTabs>& tabs) {
-    auto measure = [&fonts](const LayoutStyle& style, std::string_view text) {
+    const LayoutMeasure measure = [&fonts](const LayoutStyle& style, std::string_view text) {
         return text_width(fonts, style, text);
     };
-    return layout_lines_generic<LayoutStyle>(runs, widths, tabs, measure, std::equal_to<LayoutStyle>{});
+    return layout_lines(measure, runs, widths, tabs);
 }
 
 std::vector<std::string> installed_font_families() {

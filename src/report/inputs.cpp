@@ -10,7 +10,7 @@ namespace {
 // The first n scalar values of the text, or the whole text.
 std::string first_characters(std::string_view text, std::size_t n) {
     std::size_t pos = 0;
-    for (std::size_t count = 0; count < n && pos < text.size(); ++count) pos += decode_utf8(text, pos).second;
+    for (std::size_t count = 0; count < n && pos < text.size(); ++count) pos += utf8_next(text, pos).length;
     return std::string(text.substr(0, pos));
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "base/text.h"
+#include "base/utf8.h"
+
 namespace vantorel {
 
 namespace {
@@ -19,9 +22,9 @@ std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<Styl
 
 bool has_visible_text(const std::string& text) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
+        const auto [c, length] = utf8_next(text, pos);
         pos += length;
-        if (!is_layout_white_space(c)) return true;
+        if (!is_unicode_white_space(c)) return true;
     }
     return false;
 }
@@ -31,7 +34,7 @@ std::size_t last_character_start(const std::string& text) {
     std::size_t start = text.size() - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4) --start;
     // A stray continuation byte is a character of its own, as the decoder reads it.
-    if (decode_utf8(text, start).second != text.size() - start) start = text.size() - 1;
+    if (utf8_next(text, start).length != text.size() - start) start = text.size() - 1;
     return start;
 }
 
@@ -213,7 +216,7 @@ void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) 
         std::size_t keep = last.text.size();
         while (keep > 0) {
             const std::size_t start = last_character_start(last.text.substr(0, keep));
-            if (!is_layout_white_space(decode_utf8(last.text, start).first)) break;
+            if (!is_unicode_white_space(utf8_next(last.text, start).code_point)) break;
             keep = start;
         }
         if (keep < last.text.size()) {

@@ -72,7 +72,7 @@ struct Icon {
 struct Image {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     std::size_t length = 0;  // of the bytes used
-    std::uint8_t format = 0;  // ImageFormat; any unknown code is read as GIF
+    ImageFormat format = ImageFormat::Png;
     float x = 0, y = 0, width = 0, height = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "report/pdf.h"
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 #include <cairo-pdf.h>
@@ -316,13 +317,11 @@ SurfacePtr decode_image(const page_item::Image& image) {
     const std::size_t size = std::min(image.length, image.bytes->size());
     if (size == 0) return nullptr;
     switch (image.format) {
-        case static_cast<std::uint8_t>(ImageFormat::Png):
-            return decode_png(image.bytes->data(), size);
-        case static_cast<std::uint8_t>(ImageFormat::Jpeg):
-            return decode_jpeg(image.bytes, size);
-        default:
-            return decode_gif(image.bytes->data(), size);
+        case ImageFormat::Png: return decode_png(image.bytes->data(), size);
+        case ImageFormat::Jpeg: return decode_jpeg(image.bytes, size);
+        case ImageFormat::Gif: return decode_gif(image.bytes->data(), size);
     }
+    return nullptr;
 }
 
 void draw_image(cairo_t* cr, const page_item::Image& image) {
@@ -535,11 +534,11 @@ void draw_item(cairo_t* cr, const ReportFonts& fonts, const PageItem& item) {
 std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face) {
     std::vector<TextGlyph> glyphs;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
+        const auto [c, length] = utf8_next(text, pos);
         GlyphAdvance g = glyph_advance(face, c);
         // A white-space character the face lacks (Carlito has no U+00A0) would
         // show the missing-glyph box; draw it as a space, keeping its measured advance.
-        if (g.glyph == 0 && c != U' ' && is_layout_white_space(c)) g.glyph = glyph_advance(face, U' ').glyph;
+        if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(face, U' ').glyph;
         glyphs.push_back(TextGlyph{pos, length, g.glyph, g.advance, 0, 0});
         pos += length;
     }
@@ -628,7 +627,7 @@ std::string shorten_to_width(const ReportFonts& fonts, std::string_view text, st
     float em = 0;
     std::size_t taken = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
+        const auto [c, length] = utf8_next(text, pos);
         const float next = em + glyph_advance(face, c).advance;
         if (size * next + e > width) break;
         em = next;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "report/change_text.h"
 #include "report/cover.h"
 #include "view/changes.h"

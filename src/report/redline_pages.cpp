@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "line_layout/runs.h"
 #include "pages/row_sections.h"
 #include "report/document_pages.h"
@@ -124,10 +125,10 @@ void draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, cons
         if (p > 0) start_page(writer);
         const std::size_t start = p == 0 ? 0 : breaks[p - 1];
         const std::size_t end = p + 1 < pieces ? breaks[p] : styled.text.size();
+        const ParagraphPiece piece{start, end, p == 0, p == 0 && contextual.join_previous,
+                                   p + 1 == pieces && contextual.join_next};
         const ParagraphBands bands =
-            lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, start, end, p == 0,
-                              p == 0 && contextual.join_previous, p + 1 == pieces && contextual.join_next,
-                              writer.right - writer.left);
+            lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, piece, writer.right - writer.left);
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
         for (const Band& band : bands.lines) {
             page_test(writer, band.height);
@@ -382,7 +383,7 @@ std::string truncate_to_width(const ReportFonts& fonts, std::string_view text, c
     static constexpr std::string_view ellipsis = "\u2026";
     std::size_t kept = 0;
     while (kept < text.size()) {
-        const auto [c, length] = decode_utf8(text, kept);
+        const auto [c, length] = utf8_next(text, kept);
         (void)c;
         std::string candidate(text.substr(0, kept + length));
         candidate += ellipsis;

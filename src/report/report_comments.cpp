@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
+#include "base/utf8.h"
+
 namespace vantorel {
 
 namespace {
@@ -22,8 +25,8 @@ std::string trim_end(std::string text) {
     while (!text.empty()) {
         std::size_t start = text.size() - 1;
         while (start > 0 && is_continuation(static_cast<unsigned char>(text[start])) && text.size() - start < 4) --start;
-        const auto [c, length] = decode_utf8(text, start);
-        if (start + length != text.size() || !is_layout_white_space(c)) break;
+        const auto [c, length] = utf8_next(text, start);
+        if (start + length != text.size() || !is_unicode_white_space(c)) break;
         text.erase(start);
     }
     return text;
@@ -32,7 +35,7 @@ std::string trim_end(std::string text) {
 // The quote cut to 120 characters with an ellipsis, in curly quotation marks.
 std::string quote_text(const std::string& quote) {
     std::size_t pos = 0;
-    for (std::size_t count = 0; pos < quote.size() && count < 120; ++count) pos += decode_utf8(quote, pos).second;
+    for (std::size_t count = 0; pos < quote.size() && count < 120; ++count) pos += utf8_next(quote, pos).length;
     std::string text = quote.substr(0, pos);
     if (pos < quote.size()) text = trim_end(std::move(text)) + "…";
     return fmt::format("“{}”", trim_whitespace(text));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "base/utf8.h"
 #include "report/change_text.h"
 #include "report/redline_pages.h"
 #include "view/shown.h"
@@ -66,8 +68,8 @@ bool has_visible_text(const std::vector<StyledRun>& runs) {
     for (const auto& run : runs) {
         std::size_t at = 0;
         while (at < run.text.size()) {
-            const auto [c, length] = decode_utf8(run.text, at);
-            if (!is_layout_white_space(c)) return true;
+            const auto [c, length] = utf8_next(run.text, at);
+            if (!is_unicode_white_space(c)) return true;
             at += length;
         }
     }

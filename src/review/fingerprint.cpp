@@ -27,14 +27,6 @@ void add_story(Fnv1a64& h, std::size_t story) {
 
 }  // namespace
 
-std::uint64_t fnv1a_64(std::string_view bytes) {
-    Fnv1a64 h;
-    h.add(bytes);
-    return h.hash;
-}
-
-std::string hash_hex(std::uint64_t hash) { return fmt::format("{:016x}", hash); }
-
 std::string change_fingerprint(std::size_t story, const PreviewParagraph& paragraph, std::optional<std::size_t> part) {
     Fnv1a64 h;
     add_story(h, story);

@@ -1,5 +1,5 @@
 #pragma once
-// Content hashes and change fingerprints. A fingerprint identifies a change
+// Change fingerprints. A fingerprint identifies a change
 // by its story and the content and marks of its block, so that review
 // entries and issue links find their change again when the numbering moves.
 
@@ -10,31 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/content_hash.h"
 #include "preview/model.h"
 #include "view/changes.h"
 
 namespace vantorel {
-
-// 64-bit FNV-1a, fed piece by piece.
-struct Fnv1a64 {
-    std::uint64_t hash = 14695981039346656037ull;
-
-    void add_byte(std::uint8_t byte) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
-    void add(std::string_view bytes) {
-        for (char c : bytes) add_byte(static_cast<std::uint8_t>(c));
-    }
-};
-
-std::uint64_t fnv1a_64(std::string_view bytes);
-
-// 16 lowercase hexadecimal digits, zero-padded.
-std::string hash_hex(std::uint64_t hash);
-
-// The content hash that names comment and review files.
-inline std::string content_hash(std::string_view bytes) { return hash_hex(fnv1a_64(bytes)); }
 
 // The fingerprint of a paragraph change of story `story`; `part` is the
 // change's position among the separately listed changes of that paragraph

@@ -10,6 +10,8 @@
 #include <unicode/utf8.h>
 
 #include "base/file.h"
+#include "base/text.h"
+#include "base/utf8.h"
 
 namespace vantorel {
 
@@ -43,70 +45,18 @@ std::string normalise_words(std::string_view text) {
     return out;
 }
 
-std::string full_lower(std::string_view text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // The catalogue entry a normalised tag names, if any.
 const std::string* find_tag(const Review& review, const std::string& normalised) {
     std::optional<std::string> lowered;
     for (const std::string& name : review.tags) {
         if (equal_ignoring_ascii_case(name, normalised)) return &name;
-        if (!lowered) lowered = full_lower(normalised);
-        if (full_lower(name) == *lowered) return &name;
+        if (!lowered) lowered = unicode_lower(normalised);
+        if (unicode_lower(name) == *lowered) return &name;
     }
     return nullptr;
 }
 
 bool blank(std::string_view text) { return normalise_words(text).empty(); }
-
-// Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return false;
-        if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -228,7 +178,7 @@ std::optional<Review> load_comparison_review(const std::filesystem::path& folder
     auto revised_bytes = read_file(revised);
     if (!revised_bytes) return std::nullopt;
     auto text = read_file(folder / review_file_name(*original_bytes, *revised_bytes));
-    if (!text || !valid_utf8(*text)) return std::nullopt;
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
     auto loaded = load_review(*text, current);
     if (!loaded) return std::nullopt;
     return std::move(loaded->review);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "sanitize/steps.h"
 #include "sanitize/text.h"
 
@@ -73,7 +74,7 @@ Status check_properties(const Package& package, std::string_view part_name, std:
         const std::string_view local = local_name(element->name);
         const auto row = std::find_if(labels.begin(), labels.end(), [&](const Label& l) { return l.local == local; });
         if (row == labels.end()) continue;
-        if (!sanitize_text::blank(element_text(*element))) out.push_back(fmt::format("document property {}", row->label));
+        if (!is_blank_text(element_text(*element))) out.push_back(fmt::format("document property {}", row->label));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/text.h"
 #include "sanitize/steps.h"
 #include "sanitize/text.h"
 
@@ -324,7 +325,7 @@ std::optional<std::string> strip_png_metadata(std::string_view d) {
 void strip_image_metadata(SanitizeRun& run) {
     for (Part& part : run.package.parts) {
         if (!std::string_view(part.name).starts_with("word/media/")) continue;
-        const std::string name = sanitize_text::lower(part.name);
+        const std::string name = unicode_lower(part.name);
         std::optional<std::string> bytes;
         if (name.ends_with(".jpg") || name.ends_with(".jpeg")) {
             JpegStripped stripped = strip_jpeg(part.data);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "rels/rels.h"
 #include "sanitize/steps.h"
 #include "sanitize/text.h"
@@ -13,7 +14,6 @@ namespace vantorel {
 namespace {
 
 using sanitize_text::local_name;
-using sanitize_text::trimmed;
 
 constexpr std::string_view kContentTypes = "[Content_Types].xml";
 constexpr std::string_view kCustomProperties = "docProps/custom.xml";
@@ -80,7 +80,7 @@ void drop_properties(XmlElement& root, std::span<const PropertyRow> table, std::
         const std::string_view local = local_name(element->name);
         const auto row = std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
         if (row == table.end()) return false;
-        std::string value = trimmed(element_text(*element));
+        std::string value = trim_whitespace(element_text(*element));
         if (!value.empty() && !(silent && silent(row->reported, value)))
             report.push_back({std::string(row->reported), std::move(value)});
         return true;
@@ -186,7 +186,7 @@ std::vector<RemovedProperty> read_custom_properties(const XmlElement& root) {
     for (const XmlNode& node : root.children) {
         const XmlElement* element = node.as_element();
         if (!element || local_name(element->name) != "property") continue;
-        out.push_back({std::string(attr(*element, "name").value_or("(unnamed)")), trimmed(element_text(*element))});
+        out.push_back({std::string(attr(*element, "name").value_or("(unnamed)")), trim_whitespace(element_text(*element))});
     }
     return out;
 }
@@ -234,13 +234,13 @@ Status clean_core_properties(SanitizeRun& run) {
         if (!element) continue;
         const std::string_view local = local_name(element->name);
         if (local == "title") {
-            const std::string title = trimmed(element_text(*element));
+            const std::string title = trim_whitespace(element_text(*element));
             if (!title.empty())
                 run.report.warnings.push_back(fmt::format(
                     "The title {} is kept; check that it names no one who should not be named.",
                     sanitize_text::quote_text(title)));
         } else if (local == "revision") {
-            std::string revision = trimmed(element_text(*element));
+            std::string revision = trim_whitespace(element_text(*element));
             if (revision != "1") {
                 run.report.document_properties.push_back({"Revision number", std::move(revision)});
                 element->children.clear();

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "redline/runs.h"
 #include "rels/rels.h"
@@ -36,7 +37,7 @@ bool in(std::span<const std::string_view> names, std::string_view name) {
 }
 
 bool looks_like_file_name(std::string_view value) {
-    const std::string text = sanitize_text::lower(sanitize_text::trimmed(value));
+    const std::string text = unicode_lower(trim_whitespace(value));
     if (text.empty()) return false;
     if (text.find('\\') != std::string::npos || text.starts_with("file:")) return true;
     return std::any_of(kFileEndings.begin(), kFileEndings.end(), [&](std::string_view end) { return text.ends_with(end); });
@@ -150,8 +151,8 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
 
 // A link to a file: address, a network share or a drive path.
 bool local_or_network_target(std::string_view target) {
-    const std::string t = sanitize_text::trimmed(target);
-    if (sanitize_text::lower(t).starts_with("file:")) return true;
+    const std::string t = trim_whitespace(target);
+    if (unicode_lower(t).starts_with("file:")) return true;
     if (t.starts_with("\\\\")) return true;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < t.size(); i += utf8_next(t, i).length) ++characters;
@@ -213,7 +214,7 @@ Status add_warnings(SanitizeRun& run) {
 
 Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options) {
     if (auto s = require_word_document(package, "sanitize"); !s) return fail(std::move(s.error()));
-    if (sanitize_text::blank(options.author)) return fail("the replacement author name may not be empty");
+    if (is_blank_text(options.author)) return fail("the replacement author name may not be empty");
 
     SanitizeRun run{.options = options, .package = package};
     run.initials = sanitize_text::initials(options.author);

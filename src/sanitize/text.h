@@ -1,21 +1,11 @@
 #pragma once
-// Text rules of the sanitizer: Unicode trimming and case mapping, the quoted
-// form in which messages show an author or a title, and local names.
+// Text rules of the sanitizer: the quoted form in which messages show an
+// author or a title, local names and initials.
 
 #include <string>
 #include <string_view>
 
 namespace vantorel::sanitize_text {
-
-// Leading and trailing Unicode White_Space removed.
-std::string trimmed(std::string_view text);
-
-// True when the text is empty once trimmed.
-bool blank(std::string_view text);
-
-// Full Unicode case mapping, locale-independent (ß becomes SS).
-std::string upper(std::string_view text);
-std::string lower(std::string_view text);
 
 // In double quotes; '"' and '\' preceded by '\'; tab, CR, LF and NUL as \t,
 // \r, \n and \0; any other character that is not printable as \u{hex}. With

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "json/json.h"
 
 namespace vantorel {
@@ -110,50 +111,6 @@ Result<TextComment> read_comment(const Decoder& d, const Value& v) {
     return c;
 }
 
-// Unicode White_Space, the characters trimmed around a colour name.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Decodes the character at `i` (a lone invalid byte counts as itself).
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& length) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    length = n;
-    return cp;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-    std::size_t start = 0;
-    while (start < s.size()) {
-        std::size_t n = 0;
-        if (!is_white_space(decode_at(s, start, n))) break;
-        start += n;
-    }
-    std::size_t end = start;
-    for (std::size_t i = start; i < s.size();) {
-        std::size_t n = 0;
-        bool space = is_white_space(decode_at(s, i, n));
-        i += n;
-        if (!space) end = i;
-    }
-    return s.substr(start, end - start);
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 Json anchor_json(const TextAnchor& a) {
     Json j = Json::object();
     j["paragraph"] = a.paragraph;
@@ -194,7 +151,7 @@ Json comment_json(const TextComment& c) {
 std::string_view tag_colour_name(TagColour colour) { return colour_names[static_cast<std::size_t>(colour)]; }
 
 std::optional<TagColour> parse_tag_colour(std::string_view text) {
-    std::string_view name = trim_white_space(text);
+    std::string_view name = trim_white_space_view(text);
     for (std::size_t i = 0; i < colour_names.size(); ++i)
         if (equal_ignoring_ascii_case(name, colour_names[i])) return static_cast<TagColour>(i);
     return std::nullopt;

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/text.h"
 #include "preview/paragraphs.h"
-#include "view/white_space.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
 #include "view/changes.h"
 
+#include "base/text.h"
 #include "view/change_text.h"
-#include "view/white_space.h"
 
 namespace vantorel {
 

@@ -1,6 +1,6 @@
 #include "view/view.h"
 
-#include <cassert>
+#include <algorithm>
 
 namespace vantorel {
 
@@ -117,125 +117,184 @@ std::optional<RevisionMark> block_change_kind(const ViewRow& row) {
     return std::nullopt;
 }
 
-ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments) {
-    ComparisonView view;
-    StoryParagraphRows story_paragraph_rows;
+namespace {
 
-    std::vector<bool> commented_story(preview.stories.size(), false);
+// Which stories hold the anchor of a comment.
+std::vector<bool> commented_stories(std::size_t story_count, const std::vector<PlacedComment>& comments) {
+    std::vector<bool> commented(story_count, false);
     for (const PlacedComment& comment : comments)
-        if (comment.anchor && comment.anchor->story < commented_story.size()) commented_story[comment.anchor->story] = true;
+        if (comment.anchor && comment.anchor->story < story_count) commented[comment.anchor->story] = true;
+    return commented;
+}
 
-    for (std::size_t s = 0; s < preview.stories.size(); ++s) {
-        const Story& story = preview.stories[s];
-        if (story.kind != StoryKind::Body) {
-            bool shown = story.kind == StoryKind::Slide || commented_story[s];
-            for (std::size_t b = 0; !shown && b < story.blocks.size(); ++b) shown = block_carries_change(story.blocks[b]);
-            if (!shown) {
-                for (const PreviewBlock& block : story.blocks)
-                    view.paragraph_rows.insert(view.paragraph_rows.end(), block_paragraph_count(block), std::nullopt);
-                continue;
-            }
-            view.rows.push_back(ViewRow{ViewRow::Title{story.name}});
+// The body and slides are always shown; another story when it holds a
+// comment's anchor or a change.
+bool story_is_shown(const Story& story, bool commented) {
+    if (story.kind == StoryKind::Body || story.kind == StoryKind::Slide || commented) return true;
+    return std::any_of(story.blocks.begin(), story.blocks.end(), block_carries_change);
+}
+
+// A story not shown still counts its paragraphs, with no row.
+void skip_story_rows(ComparisonView& view, const Story& story) {
+    for (const PreviewBlock& block : story.blocks)
+        view.paragraph_rows.insert(view.paragraph_rows.end(), block_paragraph_count(block), std::nullopt);
+}
+
+// One row per paragraph and per table row of a shown story, behind a title
+// row for any story but the body; every paragraph of the story (those in
+// table cells included) is mapped to its row.
+void add_story_rows(ComparisonView& view, const Story& story, std::size_t story_index,
+                    StoryParagraphRows& story_paragraph_rows) {
+    if (story.kind != StoryKind::Body) view.rows.push_back(ViewRow{ViewRow::Title{story.name}});
+    std::size_t paragraph_index = 0;  // within the story
+    for (const PreviewBlock& block : story.blocks) {
+        if (const PreviewParagraph* paragraph = block.paragraph()) {
+            const std::size_t row_index = view.rows.size();
+            story_paragraph_rows[{story_index, paragraph_index}] = row_index;
+            view.row_first_paragraph[row_index] = view.paragraph_rows.size();
+            view.paragraph_rows.push_back(ParagraphRow{row_index, 0});
+            view.rows.push_back(ViewRow{ViewRow::Paragraph{*paragraph}});
+            ++paragraph_index;
+            continue;
         }
-        std::size_t p = 0;
-        for (const PreviewBlock& block : story.blocks) {
-            if (const PreviewParagraph* paragraph = block.paragraph()) {
-                const std::size_t r = view.rows.size();
-                story_paragraph_rows[{s, p}] = r;
-                view.row_first_paragraph[r] = view.paragraph_rows.size();
-                view.paragraph_rows.push_back(ParagraphRow{r, 0});
-                view.rows.push_back(ViewRow{ViewRow::Paragraph{*paragraph}});
-                ++p;
-                continue;
+        for (const PreviewRow& row : block.table()->rows) {
+            const std::size_t row_index = view.rows.size();
+            view.row_first_paragraph[row_index] = view.paragraph_rows.size();
+            std::size_t cell_paragraphs = 0;
+            for (const PreviewCell& cell : row.cells) cell_paragraphs += cell_paragraph_count(cell);
+            for (std::size_t position = 0; position < cell_paragraphs; ++position) {
+                story_paragraph_rows[{story_index, paragraph_index}] = row_index;
+                view.paragraph_rows.push_back(ParagraphRow{row_index, position});
+                ++paragraph_index;
             }
-            for (const PreviewRow& row : block.table()->rows) {
-                const std::size_t r = view.rows.size();
-                view.row_first_paragraph[r] = view.paragraph_rows.size();
-                std::size_t n = 0;
-                for (const PreviewCell& cell : row.cells) n += cell_paragraph_count(cell);
-                for (std::size_t k = 0; k < n; ++k) {
-                    story_paragraph_rows[{s, p}] = r;
-                    view.paragraph_rows.push_back(ParagraphRow{r, k});
-                    ++p;
-                }
-                view.rows.push_back(ViewRow{ViewRow::TableRow{row}});
-            }
+            view.rows.push_back(ViewRow{ViewRow::TableRow{row}});
         }
     }
+}
 
-    for (std::size_t r = 0; r < view.rows.size(); ++r) {
-        const ViewRow& row = view.rows[r];
+// The row of every change, in change-number order: a paragraph whose
+// changes fall into several parts has one change per part.
+void number_changes(ComparisonView& view) {
+    for (std::size_t row_index = 0; row_index < view.rows.size(); ++row_index) {
+        const ViewRow& row = view.rows[row_index];
         if (const auto* paragraph = row.as_paragraph()) {
             if (!is_changed_paragraph(paragraph->paragraph)) continue;
             std::vector<ChangePart> parts = changed_run_ranges(paragraph->paragraph);
             if (parts.size() >= 2) {
                 for (const ChangePart& part : parts) {
-                    view.change_rows.push_back(r);
+                    view.change_rows.push_back(row_index);
                     view.change_parts.emplace_back(part);
                 }
             } else {
-                view.change_rows.push_back(r);
+                view.change_rows.push_back(row_index);
                 view.change_parts.emplace_back(std::nullopt);
             }
         } else if (const auto* table_row = row.as_table_row()) {
             if (!block_has_changes(table_row->row)) continue;
-            view.change_rows.push_back(r);
+            view.change_rows.push_back(row_index);
             view.change_parts.emplace_back(std::nullopt);
         }
     }
+}
 
-    std::vector<std::optional<std::size_t>> comment_rows = match_comment_anchors(comments, story_paragraph_rows);
-    for (std::size_t c = 0; c < comments.size(); ++c) {
-        const auto parent = comments[c].reply_to;
-        if (parent && *parent < comments.size() && comment_rows[*parent]) comment_rows[c] = comment_rows[*parent];
-    }
-    bool unplaced = false;
-    for (const auto& row : comment_rows) unplaced = unplaced || !row;
-    if (unplaced) {
-        const std::size_t title = view.rows.size();
-        view.rows.push_back(ViewRow{ViewRow::Title{std::string(comments_not_found_title)}});
-        for (auto& row : comment_rows)
-            if (!row) row = title;
-    }
+std::optional<std::size_t> parent_of(const std::vector<PlacedComment>& comments, std::size_t comment) {
+    const auto parent = comments[comment].reply_to;
+    if (parent && *parent < comments.size()) return parent;
+    return std::nullopt;
+}
 
-    // Replies of each comment in list order, for the depth-first threading.
-    std::vector<std::vector<std::size_t>> replies(comments.size());
-    for (std::size_t c = 0; c < comments.size(); ++c) {
-        const auto parent = comments[c].reply_to;
-        if (parent && *parent < comments.size() && *parent != c) replies[*parent].push_back(c);
+// The row each comment is shown at: its anchor's; for a reply, its parent's
+// row when the parent has one; else the closing title row, which is added
+// only when some comment needs it.
+std::vector<std::size_t> comment_rows(ComparisonView& view, const std::vector<PlacedComment>& comments,
+                                      const StoryParagraphRows& story_paragraph_rows) {
+    std::vector<std::optional<std::size_t>> anchored = match_comment_anchors(comments, story_paragraph_rows);
+    for (std::size_t comment = 0; comment < comments.size(); ++comment) {
+        const auto parent = parent_of(comments, comment);
+        if (parent && anchored[*parent]) anchored[comment] = anchored[*parent];
     }
-    std::vector<bool> listed(comments.size(), false);
-    for (std::size_t c = 0; c < comments.size(); ++c) {
-        assert(comment_rows[c] && "every comment has an item");
-        const std::size_t row = *comment_rows[c];
-        const auto parent = comments[c].reply_to;
-        if (parent && *parent < comments.size() && comment_rows[*parent] == row) continue;
-        if (listed[c]) continue;
-        auto& list = view.row_comments[row];
-        list.push_back(RowComment{c, false});
-        listed[c] = true;
-        // Depth first without recursion: each frame is a comment and the
-        // position of the next reply to look at.
-        std::vector<std::pair<std::size_t, std::size_t>> stack{{c, 0}};
-        while (!stack.empty()) {
-            auto& [comment, next] = stack.back();
-            if (next >= replies[comment].size()) {
-                stack.pop_back();
-                continue;
-            }
-            const std::size_t reply = replies[comment][next++];
-            if (comment_rows[reply] != row || listed[reply]) continue;
-            list.push_back(RowComment{reply, true});
-            listed[reply] = true;
-            stack.emplace_back(reply, 0);
+    std::vector<std::size_t> rows;
+    rows.reserve(anchored.size());
+    std::optional<std::size_t> title;
+    for (const auto& row : anchored) {
+        if (!row && !title) {
+            title = view.rows.size();
+            view.rows.push_back(ViewRow{ViewRow::Title{std::string(comments_not_found_title)}});
         }
+        rows.push_back(row ? *row : *title);
     }
-    for (std::size_t c = 0; c < comments.size(); ++c) {
-        if (listed[c]) continue;
-        view.row_comments[*comment_rows[c]].push_back(RowComment{c, false});
-        listed[c] = true;
-    }
+    return rows;
+}
 
+// The replies of each comment, in list order.
+std::vector<std::vector<std::size_t>> reply_lists(const std::vector<PlacedComment>& comments) {
+    std::vector<std::vector<std::size_t>> replies(comments.size());
+    for (std::size_t comment = 0; comment < comments.size(); ++comment) {
+        const auto parent = parent_of(comments, comment);
+        if (parent && *parent != comment) replies[*parent].push_back(comment);
+    }
+    return replies;
+}
+
+// Lists a comment at its row, then depth first the replies shown at the same
+// row and not listed yet. Each frame of the explicit stack (deep threads
+// cannot exhaust the call stack) is a comment and the position of its next
+// reply to look at.
+void list_thread(std::vector<RowComment>& list, std::size_t first, const std::vector<std::size_t>& rows,
+                 const std::vector<std::vector<std::size_t>>& replies, std::vector<bool>& listed) {
+    const std::size_t row = rows[first];
+    list.push_back(RowComment{first, false});
+    listed[first] = true;
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{first, 0}};
+    while (!stack.empty()) {
+        auto& [comment, next] = stack.back();
+        if (next >= replies[comment].size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t reply = replies[comment][next++];
+        if (rows[reply] != row || listed[reply]) continue;
+        list.push_back(RowComment{reply, true});
+        listed[reply] = true;
+        stack.emplace_back(reply, 0);
+    }
+}
+
+// Threads the comments onto their rows: each comment whose parent is not
+// shown at the same row starts a thread of its replies there; a comment
+// left over (a cycle of replies) is listed on its own.
+void thread_comments(ComparisonView& view, const std::vector<PlacedComment>& comments,
+                     const std::vector<std::size_t>& rows) {
+    const std::vector<std::vector<std::size_t>> replies = reply_lists(comments);
+    std::vector<bool> listed(comments.size(), false);
+    for (std::size_t comment = 0; comment < comments.size(); ++comment) {
+        const auto parent = parent_of(comments, comment);
+        if (parent && rows[*parent] == rows[comment]) continue;
+        if (listed[comment]) continue;
+        list_thread(view.row_comments[rows[comment]], comment, rows, replies, listed);
+    }
+    for (std::size_t comment = 0; comment < comments.size(); ++comment) {
+        if (listed[comment]) continue;
+        view.row_comments[rows[comment]].push_back(RowComment{comment, false});
+        listed[comment] = true;
+    }
+}
+
+}  // namespace
+
+ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments) {
+    ComparisonView view;
+    StoryParagraphRows story_paragraph_rows;
+    const std::vector<bool> commented = commented_stories(preview.stories.size(), comments);
+    for (std::size_t story_index = 0; story_index < preview.stories.size(); ++story_index) {
+        const Story& story = preview.stories[story_index];
+        if (story_is_shown(story, commented[story_index]))
+            add_story_rows(view, story, story_index, story_paragraph_rows);
+        else
+            skip_story_rows(view, story);
+    }
+    number_changes(view);
+    thread_comments(view, comments, comment_rows(view, comments, story_paragraph_rows));
     view.comments = std::move(comments);
     return view;
 }

@@ -154,8 +154,10 @@ TEST(AlignBlocks, TokenIdInstance) {
 }
 
 TEST(AlignAnchored, RunsOfEqualKeysPairAndGapsAlign) {
-    const std::vector<AnchorKey> a = {{10, 0}, {0, 1}, {11, 0}, {12, 0}};
-    const std::vector<AnchorKey> b = {{10, 0}, {0, 2}, {1, 2}, {11, 0}, {12, 0}};
+    constexpr AnchorTag shared = AnchorTag::Shared;
+    const std::vector<AnchorKey> a = {{10, shared}, {0, AnchorTag::OriginalOnly}, {11, shared}, {12, shared}};
+    const std::vector<AnchorKey> b = {
+        {10, shared}, {0, AnchorTag::RevisedOnly}, {1, AnchorTag::RevisedOnly}, {11, shared}, {12, shared}};
     std::vector<int> ia(a.size()), ib(b.size());
     Steps out;
     align_anchored(

@@ -325,10 +325,10 @@ TEST(Notes, PutAndDropOrdinaryNotes) {
                             "</w:footnote><w:endnote w:id=\"1\"/><w:footnote w:id=\"2\"/></w:footnotes>");
     std::vector<XmlNode> content;
     content.emplace_back(XmlElement("b"));
-    put_note(root.children, 0, "2", std::move(content));
+    put_note(root.children, NoteKind::Footnote, "2", std::move(content));
     EXPECT_NE(child(root.children[4].element(), "b"), nullptr);
-    put_note(root.children, 0, "9", {});
-    drop_ordinary_notes(root.children, 0);
+    put_note(root.children, NoteKind::Footnote, "9", {});
+    drop_ordinary_notes(root.children, NoteKind::Footnote);
     ASSERT_EQ(root.children.size(), 2u);
     EXPECT_EQ(attr(root.children[0].element(), "w:type"), "separator");
     EXPECT_EQ(root.children[1].element().name, "w:endnote");
@@ -338,8 +338,8 @@ TEST(Notes, MaxNoteIdReadsPlainDecimalsOnly) {
     const Package package = with_parts({{"word/footnotes.xml",
                                          "<w:footnotes><w:footnote w:id=\"-1\"/><w:footnote w:id=\"+7\"/>"
                                          "<w:footnote w:id=\"0x9\"/><w:endnote w:id=\"40\"/></w:footnotes>"}});
-    EXPECT_EQ(max_note_id(package, 0), 7u);
-    EXPECT_EQ(max_note_id(package, 1), 0u);
+    EXPECT_EQ(max_note_id(package, NoteKind::Footnote), 7u);
+    EXPECT_EQ(max_note_id(package, NoteKind::Endnote), 0u);
 }
 
 // A footnote reference deleted with its paragraph, where the revised

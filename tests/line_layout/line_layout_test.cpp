@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace vantorel {
 namespace {
 
@@ -15,7 +17,7 @@ namespace {
 float fake_width(const LayoutStyle& style, std::string_view text) {
     float em = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = decode_utf8(text, pos);
+        const auto [c, length] = utf8_next(text, pos);
         pos += length;
         em += (c >= U'0' && c <= U'9') ? 5.0f : c == U'.' ? 2.0f : 1.0f;
     }

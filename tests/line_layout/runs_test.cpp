@@ -16,14 +16,14 @@ RunStyle style_of(std::string font = "Calibri", std::uint16_t size = 22) {
     return style;
 }
 
-struct RunSpec {
+struct TestRun {
     std::string text;
     Mark mark = Mark::None;
     bool formatting_changed = false;
 };
 
 // A paragraph whose style spans follow its runs one to one, all in `style`.
-PreviewParagraph paragraph_of(const std::vector<RunSpec>& runs, Mark mark = Mark::None,
+PreviewParagraph paragraph_of(const std::vector<TestRun>& runs, Mark mark = Mark::None,
                               const RunStyle& style = style_of()) {
     PreviewParagraph p;
     p.mark_style = style;

@@ -333,7 +333,8 @@ TEST(PresentationSummary, CountsRunsAndMoves) {
                                       "<a:pPr algn=\"r\"/><a:r><a:t xml:space=\"preserve\">plain </a:t></a:r><a:r>"
                                       "<a:rPr i=\"1\"/><a:t>words</a:t></a:r><a:r><a:t xml:space=\"preserve\"> here"
                                       "</a:t></a:r></a:p></p:txBody></p:sp>")});
-    EXPECT_THAT(change_lines(result.summary), ElementsAre("formatting: words"));
+    // The paragraph's alignment changed, and one word's formatting.
+    EXPECT_THAT(change_lines(result.summary), ElementsAre("formatting: plain words here", "formatting: words"));
     const auto untracked = compare_decks({slide_xml(sp(3, "B", {"plain words here"}))},
                                          {slide_xml(sp(3, "B", {"plain words here"}))}, false);
     EXPECT_EQ(untracked.summary.formatting_changes, 0u);

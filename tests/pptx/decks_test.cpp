@@ -49,7 +49,9 @@ TEST(Decks, EveryPairListsExactlyItsEdits) {
     const std::vector<DeckCase> cases = {
         {"bullets",
          {"Slide 1: Quarterly results", "Slide 2: Outlook"},
-         {"insertion: twelve", "deletion: ten", "insertion: Launch the mobile app"}},
+         // LibreOffice wrote the two kept bullets with other paragraph properties.
+         {"insertion: twelve", "deletion: ten", "formatting: Hire two engineers", "formatting: Open the Leeds office",
+          "insertion: Launch the mobile app"}},
         {"table", {"Slide 1: Sales by region"}, {"insertion: 120", "deletion: 100", "insertion: South", "insertion: 80"}},
         {"hidden",
          {"Slide 1: Plan", "Slide 2 (inserted) (hidden): Backup", "Slide 3 (hidden): Budget",

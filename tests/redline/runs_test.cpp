@@ -249,7 +249,9 @@ TEST(RunGroups, NoteReferences) {
                       rev("w:moveFrom", 2) + R"(><w:r><w:footnoteReference w:id="10"/></w:r></w:moveFrom>)" +
                       rev("w:del", 3) + R"(><w:r><w:endnoteReference w:id="50"/></w:r></w:del>)");
         EXPECT_EQ(harness.writer.renumbered_notes,
-                  (std::vector<RenumberedNote>{{"2", 0, "10"}, {"3", 0, "11"}, {"2", 1, "50"}}));
+                  (std::vector<RenumberedNote>{{"2", NoteKind::Footnote, "10"},
+                                               {"3", NoteKind::Footnote, "11"},
+                                               {"2", NoteKind::Endnote, "50"}}));
         EXPECT_EQ(harness.writer.note_numbers, (std::pair<std::uint64_t, std::uint64_t>{12, 51}));
     }
     {
@@ -263,7 +265,8 @@ TEST(RunGroups, NoteReferences) {
         EXPECT_EQ(harness.writer.next_revision_id, 1u);  // no id taken for a wrapper
         nodes = write_inline_content(harness.writer, std::vector{element_piece(footnote, RevisionState::Inserted, true),
                                                                  element_piece(endnote, RevisionState::MovedTo, true)});
-        EXPECT_EQ(harness.writer.inserted_note_refs, (std::vector<NoteRef>{{0, "2"}, {1, "2"}}));
+        EXPECT_EQ(harness.writer.inserted_note_refs,
+                  (std::vector<NoteRef>{{NoteKind::Footnote, "2"}, {NoteKind::Endnote, "2"}}));
         EXPECT_EQ(xml_text(nodes), rev("w:ins", 1) + R"(><w:r><w:footnoteReference w:id="2"/></w:r></w:ins>)" +
                                        rev("w:moveTo", 2) + R"(><w:r><w:endnoteReference w:id="2"/></w:r></w:moveTo>)");
     }
@@ -275,7 +278,7 @@ TEST(RunGroups, NoteReferences) {
         harness.writer.note_numbers = std::pair<std::uint64_t, std::uint64_t>{1, 1};
         std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces_of(paragraph_at(blocks, 3), RevisionState::Deleted));
         EXPECT_NE(xml_text(nodes).find(R"(<w:footnoteReference w:id="1"/>)"), std::string::npos) << xml_text(nodes);
-        EXPECT_EQ(harness.writer.renumbered_notes, (std::vector<RenumberedNote>{{"2", 0, "1"}}));
+        EXPECT_EQ(harness.writer.renumbered_notes, (std::vector<RenumberedNote>{{"2", NoteKind::Footnote, "1"}}));
     }
 }
 

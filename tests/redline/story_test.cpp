@@ -498,8 +498,9 @@ TEST(RedlineStoryFixtures, AcceptGivesRevisedRejectGivesOriginal) {
             EXPECT_EQ(written.summary.moves, c.moves);
             // The first reference stands between equal words; the second moved
             // into a change, so its notes are not paired.
-            const std::vector<NotePair> note_pairs =
-                std::string_view(c.name) == "notes" ? std::vector<NotePair>{{"2", 0, "2"}} : std::vector<NotePair>{};
+            const std::vector<NotePair> note_pairs = std::string_view(c.name) == "notes"
+                                                         ? std::vector<NotePair>{{"2", NoteKind::Footnote, "2"}}
+                                                         : std::vector<NotePair>{};
             EXPECT_EQ(written.note_pairs, note_pairs);
             EXPECT_GT(written.summary.changes.size(), 0u);
             if (c.formatting) {

@@ -201,7 +201,7 @@ TEST(ParagraphWordDiff, NoteReferencesPairOncePerRevisedId) {
     const std::string ref5 = "<w:r><w:footnoteReference w:id=\"5\"/></w:r>";
     const PairResult result = write_pair(para(run("a") + ref2 + run(" b") + ref2),
                                          para(run("a") + ref5 + run(" b") + ref5));
-    EXPECT_EQ(result.note_pairs, (std::vector<NotePair>{{"2", 0, "5"}}));
+    EXPECT_EQ(result.note_pairs, (std::vector<NotePair>{{"2", NoteKind::Footnote, "5"}}));
     EXPECT_EQ(render(result.node), "a^ b^\n");
 
     const PairResult no_id = write_pair(para(run("a") + "<w:r><w:footnoteReference/></w:r>"),

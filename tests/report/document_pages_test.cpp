@@ -245,8 +245,8 @@ ReportWriter draw_document(const std::shared_ptr<const PreviewDocument>& preview
         cuts.push_back(runs.text.size());
         for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
             if (piece > 0) start_page(writer);
-            const auto laid = lay_out_paragraph(*document, *fonts, p, runs, cuts[piece], cuts[piece + 1], piece == 0,
-                                                false, false, writer.right - writer.left);
+            const ParagraphPiece cut{cuts[piece], cuts[piece + 1], piece == 0, false, false};
+            const auto laid = lay_out_paragraph(*document, *fonts, p, runs, cut, writer.right - writer.left);
             if (writer.y > writer.top + 0.5f) writer.y += laid.space_before;
             for (const Band& band : laid.lines) {
                 if (writer.y + band.height > writer.bottom && writer.y > writer.top + 0.5f) start_page(writer);

@@ -174,14 +174,14 @@ Sample sample_report() {
     push_page_item(w, page_item::FilledShape{100, 200, 120, 40, 8, rgb(0xECF1FC)});
     push_page_item(w, page_item::OutlinedShape{100, 200, 120, 40, 8, rgb(0x0067C0)});
     push_page_item(w, page_item::Line{76, 260, 537.28f, 260, 1, rgb(0xB3261E)});
-    push_page_item(w, page_item::Image{make_png(40, 30), make_png(40, 30)->size(), 0, 76, 300, 80, 60});
+    push_page_item(w, page_item::Image{make_png(40, 30), make_png(40, 30)->size(), ImageFormat::Png, 76, 300, 80, 60});
     auto jpeg = make_jpeg(32, 32, false);
-    push_page_item(w, page_item::Image{jpeg, jpeg->size(), 1, 170, 300, 60, 60});
+    push_page_item(w, page_item::Image{jpeg, jpeg->size(), ImageFormat::Jpeg, 170, 300, 60, 60});
     auto cmyk = make_jpeg(16, 16, true);
-    push_page_item(w, page_item::Image{cmyk, cmyk->size(), 1, 240, 300, 60, 60});
+    push_page_item(w, page_item::Image{cmyk, cmyk->size(), ImageFormat::Jpeg, 240, 300, 60, 60});
     auto gif = make_gif(24, 24);
-    push_page_item(w, page_item::Image{gif, gif->size(), 2, 310, 300, 60, 60});
-    push_page_item(w, page_item::Image{gif, gif->size(), 2, 380, 300, 0, 60});  // no size: left out
+    push_page_item(w, page_item::Image{gif, gif->size(), ImageFormat::Gif, 310, 300, 60, 60});
+    push_page_item(w, page_item::Image{gif, gif->size(), ImageFormat::Gif, 380, 300, 0, 60});  // no size: left out
     push_page_item(w, page_item::LinkArea{3, 74, 76, 400, 200, 20});            // forward
     push_page_item(w, page_item::LinkArea{5, 74, 76, 430, 200, 20});            // past the end: dropped
     start_page(w);
@@ -361,14 +361,14 @@ TEST(ReportPdf, BadPageSizesAndBrokenImages) {
     // Undecodable or oversized images and odd items are left out; the page is still written.
     ReportWriter w = make_report_writer(fonts);
     auto junk = std::make_shared<Bytes>(Bytes{1, 2, 3, 4, 5});
-    push_page_item(w, page_item::Image{junk, junk->size(), 0, 10, 10, 10, 10});
-    push_page_item(w, page_item::Image{junk, junk->size(), 1, 10, 10, 10, 10});
-    push_page_item(w, page_item::Image{junk, junk->size(), 9, 10, 10, 10, 10});
+    push_page_item(w, page_item::Image{junk, junk->size(), ImageFormat::Png, 10, 10, 10, 10});
+    push_page_item(w, page_item::Image{junk, junk->size(), ImageFormat::Jpeg, 10, 10, 10, 10});
+    push_page_item(w, page_item::Image{junk, junk->size(), ImageFormat::Gif, 10, 10, 10, 10});
     auto huge = std::make_shared<Bytes>(*make_png(2, 2));
     (*huge)[16] = 0x00, (*huge)[17] = 0x01, (*huge)[18] = 0x00, (*huge)[19] = 0x00;  // width 65536 claimed
-    push_page_item(w, page_item::Image{huge, huge->size(), 0, 10, 10, 10, 10});
+    push_page_item(w, page_item::Image{huge, huge->size(), ImageFormat::Png, 10, 10, 10, 10});
     auto cut = make_jpeg(8, 8, false);
-    push_page_item(w, page_item::Image{cut, cut->size() / 2, 1, 10, 10, 10, 10});
+    push_page_item(w, page_item::Image{cut, cut->size() / 2, ImageFormat::Jpeg, 10, 10, 10, 10});
     push_page_item(w, page_item::Text{"bad \xFF\xFE bytes", 76, 100, 10, 0, kTextColour});
     push_page_item(w, page_item::Text{"no size", 76, 120, 0, 0, kTextColour});
     push_page_item(w, page_item::FilledShape{10, 10, -4, 10, 0, kTextColour});

@@ -1,0 +1,15 @@
+#include "base/content_hash.h"
+
+#include <fmt/format.h>
+
+namespace vantorel {
+
+std::uint64_t fnv1a_64(std::string_view bytes) {
+    Fnv1a64 h;
+    h.add(bytes);
+    return h.hash;
+}
+
+std::string hash_hex(std::uint64_t hash) { return fmt::format("{:016x}", hash); }
+
+}  // namespace vantorel

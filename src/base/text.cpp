@@ -1,0 +1,113 @@
+#include "base/text.h"
+
+#include <cstdint>
+#include <memory>
+
+#include <unicode/locid.h>
+#include <unicode/ucasemap.h>
+#include <unicode/unistr.h>
+
+#include "base/utf8.h"
+
+namespace vantorel {
+namespace {
+
+// The length of the White_Space character at `at`, 0 when there is none.
+std::size_t white_space_length(std::string_view text, std::size_t at) {
+    const Utf8Char c = utf8_char_at(text, at);
+    return c.length != 0 && is_unicode_white_space(c.code_point) ? c.length : 0;
+}
+
+struct CaseMapCloser {
+    void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+std::string map_case(std::string_view text, bool to_upper) {
+    const std::string input = lossy_utf8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", 0, &status));
+    if (U_FAILURE(status)) return input;
+    const auto run = [&](char* out, int capacity, UErrorCode& code) {
+        return to_upper ? ucasemap_utf8ToUpper(map.get(), out, capacity, input.data(),
+                                               static_cast<int32_t>(input.size()), &code)
+                        : ucasemap_utf8ToLower(map.get(), out, capacity, input.data(),
+                                               static_cast<int32_t>(input.size()), &code);
+    };
+    // Full mappings can grow a text (ß to SS); three times covers every one.
+    std::string out(input.size() * 3 + 4, '\0');
+    status = U_ZERO_ERROR;
+    int32_t length = run(out.data(), static_cast<int32_t>(out.size()), status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<std::size_t>(length), '\0');
+        status = U_ZERO_ERROR;
+        length = run(out.data(), static_cast<int32_t>(out.size()), status);
+    }
+    if (U_FAILURE(status)) return input;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+}  // namespace
+
+bool is_blank_text(std::string_view text) { return trim_white_space_view(text).empty(); }
+
+std::string_view trim_white_space_view(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t length = white_space_length(text, start);
+        if (!length) break;
+        start += length;
+    }
+    // The end of the last character that is not white space.
+    std::size_t end = start;
+    for (std::size_t i = start; i < text.size();) {
+        if (const std::size_t length = white_space_length(text, i)) {
+            i += length;
+        } else {
+            end = ++i;
+        }
+    }
+    return text.substr(start, end - start);
+}
+
+std::string trim_whitespace(std::string_view text) { return std::string(trim_white_space_view(text)); }
+
+std::string collapse_whitespace(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pending_space = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (const std::size_t length = white_space_length(text, i)) {
+            pending_space = !out.empty();
+            i += length;
+            continue;
+        }
+        if (pending_space) out += ' ';
+        pending_space = false;
+        out += text[i++];
+    }
+    return out;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+std::string unicode_lower(std::string_view text) { return map_case(text, false); }
+std::string unicode_upper(std::string_view text) { return map_case(text, true); }
+
+std::u32string unicode_lower(char32_t c) {
+    if (c < 0x80) return std::u32string(1, c >= 'A' && c <= 'Z' ? c + 32 : c);
+    icu::UnicodeString u(static_cast<UChar32>(c));
+    u.toLower(icu::Locale::getRoot());
+    std::u32string out;
+    for (std::int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) out += static_cast<char32_t>(u.char32At(i));
+    return out;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,41 @@
+#pragma once
+// Text rules every module shares: Unicode white space, trimming and
+// collapsing, ASCII case-blind comparison and Unicode case mapping. Text is
+// UTF-8; a byte that starts no well-formed sequence is never white space and
+// is kept as it is.
+
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+// The Unicode White_Space property.
+constexpr bool is_unicode_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// True when the text is empty or holds only White_Space characters.
+bool is_blank_text(std::string_view text);
+
+// White_Space removed from both ends.
+std::string_view trim_white_space_view(std::string_view text);
+std::string trim_whitespace(std::string_view text);
+
+// Runs of White_Space become single spaces; both ends trimmed.
+std::string collapse_whitespace(std::string_view text);
+
+// Equal when the texts differ at most in the case of ASCII letters.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// Full Unicode case mapping in the root locale, independent of the user's
+// (ß becomes SS upper-cased; İ becomes i̇ lower-cased). Bytes that are not
+// UTF-8 read as U+FFFD.
+std::string unicode_lower(std::string_view text);
+std::string unicode_upper(std::string_view text);
+
+// The lower-case mapping of one code point, which may be several.
+std::u32string unicode_lower(char32_t c);
+
+}  // namespace vantorel

@@ -1,0 +1,30 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace vantorel {
+namespace {
+
+TEST(Text, WhiteSpaceIsUnicodes) {
+    EXPECT_EQ(trim_whitespace("\u3000\t a b \u2029\n"), "a b");
+    EXPECT_EQ(collapse_whitespace("  one\u00a0\u00a0two \n three\u2003"), "one two three");
+    EXPECT_TRUE(is_blank_text(""));
+    EXPECT_TRUE(is_blank_text(" \u00a0\u2003\u205f"));
+    // A zero-width space is no White_Space; a byte that is not UTF-8 is text.
+    EXPECT_FALSE(is_blank_text("\u200b"));
+    EXPECT_FALSE(is_blank_text(" \xA0 "));
+    EXPECT_EQ(trim_whitespace(" \xC2 "), "\xC2");
+}
+
+TEST(Text, CaseRules) {
+    EXPECT_TRUE(equal_ignoring_ascii_case("Word/Media/IMAGE1.PNG", "word/media/image1.png"));
+    EXPECT_FALSE(equal_ignoring_ascii_case("\u00c9", "\u00e9"));
+    EXPECT_FALSE(equal_ignoring_ascii_case("ab", "abc"));
+    EXPECT_EQ(unicode_upper("straße"), "STRASSE");
+    EXPECT_EQ(unicode_lower("IMG.JPG\u0130"), "img.jpgi\u0307");
+    EXPECT_EQ(unicode_lower(U'\u0130'), U"i\u0307");
+    EXPECT_EQ(unicode_lower("\xFF"), "\uFFFD");
+}
+
+}  // namespace
+}  // namespace vantorel

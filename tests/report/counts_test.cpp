@@ -1,0 +1,130 @@
+// The cover's counts and the list of changes describe one comparison: on
+// every fixture pair the counts are those of the listed changes by kind, and
+// a kind is counted exactly when the list of changes shows text of that kind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compare/build.h"
+#include "package/package.h"
+#include "pptx/compare.h"
+#include "preview/reader.h"
+#include "report/inputs.h"
+#include "view/changes.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FixturePair {
+    fs::path original;
+    fs::path revised;
+};
+
+// Every "<name>.original.<ext>" or "<name>-original.<ext>" with its revised twin.
+std::vector<FixturePair> fixture_pairs() {
+    std::vector<FixturePair> pairs;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VANTOREL_SOURCE_DIR) / "tests")) {
+        const std::string file = entry.path().filename().string();
+        for (const char* side : {".original.", "-original."}) {
+            const std::size_t at = file.find(side);
+            if (at == std::string::npos) continue;
+            std::string revised = file;
+            revised.replace(at + 1, 8, "revised");
+            const fs::path path = entry.path().parent_path() / revised;
+            const std::string extension = entry.path().extension().string();
+            if ((extension == ".docx" || extension == ".pptx") && fs::exists(path))
+                pairs.push_back({entry.path(), path});
+        }
+    }
+    // Pairs named otherwise: a document and its copy saved by another program,
+    // a document and its marked copy, versions of one agreement.
+    const fs::path tests = fs::path(VANTOREL_SOURCE_DIR) / "tests";
+    pairs.push_back({tests / "view/fixtures/tracked_stories.docx", tests / "view/fixtures/tracked_stories.lo.docx"});
+    pairs.push_back({tests / "preview/fixtures/preview_marks_source.docx", tests / "preview/fixtures/preview_marks.docx"});
+    pairs.push_back({tests / "report/fixtures/entry/agreement-v1.docx", tests / "report/fixtures/entry/agreement-v2.docx"});
+    pairs.push_back({tests / "report/fixtures/entry/agreement-v2.docx", tests / "report/fixtures/entry/agreement-v3.docx"});
+    pairs.push_back({tests / "comments/fixtures/threads.docx", tests / "comments/fixtures/replies.docx"});
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.original < b.original; });
+    return pairs;
+}
+
+// Which kinds of text the listed changes show.
+struct ShownKinds {
+    bool inserted = false;
+    bool deleted = false;
+    bool moved = false;
+    bool formatting = false;
+    bool operator==(const ShownKinds&) const = default;
+};
+
+ShownKinds shown_kinds(const PreviewDocument& document) {
+    ShownKinds shown;
+    for (const BlockChange& change : changed_blocks(document.stories)) {
+        std::vector<const PreviewParagraph*> paragraphs;
+        if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+            paragraphs.push_back(change.excerpt ? change.excerpt.get() : paragraph);
+        } else {
+            for (const PreviewCell& cell : change.target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+        }
+        for (const PreviewParagraph* paragraph : paragraphs) {
+            for (const PreviewRun& run : paragraph->runs) {
+                shown.inserted = shown.inserted || run.mark == RevisionMark::Inserted;
+                shown.deleted = shown.deleted || run.mark == RevisionMark::Deleted;
+                shown.moved = shown.moved || run.mark == RevisionMark::MovedTo;
+                shown.formatting = shown.formatting || run.formatting_changed;
+            }
+            shown.formatting = shown.formatting || paragraph->properties_changed;
+        }
+    }
+    return shown;
+}
+
+TEST(ReportCounts, AgreeWithTheListOfChangesOnEveryFixture) {
+    const std::vector<FixturePair> pairs = fixture_pairs();
+    ASSERT_GE(pairs.size(), 40u);
+    const CompareOptions options{"T", "2024-01-01T00:00:00Z", true};
+    for (const FixturePair& pair : pairs) {
+        SCOPED_TRACE(pair.original.filename().string());
+        Result<Package> original = open_package(pair.original);
+        Result<Package> revised = open_package(pair.revised);
+        ASSERT_TRUE(original && revised);
+        RedlineSummary summary;
+        PreviewDocument listed;
+        if (pair.original.extension() == ".pptx") {
+            Result<PresentationComparison> compared = compare_presentations(*original, *revised, options);
+            ASSERT_TRUE(compared) << compared.error().to_string();
+            summary = compared->summary;
+            listed = std::move(compared->document);
+        } else {
+            Result<Redline> redline = build_redline(*original, *revised, options, true);
+            ASSERT_TRUE(redline) << redline.error().to_string();
+            summary = redline->summary;
+            Result<PreviewDocument> preview = read_preview(redline->package);
+            ASSERT_TRUE(preview) << preview.error().to_string();
+            listed = std::move(*preview);
+        }
+        const ReportCounts counts = report_counts(summary);
+        ReportCounts tallied{0, 0, 0, 0, counts.untracked_blocks, counts.untracked_stories};
+        for (const RedlineChange& change : summary.changes) {
+            switch (change.kind) {
+            case ChangeKind::Insertion: ++tallied.insertions; break;
+            case ChangeKind::Deletion: ++tallied.deletions; break;
+            case ChangeKind::Move: ++tallied.moves; break;
+            case ChangeKind::Formatting: ++tallied.formatting_changes; break;
+            }
+        }
+        EXPECT_EQ(counts, tallied);
+        EXPECT_EQ(shown_kinds(listed), (ShownKinds{counts.insertions > 0, counts.deletions > 0, counts.moves > 0,
+                                                   counts.formatting_changes > 0}));
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
