@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <deque>
-#include <future>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "align/align.h"
-#include "base/run_beside.h"
 #include "redline/blocks.h"
 #include "redline/marks.h"
 #include "redline/pair.h"
@@ -257,64 +254,6 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
     }
 }
 
-
-// The outermost story's plain pairs (is_plain_pair), written before the
-// sequential pass by a parallel map: each thread writes the paragraphs of
-// one stretch of pairs into its own stretch of `written`, from the models
-// (read-only) and the options alone. The sequential pass takes them as they
-// are; whether one thread or several wrote them, they are the same.
-class PlainParagraphs {
-public:
-    // Below this many plain pairs the threads do not pay for themselves.
-    static constexpr std::size_t min_pairs = 64;
-    static constexpr std::size_t max_threads = 4;
-
-    PlainParagraphs(const CompareOptions& options, std::span<const Block> original, std::span<const Block> revised,
-                    std::span<const AlignStep> steps) {
-        std::vector<std::size_t> plain_steps;
-        for (std::size_t k = 0; k < steps.size(); ++k) {
-            const AlignStep& step = steps[k];
-            if (step.tag == AlignTag::Paired && is_plain_pair(options, original[step.original], revised[step.revised]))
-                plain_steps.push_back(k);
-        }
-        if (plain_steps.size() < min_pairs) return;
-        slot_of_step_.assign(steps.size(), no_slot);
-        std::vector<const Paragraph*> paragraphs;
-        paragraphs.reserve(plain_steps.size());
-        for (std::size_t k : plain_steps) {
-            slot_of_step_[k] = paragraphs.size();
-            paragraphs.push_back(revised[steps[k].revised].as_paragraph());
-        }
-        written_.resize(paragraphs.size());
-
-        const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, max_threads);
-        const std::size_t stretch = (paragraphs.size() + threads - 1) / threads;
-        const auto write = [&options, &paragraphs](std::span<XmlNode> out, std::size_t first) {
-            UnchangedParagraphWriter writer(options);
-            for (std::size_t p = 0; p < out.size(); ++p) out[p] = writer.write(*paragraphs[first + p]);
-        };
-        std::vector<std::future<void>> others;
-        for (std::size_t first = stretch; first < paragraphs.size(); first += stretch) {
-            const std::span<XmlNode> out = std::span(written_).subspan(first, std::min(stretch, paragraphs.size() - first));
-            others.push_back(run_beside([&write, out, first] { write(out, first); }));
-        }
-        write(std::span(written_).first(std::min(stretch, paragraphs.size())), 0);
-        for (std::future<void>& other : others) other.get();
-    }
-
-    // The written paragraph of a plain pair's step, once; none for any other step.
-    std::optional<XmlNode> take(std::size_t step) {
-        if (slot_of_step_.empty() || slot_of_step_[step] == no_slot) return std::nullopt;
-        return std::move(written_[slot_of_step_[step]]);
-    }
-
-private:
-    static constexpr std::size_t no_slot = static_cast<std::size_t>(-1);
-
-    std::vector<std::size_t> slot_of_step_;  // empty when nothing was written
-    std::vector<XmlNode> written_;
-};
-
 }  // namespace
 
 // The recursion through paired tables and containers is bounded by the
@@ -355,8 +294,6 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         }
     }
 
-    std::optional<PlainParagraphs> plain;
-    if (writer.story_depth == 1) plain.emplace(writer.options, original, revised, steps);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const AlignStep& step = steps[k];
         const bool last = k == last_paragraph_step;
@@ -366,8 +303,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             const Block& new_block = revised[step.revised];
             carried_comment_ranges(old_block);
             out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
-            std::optional<XmlNode> written = plain ? plain->take(k) : std::nullopt;
-            out.push_back(written ? std::move(*written) : redline_paragraph_blocks(writer, old_block, new_block));
+            out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
             break;
         }
         case AlignTag::OriginalOnly: {
