@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "base/run_beside.h"
 #include "base/utf8.h"
 #include "compare/comments.h"
 #include "compare/context.h"
@@ -193,8 +195,8 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
 }
 
 // One input's body as far as it can be taken without the other: parsed,
-// its section references read, its own tracked changes accepted. A failure
-// to read the section references waits for the step that needs them.
+// its section references read, its own tracked changes accepted. Failures
+// are kept for the caller to report in the order of a one-by-one reading.
 struct BodySide {
     Result<XmlElement> root;
     Result<SectionStoryRefs> sections;
@@ -220,6 +222,8 @@ Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_coun
     *side.root = XmlElement();
     return model;
 }
+
+constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
 
 }  // namespace
 
@@ -298,15 +302,20 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     Redline redline;
     redline.package = revised;
 
-    // The namespace merge needs both parsed roots and must see the original
-    // before its model is read (which releases its tree), so it stands
-    // between the parsing and the reading. The two documents are taken one
-    // after the other: side by side on two threads they were no faster
-    // (bench_redline BM_BuildRedline, two cores, minimum of 15: 92 ms
-    // against 86 ms) and the peak memory was higher (83 MB against 74 MB).
-    BodySide original_side = parse_body_side(original, *original_info);
-    if (!original_side.root) return fail(std::move(original_side.root.error()));
+    // The two bodies are read side by side, the original on a second thread:
+    // until its future is asked, that thread alone touches the original's
+    // side (its tree, keys and wrapper counter), and this one the revised
+    // side; both only read the packages. The namespace merge needs both
+    // parsed roots and must see the original before its model is read (which
+    // releases its tree), so it stands between the two halves. On two cores
+    // this takes the large pair from 85 to 68 ms (bench_redline
+    // BM_BuildRedline, minimum of 18; median 109 to 98 ms), for a peak
+    // memory of 83 MB against 74 one after the other.
+    std::future<BodySide> original_parsed =
+        run_beside([&original, &original_info] { return parse_body_side(original, *original_info); });
     BodySide revised_side = parse_body_side(revised, *revised_info);
+    BodySide original_side = original_parsed.get();
+    if (!original_side.root) return fail(std::move(original_side.root.error()));
     if (!revised_side.root) return fail(std::move(revised_side.root.error()));
     const std::uint64_t first_revision_id = starting_revision_id(revised);
     const std::uint64_t first_drawing_id = starting_drawing_id(revised);
@@ -317,10 +326,18 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
                            revised_side.section_breaks};
     merge_namespaces(*revised_side.root, *original_side.root);
-    Result<DocumentModel> original_model = read_body_side(original_side, context.wrapper_counter, false);
+    // Wrapper ids need only be distinct within the comparison: the revised
+    // reading numbers its wrappers from far above any count the original
+    // can reach, so the two readings share no counter.
+    std::uint64_t original_wrappers = context.wrapper_counter;
+    std::uint64_t revised_wrappers = context.wrapper_counter + revised_wrapper_offset;
+    std::future<Result<DocumentModel>> original_read =
+        run_beside([&] { return read_body_side(original_side, original_wrappers, false); });
+    Result<DocumentModel> revised_model = read_body_side(revised_side, revised_wrappers, true);
+    Result<DocumentModel> original_model = original_read.get();
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));
-    Result<DocumentModel> revised_model = read_body_side(revised_side, context.wrapper_counter, true);
     if (!revised_model) return fail(std::move(revised_model.error()).context("revised document"));
+    context.wrapper_counter = revised_wrappers;
     // The redline is still a copy of the revised package: its main part has
     // the revised document's relationships.
     PartImporter importer =

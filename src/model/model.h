@@ -40,8 +40,8 @@ struct ParseContext {
     // is hashed, so references compare by target.
     const RelationshipKeys& relationship_keys;
     // Owned by the caller; each InlineWrapper takes its value as id and
-    // increments it. The ids of one comparison must all differ: its readings
-    // share one counter.
+    // increments it. The ids of one comparison must all differ: readers that
+    // run at the same time count in ranges of their own.
     std::uint64_t& wrapper_counter;
     // The story belongs to the revised document.
     bool revised = false;
