@@ -85,7 +85,8 @@ struct PieceSource {
 
 // The part of a content item that came from one run or one element. The
 // flags sit in the source's tail padding (48 bytes, not 56): a document has
-// hundreds of thousands of pieces.
+// hundreds of thousands of pieces (see ContentItem for what the two sizes
+// save).
 struct RunPiece {
     [[no_unique_address]] PieceSource source;
     bool revised = false;
@@ -95,7 +96,10 @@ struct RunPiece {
 };
 
 // One entry of a paragraph's flat content, 64 bytes: a document has
-// hundreds of thousands of them.
+// hundreds of thousands of them. With the text and the hash each an
+// optional (80 bytes) and pieces of 56, the large pair's peak memory is
+// 10 MB higher (bench_redline BM_BuildRedline, 84 MB against 74 read one
+// after the other) and it runs 1.4% more instructions.
 struct ContentItem {
     std::span<const RunPiece> pieces;  // one or more, in document order
     std::span<const XmlNode> leading_markers;
