@@ -27,7 +27,6 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
 
 std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers) {
     std::vector<MarkedPiece> pieces;
-    pieces.reserve(item.pieces.size());
     append_item_pieces(item, state, with_markers, pieces);
     return pieces;
 }
@@ -36,9 +35,6 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
                          std::optional<XmlElement> properties) {
     const bool deleting = is_deleting_state(state);
     std::vector<MarkedPiece> pieces;
-    std::size_t piece_count = 0;
-    for (const ContentItem& item : paragraph.content) piece_count += item.pieces.size();
-    pieces.reserve(piece_count);
     for (const ContentItem& item : paragraph.content) {
         const std::size_t first = pieces.size();
         append_item_pieces(item, state, !deleting, pieces);
