@@ -248,9 +248,7 @@ std::uint64_t starting_drawing_id(const Package& package) {
             std::string_view rest = text.substr(at + needle.size());
             rest = rest.substr(0, rest.find('>'));
             // A space in front lets an id that is the first attribute match too.
-            std::string tag;
-            tag.reserve(rest.size() + 1);
-            tag += ' ';
+            std::string tag = " ";
             tag += rest;
             const std::size_t id = tag.find(" id=\"");
             if (id == std::string::npos) continue;

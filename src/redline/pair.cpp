@@ -356,7 +356,9 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     // once the paragraph's text is written.
     std::optional<RedlineChange> property_change;
     const std::size_t property_change_position = writer.summary.changes.size();
-    // Equal properties have equal keys: the keys are only made for differing ones.
+    // Equal properties have equal keys: the keys are only made for differing
+    // ones. Making them for every pair costs bench_redline BM_BuildRedline
+    // 5% more instructions on the calling thread (445 million against 425).
     if (writer.options.track_formatting && original.properties != revised.properties &&
         paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
         XmlElement change = new_revision_element(writer, "w:pPrChange");
