@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory_resource>
+#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -73,10 +73,29 @@ private:
         void* object;
         void (*destroy)(void*);
     };
+    // Blocks of one size (larger requests get one of their own), not the
+    // geometric growth of std::pmr::monotonic_buffer_resource: with two
+    // models read on two threads, its blocks of many megabytes left the
+    // large pair's peak memory 12 to 50 MB higher (from 86 MB), and never
+    // lower, than blocks of this size do.
+    static constexpr std::size_t block_size = 64 * 1024;
 
-    void* allocate(std::size_t bytes, std::size_t alignment) { return memory_.allocate(bytes, alignment); }
+    // Room for `bytes` bytes aligned to `alignment` (a power of two, at most
+    // that of std::max_align_t).
+    void* allocate(std::size_t bytes, std::size_t alignment) {
+        std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+        if (blocks_.empty() || at + bytes > block_size) {
+            if (bytes > block_size / 4) return large_.emplace_back(new std::byte[bytes]).get();
+            blocks_.emplace_back(new std::byte[block_size]);
+            at = 0;
+        }
+        used_ = at + bytes;
+        return blocks_.back().get() + at;
+    }
 
-    std::pmr::monotonic_buffer_resource memory_{16 * 1024};  // later blocks grow geometrically
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;  // the last one is being filled
+    std::vector<std::unique_ptr<std::byte[]>> large_;   // one request each
+    std::size_t used_ = 0;  // bytes used of the last block
     std::vector<Cleanup> cleanups_;
 };
 
