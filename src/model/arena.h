@@ -74,10 +74,10 @@ private:
         void (*destroy)(void*);
     };
     // Blocks of one size (larger requests get one of their own), not the
-    // geometric growth of std::pmr::monotonic_buffer_resource: with two
-    // models read on two threads, its blocks of many megabytes left the
-    // large pair's peak memory 12 to 50 MB higher (from 86 MB), and never
-    // lower, than blocks of this size do.
+    // geometric growth of std::pmr::monotonic_buffer_resource: its blocks of
+    // many megabytes are mapped afresh and faulted in by every comparison.
+    // With it bench_report BM_BuildRedline took 162 ms against 98 (median
+    // of 5, three runs each) and peaked at 91 MB against 87.
     static constexpr std::size_t block_size = 64 * 1024;
 
     // Room for `bytes` bytes aligned to `alignment` (a power of two, at most
