@@ -111,7 +111,14 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes,
     FileDescriptor file(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid()) return fail(os_error_text(errno));
-    Status status = write_all(file.get(), bytes);
+    // A file that is replaced keeps its permission bits, so that a file its
+    // owner made private does not become readable by others on the next save.
+    Status status;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::fchmod(file.get(), existing.st_mode & 07777) != 0)
+        status = fail(os_error_text(errno));
+    if (status) status = write_all(file.get(), bytes);
     if (status && ::fsync(file.get()) != 0) status = fail(os_error_text(errno));
     if (status) status = file.close();
     if (status && ::rename(temporary.c_str(), path.c_str()) != 0) status = fail(os_error_text(errno));

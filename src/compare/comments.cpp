@@ -141,15 +141,19 @@ void scan_comment_markers(const XmlElement& element, const CommentIdSet& new_ids
     }
 }
 
+bool keep_comment_marker(std::string_view name, std::string_view id, const CommentIdSet& ids,
+                         const CommentMarkerMap& markers) {
+    if (!ids.contains(id)) return true;
+    if (name == "w:commentReference") return true;
+    const auto found = markers.find(id);
+    return found != markers.end() && found->second.start && found->second.end && found->second.reference;
+}
+
 void prune_comment_markers(XmlElement& element, const CommentIdSet& new_ids, const CommentMarkerMap& flags) {
     const auto keep = [&](const XmlNode& node) {
         const XmlElement* marker = node.as_element();
         if (!marker || !is_comment_marker(marker->name)) return true;
-        const std::string_view id = attr(*marker, "w:id").value_or("");
-        if (!new_ids.contains(id)) return true;
-        if (marker->name == "w:commentReference") return true;
-        const auto found = flags.find(id);
-        return found != flags.end() && found->second.start && found->second.end && found->second.reference;
+        return keep_comment_marker(marker->name, attr(*marker, "w:id").value_or(""), new_ids, flags);
     };
     const auto enter = [&](XmlElement& current) {
         const std::size_t before = current.children.size();

@@ -43,6 +43,13 @@ CommentContentKey comment_content_key(const XmlElement& comment);
 Status merge_original_comments(Package& redline, std::string_view redline_main, XmlElement& document_root,
                                const Package& original, const CommentIdMap& comment_ids);
 
+// Whether a comment marker of this element name and "w:id" stays: markers of
+// comments outside the set stay, and so does every reference; a range start
+// or end of a comment in the set stays only when the tree holds that
+// comment's range start, range end and reference. Ids compare as text.
+bool keep_comment_marker(std::string_view name, std::string_view id, const CommentIdSet& ids,
+                         const CommentMarkerMap& markers);
+
 void scan_comment_markers(const XmlElement& element, const CommentIdSet& new_ids, CommentMarkerMap& flags);
 void prune_comment_markers(XmlElement& element, const CommentIdSet& new_ids, const CommentMarkerMap& flags);
 void collect_paragraph_ids(const XmlElement& element, std::set<std::string, std::less<>>& ids);

@@ -8,8 +8,11 @@ std::vector<PageStart> paragraph_page_starts(const PreviewParagraph& paragraph) 
     std::vector<PageStart> starts;
     std::uint32_t page = paragraph.page;
     // Where the last start made by an explicit page break lies, while no
-    // rendered break has come after it.
-    std::optional<std::size_t> after_page_break;
+    // rendered break has come after it; kNone when there is none. (A plain
+    // index rather than std::optional: g++ 12 warns falsely that the
+    // optional's value may be used uninitialized.)
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t after_page_break = kNone;
 
     // Whether any text that is not removed lies in [from, to).
     auto kept_text_between = [&](std::size_t from, std::size_t to) {
@@ -30,13 +33,13 @@ std::vector<PageStart> paragraph_page_starts(const PreviewParagraph& paragraph) 
             after_page_break = mark.offset + 1;
         } else if (mark.kind == BreakKind::RenderedPage) {
             if (mark.offset == 0) continue;
-            if (after_page_break && !kept_text_between(*after_page_break, mark.offset)) {
-                after_page_break.reset();
+            if (after_page_break != kNone && !kept_text_between(after_page_break, mark.offset)) {
+                after_page_break = kNone;
                 continue;
             }
             ++page;
             starts.emplace_back(mark.offset, page);
-            after_page_break.reset();
+            after_page_break = kNone;
         }
     }
     return starts;

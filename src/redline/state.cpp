@@ -17,6 +17,13 @@ std::string_view change_kind_name(ChangeKind kind) {
     return "insertion";
 }
 
+nlohmann::ordered_json write_change_json(const RedlineChange& change) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["kind"] = change_kind_name(change.kind);
+    out["text"] = change.text;
+    return out;
+}
+
 void record_change(RedlineSummary& summary, RedlineChange change) {
     switch (change.kind) {
     case ChangeKind::Insertion: ++summary.insertions; break;

@@ -36,6 +36,10 @@ struct RedlineChange {
     bool operator==(const RedlineChange&) const = default;
 };
 
+// A listed change as the JSON results show it: {"kind", "text"}, in this
+// order; a caller that adds keys of its own puts them after these.
+nlohmann::ordered_json write_change_json(const RedlineChange& change);
+
 // What a comparison recorded, summed over its stories. The four counts of
 // changes are those of the listed changes by kind: record_change keeps them,
 // so that a count never disagrees with the list.

@@ -29,12 +29,7 @@ bool same_file(const std::filesystem::path& input, const std::filesystem::path& 
 
 nlohmann::ordered_json properties_json(const std::vector<RemovedProperty>& properties) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const RemovedProperty& property : properties) {
-        nlohmann::ordered_json item = nlohmann::ordered_json::object();
-        item["name"] = property.name;
-        item["value"] = property.value;
-        out.push_back(std::move(item));
-    }
+    for (const RemovedProperty& property : properties) out.push_back(removed_property_json(property));
     return out;
 }
 
@@ -45,6 +40,13 @@ nlohmann::ordered_json texts_json(const std::vector<std::string>& texts) {
 }
 
 }  // namespace
+
+nlohmann::ordered_json removed_property_json(const RemovedProperty& property) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["name"] = property.name;
+    out["value"] = property.value;
+    return out;
+}
 
 Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const std::filesystem::path& output,
                                      const SanitizeOptions& options) {

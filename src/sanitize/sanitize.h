@@ -35,6 +35,9 @@ struct RemovedProperty {
     bool operator==(const RemovedProperty&) const = default;
 };
 
+// {"name", "value"}, in this order, as the report lists each removed property.
+nlohmann::ordered_json removed_property_json(const RemovedProperty& property);
+
 // What one run removed and what remains, in the order of the JSON form.
 struct SanitizeReport {
     std::vector<std::string> authors_replaced;  // ascending byte order, the replacement author left out

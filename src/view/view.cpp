@@ -219,7 +219,9 @@ std::vector<std::size_t> comment_rows(ComparisonView& view, const std::vector<Pl
     for (const auto& row : anchored) {
         if (!row && !title) {
             title = view.rows.size();
-            view.rows.push_back(ViewRow{ViewRow::Title{std::string(comments_not_found_title)}});
+            // Made in place: moving a temporary row in here makes g++ 12 warn
+            // falsely of uninitialized members of the other alternatives.
+            view.rows.emplace_back().value = ViewRow::Title{std::string(comments_not_found_title)};
         }
         rows.push_back(row ? *row : *title);
     }

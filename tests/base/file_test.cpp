@@ -98,6 +98,17 @@ TEST_F(FileTest, ReplacingWritesThroughTheTemporaryNameAndNeverFollowsALinkPlant
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 2);
 }
 
+TEST_F(FileTest, AReplacedFileKeepsItsPermissions) {
+    const std::filesystem::path path = folder_ / "private.json";
+    ASSERT_TRUE(write_file(path, "old"));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(replace_file(path, "new"));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(contents(path), "new");
+}
+
 TEST_F(FileTest, AFailedReplacementLeavesTheFileAsItWasAndNoTemporaryFile) {
     const std::filesystem::path path = folder_ / "target";
     ASSERT_TRUE(write_file(path, "old"));

@@ -258,6 +258,34 @@ TEST(BuildRedlineSections, SummaryDescribesOnlyThePartsThatStay) {
     }
 }
 
+TEST(Comments, KeepCommentMarker) {
+    const CommentIdSet ids = {"7", "8", ""};
+    CommentMarkerMap markers;
+    markers["7"] = CommentMarkerFlags{true, true, true};
+    markers["8"] = CommentMarkerFlags{true, true, false};  // its reference is not in the tree
+    struct Case {
+        std::string_view name;
+        std::string_view id;
+        const CommentIdSet* set;
+        bool kept;
+    } cases[] = {
+        {"w:commentRangeStart", "5", &ids, true},         // not a carried comment
+        {"w:commentRangeStart", "7", &ids, true},         // all three markers present
+        {"w:commentRangeEnd", "8", &ids, false},          // no reference: the range goes
+        {"w:commentRangeStart", "8", &ids, false},
+        {"w:commentReference", "8", &ids, true},          // a reference always stays
+        {"w:commentReference", "9", &ids, true},
+        {"w:commentRangeStart", "", &ids, false},         // no id, and the empty id is in the set
+        {"w:commentRangeEnd", "07", &ids, true},          // ids are compared as text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keep_comment_marker(c.name, c.id, *c.set, markers), c.kept) << c.name << " " << c.id;
+    const CommentIdSet none;
+    EXPECT_TRUE(keep_comment_marker("w:commentRangeStart", "8", none, markers));
+    const CommentIdSet with_seven_o = {"07"};
+    EXPECT_FALSE(keep_comment_marker("w:commentRangeStart", "07", with_seven_o, markers));  // no entry for "07"
+}
+
 TEST(Comments, ContentKeyCollapsesWhiteSpace) {
     const XmlElement a = parse("<w:comment w:author=\"Ann\" w:id=\"1\"><w:p><w:r><w:t> Two  words</w:t></w:r></w:p>"
                                "<w:p><w:r><w:t>more\u00a0</w:t></w:r></w:p></w:comment>");

@@ -56,6 +56,14 @@ TEST(RedlineSummary, KindNames) {
     EXPECT_EQ(static_cast<int>(ChangeKind::Move), 3);
 }
 
+TEST(RedlineSummary, ChangeJson) {
+    EXPECT_EQ(write_change_json(RedlineChange{"", 7, ChangeKind::Formatting}).dump(),
+              R"({"kind":"formatting","text":""})");
+    EXPECT_EQ(write_change_json(RedlineChange{"new words", 0, ChangeKind::Insertion}).dump(),
+              R"({"kind":"insertion","text":"new words"})");
+    EXPECT_EQ(write_change_json(RedlineChange{"x", 0, ChangeKind::Move}).dump(), R"({"kind":"move","text":"x"})");
+}
+
 TEST(ChangeNumbers, OtherChangeNumbers) {
     using V = std::vector<std::uint64_t>;
     struct Case {

@@ -134,5 +134,10 @@ TEST(SanitizeReportJson, EveryKeyInOrder) {
               "\"image_metadata\":[\"word/media/image1.png\"],\"image_file_names\":0,\"warnings\":[\"w\"]}");
 }
 
+TEST(RemovedPropertyJson, NameAndValueAlwaysPresent) {
+    EXPECT_EQ(removed_property_json({"Last modified by", "Ann"}).dump(), R"({"name":"Last modified by","value":"Ann"})");
+    EXPECT_EQ(removed_property_json({"Client", ""}).dump(), R"({"name":"Client","value":""})");
+}
+
 }  // namespace
 }  // namespace vantorel

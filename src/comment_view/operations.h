@@ -1,0 +1,39 @@
+#pragma once
+// The edits a reviewer makes to the stored comments of one document: a new
+// comment on quoted words, a reply, a resolution and its undoing. They
+// change memory only; the caller saves the store when something changed.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "comment_view/store.h"
+#include "text_comments/comment_file.h"
+
+namespace vantorel {
+
+// The anchor of the one place where the quote stands in the revised text,
+// among the paragraphs that hold the near text when one is given. Errors:
+// "the quote is empty: name the words to comment on", "{quote} occurs {n}
+// times; quote more of the text, or name other words of its paragraph as
+// near", "{quote} is not in the document", "{quote} is not in a paragraph
+// that holds {near}".
+Result<TextAnchor> add_text_comment(const DocumentComments& store, std::string_view quote,
+                                    std::optional<std::string_view> near);
+
+// Appends a new comment with the next id, a fresh uid and the current time;
+// its text trimmed, its tags interned in the file's tag list. Gives its id.
+std::uint32_t append_comment(CommentFile& file, const TextAnchor& anchor, std::string_view text,
+                             std::span<const std::string> tags, std::string_view author);
+
+// False for a blank text or an unknown id.
+bool add_reply(CommentFile& file, std::uint32_t id, std::string_view author, std::string_view text);
+
+// Resolved by the name now, or open again without one; an unknown id
+// changes nothing.
+void set_comment_resolved(CommentFile& file, std::uint32_t id, const std::optional<std::string>& name);
+
+}  // namespace vantorel

@@ -1,0 +1,99 @@
+#pragma once
+// The text comment store: where the comment file of a Word document lives,
+// how a document is opened for commenting, and how comment files are read,
+// written and removed. A comment file is named after the document file's
+// exact bytes, so byte-identical copies share one file in a folder and a
+// changed document has no comments until they are carried over.
+//
+// The comment file in memory is the stored record (CommentFile) as loading
+// leaves it: its tags interned, its tag colours checked against the tags,
+// and its "version", "document" and "saved" not kept: they are written
+// afresh by every save.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "comment_view/anchoring.h"
+#include "package/package.h"
+#include "preview/model.h"
+#include "project/project.h"
+#include "text_comments/comment_file.h"
+
+namespace vantorel {
+
+// The comments of one document, opened for one operation.
+struct DocumentComments {
+    std::filesystem::path path;    // the document, as given
+    std::filesystem::path folder;  // where its comment file is kept
+    std::string key;               // the document file's bytes
+    Package package;
+    PreviewDocument preview;
+    CommentParagraphs paragraphs;  // the revised side
+    CommentFile file;
+};
+
+// "{folder}/{16 hexadecimal digits of the key's FNV-1a hash}.comments.json".
+std::filesystem::path comment_file_path(const std::filesystem::path& folder, std::string_view key);
+
+// The project one of whose versions is this very file, found in the folder
+// of the document or the nearest ancestor holding one; none on any failure.
+std::optional<Project> find_enclosing_project(const std::filesystem::path& document);
+
+// Reads the document, its package, its preview and its comment file. The
+// folder is the one given, else the reviews folder of the enclosing
+// project, else the application's reviews folder. Errors: "cannot read
+// {document}", "cannot open {document}", "no folder to keep comments in:
+// pass one", the preview's errors, and those of read_comment_file.
+Result<DocumentComments> open_comment_store(const std::filesystem::path& document,
+                                            const std::optional<std::filesystem::path>& folder);
+
+// The stored file of the key in the folder, none when there is none.
+// Errors: "cannot read {file}" over the system's error or over "not a
+// comments file" and the reader's message.
+Result<std::optional<CommentFile>> read_comment_file(const std::filesystem::path& folder, std::string_view key);
+
+// Parses a comment file and interns its tags. Errors: "not a comments file"
+// over the reader's message.
+Result<CommentFile> load_comment_file(std::string_view text);
+
+// The text of the comment file, stamped with the current time.
+std::string save_comment_file(const CommentFile& file, std::string_view document_name);
+// The same with a given "saved" stamp.
+std::string comment_file_text(const CommentFile& file, std::string_view document_name, std::string_view saved);
+
+// Writes the file atomically when it holds a comment, else removes it. A
+// file already at the path that cannot be read (damaged, or written in a
+// form this version does not know) is left alone and its read error
+// returned, so that no save can destroy comments it could not load.
+Status store_comment_file(const std::filesystem::path& path, std::string_view document_name, const CommentFile& file);
+
+// store_comment_file at the comment file path of the folder and key.
+Status write_comment_file(const std::filesystem::path& folder, std::string_view key, std::string_view document_name,
+                          const CommentFile& file);
+
+// Stores an opened document's comments under its own file name.
+Status save_comment_store(const DocumentComments& store);
+
+// The default tags "Technical", "Pricing", "Liability", "Term", "For
+// client"; no colours, no comments, next id 1.
+CommentFile new_comment_file();
+
+// The path's last component as text (invalid bytes as U+FFFD); empty when
+// the path has none.
+std::string path_file_name(const std::filesystem::path& path);
+
+// The tag with its white space collapsed, as the list spells it: an equal
+// tag ignoring case already in the list, else the tag appended. None for a
+// blank tag.
+std::optional<std::string> intern_tag(std::vector<std::string>& tags, std::string_view tag);
+
+// Sets (or, with none, clears) the colour of a tag that the list holds
+// under exactly this name; any other name changes nothing.
+void set_tag_colour(CommentFile& file, std::string_view tag, std::optional<TagColour> colour);
+
+}  // namespace vantorel

@@ -1,0 +1,301 @@
+#include "comment_view/word_writer.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "base/decimal.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "comments/word_comments.h"
+#include "rels/rels.h"
+#include "sanitize/text.h"
+#include "view/walks.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view comments_content_type =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
+constexpr std::string_view word_namespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view relationships_namespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Per node of the paragraph: the bytes of its text, for element children
+// that carry text.
+std::vector<std::optional<ByteRange>> node_ranges(const StoryContext& context, const XmlElement& paragraph) {
+    const ParagraphChanges read = read_paragraph_with_changes(context, paragraph);
+    std::vector<std::optional<ByteRange>> ranges;
+    std::size_t element = 0;
+    for (const XmlNode& node : paragraph.children) {
+        if (node.is_element() && element < read.child_ranges.size()) ranges.push_back(read.child_ranges[element++]);
+        else ranges.emplace_back();
+    }
+    return ranges;
+}
+
+// A run of plain text (properties, text and tabs only) whose pieces add up
+// to its range, so that a byte offset inside it names one place.
+bool is_plain_run(const XmlElement& run, const ByteRange& range) {
+    if (run.name != "w:r") return false;
+    std::size_t length = 0;
+    for (const XmlNode& node : run.children) {
+        const XmlElement* element = node.as_element();
+        if (!element || element->name == "w:rPr") continue;
+        if (element->name == "w:tab") length += 1;
+        else if (element->name == "w:t") length += element_text(*element).size();
+        else return false;
+    }
+    return length == range.end - range.start;
+}
+
+XmlElement preserved_text(std::string_view text) {
+    return with_text(with_attr(new_element("w:t"), "xml:space", "preserve"), text);
+}
+
+// The run cut `at` bytes from its start, or none when that falls inside a character.
+std::optional<std::pair<XmlElement, XmlElement>> cut_run(const XmlElement& run, std::size_t at) {
+    XmlElement first("w:r");
+    XmlElement second("w:r");
+    first.attributes = run.attributes;
+    second.attributes = run.attributes;
+    if (const XmlElement* properties = child(run, "w:rPr")) {
+        push_child(first, *properties);
+        push_child(second, *properties);
+    }
+    std::size_t offset = 0;
+    for (const XmlNode& node : run.children) {
+        const XmlElement* element = node.as_element();
+        if (!element || element->name == "w:rPr") continue;
+        const std::string text = element->name == "w:t" ? element_text(*element) : std::string();
+        const std::size_t length = element->name == "w:t" ? text.size() : 1;
+        if (offset + length <= at) {
+            push_child(first, *element);
+        } else if (offset >= at) {
+            push_child(second, *element);
+        } else {
+            const std::size_t k = at - offset;
+            if (is_continuation(text[k])) return std::nullopt;
+            push_child(first, preserved_text(std::string_view(text).substr(0, k)));
+            push_child(second, preserved_text(std::string_view(text).substr(k)));
+        }
+        offset += length;
+    }
+    return std::pair{std::move(first), std::move(second)};
+}
+
+void cut_at(XmlElement& paragraph, const StoryContext& context, std::size_t at) {
+    const std::vector<std::optional<ByteRange>> ranges = node_ranges(context, paragraph);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (!ranges[i] || !(ranges[i]->start < at && ranges[i]->end > at)) continue;
+        const XmlElement& run = paragraph.children[i].element();
+        if (!is_plain_run(run, *ranges[i])) return;
+        std::optional<std::pair<XmlElement, XmlElement>> halves = cut_run(run, at - ranges[i]->start);
+        if (!halves) return;
+        paragraph.children[i] = XmlNode(std::move(halves->first));
+        paragraph.children.insert(paragraph.children.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                  XmlNode(std::move(halves->second)));
+        return;
+    }
+}
+
+XmlElement marker(std::string_view name, std::uint64_t id) {
+    return with_attr(new_element(name), "w:id", fmt::format("{}", id));
+}
+
+XmlElement comment_element(const NewWordComment& comment, std::uint64_t id, std::string_view default_author,
+                           std::string_view date) {
+    std::string author = xml_char_text(comment.author);
+    if (is_blank_text(author)) author = xml_char_text(default_author);
+    XmlElement element = new_element("w:comment");
+    set_attr(element, "w:id", fmt::format("{}", id));
+    set_attr(element, "w:author", author);
+    set_attr(element, "w:date", date);
+    if (std::string initials = comment_initials(author); !initials.empty()) set_attr(element, "w:initials", initials);
+
+    const std::string text = xml_char_text(comment.text);
+    std::size_t line_start = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+        XmlElement paragraph = new_element("w:p");
+        if (first) {
+            XmlElement reference = new_element("w:r");
+            push_child(reference, new_element("w:annotationRef"));
+            push_child(paragraph, std::move(reference));
+        }
+        if (line_end > line_start) {
+            XmlElement run = new_element("w:r");
+            push_child(run, preserved_text(std::string_view(text).substr(line_start, line_end - line_start)));
+            push_child(paragraph, std::move(run));
+        }
+        push_child(element, std::move(paragraph));
+        if (line_end >= text.size()) break;
+        line_start = line_end + 1;
+    }
+    return element;
+}
+
+}  // namespace
+
+std::string xml_char_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_char_at(text, i);
+        if (c.length == 0) {
+            append_utf8(out, kReplacementCharacter);
+            ++i;
+            continue;
+        }
+        const char32_t cp = c.code_point;
+        const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                             (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
+        if (allowed) out.append(text.substr(i, c.length));
+        i += c.length;
+    }
+    return out;
+}
+
+std::uint64_t next_comment_id(std::span<const XmlNode> children) {
+    std::optional<std::uint64_t> highest;
+    for (const XmlNode& node : children) {
+        const XmlElement* element = node.as_element();
+        if (!element || element->name != "w:comment") continue;
+        const std::optional<std::string_view> id = attr(*element, "w:id");
+        if (!id) continue;
+        if (std::optional<std::uint64_t> number = parse_decimal<std::uint64_t>(*id))
+            highest = std::max(highest.value_or(0), *number);
+    }
+    return highest ? *highest + 1 : 0;
+}
+
+std::string comment_initials(std::string_view author) { return sanitize_text::initials(author); }
+
+bool insert_comments(CommentWriteState& state, std::size_t index, XmlElement& paragraph, const StoryContext& context) {
+    const auto group = state.by_paragraph.find(index);
+    if (group == state.by_paragraph.end()) return false;
+    const std::vector<std::size_t>& positions = group->second;
+
+    std::vector<std::size_t> cuts;
+    for (std::size_t position : positions) {
+        const NewWordComment& comment = state.comments[position];
+        if (comment.start < comment.end) {
+            cuts.push_back(comment.start);
+            cuts.push_back(comment.end);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (std::size_t at : cuts) cut_at(paragraph, context, at);
+
+    struct Marker {
+        std::size_t position = 0;
+        bool start = false;
+        std::uint64_t id = 0;
+    };
+    std::vector<Marker> markers;
+    const std::vector<std::optional<ByteRange>> ranges = node_ranges(context, paragraph);
+    for (std::size_t position : positions) {
+        const NewWordComment& comment = state.comments[position];
+        std::optional<std::size_t> first;
+        std::size_t last = 0;
+        if (comment.start < comment.end) {
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                const std::optional<ByteRange>& range = ranges[i];
+                if (!range || range->start >= range->end) continue;
+                if (range->start < comment.end && comment.start < range->end) {
+                    if (!first) first = i;
+                    last = i + 1;
+                }
+            }
+        }
+        if (!first) {
+            // The whole paragraph, after its properties.
+            first = 0;
+            for (std::size_t i = 0; i < paragraph.children.size(); ++i) {
+                const XmlElement* element = paragraph.children[i].as_element();
+                if (element && element->name == "w:pPr") {
+                    first = i + 1;
+                    break;
+                }
+            }
+            last = paragraph.children.size();
+        }
+        const std::uint64_t id = state.next_id++;
+        state.ids[position] = id;
+        markers.push_back({*first, true, id});
+        markers.push_back({last, false, id});
+    }
+    // From the last place to the first; at one place the starts go in first,
+    // so that every range end (and its reference) ends up before them.
+    std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) {
+        if (a.position != b.position) return a.position > b.position;
+        return a.start && !b.start;
+    });
+    for (const Marker& m : markers) {
+        const auto at = paragraph.children.begin() +
+                        static_cast<std::ptrdiff_t>(std::min(m.position, paragraph.children.size()));
+        if (m.start) {
+            paragraph.children.insert(at, XmlNode(marker("w:commentRangeStart", m.id)));
+        } else {
+            XmlElement reference = new_element("w:r");
+            push_child(reference, marker("w:commentReference", m.id));
+            const auto run = paragraph.children.insert(at, XmlNode(std::move(reference)));
+            paragraph.children.insert(run, XmlNode(marker("w:commentRangeEnd", m.id)));
+        }
+    }
+    return true;
+}
+
+Result<WordCommentsWritten> write_word_comments(Package& package, std::span<const NewWordComment> comments,
+                                                std::string_view default_author, std::string_view date) {
+    if (comments.empty()) return WordCommentsWritten{};
+    Result<PackageInfo> info = read_package_info(package);
+    if (!info) return fail(std::move(info.error()));
+    // The part the document already points to, so that a document never
+    // ends up with two comments parts.
+    const std::string part = related_part_name(*info, comments_relationship_type, default_comments_part);
+    const bool related = std::any_of(info->relationships.begin(), info->relationships.end(), [](const Relationship& r) {
+        return !r.external && r.rel_type == comments_relationship_type;
+    });
+    const bool existed = has_part(package, part);
+    XmlElement root;
+    if (existed) {
+        Result<XmlElement> read = read_xml_part(package, part);
+        if (!read) return fail(std::move(read.error()));
+        root = std::move(*read);
+    } else {
+        root = with_attr(with_attr(new_element("w:comments"), "xmlns:w", word_namespace), "xmlns:r",
+                         relationships_namespace);
+    }
+
+    CommentWriteState state;
+    state.comments = comments;
+    for (std::size_t i = 0; i < comments.size(); ++i) state.by_paragraph[comments[i].paragraph].push_back(i);
+    state.next_id = next_comment_id(root.children);
+    Result<std::vector<StoryXml>> stories = comment_story_blocks(package, state, insert_comments);
+    if (!stories) return fail(std::move(stories.error()));
+
+    for (const StoryXml& story : *stories)
+        if (story.modified) write_xml_part(package, story.source.part, story.root);
+    for (const auto& [position, id] : state.ids)
+        push_child(root, comment_element(comments[position], id, default_author, date));
+    write_xml_part(package, part, root);
+    if (!related) add_part_relationship(package, info->main.name, comments_relationship_type, part);
+    if (!existed) {
+        if (Status added = add_content_type_override(package, part, comments_content_type); !added)
+            return fail(std::move(added.error()));
+    }
+
+    WordCommentsWritten written;
+    written.count = state.ids.size();
+    for (std::size_t i = 0; i < comments.size(); ++i)
+        if (!state.ids.contains(i)) written.not_placed.push_back(i);
+    return written;
+}
+
+}  // namespace vantorel

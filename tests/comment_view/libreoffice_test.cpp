@@ -1,0 +1,136 @@
+// A copy written with comments, as python-docx and LibreOffice read it: each
+// comment on its words, with its tags and replies as further lines.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "comment_view/export.h"
+#include "comment_view/helpers.h"
+#include "comment_view/operations.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+// What list_annotations.py prints, or why it could not run.
+std::optional<nlohmann::json> listing_of(const fs::path& document, const fs::path& profile, std::string& why) {
+    if (access("/usr/bin/python3", X_OK) != 0) {
+        why = "/usr/bin/python3 is missing";
+        return std::nullopt;
+    }
+    const std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/comment_view/list_annotations.py";
+    const std::string command =
+        "/usr/bin/python3 '" + script + "' '" + document.string() + "' '" + profile.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        why = "cannot start python3";
+        return std::nullopt;
+    }
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "list_annotations.py failed: " << out;
+    try {
+        return nlohmann::json::parse(out);
+    } catch (const nlohmann::json::exception& e) {
+        ADD_FAILURE() << "list_annotations.py printed no JSON: " << e.what() << ": " << out;
+        why = "no listing";
+        return std::nullopt;
+    }
+}
+
+TEST(UsersTools, ACopyWithCommentsShowsEachOnItsWordsWithItsReplies) {
+    TempFolder temp;
+    const fs::path document = temp.path / "stories.docx";
+    fs::copy_file(fs::path(VANTOREL_FIXTURES) / "stories.docx", document);
+    auto store = open_comment_store(document, temp.path / "comments");
+    ASSERT_TRUE(store) << store.error().to_string();
+
+    // Words in the body, a table cell, a nested table and an inline content
+    // control. LibreOffice 7.4 refuses to load any document with a comment
+    // in a footnote or a header, and drops the anchor and first line of a
+    // comment inside a block-level content control, also in small files
+    // written by hand; the writer's own tests place comments there.
+    struct Wanted {
+        std::string quote;
+        std::string text;
+        std::vector<std::string> tags;
+        std::vector<std::pair<std::string, std::string>> replies;
+    } wanted[] = {
+        {"deliver the Goods", "Which goods?", {"Scope"}, {{"Bob", "The ones in schedule one."}, {"Ann", "Say so."}}},
+        // A character XML 1.0 forbids (a vertical tab pasted from elsewhere)
+        // is left out, so the copy still opens.
+        {"Ten pounds", "Too\v high.", {"Pricing"}, {}},
+        {"Nested cell two", "", {}, {}},
+        {"30 days", "Make it 60.", {"Term", "Pricing"}, {{"", "Agreed"}}},
+    };
+    for (const Wanted& w : wanted) {
+        auto anchor = add_text_comment(*store, w.quote, std::nullopt);
+        ASSERT_TRUE(anchor) << anchor.error().to_string();
+        const std::uint32_t id = append_comment(store->file, *anchor, w.text, w.tags, "Ann Archer");
+        for (const auto& [author, text] : w.replies) ASSERT_TRUE(add_reply(store->file, id, author, text));
+    }
+    const fs::path output = temp.path / "with comments.docx";
+    auto written = export_word_comments(*store, output, "Reviewer", false);
+    ASSERT_TRUE(written) << written.error().to_string();
+    ASSERT_EQ(*written, std::size(wanted));
+
+    std::string why;
+    const std::optional<nlohmann::json> listing = listing_of(output, temp.path / "profile", why);
+    if (!listing) GTEST_SKIP() << "python-docx and LibreOffice checks skipped: " << why;
+    const auto text_of = [&](const std::string& quote) {
+        const auto c = std::find_if(store->file.comments.begin(), store->file.comments.end(),
+                                    [&](const TextComment& t) { return t.anchor.quote == quote; });
+        return xml_char_text(word_comment_text(*c));
+    };
+
+    // python-docx opens the copy and finds every comment through the
+    // document's relationship.
+    if (!listing->at("python_docx").is_null()) {
+        std::vector<std::string> texts = listing->at("python_docx").get<std::vector<std::string>>();
+        std::vector<std::string> expected;
+        for (const Wanted& w : wanted) expected.push_back(text_of(w.quote));
+        std::sort(texts.begin(), texts.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected);
+    }
+
+    // LibreOffice shows each comment on exactly its words, replies as lines.
+    if (!listing->at("libreoffice").is_null()) {
+        std::map<std::string, nlohmann::json> by_anchor;
+        for (const nlohmann::json& comment : listing->at("libreoffice"))
+            by_anchor[comment.at("anchor").is_string() ? comment.at("anchor").get<std::string>() : ""] = comment;
+        EXPECT_EQ(by_anchor.size(), std::size(wanted));
+        for (const Wanted& w : wanted) {
+            SCOPED_TRACE(w.quote);
+            ASSERT_TRUE(by_anchor.contains(w.quote));
+            const nlohmann::json& shown = by_anchor[w.quote];
+            EXPECT_EQ(shown.at("content").get<std::string>(), text_of(w.quote));
+            EXPECT_EQ(shown.at("author").get<std::string>(), "Ann Archer");
+            EXPECT_EQ(shown.at("initials").get<std::string>(), "AA");
+        }
+        EXPECT_EQ(by_anchor["deliver the Goods"].at("content").get<std::string>(),
+                  "[Scope] Which goods?\nBob: The ones in schedule one.\nAnn: Say so.");
+        EXPECT_EQ(by_anchor["30 days"].at("content").get<std::string>(), "[Term, Pricing] Make it 60.\nAgreed");
+        EXPECT_EQ(by_anchor["Ten pounds"].at("content").get<std::string>(), "[Pricing] Too high.");
+        EXPECT_EQ(by_anchor["Nested cell two"].at("content").get<std::string>(), "Highlighted");
+    }
+
+    const std::vector<std::string> missing = listing->at("missing").get<std::vector<std::string>>();
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+        GTEST_SKIP() << "checks skipped, missing: " << names;
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
