@@ -1,9 +1,7 @@
 #include "redline/story.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
-#include <future>
 #include <optional>
 #include <unordered_map>
 
@@ -11,7 +9,6 @@
 #include <unicode/utf8.h>
 
 #include "align/align.h"
-#include "base/run_beside.h"
 #include "redline/blocks.h"
 #include "redline/marks.h"
 #include "redline/pair.h"
@@ -257,112 +254,6 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
     }
 }
 
-
-// A paired paragraph whose items are each one text piece, equal on both
-// sides and in the same formatting, with no markers on the original side
-// and the same properties: writing it reads the writer and changes nothing
-// in it.
-bool plain_pair(const RedlineWriter& writer, const Block& original, const Block& revised) {
-    const Paragraph* o = original.as_paragraph();
-    const Paragraph* r = revised.as_paragraph();
-    if (!o || !r || o->content.size() != r->content.size()) return false;
-    if (writer.options.track_formatting && o->properties != r->properties) return false;
-    for (std::size_t i = 0; i < o->content.size(); ++i) {
-        const ContentItem& x = o->content[i];
-        const ContentItem& y = r->content[i];
-        if (x.pieces.size() != 1 || y.pieces.size() != 1 || !x.leading_markers.empty()) return false;
-        const RunPiece& xp = x.pieces.front();
-        const RunPiece& yp = y.pieces.front();
-        if (xp.source.kind != PieceSourceKind::Text || yp.source.kind != PieceSourceKind::Text) return false;
-        if (!content_items_equal(x, y) || xp.run_format->key != yp.run_format->key) return false;
-    }
-    return true;
-}
-
-// Paired paragraphs of a long story written by two threads: this one takes
-// them from the front as the story comes to them, a second one from the
-// back, keeping only plain pairs. Either way the written paragraph is the
-// same, so the redline does not depend on which thread wrote it.
-class PairedParagraphs {
-public:
-    static constexpr std::size_t min_pairs = 64;
-
-    PairedParagraphs(const RedlineWriter& writer, std::span<const Block> original, std::span<const Block> revised,
-                     std::span<const AlignStep> steps)
-        : original_(original), revised_(revised), slot_of_step_(steps.size(), no_slot) {
-        for (std::size_t k = 0; k < steps.size(); ++k) {
-            const AlignStep& step = steps[k];
-            if (step.tag != AlignTag::Paired || !original[step.original].as_paragraph() ||
-                !revised[step.revised].as_paragraph())
-                continue;
-            slot_of_step_[k] = pairs_.size();
-            pairs_.push_back({step.original, step.revised});
-        }
-        if (pairs_.size() < min_pairs) return;
-        states_ = std::vector<std::atomic<int>>(pairs_.size());
-        written_.resize(pairs_.size());
-        // The second thread's own writer: its state is checked after every
-        // paragraph, so a paragraph that would have changed it is left to
-        // this thread.
-        RedlineWriter scratch = with_comment_ids(
-            new_redline_writer(writer.options, writer.importer, writer.next_revision_id), writer.comment_ids);
-        scratch.story_depth = writer.story_depth;
-        helper_ = run_beside([this, scratch = std::move(scratch)]() mutable { write_from_back(scratch); });
-    }
-    ~PairedParagraphs() { stop_ = true; }  // the future member then waits for the helper
-
-    // The paragraph of the step when the second thread wrote it; otherwise
-    // none, and the caller writes it.
-    std::optional<XmlNode> take(std::size_t step) {
-        if (states_.empty() || slot_of_step_[step] == no_slot) return std::nullopt;
-        std::atomic<int>& state = states_[slot_of_step_[step]];
-        int expected = free;
-        if (state.compare_exchange_strong(expected, claimed_here)) return std::nullopt;
-        while ((expected = state.load(std::memory_order_acquire)) == claimed_there) state.wait(claimed_there);
-        if (expected != written) return std::nullopt;
-        return std::move(written_[slot_of_step_[step]]);
-    }
-
-private:
-    static constexpr std::size_t no_slot = static_cast<std::size_t>(-1);
-    enum : int { free = 0, claimed_here = 1, claimed_there = 2, written = 3, left = 4 };
-
-    void write_from_back(RedlineWriter& scratch) {
-        const std::uint64_t first_id = scratch.next_revision_id;
-        for (std::size_t p = pairs_.size(); p-- > 0 && !stop_;) {
-            std::atomic<int>& state = states_[p];
-            int expected = free;
-            if (!state.compare_exchange_strong(expected, claimed_there)) return;  // this thread got here
-            int outcome = left;
-            try {
-                const Block& o = original_[pairs_[p].first];
-                const Block& r = revised_[pairs_[p].second];
-                if (plain_pair(scratch, o, r)) {
-                    written_[p] = redline_paragraph_blocks(scratch, o, r);
-                    const bool unchanged = scratch.next_revision_id == first_id && scratch.summary == RedlineSummary{} &&
-                                           scratch.note_pairs.empty() && scratch.inserted_note_refs.empty() &&
-                                           scratch.renumbered_notes.empty();
-                    if (unchanged) outcome = written;
-                    else written_[p].reset();
-                }
-            } catch (...) {
-                written_[p].reset();
-                stop_ = true;
-            }
-            state.store(outcome, std::memory_order_release);
-            state.notify_all();
-        }
-    }
-
-    std::span<const Block> original_;
-    std::span<const Block> revised_;
-    std::vector<std::size_t> slot_of_step_;
-    std::vector<std::pair<std::size_t, std::size_t>> pairs_;
-    std::vector<std::atomic<int>> states_;
-    std::vector<std::optional<XmlNode>> written_;
-    std::atomic<bool> stop_ = false;
-    std::future<void> helper_;  // last: destroyed first, it waits for the helper
-};
 }  // namespace
 
 // The recursion through paired tables and containers is bounded by the
@@ -403,8 +294,6 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         }
     }
 
-    std::optional<PairedParagraphs> paired;
-    if (writer.story_depth == 1) paired.emplace(writer, original, revised, steps);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const AlignStep& step = steps[k];
         const bool last = k == last_paragraph_step;
@@ -414,8 +303,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             const Block& new_block = revised[step.revised];
             carried_comment_ranges(old_block);
             out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
-            std::optional<XmlNode> written = paired ? paired->take(k) : std::nullopt;
-            out.push_back(written ? std::move(*written) : redline_paragraph_blocks(writer, old_block, new_block));
+            out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
             break;
         }
         case AlignTag::OriginalOnly: {
