@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <fmt/format.h>
 #include <unicode/locid.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "base/utf8.h"
@@ -16,6 +18,23 @@ namespace {
 std::size_t white_space_length(std::string_view text, std::size_t at) {
     const Utf8Char c = utf8_char_at(text, at);
     return c.length != 0 && is_unicode_white_space(c.code_point) ? c.length : 0;
+}
+
+// Printable as a message shows it: not a control, format, surrogate,
+// private-use or unassigned character, and no separator but the space.
+bool printable(char32_t c) {
+    if (c == U' ') return true;
+    switch (u_charType(static_cast<UChar32>(c))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_SPACE_SEPARATOR: return false;
+    default: return true;
+    }
 }
 
 struct CaseMapCloser {
@@ -107,6 +126,30 @@ std::u32string unicode_lower(char32_t c) {
     u.toLower(icu::Locale::getRoot());
     std::u32string out;
     for (std::int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) out += static_cast<char32_t>(u.char32At(i));
+    return out;
+}
+
+std::string quoted_text(std::string_view text, bool escape_marks) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_next(text, i);
+        switch (c.code_point) {
+        case U'"': out += "\\\""; break;
+        case U'\\': out += "\\\\"; break;
+        case U'\t': out += "\\t"; break;
+        case U'\r': out += "\\r"; break;
+        case U'\n': out += "\\n"; break;
+        case U'\0': out += "\\0"; break;
+        default:
+            if (!printable(c.code_point) ||
+                (escape_marks && u_hasBinaryProperty(static_cast<UChar32>(c.code_point), UCHAR_GRAPHEME_EXTEND)))
+                out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c.code_point));
+            else
+                append_utf8(out, c.code_point);
+        }
+        i += c.length;
+    }
+    out += '"';
     return out;
 }
 

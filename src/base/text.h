@@ -38,4 +38,11 @@ std::string unicode_upper(std::string_view text);
 // The lower-case mapping of one code point, which may be several.
 std::u32string unicode_lower(char32_t c);
 
+// How a message shows a name or a text the user gave: in double quotes; '"'
+// and '\' preceded by '\'; tab, CR, LF and NUL as \t, \r, \n and \0; any
+// other character that is not printable as \u{hex}. With `escape_marks`,
+// characters that extend the one before them (combining marks) are written
+// as \u{hex} too, so that a name cannot hide a mark on the quote before it.
+std::string quoted_text(std::string_view text, bool escape_marks = false);
+
 }  // namespace vantorel

@@ -23,6 +23,12 @@ std::size_t valid_utf8_prefix(std::string_view bytes) {
     return i;
 }
 
+std::size_t utf8_prefix_bytes(std::string_view bytes, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t taken = 0; taken < count && pos < bytes.size(); ++taken) pos += utf8_next(bytes, pos).length;
+    return pos;
+}
+
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

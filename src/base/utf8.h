@@ -67,6 +67,11 @@ std::size_t valid_utf8_prefix(std::string_view bytes);
 // True when the whole text is well-formed UTF-8.
 inline bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
 
+// The byte length of the first `count` characters of the text (scalar
+// values, each malformed byte counting as one); the whole size when the
+// text has no more than `count`.
+std::size_t utf8_prefix_bytes(std::string_view bytes, std::size_t count);
+
 // Appends the scalar value as UTF-8 (one to four bytes).
 void append_utf8(std::string& out, char32_t c);
 

@@ -35,23 +35,11 @@ std::optional<std::string> label_number(const PreviewParagraph& paragraph) {
     return number;
 }
 
-std::string side_text(const PreviewParagraph& paragraph, bool revised) {
-    std::string text;
-    for (const PreviewRun& run : paragraph.runs)
-        if (revised ? on_revised_side(run.mark) : on_original_side(run.mark)) text += run.text;
-    return text;
-}
-
 }  // namespace
 
 std::string excerpt(std::string_view text, std::size_t limit) {
     std::string collapsed = collapse_whitespace(text);
-    std::size_t head = 0;  // bytes of the first `limit` characters
-    std::size_t characters = 0;
-    while (head < collapsed.size() && characters < limit) {
-        head += utf8_next(collapsed, head).length;
-        ++characters;
-    }
+    const std::size_t head = utf8_prefix_bytes(collapsed, limit);
     if (head >= collapsed.size()) return collapsed;
     collapsed.resize(head);
     // The last blank, when it stands past the middle counted in characters.
@@ -76,8 +64,8 @@ void track_clause(const PreviewParagraph& paragraph, std::optional<std::string>&
     std::string text;
     if (is_heading_style(paragraph) || paragraph.format.outline_level.has_value()) {
         // The heading as it reads now; a heading deleted whole by its words.
-        text = excerpt(side_text(paragraph, true), 60);
-        if (text.empty()) text = excerpt(side_text(paragraph, false), 60);
+        text = excerpt(side_text(paragraph, TextSide::Revised), 60);
+        if (text.empty()) text = excerpt(side_text(paragraph, TextSide::Original), 60);
     }
     if (text.empty()) {
         // Not a heading, or a heading without words: only its number counts.

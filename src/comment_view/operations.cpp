@@ -8,7 +8,6 @@
 #include "base/content_hash.h"
 #include "base/text.h"
 #include "base/time.h"
-#include "sanitize/text.h"
 
 namespace vantorel {
 
@@ -63,12 +62,12 @@ Result<TextAnchor> add_text_comment(const DocumentComments& store, std::string_v
     }
     if (found.size() == 1)
         return make_anchor(store.paragraphs, found[0].paragraph, found[0].start, found[0].start + words.size());
-    const std::string shown = sanitize_text::quote_text(words);
+    const std::string shown = quoted_text(words);
     if (found.size() > 1)
         return fail(fmt::format("{} occurs {} times; quote more of the text, or name other words of its paragraph as near",
                                 shown, found.size()));
     if (!near_text) return fail(fmt::format("{} is not in the document", shown));
-    return fail(fmt::format("{} is not in a paragraph that holds {}", shown, sanitize_text::quote_text(*near_text)));
+    return fail(fmt::format("{} is not in a paragraph that holds {}", shown, quoted_text(*near_text)));
 }
 
 std::uint32_t append_comment(CommentFile& file, const TextAnchor& anchor, std::string_view text,

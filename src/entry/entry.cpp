@@ -24,6 +24,8 @@ std::optional<DocumentKind> kind_of(const Package& package) {
     return main->kind;
 }
 
+}  // namespace
+
 Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (Status written = write_file(path, data); !written)
@@ -31,8 +33,6 @@ Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8
     return {};
 }
 
-// Writing an output over an input, or one output over the other, would
-// destroy a document the user still needs.
 Status check_outputs(const std::filesystem::path& original, const std::filesystem::path& revised,
                      const std::optional<std::filesystem::path>& output,
                      const std::optional<std::filesystem::path>& pdf) {
@@ -56,8 +56,6 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
                                 display_path(*output)));
     return {};
 }
-
-}  // namespace
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;

@@ -3,7 +3,9 @@
 // both packages, tells Word from PowerPoint, compares, renders and writes.
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/result.h"
 #include "package/package.h"
@@ -30,6 +32,17 @@ Result<FileComparison> compare_and_write(const std::filesystem::path& original, 
                                          const std::optional<std::filesystem::path>& output,
                                          const std::optional<std::filesystem::path>& pdf,
                                          const CompareOptions& options, const ReportOptions& report_options);
+
+// The report's bytes written to the path in one write; a failure is
+// "writing {path}" above the cause.
+Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// Writing an output over an input, or one output over the other, would
+// destroy a document the user still needs: refused with a message naming
+// both files.
+Status check_outputs(const std::filesystem::path& original, const std::filesystem::path& revised,
+                     const std::optional<std::filesystem::path>& output,
+                     const std::optional<std::filesystem::path>& pdf);
 
 // Whether two paths name the same file: equivalent() when both exist, else
 // their weakly canonical forms are equal.

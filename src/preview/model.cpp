@@ -51,4 +51,11 @@ bool is_heading_style(const PreviewParagraph& paragraph) {
     return is_heading_style_id(std::string_view(*paragraph.style_id));
 }
 
+std::string side_text(const PreviewParagraph& paragraph, TextSide side) {
+    std::string text;
+    for (const PreviewRun& run : paragraph.runs)
+        if (side == TextSide::Revised ? on_revised_side(run.mark) : on_original_side(run.mark)) text += run.text;
+    return text;
+}
+
 }  // namespace vantorel

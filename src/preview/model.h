@@ -276,4 +276,10 @@ void paragraph_blocks(std::vector<PreviewBlock>& blocks, std::vector<PreviewPara
 // is_heading_style_id of the paragraph's w:pStyle value.
 bool is_heading_style(const PreviewParagraph& paragraph);
 
+// One side of a comparison.
+enum class TextSide : std::uint8_t { Revised, Original };
+
+// The texts of the paragraph's runs that exist on the side, joined as they stand.
+std::string side_text(const PreviewParagraph& paragraph, TextSide side);
+
 }  // namespace vantorel

@@ -5,17 +5,6 @@
 
 namespace vantorel {
 
-namespace {
-
-// The first n scalar values of the text, or the whole text.
-std::string first_characters(std::string_view text, std::size_t n) {
-    std::size_t pos = 0;
-    for (std::size_t count = 0; count < n && pos < text.size(); ++count) pos += utf8_next(text, pos).length;
-    return std::string(text.substr(0, pos));
-}
-
-}  // namespace
-
 ReportCounts report_counts(const RedlineSummary& summary) {
     return ReportCounts{summary.insertions,         summary.deletions,        summary.moves,
                         summary.formatting_changes, summary.untracked_blocks, summary.untracked_stories};
@@ -40,7 +29,7 @@ ReportComparison new_report_comparison(const std::filesystem::path& original, co
     ReportComparison comparison;
     comparison.original = path_file_name_text(original);
     comparison.revised = path_file_name_text(revised);
-    comparison.date = lossy_utf8(first_characters(timestamp, 10));
+    comparison.date = lossy_utf8(timestamp.substr(0, utf8_prefix_bytes(timestamp, 10)));
     return comparison;
 }
 

@@ -91,7 +91,7 @@ void find_identifying_markup(const XmlElement& element, const SanitizeOptions& o
         for (const XmlAttribute& attribute : current.attributes) {
             const std::string_view name = attribute.name;
             if ((name == "w:author" || name == "w15:author") && attribute.value != options.author)
-                findings.insert("author name " + sanitize_text::quote_text(attribute.value, true));
+                findings.insert("author name " + quoted_text(attribute.value, true));
             if (name.starts_with("w:rsid")) findings.insert("editing-session ids (rsid)");
             if ((name == "w:date" && has_author) || name.ends_with(":dateUtc")) findings.insert(std::string(kTimestamps));
         }

@@ -237,8 +237,7 @@ Status clean_core_properties(SanitizeRun& run) {
             const std::string title = trim_whitespace(element_text(*element));
             if (!title.empty())
                 run.report.warnings.push_back(fmt::format(
-                    "The title {} is kept; check that it names no one who should not be named.",
-                    sanitize_text::quote_text(title)));
+                    "The title {} is kept; check that it names no one who should not be named.", quoted_text(title)));
         } else if (local == "revision") {
             std::string revision = trim_whitespace(element_text(*element));
             if (revision != "1") {

@@ -177,7 +177,7 @@ Status add_warnings(SanitizeRun& run) {
     SanitizeReport& report = run.report;
     const SanitizeOptions& options = run.options;
     auto& warnings = report.warnings;
-    const std::string author = sanitize_text::quote_text(options.author);
+    const std::string author = quoted_text(options.author);
     if (report.tracked_changes != 0 && !options.accept_changes)
         warnings.push_back(fmt::format(
             "{} tracked change(s) are kept, now by {}; the text they delete is still in the document.",

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "sanitize/steps.h"
-#include "sanitize/text.h"
 
 namespace vantorel {
 namespace {
@@ -63,10 +63,10 @@ Status check(std::span<const Binding> bindings, std::string_view part_name, std:
     for (const Binding& binding : bindings) {
         if (binding.uri != uri || binding.prefix == prefix) continue;
         const std::string found = prefix.empty() ? std::string("without a prefix (as the default namespace)")
-                                                 : fmt::format("with the prefix {}", sanitize_text::quote_text(prefix));
+                                                 : fmt::format("with the prefix {}", quoted_text(prefix));
         const std::string expected = binding.prefix.empty()
                                          ? std::string("only without a prefix")
-                                         : fmt::format("only with the prefix {}", sanitize_text::quote_text(binding.prefix));
+                                         : fmt::format("only with the prefix {}", quoted_text(binding.prefix));
         return fail(fmt::format("{} writes names of the namespace {} {}; the sanitizer recognises them {}, as Word "
                                 "writes them, so it cannot clean this document",
                                 part_name, uri, found, expected));

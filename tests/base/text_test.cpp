@@ -26,5 +26,19 @@ TEST(Text, CaseRules) {
     EXPECT_EQ(unicode_lower("\xFF"), "\uFFFD");
 }
 
+TEST(Quoted, EscapesWhatCannotBeSeen) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ann", "\"Ann\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {std::string("\t\r\n\0", 4), "\"\\t\\r\\n\\0\""},
+        {"\x01\x7f", "\"\\u{1}\\u{7f}\""},
+        {"a\u00a0b\u200bc\u2028", "\"a\\u{a0}b\\u{200b}c\\u{2028}\""},
+        {"Zoë \u00e9", "\"Zoë \u00e9\""},
+        {"e\u0301", "\"e\u0301\""},  // a combining mark is printable
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(quoted_text(text), expected);
+    EXPECT_EQ(quoted_text("e\u0301", true), "\"e\\u{301}\"");
+}
+
 }  // namespace
 }  // namespace vantorel

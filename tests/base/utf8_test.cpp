@@ -76,6 +76,12 @@ TEST(Utf8, DecodesAtAnOffset) {
     EXPECT_EQ(utf8_char_at(text, 3), (Utf8Char{0x1F600, 4}));
     EXPECT_EQ(utf8_char_at(text, 2), (Utf8Char{kReplacementCharacter, 0}));  // a continuation byte
     EXPECT_EQ(utf8_next(text, 7), (Utf8Char{kReplacementCharacter, 1}));
+    // Characters, not bytes; a bad byte is one character.
+    EXPECT_EQ(utf8_prefix_bytes(text, 0), 0u);
+    EXPECT_EQ(utf8_prefix_bytes(text, 2), 3u);
+    EXPECT_EQ(utf8_prefix_bytes(text, 3), 7u);
+    EXPECT_EQ(utf8_prefix_bytes(text, 4), 8u);
+    EXPECT_EQ(utf8_prefix_bytes(text, 9), 8u);
 }
 
 TEST(Utf8, LossyReplacesEachBadByte) {

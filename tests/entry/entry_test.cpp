@@ -19,6 +19,10 @@
 
 #include "package/package.h"
 #include "preview/reader.h"
+#include "redline/state.h"
+#include "rels/section_refs.h"
+#include "revisions/revisions.h"
+#include "xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -461,6 +465,146 @@ TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
             for (std::string word; split >> word;)
                 EXPECT_NE(text.find(squeeze(word)), std::string::npos) << "missing change text: " << change.text;
         }
+    }
+}
+
+// --- The bundled example pair (examples/, made by make_examples.py) ---
+
+const fs::path kExamples = fs::path(VANTOREL_SOURCE_DIR) / "examples";
+
+bool toggle_on(const XmlElement* properties, std::string_view name) {
+    const XmlElement* toggle = properties ? child(*properties, name) : nullptr;
+    if (toggle == nullptr) return false;
+    const auto value = attr(*toggle, "w:val");
+    return !value || (*value != "0" && *value != "false" && *value != "off");
+}
+
+// Each paragraph's text with its bold and italic runs marked ("[b:...]",
+// "[i:...]", "[bi:...]"), so that a lost or misplaced formatting change
+// shows as well as a lost word.
+std::vector<std::string> marked_texts(const XmlElement& root) {
+    std::vector<const XmlElement*> paragraphs;
+    descendants_named(root, "w:p", paragraphs);
+    std::vector<std::string> out;
+    for (const XmlElement* paragraph : paragraphs) {
+        std::vector<const XmlElement*> runs;
+        descendants_named(*paragraph, "w:r", runs);
+        std::string text;
+        std::string open;
+        for (const XmlElement* run : runs) {
+            const XmlElement* properties = child(*run, "w:rPr");
+            std::string mark = std::string(toggle_on(properties, "w:b") ? "b" : "") +
+                               (toggle_on(properties, "w:i") ? "i" : "");
+            std::string words;
+            for (const XmlNode& node : run->children)
+                if (const XmlElement* element = node.as_element(); element && element->name == "w:t")
+                    text_content(*element, words);
+            if (words.empty()) continue;
+            if (mark != open) {
+                if (!open.empty()) text += "]";
+                if (!mark.empty()) text += "[" + mark + ":";
+                open = mark;
+            }
+            text += words;
+        }
+        if (!open.empty()) text += "]";
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// The marked paragraphs of a part after resolving its revisions; the
+// inputs carry none, so they are read as they are.
+std::vector<std::string> resolved_part(const Package& package, std::string_view part, const RevisionDecider& decider) {
+    Result<XmlElement> root = read_xml_part(package, part);
+    if (!root) {
+        ADD_FAILURE() << part << ": " << root.error().to_string();
+        return {};
+    }
+    resolve_revisions(*root, decider);
+    return marked_texts(*root);
+}
+
+bool has_change(const RedlineSummary& summary, ChangeKind kind, std::string_view words) {
+    return std::any_of(summary.changes.begin(), summary.changes.end(), [&](const RedlineChange& change) {
+        return change.kind == kind && change.text.find(words) != std::string::npos;
+    });
+}
+
+// The pair the README's main job compares: a contract and its revision
+// with edits of every kind. The redline must read back as either input,
+// formatting included, in the body, the footnote, the header and the footer.
+TEST(BundledExamples, CompareAndWriteGivesAnExactRedline) {
+    TempDir dir;
+    const fs::path original_path = kExamples / "original.docx";
+    const fs::path revised_path = kExamples / "revised.docx";
+    const fs::path redline_path = dir.path / "redline.docx";
+    const fs::path pdf = dir.path / "report.pdf";
+    const auto result = compare_and_write(original_path, revised_path, redline_path, pdf, test_options(), ReportOptions{});
+    ASSERT_TRUE(result) << result.error().to_string();
+    EXPECT_EQ(result->kind, DocumentKind::Word);
+    EXPECT_EQ(read_file(pdf).substr(0, 5), "%PDF-");
+
+    const RedlineSummary& summary = result->summary;
+    EXPECT_GE(summary.insertions, 10u);
+    EXPECT_GE(summary.deletions, 6u);
+    EXPECT_EQ(summary.moves, 1u);
+    EXPECT_EQ(summary.formatting_changes, 2u);
+    EXPECT_EQ(summary.untracked_blocks, 0u);
+    EXPECT_EQ(summary.untracked_stories, 0u);
+    struct Expected {
+        ChangeKind kind;
+        std::string words;
+    };
+    const Expected expected[] = {
+        {ChangeKind::Insertion, "professional"},                          // words inserted
+        {ChangeKind::Deletion, "from time to time"},                      // words deleted
+        {ChangeKind::Deletion, "of receipt"},                             // words replaced
+        {ChangeKind::Insertion, "after the invoice date"},
+        {ChangeKind::Insertion, "within 48 hours"},                       // a paragraph inserted
+        {ChangeKind::Deletion, "does not warrant"},                       // a paragraph deleted
+        {ChangeKind::Move, "events beyond its reasonable control"},       // a paragraph moved
+        {ChangeKind::Formatting, "Nothing in this Agreement limits"},     // bold added
+        {ChangeKind::Formatting, "in writing and signed by both parties"},  // italic added
+        {ChangeKind::Deletion, "99.5"},                                   // a table cell edited
+        {ChangeKind::Insertion, "99.8"},
+        {ChangeKind::Insertion, "Restore of Customer Data from backup"},  // a table row added
+        {ChangeKind::Insertion, "a quarterly review of the security"},    // a list item added
+        {ChangeKind::Insertion, "any similar sales tax"},                 // the footnote edited
+        {ChangeKind::Insertion, "revised"},                               // the header edited
+        {ChangeKind::Insertion, "18"},
+        {ChangeKind::Deletion, "12,500"},                                 // the fee changed
+        {ChangeKind::Insertion, "13,750"},
+        {ChangeKind::Deletion, "90"},                                     // the notice period changed
+        {ChangeKind::Insertion, "60"},
+    };
+    for (const auto& e : expected)
+        EXPECT_TRUE(has_change(summary, e.kind, e.words)) << change_kind_name(e.kind) << ": " << e.words;
+
+    Result<Package> original = open_package(original_path);
+    Result<Package> revised = open_package(revised_path);
+    Result<Package> redline = open_package(redline_path);
+    ASSERT_TRUE(original && revised && redline);
+    for (const char* part : {"word/document.xml", "word/footnotes.xml"}) {
+        SCOPED_TRACE(part);
+        const auto want_revised = resolved_part(*revised, part, accept_all);
+        const auto want_original = resolved_part(*original, part, accept_all);
+        ASSERT_NE(want_revised, want_original);
+        EXPECT_EQ(resolved_part(*redline, part, accept_all), want_revised);
+        EXPECT_EQ(resolved_part(*redline, part, reject_all), want_original);
+    }
+    Result<SectionStoryRefs> original_refs = section_story_refs(*original);
+    Result<SectionStoryRefs> revised_refs = section_story_refs(*revised);
+    Result<SectionStoryRefs> redline_refs = section_story_refs(*redline);
+    ASSERT_TRUE(original_refs && revised_refs && redline_refs);
+    ASSERT_EQ(revised_refs->size(), 2u);  // the header and the footer
+    for (const auto& [slot, part] : *revised_refs) {
+        SCOPED_TRACE(part);
+        ASSERT_TRUE(redline_refs->contains(slot) && original_refs->contains(slot));
+        const std::string& in_redline = redline_refs->at(slot);
+        EXPECT_EQ(resolved_part(*redline, in_redline, accept_all), resolved_part(*revised, part, accept_all));
+        EXPECT_EQ(resolved_part(*redline, in_redline, reject_all),
+                  resolved_part(*original, original_refs->at(slot), accept_all));
     }
 }
 

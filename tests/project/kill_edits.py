@@ -39,14 +39,19 @@ def main():
             sys.exit(f"an edit that was not killed left {found!r}")
         times.append(took)
         state = found
-    # Kills fall anywhere up to a little past a typical edit's end.
-    window = sorted(times)[len(times) // 2] * 1.2
+    # Kills fall anywhere up to a little past a typical edit's end. The
+    # window follows the edits that finished, so that a machine whose load
+    # changes during the run still has most edits killed half-way.
+    def window_of(durations):
+        recent = sorted(durations[-9:])
+        return max(1, int(recent[len(recent) // 2] * 1.2))
+    window = window_of(times)
 
     rng = random.Random(20240301)
     killed_before_rename = killed_after_rename = killed_writing = finished_first = 0
     for i in range(1, EDITS + 1):
         party = f"state-{i}"
-        outcome, found, _ = edit(party, rng.randint(1, int(window)))
+        outcome, found, took = edit(party, rng.randint(1, window))
         if found not in (state, party):
             sys.exit(f"after edit {i} the file holds {found!r}, neither {state!r} nor {party!r}")
         if outcome == "killed":
@@ -58,6 +63,8 @@ def main():
             killed_writing += os.path.exists(project + ".tmp")
         else:
             finished_first += 1
+            times.append(took)
+            window = window_of(times)
         state = found
 
     # A clean edit afterwards leaves nothing beside the project file.
@@ -68,7 +75,7 @@ def main():
     leftovers = [name for name in os.listdir(workdir) if name != "deal.vantorel"]
     if leftovers:
         sys.exit(f"files left beside the project: {leftovers}")
-    print(f"{EDITS} edits, each sent SIGKILL at a random moment within {int(window)} us: "
+    print(f"{EDITS} edits, each sent SIGKILL at a random moment within the last edits' time ({window} us at the end): "
           f"{killed_before_rename} killed before their rename ({killed_writing} of them while writing), "
           f"{killed_after_rename} after it, {finished_first} finished before the signal; the project loaded "
           "after every one, in the old or the new state")

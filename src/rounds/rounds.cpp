@@ -1,0 +1,275 @@
+#include "rounds/rounds.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "compare/build.h"
+#include "entry/entry.h"
+#include "pptx/compare.h"
+#include "preview/reader.h"
+#include "report/several_reports.h"
+#include "untracked/untracked.h"
+#include "view/changes.h"
+
+namespace vantorel {
+
+namespace {
+
+Error could_not_open(Error cause, const std::filesystem::path& path) {
+    return std::move(cause).context(fmt::format("could not open {}", display_path(path)));
+}
+
+std::string earlier_name(const EarlierVersion& version) {
+    return version.caption ? *version.caption : file_name_text(version.path);
+}
+
+// The parts of a report entry every kind of report fills from its comparison.
+void fill_entry(ReportComparison& entry, ReportedComparison& comparison) {
+    if (comparison.untracked) entry.untracked = comparison.untracked->marks.rows;
+    entry.counts = report_counts(comparison.summary);
+    entry.comments = std::move(comparison.comments);
+    entry.preview = std::move(comparison.preview);
+    entry.review = std::move(comparison.review);
+}
+
+ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional<RoundMarks> rounds) {
+    return ComparisonSummary{comparison.summary, comparison.untracked, std::move(rounds),
+                             changed_blocks(comparison.preview.stories).size()};
+}
+
+std::size_t count_set(const std::vector<bool>& flags) {
+    return static_cast<std::size_t>(std::count(flags.begin(), flags.end(), true));
+}
+
+}  // namespace
+
+EarlierVersion earlier_version_entry(const Project& project, std::size_t document, std::size_t revised,
+                                     std::size_t version) {
+    EarlierVersion entry;
+    entry.path = version_path(project, document, version);
+    entry.caption = version_caption(project, document, version);
+    entry.mark_untracked =
+        is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == version;
+    return entry;
+}
+
+std::string file_name_text(const std::filesystem::path& path) { return path_file_name_text(path); }
+
+Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
+                                              const std::filesystem::path& revised, const Package& revised_package,
+                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
+                                              const std::optional<std::filesystem::path>& reviews) {
+    auto earlier_package = open_package(earlier);
+    if (!earlier_package) return fail(could_not_open(std::move(earlier_package.error()), earlier));
+    auto kind = package_kind(*earlier_package, revised_package);
+    if (!kind) return fail(std::move(kind.error()));
+
+    ReportedComparison comparison;
+    if (*kind == DocumentKind::PowerPoint) {
+        auto compared = compare_presentations(*earlier_package, revised_package, options);
+        if (!compared) return fail(std::move(compared.error()));
+        comparison.preview = std::move(compared->document);
+        comparison.summary = std::move(compared->summary);
+        comparison.presentation = true;
+    } else {
+        auto redline = build_redline(*earlier_package, revised_package, options, true);
+        if (!redline) return fail(std::move(redline.error()));
+        auto preview = read_preview(redline->package);
+        if (!preview) return fail(std::move(preview.error()));
+        comparison.preview = std::move(*preview);
+        comparison.summary = std::move(redline->summary);
+        if (with_comments) {
+            // Comments that cannot be read leave the report without them.
+            if (auto placed = compared_word_comments(comparison.preview, *earlier_package, revised_package))
+                comparison.comments = std::move(*placed);
+        }
+        if (mark_untracked) {
+            auto findings = compare_with_untracked(*earlier_package, revised_package, comparison.preview,
+                                                   comparison.summary.changes, options);
+            if (!findings) return fail(std::move(findings.error()));
+            comparison.untracked = std::move(*findings);
+        }
+        comparison.redline = std::move(redline->package);
+    }
+    if (reviews) comparison.review = load_comparison_review(*reviews, earlier, revised, comparison.preview);
+    return comparison;
+}
+
+std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,
+                                                     const std::vector<std::string>& names) {
+    std::vector<std::optional<RoundMarks>> all(comparisons.size());
+    for (std::size_t j = 1; j < comparisons.size(); ++j) {
+        const ReportedComparison& older = comparisons[j];
+        RoundMarks marks;
+        marks.names.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(j, names.size())));
+        marks.by_change.assign(changed_blocks(older.preview.stories).size(), std::nullopt);
+        marks.by_listed_change.assign(older.summary.changes.size(), std::nullopt);
+        for (std::size_t i = 0; i < j; ++i) {
+            // Still changed against the newer version i: made after it.
+            const UntrackedMarks shown = mark_untracked_changes(older.preview, older.summary.changes,
+                                                                comparisons[i].preview, SharedSide::Revised);
+            for (std::size_t k = 0; k < marks.by_change.size() && k < shown.rows.size(); ++k)
+                if (shown.rows[k] && !marks.by_change[k]) marks.by_change[k] = i;
+            for (std::size_t k = 0; k < marks.by_listed_change.size() && k < shown.changes.size(); ++k)
+                if (shown.changes[k] && !marks.by_listed_change[k]) marks.by_listed_change[k] = i;
+        }
+        all[j] = std::move(marks);
+    }
+    return all;
+}
+
+std::vector<ReportComparison> earlier_version_entries(const std::filesystem::path& revised,
+                                                      const std::vector<EarlierVersion>& earlier,
+                                                      std::vector<ReportedComparison>& comparisons,
+                                                      const std::vector<std::optional<RoundMarks>>& rounds,
+                                                      const CompareOptions& options) {
+    std::vector<ReportComparison> entries;
+    for (std::size_t j = 0; j < comparisons.size() && j < earlier.size(); ++j) {
+        ReportComparison entry = new_report_comparison(earlier[j].path, revised, options.date);
+        if (earlier[j].caption) entry.original_caption = earlier[j].caption;
+        if (j < rounds.size() && rounds[j]) {
+            entry.earlier_captions = rounds[j]->names;
+            entry.since = rounds[j]->by_change;
+        }
+        fill_entry(entry, comparisons[j]);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<ReportComparison> project_report_entries(const std::vector<VersionPair>& pairs,
+                                                     std::vector<ReportedComparison>& comparisons,
+                                                     const CompareOptions& options) {
+    std::vector<ReportComparison> entries;
+    for (std::size_t j = 0; j < comparisons.size() && j < pairs.size(); ++j) {
+        const VersionPair& pair = pairs[j];
+        ReportComparison entry = new_report_comparison(pair.original, pair.revised, options.date);
+        entry.title = pair.document;
+        if (!pair.original_caption.empty()) entry.original_caption = pair.original_caption;
+        if (!pair.revised_caption.empty()) entry.revised_caption = pair.revised_caption;
+        fill_entry(entry, comparisons[j]);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                         const std::vector<EarlierVersion>& earlier,
+                                                         const std::optional<std::filesystem::path>& redline,
+                                                         const std::filesystem::path& pdf,
+                                                         const CompareOptions& options,
+                                                         const ReportOptions& report_options,
+                                                         const std::optional<std::filesystem::path>& reviews) {
+    if (earlier.empty()) return fail("there is no earlier version to compare with");
+    for (const EarlierVersion& version : earlier)
+        if (Status checked = check_outputs(version.path, revised, redline, pdf); !checked)
+            return fail(std::move(checked.error()));
+    auto revised_package = open_package(revised);
+    if (!revised_package) return fail(could_not_open(std::move(revised_package.error()), revised));
+
+    std::vector<ReportedComparison> comparisons;
+    for (const EarlierVersion& version : earlier) {
+        auto comparison = compare_for_report(version.path, revised, *revised_package, version.mark_untracked, options,
+                                             report_options.word_comments, reviews);
+        if (!comparison) return fail(std::move(comparison.error()));
+        if (!comparisons.empty() && comparisons.back().presentation != comparison->presentation)
+            return fail("a document and a presentation cannot be compared with each other");
+        if (!comparisons.empty()) comparison->redline.reset();  // only the newest one's redline is written
+        comparisons.push_back(std::move(*comparison));
+    }
+    const bool presentations = comparisons.front().presentation;
+    if (redline && presentations)
+        return fail(
+            "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file; write "
+            "the comparison as a PDF report instead");
+
+    std::vector<std::string> names;
+    for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));
+    std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
+
+    EarlierComparisons result{presentations, {}};
+    for (std::size_t j = 0; j < comparisons.size(); ++j)
+        result.summaries.push_back(summary_of(comparisons[j], rounds[j]));
+    std::optional<Package> first_redline = std::move(comparisons.front().redline);
+    const std::vector<ReportComparison> entries =
+        earlier_version_entries(revised, earlier, comparisons, rounds, options);
+    auto bytes = build_report(entries, std::nullopt, report_options);
+    if (!bytes) return fail(std::move(bytes.error()));
+    if (redline) {
+        if (Status saved = save_package(*first_redline, *redline); !saved) return fail(std::move(saved.error()));
+    }
+    if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
+    return result;
+}
+
+Result<std::vector<ComparisonSummary>> compare_project_documents(const std::string& project_name,
+                                                                 const std::vector<VersionPair>& pairs,
+                                                                 const std::filesystem::path& pdf,
+                                                                 const CompareOptions& options,
+                                                                 const ReportOptions& report_options,
+                                                                 const std::optional<std::filesystem::path>& reviews) {
+    if (pairs.empty()) return fail("there is no document to compare");
+    for (const VersionPair& pair : pairs)
+        if (Status checked = check_outputs(pair.original, pair.revised, std::nullopt, pdf); !checked)
+            return fail(std::move(checked.error()));
+
+    std::vector<ComparisonSummary> summaries;
+    std::vector<ReportedComparison> comparisons;
+    for (const VersionPair& pair : pairs) {
+        auto revised_package = open_package(pair.revised);
+        if (!revised_package) return fail(could_not_open(std::move(revised_package.error()), pair.revised));
+        auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, pair.mark_untracked,
+                                             options, report_options.word_comments, reviews);
+        if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
+        summaries.push_back(summary_of(*comparison, std::nullopt));
+        comparison->redline.reset();  // a project report writes no redline
+        comparisons.push_back(std::move(*comparison));
+    }
+    const std::vector<ReportComparison> entries = project_report_entries(pairs, comparisons, options);
+    auto bytes = build_report(entries, project_name, report_options);
+    if (!bytes) return fail(std::move(bytes.error()));
+    if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
+    return summaries;
+}
+
+nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary, std::size_t max_changes) {
+    const std::vector<RedlineChange>& listed = summary.summary.changes;
+    std::optional<std::vector<bool>> flags;
+    if (summary.untracked) flags = summary.untracked->marks.changes;
+    nlohmann::ordered_json all = changes_json(listed, flags);
+    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < all.size() && k < max_changes; ++k) {
+        nlohmann::ordered_json item = std::move(all[k]);
+        item["since"] = nullptr;
+        if (summary.rounds && k < summary.rounds->by_listed_change.size()) {
+            const std::optional<std::size_t>& mark = summary.rounds->by_listed_change[k];
+            if (mark && *mark < summary.rounds->names.size()) item["since"] = summary.rounds->names[*mark];
+        }
+        kept.push_back(std::move(item));
+    }
+    std::size_t since_newer = 0;
+    if (summary.rounds)
+        for (const auto& mark : summary.rounds->by_change) since_newer += mark ? 1 : 0;
+
+    nlohmann::ordered_json json;
+    json["insertions"] = summary.summary.insertions;
+    json["deletions"] = summary.summary.deletions;
+    json["formatting_changes"] = summary.summary.formatting_changes;
+    json["moves"] = summary.summary.moves;
+    json["changed_rows"] = summary.changed_rows;
+    json["changed_since_newer"] = since_newer;
+    json["total_changes"] = listed.size();
+    json["changes_truncated"] = listed.size() > max_changes;
+    json["changes"] = std::move(kept);
+    if (summary.untracked) {
+        json["untracked_changes"] = count_set(summary.untracked->marks.changes);
+        json["untracked_rows"] = count_set(summary.untracked->marks.rows);
+        json["sides_uncertain"] = summary.untracked->sides_uncertain;
+    }
+    return json;
+}
+
+}  // namespace vantorel

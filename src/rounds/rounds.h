@@ -1,0 +1,136 @@
+#pragma once
+// Several comparisons in one PDF report: one document against several
+// earlier versions (newest first), each change of an older comparison marked
+// with the newest version after which it was made; or each chosen document
+// of a project across its pair of versions. Also the JSON summary of one
+// comparison.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "comments/word_comments.h"
+#include "package/package.h"
+#include "preview/model.h"
+#include "project/project.h"
+#include "project/versions.h"
+#include "redline/options.h"
+#include "redline/state.h"
+#include "report/inputs.h"
+#include "review/review.h"
+#include "untracked/marks.h"
+
+namespace vantorel {
+
+struct EarlierVersion {
+    std::filesystem::path path;
+    std::optional<std::string> caption;  // names the version in the report and the marks
+    bool mark_untracked = false;         // also mark the changes made without tracking
+};
+
+// One comparison of a report. (The report's own entry record is the
+// report module's ReportComparison.)
+struct ReportedComparison {
+    PreviewDocument preview;  // the redline read back, or the slide comparison's view
+    RedlineSummary summary;
+    std::vector<PlacedComment> comments;  // empty unless asked for
+    std::optional<UntrackedFindings> untracked;
+    std::optional<Review> review;
+    std::optional<Package> redline;  // Word only
+    bool presentation = false;
+};
+
+// The marks of one comparison with earlier versions: which newer earlier
+// version each change was made after.
+struct RoundMarks {
+    std::vector<std::string> names;                            // the newer earlier versions, in list order
+    std::vector<std::optional<std::size_t>> by_change;         // per numbered change: a position in names
+    std::vector<std::optional<std::size_t>> by_listed_change;  // per listed change
+
+    bool operator==(const RoundMarks&) const = default;
+};
+
+struct ComparisonSummary {
+    RedlineSummary summary;
+    std::optional<UntrackedFindings> untracked;
+    std::optional<RoundMarks> rounds;
+    std::size_t changed_rows = 0;  // numbered changes
+};
+
+struct EarlierComparisons {
+    bool presentations = false;
+    std::vector<ComparisonSummary> summaries;  // one per earlier version, in order
+};
+
+// The earlier version's path and caption; it marks changes made without
+// tracking when the revised version is a draft from the other side and this
+// is our last version before it.
+EarlierVersion earlier_version_entry(const Project& project, std::size_t document, std::size_t revised,
+                                     std::size_t version);
+
+// The path's file name, or the whole path when it names none.
+std::string file_name_text(const std::filesystem::path& path);
+
+// Compares an earlier file with the revised one (whose package is open).
+// Errors: "could not open {earlier}", those of telling the kinds apart, of
+// the comparison and of the untracked marks.
+Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
+                                              const std::filesystem::path& revised, const Package& revised_package,
+                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
+                                              const std::optional<std::filesystem::path>& reviews);
+
+// The marks of each comparison by the newer comparisons before it in the list.
+std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,
+                                                     const std::vector<std::string>& names);
+
+// The report entries of the comparisons with earlier versions, one per
+// comparison in order: the earlier version's caption, the untracked and the
+// round marks, the counts, the comments, the view and the review (moved out
+// of the comparisons).
+std::vector<ReportComparison> earlier_version_entries(const std::filesystem::path& revised,
+                                                      const std::vector<EarlierVersion>& earlier,
+                                                      std::vector<ReportedComparison>& comparisons,
+                                                      const std::vector<std::optional<RoundMarks>>& rounds,
+                                                      const CompareOptions& options);
+
+// The report entries of a project report, one per pair in order: the
+// document's name, the pair's captions, the untracked marks, the counts, the
+// comments, the view and the review (moved out of the comparisons).
+std::vector<ReportComparison> project_report_entries(const std::vector<VersionPair>& pairs,
+                                                     std::vector<ReportedComparison>& comparisons,
+                                                     const CompareOptions& options);
+
+// Errors: "there is no earlier version to compare with", "could not open
+// {revised}", those of the comparisons, "a document and a presentation cannot
+// be compared with each other", the refusal of a redline path for
+// presentations, of the report, "cannot write {redline}", "writing {pdf}".
+Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                         const std::vector<EarlierVersion>& earlier,
+                                                         const std::optional<std::filesystem::path>& redline,
+                                                         const std::filesystem::path& pdf,
+                                                         const CompareOptions& options,
+                                                         const ReportOptions& report_options,
+                                                         const std::optional<std::filesystem::path>& reviews);
+
+// Errors: "there is no document to compare", "could not open {revised}",
+// "comparing {document}" above a comparison's error, those of the report,
+// "writing {pdf}".
+Result<std::vector<ComparisonSummary>> compare_project_documents(const std::string& project_name,
+                                                                 const std::vector<VersionPair>& pairs,
+                                                                 const std::filesystem::path& pdf,
+                                                                 const CompareOptions& options,
+                                                                 const ReportOptions& report_options,
+                                                                 const std::optional<std::filesystem::path>& reviews);
+
+// {"insertions", "deletions", "formatting_changes", "moves", "changed_rows",
+// "changed_since_newer", "total_changes", "changes_truncated", "changes"}
+// and, with untracked marks, "untracked_changes", "untracked_rows",
+// "sides_uncertain"; at most max_changes changes.
+nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary, std::size_t max_changes);
+
+}  // namespace vantorel

@@ -1,0 +1,138 @@
+#include "sites/sites.h"
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "base/time.h"
+#include "compare/build.h"
+#include "entry/entry.h"
+#include "package/package.h"
+#include "pptx/compare.h"
+#include "preview/reader.h"
+#include "project/storage.h"
+#include "project/versions.h"
+#include "redline/options.h"
+#include "review/fingerprint.h"
+#include "view/change_text.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string lowered_collapsed(std::string_view text) { return unicode_lower(collapse_whitespace(text)); }
+
+bool holds_row(const PreviewTable& table, const PreviewRow* row) {
+    for (const PreviewRow& candidate : table.rows)
+        if (&candidate == row) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string today_utc_text() { return now_utc_text().substr(0, 10); }
+
+std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextSide side) {
+    std::string joined;
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        std::string text = side_text(*paragraph, side);
+        if (is_blank_text(text)) continue;
+        if (!joined.empty()) joined += ' ';
+        joined += text;
+    }
+    return joined;
+}
+
+std::string change_paragraph_text(const ChangeTarget& target) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    if (const PreviewParagraph* paragraph = target.paragraph()) {
+        paragraphs.push_back(paragraph);
+    } else {
+        for (const PreviewCell& cell : target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+    }
+    std::string text = runs_text(paragraphs, TextSide::Revised);
+    if (is_blank_text(text)) text = runs_text(paragraphs, TextSide::Original);
+    return text;
+}
+
+std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::size_t index) {
+    const std::optional<BlockChange> change = change_at(preview.stories, index);
+    if (!change) return std::nullopt;
+    ChangeSite site;
+    site.excerpt = excerpt(change_paragraph_text(change->target), site_excerpt_limit);
+    const Story& story = preview.stories[change->story];
+    if (story.kind != StoryKind::Body) {
+        site.clause = story.name;
+        return site;
+    }
+    std::optional<std::string> heading;
+    std::optional<std::string> number;
+    const PreviewParagraph* target_paragraph = change->target.paragraph();
+    for (const PreviewBlock& block : story.blocks) {
+        if (const PreviewTable* table = block.table()) {
+            if (!target_paragraph && holds_row(*table, change->target.row())) break;
+            continue;
+        }
+        const PreviewParagraph& paragraph = *block.paragraph();
+        track_clause(paragraph, number, heading);
+        if (&paragraph == target_paragraph) break;
+    }
+    site.clause = clause_label(number, heading);
+    return site;
+}
+
+std::vector<std::size_t> find_change(const PreviewDocument& preview, std::string_view text) {
+    std::vector<std::size_t> found;
+    const std::string needle = lowered_collapsed(text);
+    if (needle.empty()) return found;
+    const std::vector<BlockChange> changes = changed_blocks(preview.stories);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (lowered_collapsed(change_text(changes[i])).find(needle) != std::string::npos) found.push_back(i);
+    if (!found.empty()) return found;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (lowered_collapsed(change_text_with_tab(changes[i].target)).find(needle) != std::string::npos)
+            found.push_back(i);
+    return found;
+}
+
+Result<VersionComparison> open_comparison(const Project& project, std::size_t document, std::size_t from,
+                                          std::size_t to) {
+    // Callers resolve the indexes first; a wrong one must still not read past the lists.
+    if (document >= project.documents.size() || from >= project.documents[document].versions.size() ||
+        to >= project.documents[document].versions.size())
+        return fail("the project has no such document or version");
+    const std::filesystem::path from_path = version_path(project, document, from);
+    const std::filesystem::path to_path = version_path(project, document, to);
+    auto original = open_package(from_path);
+    if (!original)
+        return fail(std::move(original.error()).context(fmt::format("could not open {}", display_path(from_path))));
+    auto revised = open_package(to_path);
+    if (!revised)
+        return fail(std::move(revised.error()).context(fmt::format("could not open {}", display_path(to_path))));
+    const CompareOptions options = default_compare_options();
+    auto kind = package_kind(*original, *revised);
+    if (!kind) return fail(std::move(kind.error()));
+
+    VersionComparison comparison;
+    comparison.original = project.documents[document].versions[from].file;
+    comparison.revised = project.documents[document].versions[to].file;
+    comparison.document = document;
+    comparison.from = from;
+    comparison.to = to;
+    if (*kind == DocumentKind::Word) {
+        auto redline = build_redline(*original, *revised, options, true);
+        if (!redline) return fail(std::move(redline.error()));
+        auto preview = read_preview(redline->package);
+        if (!preview) return fail(std::move(preview.error()));
+        comparison.preview = std::move(*preview);
+    } else {
+        auto presentations = compare_presentations(*original, *revised, options);
+        if (!presentations) return fail(std::move(presentations.error()));
+        comparison.preview = std::move(presentations->document);
+    }
+    comparison.fingerprints = change_fingerprints(comparison.preview);
+    comparison.review = load_comparison_review(reviews_dir(project), from_path, to_path, comparison.fingerprints);
+    return comparison;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,440 @@
+#include "turn/turn.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <numeric>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/decimal.h"
+#include "base/file.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "compare/build.h"
+#include "model/model.h"
+#include "preview/reader.h"
+#include "project/storage.h"
+#include "project/versions.h"
+#include "revisions/revisions.h"
+#include "sites/sites.h"
+#include "view/change_text.h"
+#include "view/changes.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kTurnAttributes = {row_mark_attribute, mark_change_attribute,
+                                                             part_mark_attribute, decline_attribute};
+
+constexpr std::size_t kRowTextLimit = 160;
+constexpr std::size_t kListedNumbers = 10;
+
+bool is_content_revision(std::string_view name) {
+    return name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo";
+}
+
+// Removes every turn mark from the part's elements; false when it had none.
+bool strip_turn_attributes(XmlElement& root) {
+    bool changed = false;
+    walk_elements(root, [&](XmlElement& element) {
+        for (std::string_view name : kTurnAttributes) {
+            if (attr(element, name)) {
+                remove_attr(element, name);
+                changed = true;
+            }
+        }
+    });
+    return changed;
+}
+
+// The change index in force at an element: its part mark, else its row mark, else none.
+std::optional<std::size_t> own_index(const XmlElement& element) {
+    if (auto part = change_mark(element, part_mark_attribute)) return part;
+    return change_mark(element, row_mark_attribute);
+}
+
+class UnionFind {
+public:
+    explicit UnionFind(std::size_t size) : parent_(size) { std::iota(parent_.begin(), parent_.end(), 0); }
+
+    std::size_t find(std::size_t i) {
+        std::size_t root = i;
+        while (parent_[root] != root) root = parent_[root];
+        while (parent_[i] != root) i = std::exchange(parent_[i], root);
+        return root;
+    }
+
+    // The smaller root stays the root.
+    void join(std::size_t a, std::size_t b) {
+        if (a >= parent_.size() || b >= parent_.size()) return;
+        a = find(a);
+        b = find(b);
+        if (a == b) return;
+        if (a < b)
+            parent_[b] = a;
+        else
+            parent_[a] = b;
+    }
+
+    void join_all(const std::vector<std::size_t>& indices) {
+        for (std::size_t k = 1; k < indices.size(); ++k) join(indices[0], indices[k]);
+    }
+
+    std::size_t size() const { return parent_.size(); }
+
+private:
+    std::vector<std::size_t> parent_;
+};
+
+using MoveTable = std::map<std::string, std::vector<std::size_t>>;
+using NoteTable = std::map<std::pair<bool, std::string>, std::vector<std::size_t>>;  // (endnote, id)
+
+// Walks the element's tree carrying the change index in force and whether a
+// tracked insertion, deletion or move encloses it. Iterative.
+template <typename Visit>
+void walk_in_force(const XmlElement& root, Visit visit) {
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+        std::optional<std::size_t> index;
+        bool tracked;
+    };
+    auto enter = [&](const XmlElement& element, std::optional<std::size_t> inherited, bool tracked) {
+        Frame frame{&element, 0, own_index(element), tracked || is_content_revision(element.name)};
+        if (!frame.index) frame.index = inherited;
+        visit(element, frame.index, frame.tracked);
+        return frame;
+    };
+    std::vector<Frame> stack{enter(root, std::nullopt, false)};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.element->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement* inner = frame.element->children[frame.next++].as_element();
+        if (!inner) continue;
+        const std::optional<std::size_t> index = frame.index;
+        const bool tracked = frame.tracked;
+        stack.push_back(enter(*inner, index, tracked));
+    }
+}
+
+void record_move(const XmlElement& element, std::optional<std::size_t> index, MoveTable& moves) {
+    if (!index || element.attributes.empty()) return;
+    if (element.name != "w:moveFromRangeStart" && element.name != "w:moveToRangeStart") return;
+    moves[std::string(attr(element, "w:name").value_or(""))].push_back(*index);
+}
+
+enum class Side : std::uint8_t { None, Inserted, Deleted };
+
+// What the paragraph's content is, when all of it is inserted or all deleted.
+Side content_side(const XmlElement& paragraph) {
+    Side side = Side::None;
+    bool any = false;
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        const std::string& name = element->name;
+        if (name == "w:pPr" || name == "w:proofErr" || is_range_marker(name)) continue;
+        Side this_side = Side::None;
+        if (name == "w:ins" || name == "w:moveTo")
+            this_side = Side::Inserted;
+        else if (name == "w:del" || name == "w:moveFrom")
+            this_side = Side::Deleted;
+        if (this_side == Side::None || (any && this_side != side)) return Side::None;
+        side = this_side;
+        any = true;
+    }
+    return side;
+}
+
+Side mark_side(const XmlElement& paragraph) {
+    const XmlElement* properties = child(paragraph, "w:pPr");
+    const XmlElement* run_properties = properties ? child(*properties, "w:rPr") : nullptr;
+    if (!run_properties) return Side::None;
+    if (has_child(*run_properties, "w:ins") || has_child(*run_properties, "w:moveTo")) return Side::Inserted;
+    if (has_child(*run_properties, "w:del") || has_child(*run_properties, "w:moveFrom")) return Side::Deleted;
+    return Side::None;
+}
+
+bool is_block_child(std::string_view name) {
+    return name == "w:p" || name == "w:tbl" || name == "w:sdt" || name == "w:customXml";
+}
+
+// An inserted (or deleted) last paragraph of a container goes with the
+// paragraph marks before it that would otherwise be left over.
+void join_last_paragraphs(const XmlElement& root, UnionFind& sets) {
+    std::vector<const XmlElement*> pending{&root};
+    std::vector<const XmlElement*> blocks;
+    while (!pending.empty()) {
+        const XmlElement* container = pending.back();
+        pending.pop_back();
+        blocks.clear();
+        for (const XmlNode& node : container->children) {
+            if (const XmlElement* element = node.as_element()) {
+                pending.push_back(element);
+                if (is_block_child(element->name)) blocks.push_back(element);
+            }
+        }
+        if (blocks.empty() || blocks.back()->name != "w:p") continue;
+        const XmlElement& last = *blocks.back();
+        const Side content = content_side(last);
+        if (content == Side::None) continue;
+        const Side mark = mark_side(last);
+        if (mark != Side::None && mark == content) continue;
+        std::vector<std::size_t> collected;
+        if (auto row = change_mark(last, row_mark_attribute)) collected.push_back(*row);
+        for (std::size_t k = blocks.size() - 1; k-- > 0;) {
+            const XmlElement& paragraph = *blocks[k];
+            if (paragraph.name != "w:p") break;
+            const Side side = mark_side(paragraph);
+            if (side == Side::None || side != content) break;
+            auto index = change_mark(paragraph, mark_change_attribute);
+            if (!index) index = change_mark(paragraph, row_mark_attribute);
+            if (index) collected.push_back(*index);
+            if (content_side(paragraph) != content) break;
+        }
+        sets.join_all(collected);
+    }
+}
+
+}  // namespace
+
+Result<std::size_t> latest_from_other_side(const Project& project, std::size_t document) {
+    const Document& d = project.documents[document];
+    for (std::size_t v = d.versions.size(); v-- > 0;)
+        if (!is_our_party(project, d.versions[v].party)) return v;
+    return fail(fmt::format("{} has no version from the other side", d.name));
+}
+
+Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
+                                                 std::size_t to) {
+    if (from == to) return fail("choose two different versions");
+    const std::filesystem::path original = version_path(project, document, from);
+    const std::filesystem::path revised = version_path(project, document, to);
+    auto turn = compare_for_turn(original, revised, default_compare_options());
+    if (!turn) return turn;
+    turn->review = load_comparison_review(reviews_dir(project), original, revised, turn->preview);
+    return turn;
+}
+
+Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                        const CompareOptions& options) {
+    auto original_package = open_package(original);
+    if (!original_package)
+        return fail(
+            std::move(original_package.error()).context(fmt::format("could not open {}", display_path(original))));
+    auto revised_package = open_package(revised);
+    if (!revised_package)
+        return fail(
+            std::move(revised_package.error()).context(fmt::format("could not open {}", display_path(revised))));
+    auto redline = build_redline(*original_package, *revised_package, options, false);
+    if (!redline) return fail(std::move(redline.error()));
+    auto preview = read_preview(redline->package);
+    if (!preview) return fail(std::move(preview.error()));
+    auto linked = linked_changes(redline->package);
+    if (!linked) return fail(std::move(linked.error()));
+    return TurnComparison{std::move(redline->package), std::move(*preview), std::move(*linked), std::nullopt};
+}
+
+std::optional<std::size_t> change_mark(const XmlElement& element, std::string_view name) {
+    const std::optional<std::string_view> value = attr(element, name);
+    if (!value) return std::nullopt;
+    const std::optional<std::uint64_t> parsed = parse_decimal<std::uint64_t>(*value);
+    if (!parsed) return std::nullopt;
+    return static_cast<std::size_t>(*parsed);
+}
+
+Package without_turn_marks(const Package& package) {
+    Package clean = package;
+    for (Part& part : clean.parts) {
+        // Most parts never mention the marks: only those that do are parsed.
+        if (!part.name.ends_with(".xml") || part.data.find("vantorel-") == std::string::npos) continue;
+        auto root = read_xml_part(clean, part.name);
+        if (root && strip_turn_attributes(*root)) write_xml_part(clean, part.name, *root);
+    }
+    return clean;
+}
+
+Result<ChangeWalk> mark_turn_changes(const Package& redline) {
+    // The redline carries the draft's own XML: marks planted in the draft
+    // would otherwise steer which changes are grouped and declined.
+    return stamp_turn_marks(without_turn_marks(redline));
+}
+
+Result<ChangeWalk> stamp_turn_marks(const Package& clean) {
+    return story_blocks_with_notes(clean, [](const ChangeVisit& visit, XmlElement& block) {
+        set_attr(block, row_mark_attribute, std::to_string(visit.first_change));
+        if (!visit.changes) return true;
+        const ParagraphChanges& changes = *visit.changes;
+        for (std::size_t k = 0; k < changes.parts.size(); ++k) {
+            if (changes.parts[k].includes_mark) {
+                set_attr(block, mark_change_attribute, std::to_string(visit.first_change + k));
+                break;
+            }
+        }
+        std::size_t position = 0;
+        walk_revision_elements(block, [&](XmlElement& element) {
+            const std::size_t offset = position < changes.element_parts.size() ? changes.element_parts[position] : 0;
+            set_attr(element, part_mark_attribute, std::to_string(visit.first_change + offset));
+            ++position;
+        });
+        return true;
+    });
+}
+
+LinkedGroups linked_groups(const ChangeWalk& walk) {
+    UnionFind sets(walk.change_count);
+    MoveTable moves;
+    NoteTable notes;
+    for (const StoryXml& story : walk.stories) {
+        const StoryKind kind = story.source.kind;
+        if (kind == StoryKind::Footnotes || kind == StoryKind::Endnotes) continue;
+        walk_in_force(story.root, [&](const XmlElement& element, std::optional<std::size_t> index, bool tracked) {
+            record_move(element, index, moves);
+            if (!index || !tracked) return;
+            const bool endnote = element.name == "w:endnoteReference";
+            if (!endnote && element.name != "w:footnoteReference") return;
+            notes[{endnote, std::string(attr(element, "w:id").value_or(""))}].push_back(*index);
+        });
+    }
+    for (const StoryXml& story : walk.stories) {
+        const StoryKind kind = story.source.kind;
+        if (kind != StoryKind::Footnotes && kind != StoryKind::Endnotes) continue;
+        const bool endnote = kind == StoryKind::Endnotes;
+        const std::string_view note_name = endnote ? "w:endnote" : "w:footnote";
+        for (const XmlNode& node : story.root.children) {
+            const XmlElement* note = node.as_element();
+            if (!note || note->name != note_name || attr(*note, "w:type")) continue;
+            std::vector<std::size_t> rows;
+            walk_in_force(*note, [&](const XmlElement& element, std::optional<std::size_t> index, bool) {
+                record_move(element, index, moves);
+                if (auto row = change_mark(element, row_mark_attribute)) rows.push_back(*row);
+            });
+            auto list = notes.find({endnote, std::string(attr(*note, "w:id").value_or(""))});
+            if (list != notes.end()) list->second.insert(list->second.end(), rows.begin(), rows.end());
+        }
+    }
+    for (const StoryXml& story : walk.stories) join_last_paragraphs(story.root, sets);
+    for (const auto& [name, indices] : moves)
+        if (indices.size() >= 2) sets.join_all(indices);
+    for (const auto& [key, indices] : notes)
+        if (indices.size() >= 2) sets.join_all(indices);
+
+    std::map<std::size_t, std::vector<std::size_t>> by_root;
+    for (std::size_t i = 0; i < sets.size(); ++i) by_root[sets.find(i)].push_back(i);
+    LinkedGroups groups;
+    for (auto& [root, members] : by_root)
+        if (members.size() >= 2) groups.push_back(std::move(members));
+    return groups;
+}
+
+Result<LinkedGroups> linked_changes(const Package& redline) {
+    if (Status word = require_word_document(redline, "A working copy"); !word) return fail(std::move(word.error()));
+    auto walk = mark_turn_changes(redline);
+    if (!walk) return fail(std::move(walk.error()));
+    return linked_groups(*walk);
+}
+
+std::size_t turn_change_count(const TurnComparison& turn) { return changed_blocks(turn.preview.stories).size(); }
+
+Result<std::size_t> resolve_change_reference(const TurnComparison& turn, std::string_view reference) {
+    const std::string trimmed = trim_whitespace(reference);
+    const std::size_t count = turn_change_count(turn);
+    std::string_view number_text = trimmed;
+    while (number_text.starts_with('#')) number_text.remove_prefix(1);
+    if (const std::optional<std::uint64_t> number = parse_decimal<std::uint64_t>(number_text)) {
+        if (*number >= 1 && *number <= count) return static_cast<std::size_t>(*number - 1);
+        return fail(fmt::format("change {} is not in the comparison ({} changes)", *number, count));
+    }
+    const std::vector<std::size_t> found = find_change(turn.preview, trimmed);
+    if (found.size() == 1) return found.front();
+    if (found.empty()) return fail(fmt::format("no change contains {}", quoted_text(trimmed)));
+    return fail(fmt::format("{} changes contain {} (changes {}); quote more of the text or give the number",
+                            found.size(), quoted_text(trimmed),
+                            fmt::join(change_number_texts(found, kListedNumbers), ", ")));
+}
+
+void close_over_groups(DeclinedSet& declined, const LinkedGroups& groups) {
+    for (const std::vector<std::size_t>& group : groups) {
+        const bool any = std::any_of(group.begin(), group.end(), [&](std::size_t i) { return declined.contains(i); });
+        if (any) declined.insert(group.begin(), group.end());
+    }
+}
+
+DeclinedSet declined_change_set(const TurnComparison& turn, const Review* review, std::span<const std::size_t> declines,
+                                std::span<const std::size_t> accepts, bool decline_all) {
+    const std::size_t count = turn_change_count(turn);
+    DeclinedSet declined;
+    if (decline_all) {
+        for (std::size_t i = 0; i < count; ++i) declined.insert(i);
+    } else if (review) {
+        for (const auto& [index, entry] : review->entries)
+            if (entry.decision == ChangeDecision::Decline) declined.insert(index);
+    }
+    declined.insert(declines.begin(), declines.end());
+    for (std::size_t index : accepts) declined.erase(index);
+    declined.erase(declined.lower_bound(count), declined.end());
+    close_over_groups(declined, turn.linked);
+    return declined;
+}
+
+std::string decline_summary(std::uint64_t total, std::uint64_t declined) {
+    if (total == 0) return "the draft has no changes";
+    if (declined == 0) return fmt::format("none of the {} changes declined", total);
+    if (declined == total) return fmt::format("all {} changes declined", total);
+    return fmt::format("{} of {} changes declined", declined, total);
+}
+
+nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string& text, const Review* review,
+                                            const DeclinedSet& declined, const LinkedGroups& linked) {
+    nlohmann::ordered_json row;
+    row["change"] = index + 1;
+    row["text"] = shorten_text(text, kRowTextLimit);
+    row["decision"] = nullptr;
+    if (declined.contains(index)) {
+        row["decision"] = "decline";
+    } else if (review) {
+        auto entry = review->entries.find(index);
+        if (entry != review->entries.end() && entry->second.decision == ChangeDecision::Accept)
+            row["decision"] = "accept";
+    }
+    for (const std::vector<std::size_t>& group : linked) {
+        if (!std::binary_search(group.begin(), group.end(), index)) continue;
+        nlohmann::ordered_json others = nlohmann::ordered_json::array();
+        for (std::size_t member : group)
+            if (member != index) others.push_back(member + 1);
+        row["decided_with"] = std::move(others);
+        break;
+    }
+    return row;
+}
+
+nlohmann::ordered_json turn_change_rows(const PreviewDocument& preview, const Review* review,
+                                        const DeclinedSet& declined, const LinkedGroups& linked) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    const std::vector<BlockChange> changes = changed_blocks(preview.stories);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        rows.push_back(turn_change_row_json(i, change_text(changes[i]), review, declined, linked));
+    return rows;
+}
+
+std::vector<std::string> change_number_texts(std::span<const std::size_t> indices, std::size_t limit) {
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < indices.size() && k < limit; ++k) texts.push_back(std::to_string(indices[k] + 1));
+    return texts;
+}
+
+std::string shorten_text(std::string_view text, std::size_t limit) {
+    std::string collapsed = collapse_whitespace(text);
+    if (utf8_prefix_bytes(collapsed, limit) == collapsed.size()) return collapsed;
+    collapsed.resize(limit == 0 ? 0 : utf8_prefix_bytes(collapsed, limit - 1));
+    collapsed += "\u2026";
+    return collapsed;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,122 @@
+#pragma once
+// Our turn on a draft the other side returned: the comparison with the
+// version it answers, the changes that must be decided together, naming a
+// change by number or words, the set of declined changes, and the change
+// list with a decision per change. Change indices count from 0; users see
+// index + 1.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "preview/model.h"
+#include "project/project.h"
+#include "redline/options.h"
+#include "review/review.h"
+#include "view/walks.h"
+#include "xml/xml.h"
+
+namespace vantorel {
+
+// Groups of changes decided together: each has two or more members in
+// ascending order, groups ordered by their smallest member.
+using LinkedGroups = std::vector<std::vector<std::size_t>>;
+
+// Ascending, no repeats.
+using DeclinedSet = std::set<std::size_t>;
+
+struct TurnComparison {
+    Package redline;          // the version sent as original, the draft as revised
+    PreviewDocument preview;  // the redline read back; its change list numbers the changes
+    LinkedGroups linked;
+    std::optional<Review> review;  // the stored review; none on the loose-file road
+};
+
+// The temporary marks of a redline's elements while a turn works on it.
+inline constexpr std::string_view row_mark_attribute = "vantorel-row";
+inline constexpr std::string_view mark_change_attribute = "vantorel-mark";
+inline constexpr std::string_view part_mark_attribute = "vantorel-part";
+inline constexpr std::string_view decline_attribute = "vantorel-decline";
+
+// The newest version whose party is not ours (the newest of all when our
+// party is not set). Error: "{document} has no version from the other side".
+Result<std::size_t> latest_from_other_side(const Project& project, std::size_t document);
+
+// The project road: `from` (the version sent) against `to` (the draft), with
+// the stored review. Errors: "choose two different versions", those of compare_for_turn.
+Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
+                                                 std::size_t to);
+
+// The loose-file road: no review. Errors: "could not open {path}" above the
+// package error, those of the comparison, of reading it back and of linked_changes.
+Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                        const CompareOptions& options);
+
+// The value of a change mark: an unsigned decimal with an optional "+";
+// none when absent or not such a number.
+std::optional<std::size_t> change_mark(const XmlElement& element, std::string_view name);
+
+// A copy of the package whose XML parts carry none of the change marks.
+Package without_turn_marks(const Package& package);
+
+// Parses the redline's stories and stamps the change marks on their elements.
+// Marks the draft already carried are removed first: they came from the other
+// side's file and must not decide anything.
+Result<ChangeWalk> mark_turn_changes(const Package& redline);
+
+// The same for a package that without_turn_marks has already cleaned.
+Result<ChangeWalk> stamp_turn_marks(const Package& clean);
+
+// The groups of changes of marked stories: the two ends of a move, a note
+// reference with the changes of its note, and the last paragraph of a
+// container with the paragraph marks before it.
+LinkedGroups linked_groups(const ChangeWalk& walk);
+
+// Error: require_word_document's, with "A working copy"; those of reading the stories.
+Result<LinkedGroups> linked_changes(const Package& redline);
+
+std::size_t turn_change_count(const TurnComparison& turn);
+
+// "3", "#3", "+3" name change 3; anything else is searched as text. Errors:
+// "change {n} is not in the comparison ({count} changes)", "no change contains
+// {text}", "{n} changes contain {text} (changes {numbers}); quote more of the
+// text or give the number".
+Result<std::size_t> resolve_change_reference(const TurnComparison& turn, std::string_view reference);
+
+// The review's declines (or every change with decline_all), plus the
+// explicit declines, less the explicit accepts, within the change count,
+// closed over the linked groups.
+DeclinedSet declined_change_set(const TurnComparison& turn, const Review* review, std::span<const std::size_t> declines,
+                                std::span<const std::size_t> accepts, bool decline_all);
+
+// Closes the set over the groups: a group with a member in it adds all its members.
+void close_over_groups(DeclinedSet& declined, const LinkedGroups& groups);
+
+// "the draft has no changes", "none of the {n} changes declined", "all {n}
+// changes declined", "{k} of {n} changes declined".
+std::string decline_summary(std::uint64_t total, std::uint64_t declined);
+
+// One {"change", "text", "decision", "decided_with"?} per change, in order.
+nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string& text, const Review* review,
+                                            const DeclinedSet& declined, const LinkedGroups& linked);
+nlohmann::ordered_json turn_change_rows(const PreviewDocument& preview, const Review* review,
+                                        const DeclinedSet& declined, const LinkedGroups& linked);
+
+// The first `limit` indices as change numbers in decimal.
+std::vector<std::string> change_number_texts(std::span<const std::size_t> indices, std::size_t limit);
+
+// White space collapsed; more than `limit` characters become the first
+// limit - 1 and "…".
+std::string shorten_text(std::string_view text, std::size_t limit);
+
+}  // namespace vantorel

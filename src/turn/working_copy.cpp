@@ -1,0 +1,155 @@
+#include "turn/working_copy.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "base/utf8.h"
+#include "project/documents.h"
+#include "project/edits.h"
+#include "project/versions.h"
+#include "revisions/revisions.h"
+
+namespace vantorel {
+
+namespace {
+
+// Takes the change marks off every element and puts the decline mark on the
+// tracked changes whose nearest numbered element at or above them is declined.
+void mark_declines(XmlElement& root, const DeclinedSet& declined) {
+    struct Frame {
+        XmlElement* element;
+        std::size_t next;
+        bool declined;
+    };
+    auto enter = [&](XmlElement& element, bool inherited) {
+        bool flag = inherited;
+        if (auto part = change_mark(element, part_mark_attribute))
+            flag = declined.contains(*part);
+        else if (auto row = change_mark(element, row_mark_attribute))
+            flag = declined.contains(*row);
+        remove_attr(element, mark_change_attribute);
+        remove_attr(element, part_mark_attribute);
+        remove_attr(element, row_mark_attribute);
+        if (flag && revision_element_kind(element.name)) set_attr(element, decline_attribute, "1");
+        return Frame{&element, 0, flag};
+    };
+    std::vector<Frame> stack{enter(root, false)};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.element->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        XmlElement* inner = frame.element->children[frame.next++].as_element();
+        if (!inner) continue;
+        const bool flag = frame.declined;
+        stack.push_back(enter(*inner, flag));
+    }
+}
+
+bool has_tracked_change(const XmlElement& root) {
+    bool found = false;
+    walk_revision_elements(root, [&](const XmlElement&) { found = true; });
+    return found || revision_element_kind(root.name);
+}
+
+// Drops the notes that the resolved body no longer refers to; separators and
+// other typed notes stay.
+void drop_unreferenced_notes(StoryXml& notes, const XmlElement& body) {
+    const bool endnotes = notes.source.kind == StoryKind::Endnotes;
+    const std::string_view note_name = endnotes ? "w:endnote" : "w:footnote";
+    std::vector<const XmlElement*> references;
+    descendants_named(body, endnotes ? "w:endnoteReference" : "w:footnoteReference", references);
+    std::set<std::string, std::less<>> referenced;
+    for (const XmlElement* reference : references)
+        if (auto id = attr(*reference, "w:id")) referenced.emplace(*id);
+    std::erase_if(notes.root.children, [&](const XmlNode& node) {
+        const XmlElement* note = node.as_element();
+        if (!note || note->name != note_name || attr(*note, "w:type")) return false;
+        const std::optional<std::string_view> id = attr(*note, "w:id");
+        return !id || !referenced.contains(*id);
+    });
+}
+
+}  // namespace
+
+Result<WorkingCopy> resolve_tracked_changes(const Package& redline, const DeclinedSet& declined) {
+    if (Status word = require_word_document(redline, "A working copy"); !word) return fail(std::move(word.error()));
+    WorkingCopy copy;
+    copy.package = without_turn_marks(redline);
+    auto walk = stamp_turn_marks(copy.package);
+    if (!walk) return fail(std::move(walk.error()));
+    copy.total = walk->change_count;
+    for (std::size_t index : declined) {
+        if (index >= walk->change_count)
+            return fail(
+                fmt::format("there is no change {}: the comparison has {} changes", index + 1, walk->change_count));
+    }
+    DeclinedSet closed = declined;
+    close_over_groups(closed, linked_groups(*walk));
+    copy.declined = closed.size();
+
+    const RevisionDecider decider = [](const XmlElement& element) {
+        return attr(element, decline_attribute).has_value();
+    };
+    for (StoryXml& story : walk->stories) {
+        mark_declines(story.root, closed);
+        resolve_revisions(story.root, decider);
+        if (has_tracked_change(story.root))
+            return fail(fmt::format("a tracked change could not be resolved in {}", story.source.part));
+    }
+    const auto body = std::find_if(walk->stories.begin(), walk->stories.end(),
+                                   [](const StoryXml& story) { return story.source.kind == StoryKind::Body; });
+    if (body != walk->stories.end()) {
+        for (StoryXml& story : walk->stories)
+            if (story.source.kind == StoryKind::Footnotes || story.source.kind == StoryKind::Endnotes)
+                drop_unreferenced_notes(story, body->root);
+    }
+    for (const StoryXml& story : walk->stories) write_xml_part(copy.package, story.source.part, story.root);
+    return copy;
+}
+
+std::string working_copy_name(const std::filesystem::path& draft) {
+    const std::string name = lossy_utf8(draft.filename().string());
+    std::string stem = name == ".." ? name : file_stem(name);
+    if (stem.empty()) stem = "Draft";
+    return fmt::format("{} - working copy.docx", stem);
+}
+
+Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t document, std::size_t draft,
+                                                 const Package& redline, const DeclinedSet& declined) {
+    auto copy = resolve_tracked_changes(redline, declined);
+    if (!copy) return fail(std::move(copy.error()));
+    const std::string name = working_copy_name(version_path(project, document, draft));
+    const std::filesystem::path path = new_file_path_in_document(project, document, name);
+    const std::filesystem::path folder = path.parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return fail(Error(error.message()).context(fmt::format("cannot create {}", display_path(folder))));
+    }
+    auto bytes = package_bytes(copy->package);
+    if (!bytes) return fail(std::move(bytes.error()));
+    // Through a temporary file: a half-written copy in the document's folder
+    // would be picked up as a version by the next scan.
+    if (Status written = write_context(replace_file(path, *bytes), path); !written)
+        return fail(std::move(written.error()));
+    auto version = add_working_copy_version(project, document, draft, path, copy->total, copy->declined);
+    if (!version) return fail(std::move(version.error()));
+    return PreparedWorkingCopy{path, *version, copy->total, copy->declined};
+}
+
+Result<std::size_t> add_working_copy_version(Project& project, std::size_t document, std::size_t draft,
+                                             const std::filesystem::path& written, std::uint64_t total,
+                                             std::uint64_t declined) {
+    const std::string note = fmt::format("Made from {}: {}.", version_display_name(project, document, draft),
+                                         decline_summary(total, declined));
+    return commit_working_copy(project, document, written.string(), note);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,111 @@
+#pragma once
+// Which changes of an ordinary comparison of a returned draft were made
+// without tracking, found by matching its changed paragraphs with those of
+// the untracked check's redline (the two share the draft we sent). The same
+// matching marks the changes of one comparison that also show in another
+// comparison sharing a side with it.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "package/package.h"
+#include "preview/model.h"
+#include "redline/options.h"
+#include "redline/state.h"
+#include "report/inputs.h"
+#include "view/changes.h"
+
+namespace vantorel {
+
+// The side both compared documents have in common.
+enum class SharedSide : std::uint8_t { Original = 0, Revised = 1 };
+
+struct StoryKey {
+    std::string title;
+    StoryKind kind = StoryKind::Body;
+    std::size_t occurrence = 0;  // earlier stories of the same title and kind
+
+    bool operator==(const StoryKey&) const = default;
+    auto operator<=>(const StoryKey&) const = default;
+};
+
+// One paragraph of a comparison's preview, body text and table cells alike.
+struct ChangedParagraph {
+    bool counted = false;          // it owns change numbers
+    std::size_t first_change = 0;  // its first change number, from 0
+    StoryKey story;
+    const PreviewParagraph* paragraph = nullptr;  // into the preview, which must outlive the list
+    std::size_t shared_index = 0;                 // paragraphs of the story before it on the shared side
+    std::size_t changes = 1;                      // change numbers it owns
+    bool shared_text = false;                     // it has text on the shared side
+    bool has_changes = false;
+};
+
+struct UntrackedMarks {
+    std::vector<bool> rows;     // one per numbered change
+    std::vector<bool> changes;  // one per listed change
+
+    bool operator==(const UntrackedMarks&) const = default;
+};
+
+// What the untracked check found, beside the marks.
+struct UntrackedFindings {
+    UntrackedMarks marks;
+    RedlineSummary summary;  // of the untracked redline
+    std::vector<std::string> tracked_by;
+    std::uint64_t tracked_changes = 0;
+    std::uint64_t our_open_changes = 0;
+    bool sides_uncertain = false;
+};
+
+struct MarkedComparison {
+    DocumentKind kind = DocumentKind::Word;
+    RedlineSummary summary;                      // of the ordinary comparison
+    std::optional<UntrackedFindings> untracked;  // Word documents only
+};
+
+// Every paragraph of the preview in story order, with its change numbers
+// counted as the numbered change list counts them.
+std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview, SharedSide side);
+
+// The joined text of the runs on the side that is not shared, white space collapsed.
+std::string paragraph_side_text(const PreviewParagraph& paragraph, SharedSide side);
+
+// Flags the numbered and listed changes of a comparison whose changed
+// paragraphs also show as changed in `other` (which shares `side` with it).
+UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std::vector<RedlineChange>& changes,
+                                      const PreviewDocument& other, SharedSide side);
+
+// Whether a listed change in `paragraph` counts as shown by the matched paragraphs.
+bool matches_any_paragraph(const RedlineChange& change, const PreviewParagraph& paragraph,
+                           const std::vector<const PreviewParagraph*>& matches);
+
+// Whether one changed run range of a paragraph counts as shown by the matched paragraphs.
+bool range_made_without_tracking(const PreviewParagraph& paragraph, const ChangePart& range,
+                                 const std::vector<const PreviewParagraph*>& matches);
+
+// Word sets of the two texts share at least half of the smaller one.
+bool similar_words(std::string_view a, std::string_view b);
+
+// The untracked check of the same two drafts, its redline read back and
+// matched with the ordinary comparison (the sent draft shared).
+Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Package& received,
+                                                 const PreviewDocument& preview,
+                                                 const std::vector<RedlineChange>& changes,
+                                                 const CompareOptions& options);
+
+// The ordinary comparison of the version sent with the draft that came back,
+// its changes made without tracking marked (Word documents; presentations
+// are compared as usual and not marked). Writes the redline, then the PDF
+// report marking those changes "Untracked", when their paths are given.
+Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                       const std::optional<std::filesystem::path>& output,
+                                       const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
+                                       const ReportOptions& report_options);
+
+}  // namespace vantorel

@@ -1,0 +1,408 @@
+#include "untracked/untracked.h"
+
+#include <array>
+#include <map>
+#include <set>
+#include <span>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "entry/entry.h"
+#include "project/documents.h"
+#include "report/comparison_report.h"
+#include "revisions/revisions.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::array<std::string_view, 16> kTrackedNames = {
+    "w:ins",           "w:del",           "w:moveFrom",     "w:moveTo",          "w:cellIns",    "w:cellDel",
+    "w:cellMerge",     "w:rPrChange",     "w:pPrChange",    "w:trPrChange",      "w:tcPrChange", "w:tblPrChange",
+    "w:tblPrExChange", "w:tblGridChange", "w:sectPrChange", "w:numberingChange",
+};
+
+constexpr std::array<std::string_view, 5> kStoryRoots = {"w:document", "w:footnotes", "w:endnotes", "w:hdr", "w:ftr"};
+
+bool is_tracked_name(std::string_view name) {
+    for (std::string_view candidate : kTrackedNames)
+        if (name == candidate) return true;
+    return false;
+}
+
+bool is_text_element(std::string_view name) {
+    return name == "w:t" || name == "w:delText" || name == "w:instrText" || name == "w:delInstrText";
+}
+
+bool is_blank_element(std::string_view name) { return name == "w:tab" || name == "w:br" || name == "w:cr"; }
+
+bool gives_fallback_text(std::string_view name) {
+    return name == "w:tbl" || name == "w:tr" || name == "w:r" || name == "w:p";
+}
+
+// The element's text: the texts and field instructions, one blank per tab or
+// break, nothing else. Text nodes outside the text elements are layout only.
+std::string rule_text(const XmlElement& element) {
+    std::string out;
+    if (is_text_element(element.name)) {
+        text_content(element, out);
+        return out;
+    }
+    if (is_blank_element(element.name)) return " ";
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{&element, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.element->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement* inner = frame.element->children[frame.next++].as_element();
+        if (!inner) continue;
+        if (is_text_element(inner->name))
+            text_content(*inner, out);
+        else if (is_blank_element(inner->name))
+            out += ' ';
+        else
+            stack.push_back({inner, 0});
+    }
+    return out;
+}
+
+// Collapsed texts of the runs, paragraphs, rows and tables already asked
+// about, so that a paragraph with many revisions is read once.
+class TextCache {
+public:
+    const std::string& text(const XmlElement& element) {
+        auto [it, inserted] = texts_.try_emplace(&element);
+        if (inserted) it->second = collapse_whitespace(rule_text(element));
+        return it->second;
+    }
+
+private:
+    std::unordered_map<const XmlElement*, std::string> texts_;
+};
+
+// Pre-order over the tree, each element handed over with its ancestors
+// (outermost first). Iterative: documents may nest deeply.
+template <typename Element, typename Visit>
+void walk_with_ancestors(Element& root, Visit visit) {
+    std::vector<Element*> ancestors;
+    struct Frame {
+        Element* element;
+        std::size_t next;
+    };
+    visit(root, std::span<Element* const>(ancestors));
+    std::vector<Frame> stack{{&root, 0}};
+    ancestors.push_back(&root);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.element->children.size()) {
+            stack.pop_back();
+            ancestors.pop_back();
+            continue;
+        }
+        auto* inner = frame.element->children[frame.next++].as_element();
+        if (!inner) continue;
+        visit(*inner, std::span<Element* const>(ancestors));
+        stack.push_back({inner, 0});
+        ancestors.push_back(inner);
+    }
+}
+
+bool is_attributable(const TrackedRevision& revision) {
+    if (is_blank_text(revision.date)) return false;
+    const std::string author = unicode_lower(trim_whitespace(revision.author));
+    for (std::string_view placeholder : {"", "user", "author", "unknown", "anonymous", "unknown author"})
+        if (author == placeholder) return false;
+    return true;
+}
+
+using TextKey = std::pair<std::string, std::string>;                     // kind, text
+using ParagraphKey = std::tuple<std::string, std::string, std::string>;  // kind, text, paragraph
+
+template <typename Map, typename Key>
+void lower_count(Map& counts, const Key& key) {
+    auto it = counts.find(key);
+    if (it != counts.end() && it->second > 0) --it->second;
+}
+
+template <typename Map, typename Key>
+std::int64_t count_of(const Map& counts, const Key& key) {
+    auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+}
+
+// The received revisions' sides: true for ours. Sets `uncertain` as the
+// fallback passes and unattributable sent revisions require.
+std::vector<bool> classify(const std::vector<TrackedRevision>& sent, const std::vector<TrackedRevision>& received,
+                           bool& uncertain) {
+    std::set<std::pair<std::string, std::string>> authored;
+    std::map<ParagraphKey, std::int64_t> by_paragraph;
+    std::map<TextKey, std::int64_t> by_text;
+    uncertain = false;
+    for (const TrackedRevision& revision : sent) {
+        if (is_attributable(revision))
+            authored.emplace(revision.author, revision.date);
+        else
+            uncertain = true;
+        ++by_paragraph[{revision.element, revision.text, revision.paragraph}];
+        if (!revision.text.empty()) ++by_text[{revision.element, revision.text}];
+    }
+
+    std::vector<bool> ours(received.size(), false);
+    auto take = [&](std::size_t i) {
+        const TrackedRevision& revision = received[i];
+        ours[i] = true;
+        lower_count(by_paragraph, ParagraphKey{revision.element, revision.text, revision.paragraph});
+        if (!revision.text.empty()) lower_count(by_text, TextKey{revision.element, revision.text});
+    };
+    // By author and time.
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        const TrackedRevision& revision = received[i];
+        if (is_attributable(revision) && authored.contains({revision.author, revision.date})) take(i);
+    }
+    // By the same text in the same paragraph.
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        if (ours[i]) continue;
+        const TrackedRevision& revision = received[i];
+        if (count_of(by_paragraph, ParagraphKey{revision.element, revision.text, revision.paragraph}) > 0) {
+            take(i);
+            uncertain = true;
+        }
+    }
+    // By a text that both drafts hold exactly once.
+    std::map<TextKey, std::int64_t> unclassified;
+    for (std::size_t i = 0; i < received.size(); ++i)
+        if (!ours[i] && !received[i].text.empty()) ++unclassified[{received[i].element, received[i].text}];
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        if (ours[i] || received[i].text.empty()) continue;
+        const TextKey key{received[i].element, received[i].text};
+        if (count_of(unclassified, key) == 1 && count_of(by_text, key) == 1) {
+            ours[i] = true;
+            by_text.erase(key);
+            uncertain = true;
+        }
+    }
+    return ours;
+}
+
+bool is_story_part_name(const Package& package, std::string_view name) {
+    if (!name.ends_with(".xml") || name.find("/_rels/") != std::string_view::npos) return false;
+    if (name.starts_with("word/")) return true;
+    const std::optional<MainPart> main = main_part(package);
+    return main && main->name == name;
+}
+
+struct ReceivedStory {
+    std::string part;
+    XmlElement root;
+    std::size_t first = 0;  // position of its first revision in the joined list
+    std::size_t count = 0;
+};
+
+}  // namespace
+
+bool is_tracked_revision(const XmlElement& element) {
+    return is_tracked_name(element.name) && attr(element, "w:id").has_value();
+}
+
+std::vector<TrackedRevision> collect_tracked_revisions(const XmlElement& root) {
+    std::vector<TrackedRevision> revisions;
+    TextCache cache;
+    walk_with_ancestors(root, [&](const XmlElement& element, std::span<const XmlElement* const> ancestors) {
+        if (!is_tracked_revision(element)) return;
+        TrackedRevision revision;
+        revision.author = std::string(attr(element, "w:author").value_or(""));
+        revision.date = std::string(attr(element, "w:date").value_or(""));
+        revision.element = element.name;
+        revision.text = collapse_whitespace(rule_text(element));
+        for (std::size_t k = ancestors.size(); revision.text.empty() && k-- > 0;)
+            if (gives_fallback_text(ancestors[k]->name)) revision.text = cache.text(*ancestors[k]);
+        for (std::size_t k = ancestors.size(); k-- > 0;) {
+            if (ancestors[k]->name == "w:p") {
+                revision.paragraph = cache.text(*ancestors[k]);
+                break;
+            }
+        }
+        revisions.push_back(std::move(revision));
+    });
+    return revisions;
+}
+
+std::optional<XmlElement> story_part_root(const Package& package, const Part& part) {
+    if (!is_story_part_name(package, part.name)) return std::nullopt;
+    auto root = read_xml_part(package, part.name);
+    if (!root) return std::nullopt;  // a part that does not parse holds no story
+    for (std::string_view name : kStoryRoots)
+        if (root->name == name) return std::move(*root);
+    return std::nullopt;
+}
+
+Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package& received) {
+    constexpr std::string_view subject = "The check for untracked changes";
+    if (Status word = require_word_document(sent, subject); !word) return fail(std::move(word.error()));
+    if (Status word = require_word_document(received, subject); !word) return fail(std::move(word.error()));
+
+    std::vector<TrackedRevision> sent_revisions;
+    for (const Part& part : sent.parts) {
+        if (std::optional<XmlElement> root = story_part_root(sent, part)) {
+            std::vector<TrackedRevision> found = collect_tracked_revisions(*root);
+            sent_revisions.insert(sent_revisions.end(), std::make_move_iterator(found.begin()),
+                                  std::make_move_iterator(found.end()));
+        }
+    }
+
+    std::vector<TrackedRevision> received_revisions;
+    std::vector<ReceivedStory> stories;
+    std::vector<ReceivedStory> marked;  // story parts without revisions that carry the attribute
+    for (const Part& part : received.parts) {
+        std::optional<XmlElement> root = story_part_root(received, part);
+        if (!root) continue;
+        std::vector<TrackedRevision> found = collect_tracked_revisions(*root);
+        if (found.empty()) {
+            if (part.data.find(ours_attribute) != std::string::npos) marked.push_back({part.name, std::move(*root)});
+            continue;
+        }
+        stories.push_back({part.name, std::move(*root), received_revisions.size(), found.size()});
+        received_revisions.insert(received_revisions.end(), std::make_move_iterator(found.begin()),
+                                  std::make_move_iterator(found.end()));
+    }
+
+    UntrackedCheck check;
+    const std::vector<bool> ours = classify(sent_revisions, received_revisions, check.sides_uncertain);
+    check.resolved = received;
+    std::set<std::string> authors;
+    for (ReceivedStory& story : stories) {
+        for (std::size_t k = 0; k < story.count; ++k) {
+            const std::size_t i = story.first + k;
+            if (ours[i]) {
+                ++check.our_open_changes;
+            } else {
+                ++check.tracked_changes;
+                if (!received_revisions[i].author.empty()) authors.insert(received_revisions[i].author);
+            }
+        }
+        // The draft comes from the other side: an attribute of ours already in
+        // it must not decide which of its changes are accepted.
+        walk_elements(story.root, [](XmlElement& element) { remove_attr(element, ours_attribute); });
+        std::size_t k = 0;
+        walk_elements(story.root, [&](XmlElement& element) {
+            if (!is_tracked_revision(element)) return;
+            if (k < story.count && ours[story.first + k]) set_attr(element, ours_attribute, "1");
+            ++k;
+        });
+        resolve_revisions(story.root, [](const XmlElement& element) { return !attr(element, ours_attribute); });
+        walk_elements(story.root, [](XmlElement& element) { remove_attr(element, ours_attribute); });
+        write_xml_part(check.resolved, story.part, story.root);
+    }
+    // Nor may it reach the redline through a story part that has nothing to resolve.
+    for (ReceivedStory& story : marked) {
+        walk_elements(story.root, [](XmlElement& element) { remove_attr(element, ours_attribute); });
+        write_xml_part(check.resolved, story.part, story.root);
+    }
+    check.tracked_by.assign(authors.begin(), authors.end());
+    return check;
+}
+
+Result<UntrackedReport> untracked_redline(const Package& sent, const Package& received, const CompareOptions& options) {
+    auto check = find_untracked_changes(sent, received);
+    if (!check) return fail(std::move(check.error()));
+    auto redline = build_redline(sent, check->resolved, options, true);
+    if (!redline) return fail(std::move(redline.error()));
+    UntrackedReport report;
+    report.redline = std::move(redline->package);
+    report.summary = std::move(redline->summary);
+    report.resolved = std::move(check->resolved);
+    report.tracked_by = std::move(check->tracked_by);
+    report.tracked_changes = check->tracked_changes;
+    report.our_open_changes = check->our_open_changes;
+    report.sides_uncertain = check->sides_uncertain;
+    return report;
+}
+
+Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
+                                              const std::optional<std::filesystem::path>& output,
+                                              const std::optional<std::filesystem::path>& pdf,
+                                              const CompareOptions& options, const ReportOptions& report_options) {
+    if (Status checked = check_outputs(sent, received, output, pdf); !checked) return fail(std::move(checked.error()));
+    auto sent_package = open_package(sent);
+    if (!sent_package) return fail(std::move(sent_package.error()));
+    auto received_package = open_package(received);
+    if (!received_package) return fail(std::move(received_package.error()));
+    for (const auto& [package, path] : {std::pair{&*sent_package, &sent}, std::pair{&*received_package, &received}}) {
+        const std::optional<MainPart> main = main_part(*package);
+        if (!main || main->kind != DocumentKind::Word)
+            return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
+                                    display_path(*path)));
+    }
+    auto report = untracked_redline(*sent_package, *received_package, options);
+    if (!report) return fail(std::move(report.error()));
+
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (pdf) {
+        ReportComparison entry = new_report_comparison(sent, received, options.date);
+        entry.original_caption = file_display_name(sent);
+        entry.revised_caption = fmt::format("{} (changes made without tracking)", file_display_name(received));
+        auto rendered = prepare_comparison_report(report->redline, *sent_package, report->resolved, report->summary,
+                                                  entry, report_options);
+        if (!rendered) return fail(std::move(rendered.error()));
+        bytes = std::move(*rendered);
+    }
+    if (output) {
+        if (Status saved = save_package(report->redline, *output); !saved) return fail(std::move(saved.error()));
+    }
+    if (pdf) {
+        if (Status written = write_pdf(*pdf, *bytes); !written) return fail(std::move(written.error()));
+    }
+    report->redline = Package{};
+    report->resolved = Package{};
+    return report;
+}
+
+nlohmann::ordered_json changes_json(const std::vector<RedlineChange>& changes,
+                                    const std::optional<std::vector<bool>>& flags) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        nlohmann::ordered_json item = write_change_json(changes[i]);
+        if (flags) item["untracked"] = i < flags->size() && (*flags)[i];
+        array.push_back(std::move(item));
+    }
+    return array;
+}
+
+nlohmann::ordered_json untracked_changes_json(const std::vector<RedlineChange>& changes,
+                                              const std::optional<std::vector<bool>>& flags) {
+    return changes_json(changes, flags);
+}
+
+nlohmann::ordered_json untracked_report_json(const UntrackedReport& report) {
+    nlohmann::ordered_json json;
+    json["clean"] = report.summary.changes.empty();
+    json["untracked_changes"] = report.summary.changes.size();
+    json["tracked_changes"] = report.tracked_changes;
+    json["our_open_changes"] = report.our_open_changes;
+    json["tracked_by"] = report.tracked_by;
+    json["sides_uncertain"] = report.sides_uncertain;
+    json["changes"] = changes_json(report.summary.changes, std::nullopt);
+    return json;
+}
+
+std::string file_display_name(const std::filesystem::path& path) {
+    const std::string name = path_file_name_text(path);
+    // The whole path stands in when the path names no file ("/", "a/..").
+    const std::string whole = lossy_utf8(path.native());
+    if (name == ".." || (name == whole && whole.find('/') != std::string::npos)) return name;
+    return file_stem(name);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,240 @@
+// The marks of changes made without tracking on an ordinary comparison of a
+// returned draft, and the paragraph matching behind them.
+
+#include "untracked/marks.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "compare/build.h"
+#include "preview/reader.h"
+#include "untracked/docx.h"
+#include "untracked/untracked.h"
+#include "view/change_text.h"
+#include "view/changes.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::docx;
+using test::ins;
+using test::p;
+using test::r;
+
+constexpr std::string_view kTheirs = "Other Side";
+constexpr std::string_view kTheirDate = "2024-02-20T15:30:00Z";
+
+CompareOptions test_options() { return {"vantorel", "2024-03-01T12:00:00Z", true}; }
+
+std::string para(const std::string& inner) { return "<w:p>" + inner + "</w:p>"; }
+
+// A paragraph inserted with tracking, its mark included.
+std::string inserted_paragraph(std::string_view text) {
+    const std::string stamp = fmt::format("w:author=\"{}\" w:date=\"{}\"", kTheirs, kTheirDate);
+    return fmt::format("<w:p><w:pPr><w:rPr><w:ins w:id=\"40\" {}/></w:rPr></w:pPr>{}</w:p>", stamp,
+                       ins("41", kTheirs, kTheirDate, text));
+}
+
+struct Marked {
+    PreviewDocument preview;
+    RedlineSummary summary;
+    UntrackedFindings findings;
+};
+
+Marked mark(const Package& sent, const Package& received) {
+    auto redline = build_redline(sent, received, test_options(), true);
+    EXPECT_TRUE(redline);
+    auto preview = read_preview(redline->package);
+    EXPECT_TRUE(preview);
+    auto findings = compare_with_untracked(sent, received, *preview, redline->summary.changes, test_options());
+    EXPECT_TRUE(findings) << findings.error().to_string();
+    return {std::move(*preview), std::move(redline->summary), std::move(*findings)};
+}
+
+// The texts of the numbered changes that are flagged.
+std::vector<std::string> flagged_rows(const Marked& marked) {
+    std::vector<std::string> texts;
+    const std::vector<BlockChange> changes = changed_blocks(marked.preview.stories);
+    EXPECT_EQ(changes.size(), marked.findings.marks.rows.size());
+    for (std::size_t i = 0; i < changes.size() && i < marked.findings.marks.rows.size(); ++i)
+        if (marked.findings.marks.rows[i]) texts.push_back(change_text(changes[i]));
+    return texts;
+}
+
+std::vector<std::string> flagged_changes(const Marked& marked) {
+    std::vector<std::string> texts;
+    EXPECT_EQ(marked.summary.changes.size(), marked.findings.marks.changes.size());
+    for (std::size_t i = 0; i < marked.summary.changes.size(); ++i)
+        if (marked.findings.marks.changes[i]) texts.push_back(marked.summary.changes[i].text);
+    return texts;
+}
+
+TEST(UntrackedMarks, OnlyTheirTrackedChangesFlagNothing) {
+    const Marked marked =
+        mark(docx(p("Interest accrues.") + p("Term.")),
+             docx(para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " monthly") + r(".")) + p("Term.")));
+    EXPECT_FALSE(marked.summary.changes.empty());
+    EXPECT_EQ(flagged_rows(marked), std::vector<std::string>{});
+    EXPECT_EQ(flagged_changes(marked), std::vector<std::string>{});
+    EXPECT_EQ(marked.findings.tracked_changes, 1u);
+}
+
+// A word typed without tracking beside their tracked insertion: only its range.
+TEST(UntrackedMarks, TheUntrackedRangeOfAParagraphAlone) {
+    const Marked marked = mark(docx(p("Interest accrues on all late payments.") + p("Term.")),
+                               docx(para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " at five percent") +
+                                         r(" on all overdue payments.")) +
+                                    p("Term.")));
+    const std::vector<BlockChange> changes = changed_blocks(marked.preview.stories);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(marked.findings.marks.rows, (std::vector<bool>{false, true}));
+    const std::vector<std::string> flagged = flagged_changes(marked);
+    EXPECT_FALSE(flagged.empty());
+    for (const std::string& text : flagged) EXPECT_EQ(text.find("five"), std::string::npos) << text;
+}
+
+// Added paragraphs have no text on the shared side: matched by their own text.
+TEST(UntrackedMarks, AParagraphAddedWithoutTracking) {
+    const Marked marked =
+        mark(docx(p("First.") + p("Last.")), docx(p("First.") + p("The tenant may sublet with consent.") +
+                                                  inserted_paragraph("Their new clause.") + p("Last.")));
+    EXPECT_EQ(flagged_rows(marked), std::vector<std::string>{"The tenant may sublet with consent."});
+    EXPECT_EQ(flagged_changes(marked), std::vector<std::string>{"The tenant may sublet with consent."});
+}
+
+TEST(UntrackedMarks, ATableRowAddedWithoutTrackingIsOneFlaggedChange) {
+    auto table = [](const std::vector<std::string>& rows) {
+        std::string xml = "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>";
+        for (const std::string& row : rows)
+            xml += "<w:tr><w:tc>" + p(row) + "</w:tc><w:tc>" + p(row + " value") + "</w:tc></w:tr>";
+        return xml + "</w:tbl>";
+    };
+    const Marked marked = mark(docx(p("Prices.") + table({"Rent", "Deposit"}) + p("End.")),
+                               docx(p("Prices.") + table({"Rent", "Deposit", "Service charge"}) + p("End.")));
+    const std::vector<BlockChange> changes = changed_blocks(marked.preview.stories);
+    ASSERT_EQ(changes.size(), 1u);
+    ASSERT_TRUE(changes[0].target.row());
+    EXPECT_EQ(marked.findings.marks.rows, std::vector<bool>{true});
+}
+
+TEST(UntrackedMarks, ListedChangeMatching) {
+    auto paragraph = [](std::vector<PreviewRun> runs, RevisionMark mark = RevisionMark::None, bool properties = false) {
+        PreviewParagraph p;
+        p.runs = std::move(runs);
+        p.mark = mark;
+        p.properties_changed = properties;
+        return p;
+    };
+    using M = RevisionMark;
+    const PreviewParagraph mine = paragraph({{"Rent ", false, M::None},
+                                             {"monthly", false, M::Inserted},
+                                             {" and ", false, M::None},
+                                             {"late", false, M::Deleted}});
+    const PreviewParagraph theirs = paragraph({{"Rent ", false, M::None}, {"late", false, M::Deleted}});
+    const PreviewParagraph properties = paragraph({{"Rent", false, M::None}}, M::None, true);
+    const PreviewParagraph unchanged = paragraph({{"Rent monthly and", false, M::None}});
+    struct Case {
+        const char* name;
+        RedlineChange change;
+        std::vector<const PreviewParagraph*> matches;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no matches", {"late", 1, ChangeKind::Deletion}, {}, false},
+        {"same deleted words", {"late", 1, ChangeKind::Deletion}, {&theirs}, true},
+        {"inserted words only ours", {"monthly", 1, ChangeKind::Insertion}, {&theirs}, false},
+        {"empty text", {"  ", 1, ChangeKind::Insertion}, {&theirs}, true},
+        {"formatting with a property change", {"x", 1, ChangeKind::Formatting}, {&properties}, true},
+        // Its own paragraph cannot place the text: taken as shown.
+        {"text the paragraph does not hold", {"elsewhere", 1, ChangeKind::Insertion}, {&theirs}, true},
+        // A matched paragraph without changes offers its whole text.
+        {"unchanged match", {"monthly", 1, ChangeKind::Insertion}, {&unchanged}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(matches_any_paragraph(c.change, mine, c.matches), c.expected);
+    }
+}
+
+TEST(UntrackedMarks, WordOverlap) {
+    EXPECT_TRUE(similar_words("the tenant may sublet", "tenant may not"));
+    EXPECT_FALSE(similar_words("the tenant may sublet", "landlord shall repair"));
+    EXPECT_TRUE(similar_words("", "  "));
+    EXPECT_FALSE(similar_words("", "word"));
+    EXPECT_TRUE(similar_words("a b", "b c d e"));  // one of the smaller two
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "vantorel-marks-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(UntrackedMarks, CompareFilesMarksTheReport) {
+    TempDir dir;
+    const fs::path sent = dir.path / "sent.docx";
+    const fs::path received = dir.path / "received.docx";
+    ASSERT_TRUE(save_package(docx(p("Interest accrues.") + p("The term is two years.")), sent));
+    ASSERT_TRUE(save_package(docx(para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " monthly") + r(".")) +
+                                  p("The term is three years.")),
+                             received));
+    const fs::path pdf = dir.path / "report.pdf";
+    const fs::path output = dir.path / "redline.docx";
+    auto compared = compare_files(sent, received, output, pdf, test_options(), ReportOptions{});
+    ASSERT_TRUE(compared) << compared.error().to_string();
+    EXPECT_EQ(compared->kind, DocumentKind::Word);
+    ASSERT_TRUE(compared->untracked);
+    EXPECT_EQ(compared->untracked->marks.rows, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(compared->untracked->sides_uncertain);
+    EXPECT_TRUE(fs::exists(output));
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    const fs::path text = dir.path / "report.txt";
+    ASSERT_EQ(std::system(fmt::format("pdftotext '{}' '{}'", pdf.string(), text.string()).c_str()), 0);
+    const std::string shown = read_text(text);
+    std::size_t count = 0;
+    for (std::size_t at = shown.find("Untracked\n"); at != std::string::npos; at = shown.find("Untracked\n", at + 1))
+        ++count;
+    EXPECT_GE(count, 1u) << shown;
+}
+
+TEST(UntrackedMarks, PresentationsAreComparedWithoutMarks) {
+    const fs::path decks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
+    auto compared = compare_files(decks / "bullets-original.pptx", decks / "bullets-revised.pptx", std::nullopt,
+                                  std::nullopt, test_options(), ReportOptions{});
+    ASSERT_TRUE(compared) << compared.error().to_string();
+    EXPECT_EQ(compared->kind, DocumentKind::PowerPoint);
+    EXPECT_FALSE(compared->untracked);
+    EXPECT_FALSE(compared->summary.changes.empty());
+}
+
+TEST(UntrackedMarks, ChangesJsonCarriesTheFlags) {
+    const std::vector<RedlineChange> changes{{"a", 1, ChangeKind::Insertion}, {"b", 2, ChangeKind::Move}};
+    EXPECT_EQ(changes_json(changes, std::vector<bool>{true}).dump(),
+              R"([{"kind":"insertion","text":"a","untracked":true},{"kind":"move","text":"b","untracked":false}])");
+    EXPECT_EQ(untracked_changes_json(changes, std::nullopt).dump(),
+              R"([{"kind":"insertion","text":"a"},{"kind":"move","text":"b"}])");
+}
+
+}  // namespace
+}  // namespace vantorel
