@@ -22,6 +22,7 @@
 #include "compare/build.h"
 #include "compare/sections.h"
 #include "package/package.h"
+#include "redline/state.h"
 #include "revisions/revisions.h"
 
 namespace vantorel {
@@ -166,6 +167,19 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
                       part_texts(built->original, part, accept_all));
         }
     }
+}
+
+// A text box is written twice (DrawingML and its VML fallback); the list of
+// changes gives its text once per side, as a reader sees it.
+TEST(RedlineFixtures, AChangedTextBoxListsItsTextOncePerSide) {
+    Result<Built> built = build_pair("rd_text_box");
+    ASSERT_TRUE(built) << built.error().to_string();
+    std::vector<std::pair<ChangeKind, std::string>> changes;
+    for (const RedlineChange& change : built->redline.summary.changes) changes.emplace_back(change.kind, change.text);
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, (std::vector<std::pair<ChangeKind, std::string>>{
+                           {ChangeKind::Insertion, "The fee is 120 dollars per hour, paid monthly."},
+                           {ChangeKind::Deletion, "The fee is 100 dollars per hour, paid monthly."}}));
 }
 
 std::string read_file(const std::filesystem::path& path) {
