@@ -25,6 +25,14 @@ constexpr std::string_view relationships_namespace =
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// A w:t's text as the preview reads it (and Word shows it), so that its
+// length matches the byte ranges of the paragraph's text.
+std::string shown_text(const XmlElement& t) {
+    std::string text;
+    shown_text_content(t, text);
+    return text;
+}
+
 // Per node of the paragraph: the bytes of its text, for element children
 // that carry text.
 std::vector<std::optional<ByteRange>> node_ranges(const StoryContext& context, const XmlElement& paragraph) {
@@ -47,7 +55,7 @@ bool is_plain_run(const XmlElement& run, const ByteRange& range) {
         const XmlElement* element = node.as_element();
         if (!element || element->name == "w:rPr") continue;
         if (element->name == "w:tab") length += 1;
-        else if (element->name == "w:t") length += element_text(*element).size();
+        else if (element->name == "w:t") length += shown_text(*element).size();
         else return false;
     }
     return length == range.end - range.start;
@@ -71,7 +79,7 @@ std::optional<std::pair<XmlElement, XmlElement>> cut_run(const XmlElement& run, 
     for (const XmlNode& node : run.children) {
         const XmlElement* element = node.as_element();
         if (!element || element->name == "w:rPr") continue;
-        const std::string text = element->name == "w:t" ? element_text(*element) : std::string();
+        const std::string text = element->name == "w:t" ? shown_text(*element) : std::string();
         const std::size_t length = element->name == "w:t" ? text.size() : 1;
         if (offset + length <= at) {
             push_child(first, *element);

@@ -11,7 +11,23 @@ void add_unique(std::vector<std::string>& list, const std::string& name) {
     if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
 }
 
+std::vector<const PreviewParagraph*> body_paragraphs(const PreviewDocument& document) {
+    std::vector<const PreviewParagraph*> body;
+    auto body_story = std::find_if(document.stories.begin(), document.stories.end(),
+                                   [](const Story& story) { return story.kind == StoryKind::Body; });
+    if (body_story != document.stories.end()) paragraph_blocks(body_story->blocks, body);
+    return body;
+}
+
 }  // namespace
+
+bool has_rendered_page_breaks(const PreviewDocument& document) {
+    const std::vector<const PreviewParagraph*> body = body_paragraphs(document);
+    return std::any_of(body.begin(), body.end(), [](const PreviewParagraph* paragraph) {
+        return std::any_of(paragraph->breaks.begin(), paragraph->breaks.end(),
+                           [](const BreakMark& mark) { return mark.kind == BreakKind::RenderedPage; });
+    });
+}
 
 DocumentSetup document_setup(const PreviewDocument& document, const std::vector<std::string>& installed_families,
                              std::string_view default_family, bool even_and_odd_headers) {
@@ -41,14 +57,8 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
         setup.font_choices.insert_or_assign(family, std::move(choice));
     }
 
-    std::vector<const PreviewParagraph*> body;
-    auto body_story = std::find_if(document.stories.begin(), document.stories.end(),
-                                   [](const Story& story) { return story.kind == StoryKind::Body; });
-    if (body_story != document.stories.end()) paragraph_blocks(body_story->blocks, body);
-    setup.rendered_page_breaks = std::any_of(body.begin(), body.end(), [](const PreviewParagraph* paragraph) {
-        return std::any_of(paragraph->breaks.begin(), paragraph->breaks.end(),
-                           [](const BreakMark& mark) { return mark.kind == BreakKind::RenderedPage; });
-    });
+    const std::vector<const PreviewParagraph*> body = body_paragraphs(document);
+    setup.rendered_page_breaks = has_rendered_page_breaks(document);
 
     setup.sections = document.sections;
     if (setup.sections.empty()) setup.sections.push_back(read_section_layout(XmlElement("w:sectPr")));

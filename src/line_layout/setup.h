@@ -35,6 +35,10 @@ struct DocumentSetup {
 DocumentSetup document_setup(const PreviewDocument& document, const std::vector<std::string>& installed_families,
                              std::string_view default_family, bool even_and_odd_headers);
 
+// Whether the body story (the first story of kind Body) holds a rendered page
+// break, so that the page numbers of its paragraphs are Word's own.
+bool has_rendered_page_breaks(const PreviewDocument& document);
+
 // The choice made for exactly that name, or the default family without fallbacks.
 FontChoice font_for_family(const DocumentSetup& setup, std::string_view family);
 

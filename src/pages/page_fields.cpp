@@ -39,9 +39,12 @@ std::uint32_t field_value(PageFieldKind kind, const PageNumbers& numbers) {
 }
 
 // Replaces the bytes [start, end) of the runs by `text` as the field rules
-// say: into the run holding `start` (or the run ending there), taking the
-// bytes out of every other run it overlaps.
-void replace_in_runs(std::vector<PreviewRun>& runs, std::size_t start, std::size_t end, const std::string& text) {
+// say: at the place of the run holding `start` (or the run ending there),
+// taking the bytes out of every run it overlaps. The number carries the
+// field's own mark: where the target run has another (a stored result that
+// was itself replaced), the run is split around the number.
+void replace_in_runs(std::vector<PreviewRun>& runs, std::size_t start, std::size_t end, const std::string& text,
+                     RevisionMark mark) {
     std::optional<std::size_t> target;
     {
         std::size_t b = 0;
@@ -66,20 +69,33 @@ void replace_in_runs(std::vector<PreviewRun>& runs, std::size_t start, std::size
             b += runs[i].text.size();
         }
     }
+    std::size_t cut_at = 0;  // where the number goes within the target run
     for (std::size_t k = runs.size(); k-- > 0;) {
         const std::size_t b = begins[k];
         const std::size_t e = b + runs[k].text.size();
         if (target && *target == k) {
             const std::size_t from = std::max(start, b) - b;
             const std::size_t to = std::max(std::min(e, end), std::max(start, b)) - b;
-            runs[k].text.replace(from, to - from, text);
+            runs[k].text.erase(from, to - from);
+            cut_at = from;
         } else if (b < end && start < e) {
             const std::size_t from = std::max(start, b) - b;
             const std::size_t to = std::min(e, end) - b;
             runs[k].text.erase(from, to - from);
         }
     }
-    if (!target) runs.push_back(PreviewRun{text, false, RevisionMark::None});
+    if (!target) {
+        runs.push_back(PreviewRun{text, false, mark});
+    } else if (runs[*target].mark == mark) {
+        runs[*target].text.insert(cut_at, text);
+    } else {
+        PreviewRun& host = runs[*target];
+        PreviewRun after{host.text.substr(cut_at), host.formatting_changed, host.mark};
+        PreviewRun number{text, host.formatting_changed, mark};
+        host.text.erase(cut_at);
+        const auto at = runs.begin() + static_cast<std::ptrdiff_t>(*target) + 1;
+        runs.insert(runs.insert(at, std::move(number)) + 1, std::move(after));
+    }
     std::erase_if(runs, [](const PreviewRun& run) { return run.text.empty(); });
 }
 
@@ -179,7 +195,7 @@ PreviewParagraph paragraph_with_page_numbers(const PreviewParagraph& paragraph, 
         if (mark.length > text_length || l > text_length - mark.length) continue;
         const std::size_t n = l + mark.length;
 
-        replace_in_runs(copy.runs, l, n, text);
+        replace_in_runs(copy.runs, l, n, text, mark.mark);
         replace_in_spans(copy.style_spans, l, n, w, copy.mark_style);
 
         // Offsets at or after the field's end move with the new text;

@@ -96,6 +96,36 @@ std::vector<std::pair<std::size_t, std::size_t>> find_moves(const std::vector<Sl
     return moves;
 }
 
+// A move whose text also changed is compared with the slide it came from:
+// what both copies share becomes moved-to text, and the words that differ
+// keep their insertion and deletion marks inside the move.
+void mark_kept_text_moved(std::vector<Story>& stories, std::size_t first_story) {
+    auto moved = [](RevisionMark& mark) {
+        if (mark == RevisionMark::None) mark = RevisionMark::MovedTo;
+    };
+    std::vector<PreviewBlock*> pending;
+    for (std::size_t s = first_story; s < stories.size(); ++s)
+        for (PreviewBlock& block : stories[s].blocks) pending.push_back(&block);
+    while (!pending.empty()) {
+        PreviewBlock* block = pending.back();
+        pending.pop_back();
+        if (PreviewParagraph* paragraph = block->paragraph()) {
+            for (PreviewRun& run : paragraph->runs) moved(run.mark);
+            // A paragraph kept whole moved whole; one with changed words
+            // keeps its mark, so that no pilcrow speaks of a split.
+            const bool whole = std::all_of(paragraph->runs.begin(), paragraph->runs.end(),
+                                           [](const PreviewRun& run) { return run.mark == RevisionMark::MovedTo; });
+            if (whole) moved(paragraph->mark);
+        } else if (PreviewTable* table = block->table()) {
+            for (PreviewRow& row : table->rows) {
+                moved(row.mark);
+                for (PreviewCell& cell : row.cells)
+                    for (PreviewBlock& inner : cell.blocks) pending.push_back(&inner);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 PreviewDocument compare_slides(const std::vector<Slide>& original, const std::vector<Slide>& revised,
@@ -143,10 +173,16 @@ PreviewDocument compare_slides(const std::vector<Slide>& original, const std::ve
                 const std::string lead = fmt::format("Slide {}", step.revised + 1);
                 auto found = moved_from.find(step.revised);
                 if (found != moved_from.end()) {
-                    push_whole_slide_stories(
-                        document.stories, slide,
-                        slide_story_name(slide, lead, fmt::format(" (moved from slide {})", found->second + 1)),
-                        RevisionMark::MovedTo);
+                    const Slide& source = original[found->second];
+                    std::string name =
+                        slide_story_name(slide, lead, fmt::format(" (moved from slide {})", found->second + 1));
+                    if (source.text_hash == slide.text_hash) {
+                        push_whole_slide_stories(document.stories, slide, std::move(name), RevisionMark::MovedTo);
+                    } else {
+                        const std::size_t first_story = document.stories.size();
+                        compare_slide_pair(source, slide, name, track_formatting, document.stories);
+                        mark_kept_text_moved(document.stories, first_story);
+                    }
                 } else {
                     push_whole_slide_stories(document.stories, slide, slide_story_name(slide, lead, " (inserted)"),
                                              RevisionMark::Inserted);

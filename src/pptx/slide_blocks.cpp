@@ -184,6 +184,9 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
                     case RevisionMark::MovedTo:
                         if (!moved.empty()) moved += ' ';
                         moved += run.text;
+                        // Only a move whose text changed carries formatting changes.
+                        if (run.formatting_changed)
+                            record_change(summary, {.text = run.text, .kind = ChangeKind::Formatting});
                         break;
                 }
             }

@@ -108,6 +108,9 @@ struct PageFieldMark {
     std::size_t length = 0;
     PageFieldKind kind = PageFieldKind::Page;
     PageNumberFormat format = PageNumberFormat::Decimal;
+    // The field's own change, where the field begins: a filled-in number
+    // shows it, whatever change the stored result text carries.
+    RevisionMark mark = RevisionMark::None;
 
     bool operator==(const PageFieldMark&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "preview/paragraphs.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,6 +35,21 @@ std::optional<std::int64_t> parse_emu(std::optional<std::string_view> text) {
     return parse_decimal<std::int64_t>(*text);
 }
 
+// The first element with this name in pre-order that does not lie inside a
+// text box: a picture inside a text box belongs to the box's own paragraphs.
+const XmlElement* find_outside_text_boxes(const XmlElement& element, std::string_view name) {
+    std::vector<const XmlElement*> stack{&element};
+    while (!stack.empty()) {
+        const XmlElement* item = stack.back();
+        stack.pop_back();
+        if (item->name == name) return item;
+        if (item->name == "w:txbxContent") continue;
+        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
+            if (const XmlElement* next = it->as_element()) stack.push_back(next);
+    }
+    return nullptr;
+}
+
 // The picture description of a w:drawing or w:pict; none when incomplete.
 void add_picture(const StoryContext& context, const XmlElement& element, ParagraphContent& content) {
     if (!context.part) return;
@@ -41,14 +57,14 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> height;
     if (element.name == "w:drawing") {
-        if (const XmlElement* blip = find_element(element, "a:blip")) id = attr(*blip, "r:embed");
-        if (const XmlElement* extent = find_element(element, "wp:extent")) {
+        if (const XmlElement* blip = find_outside_text_boxes(element, "a:blip")) id = attr(*blip, "r:embed");
+        if (const XmlElement* extent = find_outside_text_boxes(element, "wp:extent")) {
             width = parse_emu(attr(*extent, "cx"));
             height = parse_emu(attr(*extent, "cy"));
         }
     } else {
-        if (const XmlElement* data = find_element(element, "v:imagedata")) id = attr(*data, "r:id");
-        if (const XmlElement* shape = find_element(element, "v:shape")) {
+        if (const XmlElement* data = find_outside_text_boxes(element, "v:imagedata")) id = attr(*data, "r:id");
+        if (const XmlElement* shape = find_outside_text_boxes(element, "v:shape")) {
             if (auto style = attr(*shape, "style")) {
                 width = vml_style_length(*style, "width");
                 height = vml_style_length(*style, "height");
@@ -65,20 +81,79 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
     content.images.push_back(std::move(image));
 }
 
+// Whether the next text would begin a line: nothing yet, or a line feed last.
+bool starts_line(const ParagraphContent& content) {
+    for (auto it = content.runs.rbegin(); it != content.runs.rend(); ++it)
+        if (!it->text.empty()) return it->text.back() == '\n';
+    return true;
+}
+
+bool is_text_element(std::string_view name) { return name == "w:t" || name == "w:delText"; }
+
+// The paragraphs of the drawing's text boxes (DrawingML wps:txbx and VML
+// v:textbox both hold a w:txbxContent), in document order; cells and content
+// controls inside a box are read through, and of alternate content only the
+// branch the run walk reads. A text box inside a box's paragraph is not
+// listed here: the walk meets it when it reads that paragraph.
+std::vector<const XmlElement*> text_box_paragraphs(const XmlElement& drawing) {
+    std::vector<const XmlElement*> paragraphs;
+    std::vector<const XmlElement*> stack{&drawing};
+    while (!stack.empty()) {
+        const XmlElement* item = stack.back();
+        stack.pop_back();
+        if (item->name == "w:p") {
+            paragraphs.push_back(item);
+            continue;
+        }
+        if (item->name == "mc:AlternateContent") {
+            if (const XmlElement* branch = chosen_alternative(*item)) stack.push_back(branch);
+            continue;
+        }
+        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
+            if (const XmlElement* next = it->as_element()) stack.push_back(next);
+    }
+    return paragraphs;
+}
+
+// Whether a text box paragraph shows any text at all; a box without text
+// keeps the drawing's placeholder, so that its change stays visible.
+bool has_shown_text(const std::vector<const XmlElement*>& paragraphs) {
+    std::string text;
+    for (const XmlElement* paragraph : paragraphs) {
+        std::vector<const XmlElement*> stack{paragraph};
+        while (!stack.empty()) {
+            const XmlElement* item = stack.back();
+            stack.pop_back();
+            if (is_text_element(item->name)) {
+                text.clear();
+                shown_text_content(*item, text);
+                if (!text.empty()) return true;
+                continue;
+            }
+            for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
+                if (const XmlElement* next = it->as_element()) stack.push_back(next);
+        }
+    }
+    return false;
+}
+
 void end_complex_field(ParagraphContent& content) {
     if (content.open_fields.empty()) return;
     OpenField field = std::move(content.open_fields.back());
     content.open_fields.pop_back();
     if (auto recognised = read_field_instruction(field.instruction)) {
         std::size_t start = field.separated ? field.result_start : content.length;
-        content.page_fields.push_back({start, content.length - start, recognised->kind, recognised->format});
+        content.page_fields.push_back(
+            {start, content.length - start, recognised->kind, recognised->format, field.mark});
     }
 }
 
-void field_char(const XmlElement& element, ParagraphContent& content) {
+void field_char(const XmlElement& element, RevisionMark mark, ParagraphContent& content) {
     auto type = attr(element, "w:fldCharType");
     if (type == "begin") {
-        content.open_fields.push_back(OpenField{});
+        OpenField field;
+        field.mark = mark;
+        content.open_fields.push_back(std::move(field));
     } else if (type == "separate") {
         if (!content.open_fields.empty() && !content.open_fields.back().separated) {
             content.open_fields.back().separated = true;
@@ -143,7 +218,7 @@ std::string_view trim(std::string_view text) {
 }
 
 // What a container frame does once its children are read.
-enum class After : std::uint8_t { Nothing, SimpleField };
+enum class After : std::uint8_t { Nothing, SimpleField, BoxParagraph };
 
 struct Frame {
     const XmlElement* owner;    // the element whose range is recorded (null for the walk's root)
@@ -152,6 +227,80 @@ struct Frame {
     RunState state;
     After after = After::Nothing;
     std::size_t start = 0;  // current offset when the owner was entered
+    // A drawing's text box paragraphs, read in place of the element's children.
+    std::vector<const XmlElement*> box_paragraphs;
+    bool text_box = false;
+};
+
+// A text box's paragraphs stand on lines of their own: line feeds separate
+// them from each other and from the paragraph's text around the box, in the
+// original reading, in the revised reading, and in both drawn together (a
+// replaced box reads as its old lines and its new lines). The feed after a
+// box waits until text follows, so that nothing trails a box at the end of
+// the paragraph; a line break of the document's own serves as one.
+class BoxLines {
+public:
+    explicit BoxLines(ParagraphContent& content) : content_(content) { ends_.fill(starts_line(content)); }
+
+    // Every text of the walk enters here.
+    void push(const RunState& state, std::string_view text) {
+        if (!text.empty() && text.front() != '\n') text_follows(state);
+        put(state, text);
+    }
+    // Before a position that text of this state will follow.
+    void text_follows(const RunState& state) {
+        std::array<bool, 3> need{};
+        for (std::size_t k = 0; k < 3; ++k) need[k] = box_[k] && visible(state.mark, k);
+        feed(state, need);
+    }
+    void box_starts(const RunState& state) {
+        std::array<bool, 3> need{};
+        for (std::size_t k = 0; k < 3; ++k) need[k] = visible(state.mark, k) && !ends_[k];
+        feed(state, need);
+    }
+    void box_paragraph_ends(RevisionMark mark) {
+        for (std::size_t k = 0; k < 3; ++k)
+            if (visible(mark, k) && !ends_[k]) box_[k] = true;
+    }
+
+private:
+    static constexpr std::size_t kOriginal = 0, kRevised = 1;  // 2: both drawn together
+
+    static bool visible(RevisionMark mark, std::size_t reading) {
+        return reading == kOriginal ? on_original_side(mark) : reading == kRevised ? on_revised_side(mark) : true;
+    }
+
+    // A line feed in the readings that need one, marked so that it stands
+    // in no other: a feed only the drawing of both needs goes with the text
+    // before it.
+    void feed(const RunState& state, const std::array<bool, 3>& need) {
+        if (!need[0] && !need[1] && !need[2]) return;
+        RunState line = state;
+        if (need[kOriginal] && !need[kRevised]) {
+            if (on_revised_side(state.mark)) line.mark = RevisionMark::Deleted;
+        } else if (need[kRevised] && !need[kOriginal]) {
+            if (on_original_side(state.mark)) line.mark = RevisionMark::Inserted;
+        } else if (!need[kOriginal] && !need[kRevised]) {
+            line.mark = last_mark_ != RevisionMark::None ? last_mark_ : state.mark;
+        }
+        content_.breaks.push_back({content_.length, BreakKind::Line, !is_removed(line.mark)});
+        put(line, "\n");
+    }
+    void put(const RunState& state, std::string_view text) {
+        push_run(content_, state, text);
+        if (text.empty()) return;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (!visible(state.mark, k)) continue;
+            ends_[k] = text.back() == '\n';
+            box_[k] = false;
+        }
+        last_mark_ = state.mark;
+    }
+
+    ParagraphContent& content_;
+    std::array<bool, 3> ends_{};  // that reading's text is empty or ends with a line feed
+    std::array<bool, 3> box_{};   // that reading's text ends with a box's paragraph
+    RevisionMark last_mark_ = RevisionMark::None;
 };
 
 bool on_side(const PreviewParagraph& paragraph, bool (*side)(RevisionMark)) {
@@ -186,21 +335,30 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
                          ParagraphContent& content) {
     const StyleSheet& sheet = context_style_sheet(context);
     std::vector<Frame> stack;
-    stack.push_back(Frame{nullptr, &element, 0, state, After::Nothing, content.length});
+    stack.push_back(Frame{nullptr, &element, 0, state, After::Nothing, content.length, {}, false});
     auto record = [&](const XmlElement* owner, std::size_t start) {
         if (owner && content.element_ranges) (*content.element_ranges)[owner] = ByteRange{start, content.length};
     };
+    BoxLines lines(content);
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
+        if (frame.text_box && frame.next < frame.box_paragraphs.size()) {
+            const XmlElement* paragraph = frame.box_paragraphs[frame.next++];
+            RunState inner = frame.state;
+            stack.push_back(Frame{paragraph, paragraph, 0, std::move(inner), After::BoxParagraph, content.length, {}, false});
+            continue;
+        }
+        if (frame.text_box || frame.next >= frame.element->children.size()) {
             Frame done = std::move(frame);
             stack.pop_back();
             if (done.after == After::SimpleField) {
                 if (auto instruction = attr(*done.owner, "w:instr")) {
                     if (auto recognised = read_field_instruction(*instruction))
-                        content.page_fields.push_back(
-                            {done.start, content.length - done.start, recognised->kind, recognised->format});
+                        content.page_fields.push_back({done.start, content.length - done.start, recognised->kind,
+                                                       recognised->format, done.state.mark});
                 }
+            } else if (done.after == After::BoxParagraph) {
+                lines.box_paragraph_ends(done.state.mark);
             }
             record(done.owner, done.start);
             continue;
@@ -220,15 +378,19 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             inner.formatting_changed = current.formatting_changed || (rpr && has_child(*rpr, "w:rPrChange"));
             inner.style = std::make_shared<const RunStyle>(
                 effective_run_style(sheet, current.base ? *current.base : RunStyle{}, rpr));
-            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before});
+            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
             continue;
         }
-        if (name == "w:t" || name == "m:t" || name == "w:delText") {
+        if (is_text_element(name)) {
+            std::string text;
+            shown_text_content(item, text);
+            lines.push(current, text);
+        } else if (name == "m:t") {
             std::string text;
             text_content(item, text);
-            push_run(content, current, text);
+            lines.push(current, text);
         } else if (name == "w:tab" || name == "w:ptab") {
-            push_run(content, current, "\t");
+            lines.push(current, "\t");
         } else if (name == "w:br" || name == "w:cr") {
             BreakKind kind = BreakKind::Line;
             if (name == "w:br") {
@@ -237,21 +399,21 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
                 else if (type == "column") kind = BreakKind::Column;
             }
             content.breaks.push_back({content.length, kind, !is_removed(current.mark)});
-            push_run(content, current, "\n");
+            lines.push(current, "\n");  // a line break of the document's own ends a box's line too
         } else if (name == "w:lastRenderedPageBreak") {
             content.breaks.push_back({content.length, BreakKind::RenderedPage, !is_removed(current.mark)});
         } else if (name == "w:noBreakHyphen") {
-            push_run(content, current, "\xE2\x80\x91");
+            lines.push(current, "\xE2\x80\x91");
         } else if (RevisionMark mark = wrapper_mark(name); mark != RevisionMark::None) {
             RunState inner = current;
             inner.mark = mark;
-            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before});
+            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
             continue;
         } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
             auto id = attr(item, "w:id");
-            push_run(content, current, "[" + std::string(id.value_or("?")) + "]");
+            lines.push(current, "[" + std::string(id.value_or("?")) + "]");
         } else if (name == "w:footnoteRef" || name == "w:endnoteRef") {
-            if (context.note_id) push_run(content, current, *context.note_id);
+            if (context.note_id) lines.push(current, *context.note_id);
         } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd" || name == "w:commentReference") {
             if (auto id = attr(item, "w:id")) {
                 CommentAnchorKind kind = name == "w:commentRangeStart" ? CommentAnchorKind::Start
@@ -260,23 +422,41 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
                 content.comment_anchors.push_back({std::string(*id), content.length, kind});
             }
         } else if (name == "w:drawing" || name == "w:pict") {
-            add_picture(context, item, content);
-            push_run(content, current, "[image]");
+            // The picture's offset is taken after any line feed the text needs.
+            std::vector<const XmlElement*> paragraphs = text_box_paragraphs(item);
+            if (!has_shown_text(paragraphs)) {
+                lines.text_follows(current);
+                add_picture(context, item, content);
+                lines.push(current, "[image]");
+            } else {
+                // A text box is shown as its text, in the drawing's mark; a
+                // picture beside it keeps its placeholder on the line before.
+                lines.box_starts(current);
+                const std::size_t pictures = content.images.size();
+                add_picture(context, item, content);
+                if (content.images.size() > pictures) {
+                    lines.push(current, "[image]");
+                    lines.box_starts(current);
+                }
+                stack.push_back(Frame{&item, &item, 0, current, After::Nothing, before, std::move(paragraphs), true});
+                continue;
+            }
         } else if (name == "w:object") {
-            push_run(content, current, "[object]");
+            lines.push(current, "[object]");
         } else if (name == "w:fldChar") {
-            field_char(item, content);
+            // A field's result starts after the line that ends a text box.
+            if (attr(item, "w:fldCharType") == "separate") lines.text_follows(current);
+            field_char(item, current.mark, content);
         } else if (name == "w:instrText" || name == "w:delInstrText") {
             if (!content.open_fields.empty() && !content.open_fields.back().separated)
                 text_content(item, content.open_fields.back().instruction);
         } else if (name == "w:fldSimple") {
-            stack.push_back(Frame{&item, &item, 0, current, After::SimpleField, before});
+            lines.text_follows(current);
+            stack.push_back(Frame{&item, &item, 0, current, After::SimpleField, content.length, {}, false});
             continue;
         } else if (name == "mc:AlternateContent") {
-            const XmlElement* branch = child(item, "mc:Choice");
-            if (!branch) branch = child(item, "mc:Fallback");
-            if (branch) {
-                stack.push_back(Frame{&item, branch, 0, current, After::Nothing, before});
+            if (const XmlElement* branch = chosen_alternative(item)) {
+                stack.push_back(Frame{&item, branch, 0, current, After::Nothing, before, {}, false});
                 continue;
             }
         } else if (name == "w:softHyphen" || name == "w:annotationRef" || name == "w:proofErr" ||
@@ -284,7 +464,7 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
                    is_range_marker(name)) {
             // Contributes nothing.
         } else if (has_element_child(item)) {
-            stack.push_back(Frame{&item, &item, 0, current, After::Nothing, before});
+            stack.push_back(Frame{&item, &item, 0, current, After::Nothing, before, {}, false});
             continue;
         }
         record(&item, before);

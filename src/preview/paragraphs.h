@@ -55,6 +55,7 @@ struct RunState {
 
 // A complex field begun and not yet ended.
 struct OpenField {
+    RevisionMark mark = RevisionMark::None;  // the state's mark at its "begin"
     bool separated = false;
     std::size_t result_start = 0;
     std::string instruction;

@@ -97,7 +97,8 @@ void remove_empty_runs(std::vector<XmlNode>& nodes);
 // Removes the attributes named "...:paraId" or "...:textId".
 void remove_paragraph_ids(std::vector<XmlAttribute>& attributes);
 // Appends the text a reader sees: w:t and w:delText contents, "\t" for
-// w:tab, "\n" for w:br and w:cr; w:rPr and w:pPr are skipped.
+// w:tab, "\n" for w:br and w:cr; w:rPr and w:pPr are skipped, and of an
+// mc:AlternateContent only the chosen branch is read.
 void visible_text(const XmlElement& element, std::string& out);
 std::string visible_text(const XmlElement& element);
 // Makes the revision element the first child of the w:pPr's w:rPr (created

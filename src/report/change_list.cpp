@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "line_layout/setup.h"
 #include "pages/page_numbers.h"
 #include "report/change_text.h"
 #include "report/cover.h"
@@ -97,6 +98,7 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
     writer.y += 10;
     if (changes.empty()) return;
     draw_change_list_header(writer);
+    const bool word_pages = has_rendered_page_breaks(preview);
 
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const BlockChange& change = changes[i];
@@ -123,7 +125,10 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
 
         const ChangeKindLabel kind = change_kind_label(change);
         const ChangePosition target = i < positions.size() ? positions[i] : ChangePosition{};
-        const std::optional<std::uint32_t> page = change_page(change);
+        // Without Word's rendered page breaks every page would be an estimate
+        // from the document's explicit breaks alone: no page is claimed then.
+        const std::optional<std::uint32_t> page =
+            word_pages ? change_page(change) : std::optional<std::uint32_t>();
         const std::string page_text = page ? fmt::format("{}", *page) : std::string("–");
 
         std::size_t next = 0;

@@ -135,10 +135,15 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
     }
     const LayoutStyle base = base_style(size);
     bool first = true;
+    // Only the document's own text counts: the prefix and the separators
+    // between cell paragraphs are not text of the change.
+    bool has_text = false;
+    std::vector<std::size_t> separators;  // positions in `out`
     for (const PreviewParagraph* paragraph : change_paragraphs(change)) {
         if (!first) {
             LayoutStyle separator = base;
             separator.colour = kSeparatorColour;
+            separators.push_back(out.size());
             out.push_back(excerpt_run(separator, " | ", ExcerptRole::Context));
         }
         first = false;
@@ -147,10 +152,14 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
             ExcerptRun excerpt;
             static_cast<StyledRun&>(excerpt) = std::move(run);
             excerpt.role = role;
+            has_text = has_text || has_non_white_space(excerpt.text);
             out.push_back(std::move(excerpt));
         }
     }
-    if (std::none_of(out.begin(), out.end(), [](const ExcerptRun& run) { return has_non_white_space(run.text); })) {
+    if (!has_text) {
+        // Separators between empty cells separate nothing.
+        for (auto it = separators.rbegin(); it != separators.rend(); ++it)
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(*it));
         LayoutStyle placeholder = base;
         placeholder.font = kBuiltinItalic;
         placeholder.colour = kLabelColour;
@@ -183,6 +192,8 @@ ChangeKindLabel change_kind_label(const BlockChange& change) {
     }
     if (row && row->mark == RevisionMark::Inserted) return {"Row inserted", kInsertionColour};
     if (row && row->mark == RevisionMark::Deleted) return {"Row deleted", kDeletionColour};
+    // Words replaced inside a move are an edit of the move, not a replacement.
+    if (flags.moved && (flags.inserted || flags.deleted)) return {"Move and edit", kMoveColour};
     if (flags.inserted && flags.deleted) return {"Replacement", kTextColour};
     if (flags.inserted && flags.moved) return {"Move and edit", kMoveColour};
     if (flags.inserted) return {"Insertion", kInsertionColour};

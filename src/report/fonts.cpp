@@ -16,6 +16,8 @@
 #include <fmt/format.h>
 #include <mutex>
 
+#include <unicode/uchar.h>
+
 #include "base/utf8.h"
 #include "line_layout/font_choice.h"
 
@@ -228,6 +230,10 @@ GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
     GlyphAdvance result;
     if (face.face && face.face->face) {
         result.glyph = FT_Get_Char_Index(face.face->face, c);
+        // A space the face lacks (Carlito has no U+00A0) is a space of the
+        // face, not the missing-glyph box with its own, wider advance.
+        if (result.glyph == 0 && c != U' ' && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR)
+            result.glyph = FT_Get_Char_Index(face.face->face, U' ');
         FT_Fixed advance = 0;
         if (FT_Get_Advance(face.face->face, result.glyph, FT_LOAD_NO_SCALE, &advance) == 0 && face.units_per_em > 0) {
             result.advance = static_cast<float>(advance) / face.units_per_em;

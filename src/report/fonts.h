@@ -84,6 +84,9 @@ Result<ReportFace> parse_report_font(SharedFontData data, int face_number);
 // The face's position, the existing one when the same data and face number were added before.
 Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number);
 
+// The face's glyph for the character and its advance in em, cached; glyph 0
+// when the face lacks it, except that a space character the face lacks
+// (U+00A0 and the other space separators) takes the face's own space.
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c);
 
 // Width in points: a picture's width times its characters, else the size times

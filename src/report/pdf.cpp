@@ -536,8 +536,9 @@ std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFa
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
         GlyphAdvance g = glyph_advance(face, c);
-        // A white-space character the face lacks (Carlito has no U+00A0) would
-        // show the missing-glyph box; draw it as a space, keeping its measured advance.
+        // Other white space the face lacks (a control character) would show the
+        // missing-glyph box; draw it as a space, keeping its measured advance.
+        // Spaces proper are measured as spaces already (glyph_advance).
         if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(face, U' ').glyph;
         glyphs.push_back(TextGlyph{pos, length, g.glyph, g.advance, 0, 0});
         pos += length;

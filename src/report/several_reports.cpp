@@ -17,7 +17,8 @@ namespace {
 constexpr float kBlockWidth = 411.28f;
 constexpr Rgb kFormattingTextColour = rgb(0x9D5D00);
 
-std::size_t change_count(const ReportComparison& entry) { return changed_blocks(entry.preview.stories).size(); }
+// Counted as the overview labels it: changed paragraphs or rows.
+std::size_t change_count(const ReportComparison& entry) { return changed_block_count(entry.preview.stories); }
 
 const std::string& original_name(const ReportComparison& entry) {
     return entry.original_caption ? *entry.original_caption : entry.original;

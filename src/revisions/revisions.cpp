@@ -380,7 +380,7 @@ void paragraph_texts(const XmlElement& root, std::vector<std::string>& out) {
             if (element == nullptr) continue;  // text outside "w:t" is not shown
             const std::string& name = element->name;
             if (name == "w:t" || name == "w:delText")
-                text_content(*element, text);
+                shown_text_content(*element, text);
             else if (name == "w:tab")
                 text += '\t';
             else if (name == "w:br" || name == "w:cr")

@@ -32,7 +32,8 @@ void resolve_revisions(XmlElement& element, const RevisionDecider& decider);
 bool revision_element_kind(std::string_view name);
 
 // Appends the plain text of every paragraph at or below the element, in
-// document order. Deleted text counts: resolve first for one reading.
+// document order, each text as Word reads it (shown_text_content). Deleted
+// text counts: resolve first for one reading.
 void paragraph_texts(const XmlElement& element, std::vector<std::string>& out);
 
 // "w:delText" becomes "w:t" and "w:delInstrText" becomes "w:instrText"; the

@@ -122,6 +122,18 @@ std::vector<BlockChange> changed_blocks(const std::vector<Story>& stories) {
     return changes;
 }
 
+std::size_t changed_block_count(const std::vector<Story>& stories) {
+    std::size_t count = 0;
+    std::optional<ChangeTarget> last;
+    walk_changes(stories, [&](BlockChange change) {
+        // The parts of one paragraph come one after the other.
+        if (last != change.target) ++count;
+        last = change.target;
+        return true;
+    });
+    return count;
+}
+
 std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::size_t position) {
     std::optional<BlockChange> found;
     std::size_t seen = 0;

@@ -69,6 +69,10 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph);
 // the stories, which must outlive them unchanged.
 std::vector<BlockChange> changed_blocks(const std::vector<Story>& stories);
 
+// The number of paragraphs and rows with at least one change: the parts of
+// one paragraph count once.
+std::size_t changed_block_count(const std::vector<Story>& stories);
+
 // The change at a 0-based position of that list, or none past its end. Builds
 // only that change's excerpt.
 std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::size_t position);

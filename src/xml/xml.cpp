@@ -199,6 +199,11 @@ void preorder(const XmlElement& root, Visit&& visit) {
 
 }  // namespace
 
+const XmlElement* chosen_alternative(const XmlElement& alternate) {
+    if (const XmlElement* choice = child(alternate, "mc:Choice")) return choice;
+    return child(alternate, "mc:Fallback");
+}
+
 const XmlElement* find_element(const XmlElement& element, std::string_view name) {
     const XmlElement* found = nullptr;
     preorder(element, [&](const XmlElement& e) {
@@ -264,6 +269,19 @@ void text_content(const XmlElement& element, std::string& out) {
             out += node.text();
         }
     }
+}
+
+void shown_text_content(const XmlElement& element, std::string& out) {
+    const std::size_t start = out.size();
+    text_content(element, out);
+    if (attr(element, "xml:space") == "preserve") return;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t end = out.size();
+    while (end > start && blank(out[end - 1])) --end;
+    std::size_t begin = start;
+    while (begin < end && blank(out[begin])) ++begin;
+    out.erase(end);
+    out.erase(start, begin - start);
 }
 
 std::string element_text(const XmlElement& element) {

@@ -124,6 +124,9 @@ XmlElement with_attr(XmlElement element, std::string_view name, std::string_view
 const XmlElement* child(const XmlElement& element, std::string_view name);
 XmlElement* child(XmlElement& element, std::string_view name);
 bool has_child(const XmlElement& element, std::string_view name);
+// The branch of an mc:AlternateContent that readers take: its first
+// mc:Choice, else its first mc:Fallback; null when it has neither.
+const XmlElement* chosen_alternative(const XmlElement& alternate);
 
 // The first element with this name in depth-first pre-order, the element itself included.
 const XmlElement* find_element(const XmlElement& element, std::string_view name);
@@ -140,6 +143,10 @@ void walk_elements(XmlElement& element, const std::function<void(XmlElement&)>& 
 // Appends the texts of all text nodes below the element in document order.
 void text_content(const XmlElement& element, std::string& out);
 std::string element_text(const XmlElement& element);
+// The text of a text element (w:t, w:delText) as Word and LibreOffice read
+// it: without xml:space="preserve" on the element, its leading and trailing
+// XML white space (space, tab, CR, LF) is dropped. Appends to `out`.
+void shown_text_content(const XmlElement& element, std::string& out);
 
 void push_child(XmlElement& element, XmlElement child_element);
 // Merges into the last child when it is a text node, else adds a text node

@@ -148,6 +148,12 @@ TEST(InsertComments, MarkersStandAtTheWords) {
          "<w:p><w:r><w:t>a</w:t><w:tab/></w:r>" + start(0) + "<w:r><w:t>b</w:t></w:r>" + end(0) + "</w:p>"},
         {"a run with a break is not cut", "<w:p><w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r></w:p>",
          {{"c", "", 0, 4, 7}}, "<w:p>" + start(0) + "<w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r>" + end(0) + "</w:p>"},
+        // Text without xml:space="preserve" counts as Word shows it, edge blanks dropped.
+        {"a cut between texts Word trims", "<w:p><w:r><w:t>6.34</w:t><w:t> (1.85)</w:t></w:r></w:p>",
+         {{"c", "", 0, 4, 10}},
+         "<w:p><w:r><w:t>6.34</w:t></w:r>" + start(0) + "<w:r><w:t> (1.85)</w:t></w:r>" + end(0) + "</w:p>"},
+        {"a cut inside a text Word trims", "<w:p><w:r><w:t> one two </w:t></w:r></w:p>", {{"c", "", 0, 4, 7}},
+         "<w:p>" + run("one ") + start(0) + run("two") + end(0) + "</w:p>"},
         {"inside a character nothing is cut", "<w:p><w:r><w:t>é</w:t></w:r></w:p>", {{"c", "", 0, 1, 2}},
          "<w:p>" + start(0) + "<w:r><w:t>é</w:t></w:r>" + end(0) + "</w:p>"},
         {"words in a hyperlink: around the whole link",

@@ -145,6 +145,54 @@ TEST(PageFieldsTest, KeepsRunsAndSpansConsistentAtTheEdges) {
     EXPECT_EQ(filled, past);
 }
 
+TEST(PageFieldsTest, TheNumberCarriesTheFieldsOwnMark) {
+    using M = RevisionMark;
+    struct Case {
+        const char* name;
+        std::vector<PreviewRun> runs;
+        PageFieldMark field;
+        std::vector<PreviewRun> filled;
+    };
+    const Case cases[] = {
+        // An unchanged field whose stored result was replaced (1 for 3): the
+        // number is drawn unmarked, the deleted result is gone.
+        {"replaced result of an unchanged field",
+         {{"Page ", false, M::None}, {"1", false, M::Inserted}, {"3", false, M::Deleted}, {" end", false, M::None}},
+         {5, 2, PageFieldKind::Page, PageNumberFormat::Decimal, M::None},
+         {{"Page ", false, M::None}, {"12", false, M::None}, {" end", false, M::None}}},
+        // The number takes the place of the result inside the run around it.
+        {"inserted result inside text of another mark",
+         {{"ab", true, M::Inserted}},
+         {1, 0, PageFieldKind::Page, PageNumberFormat::Decimal, M::None},
+         {{"a", true, M::Inserted}, {"12", true, M::None}, {"b", true, M::Inserted}}},
+        {"an inserted field is an inserted number",
+         {{"Page ", false, M::None}, {"9", false, M::None}},
+         {5, 1, PageFieldKind::Page, PageNumberFormat::Decimal, M::Inserted},
+         {{"Page ", false, M::None}, {"12", false, M::Inserted}}},
+        {"same mark: filled in place",
+         {{"x9y", false, M::Deleted}},
+         {1, 1, PageFieldKind::Page, PageNumberFormat::Decimal, M::Deleted},
+         {{"x12y", false, M::Deleted}}},
+        {"no runs: one run in the field's mark",
+         {},
+         {0, 0, PageFieldKind::Page, PageNumberFormat::Decimal, M::Deleted},
+         {{"12", false, M::Deleted}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewParagraph p;
+        p.runs = c.runs;
+        std::size_t length = 0;
+        for (const PreviewRun& run : c.runs) length += run.text.size();
+        if (length > 0) p.style_spans.push_back(StyleSpan{style_named("f"), length});
+        p.page_fields = {c.field};
+        const PreviewParagraph filled = paragraph_with_page_numbers(p, PageNumbers{12, 0, 0});
+        EXPECT_EQ(filled.runs, c.filled);
+        EXPECT_EQ(span_total(filled), text_of(filled).size());
+        EXPECT_EQ(filled.page_fields[0].length, 2u);
+    }
+}
+
 TEST(PageFieldsTest, CopiesOnlyWhenSomethingIsFilled) {
     PreviewParagraph plain = paragraph_of({"Confidential"});
     PreviewParagraph field = paragraph_of({"1"});

@@ -239,6 +239,36 @@ TEST(CompareSlides, IdenticalAndSimilarMovesPairInOrder) {
     EXPECT_EQ(result.summary.moves, 1u);
 }
 
+TEST(CompareSlides, AMoveWhoseWordsChangedShowsThemInsideTheMove) {
+    const auto anchor = untitled("an anchor in between");
+    const auto ten = untitled("one two three four five six seven eight nine ten");
+    const auto ten_edited = untitled("one two three four five six seven eight nine eleven");
+    const auto result = compare_decks({ten, anchor}, {anchor, ten_edited});
+    ASSERT_EQ(result.document.stories.size(), 3u);
+    // The old place shows the slide as it was, whole.
+    EXPECT_THAT(block_lines(story_named(result, "Original slide 1 (moved to slide 2)").blocks),
+                ElementsAre("P< [<one two three four five six seven eight nine ten]"));
+    // The new place: the kept words moved, the changed word replaced within the move.
+    const auto lines = block_lines(story_named(result, "Slide 2 (moved from slide 1)").blocks);
+    ASSERT_EQ(lines.size(), 1u);
+    // The paragraph mark stays unmarked: the paragraph was not split or joined.
+    EXPECT_TRUE(lines[0] == "P= [>one two three four five six seven eight nine ][+eleven][-ten]" ||
+                lines[0] == "P= [>one two three four five six seven eight nine ][-ten][+eleven]")
+        << lines[0];
+    EXPECT_EQ(result.summary.moves, 1u);
+    EXPECT_EQ(result.summary.insertions, 1u);
+    EXPECT_EQ(result.summary.deletions, 1u);
+    EXPECT_THAT(change_lines(result.summary),
+                ::testing::UnorderedElementsAre("insertion: eleven", "deletion: ten",
+                                                "move: one two three four five six seven eight nine"));
+
+    // An identical move is still shown whole, as one mark.
+    const auto same = compare_decks({ten, anchor}, {anchor, ten});
+    EXPECT_THAT(block_lines(story_named(same, "Slide 2 (moved from slide 1)").blocks),
+                ElementsAre("P> [>one two three four five six seven eight nine ten]"));
+    EXPECT_EQ(same.summary.insertions + same.summary.deletions, 0u);
+}
+
 TEST(CompareSlides, VeryLargeGapsSkipTheSimilarityTable) {
     std::vector<Slide> original(2001), revised(2001);
     PreviewDocument document = compare_slides(original, revised, true);

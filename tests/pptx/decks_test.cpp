@@ -90,8 +90,27 @@ TEST(Decks, ReorderedSlidesAreOneMove) {
     EXPECT_EQ(result.document.stories.size(), 4u);
 }
 
+TEST(Decks, MovedAndEditedSlideShowsItsChangedWord) {
+    const PresentationComparison result = compare_fixture("moved_edit");
+    EXPECT_THAT(story_names(result.document.stories),
+                ElementsAre("Slide 1: Agenda", "Original slide 2 (moved to slide 4): Budget", "Slide 2: Hiring",
+                            "Slide 3: Closing", "Slide 4 (moved from slide 2): Budget"))
+        << dump(result);
+    EXPECT_EQ(result.summary.moves, 1u);
+    EXPECT_THAT(change_lines(result.summary), ::testing::IsSupersetOf({"insertion: twelve", "deletion: ten"}))
+        << dump(result);
+    const auto& moved = result.document.stories.back();
+    bool kept_moved = false;
+    for (const std::string& line : block_lines(moved.blocks)) {
+        EXPECT_EQ(line.find("[="), std::string::npos) << line;  // nothing of it is unmarked
+        kept_moved = kept_moved || line.find("[>The travel budget for the coming year is ") != std::string::npos;
+    }
+    EXPECT_TRUE(kept_moved) << dump(result);
+}
+
 TEST(Decks, AFileComparedWithItselfHasNoChanges) {
-    for (const char* name : {"bullets", "table", "hidden", "pictures", "groups", "mixed", "notes", "reorder"}) {
+    for (const char* name : {"bullets", "table", "hidden", "pictures", "groups", "mixed", "notes", "reorder",
+                             "moved_edit"}) {
         const std::filesystem::path path = std::filesystem::path(VANTOREL_FIXTURES) / (std::string(name) + "-revised.pptx");
         auto package = open_package(path);
         ASSERT_TRUE(package) << name;

@@ -14,7 +14,7 @@ namespace vantorel {
 namespace {
 
 constexpr std::string_view namespaces =
-    R"( xmlns:w="w" xmlns:r="r" xmlns:wp="wp" xmlns:a="a" xmlns:v="v" xmlns:mc="mc" xmlns:m="m")";
+    R"( xmlns:w="w" xmlns:r="r" xmlns:wp="wp" xmlns:a="a" xmlns:v="v" xmlns:mc="mc" xmlns:m="m" xmlns:wps="wps")";
 
 XmlElement parse(std::string_view body) {
     std::string text = "<w:p";
@@ -46,7 +46,8 @@ struct RunCase {
 TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
     using M = RevisionMark;
     const std::vector<RunCase> cases = {
-        {"<w:r><w:t>a </w:t></w:r><w:del><w:r><w:delText>b</w:delText></w:r></w:del><w:r><w:t> c</w:t></w:r>",
+        {"<w:r><w:t xml:space=\"preserve\">a </w:t></w:r><w:del><w:r><w:delText>b</w:delText></w:r></w:del><w:r>"
+         "<w:t xml:space=\"preserve\"> c</w:t></w:r>",
          {{"a ", false, M::None}, {"b", false, M::Deleted}, {" c", false, M::None}},
          1},
         {"<w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>b</w:t></w:r>", {{"ab", false, M::None}}, 2},
@@ -72,9 +73,14 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
          {{"\ta\xE2\x80\x91", false, M::None}},
          1},
         {"<w:r><w:object/></w:r><w:smartTag><w:r><w:t>s</w:t></w:r></w:smartTag>", {{"[object]s", false, M::None}}, 1},
-        // Drawings count once; text boxes inside them are not read.
+        // Only the chosen branch of alternate content counts: one text box, read once.
         {"<w:r><mc:AlternateContent><mc:Choice><w:drawing><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p>"
-         "</w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent></w:r>",
+         "</w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox><w:txbxContent><w:p><w:r>"
+         "<w:t>box</w:t></w:r></w:p></w:txbxContent></v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r>",
+         {{"box", false, M::None}},
+         1},
+        {"<w:r><mc:AlternateContent><mc:Choice><w:drawing/></mc:Choice><mc:Fallback><w:pict/></mc:Fallback>"
+         "</mc:AlternateContent></w:r>",
          {{"[image]", false, M::None}},
          1},
         {"<w:bookmarkStart w:id=\"0\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:sdt><w:sdtPr><w:r><w:t>no</w:t>"
@@ -89,6 +95,110 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
         std::size_t span_total = 0;
         for (const StyleSpan& span : paragraph.style_spans) span_total += span.length;
         EXPECT_EQ(span_total, text_of(paragraph).size()) << test.body;
+    }
+}
+
+// A DrawingML text box (wps:txbx) holding the given paragraphs.
+std::string drawing_box(std::string_view paragraphs) {
+    return "<w:drawing><wp:anchor><wp:extent cx=\"100\" cy=\"100\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx>"
+           "<w:txbxContent>" + std::string(paragraphs) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData>"
+           "</a:graphic></wp:anchor></w:drawing>";
+}
+
+std::string box_paragraph(std::string_view text) { return "<w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p>"; }
+
+TEST(ParagraphTextBoxes, ShownAsTheirTextInTheDrawingsMark) {
+    using M = RevisionMark;
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<PreviewRun> runs;
+        std::vector<std::size_t> line_breaks;  // offsets of the Line break marks
+    };
+    const std::vector<Case> cases = {
+        {"box of two paragraphs between text",
+         "<w:r><w:t xml:space=\"preserve\">See </w:t>" + drawing_box(box_paragraph("First") + box_paragraph("Second")) +
+             "<w:t>after</w:t></w:r>",
+         {{"See \nFirst\nSecond\nafter", false, M::None}},
+         {4, 10, 17}},
+        {"replaced box: the old text deleted, the new inserted",
+         "<w:del><w:r>" + drawing_box(box_paragraph("Fee 100")) + "</w:r></w:del><w:ins><w:r>" +
+             drawing_box(box_paragraph("Fee 120")) + "</w:r></w:ins>",
+         {{"Fee 100\n", false, M::Deleted}, {"Fee 120", false, M::Inserted}},
+         {7}},
+        {"VML text box; nothing trails a box at the paragraph's end",
+         "<w:r><w:t>Note</w:t><w:pict><v:shape style=\"width:1in;height:1in\"><v:textbox><w:txbxContent>" +
+             box_paragraph("Boxed") + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>",
+         {{"Note\nBoxed", false, M::None}},
+         {4}},
+        {"a change inside an unchanged box keeps its own mark",
+         "<w:r>" + drawing_box("<w:p><w:r><w:t xml:space=\"preserve\">Keep </w:t></w:r><w:ins><w:r><w:t>new</w:t>"
+                               "</w:r></w:ins></w:p>") + "</w:r>",
+         {{"Keep ", false, M::None}, {"new", false, M::Inserted}},
+         {}},
+        {"a line break after the box is the separator",
+         "<w:r>" + drawing_box(box_paragraph("Box")) + "<w:br/><w:t>next</w:t></w:r>",
+         {{"Box\nnext", false, M::None}},
+         {3}},
+        {"a box without text keeps the placeholder",
+         "<w:ins><w:r>" + drawing_box("<w:p/>") + "</w:r></w:ins>",
+         {{"[image]", false, M::Inserted}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewParagraph paragraph = read(c.body);
+        EXPECT_EQ(paragraph.runs, c.runs);
+        std::vector<std::size_t> line_breaks;
+        for (const BreakMark& mark : paragraph.breaks) {
+            EXPECT_EQ(mark.kind, BreakKind::Line);
+            EXPECT_EQ(text_of(paragraph).substr(mark.offset, 1), "\n");
+            line_breaks.push_back(mark.offset);
+        }
+        EXPECT_EQ(line_breaks, c.line_breaks);
+        std::size_t span_total = 0;
+        for (const StyleSpan& span : paragraph.style_spans) span_total += span.length;
+        EXPECT_EQ(span_total, text_of(paragraph).size());
+    }
+}
+
+TEST(ParagraphTextBoxes, PicturesInsideABoxBelongToItsText) {
+    StoryContext context = new_story_context();
+    context.part = std::make_shared<const std::string>("word/document.xml");
+    // The box's own extent and no blip outside the box: the only picture is
+    // the one inside the box's paragraph, at its own placeholder.
+    const PreviewParagraph paragraph = read(
+        "<w:r><w:t>A</w:t>" +
+            drawing_box("<w:p><w:r><w:t>Logo:</w:t><w:drawing><wp:inline><wp:extent cx=\"20\" cy=\"10\"/><a:graphic>"
+                        "<a:blip r:embed=\"rId7\"/></a:graphic></wp:inline></w:drawing></w:r></w:p>") +
+            "</w:r>",
+        context);
+    EXPECT_EQ(text_of(paragraph), "A\nLogo:[image]");
+    ASSERT_EQ(paragraph.images.size(), 1u);
+    EXPECT_EQ(paragraph.images[0].relationship_id, "rId7");
+    EXPECT_EQ(paragraph.images[0].offset, 7u);
+    EXPECT_EQ(paragraph.images[0].width, 20);
+    EXPECT_EQ(paragraph.images[0].height, 10);
+}
+
+TEST(ParagraphRuns, TextWithoutPreserveDropsItsEdgeWhiteSpace) {
+    using M = RevisionMark;
+    const std::vector<RunCase> cases = {
+        // Word reads "6.34(1.85": the blank before the bracket is not kept.
+        {"<w:r><w:t>6.34</w:t><w:t> (1.85</w:t></w:r>", {{"6.34(1.85", false, M::None}}, 1},
+        {"<w:r><w:t>6.34</w:t><w:t xml:space=\"preserve\"> (1.85</w:t></w:r>", {{"6.34 (1.85", false, M::None}}, 1},
+        {"<w:r><w:t>\t a  b \r\n</w:t></w:r>", {{"a  b", false, M::None}}, 1},
+        {"<w:del><w:r><w:delText> gone </w:delText></w:r></w:del>", {{"gone", false, M::Deleted}}, 1},
+        {"<w:del><w:r><w:delText xml:space=\"preserve\"> gone </w:delText></w:r></w:del>",
+         {{" gone ", false, M::Deleted}},
+         1},
+        // A no-break space is no XML white space; a text of blanks alone is nothing.
+        {"<w:r><w:t>\xC2\xA0x\xC2\xA0</w:t><w:t>   </w:t></w:r>", {{"\xC2\xA0x\xC2\xA0", false, M::None}}, 1},
+    };
+    for (const RunCase& test : cases) {
+        PreviewParagraph paragraph = read(test.body);
+        EXPECT_EQ(paragraph.runs, test.runs) << test.body;
+        EXPECT_EQ(paragraph.style_spans.size(), test.spans) << test.body;
     }
 }
 
@@ -211,6 +321,28 @@ TEST(ParagraphFields, ComplexAndSimpleFields) {
         {"<w:fldSimple w:instr=\"DATE\"><w:r><w:t>today</w:t></w:r></w:fldSimple><w:fldSimple><w:r><w:t>x</w:t>"
          "</w:r></w:fldSimple>",
          {}},
+    };
+    for (const Case& test : cases) EXPECT_EQ(read(test.body).page_fields, test.fields) << test.body;
+}
+
+TEST(ParagraphFields, AFieldCarriesTheMarkWhereItBegins) {
+    using K = PageFieldKind;
+    using F = PageNumberFormat;
+    using M = RevisionMark;
+    struct Case {
+        std::string body;
+        std::vector<PageFieldMark> fields;
+    };
+    const std::string begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText>"
+                              "<w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    const std::vector<Case> cases = {
+        // Only the stored result changed: the field itself did not.
+        {begin + "<w:ins><w:r><w:t>1</w:t></w:r></w:ins><w:del><w:r><w:delText>3</w:delText></w:r></w:del>" + end,
+         {{0, 2, K::Page, F::Decimal, M::None}}},
+        {"<w:ins>" + begin + "<w:r><w:t>4</w:t></w:r>" + end + "</w:ins>", {{0, 1, K::Page, F::Decimal, M::Inserted}}},
+        {"<w:del><w:fldSimple w:instr=\"NUMPAGES\"><w:r><w:delText>9</w:delText></w:r></w:fldSimple></w:del>",
+         {{0, 1, K::NumPages, F::Decimal, M::Deleted}}},
     };
     for (const Case& test : cases) EXPECT_EQ(read(test.body).page_fields, test.fields) << test.body;
 }

@@ -98,8 +98,8 @@ TEST(PreviewReader, NotesStories) {
         "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p/></w:footnote></w:footnotes>";
     const std::string endnotes =
         "<w:endnotes " + std::string(word_ns) +
-        "><w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/><w:t> one</w:t></w:r></w:p></w:endnote>"
-        "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/><w:t> two</w:t></w:r></w:p><w:p/></w:endnote></w:endnotes>";
+        "><w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/><w:t xml:space=\"preserve\"> one</w:t></w:r></w:p></w:endnote>"
+        "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/><w:t xml:space=\"preserve\"> two</w:t></w:r></w:p><w:p/></w:endnote></w:endnotes>";
     auto preview = read_preview(package_of(para("a&lt;") + "<w:p><w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p>",
                                            {{"word/footnotes.xml", separators}, {"word/endnotes.xml", endnotes}}));
     ASSERT_TRUE(preview) << preview.error().to_string();

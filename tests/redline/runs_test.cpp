@@ -437,6 +437,18 @@ TEST(NodeOperations, SmallListOperations) {
     ASSERT_TRUE(runs);
     EXPECT_EQ(visible_text(*runs), "a\t\nb\n");
 
+    // A text box is written twice, as DrawingML and as VML: its text reads once.
+    Result<XmlElement> box = parse_xml(
+        R"(<w:ins><w:r><mc:AlternateContent><mc:Choice><w:drawing><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p>)"
+        R"(</w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r>)"
+        R"(</w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r><w:r><w:t>!</w:t></w:r></w:ins>)");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(visible_text(*box), "box!");
+    Result<XmlElement> fallback = parse_xml(
+        R"(<w:r><mc:AlternateContent><mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r>)");
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(visible_text(*fallback), "old");
+
     std::vector<XmlNode> empty;
     ensure_paragraph(empty);
     EXPECT_EQ(xml_text(empty), "<w:p/>");

@@ -138,8 +138,10 @@ TEST_F(ChangeList, EmptyReviewAddsNoNotes) {
 TEST_F(ChangeList, ColumnsPagesAndStripes) {
     PreviewParagraph formatted;
     formatted.runs.push_back(PreviewRun{"Bold now", true, RevisionMark::None});
-    const PreviewDocument preview =
-        body_of({inserted("Kept ", "new", 3), inserted("More ", "words"), std::move(formatted)});
+    // Word's rendered page breaks make the pages Word's own.
+    PreviewParagraph first = inserted("Kept ", "new", 3);
+    first.breaks.push_back(BreakMark{0, BreakKind::RenderedPage, true});
+    const PreviewDocument preview = body_of({std::move(first), inserted("More ", "words"), std::move(formatted)});
     const std::vector<ChangePosition> positions{{2, 100}, {5, 50}};  // the third has none
     render_change_list(writer, preview, comparison, nullptr, positions);
     const std::string text = flat_text(writer);
@@ -169,6 +171,18 @@ TEST_F(ChangeList, ColumnsPagesAndStripes) {
     EXPECT_FLOAT_EQ(stripes[0].y, links[1].y);
     EXPECT_FLOAT_EQ(stripes[0].height, links[1].height);
     EXPECT_FLOAT_EQ(links[1].y, links[0].y + links[0].height);
+}
+
+TEST_F(ChangeList, NoPageIsClaimedWithoutRenderedPageBreaks) {
+    // Estimated pages of a document that records none of Word's page breaks
+    // (only an explicit break here) are not shown as fact.
+    PreviewParagraph broken = inserted("Before\n", "after", 1);
+    broken.breaks.push_back(BreakMark{6, BreakKind::Page, true});
+    const PreviewDocument preview = body_of({inserted("Kept ", "new", 1), std::move(broken)});
+    render_change_list(writer, preview, comparison, nullptr, {});
+    const std::string text = flat_text(writer);
+    EXPECT_NE(text.find("# Page Type Change 1 – Insertion Kept new 2 – Insertion Before after"), std::string::npos)
+        << text;
 }
 
 TEST_F(ChangeList, RowTallerThanThePageGoesOnUnderARepeatedHeader) {

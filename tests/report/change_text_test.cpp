@@ -62,6 +62,8 @@ TEST(ChangeKindLabel, ParagraphCases) {
         {"insert and move", paragraph({run("a", R::MovedFrom), run("b", R::Inserted)}), "Move and edit",
          rgb(0x2E7D32)},
         {"delete and move", paragraph({run("a", R::MovedTo), run("b", R::Deleted)}), "Move and edit", rgb(0x2E7D32)},
+        {"replace inside a move", paragraph({run("a ", R::MovedTo), run("twelve", R::Inserted), run("ten", R::Deleted)}),
+         "Move and edit", rgb(0x2E7D32)},
         {"formatting", paragraph({run("bold now", R::None, true)}), "Formatting", rgb(0x9D5D00)},
         {"properties", properties, "Formatting", rgb(0x9D5D00)},
         {"joined", paragraph({run("Same words.")}, R::Deleted), "Paragraphs joined", rgb(0xB3261E)},
@@ -158,6 +160,29 @@ TEST(ChangeRuns, TableRowCellsJoinedBySeparators) {
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].colour, rgb(0xD6D6D6));
     EXPECT_EQ(runs[1].role, ExcerptRole::Context);
+}
+
+TEST(ChangeRuns, AnEmptyRowReadsAsAnEmptyParagraph) {
+    // An inserted row of two empty cells: the separator between the cells is
+    // no text of the change.
+    PreviewRow row;
+    row.mark = R::Inserted;
+    for (int i = 0; i < 2; ++i) {
+        PreviewCell cell;
+        cell.blocks.emplace_back(paragraph({}));
+        row.cells.push_back(cell);
+    }
+    const BlockChange change{ChangeTarget{&row}, std::nullopt, 0, nullptr};
+    const auto runs = change_runs(word_stories(), change, 9);
+    EXPECT_EQ(joined(runs), "(empty paragraph)");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs.back().role, ExcerptRole::Label);
+    // The same in a story with a prefix: its name is no text of the change either.
+    const auto in_footnote = change_runs(word_stories(), BlockChange{ChangeTarget{&row}, std::nullopt, 1, nullptr}, 9);
+    EXPECT_EQ(joined(in_footnote), "Footnotes: (empty paragraph)");
+    // A cell with text is no empty row.
+    row.cells[1].blocks[0] = PreviewBlock(paragraph({run("x", R::Inserted)}));
+    EXPECT_EQ(joined(change_runs(word_stories(), change, 9)), " | x");
 }
 
 TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "pages/page_fields.h"
+#include "pptx/compare.h"
 #include "several_reports_helpers.h"
 
 namespace vantorel {
@@ -74,6 +78,102 @@ TEST(ComparisonReport, IdenticalDocumentsStillGiveAReport) {
     const PdfView pdf = read_pdf(dir.path / "same.pdf");
     EXPECT_EQ(pdf.check_status, 0) << pdf.check;
     EXPECT_EQ(titles(pdf.outline), (std::vector<std::string>{"Summary", "Redline", "List of changes"}));
+}
+
+// The first paragraph of the body whose text holds `needle`, or null.
+const PreviewParagraph* body_paragraph_with(const PreviewDocument& preview, std::string_view needle) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(preview.stories.at(0).blocks, paragraphs);
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        std::string text;
+        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        if (text.find(needle) != std::string::npos) return paragraph;
+    }
+    return nullptr;
+}
+
+TEST(ComparisonReport, TextBoxEditReadsAsItsOldTextDeletedAndItsNewTextInserted) {
+    ComparedPair pair = compare_pair(kPairs / "rd_text_box.original.docx", kPairs / "rd_text_box.revised.docx");
+    const PreviewParagraph* summary = body_paragraph_with(pair.entry.preview, "Summary:");
+    ASSERT_NE(summary, nullptr);
+    // Each box stands on a line of its own, in each reading and in both drawn together.
+    std::string both, original, revised;
+    for (const PreviewRun& run : summary->runs) {
+        both += run.text;
+        if (on_original_side(run.mark)) original += run.text;
+        if (on_revised_side(run.mark)) revised += run.text;
+        if (run.text.find("100") != std::string::npos) {
+            EXPECT_EQ(run.mark, RevisionMark::Deleted);
+        }
+        if (run.text.find("120") != std::string::npos) {
+            EXPECT_EQ(run.mark, RevisionMark::Inserted);
+        }
+    }
+    EXPECT_EQ(original, "Summary: \nThe fee is 100 dollars per hour, paid monthly.");
+    EXPECT_EQ(revised, "Summary: \nThe fee is 120 dollars per hour, paid monthly.");
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2) << both;
+
+    if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
+                                                 pair.redline.summary, pair.entry, ReportOptions{});
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    TempDir dir;
+    write_bytes(dir.path / "box.pdf", *bytes);
+    const PdfView pdf = read_pdf(dir.path / "box.pdf");
+    EXPECT_EQ(pdf.check_status, 0) << pdf.check;
+    EXPECT_FALSE(contains(pdf.text, "[image]")) << pdf.text;
+    // In the redline and in the list of changes, as a replacement.
+    const std::string& list = pdf.page_texts.back();
+    EXPECT_TRUE(contains(list, "Replacement")) << list;
+    for (const char* fee : {"The fee is 100 dollars per hour, paid monthly.", "The fee is 120 dollars per hour, paid monthly."}) {
+        EXPECT_TRUE(contains(list, fee)) << list;
+        EXPECT_TRUE(contains(pdf.page_texts.at(1), fee)) << pdf.page_texts.at(1);
+    }
+    // No rendered page breaks in these documents: no page is claimed.
+    EXPECT_TRUE(contains(list, "1 – Replacement")) << list;
+}
+
+TEST(ComparisonReport, FooterPageNumbersOfUnchangedFieldsAreUnmarked) {
+    ComparedPair pair = compare_pair(kPairs / "rd_page_field.original.docx", kPairs / "rd_page_field.revised.docx");
+    const Story* footer = nullptr;
+    for (const Story& story : pair.entry.preview.stories)
+        if (story.kind == StoryKind::Footer) footer = &story;
+    ASSERT_NE(footer, nullptr);
+    const PageFieldBlocks filled = fill_page_fields(footer->blocks, PageNumbers{7, 9, 9});
+    ASSERT_TRUE(filled.is_copy());
+    const PreviewParagraph* paragraph = filled.blocks().at(0).paragraph();
+    ASSERT_NE(paragraph, nullptr);
+    std::string shown;
+    for (const PreviewRun& run : paragraph->runs) {
+        if (is_removed(run.mark)) continue;
+        shown += run.text;
+        // The stored results differ between the versions; the numbers drawn are no change.
+        if (run.text.find_first_of("79") != std::string::npos) {
+            EXPECT_EQ(run.mark, RevisionMark::None) << run.text;
+        }
+    }
+    EXPECT_EQ(shown, "Page 7 of 9");
+}
+
+TEST(ComparisonReport, MovedAndEditedSlideShowsItsChangedWords) {
+    if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    auto original = open_package(kDecks / "moved_edit-original.pptx");
+    auto revised = open_package(kDecks / "moved_edit-revised.pptx");
+    ASSERT_TRUE(original && revised);
+    auto comparison = compare_presentations(*original, *revised, CompareOptions{});
+    ASSERT_TRUE(comparison) << comparison.error().to_string();
+    const ReportComparison entry = new_report_comparison("deck-v1.pptx", "deck-v2.pptx", "2024-05-06T07:08:09Z");
+    const auto bytes = write_comparison_report(comparison->document, {}, report_counts(comparison->summary), nullptr,
+                                               entry, ReportOptions{});
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    TempDir dir;
+    write_bytes(dir.path / "deck.pdf", *bytes);
+    const PdfView pdf = read_pdf(dir.path / "deck.pdf");
+    EXPECT_EQ(pdf.check_status, 0) << pdf.check;
+    const std::string& list = pdf.page_texts.back();
+    EXPECT_TRUE(contains(list, "Move and edit")) << list;
+    EXPECT_TRUE(contains(list, "twelve")) << list;
+    EXPECT_TRUE(contains(list, "ten")) << list;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <thread>
 
+#include "report/pdf.h"
 #include "writer_helpers.h"
 
 namespace vantorel {
@@ -94,6 +95,34 @@ TEST(ReportFonts, TextWidth) {
     style.image = InlineImage{40, 0, 30};
     EXPECT_EQ(text_width(fonts, style, "\uFFFC"), 40);
     EXPECT_EQ(text_width(fonts, style, "\uFFFC\uFFFC"), 80);
+}
+
+TEST(ReportFonts, SpacesAFaceLacksAreItsOwnSpace) {
+    ReportFonts fonts = fresh_builtin_fonts();
+    ASSERT_EQ(fonts.faces.size(), 3u);
+    for (std::uint16_t which : {kBuiltinRegular, kBuiltinBold, kBuiltinItalic}) {
+        const ReportFace& face = fonts.faces[which];
+        const GlyphAdvance space = glyph_advance(face, U' ');
+        ASSERT_NE(space.glyph, 0u);
+        // The missing glyph is far wider than a space: measuring with it was the fault.
+        const Hmtx hmtx = read_hmtx(builtin_font_data(which)->bytes);
+        EXPECT_GT(static_cast<float>(hmtx.advance(0)) / hmtx.units_per_em, 1.5f * space.advance);
+        // Carlito maps neither; each is measured and drawn as a space.
+        for (char32_t c : {char32_t(0x00A0), char32_t(0x3000)}) {
+            SCOPED_TRACE(unsigned(c));
+            EXPECT_EQ(glyph_advance(face, c), space);
+        }
+        LayoutStyle style;
+        style.size = 11;
+        style.font = which;
+        EXPECT_EQ(text_width(fonts, style, "10 %"), text_width(fonts, style, "10 %"));
+        const std::vector<TextGlyph> drawn = collect_text_glyphs("a b", face);
+        ASSERT_EQ(drawn.size(), 3u);
+        EXPECT_EQ(drawn[1].glyph, space.glyph);
+        EXPECT_EQ(drawn[1].advance, space.advance);
+        // What is no space still shows the face's missing glyph.
+        EXPECT_EQ(glyph_advance(face, 0xE000).glyph, 0u);
+    }
 }
 
 TEST(ReportFonts, AddFaceOncePerDataAndBrokenFaces) {

@@ -66,6 +66,32 @@ struct Rendered {
     }
 };
 
+TEST(RenderComparison, CoverCountsChangedRowsNotChanges) {
+    // One paragraph with two separate insertions and one deleted paragraph:
+    // three changes in two changed paragraphs.
+    PreviewParagraph two_parts = paragraph("Pay ");
+    for (const auto& [text, mark] : std::vector<std::pair<std::string, RevisionMark>>{
+             {"promptly ", RevisionMark::Inserted}, {"within the month of the invoice, ", RevisionMark::None},
+             {"in euros", RevisionMark::Inserted}}) {
+        two_parts.runs.push_back(PreviewRun{text, false, mark});
+        two_parts.style_spans.front().length += text.size();
+    }
+    PreviewDocument preview;
+    preview.stories.push_back(Story{"Document", StoryKind::Body, {}});
+    preview.stories[0].blocks.emplace_back(std::move(two_parts));
+    preview.stories[0].blocks.emplace_back(paragraph("Old clause", RevisionMark::Deleted));
+    DocumentFonts document;
+    document.setup.sections = {SectionLayout{}};
+    document.setup.default_font = "Carlito";
+    ReportComparison comparison = new_report_comparison("a.docx", "b.docx", "2024-05-06");
+    ReportWriter writer = make_report_writer(builtin_fonts());
+    render_comparison(writer, &document, preview, {}, ReportCounts{2, 1, 0, 0, 0, 0}, nullptr, comparison,
+                      ReportOptions{});
+    const std::string text = test::flat_text(writer);
+    EXPECT_NE(text.find("Changes 2 changed paragraphs or rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("3 changes in document order."), std::string::npos) << text;
+}
+
 TEST(RenderComparison, SectionsInOrderWithoutReview) {
     Review no_entries;
     no_entries.groups.push_back(GroupEntry{1, "Pricing", "Market rate", std::nullopt});

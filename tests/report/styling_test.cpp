@@ -230,17 +230,18 @@ TEST(StyleLayoutRuns, FacesAndCharacterFallback) {
     EXPECT_EQ(face_of(true, false, fonts), kBuiltinBold);
 
     // A character the run's face lacks is drawn in the fallback face; white
-    // space never is, even when the face lacks it.
+    // space never is, even when the face lacks it (a space it lacks is its
+    // own space; a line separator stays the missing glyph).
     ASSERT_EQ(glyph_advance(faces.faces[kBuiltinBold], U'\u4E2D').glyph, 0u) << "Carlito has no CJK";
-    const bool ideographic_space_missing = glyph_advance(faces.faces[kBuiltinBold], U'\u3000').glyph == 0;
-    const std::string text = "ab\xE4\xB8\xAD\xE3\x80\x80" "cd";  // ab, U+4E2D, U+3000, cd
+    const bool ideographic_space_missing = glyph_advance(faces.faces[kBuiltinBold], U'\u2028').glyph == 0;
+    const std::string text = "ab\xE4\xB8\xAD\xE2\x80\xA8" "cd";  // ab, U+4E2D, U+2028, cd
     const auto runs = style_text(faces, text, {span_of(style_of("Doc"), text.size())}, fonts);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].text, "ab");
     EXPECT_EQ(runs[0].font, kBuiltinBold);
     EXPECT_EQ(runs[1].text, "\xE4\xB8\xAD");
     EXPECT_EQ(runs[1].font, kBuiltinRegular);
-    EXPECT_EQ(runs[2].text, "\xE3\x80\x80" "cd");
+    EXPECT_EQ(runs[2].text, "\xE2\x80\xA8" "cd");
     EXPECT_EQ(runs[2].font, kBuiltinBold);
     EXPECT_TRUE(ideographic_space_missing) << "the white-space case was not exercised";
 }

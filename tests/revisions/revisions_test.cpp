@@ -375,6 +375,13 @@ TEST(ParagraphTexts, TabsBreaksTablesAndTextBoxes) {
     EXPECT_EQ(texts_of(body.children[0].element()), std::vector<std::string>{"a\tb\n"});
 }
 
+TEST(ParagraphTexts, TextWithoutPreserveReadsAsWordShowsIt) {
+    XmlElement body = parse_ok(
+        R"(<w:body><w:p><w:r><w:t>6.34</w:t><w:t> (1.85</w:t><w:t xml:space="preserve"> kept </w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:delText> gone </w:delText><w:t>  a  b  </w:t></w:r></w:p></w:body>)");
+    EXPECT_EQ(texts_of(body), (std::vector<std::string>{"6.34(1.85 kept ", "gonea  b"}));
+}
+
 // ---------------------------------------------------------------------------
 // Deep trees are walked without recursion.
 
