@@ -5,6 +5,9 @@
 
 #include "cli/parse.h"
 #include "main/compare_runner.h"
+#include "main/sanitize_runner.h"
+#include "main/turn_runner.h"
+#include "main/untracked_runner.h"
 #include "rounds/rounds.h"
 
 namespace vantorel {
@@ -22,12 +25,20 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
                 for (const std::string& path : output.against) earlier.push_back({path, std::nullopt, false});
                 return run_compare_with_earlier(command.revised, earlier, std::move(output), std::nullopt,
                                                 std::nullopt, std::nullopt, console);
+            } else if constexpr (std::is_same_v<Command, SanitizeArgs>) {
+                return run_sanitize(std::move(command), console);
+            } else if constexpr (std::is_same_v<Command, UntrackedArgs>) {
+                return run_untracked(command.sent, command.received, std::move(command.untracked_output),
+                                     std::nullopt, console);
+            } else if constexpr (std::is_same_v<Command, TurnArgs>) {
+                return run_turn(std::move(command), console);
+            } else if constexpr (std::is_same_v<Command, CommentsCommand>) {
+                return fail("the comments subcommands are not part of this build yet");
             } else if constexpr (std::is_same_v<Command, ProjectCommand>) {
                 return fail("the project subcommands are not part of this build yet");
-            } else if constexpr (std::is_same_v<Command, Mcp>) {
-                return fail("the MCP server is not part of this build yet");
             } else {
-                return fail("this subcommand is not part of this build yet");
+                static_assert(std::is_same_v<Command, Mcp>);
+                return fail("the MCP server is not part of this build yet");
             }
         },
         std::move(cli.command));

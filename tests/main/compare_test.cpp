@@ -381,6 +381,8 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
     const std::string revised = kRevised.string();
     const std::string redline = (outputs / "r.docx").string();
     const std::string pdf = (outputs / "r.pdf").string();
+    const std::string deck = (kFixtures / "groups-original.pptx").string();
+    const std::string deck_revised = (kFixtures / "groups-revised.pptx").string();
 
     struct Case {
         const char* what;
@@ -419,6 +421,8 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
          "error: word/document.xml is not UTF-8: invalid UTF-8 at byte "},
         {"malformed XML", compare_of(malformed),
          "error: cannot parse word/document.xml: malformed XML: unterminated end tag at line "},
+        {"a presentation given to turn", {"turn", deck, deck_revised, "-o", redline},
+         "error: A redline works on Word documents, and this is a PowerPoint presentation"},
         {"a missing file", compare_of(missing), fmt::format("error: cannot read {}: No such file or directory", missing)},
         {"a folder", compare_of(folder), fmt::format("error: cannot read {}: Is a directory", folder)},
         {"a FIFO", compare_of(fifo.string()), fmt::format("error: cannot read {}: not a regular file", fifo.string())},
