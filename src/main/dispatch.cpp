@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/parse.h"
+#include "main/comments_runner.h"
 #include "main/compare_runner.h"
 #include "main/sanitize_runner.h"
 #include "main/turn_runner.h"
@@ -33,7 +34,7 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
             } else if constexpr (std::is_same_v<Command, TurnArgs>) {
                 return run_turn(std::move(command), console);
             } else if constexpr (std::is_same_v<Command, CommentsCommand>) {
-                return fail("the comments subcommands are not part of this build yet");
+                return run_comments(std::move(command), console);
             } else if constexpr (std::is_same_v<Command, ProjectCommand>) {
                 return fail("the project subcommands are not part of this build yet");
             } else {
