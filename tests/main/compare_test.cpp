@@ -426,6 +426,7 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
         {"a missing file", compare_of(missing), fmt::format("error: cannot read {}: No such file or directory", missing)},
         {"a folder", compare_of(folder), fmt::format("error: cannot read {}: Is a directory", folder)},
         {"a FIFO", compare_of(fifo.string()), fmt::format("error: cannot read {}: not a regular file", fifo.string())},
+        {"a device", compare_of("/dev/zero"), "error: cannot read /dev/zero: not a regular file"},
         {"the output equal to an input",
          {"compare", copy, revised, "-o", copy},
          fmt::format("error: the redline output {} is the same file as the original document {}; choose another path",
