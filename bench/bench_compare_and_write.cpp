@@ -43,10 +43,10 @@ void run(benchmark::State& state, bool with_pdf) {
 }
 
 void BM_CompareAndWrite(benchmark::State& state) { run(state, false); }
-BENCHMARK(BM_CompareAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_CompareAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_CompareAndWritePdf(benchmark::State& state) { run(state, true); }
-BENCHMARK(BM_CompareAndWritePdf)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_CompareAndWritePdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
