@@ -20,4 +20,12 @@ std::string utc_text(std::chrono::system_clock::time_point when);
 // that month. The failure says what is wrong, for a message to put above it.
 Status check_calendar_date(std::string_view text);
 
+// Whether the text is an RFC 3339 date and time: "YYYY-MM-DD", "T", the time
+// to the second with an optional fraction, then "Z" or "+hh:mm" / "-hh:mm";
+// every field in range (the day within its month, leap years counted).
+// Only the upper-case "T" and "Z" and seconds up to 59 pass, the forms a
+// Word document's w:date may hold. Errors: "premature end of input", "input
+// contains invalid characters", "input is out of range", "trailing input".
+Status check_date_time(std::string_view text);
+
 }  // namespace vantorel
