@@ -312,11 +312,13 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     std::future<BodySide> original_parsed =
         run_beside([&original, &original_info] { return parse_body_side(original, *original_info); });
     BodySide revised_side = parse_body_side(revised, *revised_info);
+    // The id scans read every part of the revised package: done here, they
+    // fill this thread's wait for the original's parsing.
+    const std::uint64_t first_revision_id = starting_revision_id(revised);
+    const std::uint64_t first_drawing_id = starting_drawing_id(revised);
     BodySide original_side = original_parsed.get();
     if (!original_side.root) return fail(std::move(original_side.root.error()));
     if (!revised_side.root) return fail(std::move(revised_side.root.error()));
-    const std::uint64_t first_revision_id = starting_revision_id(revised);
-    const std::uint64_t first_drawing_id = starting_drawing_id(revised);
     RedlineContext context{options,           {}, original, revised, first_revision_id, first_drawing_id, 0,
                            merge_comments,    std::move(*original_info), std::move(*revised_info)};
     // Read from the stored bodies now, so that the header and footer step

@@ -292,7 +292,7 @@ XmlElement revised_paragraph(RedlineWriter& writer, const Paragraph& original, c
 // revised draft are such pairs: on one thread this takes bench_redline
 // BM_BuildRedline from 96 to 90 ms (minimum of 30) and from 757 to 691
 // million instructions; BM_GeneratedRedline/4 from 589 to 548 million.
-bool plain_pair(const Paragraph& original, const Paragraph& revised) {
+bool plain_items(const Paragraph& original, const Paragraph& revised) {
     if (original.content.size() != revised.content.size()) return false;
     for (std::size_t i = 0; i < original.content.size(); ++i) {
         const ContentItem& x = original.content[i];
@@ -305,6 +305,17 @@ bool plain_pair(const Paragraph& original, const Paragraph& revised) {
         if (!content_items_equal(x, y) || xp.run_format->key != yp.run_format->key) return false;
     }
     return true;
+}
+
+// The pieces of a plain pair: the revised items' own, one each.
+std::vector<MarkedPiece> plain_pieces(const Paragraph& revised) {
+    std::vector<MarkedPiece> pieces;
+    // Without this room bench_redline BM_GeneratedRedline/4 runs 4% more
+    // instructions (663 million against 639), BM_BuildRedline 4% (718
+    // against 691).
+    pieces.reserve(revised.content.size());
+    for (const ContentItem& item : revised.content) append_item_pieces(item, RevisionState::Unchanged, true, pieces);
+    return pieces;
 }
 
 // The pieces of a paired paragraph's content as its word diff marks them.
@@ -339,17 +350,9 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
 }
 
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
-    std::vector<MarkedPiece> pieces;
-    if (plain_pair(original, revised)) {
-        // One piece per item. Without this room bench_redline
-        // BM_GeneratedRedline/4 runs 4% more instructions (663 million
-        // against 639), BM_BuildRedline 4% (718 against 691).
-        pieces.reserve(revised.content.size());
-        for (const ContentItem& item : revised.content)
-            append_item_pieces(item, RevisionState::Unchanged, true, pieces);
-    } else {
-        pieces = paired_pieces(writer, original.content, revised.content);
-    }
+    const std::vector<MarkedPiece> pieces = plain_items(original, revised)
+                                                ? plain_pieces(revised)
+                                                : paired_pieces(writer, original.content, revised.content);
 
     std::optional<XmlElement> properties = revised.properties;
     // A property change is listed before the changes of the paragraph's runs,
@@ -460,6 +463,24 @@ XmlNode revised_unchanged(RedlineWriter& writer, const Block& revised) {
 }
 
 }  // namespace
+
+bool is_plain_pair(const CompareOptions& options, const Block& original, const Block& revised) {
+    const Paragraph* o = original.as_paragraph();
+    const Paragraph* r = revised.as_paragraph();
+    if (!o || !r || !plain_items(*o, *r)) return false;
+    if (options.track_formatting && o->properties != r->properties) return false;
+    return std::ranges::none_of(o->trailing_markers, [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && (element->name == "w:commentRangeStart" || element->name == "w:commentRangeEnd");
+    });
+}
+
+UnchangedParagraphWriter::UnchangedParagraphWriter(const CompareOptions& options)
+    : writer_(new_redline_writer(options, importer_, 0)) {}
+
+XmlElement UnchangedParagraphWriter::write(const Paragraph& revised) {
+    return revised_paragraph(writer_, Paragraph{}, revised, revised.properties, plain_pieces(revised));
+}
 
 XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised) {
     const Paragraph* op = original.as_paragraph();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <optional>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include <unicode/utf8.h>
 
 #include "align/align.h"
+#include "base/run_beside.h"
 #include "redline/blocks.h"
 #include "redline/marks.h"
 #include "redline/pair.h"
@@ -254,6 +256,80 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
     }
 }
 
+// The outermost story's plain pairs (is_plain_pair), written by a second
+// thread while this one writes the other steps. The second thread writes
+// into `written_` alone, from the models (read-only) and the options; this
+// one leaves a placeholder in the story for each plain pair and puts the
+// written paragraphs in after one wait (join). It waits before anything
+// reads back what the story holds (the mark of its last paragraph) and at
+// the end. A plain paragraph is the same whichever thread writes it.
+// On two cores bench_redline BM_GeneratedRedline/4 takes 62.9 ms with it
+// against 69.6 without (medians of 20, alternating runs), BM_BuildRedline
+// 68.9 against 70.4.
+class PlainParagraphs {
+public:
+    // Below this many plain pairs the second thread does not pay for itself.
+    static constexpr std::size_t min_pairs = 64;
+
+    PlainParagraphs(const CompareOptions& options, std::span<const Block> original, std::span<const Block> revised,
+                    std::span<const AlignStep> steps)
+        : options_(options) {
+        std::vector<std::size_t> plain_steps;
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const AlignStep& step = steps[k];
+            if (step.tag == AlignTag::Paired && is_plain_pair(options, original[step.original], revised[step.revised]))
+                plain_steps.push_back(k);
+        }
+        if (plain_steps.size() < min_pairs) return;
+        slot_of_step_.assign(steps.size(), no_slot);
+        for (std::size_t k : plain_steps) {
+            slot_of_step_[k] = paragraphs_.size();
+            paragraphs_.push_back(revised[steps[k].revised].as_paragraph());
+        }
+        written_.resize(paragraphs_.size());
+        writing_ = run_beside([this] {
+            UnchangedParagraphWriter writer(options_);
+            for (std::size_t p = 0; p < paragraphs_.size(); ++p) written_[p] = writer.write(*paragraphs_[p]);
+        });
+    }
+
+    // The second thread holds this object: it stays where it was made.
+    PlainParagraphs(const PlainParagraphs&) = delete;
+    PlainParagraphs& operator=(const PlainParagraphs&) = delete;
+
+    // Appends the paragraph of a plain pair's step to `out`, or its
+    // placeholder while the second thread writes; false for any other step.
+    bool put(std::size_t step, std::vector<XmlNode>& out) {
+        if (slot_of_step_.empty() || slot_of_step_[step] == no_slot) return false;
+        if (writing_.valid()) {
+            placeholders_.emplace_back(out.size(), slot_of_step_[step]);
+            out.emplace_back();
+        } else {
+            out.push_back(std::move(written_[slot_of_step_[step]]));
+        }
+        return true;
+    }
+
+    // Waits for the second thread and puts its paragraphs in place of their
+    // placeholders in `out`.
+    void fill(std::vector<XmlNode>& out) {
+        if (!writing_.valid()) return;
+        writing_.get();
+        for (const auto& [position, slot] : placeholders_) out[position] = std::move(written_[slot]);
+        placeholders_.clear();
+    }
+
+private:
+    static constexpr std::size_t no_slot = static_cast<std::size_t>(-1);
+
+    const CompareOptions& options_;
+    std::vector<std::size_t> slot_of_step_;  // empty when nothing is written beside
+    std::vector<const Paragraph*> paragraphs_;
+    std::vector<XmlNode> written_;
+    std::vector<std::pair<std::size_t, std::size_t>> placeholders_;  // (position in the story, slot)
+    std::future<void> writing_;  // last: destroyed first, it waits for the second thread
+};
+
 }  // namespace
 
 // The recursion through paired tables and containers is bounded by the
@@ -294,6 +370,8 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         }
     }
 
+    std::optional<PlainParagraphs> plain;
+    if (writer.story_depth == 1) plain.emplace(writer.options, original, revised, steps);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const AlignStep& step = steps[k];
         const bool last = k == last_paragraph_step;
@@ -303,13 +381,15 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             const Block& new_block = revised[step.revised];
             carried_comment_ranges(old_block);
             out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
-            out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
+            if (!plain || !plain->put(k, out)) out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
             break;
         }
         case AlignTag::OriginalOnly: {
             const Block& block = original[step.original];
             carried_comment_ranges(block);
             if (const Paragraph* paragraph = block.as_paragraph()) {
+                // The last paragraph's mark may go to the paragraph before it.
+                if (last && plain) plain->fill(out);
                 const auto name = move_name(writer.moved_from, block);
                 delete_paragraph_mark(writer, out, *paragraph, last,
                                       name ? RevisionState::MovedFrom : RevisionState::Deleted, name);
@@ -326,6 +406,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             const Block& block = revised[step.revised];
             out.insert(out.end(), block.leading_markers.begin(), block.leading_markers.end());
             if (const Paragraph* paragraph = block.as_paragraph()) {
+                if (last && plain) plain->fill(out);
                 const auto name = move_name(writer.moved_to, block);
                 insert_paragraph_mark(writer, out, *paragraph, last,
                                       name ? RevisionState::MovedTo : RevisionState::Inserted, name);
@@ -342,6 +423,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         }
     }
 
+    if (plain) plain->fill(out);
     --writer.story_depth;
     if (writer.story_depth == 0) {
         writer.moved_from = MoveNames{};

@@ -363,6 +363,27 @@ TEST(RedlineStory, PlainPairsAreWrittenAsTheWordDiffWritesThem) {
 
 // Tables nested deeper than the model reads stay safe: the story writer
 // recurses only as deep as the model nests.
+// Enough unchanged paragraphs for the plain ones to be written on a second
+// thread, between changed ones, with the story's last paragraph deleted so
+// that its mark goes to a paragraph before it.
+TEST(RedlineStory, ManyPlainPairsBetweenChangedOnes) {
+    std::string original, revised;
+    std::vector<std::string> original_texts, revised_texts;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = fmt::format("Clause {} stays as it was agreed.", i);
+        const std::string changed = i % 37 == 5 ? fmt::format("Clause {} now reads otherwise.", i) : text;
+        original += p(text);
+        revised += p(changed);
+        original_texts.push_back(text);
+        revised_texts.push_back(changed);
+    }
+    original += p("A last clause the revised draft drops.");
+    original_texts.push_back("A last clause the revised draft drops.");
+    const StoryResult result = write_story(original, revised);
+    EXPECT_EQ(texts_of(result.nodes, accept_all), revised_texts);
+    EXPECT_EQ(texts_of(result.nodes, reject_all), original_texts);
+}
+
 TEST(RedlineStory, DeeplyNestedTables) {
     const auto nest = [](std::string inner, int depth) {
         for (int k = 0; k < depth; ++k) inner = table("<w:tr><w:tc>" + inner + p("") + "</w:tc></w:tr>");
