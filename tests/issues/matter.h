@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "issues/docx.h"
+#include "support/docx.h"
 #include "issues/temp_dir.h"
 #include "package/package.h"
 #include "project/documents.h"
