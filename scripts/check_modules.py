@@ -9,6 +9,8 @@ vantorel_test(name DEPS ...), and every folder under tests/ui/ one declared by
 vantorel_ui_test(name DEPS ...). A file may include headers of its own module and
 of the modules its folder declares, nothing else; every declared module must
 be included somewhere in the folder; and the modules must form no cycle.
+Helpers several test programs share live in tests/support/ (no program of
+its own); a test that includes one answers for that helper's includes too.
 
 With --layers, prints the modules layer by layer, lowest first.
 """
@@ -44,15 +46,22 @@ def check_folder(what, name, deps, folder, modules, tests_root):
     # A module may use its own headers; a test program only what it declares.
     allowed = set(deps) | ({name} if tests_root is None else set())
     used = set()
-    for path in sorted(folder.rglob('*')):
-        if path.suffix not in ('.h', '.cpp') or 'fixtures' in path.parts:
-            continue
+    paths = [p for p in sorted(folder.rglob('*')) if p.suffix in ('.h', '.cpp') and 'fixtures' not in p.parts]
+    scanned = set(paths)
+    while paths:
+        path = paths.pop(0)
         for include in INCLUDE.findall(path.read_text(errors='replace')):
             top = include.split('/')[0]
             if '/' not in include:
                 continue
             # A test's own helpers live beside it under tests/.
             if tests_root and (tests_root / include).exists() and top == folder.name:
+                continue
+            if tests_root and top == 'support' and (tests_root / include).exists():
+                helper = tests_root / include
+                if helper not in scanned:
+                    scanned.add(helper)
+                    paths.append(helper)
                 continue
             if top not in modules:
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", which is no module')

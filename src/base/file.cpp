@@ -98,6 +98,11 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
+bool is_absent_path(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+}
+
 Status write_file(const std::filesystem::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!file.valid()) return fail(os_error_text(errno));

@@ -33,6 +33,10 @@ std::optional<Error> writing_context(std::optional<Error> error, const std::file
 // hang the reader nor make it read without end.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// Nothing at all is at the path, not even a dangling link (which is a file
+// someone put there). A path that cannot be looked at is not absent.
+bool is_absent_path(const std::filesystem::path& path);
+
 // Creates or truncates the file and writes the bytes in one pass (not
 // atomic: an interrupted write leaves a short file).
 Status write_file(const std::filesystem::path& path, std::string_view bytes);

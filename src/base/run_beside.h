@@ -1,6 +1,6 @@
 #pragma once
-// Work handed to a second thread, for the steps that read two documents or
-// write many independent pieces.
+// Work handed to a second thread, for the steps that read two documents
+// side by side.
 
 #include <future>
 #include <system_error>

@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
+
+#include "base/result.h"
 
 namespace vantorel {
 
@@ -11,5 +14,18 @@ namespace vantorel {
 std::string now_utc_text();
 // The same form for a given instant.
 std::string utc_text(std::chrono::system_clock::time_point when);
+
+// Succeeds when the text is a calendar date "%Y-%m-%d": a year of one to
+// four digits, a month of one or two, a day of one or two, and the day in
+// that month. The failure says what is wrong, for a message to put above it.
+Status check_calendar_date(std::string_view text);
+
+// Whether the text is an RFC 3339 date and time: "YYYY-MM-DD", "T", the time
+// to the second with an optional fraction, then "Z" or "+hh:mm" / "-hh:mm";
+// every field in range (the day within its month, leap years counted).
+// Only the upper-case "T" and "Z" and seconds up to 59 pass, the forms a
+// Word document's w:date may hold. Errors: "premature end of input", "input
+// contains invalid characters", "input is out of range", "trailing input".
+Status check_date_time(std::string_view text);
 
 }  // namespace vantorel

@@ -94,6 +94,10 @@ void append_nodes(std::vector<XmlNode>& out, std::vector<XmlNode> more) {
     for (XmlNode& node : more) out.push_back(std::move(node));
 }
 
+void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
+    out.insert(out.end(), nodes.begin(), nodes.end());
+}
+
 Status redline_notes(RedlineContext& context, Package& redline, const RedlineWriter& body_writer, NoteKind kind) {
     const NoteNames& names = names_of(kind);
     NoteWork work = note_work(body_writer, kind);
@@ -244,9 +248,7 @@ std::uint64_t starting_drawing_id(const Package& package) {
             std::string_view rest = text.substr(at + needle.size());
             rest = rest.substr(0, rest.find('>'));
             // A space in front lets an id that is the first attribute match too.
-            std::string tag;
-            tag.reserve(rest.size() + 1);
-            tag += ' ';
+            std::string tag = " ";
             tag += rest;
             const std::size_t id = tag.find(" id=\"");
             if (id == std::string::npos) continue;
@@ -295,24 +297,28 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     Result<PackageInfo> revised_info = read_package_info(revised);
     if (!revised_info) return fail(std::move(revised_info.error()));
 
-    // The id scans read every part of the revised package: they run beside
-    // the parsing, and the context waits for them.
-    std::future<std::pair<std::uint64_t, std::uint64_t>> starting_ids =
-        run_beside([&revised] { return std::pair{starting_revision_id(revised), starting_drawing_id(revised)}; });
     Redline redline;
     redline.package = revised;
 
-    // The two bodies are read side by side: each reading touches only its
-    // own tree and package. The namespace merge needs both parsed roots and
-    // must see the original before its model is read, so it stands between
-    // the two halves.
+    // The two bodies are read side by side, the original on a second thread:
+    // until its future is asked, that thread alone touches the original's
+    // side (its tree, keys and wrapper counter), and this one the revised
+    // side; both only read the packages. The namespace merge needs both
+    // parsed roots and must see the original before its model is read (which
+    // releases its tree), so it stands between the two halves. On two cores
+    // this takes the large pair from 85 to 68 ms (bench_redline
+    // BM_BuildRedline, minimum of 18; median 109 to 98 ms), for a peak
+    // memory of 83 MB against 74 one after the other.
     std::future<BodySide> original_parsed =
         run_beside([&original, &original_info] { return parse_body_side(original, *original_info); });
     BodySide revised_side = parse_body_side(revised, *revised_info);
+    // The id scans read every part of the revised package: done here, they
+    // fill this thread's wait for the original's parsing.
+    const std::uint64_t first_revision_id = starting_revision_id(revised);
+    const std::uint64_t first_drawing_id = starting_drawing_id(revised);
     BodySide original_side = original_parsed.get();
     if (!original_side.root) return fail(std::move(original_side.root.error()));
     if (!revised_side.root) return fail(std::move(revised_side.root.error()));
-    const auto [first_revision_id, first_drawing_id] = starting_ids.get();
     RedlineContext context{options,           {}, original, revised, first_revision_id, first_drawing_id, 0,
                            merge_comments,    std::move(*original_info), std::move(*revised_info)};
     // Read from the stored bodies now, so that the header and footer step
@@ -348,22 +354,21 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         with_comment_ids(new_redline_writer(context.options, importer, context.next_revision_id), comment_ids);
     writer.note_numbers = note_numbers;
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
-    // Freeing a model takes about as long as reading it: the original's is
-    // freed beside the remaining steps, and waited for before returning.
-    std::future<void> original_freed =
-        run_beside([model = std::make_shared<DocumentModel>(std::move(*original_model))] { model->blocks.clear(); });
+    // Freed here, before the steps that remain: its arena goes in a few
+    // large blocks.
+    original_model = DocumentModel();
 
     merge_change_summary(context.summary, std::move(writer.summary));
     writer.summary = RedlineSummary{};
     context.next_revision_id = writer.next_revision_id;
 
-    XmlElement document = std::move(revised_model->root);
+    // Copies: the model is not changed once read (its root holds an empty body).
+    XmlElement document = revised_model->root;
     {
         XmlElement& body_element = document.children[revised_model->body_index].element();
         body_element.children = std::move(body);
-        append_nodes(body_element.children, std::move(revised_model->trailing_markers));
-        if (revised_model->section_properties)
-            body_element.children.emplace_back(std::move(*revised_model->section_properties));
+        append_copies(body_element.children, revised_model->trailing_markers);
+        if (revised_model->section_properties) body_element.children.emplace_back(*revised_model->section_properties);
     }
 
     // Committed before the comments step adds its relationships to the same
@@ -386,8 +391,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         return fail(std::move(status.error()));
 
     redline.summary = std::move(context.summary);
-    *revised_model = DocumentModel();
-    original_freed.wait();
+    revised_model = DocumentModel();
     return redline;
 }
 

@@ -28,7 +28,7 @@ std::optional<DocumentKind> kind_of(const Package& package) {
 
 Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (Status written = write_file(path, data); !written)
+    if (Status written = replace_file(path, data); !written)
         return fail(*writing_context(std::move(written.error()), path));
     return {};
 }

@@ -33,8 +33,8 @@ Result<FileComparison> compare_and_write(const std::filesystem::path& original, 
                                          const std::optional<std::filesystem::path>& pdf,
                                          const CompareOptions& options, const ReportOptions& report_options);
 
-// The report's bytes written to the path in one write; a failure is
-// "writing {path}" above the cause.
+// The report's bytes written through a temporary file renamed over the
+// path; a failure is "writing {path}" above the cause.
 Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // Writing an output over an input, or one output over the other, would

@@ -1,5 +1,6 @@
 #include "model/model.h"
 
+#include "base/utf8.h"
 #include "model/tokens_internal.h"
 
 #include <algorithm>
@@ -54,27 +55,15 @@ Inner inner_content(const XmlElement& element) {
     return {element.children, element.name};
 }
 
-// The character at the end of a non-empty UTF-8 text.
+// The last character of a non-empty text as a walk with utf8_next reads
+// it (the tokenizer's reading): the sequence that starts at most three
+// continuation bytes before the end and ends there, else U+FFFD.
 char32_t last_code_point(std::string_view text) {
     std::size_t start = text.size() - 1;
-    std::size_t steps = 0;
-    while (start > 0 && steps < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+    for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++back)
         --start;
-        ++steps;
-    }
-    // Decode the last sequence; anything malformed stands for U+FFFD, as the
-    // tokenizer treats it.
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data()) + start;
-    std::size_t len = text.size() - start;
-    unsigned char b = s[0];
-    if (len == 1 && b < 0x80) return b;
-    std::size_t want = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (want != len) return 0xFFFD;
-    char32_t c = want == 2 ? (b & 0x1F) : want == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (s[k] & 0x3F);
-    char32_t min = want == 2 ? 0x80 : want == 3 ? 0x800 : 0x10000;
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
-    return c;
+    const Utf8Char c = utf8_char_at(text, start);
+    return c.length == text.size() - start ? c.code_point : kReplacementCharacter;
 }
 
 std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
@@ -83,16 +72,66 @@ std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
     return out;
 }
 
+// ---- The builder's last item ----
+
+// Points the last item at the builder's buffers, after every change to them.
+void show_open_item(ItemBuilder& builder) {
+    ContentItem& item = builder.items.back();
+    item.pieces = builder.open_pieces;
+    if (item.has_text()) item.text = std::string_view(builder.open_text.c_str(), builder.open_text.size());
+}
+
+// Moves the last item's text and pieces into the arena. A text equal to its
+// only piece's (most words) shares that piece's bytes: copies would raise
+// the large pair's peak memory by 3.7 MB (bench_redline BM_BuildRedline,
+// 78 MB against 74 read one after the other).
+void close_last_item(ItemBuilder& builder) {
+    if (!builder.last_open) return;
+    builder.last_open = false;
+    ContentItem& item = builder.items.back();
+    item.pieces = builder.arena.copy(std::span<const RunPiece>(builder.open_pieces));
+    if (!item.has_text()) return;
+    const std::string_view text = builder.open_text;
+    if (item.pieces.size() == 1 && item.pieces[0].source.kind == PieceSourceKind::Text &&
+        item.pieces[0].source.text == text)
+        item.text = item.pieces[0].source.text;
+    else
+        item.text = builder.arena.text(text);
+}
+
+ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
+    close_last_item(builder);
+    ContentItem& item = builder.items.emplace_back();
+    item.kind = kind;
+    if (has_text) item.text = std::string_view("", 0);
+    builder.open_text.clear();
+    builder.open_pieces.clear();
+    builder.last_open = true;
+    return item;
+}
+
+// Makes the last item growable again (one that was closed, or put there by
+// a caller of the builder).
+void reopen_last_item(ItemBuilder& builder) {
+    if (builder.last_open) return;
+    const ContentItem& item = builder.items.back();
+    builder.open_text.assign(item.text);
+    builder.open_pieces.assign(item.pieces.begin(), item.pieces.end());
+    builder.last_open = true;
+}
+
 // ---- Block summaries ----
 
 Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
+    // The text's exact room: without it bench_redline runs 0.5% more
+    // instructions on BM_BuildRedline, 0.8% on BM_GeneratedRedline/4.
     std::size_t size = 0;
-    for (const ContentItem& item : paragraph.content) size += item.text ? item.text->size() : kObjectReplacement.size();
+    for (const ContentItem& item : paragraph.content) size += item.has_text() ? item.text.size() : kObjectReplacement.size();
     block.text.reserve(size);
     for (const ContentItem& item : paragraph.content) {
-        if (item.text) block.text += *item.text;
+        if (item.has_text()) block.text += item.text;
         else block.text += kObjectReplacement;
         if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
     }
@@ -134,7 +173,7 @@ Block other_block(const XmlElement& element, std::vector<XmlNode> leading, const
     Block block;
     block.leading_markers = std::move(leading);
     block.text_hash = element_hash(element, keys);
-    block.value = copy_element(element);
+    block.value = element;
     return block;
 }
 
@@ -142,16 +181,19 @@ Block other_block(const XmlElement& element, std::vector<XmlNode> leading, const
 
 // Runs with equal w:rPr get one shared RunFormat: the copy and the key are
 // made once per distinct formatting of a story rather than once per run.
+// Without it bench_redline BM_GeneratedRedline/4 runs 3% more instructions
+// (565 million against 548) and the large pair's peak memory is 2.2 MB
+// higher (BM_BuildRedline, 76 MB against 74 read one after the other).
 class RunFormatMemo {
 public:
-    RunFormatRef find(const XmlElement& run_properties) const {
+    const RunFormat* find(const XmlElement& run_properties) const {
         for (const Entry& entry : entries_) {
-            if (entry.source == &run_properties || same_element(*entry.source, run_properties)) return entry.format;
+            if (entry.source == &run_properties || *entry.source == run_properties) return entry.format;
         }
         return nullptr;
     }
-    void add(const XmlElement& run_properties, RunFormatRef format) {
-        Entry entry{&run_properties, std::move(format)};
+    void add(const XmlElement& run_properties, const RunFormat* format) {
+        Entry entry{&run_properties, format};
         if (entries_.size() < kEntries) {
             entries_.push_back(std::move(entry));
         } else {
@@ -164,39 +206,33 @@ private:
     static constexpr std::size_t kEntries = 16;
     struct Entry {
         const XmlElement* source;  // in the tree being read, which outlives the reading
-        RunFormatRef format;
+        const RunFormat* format;
     };
-    // Equality by a few levels of plain recursion; deeper subtrees compare
-    // with the tree's own iterative equality.
-    static bool same_element(const XmlElement& a, const XmlElement& b, int depth = 0) {
-        if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size()) return false;
-        for (std::size_t i = 0; i < a.children.size(); ++i) {
-            const XmlNode& x = a.children[i];
-            const XmlNode& y = b.children[i];
-            const XmlElement* xe = x.as_element();
-            const XmlElement* ye = y.as_element();
-            if (!xe || !ye) {
-                if (xe || ye || x.text() != y.text()) return false;
-            } else if (depth < 4 ? !same_element(*xe, *ye, depth + 1) : !(*xe == *ye)) {
-                return false;
-            }
-        }
-        return true;
-    }
     std::vector<Entry> entries_;
     std::size_t next_ = 0;
+    const RunFormat* empty_ = nullptr;
+
+public:
+    // The one record of runs and elements without run properties.
+    const RunFormat* empty_format(ModelArena& arena) {
+        if (!empty_) empty_ = arena.make<RunFormat>();
+        return empty_;
+    }
 };
 
 struct Reading {
+    Reading(const ParseContext& parse_context, ModelArena& model_arena)
+        : context(parse_context), arena(model_arena), builder(model_arena) {}
+
     const ParseContext& context;
+    ModelArena& arena;
     RunFormatMemo memo;
-    // The empty wrapper list of content directly in a paragraph, one per
-    // reading: readings on other threads never touch its count.
-    WrapperListRef no_wrappers = make_shared_ref<const WrapperList>();
+    // Paragraphs do not nest: one builder serves them all, one after another.
+    ItemBuilder builder;
 };
 
 void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
-                 std::span<const XmlNode> run_children, const WrapperListRef& wrappers, ItemBuilder& builder);
+                 std::span<const XmlNode> run_children, const WrapperList* wrappers, ItemBuilder& builder);
 
 struct ListState {
     std::vector<Block> blocks;
@@ -207,23 +243,22 @@ struct ListState {
 void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth);
 Table read_table(Reading& reading, const XmlElement& table, int depth);
 Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth);
-void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperListRef& wrappers,
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers,
                             ItemBuilder& builder, int depth);
 
-BlockList read_block_list(Reading& reading, const Inner& inner, int depth) {
+ListState read_block_list(Reading& reading, const Inner& inner, int depth) {
     ListState state;
-    state.blocks.reserve(inner.nodes.size() / 2 + 1);
     read_blocks(reading, inner, state, true, depth);
-    return BlockList{std::move(state.blocks), std::move(state.pending), std::move(state.section_properties)};
+    return state;
 }
 
 Container read_container(Reading& reading, const XmlElement& element, int depth) {
     Container container;
     container.shell = wrapper_shell(element);
     container.content_control = element.name == "w:sdt";
-    BlockList list = read_block_list(reading, inner_content(element), depth + 1);
+    ListState list = read_block_list(reading, inner_content(element), depth + 1);
     container.blocks = std::move(list.blocks);
-    container.trailing_markers = std::move(list.trailing_markers);
+    container.trailing_markers = std::move(list.pending);
     return container;
 }
 
@@ -253,9 +288,9 @@ void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool di
         } else if (name == "w:del" || name == "w:moveFrom" || name == "w:proofErr") {
             // deleted content and proofing marks are not part of the story
         } else if (name == "w:sectPr") {
-            if (direct) state.section_properties = copy_element(*e);
+            if (direct) state.section_properties = *e;
         } else if (is_range_marker(name)) {
-            state.pending.push_back(copy_node(node));
+            state.pending.push_back(node);
         } else {
             state.blocks.push_back(other_block(*e, take(state.pending), context.relationship_keys));
         }
@@ -273,7 +308,7 @@ Cell read_cell(Reading& reading, const XmlElement& cell, std::optional<XmlElemen
     for (const XmlNode& node : cell.children) {
         const XmlElement* e = node.as_element();
         if (e && e->name == "w:tcPr") {
-            result.shell.children.push_back(copy_node(node));
+            result.shell.children.push_back(node);
             continue;
         }
         read_blocks(reading, Inner{std::span<const XmlNode>(&node, 1), {}}, state, false, depth + 1);
@@ -305,9 +340,9 @@ Row read_row(Reading& reading, const XmlElement& row, std::optional<XmlElement> 
                 result.cells.push_back(read_cell(reading, *c, shell, take(pending), depth));
             }
         } else if (is_range_marker(e->name)) {
-            pending.push_back(copy_node(node));
+            pending.push_back(node);
         } else {
-            result.shell.children.push_back(copy_node(node));
+            result.shell.children.push_back(node);
         }
     }
     result.trailing_markers = std::move(pending);
@@ -351,69 +386,29 @@ Table read_table(Reading& reading, const XmlElement& table, int depth) {
                 result.rows.push_back(read_row(reading, *r, shell, take(pending), depth));
             }
         } else if (is_range_marker(name)) {
-            pending.push_back(copy_node(node));
+            pending.push_back(node);
         } else {
-            result.shell.children.push_back(copy_node(node));
+            result.shell.children.push_back(node);
         }
     }
     result.trailing_markers = std::move(pending);
     return result;
 }
 
-// Items a text yields at most, about: one per stretch of spaces, one per
-// stretch of other characters, and one per ASCII punctuation character.
-// Each byte's class for the estimate: 0 other, 1 space, 2 ASCII punctuation.
-constexpr std::array<std::uint8_t, 256> estimate_classes = [] {
-    std::array<std::uint8_t, 256> classes{};
-    classes[' '] = 1;
-    for (int b = 0; b < 256; ++b)
-        if ((b >= '!' && b <= '/') || (b >= ':' && b <= '@') || (b >= '[' && b <= '`') || (b >= '{' && b <= '~'))
-            classes[static_cast<std::size_t>(b)] = 2;
-    return classes;
-}();
-
-std::size_t estimated_text_items(std::string_view text) {
-    std::size_t items = 0;
-    unsigned previous = 3;
-    for (const char c : text) {
-        const unsigned kind = estimate_classes[static_cast<unsigned char>(c)];
-        items += static_cast<std::size_t>((kind != previous) | (kind == 2));
-        previous = kind;
-    }
-    return items;
-}
-
-// About as many items as the paragraph's runs yield, so that the item list
-// rarely grows (each growth moves every item read so far).
-std::size_t estimated_items(const XmlElement& paragraph) {
-    std::size_t items = 1;
-    for (const XmlNode& node : paragraph.children) {
-        const XmlElement* e = node.as_element();
-        if (!e || e->name != "w:r") continue;
-        for (const XmlNode& run_child : e->children) {
-            const XmlElement* c = run_child.as_element();
-            if (!c) continue;
-            if (c->name == "w:t" && c->children.size() == 1 && c->children[0].is_text()) {
-                items += estimated_text_items(c->children[0].text());
-            } else {
-                ++items;
-            }
-        }
-    }
-    return std::min<std::size_t>(items, 4096);
-}
-
 Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth) {
     const ParseContext& context = reading.context;
-    ItemBuilder builder;
+    ItemBuilder& builder = reading.builder;
+    builder.previous_char.reset();
+    builder.text_continues = false;
+    builder.page_break_pending = false;
     builder.revised = context.revised;
-    builder.items.reserve(estimated_items(paragraph));
-    read_paragraph_content(reading, Inner{paragraph.children, {}}, reading.no_wrappers, builder, depth);
+    read_paragraph_content(reading, Inner{paragraph.children, {}}, no_wrappers(), builder, depth);
     Paragraph result;
-    if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = copy_element(*properties);
+    if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = *properties;
     result.attributes = paragraph.attributes;
-    result.content = std::move(builder.items);
+    result.content = finish_items(builder);
     result.trailing_markers = std::move(builder.pending_markers);
+    builder.pending_markers.clear();
     result.revised = context.revised;
     return result;
 }
@@ -423,15 +418,15 @@ bool is_inline_wrapper(std::string_view name) {
            name == "w:dir" || name == "w:bdo" || name == "w:sdt";
 }
 
-void push_inline_element(Reading& reading, const XmlElement& element, const WrapperListRef& wrappers,
+void push_inline_element(Reading& reading, const XmlElement& element, const WrapperList* wrappers,
                          ItemBuilder& builder) {
     const ParseContext& context = reading.context;
-    PieceSource source{{}, make_shared_ref<const XmlElement>(copy_element(element)), PieceSourceKind::InlineElement};
-    push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys),
-                      std::move(source), make_shared_ref<const RunFormat>(), wrappers);
+    PieceSource source{{}, reading.arena.make<XmlElement>(element), PieceSourceKind::InlineElement};
+    push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys), source,
+                      reading.memo.empty_format(reading.arena), wrappers);
 }
 
-void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperListRef& wrappers,
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers,
                             ItemBuilder& builder, int depth) {
     const ParseContext& context = reading.context;
     for (const XmlNode& node : inner.nodes) {
@@ -445,21 +440,22 @@ void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperL
         } else if (name == "w:del" || name == "w:moveFrom" || name == "w:proofErr") {
             // deleted content and proofing marks are not part of the story
         } else if (is_range_marker(name)) {
-            builder.pending_markers.push_back(copy_node(node));
+            builder.pending_markers.push_back(node);
             builder.text_continues = false;
         } else if ((name == "w:ins" || name == "w:moveTo" || is_inline_wrapper(name)) && depth >= kMaxNesting) {
             push_inline_element(reading, *e, wrappers, builder);
         } else if (name == "w:ins" || name == "w:moveTo") {
             read_paragraph_content(reading, Inner{e->children, {}}, wrappers, builder, depth + 1);
         } else if (is_inline_wrapper(name)) {
-            auto wrapper = std::make_shared<InlineWrapper>();
+            InlineWrapper* wrapper = reading.arena.make<InlineWrapper>();
             wrapper->shell = wrapper_shell(*e);
             wrapper->id = context.wrapper_counter++;
             wrapper->content_control = name == "w:sdt";
             wrapper->revised = context.revised;
-            auto nested = make_shared_ref<WrapperList>(*wrappers);
-            nested->push_back(std::move(wrapper));
-            read_paragraph_content(reading, inner_content(*e), nested, builder, depth + 1);
+            std::vector<const InlineWrapper*> nested(wrappers->begin(), wrappers->end());
+            nested.push_back(wrapper);
+            const WrapperList* list = reading.arena.make<WrapperList>(reading.arena.copy(WrapperList(nested)));
+            read_paragraph_content(reading, inner_content(*e), list, builder, depth + 1);
         } else {
             push_inline_element(reading, *e, wrappers, builder);
         }
@@ -470,47 +466,40 @@ bool is_note_or_comment_reference(std::string_view name) {
     return name == "w:footnoteReference" || name == "w:endnoteReference" || name == "w:commentReference";
 }
 
-// The text of a w:t without a copy when it is a single text node (the usual case).
-std::string_view t_text(const XmlElement& t, std::string& scratch) {
-    if (t.children.size() == 1 && t.children[0].is_text()) return t.children[0].text();
-    if (t.children.empty()) return {};
-    scratch.clear();
-    text_content(t, scratch);
-    return scratch;
-}
-
-void read_text(std::string_view text, const RunFormatRef& format, const WrapperListRef& wrappers,
-               ItemBuilder& builder) {
+void read_text(std::string_view text, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder) {
     if (text.empty()) return;
+    // The pieces' texts are slices of one copy of the whole text.
+    const std::string_view kept = builder.arena.text(text);
+    // Kept per thread and reused: a list per text takes bench_redline 3%
+    // more instructions (BM_BuildRedline 709 million against 691,
+    // BM_GeneratedRedline/4 567 against 548).
     thread_local std::vector<TokenSpan> tokens;
-    tokenize_spans(text, builder.previous_char, tokens);
+    tokenize_spans(kept, builder.previous_char, tokens);
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const TokenSpan& token = tokens[t];
         bool merge = t == 0 && builder.text_continues &&
                      (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
                      builder.pending_markers.empty() && !builder.items.empty() &&
                      builder.items.back().kind == token.kind;
-        ContentItem* item = nullptr;
         if (merge) {
-            item = &builder.items.back();
-            if (token.kind == TokenKind::Space) item->text->append(token.characters, ' ');
-            else item->text->append(token.text);
+            reopen_last_item(builder);
+            if (token.kind == TokenKind::Space) builder.open_text.append(token.characters, ' ');
+            else builder.open_text.append(token.text);
         } else {
-            item = &builder.items.emplace_back();
-            item->kind = token.kind;
-            if (!builder.pending_markers.empty()) item->leading_markers = take(builder.pending_markers);
-            if (token.kind == TokenKind::Space) item->text.emplace(token.characters, ' ');
-            else item->text.emplace(token.text);
-            item->pieces.reserve(1);
+            ContentItem& item = open_item(builder, token.kind, true);
+            if (!builder.pending_markers.empty()) item.leading_markers = builder.arena.nodes(take(builder.pending_markers));
+            if (token.kind == TokenKind::Space) builder.open_text.assign(token.characters, ' ');
+            else builder.open_text.assign(token.text);
         }
-        RunPiece& piece = item->pieces.emplace_back();
+        RunPiece& piece = builder.open_pieces.emplace_back();
         piece.source.kind = PieceSourceKind::Text;
-        piece.source.text.assign(token.text);
+        piece.source.text = token.text;
         piece.run_format = format;
         piece.wrappers = wrappers;
         piece.revised = builder.revised;
         piece.page_break_before = builder.page_break_pending;
         builder.page_break_pending = false;
+        show_open_item(builder);
     }
     builder.previous_char = last_code_point(text);
     builder.text_continues = true;
@@ -537,7 +526,7 @@ XmlElement wrapper_shell(const XmlElement& element) {
     shell.attributes = element.attributes;
     for (const XmlNode& node : element.children) {
         const XmlElement* e = node.as_element();
-        if (e && is_wrapper_property(element.name, e->name)) shell.children.push_back(copy_node(node));
+        if (e && is_wrapper_property(element.name, e->name)) shell.children.push_back(node);
     }
     return shell;
 }
@@ -547,7 +536,7 @@ std::vector<XmlNode> collect_children(const XmlElement& element) {
     for (const XmlNode& node : element.children) {
         const XmlElement* e = node.as_element();
         if (e && is_wrapper_property(element.name, e->name)) continue;
-        out.push_back(copy_node(node));
+        out.push_back(node);
     }
     return out;
 }
@@ -579,36 +568,50 @@ ContainerSignature container_signature(std::span<const Block> blocks) {
 
 std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
     std::vector<std::uint64_t> ids;
+    // About every other item is a word. Without this room bench_redline runs
+    // 0.8% more instructions on BM_BuildRedline, 1% on BM_GeneratedRedline/4.
     ids.reserve(items.size() / 2 + 1);
     for (const ContentItem& item : items) {
-        if (item.kind == TokenKind::Word && item.text) ids.push_back(hash_text(*item.text));
-        else if (item.kind == TokenKind::Object && !item.text && item.object_hash) ids.push_back(*item.object_hash);
+        if (item.kind == TokenKind::Word && item.has_text()) ids.push_back(hash_text(item.text));
+        else if (item.kind == TokenKind::Object && !item.has_text()) ids.push_back(item.object_hash);
     }
     return ids;
 }
 
 void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash,
-                       PieceSource source, RunFormatRef run_format, WrapperListRef wrappers) {
-    ContentItem& item = builder.items.emplace_back();
-    item.pieces.reserve(1);
-    RunPiece& piece = item.pieces.emplace_back();
-    piece.source = std::move(source);
-    piece.run_format = std::move(run_format);
-    piece.wrappers = std::move(wrappers);
+                       PieceSource source, const RunFormat* run_format, const WrapperList* wrappers) {
+    auto* text = std::get_if<std::string>(&text_or_hash);
+    ContentItem& item = open_item(builder, kind, text != nullptr);
+    RunPiece& piece = builder.open_pieces.emplace_back();
+    piece.source = source;
+    piece.run_format = run_format;
+    piece.wrappers = wrappers;
     piece.revised = builder.revised;
     piece.page_break_before = builder.page_break_pending;
     builder.page_break_pending = false;
-    if (!builder.pending_markers.empty()) item.leading_markers = take(builder.pending_markers);
-    if (auto* text = std::get_if<std::string>(&text_or_hash)) item.text = std::move(*text);
+    if (!builder.pending_markers.empty()) item.leading_markers = builder.arena.nodes(take(builder.pending_markers));
+    if (text) builder.open_text = std::move(*text);
     else item.object_hash = std::get<std::uint64_t>(text_or_hash);
-    item.kind = kind;
+    show_open_item(builder);
     builder.previous_char.reset();
     builder.text_continues = false;
 }
 
+std::span<const ContentItem> finish_items(ItemBuilder& builder) {
+    close_last_item(builder);
+    const std::span<const ContentItem> items = builder.arena.copy(std::span<const ContentItem>(builder.items));
+    builder.items.clear();
+    return items;
+}
+
+const WrapperList* no_wrappers() {
+    static constexpr WrapperList none;
+    return &none;
+}
+
 namespace {
 
-RunFormatRef run_format_of(RunFormatMemo* memo, std::span<const XmlNode> run_children) {
+const RunFormat* run_format_of(ModelArena& arena, RunFormatMemo* memo, std::span<const XmlNode> run_children) {
     const XmlElement* run_properties = nullptr;
     for (const XmlNode& node : run_children) {
         const XmlElement* e = node.as_element();
@@ -617,29 +620,28 @@ RunFormatRef run_format_of(RunFormatMemo* memo, std::span<const XmlNode> run_chi
             break;
         }
     }
-    if (run_properties && memo) {
-        if (RunFormatRef known = memo->find(*run_properties)) return known;
+    if (!run_properties) return memo ? memo->empty_format(arena) : arena.make<RunFormat>();
+    if (memo) {
+        if (const RunFormat* known = memo->find(*run_properties)) return known;
     }
-    auto format = make_shared_ref<RunFormat>();
-    if (run_properties) {
-        format->properties = copy_element(*run_properties);
-        remove_change_children(format->properties->children);
-        format->key = run_props_key_in_place(*format->properties);
-        if (memo) memo->add(*run_properties, format);
-    }
+    RunFormat* format = arena.make<RunFormat>();
+    format->properties = *run_properties;
+    remove_change_children(format->properties->children);
+    format->key = run_props_key(&*format->properties);
+    if (memo) memo->add(*run_properties, format);
     return format;
 }
 
 void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
-                 std::span<const XmlNode> run_children, const WrapperListRef& wrappers, ItemBuilder& builder) {
-    RunFormatRef shared_format = run_format_of(memo, run_children);
+                 std::span<const XmlNode> run_children, const WrapperList* wrappers, ItemBuilder& builder) {
+    const RunFormat* shared_format = run_format_of(builder.arena, memo, run_children);
 
     auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {
-        push_content_item(builder, kind, std::move(text_or_hash), PieceSource{{}, make_shared_ref<const XmlElement>(copy_element(e)), PieceSourceKind::RunElement},
-                          shared_format, wrappers);
+        const PieceSource source{{}, builder.arena.make<XmlElement>(e), PieceSourceKind::RunElement};
+        push_content_item(builder, kind, std::move(text_or_hash), source, shared_format, wrappers);
     };
 
-    std::string scratch;
+    std::string text;
     for (const XmlNode& node : run_children) {
         const XmlElement* e = node.as_element();
         if (!e) continue;
@@ -647,7 +649,9 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
         if (name == "w:rPr") {
             continue;
         } else if (name == "w:t") {
-            read_text(t_text(*e, scratch), shared_format, wrappers, builder);
+            text.clear();
+            text_content(*e, text);
+            read_text(text, shared_format, wrappers, builder);
         } else if (name == "w:tab") {
             push(TokenKind::Tab, std::string("\t"), *e);
         } else if (name == "w:br" || name == "w:cr") {
@@ -671,41 +675,47 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
 }  // namespace
 
 void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
-                          const WrapperListRef& wrappers, ItemBuilder& builder) {
+                          const WrapperList* wrappers, ItemBuilder& builder) {
     run_content(nullptr, relationship_keys, run_children, wrappers, builder);
 }
 
 void paragraph_content_from_xml(const ParseContext& context, std::span<const XmlNode> nodes,
-                                const WrapperListRef& wrappers, ItemBuilder& builder) {
-    Reading reading{context, {}};
+                                const WrapperList* wrappers, ItemBuilder& builder) {
+    Reading reading(context, builder.arena);
     read_paragraph_content(reading, Inner{nodes, {}}, wrappers, builder, 0);
 }
 
-Paragraph paragraph_from_xml(const ParseContext& context, const XmlElement& paragraph) {
-    Reading reading{context, {}};
+Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& paragraph) {
+    Reading reading(context, arena);
     return read_paragraph(reading, paragraph, 0);
 }
 
-Table table_from_xml(const ParseContext& context, const XmlElement& table) {
-    Reading reading{context, {}};
+Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table) {
+    Reading reading(context, arena);
     return read_table(reading, table, 0);
 }
 
-Row row_from_xml(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
-                 std::vector<XmlNode> leading_markers) {
-    Reading reading{context, {}};
+Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row,
+                 std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
+    Reading reading(context, arena);
     return read_row(reading, row, std::move(wrapper), std::move(leading_markers), 0);
 }
 
-Cell cell_from_xml(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
-                   std::vector<XmlNode> leading_markers) {
-    Reading reading{context, {}};
+Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell,
+                   std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
+    Reading reading(context, arena);
     return read_cell(reading, cell, std::move(wrapper), std::move(leading_markers), 0);
 }
 
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {
-    Reading reading{context, {}};
-    return read_block_list(reading, Inner{nodes, {}}, 0);
+    BlockList list;
+    list.arena = std::make_unique<ModelArena>();
+    Reading reading(context, *list.arena);
+    ListState state = read_block_list(reading, Inner{nodes, {}}, 0);
+    list.blocks = std::move(state.blocks);
+    list.trailing_markers = std::move(state.pending);
+    list.section_properties = std::move(state.section_properties);
+    return list;
 }
 
 Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context) {
@@ -725,7 +735,6 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
     // copied whole and emptied: the body is most of the document.
     model.root = XmlElement(root.name);
     model.root.attributes = root.attributes;
-    model.root.children.reserve(root.children.size());
     for (std::size_t i = 0; i < root.children.size(); ++i) {
         if (i == body_index) {
             XmlElement empty_body(body.name);
@@ -736,6 +745,7 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
         }
     }
     BlockList list = blocks_from_xml(context, body.children);
+    model.arena = std::move(list.arena);
     model.blocks = std::move(list.blocks);
     model.trailing_markers = std::move(list.trailing_markers);
     model.section_properties = std::move(list.section_properties);

@@ -4,16 +4,22 @@
 // token ids, word count and text hash, and everything the redline writer
 // needs to write it back unchanged or marked up. Built once, then only read.
 //
+// The texts, items, pieces and shared records of paragraph content live in
+// the ModelArena of the BlockList or DocumentModel they were read into, and
+// the model refers to them by plain pointers, spans and string views: they
+// stay valid while that list or model lives (moving it keeps them), and not
+// a moment longer. Nothing counts references, so once read a model may be
+// read by any number of threads at once.
+//
 // Element names are matched exactly as written, prefix included. Every
-// element held here is a deep copy; reading never changes the parsed tree.
+// element held here is a deep copy; reading never changes the parsed tree,
+// and the model does not depend on the tree once read.
 // The readers never fail (only a document without w:body does).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,8 +27,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "base/shared_ref.h"
-#include "base/small_string.h"
+#include "model/arena.h"
 #include "model/tokens.h"
 #include "xml/xml.h"
 
@@ -64,10 +69,7 @@ struct InlineWrapper {
 };
 
 // Outermost first. One list is shared by every piece read at the same nesting.
-using WrapperList = std::vector<std::shared_ptr<const InlineWrapper>>;
-// Counted without atomics: see base/shared_ref.h.
-using WrapperListRef = SharedRef<const WrapperList>;
-using RunFormatRef = SharedRef<const RunFormat>;
+using WrapperList = std::span<const InlineWrapper* const>;
 
 enum class PieceSourceKind : std::uint8_t {
     Text,           // the token's text exactly as written in its w:t
@@ -76,147 +78,46 @@ enum class PieceSourceKind : std::uint8_t {
 };
 
 struct PieceSource {
-    SmallString text;  // kind Text
-    // Kinds RunElement and InlineElement; null for text, which is nearly
-    // every piece, so the element is held apart and shared by copies.
-    SharedRef<const XmlElement> element;
+    std::string_view text;                // kind Text
+    const XmlElement* element = nullptr;  // kinds RunElement and InlineElement
     PieceSourceKind kind = PieceSourceKind::Text;
 };
 
 // The part of a content item that came from one run or one element. The
-// flags sit in the source's tail padding: a document has hundreds of
-// thousands of pieces.
+// flags sit in the source's tail padding (48 bytes, not 56): a document has
+// hundreds of thousands of pieces (see ContentItem for what the two sizes
+// save).
 struct RunPiece {
     [[no_unique_address]] PieceSource source;
     bool revised = false;
     bool page_break_before = false;  // a w:lastRenderedPageBreak stood before it in its run
-    RunFormatRef run_format;  // never null
-    WrapperListRef wrappers;  // never null; empty for content directly in the paragraph
+    const RunFormat* run_format = nullptr;  // never null once read
+    const WrapperList* wrappers = nullptr;  // never null once read; empty for content directly in the paragraph
 };
 
-// The pieces of one content item, in order. Nearly every item has exactly
-// one, so the first is held in place and only longer lists take storage of
-// their own: a document has hundreds of thousands of items.
-class RunPieceList {
-public:
-    using value_type = RunPiece;
-    using iterator = RunPiece*;
-    using const_iterator = const RunPiece*;
-
-    RunPieceList() noexcept {}
-    RunPieceList(const RunPieceList& other);
-    RunPieceList(RunPieceList&& other) noexcept;
-    RunPieceList& operator=(const RunPieceList& other);
-    RunPieceList& operator=(RunPieceList&& other) noexcept;
-    ~RunPieceList();
-
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    RunPiece* data() { return heap_ ? heap_ : &first_; }
-    const RunPiece* data() const { return heap_ ? heap_ : &first_; }
-    RunPiece* begin() { return data(); }
-    RunPiece* end() { return data() + size_; }
-    const RunPiece* begin() const { return data(); }
-    const RunPiece* end() const { return data() + size_; }
-    RunPiece& operator[](std::size_t i) { return data()[i]; }
-    const RunPiece& operator[](std::size_t i) const { return data()[i]; }
-    RunPiece& at(std::size_t i) {
-        if (i >= size_) throw std::out_of_range("RunPieceList::at");
-        return data()[i];
-    }
-    const RunPiece& at(std::size_t i) const {
-        if (i >= size_) throw std::out_of_range("RunPieceList::at");
-        return data()[i];
-    }
-    RunPiece& front() { return data()[0]; }
-    const RunPiece& front() const { return data()[0]; }
-    RunPiece& back() { return data()[size_ - 1]; }
-    const RunPiece& back() const { return data()[size_ - 1]; }
-
-    void reserve(std::size_t capacity);
-    RunPiece& emplace_back() {
-        if (size_ == capacity_) reserve(std::size_t{capacity_} * 2);
-        RunPiece* piece = ::new (data() + size_) RunPiece;
-        ++size_;
-        return *piece;
-    }
-    void push_back(const RunPiece& piece) { emplace_back() = piece; }
-    void push_back(RunPiece&& piece) { emplace_back() = std::move(piece); }
-    void clear() {
-        for (RunPiece& piece : *this) piece.~RunPiece();
-        size_ = 0;
-    }
-
-private:
-    // Destroys the pieces and frees their storage; the list is then empty.
-    void release();
-    // Moves the other list's pieces (or storage) into this empty list.
-    void take(RunPieceList& other) noexcept;
-
-    RunPiece* heap_ = nullptr;  // the pieces when they are not held in place
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 1;
-    union {
-        RunPiece first_;  // constructed only while held in place and size_ is 1
-    };
-};
-
-// The range markers standing before a content item: nearly always none, so
-// they are held apart and an item without markers pays one pointer.
-class MarkerList {
-public:
-    MarkerList() = default;
-    MarkerList(std::vector<XmlNode> nodes) { *this = std::move(nodes); }
-    MarkerList(const MarkerList& other)
-        : nodes_(other.nodes_ ? std::make_unique<std::vector<XmlNode>>(*other.nodes_) : nullptr) {}
-    MarkerList(MarkerList&&) noexcept = default;
-    MarkerList& operator=(const MarkerList& other) {
-        if (this != &other) *this = MarkerList(other);
-        return *this;
-    }
-    MarkerList& operator=(MarkerList&&) noexcept = default;
-    MarkerList& operator=(std::vector<XmlNode> nodes) {
-        if (nodes.empty()) nodes_.reset();
-        else nodes_ = std::make_unique<std::vector<XmlNode>>(std::move(nodes));
-        return *this;
-    }
-
-    const std::vector<XmlNode>& nodes() const { return nodes_ ? *nodes_ : no_nodes(); }
-    operator const std::vector<XmlNode>&() const { return nodes(); }
-    operator std::span<const XmlNode>() const { return nodes(); }
-    bool empty() const { return !nodes_ || nodes_->empty(); }
-    std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
-    auto begin() const { return nodes().begin(); }
-    auto end() const { return nodes().end(); }
-    const XmlNode& operator[](std::size_t i) const { return (*nodes_)[i]; }
-
-private:
-    static const std::vector<XmlNode>& no_nodes() {
-        static const std::vector<XmlNode> none;
-        return none;
-    }
-    std::unique_ptr<std::vector<XmlNode>> nodes_;
-};
-
-// One entry of a paragraph's flat content.
+// One entry of a paragraph's flat content, 64 bytes: a document has
+// hundreds of thousands of them. With the text and the hash each an
+// optional (80 bytes) and pieces of 56, the large pair's peak memory is
+// 10 MB higher (bench_redline BM_BuildRedline, 84 MB against 74 read one
+// after the other) and it runs 1.4% more instructions.
 struct ContentItem {
-    // Provided, so that making an item in a list does not first zero it all.
-    ContentItem() {}
-
-    RunPieceList pieces;  // one or more, in document order
-    MarkerList leading_markers;
+    std::span<const RunPiece> pieces;  // one or more, in document order
+    std::span<const XmlNode> leading_markers;
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
-    // Absent for breaks, references and other objects.
-    OptionalSmallString text;
-    std::optional<std::uint64_t> object_hash;  // present exactly when text is absent
+    // Absent, a null view, for breaks, references and other objects; a
+    // present text is never null, even when empty.
+    std::string_view text;
+    std::uint64_t object_hash = 0;  // meaningful exactly when the text is absent
     TokenKind kind = TokenKind::Word;
+
+    bool has_text() const { return text.data() != nullptr; }
 };
 
 // One w:p.
 struct Paragraph {
     std::vector<XmlAttribute> attributes;  // the w:p element's own attributes
-    std::vector<ContentItem> content;
+    std::span<const ContentItem> content;
     std::vector<XmlNode> trailing_markers;
     std::optional<XmlElement> properties;  // first w:pPr
     bool revised = false;
@@ -279,6 +180,7 @@ struct Block {
 
 // What one block list reads into.
 struct BlockList {
+    std::unique_ptr<ModelArena> arena;  // what the blocks' paragraph content points into
     std::vector<Block> blocks;
     std::vector<XmlNode> trailing_markers;        // markers after the last block
     std::optional<XmlElement> section_properties; // the list's last direct w:sectPr
@@ -286,6 +188,7 @@ struct BlockList {
 
 // The body of word/document.xml.
 struct DocumentModel {
+    std::unique_ptr<ModelArena> arena;  // what the blocks' paragraph content points into
     XmlElement root;  // copy of w:document whose w:body has no children left
     std::vector<Block> blocks;
     std::vector<XmlNode> trailing_markers;
@@ -293,14 +196,23 @@ struct DocumentModel {
     std::size_t body_index = 0;  // position of w:body among the root's child nodes (texts count)
 };
 
-// State while one paragraph's content is read.
+// State while one paragraph's content is read into the arena. Every item
+// but the last is final. The last one may still grow (a word continued in
+// the next run): until the next item starts or finish_items is called, its
+// text and pieces are views of `open_text` and `open_pieces`.
 struct ItemBuilder {
+    explicit ItemBuilder(ModelArena& model_arena) : arena(model_arena) {}
+
+    ModelArena& arena;
     std::vector<ContentItem> items;
     std::vector<XmlNode> pending_markers;
     std::optional<char32_t> previous_char;
     bool text_continues = false;
     bool page_break_pending = false;
     bool revised = false;
+    bool last_open = false;  // the last item's text and pieces are held here
+    std::string open_text;
+    std::vector<RunPiece> open_pieces;
 };
 
 struct ContainerSignature {
@@ -317,23 +229,34 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
 // The child nodes of a body, note, header, footer, cell or content control.
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes);
 
-Paragraph paragraph_from_xml(const ParseContext& context, const XmlElement& paragraph);
-Table table_from_xml(const ParseContext& context, const XmlElement& table);
-Row row_from_xml(const ParseContext& context, const XmlElement& row, std::optional<XmlElement> wrapper,
-                 std::vector<XmlNode> leading_markers);
-Cell cell_from_xml(const ParseContext& context, const XmlElement& cell, std::optional<XmlElement> wrapper,
-                   std::vector<XmlNode> leading_markers);
+// Parts of a story, read into an arena the caller keeps alive as long as
+// the result.
+Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& paragraph);
+Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table);
+Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row,
+                 std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers);
+Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell,
+                   std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers);
 
-// Append items to the builder.
+// The empty wrapper list of content directly in a paragraph.
+const WrapperList* no_wrappers();
+
+// Append items to the builder; `wrappers` lives in the builder's arena (or
+// is no_wrappers()).
 void paragraph_content_from_xml(const ParseContext& context, std::span<const XmlNode> nodes,
-                                const WrapperListRef& wrappers, ItemBuilder& builder);
+                                const WrapperList* wrappers, ItemBuilder& builder);
 void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
-                          const WrapperListRef& wrappers, ItemBuilder& builder);
+                          const WrapperList* wrappers, ItemBuilder& builder);
 
 // Appends one non-token item with one piece; takes the pending markers and the
-// pending page break, and ends any word in progress.
+// pending page break, and ends any word in progress. The source's text or
+// element, the format and the wrappers live in the builder's arena.
 void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash,
-                       PieceSource source, RunFormatRef run_format, WrapperListRef wrappers);
+                       PieceSource source, const RunFormat* run_format, const WrapperList* wrappers);
+
+// Makes the last item final and returns all items, kept in the arena; the
+// builder is then empty.
+std::span<const ContentItem> finish_items(ItemBuilder& builder);
 
 // ---- Helpers ----
 

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/siphash.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "model/tokens_internal.h"
 
@@ -25,12 +27,6 @@ constexpr bool in_ranges(char32_t c, const std::array<Range, N>& ranges) {
     return false;
 }
 
-// The Unicode White_Space property.
-constexpr std::array<Range, 10> kWhiteSpace{{
-    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0}, {0x1680, 0x1680},
-    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
-}};
-
 constexpr std::array<Range, 25> kPunctuation{{
     {0x0021, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E},
     {0x00A1, 0x00A5}, {0x00A7, 0x00A7}, {0x00A9, 0x00A9}, {0x00AB, 0x00AB},
@@ -47,60 +43,26 @@ constexpr std::array<Range, 12> kIdeographic{{
     {0xAC00, 0xD7FF}, {0xF900, 0xFAFF}, {0xFF66, 0xFF9F}, {0x20000, 0x3134F},
 }};
 
-// ASCII classes by table; most text is ASCII.
-enum : unsigned char { kAsciiWord = 0, kAsciiSpace = 1, kAsciiPunct = 2 };
-constexpr std::array<unsigned char, 128> kAsciiClass = [] {
-    std::array<unsigned char, 128> table{};
-    for (char32_t c = 0; c < 128; ++c) {
-        if (in_ranges(c, kWhiteSpace)) table[c] = kAsciiSpace;
-        else if (in_ranges(c, kPunctuation)) table[c] = kAsciiPunct;
-    }
+enum class CharClass : std::uint8_t { Word, Space, Punctuation };
+
+constexpr CharClass class_by_rules(char32_t c) {
+    if (is_unicode_white_space(c)) return CharClass::Space;
+    if (in_ranges(c, kPunctuation)) return CharClass::Punctuation;
+    return CharClass::Word;
+}
+
+// The classes of the ASCII characters, made from the same rules: most text
+// is ASCII. Without the table the large pair's bench_redline
+// BM_BuildRedline runs 6% more instructions (691 million against 649).
+constexpr std::array<CharClass, 128> kAsciiClass = [] {
+    std::array<CharClass, 128> table{};
+    for (char32_t c = 0; c < 128; ++c) table[c] = class_by_rules(c);
     return table;
 }();
 
-bool is_white_space(char32_t c) {
-    if (c < 128) return kAsciiClass[c] == kAsciiSpace;
-    if (c > 0x3000) return false;
-    return in_ranges(c, kWhiteSpace);
-}
-bool is_punctuation(char32_t c) {
-    if (c < 128) return kAsciiClass[c] == kAsciiPunct;
-    return in_ranges(c, kPunctuation);
-}
-bool is_ideographic(char32_t c) {
-    if (c < 0x1100) return false;
-    return in_ranges(c, kIdeographic);
-}
+CharClass char_class(char32_t c) { return c < 128 ? kAsciiClass[c] : class_by_rules(c); }
+bool is_ideographic(char32_t c) { return in_ranges(c, kIdeographic); }
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-// One decoded character and where its bytes start in the input.
-struct CodePoint {
-    char32_t c;
-    std::size_t offset;
-};
-
-// Decodes UTF-8; a byte that does not start a well-formed sequence stands for
-// itself as U+FFFD, so tokens still slice the input exactly.
-void decode_utf8(std::string_view text, std::vector<CodePoint>& out) {
-    out.clear();
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_next(text, i);
-        out.push_back({c.code_point, i});
-        i += c.length;
-    }
-}
-
-// True when every character is Unicode White_Space (an empty text counts);
-// bytes that are not UTF-8 are not white space.
-bool only_white_space(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_char_at(text, i);
-        if (c.length == 0 || !is_white_space(c.code_point)) return false;
-        i += c.length;
-    }
-    return true;
-}
 
 std::string_view local_name(std::string_view name) {
     std::size_t colon = name.rfind(':');
@@ -123,122 +85,59 @@ bool keeps_white_space_text(std::string_view element_name) {
 
 }  // namespace
 
-bool is_word_char(char32_t c) {
-    if (c < 128) return kAsciiClass[c] == kAsciiWord;
-    return !is_white_space(c) && !is_punctuation(c);
-}
-
-XmlNode copy_node(const XmlNode& node) {
-    const XmlElement* e = node.as_element();
-    if (!e) return node;
-    return XmlNode(copy_element(*e));
-}
-
-namespace {
-// A few levels by plain recursion (run and paragraph properties, markers,
-// run children are shallow); anything deeper goes to the tree's own
-// iterative copy.
-XmlElement copy_bounded(const XmlElement& element, int depth) {
-    XmlElement copy(element.name);
-    copy.attributes = element.attributes;
-    copy.children.reserve(element.children.size());
-    for (const XmlNode& node : element.children) {
-        if (const XmlElement* e = node.as_element()) {
-            if (depth < 4) copy.children.emplace_back(copy_bounded(*e, depth + 1));
-            else copy.children.emplace_back(*e);
-        } else {
-            copy.children.emplace_back(node.text());
-        }
-    }
-    return copy;
-}
-}  // namespace
-
-XmlElement copy_element(const XmlElement& element) { return copy_bounded(element, 0); }
-
-namespace {
-
-// The tokenizer proper over n characters: at(i) is the i-th character and
-// offset(i) where its bytes start (offset(n) is the text's size).
-template <typename At, typename Offset>
-void tokenize_characters(std::string_view text, std::size_t n, At at, Offset offset, std::optional<char32_t> context,
-                         std::vector<TokenSpan>& tokens) {
-    auto is_joiner = [&](std::size_t j) {
-        char32_t c = at(j);
-        bool apostrophe = c == U'\'' || c == U'\u2019';
-        bool separator = c == U',' || c == U'.';
-        if (!apostrophe && !separator) return false;
-        if (j + 1 >= n) return false;  // the character after must lie inside this text
-        std::optional<char32_t> before = j == 0 ? context : std::optional<char32_t>(at(j - 1));
-        if (!before) return false;
-        char32_t after = at(j + 1);
-        if (apostrophe) return is_word_char(*before) && is_word_char(after);
-        return is_ascii_digit(*before) && is_ascii_digit(after);
-    };
-    auto emit = [&](std::size_t from, std::size_t to, TokenKind kind) {
-        std::size_t b = offset(from);
-        tokens.push_back(TokenSpan{text.substr(b, offset(to) - b), to - from, kind});
-    };
-
-    std::size_t i = 0;
-    while (i < n) {
-        char32_t c = at(i);
-        if (is_white_space(c)) {
-            std::size_t j = i + 1;
-            while (j < n && is_white_space(at(j))) ++j;
-            emit(i, j, TokenKind::Space);
-            i = j;
-        } else if (is_word_char(c) || is_joiner(i)) {
-            if (is_ideographic(c)) {
-                emit(i, i + 1, TokenKind::Word);
-                i += 1;
-                continue;
-            }
-            std::size_t j = i + 1;
-            while (j < n) {
-                char32_t d = at(j);
-                bool continues = (is_word_char(d) && !is_ideographic(d)) || is_joiner(j);
-                if (!continues) break;
-                ++j;
-            }
-            emit(i, j, TokenKind::Word);
-            i = j;
-        } else {
-            emit(i, i + 1, TokenKind::Punctuation);
-            i += 1;
-        }
-    }
-}
-
-}  // namespace
+bool is_word_char(char32_t c) { return char_class(c) == CharClass::Word; }
 
 void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens) {
     tokens.clear();
-    if (text.empty()) return;
-    bool ascii = true;
-    for (char ch : text) {
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            ascii = false;
-            break;
+    // A joiner (an apostrophe between word characters, a comma or full stop
+    // between digits) continues a word; the character after it must lie
+    // inside this text.
+    const auto is_joiner = [&text](std::optional<char32_t> before, Utf8Char c, std::size_t at) {
+        const bool apostrophe = c.code_point == U'\'' || c.code_point == U'\u2019';
+        const bool separator = c.code_point == U',' || c.code_point == U'.';
+        if ((!apostrophe && !separator) || !before || at + c.length >= text.size()) return false;
+        const char32_t after = utf8_next(text, at + c.length).code_point;
+        if (apostrophe) return is_word_char(*before) && is_word_char(after);
+        return is_ascii_digit(*before) && is_ascii_digit(after);
+    };
+    // The character before `at`, as the joiner rule sees it.
+    std::optional<char32_t> before = context;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const Utf8Char c = utf8_next(text, at);
+        std::size_t end = at + c.length;
+        std::size_t characters = 1;
+        char32_t last = c.code_point;
+        TokenKind kind = TokenKind::Punctuation;
+        const CharClass first = char_class(c.code_point);
+        if (first == CharClass::Space) {
+            kind = TokenKind::Space;
+            for (Utf8Char d; end < text.size() && char_class((d = utf8_next(text, end)).code_point) == CharClass::Space;) {
+                end += d.length;
+                ++characters;
+                last = d.code_point;
+            }
+        } else if (first == CharClass::Word || is_joiner(before, c, at)) {
+            kind = TokenKind::Word;
+            // An ideographic character is a word of its own.
+            while (!is_ideographic(c.code_point) && end < text.size()) {
+                const Utf8Char d = utf8_next(text, end);
+                const bool continues = (is_word_char(d.code_point) && !is_ideographic(d.code_point)) ||
+                                       is_joiner(last, d, end);
+                if (!continues) break;
+                end += d.length;
+                ++characters;
+                last = d.code_point;
+            }
         }
+        tokens.push_back(TokenSpan{text.substr(at, end - at), characters, kind});
+        before = last;
+        at = end;
     }
-    if (ascii) {
-        // Characters are the bytes themselves.
-        tokenize_characters(
-            text, text.size(), [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); },
-            [](std::size_t i) { return i; }, context, tokens);
-        return;
-    }
-    thread_local std::vector<CodePoint> cps;
-    decode_utf8(text, cps);
-    const std::size_t n = cps.size();
-    tokenize_characters(
-        text, n, [&](std::size_t i) { return cps[i].c; },
-        [&](std::size_t i) { return i < n ? cps[i].offset : text.size(); }, context, tokens);
 }
 
 std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> context) {
-    thread_local std::vector<TokenSpan> spans;
+    std::vector<TokenSpan> spans;
     tokenize_spans(text, context, spans);
     std::vector<Token> tokens;
     tokens.reserve(spans.size());
@@ -277,34 +176,11 @@ std::string run_props_key(const XmlElement* run_properties) {
     copy.attributes = run_properties->attributes;
     drop_rsid_attributes(copy.attributes);
     for (const XmlNode& node : run_properties->children) {
-        if (keeps_in_run_key(node)) copy.children.push_back(copy_node(node));
+        if (keeps_in_run_key(node)) copy.children.push_back(node);
     }
     if (copy.children.empty()) return {};
     std::string key;
     canonical_xml(copy, RelationshipKeys{}, key);
-    return key;
-}
-
-std::string run_props_key_in_place(XmlElement& run_properties) {
-    // The kept children are moved into the reduced element for writing its
-    // canonical form, then moved back: no copy of the properties is made.
-    XmlElement reduced(run_properties.name);
-    reduced.attributes = run_properties.attributes;
-    drop_rsid_attributes(reduced.attributes);
-    thread_local std::vector<std::size_t> positions;
-    positions.clear();
-    for (std::size_t i = 0; i < run_properties.children.size(); ++i) {
-        if (!keeps_in_run_key(run_properties.children[i])) continue;
-        positions.push_back(i);
-        reduced.children.push_back(std::move(run_properties.children[i]));
-    }
-    if (positions.empty()) return {};
-    static const RelationshipKeys no_keys;
-    std::string key;
-    canonical_xml(reduced, no_keys, key);
-    for (std::size_t j = 0; j < positions.size(); ++j) {
-        run_properties.children[positions[j]] = std::move(reduced.children[j]);
-    }
     return key;
 }
 
@@ -319,7 +195,7 @@ XmlElement paragraph_props_without_changes(const XmlElement* paragraph_propertie
         const XmlElement* e = node.as_element();
         if (!e) continue;
         if (e->name == "w:pPrChange" || e->name == "w:sectPr" || e->name == "w:rPr") continue;
-        result.children.push_back(copy_node(node));
+        result.children.push_back(node);
     }
     return result;
 }
@@ -376,7 +252,7 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
         if (const XmlElement* e = node.as_element()) {
             open(*e);
             stack.push_back({e, 0});
-        } else if (keeps_white_space_text(parent->name) || !only_white_space(node.text())) {
+        } else if (keeps_white_space_text(parent->name) || !is_blank_text(node.text())) {
             out += node.text();
         }
     }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "model/tokens.h"
-#include "xml/xml.h"
 
 namespace vantorel {
 
@@ -19,15 +18,8 @@ struct TokenSpan {
 };
 
 // tokenize without allocating a string per token; `tokens` is cleared first.
+// A string per token costs bench_redline BM_BuildRedline 12% more
+// instructions on the calling thread (475 million against 425).
 void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens);
-
-// run_props_key of an element the caller owns, computed without copying it;
-// the element is unchanged afterwards.
-std::string run_props_key_in_place(XmlElement& run_properties);
-
-// Copies that avoid the general deep copy's bookkeeping for the many
-// elements that hold no child elements (w:b, w:tab, markers, ...).
-XmlElement copy_element(const XmlElement& element);
-XmlNode copy_node(const XmlNode& node);
 
 }  // namespace vantorel

@@ -223,7 +223,7 @@ Result<std::string> package_bytes(const Package& package) {
 Status save_package(const Package& package, const std::filesystem::path& path) {
     auto bytes = package_bytes(package);
     if (!bytes) return fail(std::move(bytes.error()));
-    return write_context(write_file(path, *bytes), path);
+    return write_context(replace_file(path, *bytes), path);
 }
 
 const Part* find_part(const Package& package, std::string_view name) {

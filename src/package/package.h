@@ -76,8 +76,9 @@ Result<Package> open_package(const std::filesystem::path& path);
 // presentation: missing word/document.xml and ppt/presentation.xml".
 Result<Package> read_package(std::string_view bytes);
 
-// package_bytes, then one write to the path (created or truncated; not
-// atomic). Errors: package_bytes's, or "cannot write {path}" (cause: the
+// package_bytes, then one write through a temporary file in the path's
+// folder renamed over the path, so that an interrupted save leaves the old
+// file whole. Errors: package_bytes's, or "cannot write {path}" (cause: the
 // operating system's error).
 Status save_package(const Package& package, const std::filesystem::path& path);
 

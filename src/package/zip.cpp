@@ -243,7 +243,10 @@ Status MemoryZipSource::read_at(std::uint64_t offset, std::span<char> out) {
 }
 
 Result<std::unique_ptr<FileZipSource>> FileZipSource::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps the open from waiting on a FIFO without a writer;
+    // anything but a regular file is refused before it is read, as
+    // read_file does.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(os_error_text(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -254,6 +257,10 @@ Result<std::unique_ptr<FileZipSource>> FileZipSource::open(const std::filesystem
     if (S_ISDIR(info.st_mode)) {
         ::close(fd);
         return fail(os_error_text(EISDIR));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
     }
     return std::unique_ptr<FileZipSource>(new FileZipSource(fd, static_cast<std::uint64_t>(info.st_size)));
 }

@@ -130,12 +130,6 @@ bool is_title_type(const std::optional<Placeholder>& placeholder) {
     return placeholder && (placeholder->type == "title" || placeholder->type == "ctrTitle");
 }
 
-// The chosen branch of an mc:AlternateContent: its first mc:Choice, else its first mc:Fallback.
-const XmlElement* chosen_alternative(const XmlElement& alternate) {
-    if (const XmlElement* choice = child(alternate, "mc:Choice")) return choice;
-    return child(alternate, "mc:Fallback");
-}
-
 void read_text_shape(const XmlElement& shape, std::string_view prefix, std::vector<SlideShape>& out) {
     ShapeProperties properties = read_shape_properties(shape.children, "p:nvSpPr");
     bool is_title = false;

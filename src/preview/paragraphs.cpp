@@ -106,9 +106,7 @@ std::vector<const XmlElement*> text_box_paragraphs(const XmlElement& drawing) {
             continue;
         }
         if (item->name == "mc:AlternateContent") {
-            const XmlElement* branch = child(*item, "mc:Choice");
-            if (!branch) branch = child(*item, "mc:Fallback");
-            if (branch) stack.push_back(branch);
+            if (const XmlElement* branch = chosen_alternative(*item)) stack.push_back(branch);
             continue;
         }
         for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
@@ -457,9 +455,7 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             stack.push_back(Frame{&item, &item, 0, current, After::SimpleField, content.length, {}, false});
             continue;
         } else if (name == "mc:AlternateContent") {
-            const XmlElement* branch = child(item, "mc:Choice");
-            if (!branch) branch = child(item, "mc:Fallback");
-            if (branch) {
+            if (const XmlElement* branch = chosen_alternative(item)) {
                 stack.push_back(Frame{&item, branch, 0, current, After::Nothing, before, {}, false});
                 continue;
             }

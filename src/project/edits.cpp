@@ -18,13 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Nothing at all at the path: not even a dangling link, which is a file
-// someone put there.
-bool is_absent(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
-}
-
 }  // namespace
 
 Json project_json(const Project& project) {
@@ -64,7 +57,7 @@ Json project_json(const Project& project) {
 Result<Project> reread_project(const Project& project) {
     auto loaded = load_project(project.path);
     if (loaded) return loaded;
-    if (is_absent(project.path)) return clone_project(project);
+    if (is_absent_path(project.path)) return clone_project(project);
     return loaded;
 }
 

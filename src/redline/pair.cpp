@@ -15,8 +15,8 @@
 namespace vantorel {
 
 bool content_items_equal(const ContentItem& original, const ContentItem& revised) {
-    if (original.text && revised.text) return *original.text == *revised.text;
-    if (original.text || revised.text) return false;
+    if (original.has_text() && revised.has_text()) return original.text == revised.text;
+    if (original.has_text() || revised.has_text()) return false;
     return original.object_hash == revised.object_hash;
 }
 
@@ -102,8 +102,10 @@ std::size_t advance_chars(std::string_view text, std::size_t at, std::size_t cha
 }
 
 // format_change_props, sharing the new format's properties when the keys
-// are equal (the usual case) instead of copying them.
-FormatChange shared_format_change(const RunFormatRef& new_format, const RunFormat& old_format) {
+// are equal (the usual case) instead of copying them: copies take
+// bench_redline BM_GeneratedRedline/4 from 548 to 562 million
+// instructions.
+FormatChange shared_format_change(const RunFormat* new_format, const RunFormat& old_format) {
     if (new_format->key == old_format.key) return {SharedElement::of(new_format), new_format->key};
     return format_change_props(*new_format, old_format);
 }
@@ -114,7 +116,7 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
                              const RunPiece* original, bool starts_piece) {
     MarkedPiece& marked = out.emplace_back();
     marked.source.kind = PieceSourceKind::Text;
-    marked.source.text.assign(text);
+    marked.source.text = text;
     if (original) {
         FormatChange change = shared_format_change(piece.run_format, *original->run_format);
         marked.run_properties = std::move(change.run_properties);
@@ -123,7 +125,7 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
         marked.run_properties = SharedElement::of(piece.run_format);
         marked.run_key = piece.run_format->key;
     }
-    marked.wrappers = piece.wrappers.get();
+    marked.wrappers = piece.wrappers;
     marked.revised = piece.revised;
     marked.page_break_before = starts_piece && piece.revised && piece.page_break_before;
     marked.state = RevisionState::Unchanged;
@@ -136,15 +138,6 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
 // across all pieces of an item; a piece without text holds none. Pieces are
 // walked by their character ranges, without a per-character list.
 void character_split(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
-    // One piece on each side, the usual case: the whole text is one stretch.
-    if (x.pieces.size() == 1 && y.pieces.size() == 1) {
-        const RunPiece& piece = y.pieces.front();
-        const RunPiece& old_piece = x.pieces.front();
-        if (piece.source.text.empty()) return;
-        push_equal_text(out, piece, piece.source.text, old_piece.source.text.empty() ? nullptr : &old_piece, true)
-            .leading_markers = y.leading_markers.nodes();
-        return;
-    }
     std::size_t original_total = 0;
     for (const RunPiece& piece : x.pieces) original_total += char_count(piece.source.text);
 
@@ -187,7 +180,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
 
             MarkedPiece& marked = push_equal_text(out, piece, text.substr(from, byte - from),
                                                   has_op ? &x.pieces[op] : nullptr, starts_piece);
-            if (first) marked.leading_markers = y.leading_markers.nodes();
+            if (first) marked.leading_markers.assign(y.leading_markers.begin(), y.leading_markers.end());
             first = false;
             c = e;
         }
@@ -257,7 +250,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
             carried.source.element = xp.source.element;
             carried.run_key = xp.run_format->key;
             carried.run_properties = SharedElement::of(xp.run_format);
-            carried.wrappers = y.pieces.front().wrappers.get();
+            carried.wrappers = y.pieces.front().wrappers;
             carried.revised = false;
             carried.page_break_before = false;
             carried.state = RevisionState::Unchanged;
@@ -274,11 +267,64 @@ bool only_comment_references(const std::vector<std::size_t>& items, std::span<co
     return true;
 }
 
-XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
-    const std::span<const ContentItem> o = original.content;
-    const std::span<const ContentItem> r = revised.content;
+// The w:p of the revised paragraph holding the written content: its
+// attributes, its properties, the content, the original's carried comment
+// ranges and its own trailing markers.
+XmlElement revised_paragraph(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised,
+                             std::optional<XmlElement> properties, std::span<const MarkedPiece> pieces) {
+    XmlElement paragraph("w:p");
+    paragraph.attributes = revised.attributes;
+    std::vector<XmlNode> content = write_inline_content(writer, pieces, 0);
+    if (properties) paragraph.children.emplace_back(std::move(*properties));
+    for (XmlNode& node : content) paragraph.children.push_back(std::move(node));
+    if (!writer.comment_ids.empty()) {
+        for (XmlNode& node : comment_range_markers(writer, original.trailing_markers))
+            paragraph.children.push_back(std::move(node));
+    }
+    for (const XmlNode& node : revised.trailing_markers) paragraph.children.push_back(node);
+    return paragraph;
+}
+
+// Items that are each one text piece, equal on both sides and in the same
+// formatting, with no markers before them on the original side: the word
+// diff would pair each item with its own and keep the revised pieces as
+// they stand, so those pieces are taken without it. Most paragraphs of a
+// revised draft are such pairs: on one thread this takes bench_redline
+// BM_BuildRedline from 96 to 90 ms (minimum of 30) and from 757 to 691
+// million instructions; BM_GeneratedRedline/4 from 589 to 548 million.
+bool plain_items(const Paragraph& original, const Paragraph& revised) {
+    if (original.content.size() != revised.content.size()) return false;
+    for (std::size_t i = 0; i < original.content.size(); ++i) {
+        const ContentItem& x = original.content[i];
+        const ContentItem& y = revised.content[i];
+        if (x.pieces.size() != 1 || y.pieces.size() != 1 || !x.leading_markers.empty()) return false;
+        const RunPiece& xp = x.pieces.front();
+        const RunPiece& yp = y.pieces.front();
+        if (xp.source.kind != PieceSourceKind::Text || yp.source.kind != PieceSourceKind::Text) return false;
+        if (xp.source.text.empty() || yp.source.text.empty()) return false;
+        if (!content_items_equal(x, y) || xp.run_format->key != yp.run_format->key) return false;
+    }
+    return true;
+}
+
+// The pieces of a plain pair: the revised items' own, one each.
+std::vector<MarkedPiece> plain_pieces(const Paragraph& revised) {
     std::vector<MarkedPiece> pieces;
-    // Room for every piece of both sides, so that appending never moves them.
+    // Without this room bench_redline BM_GeneratedRedline/4 runs 4% more
+    // instructions (663 million against 639), BM_BuildRedline 4% (718
+    // against 691).
+    pieces.reserve(revised.content.size());
+    for (const ContentItem& item : revised.content) append_item_pieces(item, RevisionState::Unchanged, true, pieces);
+    return pieces;
+}
+
+// The pieces of a paired paragraph's content as its word diff marks them.
+std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const ContentItem> o,
+                                       std::span<const ContentItem> r) {
+    std::vector<MarkedPiece> pieces;
+    // Room for every piece of both sides, so that appending never moves
+    // them: without it bench_redline BM_GeneratedRedline/4 runs 1% more
+    // instructions (645 million against 639).
     std::size_t piece_count = 0;
     for (const ContentItem& item : o) piece_count += item.pieces.size();
     for (const ContentItem& item : r) piece_count += item.pieces.size() + 1;
@@ -300,15 +346,22 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
                 pieces[first].leading_markers = comment_range_markers(writer, o[i].leading_markers);
         }
     }
+    return pieces;
+}
 
-    XmlElement paragraph("w:p");
-    paragraph.attributes = revised.attributes;
+XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
+    const std::vector<MarkedPiece> pieces = plain_items(original, revised)
+                                                ? plain_pieces(revised)
+                                                : paired_pieces(writer, original.content, revised.content);
+
     std::optional<XmlElement> properties = revised.properties;
     // A property change is listed before the changes of the paragraph's runs,
     // once the paragraph's text is written.
     std::optional<RedlineChange> property_change;
     const std::size_t property_change_position = writer.summary.changes.size();
-    // Equal properties have equal keys: the keys are only made for differing ones.
+    // Equal properties have equal keys: the keys are only made for differing
+    // ones. Making them for every pair costs bench_redline BM_BuildRedline
+    // 5% more instructions on the calling thread (445 million against 425).
     if (writer.options.track_formatting && original.properties != revised.properties &&
         paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
         XmlElement change = new_revision_element(writer, "w:pPrChange");
@@ -318,15 +371,7 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
         remove_children_named(properties->children, "w:pPrChange");
         properties->children.emplace_back(std::move(change));
     }
-    std::vector<XmlNode> content = write_inline_content(writer, pieces, 0);
-    paragraph.children.reserve(1 + content.size() + revised.trailing_markers.size());
-    if (properties) paragraph.children.emplace_back(std::move(*properties));
-    for (XmlNode& node : content) paragraph.children.push_back(std::move(node));
-    if (!writer.comment_ids.empty()) {
-        for (XmlNode& node : comment_range_markers(writer, original.trailing_markers))
-            paragraph.children.push_back(std::move(node));
-    }
-    for (const XmlNode& node : revised.trailing_markers) paragraph.children.push_back(node);
+    XmlElement paragraph = revised_paragraph(writer, original, revised, std::move(properties), pieces);
     if (property_change) {
         property_change->text = visible_text(paragraph);
         record_change(writer.summary, std::move(*property_change), property_change_position);
@@ -418,6 +463,24 @@ XmlNode revised_unchanged(RedlineWriter& writer, const Block& revised) {
 }
 
 }  // namespace
+
+bool is_plain_pair(const CompareOptions& options, const Block& original, const Block& revised) {
+    const Paragraph* o = original.as_paragraph();
+    const Paragraph* r = revised.as_paragraph();
+    if (!o || !r || !plain_items(*o, *r)) return false;
+    if (options.track_formatting && o->properties != r->properties) return false;
+    return std::ranges::none_of(o->trailing_markers, [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && (element->name == "w:commentRangeStart" || element->name == "w:commentRangeEnd");
+    });
+}
+
+UnchangedParagraphWriter::UnchangedParagraphWriter(const CompareOptions& options)
+    : writer_(new_redline_writer(options, importer_, 0)) {}
+
+XmlElement UnchangedParagraphWriter::write(const Paragraph& revised) {
+    return revised_paragraph(writer_, Paragraph{}, revised, revised.properties, plain_pieces(revised));
+}
 
 XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised) {
     const Paragraph* op = original.as_paragraph();

@@ -12,13 +12,42 @@
 #include <vector>
 
 #include "model/model.h"
+#include "redline/options.h"
 #include "redline/state.h"
+#include "rels/importer.h"
 #include "xml/xml.h"
 
 namespace vantorel {
 
 // The node standing for the pair in the redline (always an element).
 XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised);
+
+// Two paragraphs whose items are each one text piece, equal on both sides
+// and in the same formatting, with no range markers on the original side
+// that the writer would carry (leading ones, comment ranges at the end)
+// and, when formatting is tracked, the same properties. Such a pair is
+// written as its revised paragraph unchanged: no revision id, no import,
+// nothing recorded, nothing taken from the original.
+bool is_plain_pair(const CompareOptions& options, const Block& original, const Block& revised);
+
+// Writes paragraphs of the revised document unchanged, exactly as
+// redline_paragraph_blocks writes them in a plain pair. What it writes
+// depends on the paragraph and the options alone, and it changes nothing
+// but itself, so one per thread may write side by side from one model.
+class UnchangedParagraphWriter {
+public:
+    explicit UnchangedParagraphWriter(const CompareOptions& options);
+    UnchangedParagraphWriter(const UnchangedParagraphWriter&) = delete;
+    UnchangedParagraphWriter& operator=(const UnchangedParagraphWriter&) = delete;
+
+    XmlElement write(const Paragraph& revised);
+
+private:
+    // The run writer's state, its own: unchanged text of the revised
+    // document reads only the options from it.
+    PartImporter importer_;
+    RedlineWriter writer_;
+};
 
 // One step of a paragraph's normalised word diff.
 struct ContentStep {

@@ -15,9 +15,9 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
         MarkedPiece& marked = out.emplace_back();
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
-        if (with_markers && index == 0) marked.leading_markers = item.leading_markers.nodes();
+        if (with_markers && index == 0) marked.leading_markers.assign(item.leading_markers.begin(), item.leading_markers.end());
         marked.run_properties = SharedElement::of(piece.run_format);
-        marked.wrappers = piece.wrappers.get();
+        marked.wrappers = piece.wrappers;
         marked.revised = piece.revised;
         // A rendered page break of the original no longer says where pages break.
         marked.page_break_before = piece.page_break_before && piece.revised;
@@ -27,7 +27,6 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
 
 std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers) {
     std::vector<MarkedPiece> pieces;
-    pieces.reserve(item.pieces.size());
     append_item_pieces(item, state, with_markers, pieces);
     return pieces;
 }
@@ -36,9 +35,6 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
                          std::optional<XmlElement> properties) {
     const bool deleting = is_deleting_state(state);
     std::vector<MarkedPiece> pieces;
-    std::size_t piece_count = 0;
-    for (const ContentItem& item : paragraph.content) piece_count += item.pieces.size();
-    pieces.reserve(piece_count);
     for (const ContentItem& item : paragraph.content) {
         const std::size_t first = pieces.size();
         append_item_pieces(item, state, !deleting, pieces);

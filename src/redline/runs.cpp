@@ -314,6 +314,11 @@ void visible_text(const XmlElement& element, std::string& out) {
             out += '\t';
         } else if (name == "w:br" || name == "w:cr") {
             out += '\n';
+        } else if (name == "mc:AlternateContent") {
+            // Its branches are one content written twice (a text box as
+            // DrawingML and as VML): the text is read once, from the branch
+            // a reader shows.
+            if (const XmlElement* branch = chosen_alternative(current)) push_children(*branch);
         } else if (name != "w:rPr" && name != "w:pPr") {
             push_children(current);
         }

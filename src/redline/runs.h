@@ -28,7 +28,9 @@ std::string_view revision_state_element(RevisionState state);
 bool is_deleting_state(RevisionState state);
 
 // A read-only element that pieces share instead of each holding a copy: run
-// properties are copied once per run written, not once per piece.
+// properties are copied once per run written, not once per piece. Copying
+// them per piece takes bench_redline BM_GeneratedRedline/4 (bold runs
+// throughout) from 548 to 614 million instructions, 12% more.
 class SharedElement {
 public:
     SharedElement() = default;
@@ -41,7 +43,7 @@ public:
     }
     // The properties of the format itself, not owned: pieces live only while
     // the model they are read from is written. None without properties.
-    static SharedElement of(const RunFormatRef& format) {
+    static SharedElement of(const RunFormat* format) {
         SharedElement shared;
         if (format && format->properties) shared.element_ = &*format->properties;
         return shared;
@@ -57,12 +59,11 @@ private:
 };
 
 // One run piece as the writer handles it, made from the model just before it
-// is written. Owns everything but its wrapper list and the run properties
-// it shares with the model, so changing it never changes the model.
+// is written. Its source text or element, its wrapper list and the run
+// properties it shares with the model are the model's, read-only; the rest
+// it owns.
 struct MarkedPiece {
-    MarkedPiece() {}  // provided, so that making one does not first zero it all
-
-    PieceSource source;
+    PieceSource source;  // the text is a view of the model's (or of text that outlives the piece)
     std::string run_key;                    // pieces with equal keys may share one w:r
     std::vector<XmlNode> leading_markers;   // range markers written before the piece
     SharedElement run_properties;           // the w:rPr of a run this piece opens
@@ -96,7 +97,8 @@ void remove_empty_runs(std::vector<XmlNode>& nodes);
 // Removes the attributes named "...:paraId" or "...:textId".
 void remove_paragraph_ids(std::vector<XmlAttribute>& attributes);
 // Appends the text a reader sees: w:t and w:delText contents, "\t" for
-// w:tab, "\n" for w:br and w:cr; w:rPr and w:pPr are skipped.
+// w:tab, "\n" for w:br and w:cr; w:rPr and w:pPr are skipped, and of an
+// mc:AlternateContent only the chosen branch is read.
 void visible_text(const XmlElement& element, std::string& out);
 std::string visible_text(const XmlElement& element);
 // Makes the revision element the first child of the w:pPr's w:rPr (created

@@ -1,7 +1,6 @@
 #include "redline/story.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <future>
 #include <optional>
@@ -257,112 +256,80 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
     }
 }
 
-
-// A paired paragraph whose items are each one text piece, equal on both
-// sides and in the same formatting, with no markers on the original side
-// and the same properties: writing it reads the writer and changes nothing
-// in it.
-bool plain_pair(const RedlineWriter& writer, const Block& original, const Block& revised) {
-    const Paragraph* o = original.as_paragraph();
-    const Paragraph* r = revised.as_paragraph();
-    if (!o || !r || o->content.size() != r->content.size()) return false;
-    if (writer.options.track_formatting && o->properties != r->properties) return false;
-    for (std::size_t i = 0; i < o->content.size(); ++i) {
-        const ContentItem& x = o->content[i];
-        const ContentItem& y = r->content[i];
-        if (x.pieces.size() != 1 || y.pieces.size() != 1 || !x.leading_markers.empty()) return false;
-        const RunPiece& xp = x.pieces.front();
-        const RunPiece& yp = y.pieces.front();
-        if (xp.source.kind != PieceSourceKind::Text || yp.source.kind != PieceSourceKind::Text) return false;
-        if (!content_items_equal(x, y) || xp.run_format->key != yp.run_format->key) return false;
-    }
-    return true;
-}
-
-// Paired paragraphs of a long story written by two threads: this one takes
-// them from the front as the story comes to them, a second one from the
-// back, keeping only plain pairs. Either way the written paragraph is the
-// same, so the redline does not depend on which thread wrote it.
-class PairedParagraphs {
+// The outermost story's plain pairs (is_plain_pair), written by a second
+// thread while this one writes the other steps. The second thread writes
+// into `written_` alone, from the models (read-only) and the options; this
+// one leaves a placeholder in the story for each plain pair and puts the
+// written paragraphs in after one wait (join). It waits before anything
+// reads back what the story holds (the mark of its last paragraph) and at
+// the end. A plain paragraph is the same whichever thread writes it.
+// On two cores bench_redline BM_GeneratedRedline/4 takes 62.9 ms with it
+// against 69.6 without (medians of 20, alternating runs), BM_BuildRedline
+// 68.9 against 70.4.
+class PlainParagraphs {
 public:
+    // Below this many plain pairs the second thread does not pay for itself.
     static constexpr std::size_t min_pairs = 64;
 
-    PairedParagraphs(const RedlineWriter& writer, std::span<const Block> original, std::span<const Block> revised,
-                     std::span<const AlignStep> steps)
-        : original_(original), revised_(revised), slot_of_step_(steps.size(), no_slot) {
+    PlainParagraphs(const CompareOptions& options, std::span<const Block> original, std::span<const Block> revised,
+                    std::span<const AlignStep> steps)
+        : options_(options) {
+        std::vector<std::size_t> plain_steps;
         for (std::size_t k = 0; k < steps.size(); ++k) {
             const AlignStep& step = steps[k];
-            if (step.tag != AlignTag::Paired || !original[step.original].as_paragraph() ||
-                !revised[step.revised].as_paragraph())
-                continue;
-            slot_of_step_[k] = pairs_.size();
-            pairs_.push_back({step.original, step.revised});
+            if (step.tag == AlignTag::Paired && is_plain_pair(options, original[step.original], revised[step.revised]))
+                plain_steps.push_back(k);
         }
-        if (pairs_.size() < min_pairs) return;
-        states_ = std::vector<std::atomic<int>>(pairs_.size());
-        written_.resize(pairs_.size());
-        // The second thread's own writer: its state is checked after every
-        // paragraph, so a paragraph that would have changed it is left to
-        // this thread.
-        RedlineWriter scratch = with_comment_ids(
-            new_redline_writer(writer.options, writer.importer, writer.next_revision_id), writer.comment_ids);
-        scratch.story_depth = writer.story_depth;
-        helper_ = run_beside([this, scratch = std::move(scratch)]() mutable { write_from_back(scratch); });
+        if (plain_steps.size() < min_pairs) return;
+        slot_of_step_.assign(steps.size(), no_slot);
+        for (std::size_t k : plain_steps) {
+            slot_of_step_[k] = paragraphs_.size();
+            paragraphs_.push_back(revised[steps[k].revised].as_paragraph());
+        }
+        written_.resize(paragraphs_.size());
+        writing_ = run_beside([this] {
+            UnchangedParagraphWriter writer(options_);
+            for (std::size_t p = 0; p < paragraphs_.size(); ++p) written_[p] = writer.write(*paragraphs_[p]);
+        });
     }
-    ~PairedParagraphs() { stop_ = true; }  // the future member then waits for the helper
 
-    // The paragraph of the step when the second thread wrote it; otherwise
-    // none, and the caller writes it.
-    std::optional<XmlNode> take(std::size_t step) {
-        if (states_.empty() || slot_of_step_[step] == no_slot) return std::nullopt;
-        std::atomic<int>& state = states_[slot_of_step_[step]];
-        int expected = free;
-        if (state.compare_exchange_strong(expected, claimed_here)) return std::nullopt;
-        while ((expected = state.load(std::memory_order_acquire)) == claimed_there) state.wait(claimed_there);
-        if (expected != written) return std::nullopt;
-        return std::move(written_[slot_of_step_[step]]);
+    // The second thread holds this object: it stays where it was made.
+    PlainParagraphs(const PlainParagraphs&) = delete;
+    PlainParagraphs& operator=(const PlainParagraphs&) = delete;
+
+    // Appends the paragraph of a plain pair's step to `out`, or its
+    // placeholder while the second thread writes; false for any other step.
+    bool put(std::size_t step, std::vector<XmlNode>& out) {
+        if (slot_of_step_.empty() || slot_of_step_[step] == no_slot) return false;
+        if (writing_.valid()) {
+            placeholders_.emplace_back(out.size(), slot_of_step_[step]);
+            out.emplace_back();
+        } else {
+            out.push_back(std::move(written_[slot_of_step_[step]]));
+        }
+        return true;
+    }
+
+    // Waits for the second thread and puts its paragraphs in place of their
+    // placeholders in `out`.
+    void fill(std::vector<XmlNode>& out) {
+        if (!writing_.valid()) return;
+        writing_.get();
+        for (const auto& [position, slot] : placeholders_) out[position] = std::move(written_[slot]);
+        placeholders_.clear();
     }
 
 private:
     static constexpr std::size_t no_slot = static_cast<std::size_t>(-1);
-    enum : int { free = 0, claimed_here = 1, claimed_there = 2, written = 3, left = 4 };
 
-    void write_from_back(RedlineWriter& scratch) {
-        const std::uint64_t first_id = scratch.next_revision_id;
-        for (std::size_t p = pairs_.size(); p-- > 0 && !stop_;) {
-            std::atomic<int>& state = states_[p];
-            int expected = free;
-            if (!state.compare_exchange_strong(expected, claimed_there)) return;  // this thread got here
-            int outcome = left;
-            try {
-                const Block& o = original_[pairs_[p].first];
-                const Block& r = revised_[pairs_[p].second];
-                if (plain_pair(scratch, o, r)) {
-                    written_[p] = redline_paragraph_blocks(scratch, o, r);
-                    const bool unchanged = scratch.next_revision_id == first_id && scratch.summary == RedlineSummary{} &&
-                                           scratch.note_pairs.empty() && scratch.inserted_note_refs.empty() &&
-                                           scratch.renumbered_notes.empty();
-                    if (unchanged) outcome = written;
-                    else written_[p].reset();
-                }
-            } catch (...) {
-                written_[p].reset();
-                stop_ = true;
-            }
-            state.store(outcome, std::memory_order_release);
-            state.notify_all();
-        }
-    }
-
-    std::span<const Block> original_;
-    std::span<const Block> revised_;
-    std::vector<std::size_t> slot_of_step_;
-    std::vector<std::pair<std::size_t, std::size_t>> pairs_;
-    std::vector<std::atomic<int>> states_;
-    std::vector<std::optional<XmlNode>> written_;
-    std::atomic<bool> stop_ = false;
-    std::future<void> helper_;  // last: destroyed first, it waits for the helper
+    const CompareOptions& options_;
+    std::vector<std::size_t> slot_of_step_;  // empty when nothing is written beside
+    std::vector<const Paragraph*> paragraphs_;
+    std::vector<XmlNode> written_;
+    std::vector<std::pair<std::size_t, std::size_t>> placeholders_;  // (position in the story, slot)
+    std::future<void> writing_;  // last: destroyed first, it waits for the second thread
 };
+
 }  // namespace
 
 // The recursion through paired tables and containers is bounded by the
@@ -403,8 +370,8 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         }
     }
 
-    std::optional<PairedParagraphs> paired;
-    if (writer.story_depth == 1) paired.emplace(writer, original, revised, steps);
+    std::optional<PlainParagraphs> plain;
+    if (writer.story_depth == 1) plain.emplace(writer.options, original, revised, steps);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const AlignStep& step = steps[k];
         const bool last = k == last_paragraph_step;
@@ -414,14 +381,15 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             const Block& new_block = revised[step.revised];
             carried_comment_ranges(old_block);
             out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
-            std::optional<XmlNode> written = paired ? paired->take(k) : std::nullopt;
-            out.push_back(written ? std::move(*written) : redline_paragraph_blocks(writer, old_block, new_block));
+            if (!plain || !plain->put(k, out)) out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
             break;
         }
         case AlignTag::OriginalOnly: {
             const Block& block = original[step.original];
             carried_comment_ranges(block);
             if (const Paragraph* paragraph = block.as_paragraph()) {
+                // The last paragraph's mark may go to the paragraph before it.
+                if (last && plain) plain->fill(out);
                 const auto name = move_name(writer.moved_from, block);
                 delete_paragraph_mark(writer, out, *paragraph, last,
                                       name ? RevisionState::MovedFrom : RevisionState::Deleted, name);
@@ -438,6 +406,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             const Block& block = revised[step.revised];
             out.insert(out.end(), block.leading_markers.begin(), block.leading_markers.end());
             if (const Paragraph* paragraph = block.as_paragraph()) {
+                if (last && plain) plain->fill(out);
                 const auto name = move_name(writer.moved_to, block);
                 insert_paragraph_mark(writer, out, *paragraph, last,
                                       name ? RevisionState::MovedTo : RevisionState::Inserted, name);
@@ -454,6 +423,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         }
     }
 
+    if (plain) plain->fill(out);
     --writer.story_depth;
     if (writer.story_depth == 0) {
         writer.moved_from = MoveNames{};

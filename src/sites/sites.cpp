@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/decimal.h"
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
@@ -93,6 +94,31 @@ std::vector<std::size_t> find_change(const PreviewDocument& preview, std::string
         if (lowered_collapsed(change_text_with_tab(changes[i].target)).find(needle) != std::string::npos)
             found.push_back(i);
     return found;
+}
+
+std::vector<std::string> change_number_texts(std::span<const std::size_t> indices, std::size_t limit) {
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < indices.size() && k < limit; ++k) texts.push_back(std::to_string(indices[k] + 1));
+    return texts;
+}
+
+Result<std::size_t> resolve_change_in(const PreviewDocument& preview, std::string_view reference) {
+    // At most this many matching change numbers are listed in the message.
+    constexpr std::size_t listed_numbers = 10;
+    const std::string trimmed = trim_whitespace(reference);
+    std::string_view number_text = trimmed;
+    while (number_text.starts_with('#')) number_text.remove_prefix(1);
+    if (const std::optional<std::uint64_t> number = parse_decimal<std::uint64_t>(number_text)) {
+        const std::size_t count = changed_blocks(preview.stories).size();
+        if (*number >= 1 && *number <= count) return static_cast<std::size_t>(*number - 1);
+        return fail(fmt::format("change {} is not in the comparison ({} changes)", *number, count));
+    }
+    const std::vector<std::size_t> found = find_change(preview, trimmed);
+    if (found.size() == 1) return found.front();
+    if (found.empty()) return fail(fmt::format("no change contains {}", quoted_text(trimmed)));
+    return fail(fmt::format("{} changes contain {} (changes {}); quote more of the text or give the number",
+                            found.size(), quoted_text(trimmed),
+                            fmt::join(change_number_texts(found, listed_numbers), ", ")));
 }
 
 Result<VersionComparison> open_comparison(const Project& project, std::size_t document, std::size_t from,

@@ -47,6 +47,16 @@ std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::siz
 // space ignored); when none does, of those whose whole block holds them.
 std::vector<std::size_t> find_change(const PreviewDocument& preview, std::string_view text);
 
+// The change a user named: "3", "#3" or "+3" is change 3 (index 2); any
+// other text must be held by exactly one change (find_change). Errors:
+// "change {n} is not in the comparison ({count} changes)", "no change
+// contains {text}", "{n} changes contain {text} (changes {numbers}); quote
+// more of the text or give the number", the text quoted.
+Result<std::size_t> resolve_change_in(const PreviewDocument& preview, std::string_view reference);
+
+// The first `limit` indices as change numbers in decimal.
+std::vector<std::string> change_number_texts(std::span<const std::size_t> indices, std::size_t limit);
+
 // The opened comparison of two versions of one project document.
 struct VersionComparison {
     std::string original;  // the versions' file names

@@ -30,7 +30,6 @@ constexpr std::array<std::string_view, 4> kTurnAttributes = {row_mark_attribute,
                                                              part_mark_attribute, decline_attribute};
 
 constexpr std::size_t kRowTextLimit = 160;
-constexpr std::size_t kListedNumbers = 10;
 
 bool is_content_revision(std::string_view name) {
     return name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo";
@@ -343,20 +342,7 @@ Result<LinkedGroups> linked_changes(const Package& redline) {
 std::size_t turn_change_count(const TurnComparison& turn) { return changed_blocks(turn.preview.stories).size(); }
 
 Result<std::size_t> resolve_change_reference(const TurnComparison& turn, std::string_view reference) {
-    const std::string trimmed = trim_whitespace(reference);
-    const std::size_t count = turn_change_count(turn);
-    std::string_view number_text = trimmed;
-    while (number_text.starts_with('#')) number_text.remove_prefix(1);
-    if (const std::optional<std::uint64_t> number = parse_decimal<std::uint64_t>(number_text)) {
-        if (*number >= 1 && *number <= count) return static_cast<std::size_t>(*number - 1);
-        return fail(fmt::format("change {} is not in the comparison ({} changes)", *number, count));
-    }
-    const std::vector<std::size_t> found = find_change(turn.preview, trimmed);
-    if (found.size() == 1) return found.front();
-    if (found.empty()) return fail(fmt::format("no change contains {}", quoted_text(trimmed)));
-    return fail(fmt::format("{} changes contain {} (changes {}); quote more of the text or give the number",
-                            found.size(), quoted_text(trimmed),
-                            fmt::join(change_number_texts(found, kListedNumbers), ", ")));
+    return resolve_change_in(turn.preview, reference);
 }
 
 void close_over_groups(DeclinedSet& declined, const LinkedGroups& groups) {
@@ -421,12 +407,6 @@ nlohmann::ordered_json turn_change_rows(const PreviewDocument& preview, const Re
     for (std::size_t i = 0; i < changes.size(); ++i)
         rows.push_back(turn_change_row_json(i, change_text(changes[i]), review, declined, linked));
     return rows;
-}
-
-std::vector<std::string> change_number_texts(std::span<const std::size_t> indices, std::size_t limit) {
-    std::vector<std::string> texts;
-    for (std::size_t k = 0; k < indices.size() && k < limit; ++k) texts.push_back(std::to_string(indices[k] + 1));
-    return texts;
 }
 
 std::string shorten_text(std::string_view text, std::size_t limit) {

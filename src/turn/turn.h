@@ -112,9 +112,6 @@ nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string
 nlohmann::ordered_json turn_change_rows(const PreviewDocument& preview, const Review* review,
                                         const DeclinedSet& declined, const LinkedGroups& linked);
 
-// The first `limit` indices as change numbers in decimal.
-std::vector<std::string> change_number_texts(std::span<const std::size_t> indices, std::size_t limit);
-
 // White space collapsed; more than `limit` characters become the first
 // limit - 1 and "…".
 std::string shorten_text(std::string_view text, std::size_t limit);

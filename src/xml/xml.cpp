@@ -199,6 +199,11 @@ void preorder(const XmlElement& root, Visit&& visit) {
 
 }  // namespace
 
+const XmlElement* chosen_alternative(const XmlElement& alternate) {
+    if (const XmlElement* choice = child(alternate, "mc:Choice")) return choice;
+    return child(alternate, "mc:Fallback");
+}
+
 const XmlElement* find_element(const XmlElement& element, std::string_view name) {
     const XmlElement* found = nullptr;
     preorder(element, [&](const XmlElement& e) {

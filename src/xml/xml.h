@@ -124,6 +124,9 @@ XmlElement with_attr(XmlElement element, std::string_view name, std::string_view
 const XmlElement* child(const XmlElement& element, std::string_view name);
 XmlElement* child(XmlElement& element, std::string_view name);
 bool has_child(const XmlElement& element, std::string_view name);
+// The branch of an mc:AlternateContent that readers take: its first
+// mc:Choice, else its first mc:Fallback; null when it has neither.
+const XmlElement* chosen_alternative(const XmlElement& alternate);
 
 // The first element with this name in depth-first pre-order, the element itself included.
 const XmlElement* find_element(const XmlElement& element, std::string_view name);

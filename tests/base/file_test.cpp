@@ -121,5 +121,16 @@ TEST_F(FileTest, AFailedReplacementLeavesTheFileAsItWasAndNoTemporaryFile) {
     EXPECT_EQ(contents(path), "old");
 }
 
+TEST_F(FileTest, OnlyAPathWithNothingAtItIsAbsent) {
+    EXPECT_TRUE(is_absent_path(folder_ / "missing"));
+    EXPECT_TRUE(is_absent_path(folder_ / "missing" / "below"));
+    ASSERT_TRUE(write_file(folder_ / "file", "x"));
+    EXPECT_FALSE(is_absent_path(folder_ / "file"));
+    EXPECT_FALSE(is_absent_path(folder_));
+    // A dangling link is something someone put there.
+    std::filesystem::create_symlink(folder_ / "missing", folder_ / "link");
+    EXPECT_FALSE(is_absent_path(folder_ / "link"));
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -35,3 +35,66 @@ TEST(UtcText, NowHasTheStampForm) {
         }
     }
 }
+
+TEST(CalendarDate, DatesOfTheFormPassAndOtherTextSaysWhy) {
+    for (const char* good : {"2025-03-02", "2024-02-29", "1-1-1", "0999-12-31"}) EXPECT_TRUE(check_calendar_date(good)) << good;
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    const Case bad[] = {
+        {"", "premature end of input"},
+        {"2025-03", "premature end of input"},
+        {"2025/03/02", "input contains invalid characters"},
+        {"2025-03-02 ", "trailing input"},
+        {"20250-03-02", "input contains invalid characters"},
+        {"2025-02-29", "input is out of range"},
+        {"2025-13-01", "input is out of range"},
+        {"next week", "input contains invalid characters"},
+    };
+    for (const Case& c : bad) {
+        const Status checked = check_calendar_date(c.text);
+        ASSERT_FALSE(checked) << c.text;
+        EXPECT_EQ(checked.error().to_string(), c.why) << c.text;
+    }
+}
+
+TEST(CheckDateTime, AcceptsTheFormsOfAStamp) {
+    for (const char* text : {"2025-03-02T09:05:03Z", "2024-02-29T23:59:59Z", "2025-03-02T09:05:03.25Z",
+                             "2025-03-02T09:05:03+02:00", "2025-03-02T09:05:03.000001-11:30", "0000-01-01T00:00:00Z"})
+        EXPECT_TRUE(check_date_time(text)) << text;
+}
+
+TEST(CheckDateTime, RefusesEachFaultWithTheParsersMessage) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "premature end of input"},
+        {"2025-03-02", "premature end of input"},
+        {"2025-03-02T09:05", "premature end of input"},
+        {"2025-03-02T09:05:03", "premature end of input"},
+        {"2025-03-02T09:05:03+02", "premature end of input"},
+        {"yesterday", "input contains invalid characters"},
+        {"2025/03/02T09:05:03Z", "input contains invalid characters"},
+        {"2025-03-02 09:05:03Z", "input contains invalid characters"},
+        {"2025-03-02t09:05:03z", "input contains invalid characters"},
+        {"2025-03-02T09:05:03.Z", "input contains invalid characters"},
+        {"2025-03-02T09:05:03 Z", "input contains invalid characters"},
+        {"2025-13-02T09:05:03Z", "input is out of range"},
+        {"2025-02-29T09:05:03Z", "input is out of range"},
+        {"2025-04-31T09:05:03Z", "input is out of range"},
+        {"2025-03-02T24:00:00Z", "input is out of range"},
+        {"2025-03-02T09:60:00Z", "input is out of range"},
+        {"2025-03-02T09:05:60Z", "input is out of range"},
+        {"2025-03-02T09:05:03+24:00", "input is out of range"},
+        {"2025-03-02T09:05:03Z\"/>", "trailing input"},
+        {"2025-03-02T09:05:03ZZ", "trailing input"},
+    };
+    for (const Case& c : cases) {
+        const Status checked = check_date_time(c.text);
+        ASSERT_FALSE(checked) << c.text;
+        EXPECT_EQ(checked.error().to_string(), c.message) << c.text;
+    }
+}

@@ -22,6 +22,7 @@
 #include "compare/build.h"
 #include "compare/sections.h"
 #include "package/package.h"
+#include "redline/state.h"
 #include "revisions/revisions.h"
 
 namespace vantorel {
@@ -88,10 +89,15 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     {{"pd_content_controls", "body"}, "content control paragraphs joined"},
     // LibreOffice joins list paragraphs around a rejected inserted list item.
     {{"pd_lists", "body"}, "list paragraphs joined"},
-    // LibreOffice keeps a zero-width space in the paragraph for every text
-    // box that stood in a tracked change; the boxes themselves resolve
-    // rightly (the new box after Accept All, the old one after Reject All).
-    {{"rd_text_box", "body"}, "anchor characters of tracked text boxes kept"},
+    // LibreOffice 7.4 reads a DrawingML text box inside a tracked change as
+    // two zero-width spaces (U+200B) in the paragraph, under that change, and
+    // keeps those of the box that stays: "Summary: " reads "Summary: " and
+    // two U+200B after Accept All and after Reject All alike. It does so
+    // whether or not the box's own paragraphs are marked too, and with or
+    // without the VML fallback. The boxes resolve rightly ("shapes": the new
+    // box after Accept All, the old one after Reject All), and our own
+    // resolution of the body is checked in full above.
+    {{"rd_text_box", "body"}, "zero-width anchors of tracked text boxes kept"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a
@@ -168,6 +174,19 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
     }
 }
 
+// A text box is written twice (DrawingML and its VML fallback); the list of
+// changes gives its text once per side, as a reader sees it.
+TEST(RedlineFixtures, AChangedTextBoxListsItsTextOncePerSide) {
+    Result<Built> built = build_pair("rd_text_box");
+    ASSERT_TRUE(built) << built.error().to_string();
+    std::vector<std::pair<ChangeKind, std::string>> changes;
+    for (const RedlineChange& change : built->redline.summary.changes) changes.emplace_back(change.kind, change.text);
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, (std::vector<std::pair<ChangeKind, std::string>>{
+                           {ChangeKind::Insertion, "The fee is 120 dollars per hour, paid monthly."},
+                           {ChangeKind::Deletion, "The fee is 100 dollars per hour, paid monthly."}}));
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -215,7 +234,7 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         EXPECT_EQ(result.at("python_docx"), "");
         if (!have_libreoffice) continue;
         ASSERT_EQ(result.at("lo_error"), "");
-        for (const char* story : {"body", "footnotes", "endnotes", "headers"}) {
+        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes"}) {
             SCOPED_TRACE(story);
             if (kLibreOfficeDiffers.contains({name, story})) continue;
             EXPECT_EQ(result.at("accept").at(story), result.at("revised").at(story));

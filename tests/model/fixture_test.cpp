@@ -24,7 +24,7 @@ std::string item_texts(const Paragraph& p) {
     std::string out;
     for (const ContentItem& item : p.content) {
         out += '[';
-        out += item.text ? *item.text : std::string("#");
+        out += item.has_text() ? item.text : std::string_view("#");
         out += ']';
     }
     return out;
@@ -81,7 +81,8 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     EXPECT_EQ(blocks[5].text, "Page " + ffc + "\x01instr: PAGE " + ffc + "1" + ffc);
     EXPECT_EQ(blocks[5].word_count, 6u);
 
-    EXPECT_EQ(blocks[6].as_paragraph()->content.at(0).kind, TokenKind::Break);
+    ASSERT_FALSE(blocks[6].as_paragraph()->content.empty());
+    EXPECT_EQ(blocks[6].as_paragraph()->content[0].kind, TokenKind::Break);
 
     const Table& table = *blocks[7].as_table();
     ASSERT_EQ(table.rows.size(), 2u);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,17 +22,20 @@ XmlElement parse(const std::string& text) {
     return parsed ? *parsed : XmlElement();
 }
 
+// What it reads lives as long as the reader.
 struct Reader {
     RelationshipKeys keys;
     std::uint64_t counter = 0;
     bool revised = false;
+    ModelArena arena;
+    std::deque<BlockList> lists;
     ParseContext context() { return ParseContext{keys, counter, revised}; }
 
     Paragraph paragraph(const std::string& inner) {
-        return paragraph_from_xml(context(), parse("<w:p>" + inner + "</w:p>"));
+        return paragraph_from_xml(arena, context(), parse("<w:p>" + inner + "</w:p>"));
     }
     Block paragraph_block(const std::string& inner) {
-        BlockList list = body("<w:p>" + inner + "</w:p>");
+        const BlockList& list = lists.emplace_back(body("<w:p>" + inner + "</w:p>"));
         EXPECT_EQ(list.blocks.size(), 1u);
         return list.blocks.empty() ? Block() : list.blocks[0];
     }
@@ -57,7 +62,7 @@ std::string kind_letter(TokenKind kind) {
     return "?";
 }
 
-std::string marker_names(const std::vector<XmlNode>& markers) {
+std::string marker_names(std::span<const XmlNode> markers) {
     std::string out;
     for (const XmlNode& m : markers) out += "@" + m.element().name.substr(2) + " ";
     return out;
@@ -677,14 +682,14 @@ TEST(BlockList, EveryRunKeepsItsOwnFormat) {
 TEST(ParagraphContent, RunAndParagraphContentEntryPoints) {
     Reader reader;
     XmlElement r = parse("<w:r><w:rPr><w:i/></w:rPr><w:t>lo</w:t><w:tab/></w:r>");
-    ItemBuilder builder;
+    ItemBuilder builder(reader.arena);
     builder.revised = true;
     builder.previous_char = U'l';
     builder.text_continues = true;
     builder.items.emplace_back();
     builder.items.back().kind = TokenKind::Word;
     builder.items.back().text = "Hel";
-    auto wrappers = make_shared_ref<const WrapperList>();
+    const WrapperList* wrappers = no_wrappers();
     run_content_from_xml(reader.keys, r.children, wrappers, builder);
     ASSERT_EQ(builder.items.size(), 2u);
     EXPECT_EQ(builder.items[0].text, "Hello");
@@ -700,4 +705,49 @@ TEST(ParagraphContent, RunAndParagraphContentEntryPoints) {
     ASSERT_EQ(builder.items.size(), 3u);
     EXPECT_EQ(marker_names(builder.items[2].leading_markers), "@bookmarkStart ");
     EXPECT_TRUE(builder.pending_markers.empty());
+}
+
+// A word continued in the next run appends the new piece to the pieces the
+// item already holds, copied from that item's own list; none may be lost,
+// whether the list held one piece (a closed item in the arena) or is
+// growing past its room piece by piece.
+TEST(ParagraphContent, ContinuedWordKeepsEveryPieceOfItsOwnList) {
+    Reader reader;
+    ItemBuilder builder(reader.arena);
+    const RunFormat* bold = reader.arena.make<RunFormat>(RunFormat{"b", std::nullopt});
+    ContentItem& closed = builder.items.emplace_back();
+    closed.kind = TokenKind::Word;
+    closed.text = reader.arena.text("Hel");
+    RunPiece first;
+    first.source.text = closed.text;
+    first.run_format = bold;
+    first.wrappers = no_wrappers();
+    closed.pieces = reader.arena.copy(std::span<const RunPiece>(&first, 1));
+    builder.previous_char = U'l';
+    builder.text_continues = true;
+    XmlElement r = parse("<w:r><w:t>lo</w:t></w:r>");
+    run_content_from_xml(reader.keys, r.children, no_wrappers(), builder);
+    std::span<const ContentItem> items = finish_items(builder);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0].pieces.size(), 2u);
+    EXPECT_EQ(items[0].pieces[0].source.text, "Hel");
+    EXPECT_EQ(items[0].pieces[0].run_format, bold);
+    EXPECT_EQ(items[0].pieces[1].source.text, "lo");
+    EXPECT_EQ(items[0].text, "Hello");
+
+    // One letter per run in alternating formats: one word of 40 pieces.
+    std::string runs, word;
+    for (int i = 0; i < 40; ++i) {
+        const std::string letter(1, static_cast<char>('a' + i % 26));
+        runs += run(letter, i % 2 ? kBold : "");
+        word += letter;
+    }
+    const Paragraph p = reader.paragraph(runs);
+    ASSERT_EQ(p.content.size(), 1u);
+    EXPECT_EQ(p.content[0].text, word);
+    ASSERT_EQ(p.content[0].pieces.size(), 40u);
+    for (std::size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(p.content[0].pieces[i].source.text, word.substr(i, 1)) << i;
+        EXPECT_EQ(p.content[0].pieces[i].run_format->key.empty(), i % 2 == 0) << i;
+    }
 }

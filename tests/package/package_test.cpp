@@ -1,6 +1,7 @@
 #include "package/package.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -123,6 +124,20 @@ TEST(OpenPackage, NamesThePathAboveTheCause) {
               (std::vector<std::string>{"cannot open " + e + ": not a zip archive", "no end of central directory record"}));
     EXPECT_EQ(document_kind_of_file(missing).error().messages,
               (std::vector<std::string>{"cannot read " + m, "No such file or directory"}));
+}
+
+// A FIFO or a device in the place of a document is refused at once: the
+// open neither waits for a writer nor reads without end.
+TEST(OpenPackage, KindOfFileRefusesWhatIsNoRegularFile) {
+    TempDir dir;
+    const auto fifo = dir.path() / "fifo.docx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(document_kind_of_file(fifo).error().messages,
+              (std::vector<std::string>{"cannot read " + fifo.string(), "not a regular file"}));
+    EXPECT_EQ(document_kind_of_file("/dev/zero").error().messages,
+              (std::vector<std::string>{"cannot read /dev/zero", "not a regular file"}));
+    EXPECT_EQ(document_kind_of_file(dir.path()).error().messages,
+              (std::vector<std::string>{"cannot read " + dir.path().string(), "Is a directory"}));
 }
 
 TEST(OpenPackage, KindOfFileReadsOnlyTheDirectory) {

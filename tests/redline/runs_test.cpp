@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,18 +36,22 @@ std::vector<MarkedPiece> pieces_of(const Paragraph& paragraph, RevisionState sta
     return pieces;
 }
 
-MarkedPiece text_piece(std::string text, RevisionState state, bool revised = true) {
+// The text outlives the piece (the tests pass literals).
+MarkedPiece text_piece(std::string_view text, RevisionState state, bool revised = true) {
     MarkedPiece piece;
-    piece.source.text = std::move(text);
+    piece.source.text = text;
     piece.revised = revised;
     piece.state = state;
     return piece;
 }
 
+// The element is kept for the rest of the test program, as a model keeps
+// the elements its pieces point to.
 MarkedPiece element_piece(XmlElement element, RevisionState state, bool revised) {
+    static std::deque<XmlElement> kept;
     MarkedPiece piece = text_piece("", state, revised);
     piece.source.kind = PieceSourceKind::RunElement;
-    piece.source.element = make_shared_ref<const XmlElement>(std::move(element));
+    piece.source.element = &kept.emplace_back(std::move(element));
     return piece;
 }
 
@@ -305,12 +310,16 @@ TEST(RunGroups, FormattingChangeOfAnUnchangedRunIsListedWithItsId) {
     const Paragraph& original = paragraph_at(original_blocks, 0);
     const Paragraph& revised = paragraph_at(revised_blocks, 0);
     // "brown" was bold in the original; in the revised it has the plain format of "The quick ".
-    const RunFormat& plain = *revised.content.at(0).pieces.at(0).run_format;
-    const ContentItem& brown = original.content.at(4);
+    ASSERT_FALSE(revised.content.empty());
+    ASSERT_FALSE(revised.content[0].pieces.empty());
+    ASSERT_GT(original.content.size(), 4u);
+    const RunFormat& plain = *revised.content[0].pieces[0].run_format;
+    const ContentItem& brown = original.content[4];
     ASSERT_EQ(brown.text, "brown");
+    ASSERT_FALSE(brown.pieces.empty());
     WriterHarness harness(5);
     std::vector<MarkedPiece> pieces = mark_item_pieces(brown, RevisionState::Unchanged, true);
-    FormatChange change = format_change_props(plain, *brown.pieces.at(0).run_format);
+    FormatChange change = format_change_props(plain, *brown.pieces[0].run_format);
     pieces.at(0).run_properties = change.run_properties;
     pieces.at(0).run_key = change.run_key;
     std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces);
@@ -392,12 +401,14 @@ TEST(InlineWrappers, ContentControlGetsSdtContentAndDeepNestingIsSafe) {
     EXPECT_EQ(xml_text(nodes), R"(<w:sdt><w:sdtPr><w:alias w:val="x"/></w:sdtPr><w:sdtContent><w:r><w:t xml:space="preserve">in</w:t></w:r></w:sdtContent></w:sdt>)");
 
     // 100000 nested wrappers around one piece, then one piece outside them.
-    auto wrappers = std::make_shared<WrapperList>();
-    for (std::uint64_t id = 1; id <= 100000; ++id) {
-        wrappers->push_back(std::make_shared<const InlineWrapper>(InlineWrapper{new_element("w:smartTag"), id, false, true}));
-    }
+    std::vector<InlineWrapper> records;
+    records.reserve(100000);
+    for (std::uint64_t id = 1; id <= 100000; ++id) records.push_back(InlineWrapper{new_element("w:smartTag"), id, false, true});
+    std::vector<const InlineWrapper*> list_of_records;
+    for (const InlineWrapper& record : records) list_of_records.push_back(&record);
+    const WrapperList wrappers(list_of_records);
     MarkedPiece deep = text_piece("deep", RevisionState::Inserted);
-    deep.wrappers = wrappers.get();
+    deep.wrappers = &wrappers;
     std::vector<XmlNode> deep_nodes =
         write_inline_content(harness.writer, std::vector{deep, text_piece("flat", RevisionState::Inserted)});
     ASSERT_EQ(deep_nodes.size(), 2u);
@@ -425,6 +436,18 @@ TEST(NodeOperations, SmallListOperations) {
         R"(<w:instrText>x</w:instrText></w:r>loose<w:ins><w:r><w:delText>b</w:delText><w:cr/></w:r></w:ins></w:p>)");
     ASSERT_TRUE(runs);
     EXPECT_EQ(visible_text(*runs), "a\t\nb\n");
+
+    // A text box is written twice, as DrawingML and as VML: its text reads once.
+    Result<XmlElement> box = parse_xml(
+        R"(<w:ins><w:r><mc:AlternateContent><mc:Choice><w:drawing><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p>)"
+        R"(</w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r>)"
+        R"(</w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r><w:r><w:t>!</w:t></w:r></w:ins>)");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(visible_text(*box), "box!");
+    Result<XmlElement> fallback = parse_xml(
+        R"(<w:r><mc:AlternateContent><mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r>)");
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(visible_text(*fallback), "old");
 
     std::vector<XmlNode> empty;
     ensure_paragraph(empty);

@@ -294,71 +294,96 @@ TEST(RedlineStory, SameStoryWritesNoRevision) {
     EXPECT_EQ(result.next_revision_id, 1u);
 }
 
-// A long story has its unchanged paragraphs written by two threads; the
-// redline must be the one a single thread writes (a nested story is written
-// by one). Plain paragraphs stand between paragraphs with word changes,
-// formatting changes, markers, links and property changes.
-TEST(RedlineStory, LongStoryIsWrittenAsByOneThread) {
+// Paragraphs whose items match one for one, each a single text piece in
+// the same formatting, skip the word diff. Splitting the original's first
+// word across two runs of the same formatting sends each such pair through
+// the word diff instead, which must write the same redline. Those pairs
+// stand between paragraphs with word changes, formatting changes, markers,
+// links and property changes; formatting is tracked and not.
+TEST(RedlineStory, PlainPairsAreWrittenAsTheWordDiffWritesThem) {
     const auto run = [](std::string_view text, bool bold) {
         return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t xml:space=\"preserve\">" +
                std::string(text) + "</w:t></w:r>";
     };
-    std::string original, revised;
+    std::string original, split, revised;
     for (int k = 0; k < 300; ++k) {
         const std::string words = "clause " + std::to_string(k) + " of the agreement binds both parties";
+        std::string o, r;
         if (k % 7 == 3) {
-            original += p(words);
-            revised += p(words + " fully");
+            o = p(words);
+            r = p(words + " fully");
         } else if (k % 11 == 5) {
-            original += "<w:p>" + run(words, false) + "</w:p>";
-            revised += "<w:p>" + run(words, true) + "</w:p>";
+            o = "<w:p>" + run(words, false) + "</w:p>";
+            r = "<w:p>" + run(words, true) + "</w:p>";
         } else if (k % 13 == 6) {
-            const std::string marked = "<w:p>" + run("clause", false) +
-                                       "<w:bookmarkStart w:id=\"" + std::to_string(k) + "\" w:name=\"b" +
-                                       std::to_string(k) + "\"/>" + run(" marked here", false) +
-                                       "<w:bookmarkEnd w:id=\"" + std::to_string(k) + "\"/></w:p>";
-            original += marked;
-            revised += marked;
+            o = r = "<w:p>" + run("clause", false) + "<w:bookmarkStart w:id=\"" + std::to_string(k) + "\" w:name=\"b" +
+                    std::to_string(k) + "\"/>" + run(" marked here", false) + "<w:bookmarkEnd w:id=\"" +
+                    std::to_string(k) + "\"/></w:p>";
         } else if (k % 17 == 8) {
-            const std::string linked = "<w:p><w:hyperlink w:anchor=\"x\">" + run(words, false) + "</w:hyperlink></w:p>";
-            original += linked;
-            revised += linked;
+            o = r = "<w:p><w:hyperlink w:anchor=\"x\">" + run(words, false) + "</w:hyperlink></w:p>";
         } else if (k % 19 == 9) {
-            original += "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr>" + run(words, false) + "</w:p>";
-            revised += "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + run(words, false) + "</w:p>";
+            o = "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr>" + run(words, false) + "</w:p>";
+            r = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + run(words, false) + "</w:p>";
         } else {
-            original += p(words);
-            revised += p(words);
+            o = r = p(words);
+            split += "<w:p>" + run("cla", false) + run(words.substr(3), false) + "</w:p>";
+            original += o;
+            revised += r;
+            continue;
         }
+        original += o;
+        split += o;
+        revised += r;
     }
     const auto xml_text = [](const std::vector<XmlNode>& nodes) {
         std::string out;
         for (const XmlNode& node : nodes) out += to_xml(node);
         return out;
     };
-    auto pair = story_pair(original, revised);
-    const CompareOptions options = test_options();
-    PartImporter importer;
-    RedlineWriter single = new_redline_writer(options, importer, 1);
-    single.story_depth = 1;
-    const std::string expected = xml_text(redline_story(single, pair->original.blocks, pair->revised.blocks));
-    EXPECT_GT(single.summary.formatting_changes, 0u);
-    EXPECT_GT(single.summary.insertions, 0u);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        RedlineWriter writer = new_redline_writer(options, importer, 1);
-        const std::vector<XmlNode> nodes = redline_story(writer, pair->original.blocks, pair->revised.blocks);
-        EXPECT_EQ(xml_text(nodes), expected);
-        EXPECT_EQ(writer.summary, single.summary);
-        EXPECT_EQ(writer.next_revision_id, single.next_revision_id);
-        if (attempt == 0) {
-            EXPECT_EQ(texts_of(nodes, accept_all), texts_of(revised));
-            EXPECT_EQ(texts_of(nodes, reject_all), texts_of(original));
+    for (const bool track_formatting : {true, false}) {
+        auto pair = story_pair(original, revised);
+        auto split_pair = story_pair(split, revised);
+        const CompareOptions options = test_options(track_formatting);
+        PartImporter importer;
+        RedlineWriter plain = new_redline_writer(options, importer, 1);
+        const std::vector<XmlNode> nodes = redline_story(plain, pair->original.blocks, pair->revised.blocks);
+        RedlineWriter diffed = new_redline_writer(options, importer, 1);
+        const std::string expected = xml_text(redline_story(diffed, split_pair->original.blocks, split_pair->revised.blocks));
+        EXPECT_EQ(xml_text(nodes), expected) << track_formatting;
+        EXPECT_EQ(plain.summary, diffed.summary) << track_formatting;
+        EXPECT_EQ(plain.next_revision_id, diffed.next_revision_id) << track_formatting;
+        EXPECT_GT(plain.summary.insertions, 0u);
+        if (track_formatting) {
+            EXPECT_GT(plain.summary.formatting_changes, 0u);
         }
+        EXPECT_EQ(texts_of(nodes, accept_all), texts_of(revised));
+        EXPECT_EQ(texts_of(nodes, reject_all), texts_of(original));
     }
 }
 
 // Tables nested deeper than the model reads stay safe: the story writer
 // recurses only as deep as the model nests.
+// Enough unchanged paragraphs for the plain ones to be written on a second
+// thread, between changed ones, with the story's last paragraph deleted so
+// that its mark goes to a paragraph before it.
+TEST(RedlineStory, ManyPlainPairsBetweenChangedOnes) {
+    std::string original, revised;
+    std::vector<std::string> original_texts, revised_texts;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = fmt::format("Clause {} stays as it was agreed.", i);
+        const std::string changed = i % 37 == 5 ? fmt::format("Clause {} now reads otherwise.", i) : text;
+        original += p(text);
+        revised += p(changed);
+        original_texts.push_back(text);
+        revised_texts.push_back(changed);
+    }
+    original += p("A last clause the revised draft drops.");
+    original_texts.push_back("A last clause the revised draft drops.");
+    const StoryResult result = write_story(original, revised);
+    EXPECT_EQ(texts_of(result.nodes, accept_all), revised_texts);
+    EXPECT_EQ(texts_of(result.nodes, reject_all), original_texts);
+}
+
 TEST(RedlineStory, DeeplyNestedTables) {
     const auto nest = [](std::string inner, int depth) {
         for (int k = 0; k < depth; ++k) inner = table("<w:tr><w:tc>" + inner + p("") + "</w:tc></w:tr>");

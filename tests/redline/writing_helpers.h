@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,10 +27,12 @@ inline constexpr std::string_view word_namespaces =
     R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
     R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
 
-// Reads block lists; keeps what the parse context refers to alive.
+// Reads block lists; keeps what the parse context refers to alive, and the
+// models that the fixture's blocks point into.
 struct StoryReader {
     RelationshipKeys keys;
     std::uint64_t wrapper_counter = 1;
+    std::deque<DocumentModel> models;
 
     // The children of a w:body written as `body_children`.
     BlockList snippet(std::string_view body_children, bool revised) {
@@ -53,7 +56,7 @@ struct StoryReader {
         Result<DocumentModel> model = parse_document_body(*root, context);
         EXPECT_TRUE(model.has_value());
         if (!model) return {};
-        return std::move(model->blocks);
+        return models.emplace_back(std::move(*model)).blocks;
     }
 };
 

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "project/edits.h"
-#include "rounds/docx.h"
+#include "support/docx.h"
 
 namespace vantorel {
 namespace {

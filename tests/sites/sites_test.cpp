@@ -11,7 +11,7 @@
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project/versions.h"
-#include "sites/docx.h"
+#include "support/docx.h"
 
 namespace vantorel {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "compare/build.h"
 #include "preview/reader.h"
-#include "turn/docx.h"
+#include "support/docx.h"
 #include "view/changes.h"
 
 namespace vantorel {

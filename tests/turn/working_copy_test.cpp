@@ -21,7 +21,7 @@
 #include "project/edits.h"
 #include "project/versions.h"
 #include "revisions/revisions.h"
-#include "turn/docx.h"
+#include "support/docx.h"
 #include "view/change_text.h"
 #include "view/changes.h"
 

@@ -15,7 +15,7 @@
 
 #include "compare/build.h"
 #include "preview/reader.h"
-#include "untracked/docx.h"
+#include "support/docx.h"
 #include "untracked/untracked.h"
 #include "view/change_text.h"
 #include "view/changes.h"

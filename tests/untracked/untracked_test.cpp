@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "revisions/revisions.h"
-#include "untracked/docx.h"
+#include "support/docx.h"
 
 namespace vantorel {
 namespace {

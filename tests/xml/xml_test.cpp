@@ -362,6 +362,17 @@ TEST(ElementOps, ChildSearchAndPreOrder) {
     EXPECT_EQ(attr(*child(root, "w:t"), "n"), std::optional<std::string_view>("40"));
 }
 
+TEST(ElementOps, ChosenAlternativeIsTheFirstChoiceElseTheFallback) {
+    const XmlElement both = parse_ok(
+        "<mc:AlternateContent><mc:Fallback n=\"f\"/><mc:Choice n=\"1\"/><mc:Choice n=\"2\"/></mc:AlternateContent>");
+    ASSERT_NE(chosen_alternative(both), nullptr);
+    EXPECT_EQ(attr(*chosen_alternative(both), "n"), std::optional<std::string_view>("1"));
+    const XmlElement fallback = parse_ok("<mc:AlternateContent><x/><mc:Fallback n=\"f\"/></mc:AlternateContent>");
+    ASSERT_NE(chosen_alternative(fallback), nullptr);
+    EXPECT_EQ(attr(*chosen_alternative(fallback), "n"), std::optional<std::string_view>("f"));
+    EXPECT_EQ(chosen_alternative(parse_ok("<mc:AlternateContent><x/></mc:AlternateContent>")), nullptr);
+}
+
 TEST(ElementOps, TextContentInDocumentOrder) {
     XmlElement e = parse_ok("<p a=\"no\">1<r>2<t>3</t>4</r><x/>5</p>");
     EXPECT_EQ(element_text(e), "12345");

@@ -1,0 +1,156 @@
+// The main window opened by the start routine on the offscreen platform:
+// its options, its themes, the requests of later launches applied by the real
+// UI task, and the end of the application when it closes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "app/compare_view.h"
+#include "install/installer.h"
+#include "ipc/instance.h"
+#include "kit/app_context.h"
+#include "kit/appearance.h"
+#include "kit/root.h"
+#include "kit/theme.h"
+#include "kit/theme_qt.h"
+#include "kit/window.h"
+#include "desktop/start.h"
+#include "main_fixture.h"
+#include "prefs/setters.h"
+#include "process.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::DesktopTest;
+using testing::run_process;
+
+class MainWindowTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        appearance_ = std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light);
+        kit::set_system_appearance(cx_, appearance_);
+    }
+
+    void TearDown() override {
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        DesktopTest::TearDown();
+    }
+
+    kit::Window& open(std::vector<fs::path> documents = {}, std::optional<fs::path> review = {}) {
+        ClaimOutcome claimed = claim_single_instance({});
+        EXPECT_TRUE(std::holds_alternative<BecameInstance>(claimed));
+        instance_ = std::move(std::get<BecameInstance>(claimed));
+        return open_main_window(cx_, *installer_,
+                                UiLaunch{std::move(documents), std::move(review), std::move(instance_->receiver)});
+    }
+
+    static CompareView& view_of(kit::Window& window) { return *dynamic_cast<CompareView*>(window.root()->view()); }
+
+    static QString window_colour() { return QApplication::palette().color(QPalette::Window).name(QColor::HexRgb); }
+
+    kit::AppContext cx_;
+    std::unique_ptr<InstallerFramework> installer_ = not_installed_framework();
+    std::shared_ptr<kit::ManualAppearance> appearance_;
+    std::optional<BecameInstance> instance_;
+};
+
+TEST_F(MainWindowTest, OpensWithItsTitleSizeAndTheLaunchDocuments) {
+    kit::Window& window = open({"/m/a.docx", "/m/b.docx", "/m/c.docx"});
+    EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel \u2013 Compare");
+    EXPECT_EQ(window.minimumSize(), QSize(560, 560));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "vantorel-ui");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize expected(std::min(1080, screen.width()), std::min(840, screen.height()));
+    EXPECT_EQ(window.size(), expected);
+    const kit::Bounds centred =
+        kit::centred_bounds({1080, 840}, kit::Bounds{screen.x(), screen.y(), screen.width(), screen.height()});
+    EXPECT_EQ(window.pos(), QPoint(centred.x, centred.y)) << window.geometry().x() << "," << window.geometry().y();
+    EXPECT_TRUE(window.isVisible());
+
+    // The first document is the original, the last of the others the revised.
+    const AppView& state = view_of(window).state();
+    EXPECT_EQ(state.original_path, fs::path("/m/a.docx"));
+    EXPECT_EQ(state.revised_path, fs::path("/m/c.docx"));
+    EXPECT_EQ(window.findChild<QLabel*>("name-original")->text(), "a.docx");
+    EXPECT_EQ(window.findChild<QLabel*>("name-revised")->toolTip(), "/m/c.docx");
+}
+
+TEST_F(MainWindowTest, TheUiTaskAppliesTheDocumentsOfASecondLaunch) {
+    kit::Window& window = open();
+    EXPECT_EQ(window.findChild<QLabel*>("name-original")->text(), "No document");
+    const auto second = run_process({VANTOREL_UI_BINARY, "a.docx", "sub/../b.docx"}, env(), root_);
+    ASSERT_EQ(second.status, 0) << second.err;
+    const AppView& state = view_of(window).state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.revised_path.has_value(); }, 20000));
+    EXPECT_EQ(state.original_path, root_ / "a.docx");
+    EXPECT_EQ(state.revised_path, root_ / "b.docx");
+    EXPECT_FALSE(state.next_slot);
+    EXPECT_EQ(window.findChild<QLabel*>("name-revised")->text(), "b.docx");
+    EXPECT_EQ(window.root()->notifications(),
+              (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the original document"},
+                                              {kit::NotificationKind::Info, "Added as the revised document"}}));
+    // A launch without documents only brings the window forward.
+    ASSERT_EQ(run_process({VANTOREL_UI_BINARY}, env(), root_).status, 0);
+    QTest::qWait(100);
+    EXPECT_EQ(window.root()->notifications().size(), 2u);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowEndsTheApplicationAndTheChannel) {
+    kit::Window& window = open();
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(20000);
+    EXPECT_EQ(QApplication::exec(), 0);  // ended by the close, not by the guard
+    EXPECT_TRUE(kit::open_windows().empty());
+    // The UI task is gone with the window: the listener stops at its next request.
+    ASSERT_EQ(run_process({VANTOREL_UI_BINARY, "x.docx"}, env(), root_).status, 0);
+}
+
+TEST_F(MainWindowTest, TheAppearanceSettingChoosesTheThemeAndSystemFollowsTheSystem) {
+    appearance_->set(kit::ThemeMode::Dark);
+    fs::remove(root_ / "settings.json");
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light"})");
+    kit::Window& window = open();
+    EXPECT_EQ(window_colour(), "#ffffff");
+    appearance_->set(kit::ThemeMode::Light);
+    appearance_->set(kit::ThemeMode::Dark);
+    EXPECT_EQ(window_colour(), "#ffffff");  // Light holds whatever the system does
+
+    set_appearance_pref(cx_, "system");
+    appearance_->set(kit::ThemeMode::Light);
+    appearance_->set(kit::ThemeMode::Dark);
+    EXPECT_EQ(cx_.global<kit::ThemeSettings>().mode, kit::ThemeMode::Dark);
+    EXPECT_EQ(window_colour(), "#2b2b2b");
+    appearance_->set(kit::ThemeMode::Light);
+    EXPECT_EQ(window_colour(), "#ffffff");
+
+    set_appearance_pref(cx_, "dark");
+    kit::change_mode(cx_, kit::ThemeMode::Dark, &window);  // what the preferences page does with the choice
+    appearance_->set(kit::ThemeMode::Dark);
+    appearance_->set(kit::ThemeMode::Light);
+    EXPECT_EQ(window_colour(), "#2b2b2b");
+}
+
+TEST_F(MainWindowTest, ADarkSettingOpensTheWindowDark) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "dark"})");
+    open();
+    EXPECT_EQ(cx_.global<kit::ThemeSettings>().current().name, "Vantorel Dark");
+    EXPECT_EQ(window_colour(), "#2b2b2b");
+    EXPECT_EQ(QApplication::font().pixelSize(), 14);
+    EXPECT_EQ(QApplication::font().family(), "Segoe UI");
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,141 @@
+// The main window on an X server: its title, size and place as the X server
+// sees them, in both themes, with a screenshot of each for a person to look
+// at. Runs in the test ui_desktop_xvfb, under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "install/installer.h"
+#include "ipc/instance.h"
+#include "kit/app_context.h"
+#include "kit/root.h"
+#include "kit/window.h"
+#include "desktop/start.h"
+#include "main_fixture.h"
+#include "process.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DesktopTest;
+
+// Runs a program while the window keeps drawing; gives its output, or none
+// when it cannot be run, fails or takes longer than half a minute.
+std::optional<std::string> run_beside(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForStarted(10000)) return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(20)) {
+        QCoreApplication::processEvents();
+        if (clock.elapsed() > 30000) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << program.toStdString() << " did not finish";
+            return std::nullopt;
+        }
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    return process.readAllStandardOutput().toStdString();
+}
+
+class MainWindowOnX11 : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
+        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
+        DesktopTest::SetUp();
+        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
+        shots_ = shots ? fs::path(shots) : root_ / "shots";
+        fs::create_directories(shots_);
+    }
+
+    void TearDown() override {
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        if (!root_.empty()) DesktopTest::TearDown();
+    }
+
+    // Opens the window with that appearance setting; a second launch may hand
+    // documents over before the picture is taken.
+    void check_window(const std::string& appearance, const std::vector<std::string>& handed_over,
+                      const std::string& shot, QRgb background) {
+        testing::FolderTest::write(root_ / "settings.json", "{\"appearance\": \"" + appearance + "\"}");
+        ClaimOutcome claimed = claim_single_instance({});
+        ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
+        BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
+        kit::AppContext cx;
+        const auto installer = not_installed_framework();
+        kit::Window& window =
+            open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+        if (!handed_over.empty()) {
+            std::vector<std::string> launch{VANTOREL_UI_BINARY};
+            launch.insert(launch.end(), handed_over.begin(), handed_over.end());
+            // The hand-over is served by the listener thread, not by this one.
+            const testing::ProcessResult second = testing::run_process(launch, env(), root_);
+            ASSERT_EQ(second.status, 0) << second.err;
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return window.root()->notifications().size() == handed_over.size(); }, 20000));
+        }
+        QTest::qWait(400);  // let the window draw
+
+        const QString id = QString::number(window.winId());
+        const std::optional<std::string> props = run_beside("xprop", {"-id", id, "_NET_WM_NAME", "WM_NORMAL_HINTS"});
+        const std::optional<std::string> info = run_beside("xwininfo", {"-id", id});
+        if (props && info) {
+            EXPECT_NE(props->find("_NET_WM_NAME(UTF8_STRING) = \"Vantorel \u2013 Compare\""), std::string::npos)
+                << *props;
+            EXPECT_NE(props->find("minimum size: 560 by 560"), std::string::npos) << *props;
+            EXPECT_NE(info->find("Width: 1080"), std::string::npos) << *info;
+            EXPECT_NE(info->find("Height: 840"), std::string::npos) << *info;
+            EXPECT_NE(info->find("Absolute upper-left X:  420"), std::string::npos) << *info;
+            EXPECT_NE(info->find("Absolute upper-left Y:  120"), std::string::npos) << *info;
+        } else {
+            ADD_FAILURE() << "xprop and xwininfo (x11-utils) are needed to read the window from the X server";
+        }
+        const fs::path picture = shots_ / shot;
+        if (run_beside("import", {"-window", id, QString::fromStdString(picture.string())})) {
+            const QImage image(QString::fromStdString(picture.string()));
+            ASSERT_EQ(image.size(), QSize(1080, 840));
+            // Below the slot rows, the window's background in the theme's colour.
+            EXPECT_EQ(image.pixel(540, 600) & 0xffffff, background & 0xffffff) << picture;
+        } else {
+            std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
+        }
+        QTimer::singleShot(0, &window, [&] { window.close(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(20000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        release_instance_socket(instance);
+    }
+
+    fs::path shots_;
+};
+
+TEST_F(MainWindowOnX11, OpensTitledAndSizedInTheLightTheme) {
+    check_window("light", {}, "light-empty.png", qRgb(0xff, 0xff, 0xff));
+    check_window("light", {"Lease v1.docx", "Lease v2 (their draft).docx"}, "light-two-documents.png",
+                 qRgb(0xff, 0xff, 0xff));
+}
+
+TEST_F(MainWindowOnX11, OpensTitledAndSizedInTheDarkTheme) {
+    check_window("dark", {}, "dark-empty.png", qRgb(0x2b, 0x2b, 0x2b));
+    check_window("dark", {"Lease v1.docx", "Lease v2 (their draft).docx"}, "dark-two-documents.png",
+                 qRgb(0x2b, 0x2b, 0x2b));
+}
+
+}  // namespace
+}  // namespace vantorel

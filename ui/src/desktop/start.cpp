@@ -1,0 +1,104 @@
+#include "desktop/start.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include "app/app_view.h"
+#include "app/compare_view.h"
+#include "app/icons.h"
+#include "app/keys.h"
+#include "install/updates.h"
+#include "kit/app_context.h"
+#include "kit/application.h"
+#include "kit/executor.h"
+#include "kit/root.h"
+#include "kit/theme.h"
+#include "kit/window.h"
+#include "prefs/prefs.h"
+#include "style/themes.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr kit::Size kWindowSize{1080, 840};
+constexpr kit::Size kMinimumSize{560, 560};
+
+std::optional<kit::Bounds> primary_display() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    const QRect area = screen->geometry();
+    return kit::Bounds{area.x(), area.y(), area.width(), area.height()};
+}
+
+// Lives as a child of the main window, so that it goes with it; the channel
+// closes when it does.
+class RequestTask final : public QObject {
+public:
+    RequestTask(kit::Window& window, RequestReceiver requests)
+        : QObject(&window), window_(window), requests_(std::move(requests)) {
+        QPointer<RequestTask> self(this);
+        requests_.set_wake([self] {
+            kit::Executor::post_to_ui([self] {
+                if (self) self->drain();
+            });
+        });
+    }
+
+private:
+    void drain() {
+        while (std::optional<InstanceRequest> request = requests_.try_receive()) {
+            auto* root = window_.root();
+            auto* view = root ? dynamic_cast<CompareView*>(root->view()) : nullptr;
+            if (!view) return;
+            apply_instance_request(view->state(), view->services(), *request);
+            window_.activate();
+        }
+        if (requests_.closed()) deleteLater();
+    }
+
+    kit::Window& window_;
+    RequestReceiver requests_;
+};
+
+}  // namespace
+
+void receive_instance_requests(kit::AppContext&, kit::Window& window, RequestReceiver requests) {
+    new RequestTask(window, std::move(requests));
+}
+
+void run_ui_application(int& argc, char** argv, InstallerFramework& installer, UiLaunch launch) {
+    kit::Application app(argc, argv);
+    app.context().set_assets(std::make_shared<IconAssets>());
+    app.run([&](kit::AppContext& cx) { open_main_window(cx, installer, std::move(launch)); });
+}
+
+kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer, UiLaunch launch) {
+    kit::init_themes(cx);
+    load_prefs(cx);
+    Updates& updates = cx.set_global(initial_updates(installer));
+    check_for_updates(updates, installer);
+    install_themes(cx);
+    bind_compare_keys(cx);
+
+    kit::WindowOptions options;
+    options.title = kMainWindowTitle;
+    options.app_id = "vantorel-ui";
+    options.bounds = kit::centred_bounds(kWindowSize, primary_display());
+    options.min_size = kMinimumSize;
+    Result<kit::Window*> opened = kit::open_window(cx, options, [&](kit::Window& window) {
+        apply_appearance(window, cx);
+        AppView view = build_app_view(launch.documents, launch.review);
+        auto* compare = new CompareView(cx, window, std::move(view));
+        window.set_root(new kit::Root(cx, compare));
+    });
+    if (!opened) kit::fatal("failed to open window: " + opened.error().to_string());
+    kit::on_window_closed(cx, [] {
+        if (kit::open_windows().empty()) kit::quit_application();
+    });
+    receive_instance_requests(cx, **opened, std::move(launch.requests));
+    return **opened;
+}
+
+}  // namespace vantorel
