@@ -23,6 +23,7 @@
 #include "rels/section_refs.h"
 #include "revisions/revisions.h"
 #include "xml/xml.h"
+#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -33,17 +34,7 @@ const fs::path kWordPairs = fs::path(VANTOREL_SOURCE_DIR) / "tests/compare/fixtu
 const fs::path kDecks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
 const fs::path kEntryFixtures = fs::path(VANTOREL_SOURCE_DIR) / "tests/report/fixtures/entry";
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-entry-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!std::getenv("VANTOREL_KEEP_TEST_FILES")) fs::remove_all(path, ignored);
-    }
-};
+using vantorel::test::TempDir;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,7 +9,7 @@
 
 #include "base/file.h"
 #include "issues/operations.h"
-#include "issues/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {

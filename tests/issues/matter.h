@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/docx.h"
-#include "issues/temp_dir.h"
+#include "support/temp_dir.h"
 #include "package/package.h"
 #include "project/documents.h"
 #include "project/edits.h"

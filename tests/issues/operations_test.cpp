@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "base/file.h"
-#include "issues/temp_dir.h"
+#include "support/temp_dir.h"
 #include "sites/sites.h"
 
 namespace vantorel {

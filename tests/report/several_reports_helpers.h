@@ -20,6 +20,7 @@
 #include "package/package.h"
 #include "preview/reader.h"
 #include "report/inputs.h"
+#include "support/temp_dir.h"
 
 namespace vantorel::report_testing {
 
@@ -49,17 +50,7 @@ inline ToolRun run_tool(const std::string& command) {
     return run;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-report-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!std::getenv("VANTOREL_KEEP_TEST_FILES")) fs::remove_all(path, ignored);
-    }
-};
+using vantorel::test::TempDir;
 
 inline void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -16,6 +16,7 @@
 
 #include "project/edits.h"
 #include "support/docx.h"
+#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -26,17 +27,7 @@ using test::p;
 
 CompareOptions test_options() { return {"vantorel", "2024-03-01T12:00:00Z", true}; }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-rounds-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using vantorel::test::TempDir;
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

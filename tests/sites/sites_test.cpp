@@ -12,6 +12,7 @@
 #include "project/edits.h"
 #include "project/versions.h"
 #include "support/docx.h"
+#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -85,17 +86,7 @@ TEST(FindChange, WordsInAnyCaseAndSpacing) {
     EXPECT_EQ(find_change(preview, "draft"), std::vector<std::size_t>{4});
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-sites-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using vantorel::test::TempDir;
 
 TEST(OpenComparison, TwoVersionsOfAProjectDocument) {
     TempDir dir;

@@ -19,6 +19,7 @@
 #include "untracked/untracked.h"
 #include "view/change_text.h"
 #include "view/changes.h"
+#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -172,17 +173,7 @@ TEST(UntrackedMarks, WordOverlap) {
     EXPECT_TRUE(similar_words("a b", "b c d e"));  // one of the smaller two
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-marks-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using vantorel::test::TempDir;
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -16,6 +16,7 @@
 
 #include "revisions/revisions.h"
 #include "support/docx.h"
+#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -58,17 +59,7 @@ std::size_t revision_elements(const Package& package) {
     return count;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-untracked-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using vantorel::test::TempDir;
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,7 +11,7 @@ namespace vantorel::test {
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-issues-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-test-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
     TempDir(const TempDir&) = delete;
