@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 #include <unicode/locid.h>
@@ -107,6 +108,38 @@ std::string collapse_whitespace(std::string_view text) {
         out += text[i++];
     }
     return out;
+}
+
+namespace {
+
+// The words of a text: the stretches between runs of White_Space.
+std::vector<std::string_view> white_space_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = std::string_view::npos;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Char c = utf8_next(text, pos);
+        if (is_unicode_white_space(c.code_point)) {
+            if (start != std::string_view::npos) words.push_back(text.substr(start, pos - start));
+            start = std::string_view::npos;
+        } else if (start == std::string_view::npos) {
+            start = pos;
+        }
+        pos += c.length;
+    }
+    if (start != std::string_view::npos) words.push_back(text.substr(start));
+    return words;
+}
+
+}  // namespace
+
+bool same_words_ignore_case(std::string_view a, std::string_view b) {
+    const auto left = white_space_words(a);
+    const auto right = white_space_words(b);
+    if (left.size() != right.size()) return false;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (left[i] != right[i] && unicode_lower(left[i]) != unicode_lower(right[i])) return false;
+    }
+    return true;
 }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {

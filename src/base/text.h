@@ -26,6 +26,10 @@ std::string trim_whitespace(std::string_view text);
 // Runs of White_Space become single spaces; both ends trimmed.
 std::string collapse_whitespace(std::string_view text);
 
+// The same words: split at runs of White_Space, the same number of words,
+// each pair equal after full Unicode lower-casing ("for  Client" is "For
+// client"; "For-client" is not). How tag names are matched.
+bool same_words_ignore_case(std::string_view a, std::string_view b);
 // Equal when the texts differ at most in the case of ASCII letters.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 

@@ -1,6 +1,9 @@
 #include "base/time.h"
 
+#include <time.h>
+
 #include <cstddef>
+#include <ctime>
 #include <optional>
 
 #include <fmt/format.h>
@@ -106,6 +109,25 @@ Status check_date_time(std::string_view text) {
 }
 
 std::string now_utc_text() { return utc_text(std::chrono::system_clock::now()); }
+
+std::string shown_date(int year, unsigned month, unsigned day) {
+    static constexpr std::string_view months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                                  "July",    "August",   "September", "October", "November", "December"};
+    if (month >= 1 && month <= 12) return fmt::format("{} {} {}", day, months[month - 1], year);
+    return fmt::format("{} {} {}", day, month, year);
+}
+
+std::string today_local_shown_date() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!::localtime_r(&now, &local)) {
+        const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+        const std::chrono::year_month_day date{days};
+        return shown_date(static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                          static_cast<unsigned>(date.day()));
+    }
+    return shown_date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
+}
 
 namespace {
 

@@ -15,6 +15,13 @@ std::string now_utc_text();
 // The same form for a given instant.
 std::string utc_text(std::chrono::system_clock::time_point when);
 
+// A calendar day as people read it, "%-d %B %Y" ("4 March 2027"), with the
+// English month names of our own table so that the user's locale never
+// changes it. Months outside 1 to 12 show as their number.
+std::string shown_date(int year, unsigned month, unsigned day);
+// Today in the local time zone, in that form.
+std::string today_local_shown_date();
+
 // Succeeds when the text is a calendar date "%Y-%m-%d": a year of one to
 // four digits, a month of one or two, a day of one or two, and the day in
 // that month. The failure says what is wrong, for a message to put above it.

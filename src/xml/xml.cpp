@@ -377,6 +377,34 @@ void escape_attr_value(std::string_view value, std::string& out) { escape_with(a
 
 void escape_text(std::string_view text, std::string& out) { escape_with(text_table, text, out); }
 
+std::string xml_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Char c = utf8_next(text, pos);
+        const std::string_view bytes = text.substr(pos, c.length);
+        pos += c.length;
+        switch (c.code_point) {
+            case '&': out += "&amp;"; continue;
+            case '<': out += "&lt;"; continue;
+            case '>': out += "&gt;"; continue;
+            case '"': out += "&quot;"; continue;
+            case '\t':
+            case '\n':
+            case '\r': out += bytes; continue;
+            default: break;
+        }
+        if (c.code_point < 0x20 || c.code_point == 0xFFFE || c.code_point == 0xFFFF) continue;
+        // A byte that is not UTF-8 is written as U+FFFD: the part must stay UTF-8 to open.
+        if (c.code_point == kReplacementCharacter) {
+            append_utf8(out, kReplacementCharacter);
+            continue;
+        }
+        out += bytes;
+    }
+    return out;
+}
+
 void write_xml(const XmlElement& element, std::string& out) {
     struct Frame {
         const XmlElement* element;

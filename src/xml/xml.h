@@ -104,6 +104,13 @@ void escape_attr_value(std::string_view value, std::string& out);
 // CR, '&', '<', '>' escaped.
 void escape_text(std::string_view text, std::string& out);
 
+// User text for the parts that exports build as text, fit both for
+// character data and for a double-quoted attribute: '&', '<', '>' and '"'
+// escaped, apostrophes kept; tab, line feed and carriage return kept as
+// they are; every other control character and U+FFFE, U+FFFF dropped,
+// since XML 1.0 cannot hold them and the file would not open.
+std::string xml_text(std::string_view text);
+
 // Structural equality of two node lists; lists of different lengths are unequal.
 bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b);
 

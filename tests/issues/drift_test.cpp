@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
-#include "issues/matter.h"
+#include "support/matter.h"
 #include "issues/operations.h"
 #include "project/versions.h"
 #include "sites/sites.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "base/file.h"
-#include "issues/matter.h"
+#include "support/matter.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "review/review.h"

@@ -9,10 +9,14 @@
 
 #include "support/docx.h"
 #include "support/temp_dir.h"
+#include "base/file.h"
 #include "package/package.h"
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project/project.h"
+#include "project/storage.h"
+#include "project/versions.h"
+#include "review/review.h"
 
 namespace vantorel::test {
 
@@ -36,6 +40,13 @@ public:
         auto added = commit_new_version(project_, "Lease", staged.string(), true, false, {});
         EXPECT_TRUE(added) << added.error().to_string();
         return project_.documents.at(0).versions.back().file;
+    }
+
+    // Stores the review of comparing version `from` with version `to` (from 0).
+    void write_review(std::size_t from, std::size_t to, const std::string& text) {
+        const std::string name = review_file_name(read_file(version_path(project_, 0, from)).value(),
+                                                  read_file(version_path(project_, 0, to)).value());
+        ASSERT_TRUE(write_file_atomically(reviews_dir(project_) / name, text));
     }
 
     Project& project() { return project_; }

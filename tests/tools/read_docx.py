@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Prints what python-docx reads of a Word document as JSON: each paragraph's
+style name and runs (text, colour, underline, strike-through, bold, italic),
+the styles' names, each table's rows, and the sections' page sizes."""
+import json
+import sys
+
+import docx
+
+
+def underline(value):
+    if value is None or value is False:
+        return None
+    if value is True:
+        return "single"
+    return str(value).split(".")[-1].split(" ")[0].lower()
+
+
+def main(path):
+    document = docx.Document(path)
+    out = {"styles": [s.name for s in document.styles], "paragraphs": [], "tables": [], "sections": []}
+    for paragraph in document.paragraphs:
+        runs = []
+        for run in paragraph.runs:
+            colour = run.font.color.rgb if run.font.color is not None and run.font.color.type is not None else None
+            runs.append({
+                "text": run.text,
+                "colour": str(colour) if colour is not None else None,
+                "underline": underline(run.font.underline),
+                "strike": bool(run.font.strike),
+                "bold": bool(run.bold),
+                "italic": bool(run.italic),
+            })
+        out["paragraphs"].append({"style": paragraph.style.name, "text": paragraph.text, "runs": runs})
+    for table in document.tables:
+        rows = []
+        for row in table.rows:
+            header = row._tr.trPr is not None and row._tr.trPr.find(
+                "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}tblHeader") is not None
+            rows.append({"header": header, "cells": [cell.text for cell in row.cells]})
+        out["tables"].append(rows)
+    for section in document.sections:
+        out["sections"].append({"width": section.page_width, "height": section.page_height,
+                                "orientation": str(section.orientation).split(".")[-1].split(" ")[0]})
+    json.dump(out, sys.stdout)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
