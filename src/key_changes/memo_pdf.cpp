@@ -112,21 +112,65 @@ void labeled_line(ReportWriter& writer, std::string_view label, std::string_view
     writer.y += 2;
 }
 
-void memo_change_entry(ReportWriter& writer, const MemoChange& change) {
+namespace {
+
+// A change entry laid out: its two columns and the room it asks for before it starts.
+struct EntryLayout {
+    std::vector<ReportLine> label;
+    std::vector<ReportLine> excerpt;
+    float room = 0;
+};
+
+EntryLayout lay_out_entry(const ReportWriter& writer, const MemoChange& change) {
     const ReportFonts& fonts = *writer.fonts;
+    EntryLayout entry;
     const std::string label = change.clause.empty() ? fmt::format("Change {}", change.number) : change.clause;
-    const std::vector<ReportLine> label_lines = collect_laid_lines(
-        layout_lines(fonts, {styled(label, kExcerptSize, kBuiltinBold, kTextColour)},
-                     LineWidths{kLabelWidth, kLabelWidth, 0, 0}));
-    const std::vector<ReportLine> excerpt_lines = collect_laid_lines(
-        layout_lines(fonts, excerpt_runs(change.excerpt, change.formatting_only),
-                     LineWidths{kExcerptWidth, kExcerptWidth, 0, 0}));
+    entry.label = collect_laid_lines(layout_lines(fonts, {styled(label, kExcerptSize, kBuiltinBold, kTextColour)},
+                                                  LineWidths{kLabelWidth, kLabelWidth, 0, 0}));
+    entry.excerpt = collect_laid_lines(layout_lines(fonts, excerpt_runs(change.excerpt, change.formatting_only),
+                                                    LineWidths{kExcerptWidth, kExcerptWidth, 0, 0}));
     float label_height = 0, excerpt_height = 0;
-    for (const ReportLine& line : label_lines) label_height += laid_height(line);
-    for (const ReportLine& line : excerpt_lines) excerpt_height += laid_height(line);
+    for (const ReportLine& line : entry.label) label_height += laid_height(line);
+    for (const ReportLine& line : entry.excerpt) excerpt_height += laid_height(line);
     const float height = std::max(label_height, excerpt_height);
-    const float first = excerpt_lines.empty() ? kEmptyLineHeight : laid_height(excerpt_lines.front());
-    page_check(writer, height <= kContentBottom - kContentTop ? height + 4 : first);
+    const float first = entry.excerpt.empty() ? kEmptyLineHeight : laid_height(entry.excerpt.front());
+    entry.room = height <= kContentBottom - kContentTop ? height + 4 : first;
+    return entry;
+}
+
+float full_width_height(const ReportWriter& writer, const std::string& text, float size, std::uint16_t font) {
+    return text_height(*writer.fonts, styled(text, size, font, kTextColour), kContentRight - kContentLeft, size);
+}
+
+// The room a group title needs: besides its own line and the 30 points
+// below it, its first change, so that a title never ends a page alone.
+float group_room(const ReportWriter& writer, const std::string& title, const std::vector<MemoChange>& changes) {
+    const float title_height = full_width_height(writer, title, 11, kBuiltinBold);
+    float room = title_height + 30;
+    if (!changes.empty()) room = std::max(room, title_height + 2 + lay_out_entry(writer, changes.front()).room);
+    return room;
+}
+
+// The room a theme heading needs to keep its first group title, or its
+// first ungrouped change, on its page.
+float theme_room(const ReportWriter& writer, const MemoTheme& theme) {
+    const float heading = full_width_height(writer, theme.theme, 13, kBuiltinBold);
+    float after = 0;
+    if (!theme.groups.empty()) {
+        after = 6 + group_room(writer, theme.groups.front().title, theme.groups.front().changes);
+    } else if (!theme.changes.empty()) {
+        after = lay_out_entry(writer, theme.changes.front()).room;
+    }
+    return heading + std::max(40.0f, 2 + after);
+}
+
+}  // namespace
+
+void memo_change_entry(ReportWriter& writer, const MemoChange& change) {
+    const EntryLayout entry = lay_out_entry(writer, change);
+    page_check(writer, entry.room);
+    const std::vector<ReportLine>& label_lines = entry.label;
+    const std::vector<ReportLine>& excerpt_lines = entry.excerpt;
 
     const float start = writer.y;
     float y = start;
@@ -180,6 +224,8 @@ Result<std::string> memo_pdf(const KeyChangesMemo& memo) {
 
     if (!memo.decisions.empty()) {
         writer.y += 18;
+        // The section heading keeps the first decision's heading with it.
+        page_check(writer, full_width_height(writer, "Decisions needed", 16, kBuiltinBold) + 4 + 8 + 54.95f);
         draw_heading(writer, "Decisions needed", 16, 0);
         writer.y += 4;
         for (std::size_t i = 0; i < memo.decisions.size(); ++i) {
@@ -213,15 +259,18 @@ Result<std::string> memo_pdf(const KeyChangesMemo& memo) {
 
     if (!memo.themes.empty()) {
         writer.y += 18;
+        page_check(writer, full_width_height(writer, "Key changes", 16, kBuiltinBold) + 4 + 8 +
+                               theme_room(writer, memo.themes.front()));
         draw_heading(writer, "Key changes", 16, 0);
         writer.y += 4;
         for (const MemoTheme& theme : memo.themes) {
             writer.y += 8;
+            page_check(writer, theme_room(writer, theme));
             draw_heading(writer, theme.theme, 13, 1);
             writer.y += 2;
             for (const MemoGroup& group : theme.groups) {
                 writer.y += 6;
-                page_check(writer, 44.3f);
+                page_check(writer, group_room(writer, group.title, group.changes));
                 full_width(writer, group.title, 11, kBuiltinBold, kTextColour);
                 writer.y += 2;
                 for (const MemoChange& change : group.changes) memo_change_entry(writer, change);
@@ -230,7 +279,7 @@ Result<std::string> memo_pdf(const KeyChangesMemo& memo) {
             if (!theme.changes.empty()) {
                 if (!theme.groups.empty()) {
                     writer.y += 6;
-                    page_check(writer, 44.3f);
+                    page_check(writer, group_room(writer, "Other changes", theme.changes));
                     full_width(writer, "Other changes", 11, kBuiltinBold, kTextColour);
                     writer.y += 2;
                 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -273,6 +276,89 @@ TEST(WordPackage, EscapedTextAndCoreProperties) {
     KeyChangesMemo memo;
     EXPECT_EQ(write_key_changes_memo(memo, "memo.txt").error().to_string(),
               "write the key-changes memo to a .pdf or .docx file, not memo.txt");
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// A memo of several pages: long excerpts, notes and many entries.
+KeyChangesMemo long_memo() {
+    using enum RevisionMark;
+    KeyChangesMemo memo;
+    memo.title = "Key changes";
+    memo.subtitle = "Matter \u00B7 Lease \u00B7 4 March 2027";
+    memo.compared = "Lease \u00B7 v3 compared with Lease \u00B7 v2";
+    memo.lead = "This round makes 40 changes.";
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    for (std::uint32_t d = 1; d <= 9; ++d) {
+        MemoDecision decision;
+        decision.issue = "#" + std::to_string(d);
+        decision.topic = "Decision topic " + std::to_string(d);
+        decision.clause = "Clause " + std::to_string(d);
+        decision.their_position = "Their long position: " + words;
+        decision.note = "A note.\n\nA second block of the note.";
+        decision.excerpt = {{"\u2026unchanged words ", None}, {"deleted words", Deleted}, {"inserted words", Inserted}};
+        decision.this_round = d % 2 ? std::optional(LinkRole::Raised) : std::nullopt;
+        memo.decisions.push_back(decision);
+    }
+    for (const char* name : {"Pricing", "Liability", "Other changes"}) {
+        MemoTheme theme{name, {}, {}};
+        for (int g = 0; g < 2; ++g) {
+            MemoGroup group{"Group " + std::to_string(g), "Why it matters.\nSecond line of the reason.", {}};
+            for (std::uint64_t c = 0; c < 4; ++c)
+                group.changes.push_back(MemoChange{c % 2 ? "" : "12.3 A clause label long enough to wrap twice",
+                                                   {{"The text ", None}, {words, MovedTo}, {"old text", MovedFrom}},
+                                                   "",
+                                                   c + 1,
+                                                   c == 3});
+            theme.groups.push_back(group);
+        }
+        theme.changes.push_back(MemoChange{"", {}, "Note of an ungrouped change.", 40, false});
+        memo.themes.push_back(theme);
+    }
+    for (std::uint32_t i = 0; i < 12; ++i)
+        memo.raised_or_resolved.push_back(RaisedOrResolved{"#" + std::to_string(20 + i), "Topic", "4.1", "open",
+                                                           i % 2 ? LinkRole::Raised : LinkRole::Resolved});
+    return memo;
+}
+
+TEST(MemoPdf, LongMemosBreakPagesWithoutTextBelowTheBottomOrAHeadingEndingAPage) {
+    if (!test::have_command("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+    auto bytes = memo_pdf(long_memo());
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    test::TempDir dir;
+    const fs::path path = dir.path / "long.pdf";
+    ASSERT_TRUE(write_file(path, *bytes));
+    const auto boxes = test::run_command("pdftotext -bbox " + test::shell_quoted(path) + " -");
+    ASSERT_EQ(boxes.status, 0);
+
+    // Per page, the body's lines by their top (the running header stands
+    // above 60 points, the footer below 790).
+    std::vector<std::map<int, std::string>> pages;
+    const std::regex word(R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re");
+    std::istringstream lines(boxes.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<page ") != std::string::npos) pages.emplace_back();
+        std::smatch m;
+        if (pages.empty() || !std::regex_search(line, m, word)) continue;
+        const double top = std::stod(m[1]), bottom = std::stod(m[2]);
+        if (top < 60 || top > 790) continue;
+        EXPECT_LE(bottom, 777.0) << "below the bottom limit on page " << pages.size() << ": " << m[3];
+        std::string& text = pages.back()[static_cast<int>(top)];
+        text += (text.empty() ? "" : " ") + m[3].str();
+    }
+    ASSERT_GE(pages.size(), 5u);
+    const std::set<std::string> headings = {"Decisions needed", "Key changes", "Pricing", "Liability",
+                                            "Other changes", "Group 0", "Group 1"};
+    for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+        ASSERT_FALSE(pages[i].empty()) << "page " << i + 1 << " is empty";
+        EXPECT_FALSE(headings.contains(pages[i].rbegin()->second))
+            << "page " << i + 1 << " ends with the heading " << pages[i].rbegin()->second;
+    }
 }
 
 }  // namespace
