@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include <fmt/format.h>
@@ -48,7 +49,10 @@ std::string_view response_words(ResponseType type) {
     return {};
 }
 
-using ReviewCache = std::map<std::pair<std::string, std::string>, std::optional<Review>>;
+// Stored reviews read for one table, whether found or not. Keyed by the
+// document as well as the two file names: two documents may each have
+// versions of the same names, and their reviews differ.
+using ReviewCache = std::map<std::tuple<std::size_t, std::string, std::string>, std::optional<Review>>;
 
 IssueRow issue_table_row(const IssueList& list, const Project* project, const Issue& issue, ReviewCache& reviews) {
     const Document* document = nullptr;
@@ -78,7 +82,7 @@ IssueRow issue_table_row(const IssueList& list, const Project* project, const Is
     } else if (document) {
         for (const Link& link : issue.links) {
             if (!link.group) continue;
-            auto [found, added] = reviews.try_emplace({link.original, link.revised});
+            auto [found, added] = reviews.try_emplace({document_index, link.original, link.revised});
             if (added) found->second = load_version_pair_review(*project, document_index, link.original, link.revised);
             if (!found->second) continue;
             const auto& groups = found->second->groups;
