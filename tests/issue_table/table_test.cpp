@@ -146,5 +146,23 @@ TEST_F(IssueRows, IssuesOfSeveralDocumentsKeepTheDocumentColumn) {
     EXPECT_NE(bare.rows[0].text(Changes).find(v1_), std::string::npos);
 }
 
+TEST_F(IssueRows, EachDocumentsIssuesReadTheReviewsOfThatDocument) {
+    // The guarantee's versions are stored under the same file names as the lease's.
+    const std::string g1 = matter_.add_version("Lease v1.docx", p("The cap is 10."), "Guarantee");
+    const std::string g2 = matter_.add_version("Lease v2.docx", p("The cap is 20."), "Guarantee");
+    ASSERT_EQ(g1, v1_);
+    ASSERT_EQ(g2, v2_);
+    const std::size_t guarantee = matter_.index_of("Guarantee");
+    matter_.write_review(0, 1, R"({"version": 1, "groups": [{"id": 3, "title": "Money", "rationale": "Cap agreed."}]})",
+                         guarantee);
+    add(1, "open").links = {link(3, v1_, v2_)};
+    add(2, "open").links = {link(3, v1_, v2_)};
+    list_.issues[1].document = matter_.project().documents[guarantee].folder;
+    const IssueTable t = table();
+    EXPECT_EQ(t.rows[0].text(Response), "Market rate.");
+    EXPECT_EQ(t.rows[1].text(Response), "Cap agreed.");
+    EXPECT_EQ(t.rows[1].text(Document), "Guarantee");
+}
+
 }  // namespace
 }  // namespace vantorel

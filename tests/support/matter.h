@@ -33,20 +33,29 @@ public:
         if (created) project_ = std::move(*created);
     }
 
-    // Adds a version of the document "Lease" made from the body; its file name.
-    std::string add_version(const std::string& name, const std::string& body) {
-        const std::filesystem::path staged = dir_.path / name;
+    // Adds a version of the document (by default "Lease", created when
+    // missing) made from the body; its file name.
+    std::string add_version(const std::string& name, const std::string& body, const std::string& document = "Lease") {
+        const std::filesystem::path staged = dir_.path / ("staged " + document) / name;
+        std::filesystem::create_directories(staged.parent_path());
         EXPECT_TRUE(save_package(docx(body), staged));
-        auto added = commit_new_version(project_, "Lease", staged.string(), true, false, {});
+        auto added = commit_new_version(project_, document, staged.string(), true, false, {});
         EXPECT_TRUE(added) << added.error().to_string();
-        return project_.documents.at(0).versions.back().file;
+        return project_.documents.at(index_of(document)).versions.back().file;
     }
 
-    // Stores the review of comparing version `from` with version `to` (from 0).
-    void write_review(std::size_t from, std::size_t to, const std::string& text) {
-        const std::string name = review_file_name(read_file(version_path(project_, 0, from)).value(),
-                                                  read_file(version_path(project_, 0, to)).value());
+    // Stores the review of comparing version `from` with version `to` (from 0) of a document.
+    void write_review(std::size_t from, std::size_t to, const std::string& text, std::size_t document = 0) {
+        const std::string name = review_file_name(read_file(version_path(project_, document, from)).value(),
+                                                  read_file(version_path(project_, document, to)).value());
         ASSERT_TRUE(write_file_atomically(reviews_dir(project_) / name, text));
+    }
+
+    std::size_t index_of(const std::string& document) const {
+        for (std::size_t i = 0; i < project_.documents.size(); ++i)
+            if (project_.documents[i].name == document) return i;
+        ADD_FAILURE() << "no document " << document;
+        return 0;
     }
 
     Project& project() { return project_; }
