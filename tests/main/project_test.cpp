@@ -186,6 +186,7 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     ASSERT_EQ(report_json["documents"].size(), 1u);
     EXPECT_EQ(report_json["documents"][0]["document"], "Lease");
     EXPECT_EQ(report_json["skipped"], Json::array());
+    EXPECT_EQ(listing().size(), 5u) << "the report outside the matter is no version";
 
     // The check of their draft against ours for changes made without tracking.
     Lines checked = lines_of(ok({"project", "check", m, "Lease"}).out);
@@ -251,6 +252,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[4].rfind("   raised by change ", 0), 0u) << shown[4];
     EXPECT_NE(shown[4].find(" of v1 → v2: "), std::string::npos) << shown[4];
+    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
+                                line_v3 + "  (latest)"}));
 
     // The working copy took the rent back to monthly: the agreed clause
     // changed, and the check says so every time until it is acknowledged.
@@ -375,7 +378,10 @@ TEST_F(ProjectBranches, SetUpAndParty) {
 
     // A version whose file is gone is shown missing, never removed.
     fs::remove(annex / "one.docx");
+    const fs::path project_file = dir_.path / "matter" / "Deal.vantorel";
+    const std::string before = read_bytes(project_file);
     const Lines listed = lines_of(run({"project", "list", m()}).out);
+    EXPECT_EQ(read_bytes(project_file), before) << "a missing file alone is not written back";
     ASSERT_EQ(listed.size(), 7u);
     EXPECT_EQ(listed[1], "1. Lease (Lease/)");
     EXPECT_EQ(listed[2], "2. Annexes (" + annex.string() + "/)");
