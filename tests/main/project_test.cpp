@@ -497,5 +497,22 @@ TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
     EXPECT_EQ(run({"project", "issue-statuses", m(), "--decisions", "None"}).out, "open\nagreed (closes the issue)\n");
 }
 
+// A new version that changes an agreed clause is reported by add-version
+// itself, after its own line.
+TEST_F(ProjectBranches, AddVersionWarnsOfAChangedAgreedClause) {
+    add_version("one.docx", lease("Rent is due monthly.", "The term is one year."));
+    add_version("two.docx", lease("Rent is due weekly.", "The term is one year."));
+    const RunResult added = run({"project", "add-issue", m(), "--document", "Lease", "--topic", "Rent", "--change",
+                                 "weekly", "--status", "agreed"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const fs::path three = dir_.path / "three.docx";
+    ASSERT_TRUE(save_package(test::docx(lease("Rent is due daily.", "The term is one year.")), three));
+    const RunResult ran = run({"project", "add-version", m(), "Lease", three.string()});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "Added " + (lease_folder() / "three.docx").string() + " as Lease · v3 three\n" +
+                           "! #1 [agreed] Rent: clause changed in three.docx since it was agreed\n");
+    EXPECT_EQ(ran.err, "");
+}
+
 }  // namespace
 }  // namespace vantorel
