@@ -14,6 +14,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+}  // namespace
+
 std::string_view response_words(ResponseType response) {
     switch (response) {
         case ResponseType::Accepted: return "accepted";
@@ -23,18 +25,16 @@ std::string_view response_words(ResponseType response) {
     return "";
 }
 
-std::string document_name(const Issue& issue, const Project* project) {
+std::string issue_document_name(const Issue& issue, const Project* project) {
     if (project)
         for (const Document& document : project->documents)
             if (document.folder == issue.document) return document.name;
     return issue.document;
 }
 
-}  // namespace
-
 Json issue_json(const IssueList& list, const Issue& issue, const Project* project) {
     Json out = issue_record_json(issue);
-    out["document_name"] = document_name(issue, project);
+    out["document_name"] = issue_document_name(issue, project);
     out["is_closed"] = status_closes(list, issue.status);
     for (const char* key : {"document", "clause", "our_position", "their_position", "owner", "raised", "closed", "note"})
         if (!out.contains(key)) out[key] = "";

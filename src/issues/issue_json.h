@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,6 +27,13 @@ struct IssueFilter {
     bool closed = false;       // closed only
     bool drifted = false;      // with a drift only
 };
+
+// "accepted", "rejected" or "accepted as amended".
+std::string_view response_words(ResponseType response);
+
+// The name of the project document whose folder is the issue's document,
+// exactly; else the issue's document as stored.
+std::string issue_document_name(const Issue& issue, const Project* project);
 
 // The file's record of the issue, then "document_name", "is_closed", and
 // the keys left out of the record as empty texts, null or an empty array;

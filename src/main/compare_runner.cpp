@@ -32,12 +32,12 @@ void put_counts(nlohmann::ordered_json& json, const RedlineSummary& summary) {
     json["untracked_stories"] = summary.untracked_stories;
 }
 
+}  // namespace
+
 std::string counts_text(const RedlineSummary& summary) {
     return fmt::format("{} insertions, {} deletions, {} moves, {} formatting changes", summary.insertions,
                        summary.deletions, summary.moves, summary.formatting_changes);
 }
-
-}  // namespace
 
 Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
                                           bool ignore_formatting) {

@@ -21,6 +21,7 @@
 #include "main/console.h"
 #include "project/project.h"
 #include "redline/options.h"
+#include "redline/state.h"
 #include "report/inputs.h"
 #include "rounds/rounds.h"
 
@@ -42,6 +43,9 @@ std::string written_paths(const std::optional<std::filesystem::path>& output,
 // Appends the extra fields in their order; a key already present keeps its
 // place and takes the new value.
 void merge_extra_fields(nlohmann::ordered_json& object, const std::optional<nlohmann::ordered_json>& extra_fields);
+
+// "{} insertions, {} deletions, {} moves, {} formatting changes".
+std::string counts_text(const RedlineSummary& summary);
 
 // The number of set flags.
 std::size_t count_flags(const std::vector<bool>& flags);

@@ -24,6 +24,11 @@ inline std::string r(std::string_view text) {
     return "<w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>";
 }
 
+// A heading paragraph (style Heading1).
+inline std::string heading(std::string_view text) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>" + r(text) + "</w:p>";
+}
+
 // A tracked insertion of one run.
 inline std::string ins(std::string_view id, std::string_view author, std::string_view date, std::string_view text) {
     return "<w:ins w:id=\"" + std::string(id) + "\" w:author=\"" + std::string(author) + "\" w:date=\"" +

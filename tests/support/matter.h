@@ -20,11 +20,6 @@
 
 namespace vantorel::test {
 
-// A heading paragraph (style Heading1).
-inline std::string heading(std::string_view text) {
-    return "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>" + r(text) + "</w:p>";
-}
-
 class Matter {
 public:
     Matter() {
