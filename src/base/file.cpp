@@ -139,4 +139,21 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
     return replace_file(path, bytes, temporary);
 }
 
+Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(parent))));
+    }
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    return write_context(replace_file(path, bytes, temporary), path);
+}
+
+Status write_file_atomically(const std::filesystem::path& path, std::string bytes) {
+    const std::string owned = std::move(bytes);
+    return write_bytes_atomically(path, owned);
+}
+
 }  // namespace vantorel

@@ -52,4 +52,14 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
 // replace_file through a temporary file of its own in the same folder.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes the bytes as the whole file: missing parent folders are created
+// ("cannot create {folder}"), the bytes go to the target's name with ".tmp"
+// appended, reach the disk and are renamed over the target ("cannot write
+// {target}" on failure, the temporary file removed). A reader, and a crash,
+// see the old content or the new, never a mix. Takes the buffer over.
+Status write_file_atomically(const std::filesystem::path& path, std::string bytes);
+
+// The same for bytes the caller keeps.
+Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace vantorel

@@ -1,11 +1,6 @@
 #include "project/storage.h"
 
 #include <cstdlib>
-#include <system_error>
-
-#include <fmt/format.h>
-
-#include "base/file.h"
 
 namespace vantorel {
 
@@ -16,23 +11,6 @@ namespace {
 const char* environment(const char* name) { return std::getenv(name); }
 
 }  // namespace
-
-Status write_bytes_atomically(const fs::path& path, std::string_view bytes) {
-    const fs::path parent = path.parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(parent))));
-    }
-    fs::path temporary = path;
-    temporary += ".tmp";
-    return write_context(replace_file(path, bytes, temporary), path);
-}
-
-Status write_file_atomically(const fs::path& path, std::string bytes) {
-    const std::string owned = std::move(bytes);
-    return write_bytes_atomically(path, owned);
-}
 
 std::optional<DataDirs> app_data_dirs() {
     const char* local = environment("LOCALAPPDATA");

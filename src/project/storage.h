@@ -1,6 +1,6 @@
 #pragma once
-// The atomic writer of every file the program keeps, and the folders where
-// the application keeps its own data.
+// The folders where the application keeps its own data. (The atomic writer
+// of kept files, write_file_atomically, is base/file.h's.)
 
 #include <filesystem>
 #include <optional>
@@ -8,20 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file.h"
 #include "base/result.h"
 #include "project/project.h"
 
 namespace vantorel {
-
-// Writes the bytes as the whole file: missing parent folders are created
-// ("cannot create {folder}"), the bytes go to the target's name with ".tmp"
-// appended, reach the disk and are renamed over the target ("cannot write
-// {target}" on failure, the temporary file removed). A reader, and a crash,
-// see the old content or the new, never a mix. Takes the buffer over.
-Status write_file_atomically(const std::filesystem::path& path, std::string bytes);
-
-// The same for bytes the caller keeps.
-Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 struct DataDirs {
     std::filesystem::path primary;               // where the data is kept now
