@@ -164,4 +164,8 @@ Status read_record(const Decoder& d, const Value& value, const RecordShape& shap
 // indentation, non-ASCII unescaped, invalid UTF-8 replaced, no final line feed.
 std::string write_pretty(const nlohmann::ordered_json& value);
 
+// The compact form of answers and one-line results: no white space between
+// tokens, non-ASCII unescaped, invalid UTF-8 replaced.
+std::string write_compact(const nlohmann::ordered_json& value);
+
 }  // namespace vantorel::json
