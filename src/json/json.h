@@ -52,9 +52,10 @@ struct Member {
 
 inline constexpr std::size_t max_depth = 128;
 
-// Parses exactly one JSON value (white space around it allowed). Errors carry
-// their position: "trailing characters at line 3 column 2".
-Result<Value> parse(std::string_view text);
+// Parses exactly one JSON value (white space around it allowed), nesting at
+// most `depth_limit` arrays and objects. Errors carry their position:
+// "trailing characters at line 3 column 2".
+Result<Value> parse(std::string_view text, std::size_t depth_limit = max_depth);
 
 // Turns decoding failures into positioned errors. It refers to the parsed
 // text, which must outlive it.

@@ -1,5 +1,6 @@
 #include "mcp/catalogue.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -31,7 +32,7 @@ Json enum_property(std::initializer_list<std::string_view> values, std::string_v
     return schema;
 }
 
-Json minimum_property(int minimum, std::string_view description) {
+Json minimum_property(std::uint64_t minimum, std::string_view description) {
     Json schema = Json::object();
     schema["type"] = "integer";
     schema["minimum"] = minimum;

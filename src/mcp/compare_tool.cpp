@@ -69,6 +69,8 @@ Result<std::size_t> max_changes_arg(const Json& arguments) {
         const std::uint64_t value = found->get<std::uint64_t>();
         return static_cast<std::size_t>(std::min<std::uint64_t>(value, SIZE_MAX));
     }
+    if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
+        return static_cast<std::size_t>(found->get<std::int64_t>());
     return fail("max_changes must be a non-negative integer");
 }
 

@@ -13,6 +13,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A line whose nesting reaches 128 levels is refused.
+constexpr std::size_t kNestingLimit = 127;
+
 constexpr std::array<std::string_view, 4> kProtocolVersions{"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
 
 // The strict reader's tree as a JSON value. Its depth is bounded by the
@@ -121,7 +124,7 @@ std::optional<Json> handle_request(const Json& message) {
 }
 
 std::optional<Json> handle_line(std::string_view line) {
-    auto parsed = json::parse(line);
+    auto parsed = json::parse(line, kNestingLimit);
     if (!parsed) return error_response(nullptr, kParseError, "Parse error: " + parsed.error().to_string());
     if (parsed->kind != json::Kind::Array) return handle_request(to_json(*parsed));
     Json answers = Json::array();

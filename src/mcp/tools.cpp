@@ -157,7 +157,8 @@ Result<std::filesystem::path> expand_home(std::string_view text) {
         if (home) {
             std::string_view rest = text.substr(1);
             while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
-            path = std::filesystem::path(*home) / std::string(rest);
+            path = std::filesystem::path(*home);
+            if (!rest.empty()) path /= std::string(rest);
         }
     }
     std::error_code error;

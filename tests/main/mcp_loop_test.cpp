@@ -68,10 +68,21 @@ TEST(McpLoop, ALineThatIsNotUtf8EndsTheLoopAfterEarlierAnswers) {
 }
 
 TEST(McpLoop, TenThousandMalformedLinesLeaveTheServerAnswering) {
-    const std::vector<std::string> bad = {
-        "{",       "5",         "[1,",       "\"x",  "}",          "{\"id\":",       "[[[[",
-        "nul",     "{\"a\" 1}", "\"\\u12\"", "[1,]", "{\"id\":1}", "{\"method\":3}", "true false",
-        "\xc3\xa9"};
+    const std::vector<std::string> bad = {"{",
+                                          "5",
+                                          "[1,",
+                                          "\"x",
+                                          "}",
+                                          "{\"id\":",
+                                          "[[[[",
+                                          "nul",
+                                          "{\"a\" 1}",
+                                          "\"\\u12\"",
+                                          "[1,]",
+                                          "{\"id\":1}",
+                                          "{\"id\":1,\"method\":3}",
+                                          "true false",
+                                          "\xc3\xa9"};
     std::string input;
     for (int i = 0; i < 10000; ++i) input += bad[static_cast<std::size_t>(i) % bad.size()] + "\n";
     input += "{\"id\":1,\"method\":\"ping\"}\n";

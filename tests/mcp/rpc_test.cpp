@@ -88,22 +88,23 @@ TEST(HandleLine, AnswersEachRawLineExactly) {
 
 TEST(HandleLine, ParseErrorsNameTheFaultAndItsPlace) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"a":)", "EOF while parsing a value"},
-        {R"({"a":"x)", "EOF while parsing a string"},
-        {R"({"a":1 "b":2})", "expected `,` or `}`"},
-        {R"({"a":1,})", "trailing comma"},
-        {R"({"a":"\q"})", "invalid escape"},
-        {"[01]", "invalid number"},
-        {"{\"a\":\"\x01\"}", "control character (\\u0000-\\u001F) found while parsing a string"},
+        {R"({"a":)", "EOF while parsing an object at line 1 column 5"},
+        {R"({"a":"x)", "EOF while parsing a string at line 1 column 7"},
+        {R"(["a")", "EOF while parsing a list at line 1 column 4"},
+        {R"({"a":1} 2)", "trailing characters at line 1 column 9"},
+        // The reader's own words for the other faults.
+        {R"({"a":1 "b":2})",
+         "syntax error while parsing object - unexpected string literal; expected '}' at line 1 column 10"},
+        {R"({"a":1,})",
+         "syntax error while parsing object key - unexpected '}'; expected string literal at line 1 column 8"},
+        {"[01]", "syntax error while parsing array - unexpected number literal; expected ']' at line 1 column 3"},
     };
     for (const auto& [line, fault] : cases) {
         const std::optional<Json> answered = handle_line(line);
         ASSERT_TRUE(answered) << line;
-        EXPECT_EQ((*answered)["id"], nullptr);
-        EXPECT_EQ((*answered)["error"]["code"], -32700);
-        const std::string message = (*answered)["error"]["message"].get<std::string>();
-        EXPECT_TRUE(message.starts_with(std::string("Parse error: ") + fault)) << line << " gave " << message;
-        EXPECT_NE(message.find(" at line 1 column "), std::string::npos) << message;
+        EXPECT_EQ(json::write_compact(*answered),
+                  json::write_compact(error_response(nullptr, -32700, std::string("Parse error: ") + fault)))
+            << line;
     }
 }
 

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,13 +35,6 @@ std::vector<std::string> keys_of(const Json& object) {
     std::vector<std::string> keys;
     for (const auto& item : object.items()) keys.push_back(item.key());
     return keys;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // Sets an environment variable for one test and puts the old value back.
@@ -200,7 +191,8 @@ TEST(CompareDocuments, RefusesBadArgumentsBeforeWritingAnything) {
     Scratch s;
     const auto with = [&](std::string_view extra) {
         Json a = paths(s.original, s.revised);
-        for (const auto& [key, value] : Json::parse(extra).items()) a[key] = value;
+        const Json added = Json::parse(extra);
+        for (const auto& [key, value] : added.items()) a[key] = value;
         return a;
     };
     const std::string original = s.original.string(), revised = s.revised.string();
@@ -432,7 +424,11 @@ TEST(ReadDocument, RefusesWithTheReadersMessages) {
     book.parts.push_back({"xl/workbook.xml", "<workbook/>"});
     const fs::path workbook = s.save("book.xlsx", book);
     const std::string gone = (s.dir.path / "gone.docx").string();
-    EXPECT_EQ(refusal("read_document", Json{{"path", workbook.string()}}), "package has no part word/document.xml");
+    // The package reader itself refuses a package that is neither.
+    EXPECT_EQ(refusal("read_document", Json{{"path", workbook.string()}}),
+              "could not open " + workbook.string() + ": cannot open " + workbook.string() +
+                  ": not a Word document or PowerPoint presentation: missing word/document.xml and "
+                  "ppt/presentation.xml");
     EXPECT_TRUE(
         refusal("read_document", Json{{"path", gone}}).starts_with("could not open " + gone + ": cannot read "));
     EXPECT_EQ(refusal("read_document", Json{{"path", s.original.string()}, {"view", "a\"b\\"}}),
