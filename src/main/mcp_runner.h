@@ -2,6 +2,7 @@
 // `vantorel mcp`: the MCP server on standard input and output, one JSON-RPC
 // message (or batch) a line in, at most one answer a line out.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "base/result.h"
