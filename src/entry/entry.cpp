@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/text.h"
+#include "base/time.h"
 #include "compare/build.h"
 #include "pptx/compare.h"
 #include "report/comparison_report.h"
@@ -69,6 +71,20 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     const auto cb = std::filesystem::weakly_canonical(b, error);
     if (error) return a.lexically_normal() == b.lexically_normal();
     return ca == cb;
+}
+
+Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
+                                          bool ignore_formatting) {
+    CompareOptions options{author, {}, !ignore_formatting};
+    if (!date) {
+        options.date = now_utc_text();
+        return options;
+    }
+    if (Status checked = check_date_time(*date); !checked)
+        return fail(std::move(checked.error())
+                        .context(fmt::format("date {} is not of the form YYYY-MM-DDThh:mm:ssZ", quoted_text(*date))));
+    options.date = *date;
+    return options;
 }
 
 Result<DocumentKind> package_kind(const Package& original, const Package& revised) {

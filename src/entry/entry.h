@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/result.h"
@@ -14,6 +15,12 @@
 #include "report/inputs.h"
 
 namespace vantorel {
+
+// Author unchanged, the date given (checked) or now, formatting tracked
+// unless ignored. Error: "date {quoted} is not of the form
+// YYYY-MM-DDThh:mm:ssZ" above the parser's message.
+Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
+                                          bool ignore_formatting);
 
 struct FileComparison {
     DocumentKind kind = DocumentKind::Word;

@@ -55,7 +55,8 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    TreeBuilder(std::string_view text, const std::size_t* consumed) : text_(text), consumed_(consumed) {}
+    TreeBuilder(std::string_view text, const std::size_t* consumed, std::size_t depth_limit)
+        : text_(text), consumed_(consumed), depth_limit_(depth_limit) {}
 
     bool null() { return scalar(Value{}, false); }
     bool boolean(bool b) {
@@ -169,7 +170,7 @@ private:
 
     bool open(Kind kind) {
         std::size_t at = *consumed_;
-        if (stack_.size() >= max_depth) {
+        if (stack_.size() >= depth_limit_) {
             error_ = Decoder(text_).error_at("recursion limit exceeded", at);
             return false;
         }
@@ -192,6 +193,7 @@ private:
 
     std::string_view text_;
     const std::size_t* consumed_;
+    std::size_t depth_limit_ = max_depth;
     Value root_;
     std::vector<Value*> stack_;  // open arrays and objects, innermost last
     std::string pending_key_;
@@ -284,12 +286,12 @@ std::string one_of(std::span<const std::string_view> names) {
 
 }  // namespace
 
-Result<Value> parse(std::string_view text) {
+Result<Value> parse(std::string_view text, std::size_t depth_limit) {
     if (text.starts_with("\xEF\xBB\xBF")) return fail(Decoder(text).error_at("expected value", 1));
     std::size_t consumed = 0;
     CountingIterator first{text.data(), text.data(), &consumed};
     CountingIterator last{text.data() + text.size(), text.data(), &consumed};
-    TreeBuilder builder(text, &consumed);
+    TreeBuilder builder(text, &consumed, depth_limit);
     bool ok = false;
     try {
         ok = Json::sax_parse(first, last, &builder, nlohmann::detail::input_format_t::json, true, false);
@@ -448,6 +450,10 @@ Status read_record(const Decoder& d, const Value& value, const RecordShape& shap
 
 std::string write_pretty(const nlohmann::ordered_json& value) {
     return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string write_compact(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace vantorel::json

@@ -52,9 +52,10 @@ struct Member {
 
 inline constexpr std::size_t max_depth = 128;
 
-// Parses exactly one JSON value (white space around it allowed). Errors carry
-// their position: "trailing characters at line 3 column 2".
-Result<Value> parse(std::string_view text);
+// Parses exactly one JSON value (white space around it allowed), nesting at
+// most `depth_limit` arrays and objects. Errors carry their position:
+// "trailing characters at line 3 column 2".
+Result<Value> parse(std::string_view text, std::size_t depth_limit = max_depth);
 
 // Turns decoding failures into positioned errors. It refers to the parsed
 // text, which must outlive it.
@@ -163,5 +164,9 @@ Status read_record(const Decoder& d, const Value& value, const RecordShape& shap
 // The pretty form every kept JSON file is written in: two blanks of
 // indentation, non-ASCII unescaped, invalid UTF-8 replaced, no final line feed.
 std::string write_pretty(const nlohmann::ordered_json& value);
+
+// The compact form of answers and one-line results: no white space between
+// tokens, non-ASCII unescaped, invalid UTF-8 replaced.
+std::string write_compact(const nlohmann::ordered_json& value);
 
 }  // namespace vantorel::json

@@ -6,8 +6,6 @@
 #include <utility>
 
 #include "base/file.h"
-#include "base/text.h"
-#include "base/time.h"
 #include "entry/entry.h"
 #include "package/package.h"
 #include "untracked/marks.h"
@@ -39,19 +37,6 @@ std::string counts_text(const RedlineSummary& summary) {
                        summary.deletions, summary.moves, summary.formatting_changes);
 }
 
-Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
-                                          bool ignore_formatting) {
-    CompareOptions options{author, {}, !ignore_formatting};
-    if (!date) {
-        options.date = now_utc_text();
-        return options;
-    }
-    if (Status checked = check_date_time(*date); !checked)
-        return fail(std::move(checked.error())
-                        .context(fmt::format("date {} is not of the form YYYY-MM-DDThh:mm:ssZ", quoted_text(*date))));
-    options.date = *date;
-    return options;
-}
 
 ReportOptions comparison_report_options(const CompareOutput& output) {
     return ReportOptions{.changes_only = output.pdf_changes_only, .word_comments = !output.pdf_no_comments};
@@ -68,12 +53,6 @@ std::string written_paths(const std::optional<std::filesystem::path>& output,
 void merge_extra_fields(nlohmann::ordered_json& object, const std::optional<nlohmann::ordered_json>& extra_fields) {
     if (!extra_fields || !extra_fields->is_object()) return;
     for (const auto& [key, value] : extra_fields->items()) object[key] = value;
-}
-
-std::size_t count_flags(const std::vector<bool>& flags) {
-    std::size_t count = 0;
-    for (bool flag : flags) count += flag ? 1 : 0;
-    return count;
 }
 
 std::uint32_t run_compare(const std::filesystem::path& original, const std::filesystem::path& revised,
@@ -146,11 +125,6 @@ std::uint32_t run_compare(const std::filesystem::path& original, const std::file
                                   "shown",
                                   summary.untracked_stories));
     return 0;
-}
-
-std::string earlier_version_label(const EarlierVersion& earlier) {
-    if (earlier.caption) return *earlier.caption;
-    return display_path(earlier.path.filename());
 }
 
 nlohmann::ordered_json earlier_comparison_row(const ComparisonSummary& comparison, const EarlierVersion& earlier,

@@ -27,12 +27,6 @@
 
 namespace vantorel {
 
-// Author unchanged, the date given (checked) or now, formatting tracked
-// unless ignored. Error: "date {quoted} is not of the form
-// YYYY-MM-DDThh:mm:ssZ" above the parser's message.
-Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
-                                          bool ignore_formatting);
-
 // changes_only = pdf_changes_only; the Word comments unless pdf_no_comments.
 ReportOptions comparison_report_options(const CompareOutput& output);
 
@@ -46,9 +40,6 @@ void merge_extra_fields(nlohmann::ordered_json& object, const std::optional<nloh
 
 // "{} insertions, {} deletions, {} moves, {} formatting changes".
 std::string counts_text(const RedlineSummary& summary);
-
-// The number of set flags.
-std::size_t count_flags(const std::vector<bool>& flags);
 
 // Prints its own failure ("error: ..." on standard error) and returns 1;
 // else 0. With mark_untracked the changes made without tracking are marked.
@@ -64,9 +55,6 @@ std::uint32_t run_compare_with_earlier(const std::filesystem::path& revised, con
                                        const std::optional<std::filesystem::path>& reviews,
                                        const std::optional<std::vector<std::uint64_t>>& version_numbers,
                                        Console& console);
-
-// The caption, else the path's file name, else the empty text.
-std::string earlier_version_label(const EarlierVersion& earlier);
 
 // The comparison's summary with every change, then "original",
 // "original_title" and, when given, "original_version".

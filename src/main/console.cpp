@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "json/json.h"
+
 namespace vantorel {
 namespace {
 
@@ -22,9 +24,7 @@ void write_out(Console& console, std::string_view text) {
 // Nothing is left to tell a failure of the error stream to.
 void write_err(Console& console, std::string_view text) { (void)write_all(console.err, text); }
 
-std::string compact_json(const nlohmann::ordered_json& value) {
-    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+std::string compact_json(const nlohmann::ordered_json& value) { return json::write_compact(value); }
 
 void print_json(Console& console, const nlohmann::ordered_json& value) { write_out(console, compact_json(value) + "\n"); }
 

@@ -6,6 +6,7 @@
 #include "cli/parse.h"
 #include "main/comments_runner.h"
 #include "main/compare_runner.h"
+#include "main/mcp_runner.h"
 #include "main/project_runner.h"
 #include "main/sanitize_runner.h"
 #include "main/turn_runner.h"
@@ -40,7 +41,7 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
                 return run_project_command(std::move(command), console);
             } else {
                 static_assert(std::is_same_v<Command, Mcp>);
-                return fail("the MCP server is not part of this build yet");
+                return run_mcp(console);
             }
         },
         std::move(cli.command));

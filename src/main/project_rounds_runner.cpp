@@ -15,6 +15,7 @@
 
 #include "base/file.h"
 #include "comment_view/carry.h"
+#include "entry/entry.h"
 #include "issues/issue_json.h"
 #include "main/compare_runner.h"
 #include "main/project_runner.h"
@@ -23,6 +24,7 @@
 #include "project/storage.h"
 #include "project/versions.h"
 #include "rounds/rounds.h"
+#include "untracked/marks.h"
 #include "turn/turn.h"
 #include "turn/working_copy.h"
 

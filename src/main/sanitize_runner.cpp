@@ -19,14 +19,6 @@ std::string join(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-nlohmann::ordered_json sanitize_result_json(const std::filesystem::path& output, const SanitizeReport& report) {
-    nlohmann::ordered_json json;
-    json["output"] = display_path(output);
-    const nlohmann::ordered_json fields = sanitize_report_json(report);
-    for (const auto& [key, value] : fields.items()) json[key] = value;
-    return json;
-}
-
 std::vector<std::string> sanitize_report_lines(const SanitizeReport& report, std::string_view author) {
     std::vector<std::string> lines;
     if (!report.authors_replaced.empty())

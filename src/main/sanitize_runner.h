@@ -16,9 +16,6 @@ namespace vantorel {
 // Status 0; a failure is returned unprinted, with nothing on standard output.
 Result<std::uint32_t> run_sanitize(SanitizeArgs args, Console& console);
 
-// {"output"} followed by the fourteen keys of the report.
-nlohmann::ordered_json sanitize_result_json(const std::filesystem::path& output, const SanitizeReport& report);
-
 // The report's lines, in order, each only when it has something to say;
 // "No identifying data found to remove" when none has.
 std::vector<std::string> sanitize_report_lines(const SanitizeReport& report, std::string_view author);

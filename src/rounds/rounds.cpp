@@ -46,6 +46,11 @@ std::size_t count_set(const std::vector<bool>& flags) {
 
 }  // namespace
 
+std::string earlier_version_label(const EarlierVersion& earlier) {
+    if (earlier.caption) return *earlier.caption;
+    return display_path(earlier.path.filename());
+}
+
 EarlierVersion earlier_version_entry(const Project& project, std::size_t document, std::size_t revised,
                                      std::size_t version) {
     EarlierVersion entry;

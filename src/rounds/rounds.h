@@ -73,6 +73,9 @@ struct EarlierComparisons {
 EarlierVersion earlier_version_entry(const Project& project, std::size_t document, std::size_t revised,
                                      std::size_t version);
 
+// The caption, else the path's file name, else the empty text.
+std::string earlier_version_label(const EarlierVersion& earlier);
+
 // The path's file name, or the whole path when it names none.
 std::string file_name_text(const std::filesystem::path& path);
 

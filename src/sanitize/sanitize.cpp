@@ -90,4 +90,12 @@ nlohmann::ordered_json sanitize_report_json(const SanitizeReport& report) {
     return out;
 }
 
+nlohmann::ordered_json sanitize_result_json(const std::filesystem::path& output, const SanitizeReport& report) {
+    nlohmann::ordered_json json;
+    json["output"] = display_path(output);
+    const nlohmann::ordered_json fields = sanitize_report_json(report);
+    for (const auto& [key, value] : fields.items()) json[key] = value;
+    return json;
+}
+
 }  // namespace vantorel

@@ -84,4 +84,7 @@ std::filesystem::path sanitized_output_path(const std::filesystem::path& input);
 // The fourteen fields as a JSON object, in the report's order.
 nlohmann::ordered_json sanitize_report_json(const SanitizeReport& report);
 
+// {"output"} followed by the fourteen fields of the report.
+nlohmann::ordered_json sanitize_result_json(const std::filesystem::path& output, const SanitizeReport& report);
+
 }  // namespace vantorel

@@ -172,6 +172,12 @@ std::vector<const PreviewParagraph*> match_paragraphs(const ChangedParagraph& p,
 
 }  // namespace
 
+std::size_t count_flags(const std::vector<bool>& flags) {
+    std::size_t count = 0;
+    for (bool flag : flags) count += flag ? 1 : 0;
+    return count;
+}
+
 std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview, SharedSide side) {
     std::vector<ChangedParagraph> out;
     std::size_t counter = 0;

@@ -63,6 +63,9 @@ struct UntrackedFindings {
     bool sides_uncertain = false;
 };
 
+// The number of set flags.
+std::size_t count_flags(const std::vector<bool>& flags);
+
 struct MarkedComparison {
     DocumentKind kind = DocumentKind::Word;
     RedlineSummary summary;                      // of the ordinary comparison

@@ -1,0 +1,46 @@
+#pragma once
+// compare_documents and the comparison core it shares with the tools that
+// compare versions of a project: the arguments read and refused, the
+// comparison run, and the result shaped.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "rounds/rounds.h"
+
+namespace vantorel {
+
+// The earlier versions a revised file is also compared with, and the folder
+// whose stored reviews the report shows.
+struct EarlierVersions {
+    std::vector<EarlierVersion> versions;  // at least one
+    std::optional<std::filesystem::path> reviews;
+};
+
+// Reads "also_against": without paths it runs the core with `mark_untracked`;
+// with them, the original first and then those paths, the flag travelling in
+// the original's entry. Errors: "also_against holds paths", "also_against
+// must be an array of paths", and those of the core.
+Result<nlohmann::ordered_json> also_against_arg(const nlohmann::ordered_json& arguments, bool mark_untracked);
+
+// The comparison core: every other argument read, checked and defaulted,
+// the comparison run and its result shaped. `mark_untracked` counts only
+// without earlier versions.
+Result<nlohmann::ordered_json> compare_files_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
+                                                  const std::optional<EarlierVersions>& earlier);
+
+// "{stem}-redline.docx" and "{stem}-comparison.pdf" beside the revised file.
+std::filesystem::path default_redline_path(const std::filesystem::path& revised);
+std::filesystem::path default_report_path(const std::filesystem::path& revised);
+
+// One entry per comparison that has its earlier version: the comparison's
+// summary, then "original" and "original_title".
+nlohmann::ordered_json comparisons_json(const std::vector<ComparisonSummary>& summaries,
+                                        const std::vector<EarlierVersion>& earlier, std::size_t max_changes);
+
+}  // namespace vantorel

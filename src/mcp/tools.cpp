@@ -1,0 +1,184 @@
+#include "mcp/tools.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+#include "base/text.h"
+#include "base/utf8.h"
+#include "comment_view/carry.h"
+#include "comment_view/listings.h"
+#include "json/json.h"
+#include "mcp/rpc.h"
+#include "package/package.h"
+
+namespace vantorel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Handler = Result<Json> (*)(const Json&);
+
+struct Tool {
+    std::string_view name;
+    Handler handler = nullptr;  // none: the tool is listed but not built yet
+};
+
+// Every tool of the catalogue, in its order.
+constexpr std::array<Tool, 22> kTools{{
+    {"compare_documents", &tool_compare_documents},
+    {"sanitize_document", &tool_sanitize_document},
+    {"read_document", &tool_read_document},
+    {"list_project"},
+    {"create_project"},
+    {"set_our_party"},
+    {"add_project_document"},
+    {"add_project_version"},
+    {"compare_versions"},
+    {"export_documents_report"},
+    {"check_untracked_changes"},
+    {"list_issues"},
+    {"add_issue"},
+    {"update_issue"},
+    {"check_issues"},
+    {"export_issues"},
+    {"export_key_changes"},
+    {"list_comments"},
+    {"add_comment"},
+    {"reply_to_comment"},
+    {"export_comments"},
+    {"start_turn"},
+}};
+
+const Json* member(const Json& arguments, std::string_view name) {
+    if (!arguments.is_object()) return nullptr;
+    const auto found = arguments.find(name);
+    if (found == arguments.end() || found->is_null()) return nullptr;
+    return &*found;
+}
+
+Json text_content(std::string text) {
+    Json item = Json::object();
+    item["type"] = "text";
+    item["text"] = std::move(text);
+    Json content = Json::array();
+    content.push_back(std::move(item));
+    return content;
+}
+
+std::optional<std::string> environment_text(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+ToolCallOutcome call_tool(const Json& params) {
+    if (!params.is_object()) return std::unexpected(ToolCallError{kInvalidParams, "Invalid params: missing tool name"});
+    const auto name = params.find("name");
+    if (name == params.end() || !name->is_string())
+        return std::unexpected(ToolCallError{kInvalidParams, "Invalid params: missing tool name"});
+    Json arguments = Json::object();
+    if (const auto given = params.find("arguments"); given != params.end() && !given->is_null()) {
+        if (!given->is_object())
+            return std::unexpected(ToolCallError{kInvalidParams, "Invalid params: arguments must be an object"});
+        arguments = *given;
+    }
+    const std::string& tool_name = name->get_ref<const std::string&>();
+    const Tool* tool = nullptr;
+    for (const Tool& candidate : kTools)
+        if (candidate.name == tool_name) tool = &candidate;
+    if (tool == nullptr) return std::unexpected(ToolCallError{kInvalidParams, "Unknown tool: " + tool_name});
+
+    Result<Json> outcome = tool->handler != nullptr
+                               ? tool->handler(arguments)
+                               : fail(fmt::format("the {} tool is not part of this build yet", tool_name));
+    Json result = Json::object();
+    if (!outcome) {
+        result["content"] = text_content(outcome.error().to_string());
+        result["isError"] = true;
+        return result;
+    }
+    result["content"] = text_content(json::write_compact(*outcome));
+    result["structuredContent"] = std::move(*outcome);
+    result["isError"] = false;
+    return result;
+}
+
+Result<std::optional<std::string>> string_arg(const Json& arguments, std::string_view name) {
+    const Json* value = member(arguments, name);
+    if (value == nullptr) return std::optional<std::string>();
+    if (!value->is_string()) return fail(fmt::format("{} must be a string", name));
+    return std::optional<std::string>(value->get<std::string>());
+}
+
+Result<std::optional<bool>> bool_arg(const Json& arguments, std::string_view name) {
+    const Json* value = member(arguments, name);
+    if (value == nullptr) return std::optional<bool>();
+    if (!value->is_boolean()) return fail(fmt::format("{} must be true or false", name));
+    return std::optional<bool>(value->get<bool>());
+}
+
+Result<std::filesystem::path> path_arg(const Json& arguments, std::string_view name) {
+    const Json* value = member(arguments, name);
+    if (value != nullptr && !value->is_string()) return fail(fmt::format("{} must be a string", name));
+    if (value == nullptr || is_blank_text(value->get_ref<const std::string&>()))
+        return fail(fmt::format("{} is required: the path of a .docx or .pptx file", name));
+    return expand_home(value->get_ref<const std::string&>());
+}
+
+Result<std::vector<std::string>> string_list_items(const Json& array, std::string_view name) {
+    std::vector<std::string> texts;
+    for (const Json& item : array) {
+        if (item.is_string()) {
+            texts.push_back(item.get<std::string>());
+        } else if (item.is_number()) {
+            return fail(fmt::format("{} must be a list of strings: write a change number as \"3\"", name));
+        } else {
+            return fail(fmt::format("{} must be a list of strings", name));
+        }
+    }
+    return texts;
+}
+
+bool is_base_keyword(std::string_view text) { return equal_ignoring_ascii_case(text, "base"); }
+
+Result<std::filesystem::path> expand_home(std::string_view text) {
+    if (text.empty()) return fail("cannot make an empty path absolute");
+    std::filesystem::path path{std::string(text)};
+    // The first component must be "~" itself: "~x" names a file.
+    const bool home_first = text == "~" || text.starts_with("~/") || text.starts_with("~\\");
+    if (home_first) {
+        std::optional<std::string> home = environment_text("HOME");
+        if (!home) home = environment_text("USERPROFILE");
+        if (home) {
+            std::string_view rest = text.substr(1);
+            while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+            path = std::filesystem::path(*home);
+            if (!rest.empty()) path /= std::string(rest);
+        }
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return fail(fmt::format("cannot make {} absolute: {}", lossy_utf8(text), error.message()));
+    return absolute.lexically_normal();
+}
+
+bool is_regular_document(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+void add_carried_comments(Json& result, const std::filesystem::path& original, const std::filesystem::path& revised,
+                          const std::filesystem::path& original_folder, const std::filesystem::path& revised_folder) {
+    auto kind = document_kind_of_file(revised);
+    if (!kind || *kind != DocumentKind::Word) return;
+    auto report = carry_comments(original, revised, original_folder, revised_folder);
+    if (!report || !*report || !result.is_object()) return;
+    result["comments"] = carry_report_json(**report);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,70 @@
+#pragma once
+// tools/call: the tool's name and arguments checked, its handler run and its
+// outcome wrapped as a tool result; and the argument readers every handler
+// shares. Only faults of the call itself are protocol errors: everything a
+// handler refuses, a bad argument included, comes back as a tool result
+// with "isError" true.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+
+namespace vantorel {
+
+struct ToolCallError {
+    std::int64_t code = 0;
+    std::string message;
+};
+
+// A tool result ({"content", "structuredContent", "isError"} or, failed,
+// {"content", "isError"}), or a protocol error.
+using ToolCallOutcome = std::expected<nlohmann::ordered_json, ToolCallError>;
+
+ToolCallOutcome call_tool(const nlohmann::ordered_json& params);
+
+// Absent or null: none. Error: "{name} must be a string".
+Result<std::optional<std::string>> string_arg(const nlohmann::ordered_json& arguments, std::string_view name);
+// Absent or null: none. Error: "{name} must be true or false".
+Result<std::optional<bool>> bool_arg(const nlohmann::ordered_json& arguments, std::string_view name);
+// A text holding more than white space, expanded. Errors: "{name} is
+// required: the path of a .docx or .pptx file", "{name} must be a string".
+Result<std::filesystem::path> path_arg(const nlohmann::ordered_json& arguments, std::string_view name);
+
+// The texts of an array. Errors: "{name} must be a list of strings", with
+// ": write a change number as \"3\"" for a number.
+Result<std::vector<std::string>> string_list_items(const nlohmann::ordered_json& array, std::string_view name);
+
+// "base" in any letter case (the caller trims).
+bool is_base_keyword(std::string_view text);
+
+// A leading "~" component becomes the home folder (HOME, else USERPROFILE);
+// the path is then made absolute with "." and ".." collapsed. Error:
+// "cannot make an empty path absolute".
+Result<std::filesystem::path> expand_home(std::string_view text);
+
+// A document the tools read must be a regular file: a FIFO or a device would
+// block the server, which answers one request at a time.
+bool is_regular_document(const std::filesystem::path& path);
+
+// Adds "comments" (what carrying the original's open text comments onto the
+// revised Word document did) to a comparison's result; nothing to carry, a
+// presentation and every failure leave the result as it is.
+void add_carried_comments(nlohmann::ordered_json& result, const std::filesystem::path& original,
+                          const std::filesystem::path& revised, const std::filesystem::path& original_folder,
+                          const std::filesystem::path& revised_folder);
+
+// The handlers: each takes the call's arguments and gives its result object
+// or its failure.
+Result<nlohmann::ordered_json> tool_compare_documents(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_sanitize_document(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_read_document(const nlohmann::ordered_json& arguments);
+
+}  // namespace vantorel
