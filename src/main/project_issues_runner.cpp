@@ -15,9 +15,12 @@
 
 #include "base/file.h"
 #include "base/text.h"
+#include "issue_table/table.h"
 #include "issues/drift.h"
 #include "issues/issue_json.h"
 #include "issues/links.h"
+#include "key_changes/memo.h"
+#include "key_changes/memo_docx.h"
 #include "main/project_runner.h"
 #include "main/untracked_runner.h"
 #include "project/versions.h"
@@ -180,20 +183,56 @@ std::vector<std::pair<std::string, bool>> closing_status_flags(const std::vector
     return flags;
 }
 
-// Where the issues table would be written. The table writers come with the
-// exports library; until then the export is refused.
-Result<std::uint32_t> export_issue_table(const IssueList& /*list*/, const Project& /*project*/,
-                                         const std::vector<const Issue*>& /*issues*/, std::string_view /*layout*/,
-                                         const fs::path& /*output*/, bool /*json*/, Console& /*console*/) {
-    return fail("exporting the issues list (--export) is not part of this build yet");
+// The filtered issues as a table file, then one line (or one JSON object)
+// saying what was written.
+Result<std::uint32_t> export_issue_table(const IssueList& list, const Project& project,
+                                         const std::vector<const Issue*>& issues, std::string_view layout,
+                                         const fs::path& output, bool json, Console& console) {
+    auto parsed = parse_layout(layout);
+    if (!parsed) return fail(std::move(parsed.error()));
+    const IssueTable table = build_issue_table(list, &project, issues, *parsed);
+    if (Status written = write_issue_table(table, output); !written) return fail(std::move(written.error()));
+    const std::size_t rows = table.rows.size();
+    if (json) {
+        Json out = Json::object();
+        out["output"] = display_path(output);
+        out["layout"] = *parsed == TableLayout::Issues ? "issues" : "comments";
+        out["rows"] = rows;
+        print_json(console, out);
+        return 0;
+    }
+    write_out(console, fmt::format("Wrote {} ({} {}) to {}\n", layout_title(*parsed), rows,
+                                   rows == 1 ? "issue" : "issues", display_path(output)));
+    return 0;
 }
 
-// Where the key-changes memo would be built and written. The memo comes with
-// the exports library; until then it is refused.
-Result<std::uint32_t> write_key_changes(const Project& /*project*/, const VersionComparison& /*comparison*/,
-                                        const IssueList& /*issues*/, const KeyChangesArgs& /*args*/,
-                                        Console& /*console*/) {
-    return fail("the key-changes memo is not part of this build yet");
+// The memo of the comparison written to the output path, then the summary:
+// as JSON, or as text with a note on how far the review has got.
+Result<std::uint32_t> write_key_changes(const Project& project, const VersionComparison& comparison,
+                                        const IssueList& issues, const KeyChangesArgs& args, Console& console) {
+    std::optional<std::string_view> status;
+    if (args.status) status = *args.status;
+    auto memo = build_key_changes_memo(project, comparison, issues, status);
+    if (!memo) return fail(std::move(memo.error()));
+    if (Status written = write_key_changes_memo(*memo, args.output); !written) return fail(std::move(written.error()));
+    const bool reviewed = comparison.review.has_value();
+    if (args.json) {
+        Json out = memo_summary_json(*memo);
+        out["output"] = display_path(args.output);
+        out["review"] = reviewed;
+        print_json(console, out);
+        return 0;
+    }
+    write_out(console, fmt::format("Wrote the key changes of {} to {}\n", memo->subtitle, display_path(args.output)));
+    write_out(console, memo->lead + "\n");
+    if (!reviewed)
+        write_err(console,
+                  "note: the comparison has no review yet: tag and group its changes in the desktop app to fill the "
+                  "memo\n");
+    else if (memo->unreviewed > 0)
+        write_err(console, fmt::format("note: {} of the {} changes in the memo are not marked reviewed\n",
+                                       memo->unreviewed, memo->listed));
+    return 0;
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -13,6 +16,7 @@
 #include "package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"
+#include "support/tools.h"
 
 namespace vantorel {
 namespace {
@@ -60,6 +64,15 @@ std::vector<std::string> issue_keys(const Json& stored) {
                             "priority", "response_type", "links", "anchored_in", "drift"})
         if (!stored.contains(key)) keys.push_back(key);
     return keys;
+}
+
+// What one of the test readers (python-docx, openpyxl) makes of the file, as JSON.
+Json read_with(const char* reader, const fs::path& file) {
+    const test::CommandOutput read = test::run_command(
+        "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests" / "tools" / reader) + " " +
+        test::shell_quoted(file));
+    EXPECT_EQ(read.status, 0) << reader << " " << file;
+    return Json::parse(read.out, nullptr, false);
 }
 
 // A fresh matter folder in a scratch folder, and the built program.
@@ -287,6 +300,82 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
                                 line_v3 + "  (latest)"}));
 
+    // The issues as tables, opened by the libraries clients read them with.
+    const fs::path table_docx = scratch() / "issues.docx";
+    EXPECT_EQ(ok({"project", "issues", m, "--export", table_docx.string()}).out,
+              "Wrote Issues list (1 issue) to " + table_docx.string() + "\n");
+    if (test::have_python_module("docx")) {
+        const Json read = read_with("read_docx.py", table_docx);
+        ASSERT_EQ(read["tables"].size(), 1u);
+        const Json& rows = read["tables"][0];
+        ASSERT_EQ(rows.size(), 2u) << "the header and issue #1";
+        EXPECT_EQ(rows[1]["cells"][0], "#1");
+        EXPECT_NE(std::find(rows[1]["cells"].begin(), rows[1]["cells"].end(), "Rent"), rows[1]["cells"].end());
+        EXPECT_EQ(read["paragraphs"][0]["text"], "Issues list");
+    } else {
+        std::fprintf(stderr, "python3-docx is missing: the exported table is not opened\n");
+    }
+    const fs::path table_xlsx = scratch() / "schedule.xlsx";
+    const Json exported = ok_json({"project", "issues", m, "--export", table_xlsx.string(), "--layout", "comments",
+                                   "--json"});
+    EXPECT_EQ(exported, Json::parse(R"({"output": ")" + table_xlsx.string() + R"(", "layout": "comments", "rows": 1})"));
+    EXPECT_EQ(keys_of(exported), (std::vector<std::string>{"output", "layout", "rows"}));
+    if (test::have_python_module("openpyxl")) {
+        const Json sheets = read_with("read_xlsx.py", table_xlsx);
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0]["title"], "Response to comments");
+        ASSERT_EQ(sheets[0]["rows"].size(), 2u);
+        EXPECT_EQ(sheets[0]["rows"][1][0], 1);
+    } else {
+        std::fprintf(stderr, "python3-openpyxl is missing: the exported sheet is not opened\n");
+    }
+    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
+                                line_v3 + "  (latest)"}));
+
+    // The key-changes memo of their draft: the pair has no review, so a
+    // note says the memo is thin; the JSON form prints no note.
+    const fs::path memo_docx = scratch() / "memo.docx";
+    const RunResult memo = vantorel({"project", "key-changes", m, "Lease", "1", "2", "-o", memo_docx.string()});
+    ASSERT_EQ(memo.status, 0) << memo.err;
+    const Lines memo_lines = lines_of(memo.out);
+    ASSERT_EQ(memo_lines.size(), 2u);
+    EXPECT_EQ(memo_lines[0], "Wrote the key changes of Lease · v2 Lease v2 Bloggs compared with Lease · v1 First "
+                             "draft to " + memo_docx.string());
+    EXPECT_FALSE(memo_lines[1].empty());
+    EXPECT_EQ(memo.err, "note: the comparison has no review yet: tag and group its changes in the desktop app to "
+                        "fill the memo\n");
+    if (test::have_python_module("docx")) {
+        const Json read = read_with("read_docx.py", memo_docx);
+        ASSERT_GE(read["paragraphs"].size(), 4u);
+        EXPECT_EQ(read["paragraphs"][0]["text"], "Key changes");
+        EXPECT_EQ(read["paragraphs"][3]["text"], memo_lines[1]) << "the lead text printed is the memo's";
+    } else {
+        std::fprintf(stderr, "python3-docx is missing: the memo is not opened\n");
+    }
+    const fs::path memo_pdf = scratch() / "memo.pdf";
+    const Json memo_json = ok_json({"project", "key-changes", m, "Lease", "1", "2", "-o", memo_pdf.string(), "--json"});
+    EXPECT_EQ(keys_of(memo_json), (std::vector<std::string>{"changes", "listed", "unreviewed", "themes", "decisions",
+                                                            "decision_status", "raised_or_resolved", "output",
+                                                            "review"}));
+    EXPECT_EQ(memo_json["output"], memo_pdf.string());
+    EXPECT_EQ(memo_json["review"], false);
+    EXPECT_GT(memo_json["changes"].get<int>(), 0);
+    ASSERT_EQ(memo_json["raised_or_resolved"].size(), 1u) << memo_json.dump();
+    EXPECT_EQ(memo_json["raised_or_resolved"][0]["issue"], "#1");
+    EXPECT_EQ(read_bytes(memo_pdf).substr(0, 5), "%PDF-");
+    if (have_tool("qpdf")) {
+        EXPECT_EQ(std::system(fmt::format("qpdf --check '{}' >/dev/null 2>&1", memo_pdf.string()).c_str()), 0);
+    } else {
+        std::fprintf(stderr, "qpdf is missing: the memo's PDF is not checked\n");
+    }
+    if (have_tool("pdfinfo")) {
+        EXPECT_EQ(std::system(fmt::format("pdfinfo '{}' >/dev/null 2>&1", memo_pdf.string()).c_str()), 0);
+    } else {
+        std::fprintf(stderr, "pdfinfo is missing: the memo's pages are not checked\n");
+    }
+    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
+                                line_v3 + "  (latest)"}));
+
     // A damaged project file: every edit fails with the read error and the
     // file stays as it was, byte for byte.
     const std::string damaged = read_bytes(project_file).substr(0, 40);
@@ -420,10 +509,30 @@ TEST_F(ProjectBranches, VersionsToCompare) {
               "error: Lease · v1 one is the first version; name the version it answers\n");
     EXPECT_EQ(error_of({"project", "key-changes", m(), "Lease", "2", "latest", "-o", (dir_.path / "k.docx").string()}),
               "error: choose two different versions to compare\n");
-    // Everything before the memo itself is done; the memo is not built here.
-    EXPECT_EQ(error_of({"project", "key-changes", m(), "Lease", "-o", (dir_.path / "k.docx").string()}),
-              "error: the key-changes memo is not part of this build yet\n");
-    EXPECT_FALSE(fs::exists(dir_.path / "k.docx"));
+    // The memo's own refusals come after the comparison, and write nothing.
+    const std::string memo_txt = (dir_.path / "k.txt").string();
+    const std::string memo_docx = (dir_.path / "k.docx").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"project", "key-changes", m(), "Lease", "-o", memo_txt},
+         "error: write the key-changes memo to a .pdf or .docx file, not " + memo_txt + "\n"},
+        {{"project", "key-changes", m(), "Lease", "-o", memo_docx, "--status", "pending"},
+         "error: pending is not a status of this project (open, for client, parked, agreed subject to drafting, "
+         "agreed, closed, reserved)\n"},
+        {{"project", "key-changes", m(), "Lease", "base", "1", "-o", memo_txt},
+         "error: Lease · v1 one is the first version; name the version to compare it with\n"},
+    };
+    for (const auto& [args, error] : refused) EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
+    EXPECT_FALSE(fs::exists(memo_txt));
+    EXPECT_FALSE(fs::exists(memo_docx));
+    // The extension in any letter case; a status for this memo alone.
+    const std::string memo_pdf = (dir_.path / "k.PDF").string();
+    const RunResult memo = run({"project", "key-changes", m(), "Lease", "-o", memo_pdf, "--status", "None", "--json"});
+    ASSERT_EQ(memo.status, 0) << memo.err;
+    EXPECT_EQ(memo.err, "") << "no note with --json";
+    EXPECT_EQ(read_bytes(memo_pdf).substr(0, 5), "%PDF-");
+    const nlohmann::ordered_json summary = nlohmann::ordered_json::parse(memo.out);
+    EXPECT_TRUE(summary["decision_status"].is_null());
+    EXPECT_EQ(summary["output"], memo_pdf);
 
     // Two turns on one draft: two working copies.
     for (int i = 0; i < 2; ++i) {
@@ -479,8 +588,28 @@ TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
     ASSERT_EQ(listed["issues"].size(), 1u);
     EXPECT_EQ(listed["issues"][0]["status"], "for client");
     EXPECT_EQ(listed["open_issues"], 2);
-    EXPECT_EQ(error_of({"project", "issues", m(), "--export", (dir_.path / "i.xlsx").string()}),
-              "error: exporting the issues list (--export) is not part of this build yet\n");
+    // The export's refusals, in the order of the checks; none writes a file.
+    const std::string xlsx = (dir_.path / "i.xlsx").string();
+    const std::string csv = (dir_.path / "i.csv").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"project", "issues", m(), "--export", xlsx, "--layout", "Minutes"},
+         "error: layout must be issues or comments, not minutes\n"},
+        {{"project", "issues", m(), "--export", csv}, "error: write the issues list to a .docx or .xlsx file, not " +
+                                                          csv + "\n"},
+        {{"project", "issues", m(), "--export", xlsx, "--status", "done", "--layout", "minutes"},
+         "error: \"done\" is not a status of this project\n"},
+        {{"project", "issues", m(), "--export", xlsx, "--document", "Nope", "--status", "done"},
+         "error: the project has no document Nope (it has: Lease)\n"},
+    };
+    for (const auto& [args, error] : refused) EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
+    EXPECT_FALSE(fs::exists(xlsx));
+    EXPECT_FALSE(fs::exists(csv));
+    // A filter that keeps nothing still writes the table.
+    EXPECT_EQ(run({"project", "issues", m(), "--export", xlsx, "--closed"}).out,
+              "Wrote Issues list (0 issues) to " + xlsx + "\n");
+    EXPECT_TRUE(fs::exists(xlsx));
+    EXPECT_EQ(run({"project", "issues", m(), "--export", xlsx, "--status", "for client", "--layout", "RTC"}).out,
+              "Wrote Response to comments (1 issue) to " + xlsx + "\n");
 
     EXPECT_EQ(run({"project", "remove-issue", m(), "2"}).out, "Removed issue #2 Deposit\n");
     EXPECT_EQ(error_of({"project", "remove-issue", m(), "2"}), "error: there is no issue #2\n");
