@@ -223,7 +223,8 @@ Result<std::uint32_t> write_key_changes(const Project& project, const VersionCom
         print_json(console, out);
         return 0;
     }
-    write_out(console, fmt::format("Wrote the key changes of {} to {}\n", memo->subtitle, display_path(args.output)));
+    // The versions compared ("... compared with ..."), not the dated subtitle.
+    write_out(console, fmt::format("Wrote the key changes of {} to {}\n", memo->compared, display_path(args.output)));
     write_out(console, memo->lead + "\n");
     if (!reviewed)
         write_err(console,
