@@ -23,6 +23,7 @@
 #include "key_changes/memo_docx.h"
 #include "main/project_runner.h"
 #include "main/untracked_runner.h"
+#include "project/documents.h"
 #include "project/versions.h"
 #include "sites/sites.h"
 
@@ -183,6 +184,15 @@ std::vector<std::pair<std::string, bool>> closing_status_flags(const std::vector
     return flags;
 }
 
+// The name of the document one of whose version files the path names; none
+// when it names none. An export there would replace that version.
+std::optional<std::string> document_of_version_file(const Project& project, const fs::path& path) {
+    for (std::size_t d = 0; d < project.documents.size(); ++d)
+        for (std::size_t v = 0; v < project.documents[d].versions.size(); ++v)
+            if (same_path(path, version_path(project, d, v))) return project.documents[d].name;
+    return std::nullopt;
+}
+
 // The filtered issues as a table file, then one line (or one JSON object)
 // saying what was written.
 Result<std::uint32_t> export_issue_table(const IssueList& list, const Project& project,
@@ -190,6 +200,8 @@ Result<std::uint32_t> export_issue_table(const IssueList& list, const Project& p
                                          const fs::path& output, bool json, Console& console) {
     auto parsed = parse_layout(layout);
     if (!parsed) return fail(std::move(parsed.error()));
+    if (auto document = document_of_version_file(project, output))
+        return fail(fmt::format("the issues list would overwrite a version of {}; choose another file", *document));
     const IssueTable table = build_issue_table(list, &project, issues, *parsed);
     if (Status written = write_issue_table(table, output); !written) return fail(std::move(written.error()));
     const std::size_t rows = table.rows.size();
@@ -214,6 +226,8 @@ Result<std::uint32_t> write_key_changes(const Project& project, const VersionCom
     if (args.status) status = *args.status;
     auto memo = build_key_changes_memo(project, comparison, issues, status);
     if (!memo) return fail(std::move(memo.error()));
+    if (auto document = document_of_version_file(project, args.output))
+        return fail(fmt::format("the key-changes memo would overwrite a version of {}; choose another file", *document));
     if (Status written = write_key_changes_memo(*memo, args.output); !written) return fail(std::move(written.error()));
     const bool reviewed = comparison.review.has_value();
     if (args.json) {

@@ -520,8 +520,12 @@ TEST_F(ProjectBranches, VersionsToCompare) {
          "agreed, closed, reserved)\n"},
         {{"project", "key-changes", m(), "Lease", "base", "1", "-o", memo_txt},
          "error: Lease · v1 one is the first version; name the version to compare it with\n"},
+        {{"project", "key-changes", m(), "Lease", "-o", (lease_folder() / "one.docx").string()},
+         "error: the key-changes memo would overwrite a version of Lease; choose another file\n"},
     };
+    const std::string version_before = read_bytes(lease_folder() / "one.docx");
     for (const auto& [args, error] : refused) EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
+    EXPECT_EQ(read_bytes(lease_folder() / "one.docx"), version_before);
     EXPECT_FALSE(fs::exists(memo_txt));
     EXPECT_FALSE(fs::exists(memo_docx));
     // The extension in any letter case; a status for this memo alone.
@@ -589,6 +593,8 @@ TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
     EXPECT_EQ(listed["issues"][0]["status"], "for client");
     EXPECT_EQ(listed["open_issues"], 2);
     // The export's refusals, in the order of the checks; none writes a file.
+    add_version("one.docx", test::p("Rent is due monthly."));
+    const std::string version_before = read_bytes(lease_folder() / "one.docx");
     const std::string xlsx = (dir_.path / "i.xlsx").string();
     const std::string csv = (dir_.path / "i.csv").string();
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
@@ -600,8 +606,11 @@ TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
          "error: \"done\" is not a status of this project\n"},
         {{"project", "issues", m(), "--export", xlsx, "--document", "Nope", "--status", "done"},
          "error: the project has no document Nope (it has: Lease)\n"},
+        {{"project", "issues", m(), "--export", (lease_folder() / "one.docx").string()},
+         "error: the issues list would overwrite a version of Lease; choose another file\n"},
     };
     for (const auto& [args, error] : refused) EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
+    EXPECT_EQ(read_bytes(lease_folder() / "one.docx"), version_before);
     EXPECT_FALSE(fs::exists(xlsx));
     EXPECT_FALSE(fs::exists(csv));
     // A filter that keeps nothing still writes the table.
