@@ -284,6 +284,37 @@ void shown_text_content(const XmlElement& element, std::string& out) {
     out.erase(start, begin - start);
 }
 
+void shown_descendant_text(const XmlElement& element, std::string& out) {
+    const auto is_text_element = [](const XmlElement& e) { return e.name == "w:t" || e.name == "w:delText"; };
+    if (is_text_element(element)) {
+        shown_text_content(element, out);
+        return;
+    }
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&element, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const auto& kids = top.element->children;
+        if (top.next == kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlNode& node = kids[top.next++];
+        if (const XmlElement* e = node.as_element()) {
+            if (is_text_element(*e))
+                shown_text_content(*e, out);
+            else if (!e->children.empty())
+                stack.push_back({e, 0});
+        } else {
+            out += node.text();
+        }
+    }
+}
+
 std::string element_text(const XmlElement& element) {
     std::string out;
     text_content(element, out);
