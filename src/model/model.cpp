@@ -663,10 +663,8 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
         if (name == "w:rPr") {
             continue;
         } else if (name == "w:t") {
-            text.clear();
             // As Word reads it: without xml:space="preserve" its edges go.
-            shown_text_content(*e, text);
-            read_text(text, shared_format, wrappers, builder);
+            read_text(shown_text_view(*e, text), shared_format, wrappers, builder);
         } else if (name == "w:tab") {
             push(TokenKind::Tab, std::string("\t"), *e);
         } else if (name == "w:br" || name == "w:cr") {

@@ -1,5 +1,6 @@
 #include "redline/run_revisions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -10,12 +11,17 @@ namespace vantorel {
 
 void append_item_pieces(const ContentItem& item, RevisionState state, bool with_markers,
                         std::vector<MarkedPiece>& out) {
-    for (PieceMarkers at(item); at.next();) {
-        const RunPiece& piece = at.piece();
+    std::size_t offset = 0;  // of the piece's markers in the item's
+    for (const RunPiece& piece : item.pieces) {
         MarkedPiece& marked = out.emplace_back();
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
-        if (with_markers) marked.leading_markers.assign(at.markers().begin(), at.markers().end());
+        if (with_markers && piece.marker_count != 0 && offset < item.markers.size()) {
+            const auto markers = item.markers.subspan(offset, std::min<std::size_t>(piece.marker_count,
+                                                                                    item.markers.size() - offset));
+            marked.leading_markers.assign(markers.begin(), markers.end());
+        }
+        offset += piece.marker_count;
         marked.run_properties = SharedElement::of(piece.run_format);
         marked.wrappers = piece.wrappers;
         marked.revised = piece.revised;
