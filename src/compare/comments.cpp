@@ -61,7 +61,7 @@ CommentContentKey comment_content_key(const XmlElement& comment) {
         if (!element) continue;
         if (!first) joined += ' ';
         first = false;
-        text_content(*element, joined);
+        shown_descendant_text(*element, joined);
     }
     return {std::move(author), move_text_key(joined)};
 }

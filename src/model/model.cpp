@@ -120,6 +120,16 @@ void reopen_last_item(ItemBuilder& builder) {
     builder.last_open = true;
 }
 
+// Appends the pending markers to the last item's markers, for the piece
+// about to join it. Rare (a marker inside a word): the list is copied.
+void add_inner_markers(ItemBuilder& builder) {
+    ContentItem& item = builder.items.back();
+    std::vector<XmlNode> markers(item.markers.begin(), item.markers.end());
+    for (XmlNode& marker : builder.pending_markers) markers.push_back(std::move(marker));
+    builder.pending_markers.clear();
+    item.markers = builder.arena.nodes(std::move(markers));
+}
+
 // ---- Block summaries ----
 
 Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
@@ -441,7 +451,6 @@ void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperL
             // deleted content and proofing marks are not part of the story
         } else if (is_range_marker(name)) {
             builder.pending_markers.push_back(node);
-            builder.text_continues = false;
         } else if ((name == "w:ins" || name == "w:moveTo" || is_inline_wrapper(name)) && depth >= kMaxNesting) {
             push_inline_element(reading, *e, wrappers, builder);
         } else if (name == "w:ins" || name == "w:moveTo") {
@@ -477,21 +486,25 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
     tokenize_spans(kept, builder.previous_char, tokens);
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const TokenSpan& token = tokens[t];
+        // Range markers met since the last text do not end the word: they
+        // go inside the item, before the piece that follows them.
         bool merge = t == 0 && builder.text_continues &&
-                     (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
-                     builder.pending_markers.empty() && !builder.items.empty() &&
+                     (token.kind == TokenKind::Word || token.kind == TokenKind::Space) && !builder.items.empty() &&
                      builder.items.back().kind == token.kind;
+        const auto marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
         if (merge) {
             reopen_last_item(builder);
+            if (marker_count != 0) add_inner_markers(builder);
             if (token.kind == TokenKind::Space) builder.open_text.append(token.characters, ' ');
             else builder.open_text.append(token.text);
         } else {
             ContentItem& item = open_item(builder, token.kind, true);
-            if (!builder.pending_markers.empty()) item.leading_markers = builder.arena.nodes(take(builder.pending_markers));
+            if (marker_count != 0) item.markers = builder.arena.nodes(take(builder.pending_markers));
             if (token.kind == TokenKind::Space) builder.open_text.assign(token.characters, ' ');
             else builder.open_text.assign(token.text);
         }
         RunPiece& piece = builder.open_pieces.emplace_back();
+        piece.marker_count = marker_count;
         piece.source.kind = PieceSourceKind::Text;
         piece.source.text = token.text;
         piece.run_format = format;
@@ -589,7 +602,8 @@ void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::s
     piece.revised = builder.revised;
     piece.page_break_before = builder.page_break_pending;
     builder.page_break_pending = false;
-    if (!builder.pending_markers.empty()) item.leading_markers = builder.arena.nodes(take(builder.pending_markers));
+    piece.marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
+    if (!builder.pending_markers.empty()) item.markers = builder.arena.nodes(take(builder.pending_markers));
     if (text) builder.open_text = std::move(*text);
     else item.object_hash = std::get<std::uint64_t>(text_or_hash);
     show_open_item(builder);
@@ -649,9 +663,8 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
         if (name == "w:rPr") {
             continue;
         } else if (name == "w:t") {
-            text.clear();
-            text_content(*e, text);
-            read_text(text, shared_format, wrappers, builder);
+            // As Word reads it: without xml:space="preserve" its edges go.
+            read_text(shown_text_view(*e, text), shared_format, wrappers, builder);
         } else if (name == "w:tab") {
             push(TokenKind::Tab, std::string("\t"), *e);
         } else if (name == "w:br" || name == "w:cr") {

@@ -16,6 +16,7 @@
 // and the model does not depend on the tree once read.
 // The readers never fail (only a document without w:body does).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,16 +85,21 @@ struct PieceSource {
 };
 
 // The part of a content item that came from one run or one element. The
-// flags sit in the source's tail padding (48 bytes, not 56): a document has
-// hundreds of thousands of pieces (see ContentItem for what the two sizes
-// save).
+// flags and the marker count sit in the source's tail padding (48 bytes,
+// not 56): a document has hundreds of thousands of pieces (see ContentItem
+// for what the two sizes save).
 struct RunPiece {
     [[no_unique_address]] PieceSource source;
     bool revised = false;
     bool page_break_before = false;  // a w:lastRenderedPageBreak stood before it in its run
+    // How many of the item's markers stand directly before this piece: the
+    // first piece's are the item's leading markers, a later piece's stood
+    // inside the word (a bookmark between two runs of one word).
+    std::uint32_t marker_count = 0;
     const RunFormat* run_format = nullptr;  // never null once read
     const WrapperList* wrappers = nullptr;  // never null once read; empty for content directly in the paragraph
 };
+static_assert(sizeof(void*) != 8 || sizeof(RunPiece) == 48, "RunPiece keeps its flags in the source's padding");
 
 // One entry of a paragraph's flat content, 64 bytes: a document has
 // hundreds of thousands of them. With the text and the hash each an
@@ -102,7 +108,12 @@ struct RunPiece {
 // after the other) and it runs 1.4% more instructions.
 struct ContentItem {
     std::span<const RunPiece> pieces;  // one or more, in document order
-    std::span<const XmlNode> leading_markers;
+    // The range markers before each piece, piece after piece (each piece's
+    // marker_count says how many are its own): those before the item first,
+    // then any that stood inside it. A marker inside a word does not split
+    // the word, so an unchanged word stays equal whether or not a bookmark
+    // (Word's hidden _GoBack, say) was put into it.
+    std::span<const XmlNode> markers;
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
     // Absent, a null view, for breaks, references and other objects; a
@@ -112,6 +123,37 @@ struct ContentItem {
     TokenKind kind = TokenKind::Word;
 
     bool has_text() const { return text.data() != nullptr; }
+    // The markers that stood before the item.
+    std::span<const XmlNode> leading_markers() const {
+        return pieces.empty() ? markers : markers.first(std::min<std::size_t>(pieces[0].marker_count, markers.size()));
+    }
+};
+
+// Walks an item's pieces with the markers that stand before each.
+// for (PieceMarkers at(item); at.next();) { at.piece(), at.markers() }
+class PieceMarkers {
+public:
+    explicit PieceMarkers(const ContentItem& item) : item_(item) {}
+    bool next() {
+        if (started_) {
+            offset_ += count_;
+            ++index_;
+        }
+        started_ = true;
+        if (index_ >= item_.pieces.size()) return false;
+        count_ = std::min<std::size_t>(item_.pieces[index_].marker_count, item_.markers.size() - offset_);
+        return true;
+    }
+    std::size_t index() const { return index_; }
+    const RunPiece& piece() const { return item_.pieces[index_]; }
+    std::span<const XmlNode> markers() const { return item_.markers.subspan(offset_, count_); }
+
+private:
+    const ContentItem& item_;
+    std::size_t index_ = 0;
+    std::size_t offset_ = 0;
+    std::size_t count_ = 0;
+    bool started_ = false;
 };
 
 // One w:p.

@@ -1,5 +1,6 @@
 #include "model/tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,14 @@ bool canonical_skips_attribute(std::string_view element_name, std::string_view a
         return true;
     if (attribute_name == "o:spid") return true;
     return element_name == "wp:docPr" && local == "name";
+}
+
+// A w:t or w:delText holding only text, without xml:space="preserve".
+bool is_shown_text_element(const XmlElement& element) {
+    if (element.name != "w:t" && element.name != "w:delText") return false;
+    if (attr(element, "xml:space") == "preserve") return false;
+    return std::none_of(element.children.begin(), element.children.end(),
+                        [](const XmlNode& node) { return node.is_element(); });
 }
 
 bool keeps_white_space_text(std::string_view element_name) {
@@ -251,6 +260,12 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
         const XmlNode& node = parent->children[top.next++];
         if (const XmlElement* e = node.as_element()) {
             open(*e);
+            if (is_shown_text_element(*e)) {
+                // Text as Word shows it: edges it drops do not count.
+                shown_text_content(*e, out);
+                out += "</>";
+                continue;
+            }
             stack.push_back({e, 0});
         } else if (keeps_white_space_text(parent->name) || !is_blank_text(node.text())) {
             out += node.text();

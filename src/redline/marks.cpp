@@ -1,9 +1,11 @@
 #include "redline/marks.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "model/tokens.h"
+#include "redline/pair.h"
 #include "redline/run_revisions.h"
 
 namespace vantorel {
@@ -42,6 +44,28 @@ bool table_leaves_with_change(const XmlElement& table, std::string_view row_mark
         }
     }
     return has_row;
+}
+
+// The moved text of one paragraph is one listed move, however many
+// insertions and deletions inside it cut it into stretches: the stretches
+// listed from `first` on join the first one.
+void join_move_changes(RedlineSummary& summary, std::size_t first) {
+    std::vector<RedlineChange>& changes = summary.changes;
+    std::optional<std::size_t> move;
+    std::size_t kept = first;
+    for (std::size_t k = first; k < changes.size(); ++k) {
+        if (changes[k].kind == ChangeKind::Move) {
+            if (move) {
+                changes[*move].text += changes[k].text;
+                --summary.moves;
+                continue;
+            }
+            move = kept;
+        }
+        if (kept != k) changes[kept] = std::move(changes[k]);
+        ++kept;
+    }
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(kept), changes.end());
 }
 
 }  // namespace
@@ -97,7 +121,18 @@ void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionStat
 }
 
 void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name) {
+                           bool last, RevisionState state, std::optional<std::string_view> move_name,
+                           const Paragraph* partner) {
+    std::optional<std::vector<MarkedPiece>> pieces;
+    if (partner && state == RevisionState::MovedTo) pieces = moved_paragraph_pieces(writer, *partner, paragraph, state);
+    const std::size_t first_change = writer.summary.changes.size();
+    const auto wrap = [&](bool mark_paragraph, std::optional<XmlElement> properties) {
+        if (!pieces) return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties));
+        XmlElement written = wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties), *pieces);
+        join_move_changes(writer.summary, first_change);
+        return written;
+    };
+
     std::optional<std::size_t> carrier;
     if (last) carrier = find_mark_carrier(output, MarkDirection::Inserting);
 
@@ -127,16 +162,24 @@ void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
             remove_children_named(new_properties.children, "w:pPrChange");
             push_child(new_properties, std::move(change));
         }
-        written = wrap_revision(writer, paragraph, state, false, std::move(new_properties));
+        written = wrap(false, std::move(new_properties));
     } else {
-        written = wrap_revision(writer, paragraph, state, true);
+        written = wrap(true, std::nullopt);
     }
     if (move_name) write_move_range(writer, written, state, *move_name);
     output.emplace_back(std::move(written));
 }
 
 void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name) {
+                           bool last, RevisionState state, std::optional<std::string_view> move_name,
+                           const Paragraph* partner) {
+    std::optional<std::vector<MarkedPiece>> pieces;
+    if (partner && state == RevisionState::MovedFrom) pieces = moved_paragraph_pieces(writer, paragraph, *partner, state);
+    const auto wrap = [&](bool mark_paragraph, std::optional<XmlElement> properties) {
+        if (!pieces) return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties));
+        return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties), *pieces);
+    };
+
     std::optional<std::size_t> carrier;
     if (last) carrier = find_mark_carrier(output, MarkDirection::Deleting);
 
@@ -164,9 +207,9 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
             push_child(change, paragraph_props_without_changes(own));
             push_child(new_properties, std::move(change));
         }
-        written = wrap_revision(writer, paragraph, state, false, std::move(new_properties));
+        written = wrap(false, std::move(new_properties));
     } else {
-        written = wrap_revision(writer, paragraph, state, true);
+        written = wrap(true, std::nullopt);
     }
     if (move_name) write_move_range(writer, written, state, *move_name);
     output.emplace_back(std::move(written));

@@ -32,11 +32,17 @@ void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionStat
 
 // Writes a paragraph of the revised document (state Inserted or MovedTo) and
 // appends it to `output`; `last` when no paragraph of its story follows it.
+// A moved paragraph given the other copy of its move (`partner`) shows the
+// words it gained as insertions inside the move (moved_paragraph_pieces);
+// its moved text is still listed as one move.
 void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name);
+                           bool last, RevisionState state, std::optional<std::string_view> move_name,
+                           const Paragraph* partner = nullptr);
 
-// The same for a paragraph of the original (state Deleted or MovedFrom).
+// The same for a paragraph of the original (state Deleted or MovedFrom); a
+// moved one shows the words it lost as deletions inside the move.
 void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name);
+                           bool last, RevisionState state, std::optional<std::string_view> move_name,
+                           const Paragraph* partner = nullptr);
 
 }  // namespace vantorel

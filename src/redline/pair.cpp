@@ -158,11 +158,13 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
         op_found = true;
     };
 
-    bool first = true;
     std::size_t c = 0;  // character number of the revised side
-    for (std::size_t rp = 0; rp < y.pieces.size(); ++rp) {
-        const RunPiece& piece = y.pieces[rp];
+    for (PieceMarkers at(y); at.next();) {
+        const RunPiece& piece = at.piece();
         const std::string_view text = piece.source.text;
+        // The markers before the piece go before its first stretch (a text
+        // piece is never empty).
+        std::span<const XmlNode> markers = at.markers();
         const std::size_t piece_end = c + char_count(text);
         std::size_t byte = 0;
         while (c < piece_end) {
@@ -180,8 +182,8 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
 
             MarkedPiece& marked = push_equal_text(out, piece, text.substr(from, byte - from),
                                                   has_op ? &x.pieces[op] : nullptr, starts_piece);
-            if (first) marked.leading_markers.assign(y.leading_markers.begin(), y.leading_markers.end());
-            first = false;
+            marked.leading_markers.assign(markers.begin(), markers.end());
+            markers = {};
             c = e;
         }
     }
@@ -230,7 +232,9 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
         }
     }
     if (!writer.comment_ids.empty()) {
-        std::vector<XmlNode> markers = comment_range_markers(writer, x.leading_markers);
+        // The original's merged comment ranges, also those inside the word,
+        // stand before the word.
+        std::vector<XmlNode> markers = comment_range_markers(writer, x.markers);
         if (!markers.empty() && out.size() > first) {
             auto& leading = out[first].leading_markers;
             markers.insert(markers.end(), std::make_move_iterator(leading.begin()),
@@ -297,7 +301,7 @@ bool plain_items(const Paragraph& original, const Paragraph& revised) {
     for (std::size_t i = 0; i < original.content.size(); ++i) {
         const ContentItem& x = original.content[i];
         const ContentItem& y = revised.content[i];
-        if (x.pieces.size() != 1 || y.pieces.size() != 1 || !x.leading_markers.empty()) return false;
+        if (x.pieces.size() != 1 || y.pieces.size() != 1 || !x.markers.empty()) return false;
         const RunPiece& xp = x.pieces.front();
         const RunPiece& yp = y.pieces.front();
         if (xp.source.kind != PieceSourceKind::Text || yp.source.kind != PieceSourceKind::Text) return false;
@@ -339,15 +343,54 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
         // the run writer keeps those whose comment was merged.
         const RevisionState old_state =
             only_comment_references(step.original, o) ? RevisionState::Unchanged : RevisionState::Deleted;
-        for (std::size_t i : step.original) {
-            const std::size_t first = pieces.size();
-            append_item_pieces(o[i], old_state, false, pieces);
-            if (pieces.size() > first && !writer.comment_ids.empty())
-                pieces[first].leading_markers = comment_range_markers(writer, o[i].leading_markers);
-        }
+        for (std::size_t i : step.original) append_old_item_pieces(writer, o[i], old_state, pieces);
     }
     return pieces;
 }
+
+}  // namespace
+
+std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWriter& writer,
+                                                               const Paragraph& moved_from,
+                                                               const Paragraph& moved_to, RevisionState state) {
+    // The block texts the move was found by (U+FFFC for an item without text).
+    const auto block_text = [](const Paragraph& paragraph) {
+        std::string text;
+        for (const ContentItem& item : paragraph.content)
+            text += item.has_text() ? item.text : std::string_view("\xEF\xBF\xBC");
+        return text;
+    };
+    const std::vector<ContentStep> steps = paragraph_word_diff(moved_from.content, moved_to.content);
+    const bool changed = std::ranges::any_of(steps, [](const ContentStep& step) {
+        return step.kind == ContentStep::Kind::Changed;
+    });
+    if (!changed || move_text_key(block_text(moved_from)) == move_text_key(block_text(moved_to))) return std::nullopt;
+
+    const std::span<const ContentItem> o = moved_from.content;
+    const std::span<const ContentItem> r = moved_to.content;
+    std::vector<MarkedPiece> pieces;
+    for (const ContentStep& step : steps) {
+        if (state == RevisionState::MovedTo) {
+            if (step.kind == ContentStep::Kind::Same) {
+                for (const auto& [i, j] : step.same) append_item_pieces(r[j], RevisionState::MovedTo, true, pieces);
+            } else {
+                for (std::size_t j : step.revised) append_item_pieces(r[j], RevisionState::Inserted, true, pieces);
+            }
+            continue;
+        }
+        if (step.kind == ContentStep::Kind::Same) {
+            for (const auto& [i, j] : step.same) append_old_item_pieces(writer, o[i], RevisionState::MovedFrom, pieces);
+            continue;
+        }
+        // Comment references alone delete nothing: they leave with the move.
+        const RevisionState old_state =
+            only_comment_references(step.original, o) ? RevisionState::MovedFrom : RevisionState::Deleted;
+        for (std::size_t i : step.original) append_old_item_pieces(writer, o[i], old_state, pieces);
+    }
+    return pieces;
+}
+
+namespace {
 
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
     const std::vector<MarkedPiece> pieces = plain_items(original, revised)

@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "model/model.h"
 #include "redline/options.h"
+#include "redline/runs.h"
 #include "redline/state.h"
 #include "rels/importer.h"
 #include "xml/xml.h"
@@ -71,5 +73,16 @@ bool content_items_equal(const ContentItem& original, const ContentItem& revised
 // the last stretch of the paragraph).
 std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
                                              std::span<const ContentItem> revised);
+
+// The content of one copy of a moved paragraph whose words also changed,
+// marked against the other copy: the words both copies share are moved
+// (`state`, MovedFrom or MovedTo); in the moved-to copy the new words are
+// inserted, in the moved-from copy the old words deleted. Each copy shows
+// its own side's words: a deletion inside the moved-to copy (a w:del within
+// the w:moveTo) is one that LibreOffice keeps on Accept All. None when the
+// two texts are the same but for white space: that move stays whole.
+std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWriter& writer,
+                                                               const Paragraph& moved_from,
+                                                               const Paragraph& moved_to, RevisionState state);
 
 }  // namespace vantorel

@@ -1,5 +1,6 @@
 #include "redline/run_revisions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -10,18 +11,33 @@ namespace vantorel {
 
 void append_item_pieces(const ContentItem& item, RevisionState state, bool with_markers,
                         std::vector<MarkedPiece>& out) {
-    for (std::size_t index = 0; index < item.pieces.size(); ++index) {
-        const RunPiece& piece = item.pieces[index];
+    std::size_t offset = 0;  // of the piece's markers in the item's
+    for (const RunPiece& piece : item.pieces) {
         MarkedPiece& marked = out.emplace_back();
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
-        if (with_markers && index == 0) marked.leading_markers.assign(item.leading_markers.begin(), item.leading_markers.end());
+        if (with_markers && piece.marker_count != 0 && offset < item.markers.size()) {
+            const auto markers = item.markers.subspan(offset, std::min<std::size_t>(piece.marker_count,
+                                                                                    item.markers.size() - offset));
+            marked.leading_markers.assign(markers.begin(), markers.end());
+        }
+        offset += piece.marker_count;
         marked.run_properties = SharedElement::of(piece.run_format);
         marked.wrappers = piece.wrappers;
         marked.revised = piece.revised;
         // A rendered page break of the original no longer says where pages break.
         marked.page_break_before = piece.page_break_before && piece.revised;
         marked.state = state;
+    }
+}
+
+void append_old_item_pieces(const RedlineWriter& writer, const ContentItem& item, RevisionState state,
+                            std::vector<MarkedPiece>& out) {
+    const std::size_t first = out.size();
+    append_item_pieces(item, state, false, out);
+    if (writer.comment_ids.empty()) return;
+    for (PieceMarkers at(item); at.next();) {
+        if (!at.markers().empty()) out[first + at.index()].leading_markers = comment_range_markers(writer, at.markers());
     }
 }
 
@@ -36,13 +52,16 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
     const bool deleting = is_deleting_state(state);
     std::vector<MarkedPiece> pieces;
     for (const ContentItem& item : paragraph.content) {
-        const std::size_t first = pieces.size();
-        append_item_pieces(item, state, !deleting, pieces);
-        // Of the markers before deleted words only merged comment ranges survive.
-        if (deleting && pieces.size() > first && !writer.comment_ids.empty()) {
-            pieces[first].leading_markers = comment_range_markers(writer, item.leading_markers);
-        }
+        // Of the markers among deleted words only merged comment ranges survive.
+        if (deleting) append_old_item_pieces(writer, item, state, pieces);
+        else append_item_pieces(item, state, true, pieces);
     }
+    return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties), pieces);
+}
+
+XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, RevisionState state, bool mark_paragraph,
+                         std::optional<XmlElement> properties, std::span<const MarkedPiece> pieces) {
+    const bool deleting = is_deleting_state(state);
 
     XmlElement result = new_element("w:p");
     result.attributes = paragraph.attributes;

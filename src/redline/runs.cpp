@@ -309,7 +309,7 @@ void visible_text(const XmlElement& element, std::string& out) {
         pending.pop_back();
         const std::string& name = current.name;
         if (name == "w:t" || name == "w:delText") {
-            text_content(current, out);
+            shown_text_content(current, out);
         } else if (name == "w:tab") {
             out += '\t';
         } else if (name == "w:br" || name == "w:cr") {

@@ -94,6 +94,7 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .renumbered_notes = {},
                          .moved_from = {},
                          .moved_to = {},
+                         .move_partners = {},
                          .alignment_memo = {},
                          .comment_ids = {},
                          .story_depth = 0};

@@ -85,6 +85,8 @@ struct WriterMapHash {
 
 // Block (by identity) -> move name.
 using MoveNames = std::unordered_map<const Block*, std::string, WriterMapHash>;
+// Moved block (by identity, of either side) -> the other copy of its move.
+using MovePartners = std::unordered_map<const Block*, const Block*, WriterMapHash>;
 // Original comment id -> its id in the redline.
 using CommentIdMap = std::unordered_map<std::string, std::string, WriterMapHash, std::equal_to<>>;
 
@@ -130,6 +132,7 @@ struct RedlineWriter {
     std::vector<RenumberedNote> renumbered_notes;  // original references written deleted or moved-from
     MoveNames moved_from;  // original paragraphs written as moved-from
     MoveNames moved_to;    // revised paragraphs written as moved-to
+    MovePartners move_partners;  // each moved paragraph's other copy
     AlignmentMemo alignment_memo;
     CommentIdMap comment_ids;
     unsigned story_depth = 0;  // nesting of story calls

@@ -253,6 +253,8 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
         const Block* to = unpaired_revised.paragraphs[r];
         writer.moved_from.insert_or_assign(from, name);
         writer.moved_to.insert_or_assign(to, std::move(name));
+        writer.move_partners.insert_or_assign(from, to);
+        writer.move_partners.insert_or_assign(to, from);
     }
 }
 
@@ -350,6 +352,11 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         if (found == names.end()) return std::nullopt;
         return std::string_view(found->second);
     };
+    // The other copy of a moved paragraph, against which its words are marked.
+    const auto move_partner = [&](const Block& block) -> const Paragraph* {
+        const auto found = writer.move_partners.find(&block);
+        return found == writer.move_partners.end() ? nullptr : found->second->as_paragraph();
+    };
 
     // The steps after which no paragraph of this story is written: a
     // paragraph written there keeps the story's final mark when changes are
@@ -392,7 +399,8 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
                 if (last && plain) plain->fill(out);
                 const auto name = move_name(writer.moved_from, block);
                 delete_paragraph_mark(writer, out, *paragraph, last,
-                                      name ? RevisionState::MovedFrom : RevisionState::Deleted, name);
+                                      name ? RevisionState::MovedFrom : RevisionState::Deleted, name,
+                                      name ? move_partner(block) : nullptr);
             } else if (const Table* table = block.as_table()) {
                 out.emplace_back(mark_table_whole(writer, *table, RevisionState::Deleted));
             } else if (const Container* container = block.as_container()) {
@@ -409,7 +417,8 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
                 if (last && plain) plain->fill(out);
                 const auto name = move_name(writer.moved_to, block);
                 insert_paragraph_mark(writer, out, *paragraph, last,
-                                      name ? RevisionState::MovedTo : RevisionState::Inserted, name);
+                                      name ? RevisionState::MovedTo : RevisionState::Inserted, name,
+                                      name ? move_partner(block) : nullptr);
             } else if (const Table* table = block.as_table()) {
                 out.emplace_back(mark_table_whole(writer, *table, RevisionState::Inserted));
             } else if (const Container* container = block.as_container()) {
@@ -428,6 +437,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
     if (writer.story_depth == 0) {
         writer.moved_from = MoveNames{};
         writer.moved_to = MoveNames{};
+        writer.move_partners = MovePartners{};
         writer.alignment_memo.clear();
     }
     return out;

@@ -271,17 +271,69 @@ void text_content(const XmlElement& element, std::string& out) {
     }
 }
 
+namespace {
+
+// Without xml:space="preserve" Word drops a text element's leading and
+// trailing XML white space (space, tab, CR, LF).
+std::string_view shown_edges(const XmlElement& element, std::string_view text) {
+    if (attr(element, "xml:space") == "preserve") return text;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+}  // namespace
+
 void shown_text_content(const XmlElement& element, std::string& out) {
     const std::size_t start = out.size();
     text_content(element, out);
-    if (attr(element, "xml:space") == "preserve") return;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t end = out.size();
-    while (end > start && blank(out[end - 1])) --end;
-    std::size_t begin = start;
-    while (begin < end && blank(out[begin])) ++begin;
-    out.erase(end);
+    const std::string_view whole = std::string_view(out).substr(start);
+    const std::string_view shown = shown_edges(element, whole);
+    if (shown.size() == whole.size()) return;
+    const std::size_t begin = start + static_cast<std::size_t>(shown.data() - whole.data());
+    out.erase(begin + shown.size());
     out.erase(start, begin - start);
+}
+
+std::string_view shown_text_view(const XmlElement& element, std::string& scratch) {
+    if (element.children.size() == 1) {
+        if (const std::string* text = element.children.front().as_text()) return shown_edges(element, *text);
+    }
+    scratch.clear();
+    shown_text_content(element, scratch);
+    return scratch;
+}
+
+void shown_descendant_text(const XmlElement& element, std::string& out) {
+    const auto is_text_element = [](const XmlElement& e) { return e.name == "w:t" || e.name == "w:delText"; };
+    if (is_text_element(element)) {
+        shown_text_content(element, out);
+        return;
+    }
+    struct Frame {
+        const XmlElement* element;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&element, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const auto& kids = top.element->children;
+        if (top.next == kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlNode& node = kids[top.next++];
+        if (const XmlElement* e = node.as_element()) {
+            if (is_text_element(*e))
+                shown_text_content(*e, out);
+            else if (!e->children.empty())
+                stack.push_back({e, 0});
+        } else {
+            out += node.text();
+        }
+    }
 }
 
 std::string element_text(const XmlElement& element) {

@@ -154,6 +154,12 @@ std::string element_text(const XmlElement& element);
 // it: without xml:space="preserve" on the element, its leading and trailing
 // XML white space (space, tab, CR, LF) is dropped. Appends to `out`.
 void shown_text_content(const XmlElement& element, std::string& out);
+// The same text as a view: of the element's only child where that is a text
+// node (no copy), otherwise of `scratch`, which is filled.
+std::string_view shown_text_view(const XmlElement& element, std::string& scratch);
+// text_content with every w:t and w:delText inside read as
+// shown_text_content reads it. Appends to `out`.
+void shown_descendant_text(const XmlElement& element, std::string& out);
 
 void push_child(XmlElement& element, XmlElement child_element);
 // Merges into the last child when it is a text node, else adds a text node

@@ -290,6 +290,11 @@ TEST(Comments, ContentKeyCollapsesWhiteSpace) {
     const XmlElement a = parse("<w:comment w:author=\"Ann\" w:id=\"1\"><w:p><w:r><w:t> Two  words</w:t></w:r></w:p>"
                                "<w:p><w:r><w:t>more\u00a0</w:t></w:r></w:p></w:comment>");
     EXPECT_EQ(comment_content_key(a), (CommentContentKey{"Ann", "Two words more"}));
+    // Text read as Word shows it: the edges of a w:t without
+    // xml:space="preserve" do not part the words around them.
+    const XmlElement b = parse("<w:comment w:author=\"Ann\" w:id=\"2\"><w:p><w:r><w:t>6.34</w:t></w:r>"
+                               "<w:r><w:t> (1.85)</w:t></w:r></w:p></w:comment>");
+    EXPECT_EQ(comment_content_key(b), (CommentContentKey{"Ann", "6.34(1.85)"}));
 }
 
 // Shared threads stay single; the deleted sentence's thread comes over

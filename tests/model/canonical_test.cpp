@@ -22,8 +22,24 @@ std::string canonical(const XmlElement& e, const RelationshipKeys& keys = {}) {
 TEST(CanonicalXml, RunWithPreservedSpace) {
     XmlElement r = parse_ok("<w:r w:rsidR=\"00A1\"><w:t xml:space=\"preserve\"> </w:t></w:r>");
     EXPECT_EQ(canonical(r), "<w:r><w:t xml:space=preserve> </></>");
-    XmlElement p = parse_ok("<w:p>\n  <w:r>\n    <w:t> </w:t>\n  </w:r>\n</w:p>");
-    EXPECT_EQ(canonical(p), "<w:p><w:r><w:t> </></></>");
+    XmlElement p = parse_ok("<w:p>\n  <w:r>\n    <w:t xml:space=\"preserve\"> </w:t>\n  </w:r>\n</w:p>");
+    EXPECT_EQ(canonical(p), "<w:p><w:r><w:t xml:space=preserve> </></></>");
+}
+
+// A text element without xml:space="preserve" counts as Word shows it,
+// without its leading and trailing white space.
+TEST(CanonicalXml, UnpreservedTextLosesItsEdges) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<w:r><w:t> a b\t</w:t></w:r>", "<w:r><w:t>a b</></>"},
+        {"<w:r><w:t> </w:t></w:r>", "<w:r><w:t></></>"},
+        {"<w:r><w:delText> a </w:delText></w:r>", "<w:r><w:delText>a</></>"},
+        {"<w:r><w:t xml:space=\"preserve\"> a </w:t></w:r>", "<w:r><w:t xml:space=preserve> a </></>"},
+        {"<w:r><w:instrText> PAGE </w:instrText></w:r>", "<w:r><w:instrText> PAGE </></>"},
+    };
+    for (const auto& [source, expected] : cases) EXPECT_EQ(canonical(parse_ok(source)), expected) << source;
+    // A text box whose texts differ only in edges Word drops is the same box.
+    EXPECT_EQ(canonical(parse_ok("<w:txbxContent><w:p><w:r><w:t>fee </w:t></w:r></w:p></w:txbxContent>")),
+              canonical(parse_ok("<w:txbxContent><w:p><w:r><w:t>fee</w:t></w:r></w:p></w:txbxContent>")));
 }
 
 TEST(CanonicalXml, LeftOutAttributesAndWhiteSpace) {
@@ -40,7 +56,7 @@ TEST(CanonicalXml, LeftOutAttributesAndWhiteSpace) {
         {"<wp:inline name=\"kept\"/>", "<wp:inline name=kept></>"},
         {"<x v=\"a b&quot;&lt;\"/>", "<x v=a b\"<></>"},
         {"<x>a &amp; <y/>\xC2\xA0\xE3\x80\x80</x>", "<x>a & <y></></>"},
-        {"<w:delText>\t</w:delText>", "<w:delText>\t</>"},
+        {"<w:delText xml:space=\"preserve\">\t</w:delText>", "<w:delText xml:space=preserve>\t</>"},
         {"<w:instrText> </w:instrText>", "<w:instrText> </>"},
         {"<w:delInstrText> </w:delInstrText>", "<w:delInstrText> </>"},
         {"<t> </t>", "<t></>"},

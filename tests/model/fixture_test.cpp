@@ -66,8 +66,8 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
 
     const Paragraph& marked = *blocks[3].as_paragraph();
     ASSERT_EQ(marked.content.size(), 1u);
-    ASSERT_EQ(marked.content[0].leading_markers.size(), 1u);
-    EXPECT_EQ(marked.content[0].leading_markers[0].element().name, "w:bookmarkStart");
+    ASSERT_EQ(marked.content[0].leading_markers().size(), 1u);
+    EXPECT_EQ(marked.content[0].leading_markers()[0].element().name, "w:bookmarkStart");
     ASSERT_EQ(marked.trailing_markers.size(), 1u);
 
     const Paragraph& link = *blocks[4].as_paragraph();

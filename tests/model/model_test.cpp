@@ -69,15 +69,17 @@ std::string marker_names(std::span<const XmlNode> markers) {
 }
 
 // Items as "W[Hel|lo]": kind, then each piece (its text, <run child> or {inline element});
-// leading markers as "@name " before the item, trailing ones at the end.
+// leading markers as "@name " before the item, markers inside it before
+// their piece ("W[Hel|@bookmarkStart lo]"), trailing ones at the end.
 std::string describe(const Paragraph& paragraph) {
     std::string out;
     for (const ContentItem& item : paragraph.content) {
         if (!out.empty()) out += ' ';
-        out += marker_names(item.leading_markers);
+        out += marker_names(item.leading_markers());
         out += kind_letter(item.kind) + "[";
-        for (std::size_t i = 0; i < item.pieces.size(); ++i) {
-            if (i) out += '|';
+        for (PieceMarkers at(item); at.next();) {
+            const std::size_t i = at.index();
+            if (i) out += '|' + marker_names(at.markers());
             const PieceSource& s = item.pieces[i].source;
             if (s.kind == PieceSourceKind::Text) out += s.text;
             else if (s.kind == PieceSourceKind::RunElement) out += "<" + s.element->name + ">";
@@ -104,10 +106,18 @@ struct ParagraphCase {
 TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
     const std::vector<ParagraphCase> cases = {
         {"word split over runs of different formatting", run("Hel", kBold) + run("lo"), "W[Hel|lo]"},
-        {"range marker between runs keeps the parts apart", run("Hel", kBold) + kBookmark + run("lo"),
-         "W[Hel] @bookmarkStart W[lo]"},
-        {"comment range between runs", run("Hel") + "<w:commentRangeStart w:id=\"1\"/>" + run("lo"),
-         "W[Hel] @commentRangeStart W[lo]"},
+        // A marker inside a word does not split it; it stays before the piece it preceded.
+        {"range marker inside a word", run("Hel", kBold) + kBookmark + run("lo"), "W[Hel|@bookmarkStart lo]"},
+        {"comment range inside a word", run("Hel") + "<w:commentRangeStart w:id=\"1\"/>" + run("lo"),
+         "W[Hel|@commentRangeStart lo]"},
+        {"Word's hidden bookmark inside a word",
+         run("Vid") + "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/>" + run("eo"),
+         "W[Vid|@bookmarkStart @bookmarkEnd eo]"},
+        {"markers before and inside one word", kBookmark + run("Hel") + "<w:permStart w:id=\"1\"/>" + run("lo"),
+         "@bookmarkStart W[Hel|@permStart lo]"},
+        {"marker between a word and a space", run("Hel") + kBookmark + run(" lo"), "W[Hel] @bookmarkStart S[ ] W[lo]"},
+        {"w:t without xml:space=preserve loses its edges",
+         run("6.34") + "<w:r><w:t> (1.85 </w:t></w:r>" + run(" x"), "W[6.34] P[(] W[1.85] S[ ] W[x]"},
         {"apostrophe continues the previous run's word", run("don") + run("\u2019t", kBold), "W[don|\u2019t]"},
         {"apostrophe ending a run is punctuation", run("don\u2019") + run("t"), "W[don] P[\u2019] W[t]"},
         {"number continued across runs", run("1") + run(",000"), "W[1|,000]"},
@@ -139,8 +149,8 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
         {"paragraph properties are not content", "<w:pPr><w:jc w:val=\"center\"/></w:pPr>" + run("a"), "W[a]"},
         {"marker before the first run", kBookmark + run("a"), "@bookmarkStart W[a]"},
         {"marker after the last run", run("a") + "<w:bookmarkEnd w:id=\"0\"/>", "W[a] @bookmarkEnd"},
-        {"markers inside a run's neighbourhood go to the next item",
-         run("a ") + kBookmark + "<w:permStart w:id=\"1\"/>" + run(" b"), "W[a] S[ ] @bookmarkStart @permStart S[ ] W[b]"},
+        {"markers inside white space stay inside it",
+         run("a ") + kBookmark + "<w:permStart w:id=\"1\"/>" + run(" b"), "W[a] S[ |@bookmarkStart @permStart  ] W[b]"},
         {"note and comment references", run("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>",
          "W[a] O[<w:footnoteReference>]"},
         {"simple field wraps its result", "<w:fldSimple w:instr=\" PAGE \">" + run("3") + "</w:fldSimple>", "W[3]"},
@@ -703,7 +713,7 @@ TEST(ParagraphContent, RunAndParagraphContentEntryPoints) {
     XmlElement p = parse("<w:p>" + kBookmark + "<w:r><w:t>z</w:t></w:r></w:p>");
     paragraph_content_from_xml(reader.context(), p.children, wrappers, builder);
     ASSERT_EQ(builder.items.size(), 3u);
-    EXPECT_EQ(marker_names(builder.items[2].leading_markers), "@bookmarkStart ");
+    EXPECT_EQ(marker_names(builder.items[2].leading_markers()), "@bookmarkStart ");
     EXPECT_TRUE(builder.pending_markers.empty());
 }
 

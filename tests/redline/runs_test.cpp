@@ -436,6 +436,13 @@ TEST(NodeOperations, SmallListOperations) {
         R"(<w:instrText>x</w:instrText></w:r>loose<w:ins><w:r><w:delText>b</w:delText><w:cr/></w:r></w:ins></w:p>)");
     ASSERT_TRUE(runs);
     EXPECT_EQ(visible_text(*runs), "a\t\nb\n");
+    // Text elements read as Word shows them: without xml:space="preserve"
+    // their edges go.
+    Result<XmlElement> edges = parse_xml(
+        R"(<w:p><w:r><w:t>6.34</w:t></w:r><w:r><w:t> (1.85 </w:t></w:r><w:r><w:t xml:space="preserve"> x </w:t>)"
+        R"(<w:delText> y</w:delText></w:r></w:p>)");
+    ASSERT_TRUE(edges);
+    EXPECT_EQ(visible_text(*edges), "6.34(1.85 x y");
 
     // A text box is written twice, as DrawingML and as VML: its text reads once.
     Result<XmlElement> box = parse_xml(

@@ -160,6 +160,54 @@ TEST(RedlineStory, MovedParagraphXml) {
                   "</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"7\"/></w:p>");
 }
 
+// A moved paragraph whose words also changed shows those changes inside
+// the move: its moved-to copy the new words inserted, its moved-from copy
+// the old words deleted. It stays one listed move; its insertions and
+// deletions are listed too.
+TEST(RedlineStory, AMovedParagraphThatAlsoChangedShowsItsChanges) {
+    const std::string moved = "The supplier shall deliver all of the ordered goods to the buyer within thirty days of "
+                              "the order date.";
+    const std::string edited = "The supplier shall deliver all of the ordered goods to the buyer within sixty days of "
+                               "the written order date.";
+    const std::string b = "The second paragraph stays put.";
+    const std::string c = "The third paragraph stays put.";
+    const std::string d = "The final paragraph stays last.";
+    const std::string original = p(moved) + p(b) + p(c) + p(d);
+    const std::string revised = p(b) + p(c) + p(edited) + p(d);
+    const StoryResult result = write_story(original, revised);
+    const std::string within = "The supplier shall deliver all of the ordered goods to the buyer within ";
+    EXPECT_EQ(render(result.nodes),
+              "<<from:" + within + ">>[-thirty-]<<from: days of the order date.>>\n" + b + "\n" + c + "\n" +
+                  "<<to:" + within + ">>{+sixty+}<<to: days of the>>{+ written+}<<to: order date.>>\n" + d + "\n");
+    EXPECT_EQ(result.summary.moves, 1u);
+    EXPECT_EQ(result.summary.insertions, 2u);
+    EXPECT_EQ(result.summary.deletions, 1u);
+    std::vector<std::pair<ChangeKind, std::string>> listed;
+    for (const RedlineChange& change : result.summary.changes) listed.emplace_back(change.kind, change.text);
+    EXPECT_EQ(listed, (std::vector<std::pair<ChangeKind, std::string>>{
+                          {ChangeKind::Deletion, "thirty"},
+                          {ChangeKind::Move, within + " days of the order date."},
+                          {ChangeKind::Insertion, "sixty"},
+                          {ChangeKind::Insertion, " written"}}));
+    EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(revised));
+    EXPECT_EQ(texts_of(result.nodes, reject_all), texts_of(original));
+
+    // The changed words stand inside the move ranges: plain w:del and w:ins
+    // beside the w:moveFrom and w:moveTo runs, nothing nested.
+    const std::string from_xml = to_xml(result.nodes[0]);
+    const std::string to_xml_text = to_xml(result.nodes[3]);
+    EXPECT_LT(from_xml.find("<w:moveFromRangeStart"), from_xml.find("<w:del w:id="));
+    EXPECT_LT(from_xml.find("</w:del>"), from_xml.find("<w:moveFromRangeEnd"));
+    EXPECT_LT(to_xml_text.find("<w:moveToRangeStart"), to_xml_text.find("<w:ins w:id="));
+    EXPECT_EQ(count_named(result.nodes, {"w:del"}), 1u);
+    EXPECT_EQ(count_named(result.nodes, {"w:ins"}), 2u);
+
+    // The same move with only its white space changed is written whole.
+    const StoryResult spaced = write_story(original, p(b) + p(c) + p(" " + moved + " ") + p(d));
+    EXPECT_EQ(spaced.summary.changes, (std::vector<RedlineChange>{{" " + moved + " ", 6, ChangeKind::Move}}));
+    EXPECT_EQ(spaced.summary.insertions + spaced.summary.deletions, 0u);
+}
+
 TEST(RedlineStory, MoveDetection) {
     const std::string z = p("A closing paragraph that never changes.");
     struct Case {
@@ -181,8 +229,9 @@ TEST(RedlineStory, MoveDetection) {
          2, 0, 1},
         {"white space does not matter", p("Spaced  out\ttext here.") + p("Keep this paragraph here.") + z,
          p("Keep this paragraph here.") + p(" Spaced out text here. ") + z, 1, 0, 0},
+        // The changed word shows inside the move.
         {"Jaccard 0.8 is a move", p("w1 w2 w3 w4 w5 w6 w7 w8 w9") + p("Keep this paragraph here.") + z,
-         p("Keep this paragraph here.") + p("w1 w2 w3 w4 w5 w6 w7 w8 x9") + z, 1, 0, 0},
+         p("Keep this paragraph here.") + p("w1 w2 w3 w4 w5 w6 w7 w8 x9") + z, 1, 1, 1},
         {"Jaccard below 0.8 is no move", p("w1 w2 w3 w4 w5 w6 w7 w8 w9") + p("Keep this paragraph here.") + z,
          p("Keep this paragraph here.") + p("w1 w2 w3 w4 w5 w6 w7 x8 x9") + z, 0, 1, 1},
         // Cell paragraphs of two words cannot move on their own; their rows can.

@@ -231,6 +231,59 @@ TEST(ParagraphWordDiff, MergedCommentsKeepRangesAndReferences) {
     EXPECT_EQ(writer.summary.deletions, 0u);
 }
 
+// A range marker inside a word (Word's hidden _GoBack bookmark, any
+// bookmark or comment range) changes nothing about the word; the revised
+// document's marker keeps its place between the word's runs.
+TEST(ParagraphWordDiff, RangeMarkersInsideAWordChangeNothing) {
+    const std::string go_back = "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/>";
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        const char* expected;
+        std::vector<RedlineChange> changes;
+    };
+    const Case cases[] = {
+        {"marker in the revised word", para(run("Video clips")), para(run("Vid") + go_back + run("eo clips")),
+         "Vid|eo clips\n", {}},
+        {"marker in the original word", para(run("Vid") + go_back + run("eo clips")), para(run("Video clips")),
+         "Video clips\n", {}},
+        {"markers in both words", para(run("Vi") + go_back + run("deo clips")),
+         para(run("Vid") + go_back + run("eo clips")), "Vid|eo clips\n", {}},
+        {"marker in a changed word", para(run("Video clips")), para(run("Vid") + go_back + run("eos clips")),
+         "{+Vid+}|{+eos+}[-Video-] clips\n",
+         {{"Videos", 1, ChangeKind::Insertion}, {"Video", 3, ChangeKind::Deletion}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool track : {true, false}) {
+            SCOPED_TRACE(track);
+            const PairResult result = write_pair(c.original, c.revised, track);
+            EXPECT_EQ(render(result.node), c.expected);
+            EXPECT_EQ(result.summary.changes, c.changes);
+        }
+    }
+    const PairResult result = write_pair(para(run("Video clips")), para(run("Vid") + go_back + run("eo clips")));
+    EXPECT_EQ(to_xml(result.node),
+              "<w:p><w:r><w:t xml:space=\"preserve\">Vid</w:t></w:r>" + go_back +
+                  "<w:r><w:t xml:space=\"preserve\">eo clips</w:t></w:r></w:p>");
+}
+
+// A merged comment's range that started inside an unchanged word of the
+// original starts before the word in the redline.
+TEST(ParagraphWordDiff, MergedCommentRangeInsideAWordStandsBeforeIt) {
+    auto pair = story_pair(para(run("Vid") + "<w:commentRangeStart w:id=\"0\"/>" + run("eo clips") +
+                                "<w:commentRangeEnd w:id=\"0\"/>"),
+                           para(run("Video clips")));
+    const CompareOptions options = test_options();
+    PartImporter importer;
+    RedlineWriter writer = with_comment_ids(new_redline_writer(options, importer, 1), CommentIdMap{{"0", "7"}});
+    const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
+    EXPECT_EQ(to_xml(node), "<w:p><w:commentRangeStart w:id=\"7\"/><w:r><w:t xml:space=\"preserve\">Video clips</w:t>"
+                            "</w:r><w:commentRangeEnd w:id=\"7\"/></w:p>");
+    EXPECT_TRUE(writer.summary.changes.empty());
+}
+
 TEST(ParagraphWordDiff, TablePairs) {
     const auto cell = [](std::string_view text, std::string_view extra = "") {
         return "<w:tc><w:tcPr><w:tcW w:w=\"100\"/></w:tcPr>" + para(run(text)) + std::string(extra) + "</w:tc>";

@@ -396,6 +396,21 @@ TEST(ElementOps, ShownTextDropsEdgeWhiteSpaceUnlessPreserved) {
     }
 }
 
+TEST(ElementOps, ShownDescendantTextReadsEachTextElementAsShown) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<w:p><w:r><w:t>6.34</w:t></w:r><w:r><w:t> (1.85 </w:t></w:r></w:p>", "6.34(1.85"},
+        {"<w:p><w:r><w:t xml:space=\"preserve\">6.34 </w:t></w:r><w:r><w:delText> x</w:delText></w:r></w:p>", "6.34 x"},
+        // Field instructions and other text are read whole.
+        {"<w:p><w:r><w:instrText> PAGE </w:instrText></w:r>loose </w:p>", " PAGE loose "},
+        {"<w:t> a </w:t>", "a"},
+    };
+    for (const auto& [xml, expected] : cases) {
+        std::string out = "kept ";
+        shown_descendant_text(parse_ok(xml), out);
+        EXPECT_EQ(out, std::string("kept ") + expected) << xml;
+    }
+}
+
 TEST(ElementOps, MapPrefix) {
     const PrefixMap map = {{"w", "w1"}, {"a", "b"}, {"w", "ignored"}};
     struct Case {
