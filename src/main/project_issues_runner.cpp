@@ -19,6 +19,7 @@
 #include "issues/issue_json.h"
 #include "issues/links.h"
 #include "main/project_runner.h"
+#include "project/edits.h"
 #include "main/untracked_runner.h"
 #include "project/versions.h"
 #include "sites/sites.h"
