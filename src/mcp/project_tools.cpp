@@ -19,26 +19,8 @@
 #include "project/versions.h"
 
 namespace vantorel {
-namespace {
 
 using Json = nlohmann::ordered_json;
-
-const Json* given(const Json& arguments, std::string_view name) {
-    if (!arguments.is_object()) return nullptr;
-    const auto found = arguments.find(name);
-    if (found == arguments.end() || found->is_null()) return nullptr;
-    return &*found;
-}
-
-// A string that holds more than white space, else none.
-Result<std::optional<std::string>> filled_string_arg(const Json& arguments, std::string_view name) {
-    auto text = string_arg(arguments, name);
-    if (!text) return text;
-    if (*text && is_blank_text(**text)) return std::optional<std::string>();
-    return text;
-}
-
-}  // namespace
 
 Result<Project> resolve_project_arg(const Json& arguments) {
     auto text = filled_string_arg(arguments, "project");
@@ -104,7 +86,7 @@ Result<Json> tool_create_project(const Json& arguments) {
     }
 
     std::vector<std::string> documents;
-    if (const Json* list = given(arguments, "documents")) {
+    if (const Json* list = given_arg(arguments, "documents")) {
         if (!list->is_array()) return fail("documents must be a list of names");
         for (const Json& item : *list) {
             if (!item.is_string()) return fail("documents must be a list of names");

@@ -52,13 +52,6 @@ constexpr std::array<Tool, 22> kTools{{
     {"start_turn"},
 }};
 
-const Json* member(const Json& arguments, std::string_view name) {
-    if (!arguments.is_object()) return nullptr;
-    const auto found = arguments.find(name);
-    if (found == arguments.end() || found->is_null()) return nullptr;
-    return &*found;
-}
-
 Json text_content(std::string text) {
     Json item = Json::object();
     item["type"] = "text";
@@ -108,22 +101,36 @@ ToolCallOutcome call_tool(const Json& params) {
     return result;
 }
 
+const Json* given_arg(const Json& arguments, std::string_view name) {
+    if (!arguments.is_object()) return nullptr;
+    const auto found = arguments.find(name);
+    if (found == arguments.end() || found->is_null()) return nullptr;
+    return &*found;
+}
+
 Result<std::optional<std::string>> string_arg(const Json& arguments, std::string_view name) {
-    const Json* value = member(arguments, name);
+    const Json* value = given_arg(arguments, name);
     if (value == nullptr) return std::optional<std::string>();
     if (!value->is_string()) return fail(fmt::format("{} must be a string", name));
     return std::optional<std::string>(value->get<std::string>());
 }
 
+Result<std::optional<std::string>> filled_string_arg(const Json& arguments, std::string_view name) {
+    auto text = string_arg(arguments, name);
+    if (!text) return text;
+    if (*text && is_blank_text(**text)) return std::optional<std::string>();
+    return text;
+}
+
 Result<std::optional<bool>> bool_arg(const Json& arguments, std::string_view name) {
-    const Json* value = member(arguments, name);
+    const Json* value = given_arg(arguments, name);
     if (value == nullptr) return std::optional<bool>();
     if (!value->is_boolean()) return fail(fmt::format("{} must be true or false", name));
     return std::optional<bool>(value->get<bool>());
 }
 
 Result<std::filesystem::path> path_arg(const Json& arguments, std::string_view name) {
-    const Json* value = member(arguments, name);
+    const Json* value = given_arg(arguments, name);
     if (value != nullptr && !value->is_string()) return fail(fmt::format("{} must be a string", name));
     if (value == nullptr || is_blank_text(value->get_ref<const std::string&>()))
         return fail(fmt::format("{} is required: the path of a .docx or .pptx file", name));

@@ -32,8 +32,13 @@ using ToolCallOutcome = std::expected<nlohmann::ordered_json, ToolCallError>;
 
 ToolCallOutcome call_tool(const nlohmann::ordered_json& params);
 
+// The member when it is there and not null; none for arguments that are not an object.
+const nlohmann::ordered_json* given_arg(const nlohmann::ordered_json& arguments, std::string_view name);
+
 // Absent or null: none. Error: "{name} must be a string".
 Result<std::optional<std::string>> string_arg(const nlohmann::ordered_json& arguments, std::string_view name);
+// string_arg, a blank text also giving none.
+Result<std::optional<std::string>> filled_string_arg(const nlohmann::ordered_json& arguments, std::string_view name);
 // Absent or null: none. Error: "{name} must be true or false".
 Result<std::optional<bool>> bool_arg(const nlohmann::ordered_json& arguments, std::string_view name);
 // A text holding more than white space, expanded. Errors: "{name} is

@@ -26,12 +26,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Json* given(const Json& arguments, std::string_view name) {
-    const auto found = arguments.find(name);
-    if (found == arguments.end() || found->is_null()) return nullptr;
-    return &*found;
-}
-
 // A draft from the other side compared with the last version we sent before it.
 bool marks_untracked(const Project& project, std::size_t document, std::size_t original, std::size_t revised) {
     return is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == original;
@@ -42,14 +36,6 @@ Result<std::size_t> document_arg(const Project& project, const Json& arguments) 
     if (!document) return fail(std::move(document.error()));
     if (!*document) return fail("document is required: its number, name or folder");
     return resolve_document(project, **document);
-}
-
-// A text that holds more than white space, else none.
-Result<std::optional<std::string>> filled_string_arg(const Json& arguments, std::string_view name) {
-    auto text = string_arg(arguments, name);
-    if (!text) return text;
-    if (*text && is_blank_text(**text)) return std::optional<std::string>();
-    return text;
 }
 
 Json caption_json(const std::string& caption) { return caption.empty() ? Json(nullptr) : Json(caption); }
@@ -89,7 +75,7 @@ Result<Json> tool_compare_versions(const Json& arguments) {
     const bool untracked = marks_untracked(*project, d, original, revised);
 
     std::vector<std::string> also_from;
-    if (const Json* list = given(arguments, "also_from")) {
+    if (const Json* list = given_arg(arguments, "also_from")) {
         if (!list->is_array()) return fail("also_from must be an array of version names");
         for (const Json& item : *list) {
             if (!item.is_string()) return fail("also_from holds version names");
@@ -238,7 +224,7 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
     if (!project) return fail(std::move(project.error()));
 
     std::vector<std::size_t> chosen;
-    if (const Json* list = given(arguments, "documents")) {
+    if (const Json* list = given_arg(arguments, "documents")) {
         if (!list->is_array()) return fail("documents must be an array of document names");
         for (const Json& item : *list) {
             if (!item.is_string()) return fail("documents holds document names");

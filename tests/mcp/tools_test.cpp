@@ -89,6 +89,9 @@ TEST(ArgumentReaders, ReadOrRefuseWithTheArgumentsName) {
     EXPECT_EQ(string_arg(a, "n").value(), std::nullopt);
     EXPECT_EQ(string_arg(a, "absent").value(), std::nullopt);
     EXPECT_EQ(string_arg(a, "x").error().to_string(), "x must be a string");
+    EXPECT_EQ(filled_string_arg(a, "blank").value(), std::nullopt);
+    EXPECT_EQ(filled_string_arg(a, "s").value(), std::nullopt);
+    EXPECT_EQ(filled_string_arg(a, "x").error().to_string(), "x must be a string");
     EXPECT_EQ(bool_arg(a, "b").value(), std::optional<bool>(true));
     EXPECT_EQ(bool_arg(a, "s").error().to_string(), "s must be true or false");
     EXPECT_EQ(path_arg(a, "blank").error().to_string(), "blank is required: the path of a .docx or .pptx file");
