@@ -158,14 +158,6 @@ nlohmann::ordered_json project_report_row(std::size_t position, std::string_view
     return row;
 }
 
-nlohmann::ordered_json skipped_document_row(const Project& project, std::size_t position, std::string_view reason) {
-    nlohmann::ordered_json row;
-    row["document"] = project.documents.at(position).name;
-    row["number"] = position + 1;
-    row["reason"] = std::string(reason);
-    return row;
-}
-
 std::uint32_t run_compare_with_earlier(const std::filesystem::path& revised, const std::vector<EarlierVersion>& earlier,
                                        CompareOutput output, const std::optional<nlohmann::ordered_json>& extra_fields,
                                        const std::optional<std::filesystem::path>& reviews,

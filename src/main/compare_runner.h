@@ -68,7 +68,4 @@ nlohmann::ordered_json project_report_row(std::size_t position, std::string_view
                                           const std::optional<std::string>& revised_caption,
                                           const ComparisonSummary& comparison);
 
-// One document left out of a project report: "document", "number", "reason".
-nlohmann::ordered_json skipped_document_row(const Project& project, std::size_t position, std::string_view reason);
-
 }  // namespace vantorel

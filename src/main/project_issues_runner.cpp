@@ -22,6 +22,7 @@
 #include "key_changes/memo.h"
 #include "key_changes/memo_docx.h"
 #include "main/project_runner.h"
+#include "project/edits.h"
 #include "main/untracked_runner.h"
 #include "project/documents.h"
 #include "project/versions.h"

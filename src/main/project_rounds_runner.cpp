@@ -19,6 +19,7 @@
 #include "issues/issue_json.h"
 #include "main/compare_runner.h"
 #include "main/project_runner.h"
+#include "project/edits.h"
 #include "main/turn_runner.h"
 #include "main/untracked_runner.h"
 #include "project/storage.h"

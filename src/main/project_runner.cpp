@@ -22,24 +22,12 @@ namespace fs = std::filesystem;
 constexpr std::string_view kNoPartyForOurs =
     "the project does not say which party we act for; set it with `vantorel project set --our-party`";
 
-// The matter folder's last component, "Project" for a root.
-Result<std::string> name_from_folder(const fs::path& dir) {
-    if (dir.empty()) return fail("cannot make an empty path absolute");
-    std::error_code error;
-    fs::path absolute = fs::absolute(dir, error);
-    if (error) return fail(Error(error.message()).context("cannot make " + display_path(dir) + " absolute"));
-    absolute = absolute.lexically_normal();
-    if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
-    if (!absolute.has_relative_path() || !absolute.has_filename()) return std::string("Project");
-    return display_path(absolute.filename());
-}
-
 Result<std::uint32_t> run_new(ProjectCommand::New args, Console& console) {
     std::string name;
     if (args.name) {
         name = *args.name;
     } else {
-        auto from_folder = name_from_folder(args.dir);
+        auto from_folder = project_name_from_folder(args.dir);
         if (!from_folder) return fail(std::move(from_folder.error()));
         name = std::move(*from_folder);
     }
@@ -135,19 +123,6 @@ Result<std::size_t> resolve_original_version(const Project& project, std::size_t
     if (!answered) return fail(first_version_error(project, document, revised));
     return *answered;
 }
-
-Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project) {
-    Project scanned = clone_project(project);
-    FolderChanges found;
-    for (std::size_t i = 0; i < scanned.documents.size(); ++i)
-        scan_document_folder(scanned, i, output_suffix, found);
-    if (found.added.empty() && found.renamed.empty()) return std::optional<FolderChanges>();
-    auto saved = refresh_project(project);
-    if (!saved) return fail(std::move(saved.error()));
-    return std::optional<FolderChanges>(std::move(*saved));
-}
-
-bool picked_up_new_files(const std::optional<FolderChanges>& changes) { return changes && !changes->added.empty(); }
 
 void check_issues_and_warn(const Project& project, Console& console) {
     auto checked = load_checked_issues(project);

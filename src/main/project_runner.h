@@ -28,16 +28,6 @@ namespace vantorel {
 // failure is returned unprinted.
 Result<std::uint32_t> run_project_command(ProjectCommand command, Console& console);
 
-// The files saved into, or renamed in, the document folders since the last
-// run: the folders are scanned without writing; only when something was
-// added or renamed is the project re-read, scanned again and saved, and
-// `project` becomes what was saved. Gives the second scan's findings, none
-// when nothing was saved. Files found missing alone never cause a write.
-Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project);
-
-// True when the pick-up step saved the project with new files in it.
-bool picked_up_new_files(const std::optional<FolderChanges>& changes);
-
 // Carries the project's issues over to the newest versions and prints the
 // issues this check flagged; a failure is only a warning.
 void check_issues_and_warn(const Project& project, Console& console);

@@ -62,18 +62,6 @@ Result<std::optional<std::filesystem::path>> optional_path_arg(const Json& argum
     return std::optional<std::filesystem::path>(std::move(*path));
 }
 
-Result<std::size_t> max_changes_arg(const Json& arguments) {
-    const auto found = arguments.find("max_changes");
-    if (found == arguments.end() || found->is_null()) return kDefaultMaxChanges;
-    if (found->is_number_unsigned()) {
-        const std::uint64_t value = found->get<std::uint64_t>();
-        return static_cast<std::size_t>(std::min<std::uint64_t>(value, SIZE_MAX));
-    }
-    if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
-        return static_cast<std::size_t>(found->get<std::int64_t>());
-    return fail("max_changes must be a non-negative integer");
-}
-
 // The optional comments folder of one compared file: the reviews folder of
 // the project holding it as a version, else the application's.
 std::optional<std::filesystem::path> comments_folder(const std::filesystem::path& file) {
@@ -121,6 +109,18 @@ Json comparisons_json(const std::vector<ComparisonSummary>& summaries, const std
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+Result<std::size_t> max_changes_arg(const Json& arguments) {
+    const auto found = arguments.find("max_changes");
+    if (found == arguments.end() || found->is_null()) return kDefaultMaxChanges;
+    if (found->is_number_unsigned()) {
+        const std::uint64_t value = found->get<std::uint64_t>();
+        return static_cast<std::size_t>(std::min<std::uint64_t>(value, SIZE_MAX));
+    }
+    if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
+        return static_cast<std::size_t>(found->get<std::int64_t>());
+    return fail("max_changes must be a non-negative integer");
 }
 
 Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,

@@ -34,6 +34,10 @@ Result<nlohmann::ordered_json> also_against_arg(const nlohmann::ordered_json& ar
 Result<nlohmann::ordered_json> compare_files_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
                                                   const std::optional<EarlierVersions>& earlier);
 
+// "max_changes": 200 when not given, else a non-negative integer. Error:
+// "max_changes must be a non-negative integer".
+Result<std::size_t> max_changes_arg(const nlohmann::ordered_json& arguments);
+
 // "{stem}-redline.docx" and "{stem}-comparison.pdf" beside the revised file.
 std::filesystem::path default_redline_path(const std::filesystem::path& revised);
 std::filesystem::path default_report_path(const std::filesystem::path& revised);

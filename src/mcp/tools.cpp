@@ -31,14 +31,14 @@ constexpr std::array<Tool, 22> kTools{{
     {"compare_documents", &tool_compare_documents},
     {"sanitize_document", &tool_sanitize_document},
     {"read_document", &tool_read_document},
-    {"list_project"},
-    {"create_project"},
-    {"set_our_party"},
-    {"add_project_document"},
-    {"add_project_version"},
-    {"compare_versions"},
-    {"export_documents_report"},
-    {"check_untracked_changes"},
+    {"list_project", &tool_list_project},
+    {"create_project", &tool_create_project},
+    {"set_our_party", &tool_set_our_party},
+    {"add_project_document", &tool_add_project_document},
+    {"add_project_version", &tool_add_project_version},
+    {"compare_versions", &tool_compare_versions},
+    {"export_documents_report", &tool_export_documents_report},
+    {"check_untracked_changes", &tool_check_untracked_changes},
     {"list_issues"},
     {"add_issue"},
     {"update_issue"},
@@ -51,13 +51,6 @@ constexpr std::array<Tool, 22> kTools{{
     {"export_comments"},
     {"start_turn"},
 }};
-
-const Json* member(const Json& arguments, std::string_view name) {
-    if (!arguments.is_object()) return nullptr;
-    const auto found = arguments.find(name);
-    if (found == arguments.end() || found->is_null()) return nullptr;
-    return &*found;
-}
 
 Json text_content(std::string text) {
     Json item = Json::object();
@@ -108,22 +101,36 @@ ToolCallOutcome call_tool(const Json& params) {
     return result;
 }
 
+const Json* given_arg(const Json& arguments, std::string_view name) {
+    if (!arguments.is_object()) return nullptr;
+    const auto found = arguments.find(name);
+    if (found == arguments.end() || found->is_null()) return nullptr;
+    return &*found;
+}
+
 Result<std::optional<std::string>> string_arg(const Json& arguments, std::string_view name) {
-    const Json* value = member(arguments, name);
+    const Json* value = given_arg(arguments, name);
     if (value == nullptr) return std::optional<std::string>();
     if (!value->is_string()) return fail(fmt::format("{} must be a string", name));
     return std::optional<std::string>(value->get<std::string>());
 }
 
+Result<std::optional<std::string>> filled_string_arg(const Json& arguments, std::string_view name) {
+    auto text = string_arg(arguments, name);
+    if (!text) return text;
+    if (*text && is_blank_text(**text)) return std::optional<std::string>();
+    return text;
+}
+
 Result<std::optional<bool>> bool_arg(const Json& arguments, std::string_view name) {
-    const Json* value = member(arguments, name);
+    const Json* value = given_arg(arguments, name);
     if (value == nullptr) return std::optional<bool>();
     if (!value->is_boolean()) return fail(fmt::format("{} must be true or false", name));
     return std::optional<bool>(value->get<bool>());
 }
 
 Result<std::filesystem::path> path_arg(const Json& arguments, std::string_view name) {
-    const Json* value = member(arguments, name);
+    const Json* value = given_arg(arguments, name);
     if (value != nullptr && !value->is_string()) return fail(fmt::format("{} must be a string", name));
     if (value == nullptr || is_blank_text(value->get_ref<const std::string&>()))
         return fail(fmt::format("{} is required: the path of a .docx or .pptx file", name));

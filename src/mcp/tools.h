@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "comment_view/store.h"
+#include "project/project.h"
 
 namespace vantorel {
 
@@ -30,8 +32,13 @@ using ToolCallOutcome = std::expected<nlohmann::ordered_json, ToolCallError>;
 
 ToolCallOutcome call_tool(const nlohmann::ordered_json& params);
 
+// The member when it is there and not null; none for arguments that are not an object.
+const nlohmann::ordered_json* given_arg(const nlohmann::ordered_json& arguments, std::string_view name);
+
 // Absent or null: none. Error: "{name} must be a string".
 Result<std::optional<std::string>> string_arg(const nlohmann::ordered_json& arguments, std::string_view name);
+// string_arg, a blank text also giving none.
+Result<std::optional<std::string>> filled_string_arg(const nlohmann::ordered_json& arguments, std::string_view name);
 // Absent or null: none. Error: "{name} must be true or false".
 Result<std::optional<bool>> bool_arg(const nlohmann::ordered_json& arguments, std::string_view name);
 // A text holding more than white space, expanded. Errors: "{name} is
@@ -61,10 +68,34 @@ void add_carried_comments(nlohmann::ordered_json& result, const std::filesystem:
                           const std::filesystem::path& revised, const std::filesystem::path& original_folder,
                           const std::filesystem::path& revised_folder);
 
+// The `project` argument, a project file or its matter folder, loaded; files
+// saved into the documents' folders since its last write are recorded and
+// the issues carried over to them. Error: "project is required: the path of
+// a .vantorel file or its matter folder", and those of loading.
+Result<Project> resolve_project_arg(const nlohmann::ordered_json& arguments);
+
+// The document a comment tool works on: `path` when it is given and not
+// blank (the store choosing its comments folder), else `project` with
+// `document` and `version` (default "latest"), its comments kept in the
+// project's reviews folder.
+Result<DocumentComments> resolve_document_arg(const nlohmann::ordered_json& arguments);
+
+// "{name}-comparison.pdf" beside the project file, the name made safe for a
+// file name as the project file's own name is.
+std::filesystem::path default_documents_report_path(const Project& project);
+
 // The handlers: each takes the call's arguments and gives its result object
 // or its failure.
 Result<nlohmann::ordered_json> tool_compare_documents(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_sanitize_document(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_read_document(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_list_project(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_create_project(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_set_our_party(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_add_project_document(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_add_project_version(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_compare_versions(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_export_documents_report(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_check_untracked_changes(const nlohmann::ordered_json& arguments);
 
 }  // namespace vantorel

@@ -114,6 +114,17 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+Result<std::string> project_name_from_folder(const fs::path& dir) {
+    if (dir.empty()) return fail("cannot make an empty path absolute");
+    std::error_code error;
+    fs::path absolute = fs::absolute(dir, error);
+    if (error) return fail(Error(error.message()).context("cannot make " + display_path(dir) + " absolute"));
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    if (!absolute.has_relative_path() || !absolute.has_filename()) return std::string("Project");
+    return display_path(absolute.filename());
+}
+
 Result<Project> create_project_file(const fs::path& folder, std::string_view name) {
     const std::string trimmed = trim_whitespace(name);
     if (trimmed.empty()) return fail("the project needs a name");

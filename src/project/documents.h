@@ -56,6 +56,10 @@ struct DirDocument {
 // every subfolder that holds documents, their files as versions; writes it.
 Result<Project> create_project_file(const std::filesystem::path& folder, std::string_view name);
 
+// The name a project takes from its matter folder: the folder's last
+// component, "Project" for a root.
+Result<std::string> project_name_from_folder(const std::filesystem::path& dir);
+
 // A new, empty document with a new folder; its index.
 Result<std::size_t> create_document(Project& project, std::string_view name);
 

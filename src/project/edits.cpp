@@ -74,6 +74,19 @@ Result<FolderChanges> refresh_project(Project& project) {
     });
 }
 
+Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project) {
+    Project scanned = clone_project(project);
+    FolderChanges found;
+    for (std::size_t i = 0; i < scanned.documents.size(); ++i)
+        scan_document_folder(scanned, i, output_suffix, found);
+    if (found.added.empty() && found.renamed.empty()) return std::optional<FolderChanges>();
+    auto saved = refresh_project(project);
+    if (!saved) return fail(std::move(saved.error()));
+    return std::optional<FolderChanges>(std::move(*saved));
+}
+
+bool picked_up_new_files(const std::optional<FolderChanges>& changes) { return changes && !changes->added.empty(); }
+
 Result<NewVersion> commit_new_version(Project& project, std::string_view document, std::string_view file, bool create,
                                       bool ours, VersionFields fields) {
     return edit_project(project, [&](Project& p) -> Result<NewVersion> {

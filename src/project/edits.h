@@ -69,6 +69,16 @@ struct NewVersion {
 // Scans every document's folder.
 Result<FolderChanges> refresh_project(Project& project);
 
+// The files saved into, or renamed in, the document folders since the last
+// run: the folders are scanned without writing; only when something was
+// added or renamed is the project re-read, scanned again and saved, and
+// `project` becomes what was saved. Gives the second scan's findings, none
+// when nothing was saved. Files found missing alone never cause a write.
+Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project);
+
+// True when the pick-up step saved the project with new files in it.
+bool picked_up_new_files(const std::optional<FolderChanges>& changes);
+
 // Adds a file as the newest version of the named document (created first
 // when `create` and it is missing); `ours` makes our party the version's party.
 Result<NewVersion> commit_new_version(Project& project, std::string_view document, std::string_view file, bool create,

@@ -277,4 +277,12 @@ nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary,
     return json;
 }
 
+nlohmann::ordered_json skipped_document_row(const Project& project, std::size_t position, std::string_view reason) {
+    nlohmann::ordered_json row;
+    row["document"] = project.documents.at(position).name;
+    row["number"] = position + 1;
+    row["reason"] = std::string(reason);
+    return row;
+}
+
 }  // namespace vantorel

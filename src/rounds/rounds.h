@@ -136,4 +136,7 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
 // "sides_uncertain"; at most max_changes changes.
 nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary, std::size_t max_changes);
 
+// One document left out of a project report: "document", "number", "reason".
+nlohmann::ordered_json skipped_document_row(const Project& project, std::size_t position, std::string_view reason);
+
 }  // namespace vantorel

@@ -17,6 +17,7 @@
 #include "package/package.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
+#include "tool_calls.h"
 
 namespace vantorel {
 namespace {
@@ -28,14 +29,13 @@ using test::docx;
 using test::ins;
 using test::p;
 using test::r;
+using test::args;
+using test::call;
+using test::keys_of;
+using test::refusal;
+using test::structured;
 
 const fs::path kFixtures = VANTOREL_FIXTURES;
-
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
-    return keys;
-}
 
 // Sets an environment variable for one test and puts the old value back.
 struct ScopedEnv {
@@ -76,34 +76,6 @@ struct Scratch {
     }
 };
 
-Json args(std::string_view text) { return Json::parse(text); }
-
-// The call's tool result.
-Json call(std::string_view name, Json arguments) {
-    Json params = Json::object();
-    params["name"] = name;
-    params["arguments"] = std::move(arguments);
-    ToolCallOutcome outcome = call_tool(params);
-    EXPECT_TRUE(outcome.has_value());
-    return outcome ? *outcome : Json();
-}
-
-// The message of a failed call ("" when it succeeded).
-std::string refusal(std::string_view name, Json arguments) {
-    const Json result = call(name, std::move(arguments));
-    if (result["isError"] != true) return "";
-    EXPECT_FALSE(result.contains("structuredContent"));
-    return result["content"][0]["text"];
-}
-
-Json structured(std::string_view name, Json arguments) {
-    const Json result = call(name, std::move(arguments));
-    EXPECT_EQ(result["isError"], false) << result.dump();
-    EXPECT_EQ(keys_of(result), (std::vector<std::string>{"content", "structuredContent", "isError"}));
-    EXPECT_EQ(result["content"][0]["text"].get<std::string>(), json::write_compact(result["structuredContent"]));
-    return result["structuredContent"];
-}
-
 Json paths(const fs::path& original, const fs::path& revised) {
     Json a = Json::object();
     a["original"] = original.string();
@@ -117,6 +89,9 @@ TEST(ArgumentReaders, ReadOrRefuseWithTheArgumentsName) {
     EXPECT_EQ(string_arg(a, "n").value(), std::nullopt);
     EXPECT_EQ(string_arg(a, "absent").value(), std::nullopt);
     EXPECT_EQ(string_arg(a, "x").error().to_string(), "x must be a string");
+    EXPECT_EQ(filled_string_arg(a, "blank").value(), std::nullopt);
+    EXPECT_EQ(filled_string_arg(a, "s").value(), std::nullopt);
+    EXPECT_EQ(filled_string_arg(a, "x").error().to_string(), "x must be a string");
     EXPECT_EQ(bool_arg(a, "b").value(), std::optional<bool>(true));
     EXPECT_EQ(bool_arg(a, "s").error().to_string(), "s must be true or false");
     EXPECT_EQ(path_arg(a, "blank").error().to_string(), "blank is required: the path of a .docx or .pptx file");
@@ -144,8 +119,7 @@ TEST(ExpandHome, ExpandsOnlyAWholeTildeComponentAndMakesThePathAbsolute) {
 
 TEST(CallTool, ToolsNotBuiltYetAnswerWithAToolError) {
     for (const char* name :
-         {"list_project", "create_project", "set_our_party", "add_project_document", "add_project_version",
-          "compare_versions", "export_documents_report", "check_untracked_changes", "list_issues", "add_issue",
+         {"list_issues", "add_issue",
           "update_issue", "check_issues", "export_issues", "export_key_changes", "list_comments", "add_comment",
           "reply_to_comment", "export_comments", "start_turn"})
         EXPECT_EQ(refusal(name, Json::object()), std::string("the ") + name + " tool is not part of this build yet");

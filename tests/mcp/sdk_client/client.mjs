@@ -1,11 +1,13 @@
 // Drives `vantorel mcp` with the MCP TypeScript SDK's own client: connect,
-// list the tools, call the document tools on fixtures and check each
-// structured result against the tool's output schema.
+// list the tools, call the document tools on fixtures, run a negotiation
+// through the project tools, and check each structured result against the
+// tool's output schema and each file a result names with a user's tool.
 //
 //   node client.mjs <vantorel program> <fixtures folder>
 //
 // Exits 77 (skipped) when the SDK is not installed (scripts/setup installs it).
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -57,7 +59,7 @@ try {
         const result = await client.callTool({ name, arguments: args });
         assert.equal(result.isError, false, `${name} failed: ${JSON.stringify(result.content)}`);
         const valid = schemas.get(name);
-        assert.ok(valid(result.structuredContent), `${name}: ${JSON.stringify(valid.errors)}`);
+        if (valid) assert.ok(valid(result.structuredContent), `${name}: ${JSON.stringify(valid.errors)}`);
         assert.deepEqual(JSON.parse(result.content[0].text), result.structuredContent);
         return result.structuredContent;
     };
@@ -89,6 +91,79 @@ try {
     assert.equal(sanitized.output, file('reviewed-sanitized.docx'));
     assert.ok(fs.statSync(sanitized.output).isFile());
     assert.ok(sanitized.authors_replaced.length > 0);
+
+    // A negotiation kept in a project: our draft, the buyer's answer, their
+    // comparison and the report of the round, the project listed after each step.
+    const have = (tool, args) => {
+        try {
+            execFileSync(tool, args, { stdio: 'ignore' });
+            return true;
+        } catch {
+            return false;
+        }
+    };
+    const hasPdfinfo = have('pdfinfo', ['-v']);
+    // The system's python, where Debian's python-docx is installed.
+    const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+    const hasDocx = have(python, ['-c', 'import docx']);
+    if (!hasPdfinfo) console.log('note: pdfinfo is missing; the PDFs are only checked to be there');
+    if (!hasDocx) console.log('note: python-docx is missing; the Word files are only checked to be there');
+    const readable = (p) => {
+        assert.ok(fs.statSync(p).isFile(), `${p} is missing`);
+        if (p.endsWith('.pdf') && hasPdfinfo) assert.match(execFileSync('pdfinfo', [p]).toString(), /^Pages:\s+[1-9]/m);
+        if (p.endsWith('.docx') && hasDocx)
+            execFileSync(python, ['-c', 'import docx, sys; docx.Document(sys.argv[1])', p]);
+    };
+    const matter = file('Sale');
+    const listed = async (versions) => {
+        const project = await call('list_project', { project: matter });
+        assert.deepEqual(project.documents.map((d) => d.versions.length), versions);
+        for (const document of project.documents)
+            for (const version of document.versions) {
+                assert.equal(version.exists, true);
+                readable(version.path);
+            }
+        return project;
+    };
+    const created = await call('create_project', { folder: matter });
+    assert.equal(created.name, 'Sale');
+    assert.ok(fs.statSync(created.project_file).isFile());
+    await listed([]);
+    assert.equal((await call('set_our_party', { project: matter, our_party: 'Seller' })).our_party, 'Seller');
+    await listed([]);
+    const added = await call('add_project_document', { project: matter, name: 'Share Purchase Agreement' });
+    assert.equal(added.documents[0].name, 'Share Purchase Agreement');
+    await listed([0]);
+    const ours = await call('add_project_version', { project: matter, document: '1', file: file('original.docx'), ours: true, label: 'Our draft' });
+    assert.equal(ours.number, 1);
+    readable(ours.path);
+    assert.equal((await listed([1])).documents[0].versions[0].party, 'Seller');
+    const theirs = await call('add_project_version', { project: matter, document: 'Share Purchase Agreement', file: file('revised.docx'), party: 'Buyer', label: "Buyer's comments" });
+    assert.equal(theirs.number, 2);
+    assert.equal(theirs.title, "Share Purchase Agreement · v2 Buyer's comments");
+    readable(theirs.path);
+    await listed([2]);
+    const versions = await call('compare_versions', { project: matter, document: '1', pdf: path.join(matter, 'round-1.pdf') });
+    assert.equal(versions.format, 'word');
+    assert.equal(versions.original_version, 1);
+    assert.equal(versions.revised_version, 2);
+    assert.ok(versions.total_changes > 0);
+    assert.ok('untracked_changes' in versions, 'the buyer\'s changes are checked for changes made without tracking');
+    readable(versions.output);
+    readable(versions.pdf);
+    await listed([2]);
+    const untracked = await call('check_untracked_changes', { project: matter, document: '1', output: path.join(matter, 'untracked.docx') });
+    assert.equal(untracked.sent_version, 1);
+    assert.equal(untracked.received_version, 2);
+    assert.equal(untracked.changes.length, Math.min(untracked.untracked_changes, 200));
+    readable(untracked.output);
+    await listed([2]);
+    const report = await call('export_documents_report', { project: matter });
+    assert.equal(report.pdf, path.join(matter, 'Sale-comparison.pdf'));
+    assert.equal(report.documents.length, 1);
+    assert.deepEqual(report.skipped, []);
+    readable(report.pdf);
+    await listed([2]);
 
     // A refusal is a tool error, not a protocol error.
     const refused = await client.callTool({ name: 'read_document', arguments: { path: file('original.docx'), view: 'Accepted' } });

@@ -1,0 +1,198 @@
+// The project tools: the project argument every project-based tool reads
+// first, and list_project, create_project, set_our_party,
+// add_project_document and add_project_version.
+
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "comment_view/store.h"
+#include "issues/drift.h"
+#include "mcp/tools.h"
+#include "project/documents.h"
+#include "project/edits.h"
+#include "project/storage.h"
+#include "project/versions.h"
+
+namespace vantorel {
+
+using Json = nlohmann::ordered_json;
+
+Result<Project> resolve_project_arg(const Json& arguments) {
+    auto text = filled_string_arg(arguments, "project");
+    if (!text) return fail(std::move(text.error()));
+    if (!*text) return fail("project is required: the path of a .vantorel file or its matter folder");
+    auto path = expand_home(**text);
+    if (!path) return fail(std::move(path.error()));
+    auto project = load_project(*path);
+    if (!project) return project;
+    auto picked = pick_up_folder_changes(*project);
+    if (!picked) return fail(std::move(picked.error()));
+    // Issues follow their clauses into the files picked up; a failure here
+    // must not stop the tool that only named the project.
+    if (picked_up_new_files(*picked)) (void)load_checked_issues(*project);
+    return project;
+}
+
+Result<DocumentComments> resolve_document_arg(const Json& arguments) {
+    auto path = filled_string_arg(arguments, "path");
+    if (!path) return fail(std::move(path.error()));
+    if (*path) {
+        auto expanded = expand_home(**path);
+        if (!expanded) return fail(std::move(expanded.error()));
+        return open_comment_store(*expanded, std::nullopt);
+    }
+    auto project = resolve_project_arg(arguments);
+    if (!project)
+        return fail(std::move(project.error()).context("name the document by its path, or by project, document and version"));
+    auto document = string_arg(arguments, "document");
+    if (!document) return fail(std::move(document.error()));
+    if (!*document) return fail("document is required with project: its number, name or folder");
+    auto d = resolve_document(*project, **document);
+    if (!d) return fail(std::move(d.error()));
+    auto version = string_arg(arguments, "version");
+    if (!version) return fail(std::move(version.error()));
+    auto v = resolve_version_name(*project, *d, version->value_or("latest"));
+    if (!v) return fail(std::move(v.error()));
+    return open_comment_store(version_path(*project, *d, *v), reviews_dir(*project));
+}
+
+Result<Json> tool_list_project(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    return project_json(*project);
+}
+
+Result<Json> tool_create_project(const Json& arguments) {
+    auto folder_text = filled_string_arg(arguments, "folder");
+    if (!folder_text) return fail(std::move(folder_text.error()));
+    if (!*folder_text) return fail("folder is required: the matter folder");
+    auto folder = expand_home(**folder_text);
+    if (!folder) return fail(std::move(folder.error()));
+
+    auto name_text = filled_string_arg(arguments, "name");
+    if (!name_text) return fail(std::move(name_text.error()));
+    std::string name;
+    if (*name_text) {
+        name = std::move(**name_text);
+    } else {
+        auto from_folder = project_name_from_folder(*folder);
+        if (!from_folder) return fail(std::move(from_folder.error()));
+        name = std::move(*from_folder);
+    }
+
+    std::vector<std::string> documents;
+    if (const Json* list = given_arg(arguments, "documents")) {
+        if (!list->is_array()) return fail("documents must be a list of names");
+        for (const Json& item : *list) {
+            if (!item.is_string()) return fail("documents must be a list of names");
+            documents.push_back(item.get<std::string>());
+        }
+    }
+    auto our_party = string_arg(arguments, "our_party");
+    if (!our_party) return fail(std::move(our_party.error()));
+
+    auto created = create_project_file(*folder, name);
+    if (!created) return fail(std::move(created.error()));
+    Project project = std::move(*created);
+    if (*our_party || !documents.empty()) {
+        std::optional<std::string_view> party;
+        if (*our_party) party = **our_party;
+        if (Status set = commit_project_setup(project, party, documents); !set) return fail(std::move(set.error()));
+    }
+    return project_json(project);
+}
+
+Result<Json> tool_set_our_party(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto party = string_arg(arguments, "our_party");
+    if (!party) return fail(std::move(party.error()));
+    if (!*party) return fail("our_party is required: the party we act for");
+    if (Status set = commit_our_party(*project, **party); !set) return fail(std::move(set.error()));
+    return project_json(*project);
+}
+
+Result<Json> tool_add_project_document(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto name_text = filled_string_arg(arguments, "name");
+    if (!name_text) return fail(std::move(name_text.error()));
+    std::optional<std::string> name;
+    if (*name_text) name = trim_whitespace(**name_text);
+    auto folder_text = filled_string_arg(arguments, "folder");
+    if (!folder_text) return fail(std::move(folder_text.error()));
+    std::optional<std::string> folder;
+    if (*folder_text) {
+        const std::string trimmed = trim_whitespace(**folder_text);
+        const std::filesystem::path written{trimmed};
+        if (written.is_absolute() || trimmed.starts_with('~')) {
+            auto expanded = expand_home(trimmed);
+            if (!expanded) return fail(std::move(expanded.error()));
+            folder = expanded->string();
+        } else {
+            folder = (project_folder(*project) / written).string();
+        }
+    }
+    std::optional<std::string_view> folder_view;
+    if (folder) folder_view = *folder;
+    std::optional<std::string_view> name_view;
+    if (name) name_view = *name;
+    auto added = commit_new_document(*project, folder_view, name_view);
+    if (!added) return fail(std::move(added.error()));
+    return project_json(*project);
+}
+
+Result<Json> tool_add_project_version(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto document = string_arg(arguments, "document");
+    if (!document) return fail(std::move(document.error()));
+    if (!*document) return fail("document is required: its number, name or folder");
+    auto file = path_arg(arguments, "file");
+    if (!file) return fail(std::move(file.error()));
+    // Only a regular file: copying a FIFO or a device in would block the server.
+    if (!is_regular_document(*file)) return fail(fmt::format("{} does not exist", display_path(*file)));
+    auto create = bool_arg(arguments, "create_document");
+    if (!create) return fail(std::move(create.error()));
+    auto ours = bool_arg(arguments, "ours");
+    if (!ours) return fail(std::move(ours.error()));
+    const bool is_ours = ours->value_or(false);
+    if (is_ours) {
+        auto party = string_arg(arguments, "party");
+        if (!party) return fail(std::move(party.error()));
+        if (*party) return fail("give either `party` or `ours`, not both");
+    }
+    VersionFields fields;
+    for (auto [key, field] : {std::pair{"label", &fields.label}, std::pair{"party", &fields.party},
+                              std::pair{"date", &fields.date}, std::pair{"note", &fields.note}}) {
+        auto value = string_arg(arguments, key);
+        if (!value) return fail(std::move(value.error()));
+        *field = std::move(*value);
+    }
+    auto added = commit_new_version(*project, **document, file->string(), create->value_or(false), is_ours,
+                                    std::move(fields));
+    if (!added) return fail(std::move(added.error()));
+
+    Json issues;
+    if (auto checked = load_checked_issues(*project)) {
+        issues = check_report_json(checked->report, checked->list, *project);
+    } else {
+        issues = Json::object();
+        issues["errors"] = Json::array({checked.error().to_string()});
+    }
+    Json result = Json::object();
+    result["document"] = project->documents.at(added->document).name;
+    result["number"] = added->version + 1;
+    result["title"] = version_display_name(*project, added->document, added->version);
+    result["path"] = display_path(version_path(*project, added->document, added->version));
+    result["versions"] = project->documents.at(added->document).versions.size();
+    result["issues"] = std::move(issues);
+    return result;
+}
+
+}  // namespace vantorel
