@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/compare_run.h"
+#include "app/saving.h"
 #include "app/slot_checks.h"
 #include "app/slots.h"
 #include "fake_services.h"
@@ -294,6 +295,82 @@ TEST_F(WindowLogic, DiscardingSavesTheReviewAtOnce) {
     drop_on_slot(window.view, window.services(), Slot::Revised, revised_);
     window.run_jobs();
     EXPECT_EQ(window.view.review_state.review.entries.size(), 1u);
+}
+
+
+class DelayedSaving : public WindowLogic {
+protected:
+    void SetUp() override {
+        WindowLogic::SetUp();
+        window_.view = build_app_view({original_, revised_}, std::nullopt, window_.services());
+        window_.run_jobs();
+        ASSERT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done);
+        file_ = window_.view.review_state.location->path;
+    }
+
+    void tag(std::size_t change, bool on) {
+        add_change_tag(window_.view.review_state.review, change, "Pricing", on);
+        review_edited(window_.view, window_.services());
+    }
+
+    testing::FakeWindow window_;
+    fs::path file_;
+};
+
+TEST_F(DelayedSaving, ABurstOfEditsIsWrittenOnce400msAfterTheLast) {
+    using std::chrono::milliseconds;
+    tag(0, true);
+    window_.advance(milliseconds(100));
+    tag(1, true);
+    window_.advance(milliseconds(100));
+    tag(1, false);
+    window_.advance(milliseconds(399));
+    EXPECT_FALSE(fs::exists(file_));  // 600 ms after the first edit, 399 after the last
+    window_.advance(milliseconds(1));
+    EXPECT_TRUE(fs::exists(file_));
+    EXPECT_EQ(window_.pending_timers(), 0u);
+
+    // The last annotation removed: the delayed save removes the file.
+    tag(0, false);
+    window_.advance(kSaveDelay);
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_TRUE(window_.warnings.empty());
+}
+
+TEST_F(DelayedSaving, ACompareRunSavesAtOnceAndThePendingSaveDoesNothing) {
+    tag(0, true);
+    window_.advance(std::chrono::milliseconds(200));
+    run_compare(window_.view, window_.services());
+    ASSERT_TRUE(window_.view.comparison.running());
+    EXPECT_TRUE(fs::exists(file_));
+    fs::remove(file_);
+    window_.advance(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(DelayedSaving, EditsWaitingWhenAResultArrivesAreSavedFirst) {
+    run_compare(window_.view, window_.services());
+    ASSERT_TRUE(window_.view.comparison.running());
+    // The review on screen is edited while the run is under way; its result
+    // arrives before the delayed save.
+    tag(0, true);
+    window_.run_jobs();
+    ASSERT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done);
+    EXPECT_TRUE(fs::exists(file_));
+    // Same pair, same file: the edit is back in the new comparison's review.
+    EXPECT_EQ(window_.view.review_state.review.entries.size(), 1u);
+    window_.advance(kSaveDelay);
+    EXPECT_TRUE(window_.warnings.empty());
+}
+
+TEST_F(DelayedSaving, AFailingSavePrintsOneWarningPerStep) {
+    write(root_ / "blocker", "a file where a folder should be");
+    window_.view.review_state.location->path = root_ / "blocker" / "review.json";
+    tag(0, true);
+    window_.advance(kSaveDelay);
+    ASSERT_EQ(window_.warnings.size(), 1u);
+    EXPECT_TRUE(window_.warnings[0].starts_with("warning: could not save the review: ")) << window_.warnings[0];
+    EXPECT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done);
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ struct AppView {
     ComparisonState comparison;
     std::optional<std::size_t> current_change;
     ReviewState review_state;
+    // An edit of the review waits for its delayed save.
+    bool review_save_pending = false;
 
     // What is shown of the comparison.
     std::shared_ptr<const PreviewDocument> preview;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/saving.h"
 #include "app/slots.h"
 #include "base/text.h"
 #include "base/time.h"
@@ -112,6 +113,7 @@ void start_compare(AppView& view, const Services& services, const CompareRequest
     view.comparison = ComparisonState{ComparisonState::Kind::Running, {}, nullptr, std::nullopt};
     ReviewState& review = view.review_state;
     ++review.edit_counter;
+    view.review_save_pending = false;
     if (review.location) {
         if (Status saved = save_review(*review.location, review.review, review.fingerprints); !saved && services.warn)
             services.warn("warning: could not save the review: " + saved.error().to_string());
@@ -145,6 +147,9 @@ CompareResult compare_job(CompareJobInput input) {
 }
 
 void apply_comparison(AppView& view, const Services& services, const CompareRequest& request, CompareResult result) {
+    // Edits made while the run was under way would be lost with the review
+    // that is replaced below.
+    save_pending_review(view, services);
     if (!slots_match(view, request)) {
         view.comparison = ComparisonState{};
         compare_when_ready(view, services);

@@ -124,6 +124,7 @@ void discard_comparison(AppView& view, const Services& services) {
     if (view.comparison.running()) return;
     view.comparison = ComparisonState{};
     ++view.review_state.edit_counter;
+    view.review_save_pending = false;
     if (view.review_state.location) {
         if (Status saved = save_review(*view.review_state.location, view.review_state.review,
                                        view.review_state.fingerprints);
