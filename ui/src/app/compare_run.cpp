@@ -10,6 +10,7 @@
 #include "compare/build.h"
 #include "entry/entry.h"
 #include "pptx/compare.h"
+#include "prefs/path_equality.h"
 #include "preview/reader.h"
 #include "review/fingerprint.h"
 #include "review/reference_only.h"
@@ -86,8 +87,11 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
 
 // The slots still hold the documents the request compared.
 bool slots_match(const AppView& view, const CompareRequest& request) {
-    if (request.review_alone) return view.original_path == request.original && !view.revised_path;
-    return view.original_path == request.original && view.revised_path == request.revised;
+    const auto holds = [](const std::optional<fs::path>& slot, const fs::path& path) {
+        return slot && same_path_text(*slot, path);
+    };
+    if (request.review_alone) return holds(view.original_path, request.original) && !view.revised_path;
+    return holds(view.original_path, request.original) && holds(view.revised_path, request.revised);
 }
 
 }  // namespace

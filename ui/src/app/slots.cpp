@@ -137,8 +137,9 @@ void discard_comparison(AppView& view, const Services& services) {
 }
 
 void set_slot_paths(AppView& view, const Services& services, const fs::path& original, const fs::path& revised) {
-    // Paths compare by their components, as the path type does.
-    if (view.original_path == original && view.revised_path == revised) return;
+    if (view.original_path && same_path_text(*view.original_path, original) && view.revised_path &&
+        same_path_text(*view.revised_path, revised))
+        return;
     view.original_path = original;
     view.revised_path = revised;
     discard_comparison(view, services);
