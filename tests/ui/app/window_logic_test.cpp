@@ -298,6 +298,75 @@ TEST_F(WindowLogic, DiscardingSavesTheReviewAtOnce) {
 }
 
 
+class FakeIntegration final : public DesktopIntegration {
+public:
+    std::optional<RegisteredCommand> entry;
+    Result<RegistrationOutcome> outcome = RegistrationOutcome{};
+    Status removal;
+    int registered = 0, removed = 0;
+
+    Result<RegistrationOutcome> register_integration() override {
+        ++registered;
+        if (outcome) entry = RegisteredCommand{"/opt/vantorel-ui", true};
+        return outcome;
+    }
+    Status unregister_integration() override {
+        ++removed;
+        if (removal) entry.reset();
+        return removal;
+    }
+    std::optional<RegisteredCommand> registered_menu_command() override { return entry; }
+    void release_shell_extension() override {}
+};
+
+TEST(WindowCommands, SettingsPageAndTheExplorerEntry) {
+    testing::FakeWindow window;
+    FakeIntegration integration;
+    Services services = window.services();
+    services.integration = &integration;
+    window.view = build_app_view({}, std::nullopt, services);
+    EXPECT_FALSE(window.view.explorer_entry);
+
+    // Opening reads the entry afresh; opening again changes nothing.
+    integration.entry = RegisteredCommand{"/elsewhere/vantorel-ui", false};
+    open_settings(window.view, services);
+    EXPECT_TRUE(window.view.settings_open);
+    EXPECT_EQ(window.view.focus, Focus::View);
+    integration.entry.reset();
+    const int redraws = window.redraws;
+    open_settings(window.view, services);
+    EXPECT_EQ(window.redraws, redraws);
+    ASSERT_TRUE(window.view.explorer_entry);
+
+    // Another copy's entry: this copy registers instead of removing it.
+    toggle_explorer_entry(window.view, services);
+    EXPECT_EQ(integration.registered, 1);
+    EXPECT_EQ(integration.removed, 0);
+    EXPECT_EQ(window.shown.back().kind, kit::NotificationKind::Success);
+    EXPECT_EQ(window.view.explorer_entry, integration.entry);
+    // This copy's entry is removed.
+    toggle_explorer_entry(window.view, services);
+    EXPECT_EQ(window.shown.back(), (kit::Notification{kit::NotificationKind::Success, "Removed from the Explorer menu"}));
+    EXPECT_FALSE(window.view.explorer_entry);
+    // Failures become errors in alternate form.
+    integration.outcome = std::unexpected(Error("access denied").context("cannot register"));
+    toggle_explorer_entry(window.view, services);
+    EXPECT_EQ(window.shown.back(), (kit::Notification{kit::NotificationKind::Error, "cannot register: access denied"}));
+    integration.outcome = RegistrationOutcome{RegistrationOutcome::Kind::TopEntryFailed, "no package"};
+    toggle_explorer_entry(window.view, services);
+    EXPECT_EQ(window.shown.back().kind, kit::NotificationKind::Warning);
+
+    close_settings(window.view, services);
+    EXPECT_FALSE(window.view.settings_open);
+
+    window.view.folder_browser.folder = fs::path("/m/deals");
+    folder_up(window.view, services);
+    EXPECT_EQ(window.view.folder_browser.folder, fs::path("/m"));
+    folder_up(window.view, services);
+    folder_up(window.view, services);
+    EXPECT_EQ(window.view.folder_browser.folder, fs::path("/"));
+}
+
 class DelayedSaving : public WindowLogic {
 protected:
     void SetUp() override {

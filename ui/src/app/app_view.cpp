@@ -27,7 +27,62 @@ void show_folder_of_slots(AppView& view) {
     }
 }
 
+std::optional<RegisteredCommand> registered_entry(const Services& services) {
+    return services.integration ? services.integration->registered_menu_command() : std::nullopt;
+}
+
+void redraw(const Services& services) {
+    if (services.redraw) services.redraw();
+}
+
+void notify(const Services& services, kit::NotificationKind kind, std::string text) {
+    if (services.notify) services.notify({kind, std::move(text)});
+}
+
 }  // namespace
+
+void open_settings(AppView& view, const Services& services) {
+    if (view.settings_open) return;
+    view.explorer_entry = registered_entry(services);
+    view.settings_open = true;
+    view.focus = Focus::View;
+    redraw(services);
+}
+
+void close_settings(AppView& view, const Services& services) {
+    if (!view.settings_open) return;
+    view.settings_open = false;
+    view.focus = Focus::View;
+    redraw(services);
+}
+
+void toggle_explorer_entry(AppView& view, const Services& services) {
+    if (!services.integration) return;
+    DesktopIntegration& integration = *services.integration;
+    if (view.explorer_entry && view.explorer_entry->is_this_copy) {
+        if (Status removed = integration.unregister_integration(); removed)
+            notify(services, kit::NotificationKind::Success, "Removed from the Explorer menu");
+        else
+            notify(services, kit::NotificationKind::Error, removed.error().to_string());
+    } else if (Result<RegistrationOutcome> outcome = integration.register_integration(); outcome) {
+        notify(services,
+               outcome->kind == RegistrationOutcome::Kind::TopEntryFailed ? kit::NotificationKind::Warning
+                                                                          : kit::NotificationKind::Success,
+               registration_message(*outcome));
+    } else {
+        notify(services, kit::NotificationKind::Error, outcome.error().to_string());
+    }
+    view.explorer_entry = registered_entry(services);
+    redraw(services);
+}
+
+void folder_up(AppView& view, const Services& services) {
+    if (!view.folder_browser.folder) return;
+    const fs::path parent = view.folder_browser.folder->parent_path();
+    if (parent.empty() || parent == *view.folder_browser.folder) return;
+    view.folder_browser.folder = parent;
+    redraw(services);
+}
 
 AppView build_app_view(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
                        const Services& services) {
@@ -39,6 +94,7 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     view.show_formatting = prefs.show_formatting;
     view.folder_browser.hidden = !prefs.folder_pane;
     view.review_state.review = fresh_review();
+    view.explorer_entry = registered_entry(services);
 
     if (review) {
         view.original_path = *review;

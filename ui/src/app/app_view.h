@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/slot_checks.h"
+#include "install/integration.h"
 #include "ipc/request.h"
 #include "kit/root.h"
 #include "package/package.h"
@@ -101,6 +102,8 @@ struct AppView {
 
     // The window itself.
     Focus focus = Focus::View;
+    // Whether a menu entry is registered and whether it is this copy's.
+    std::optional<RegisteredCommand> explorer_entry;
     bool settings_open = false;
     bool turn_running = false;
 };
@@ -129,6 +132,8 @@ struct Services {
     DataReviewsFolder data_reviews;
     // One line for standard error.
     std::function<void(const std::string&)> warn;
+    // The menu entry and project file type; none where the window is not given one.
+    DesktopIntegration* integration = nullptr;
 };
 
 // The view for the launch documents (the first fills the original slot, the
@@ -137,6 +142,18 @@ struct Services {
 // The first comparison starts at once when the documents suit.
 AppView build_app_view(const std::vector<std::filesystem::path>& documents,
                        const std::optional<std::filesystem::path>& review, const Services& services);
+
+// The preferences page in the side panel: opened with the menu entry's
+// present state, closed with the focus back on the view.
+void open_settings(AppView& view, const Services& services);
+void close_settings(AppView& view, const Services& services);
+
+// Removes this copy's menu entry, or registers this copy (also over another
+// copy's entry), and says how it went.
+void toggle_explorer_entry(AppView& view, const Services& services);
+
+// The folder pane's up button: the parent of the listed folder.
+void folder_up(AppView& view, const Services& services);
 
 // What a slot row shows.
 struct SlotRowModel {
