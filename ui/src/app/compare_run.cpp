@@ -12,6 +12,8 @@
 #include "pptx/compare.h"
 #include "prefs/path_equality.h"
 #include "preview/reader.h"
+#include "redline/options.h"
+#include "redline/state.h"
 #include "review/fingerprint.h"
 #include "review/reference_only.h"
 #include "styles/styles.h"
