@@ -6,6 +6,8 @@
 
 #include "app/icons.h"
 #include "app/keys.h"
+#include "app/slots.h"
+#include "fake_services.h"
 
 namespace vantorel {
 namespace {
@@ -13,31 +15,40 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LaunchDocuments, FillTheSlotsInOrder) {
-    AppView none = build_app_view({}, std::nullopt);
+    testing::FakeWindow window;
+    const Services services = window.services();
+    AppView none = build_app_view({}, std::nullopt, services);
     EXPECT_FALSE(none.original_path);
     EXPECT_EQ(none.next_slot, Slot::Original);
 
-    AppView one = build_app_view({"/m/a.docx"}, std::nullopt);
+    AppView one = build_app_view({"/m/a.docx"}, std::nullopt, services);
     EXPECT_EQ(one.original_path, fs::path("/m/a.docx"));
     EXPECT_FALSE(one.revised_path);
     EXPECT_EQ(one.next_slot, Slot::Revised);
 
-    AppView three = build_app_view({"/m/a.docx", "/m/b.docx", "/m/c.docx"}, std::nullopt);
+    AppView three = build_app_view({"/m/a.docx", "/m/b.docx", "/m/c.docx"}, std::nullopt, services);
     EXPECT_EQ(three.original_path, fs::path("/m/a.docx"));
     EXPECT_EQ(three.revised_path, fs::path("/m/c.docx"));
     EXPECT_FALSE(three.next_slot);
 
-    AppView review = build_app_view({}, fs::path("/m/r.docx"));
+    EXPECT_TRUE(window.shown.empty());
+    EXPECT_TRUE(window.jobs.empty());  // documents that do not exist are not compared
+
+    AppView review = build_app_view({}, fs::path("/m/r.docx"), services);
     EXPECT_EQ(review.original_path, fs::path("/m/r.docx"));
     EXPECT_FALSE(review.revised_path);
     EXPECT_FALSE(review.next_slot);
+    EXPECT_EQ(window.shown, (std::vector<kit::Notification>{
+                                {kit::NotificationKind::Warning, "Choose one Word document to review on its own"}}));
 }
 
 TEST(SecondLaunch, EachDocumentFillsTheNextSlotWithANotification) {
-    AppView view = build_app_view({}, std::nullopt);
-    std::vector<kit::Notification> shown;
-    int redraws = 0;
-    const WindowServices services{[&](kit::Notification n) { shown.push_back(std::move(n)); }, [&] { ++redraws; }};
+    testing::FakeWindow window;
+    const Services services = window.services();
+    AppView view = build_app_view({}, std::nullopt, services);
+    std::vector<kit::Notification>& shown = window.shown;
+    window.redraws = 0;
+    int& redraws = window.redraws;
     apply_instance_request(view, services, InstanceRequest::activate());
     apply_instance_request(view, services, InstanceRequest::add({}));
     EXPECT_TRUE(shown.empty());
@@ -48,7 +59,7 @@ TEST(SecondLaunch, EachDocumentFillsTheNextSlotWithANotification) {
     EXPECT_EQ(shown, (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the original document"},
                                                      {kit::NotificationKind::Info, "Added as the revised document"},
                                                      {kit::NotificationKind::Info, "Added as the revised document"}}));
-    EXPECT_EQ(redraws, 3);
+    EXPECT_EQ(redraws, 6);  // the next slot's move and the drop itself
 }
 
 TEST(SlotRows, NameTooltipAndTheEmptyText) {

@@ -1,51 +1,122 @@
 #include "app/app_view.h"
 
-#include <fmt/format.h>
+#include <system_error>
 
+#include "app/slots.h"
 #include "base/file.h"
+#include "base/time.h"
 
 namespace vantorel {
 
 namespace fs = std::filesystem;
 
-AppView build_app_view(const std::vector<fs::path>& documents, const std::optional<fs::path>& review) {
+namespace {
+
+bool names_regular_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The revised document's folder, else the original's, when it names an existing file.
+void show_folder_of_slots(AppView& view) {
+    for (const std::optional<fs::path>* path : {&view.revised_path, &view.original_path}) {
+        if (*path && names_regular_file(**path) && (*path)->has_parent_path()) {
+            view.folder_browser.folder = (*path)->parent_path();
+            return;
+        }
+    }
+}
+
+std::optional<RegisteredCommand> registered_entry(const Services& services) {
+    return services.integration ? services.integration->registered_menu_command() : std::nullopt;
+}
+
+void redraw(const Services& services) {
+    if (services.redraw) services.redraw();
+}
+
+void notify(const Services& services, kit::NotificationKind kind, std::string text) {
+    if (services.notify) services.notify({kind, std::move(text)});
+}
+
+}  // namespace
+
+void open_settings(AppView& view, const Services& services) {
+    if (view.settings_open) return;
+    view.explorer_entry = registered_entry(services);
+    view.settings_open = true;
+    view.focus = Focus::View;
+    redraw(services);
+}
+
+void close_settings(AppView& view, const Services& services) {
+    if (!view.settings_open) return;
+    view.settings_open = false;
+    view.focus = Focus::View;
+    redraw(services);
+}
+
+void toggle_explorer_entry(AppView& view, const Services& services) {
+    if (!services.integration) return;
+    DesktopIntegration& integration = *services.integration;
+    if (view.explorer_entry && view.explorer_entry->is_this_copy) {
+        if (Status removed = integration.unregister_integration(); removed)
+            notify(services, kit::NotificationKind::Success, "Removed from the Explorer menu");
+        else
+            notify(services, kit::NotificationKind::Error, removed.error().to_string());
+    } else if (Result<RegistrationOutcome> outcome = integration.register_integration(); outcome) {
+        notify(services,
+               outcome->kind == RegistrationOutcome::Kind::TopEntryFailed ? kit::NotificationKind::Warning
+                                                                          : kit::NotificationKind::Success,
+               registration_message(*outcome));
+    } else {
+        notify(services, kit::NotificationKind::Error, outcome.error().to_string());
+    }
+    view.explorer_entry = registered_entry(services);
+    redraw(services);
+}
+
+void folder_up(AppView& view, const Services& services) {
+    if (!view.folder_browser.folder) return;
+    const fs::path parent = view.folder_browser.folder->parent_path();
+    if (parent.empty() || parent == *view.folder_browser.folder) return;
+    view.folder_browser.folder = parent;
+    redraw(services);
+}
+
+AppView build_app_view(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
+                       const Services& services) {
     AppView view;
+    const Prefs prefs = services.prefs ? services.prefs() : default_prefs();
+    view.layout = prefs.layout;
+    view.only_changes = prefs.only_changes;
+    view.show_comments = prefs.show_comments;
+    view.show_formatting = prefs.show_formatting;
+    view.folder_browser.hidden = !prefs.folder_pane;
+    view.review_state.review = fresh_review();
+    view.explorer_entry = registered_entry(services);
+
     if (review) {
         view.original_path = *review;
+        show_folder_of_slots(view);
+        sync_slot_input(view, Slot::Original);
+        sync_slot_input(view, Slot::Revised);
+        review_slot_alone(view, services);
         return view;
     }
-    for (const fs::path& document : documents) {
+    // Project files go to the project pane, once it is part of the window.
+    for (const fs::path& document : split_dropped_paths(documents).second) {
         if (!view.original_path)
             view.original_path = document;
         else
             view.revised_path = document;
     }
-    update_next_slot(view);
+    show_folder_of_slots(view);
+    sync_slot_input(view, Slot::Original);
+    sync_slot_input(view, Slot::Revised);
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
     return view;
-}
-
-void update_next_slot(AppView& view) {
-    if (!view.original_path)
-        view.next_slot = Slot::Original;
-    else if (!view.revised_path)
-        view.next_slot = Slot::Revised;
-    else
-        view.next_slot.reset();
-}
-
-void add_dropped_document(AppView& view, const WindowServices& services, const fs::path& path) {
-    const bool original = !view.original_path;
-    (original ? view.original_path : view.revised_path) = path;
-    if (services.notify)
-        services.notify(
-            {kit::NotificationKind::Info, fmt::format("Added as the {} document", original ? "original" : "revised")});
-    update_next_slot(view);
-    if (services.redraw) services.redraw();
-}
-
-void apply_instance_request(AppView& view, const WindowServices& services, const InstanceRequest& request) {
-    if (request.kind != InstanceRequest::Kind::Add) return;
-    for (const fs::path& path : request.paths) add_dropped_document(view, services, path);
 }
 
 SlotRowModel slot_row_model(const AppView& view, Slot slot) {
@@ -58,6 +129,8 @@ SlotRowModel slot_row_model(const AppView& view, Slot slot) {
     model.empty = name.empty();
     model.name = model.empty ? "No document" : name;
     if (path) model.tooltip = display_path(*path);
+    model.editing = view.next_slot == slot;
+    model.enabled = !view.comparison.running();
     return model;
 }
 

@@ -1,6 +1,11 @@
 #include "app/compare_view.h"
 
+#include <QFileDialog>
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
+
+#include <fmt/format.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -8,13 +13,16 @@
 
 #include "app/keys.h"
 #include "kit/app_context.h"
+#include "kit/executor.h"
+#include "prefs/data_folder.h"
+#include "prefs/prefs.h"
 #include "kit/root.h"
 #include "kit/window.h"
 
 namespace vantorel {
 
-CompareView::CompareView(kit::AppContext& cx, kit::Window& window, AppView state)
-    : cx_(cx), window_(window), state_(std::move(state)), keys_(cx, *this, kCompareWindowContext) {
+CompareView::CompareView(kit::AppContext& cx, kit::Window& window)
+    : cx_(cx), window_(window), keys_(cx, *this, kCompareWindowContext) {
     setObjectName("compare-window");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,11 +51,43 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, AppView state
     refresh();
 }
 
-WindowServices CompareView::services() {
-    return {[this](kit::Notification notification) {
-                if (kit::Root* root = window_.root()) root->push_notification(std::move(notification));
-            },
-            [this] { refresh(); }};
+void CompareView::open_launch_documents(const std::vector<std::filesystem::path>& documents,
+                                        const std::optional<std::filesystem::path>& review) {
+    state_ = build_app_view(documents, review, services());
+    refresh();
+}
+
+Services CompareView::services() {
+    Services s;
+    s.notify = [this](kit::Notification notification) {
+        if (kit::Root* root = window_.root()) root->push_notification(std::move(notification));
+    };
+    s.redraw = [this] { refresh(); };
+    s.schedule = [this](std::chrono::milliseconds delay, ViewTask task) {
+        // The timer goes with this widget, so a task never outlives the state.
+        QTimer::singleShot(delay, this, [this, task = std::move(task)] { task(state_, services()); });
+    };
+    s.spawn = [this](std::function<ViewTask()> job) {
+        cx_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
+    };
+    s.open_file = [this](std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>
+                                    chosen) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setLabelText(QFileDialog::Accept, "Select");
+        QPointer<CompareView> self(this);
+        QObject::connect(dialog, &QFileDialog::fileSelected, this, [self, chosen](const QString& file) {
+            if (!self || file.isEmpty()) return;
+            chosen(self->state_, self->services(), std::filesystem::path(file.toStdString()));
+        });
+        dialog->open();
+    };
+    s.now = [] { return std::chrono::system_clock::now(); };
+    s.prefs = [this] { return cx_.global<Prefs>(); };
+    s.data_reviews = [] { return data_item_path("reviews"); };
+    s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
+    return s;
 }
 
 void CompareView::refresh() {

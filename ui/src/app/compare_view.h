@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/app_view.h"
 #include "kit/actions.h"
@@ -20,13 +23,19 @@ class Window;
 
 class CompareView final : public QWidget {
 public:
-    CompareView(kit::AppContext& cx, kit::Window& window, AppView state);
+    CompareView(kit::AppContext& cx, kit::Window& window);
+
+    // Builds the state from the launch documents; a first comparison starts at once.
+    void open_launch_documents(const std::vector<std::filesystem::path>& documents,
+                               const std::optional<std::filesystem::path>& review);
 
     AppView& state() { return state_; }
     const AppView& state() const { return state_; }
 
-    // Notifications go to the window's root view; redraws refresh the widgets.
-    WindowServices services();
+    // Notifications go to the window's root view, redraws refresh the
+    // widgets, jobs run on the application's executor and their results,
+    // like timers and dialogs, reach the state only while this widget exists.
+    Services services();
 
     void refresh();
 

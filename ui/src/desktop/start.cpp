@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/app_view.h"
+#include "app/slots.h"
 #include "app/compare_view.h"
 #include "app/icons.h"
 #include "app/keys.h"
@@ -89,9 +90,9 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
     options.min_size = kMinimumSize;
     Result<kit::Window*> opened = kit::open_window(cx, options, [&](kit::Window& window) {
         apply_appearance(window, cx);
-        AppView view = build_app_view(launch.documents, launch.review);
-        auto* compare = new CompareView(cx, window, std::move(view));
+        auto* compare = new CompareView(cx, window);
         window.set_root(new kit::Root(cx, compare));
+        compare->open_launch_documents(launch.documents, launch.review);
     });
     if (!opened) kit::fatal("failed to open window: " + opened.error().to_string());
     kit::on_window_closed(cx, [] {

@@ -1,0 +1,85 @@
+#pragma once
+// The window's services without a display: notifications, redraws and
+// warnings are recorded, jobs wait until the test runs them, timers fire on
+// a fake clock, and the open dialog answers what the test chose.
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_view.h"
+
+namespace vantorel::testing {
+
+class FakeWindow {
+public:
+    using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
+
+    AppView view;
+    std::vector<kit::Notification> shown;
+    std::vector<std::string> warnings;
+    int redraws = 0;
+    Prefs prefs = default_prefs();
+    std::optional<std::filesystem::path> reviews_folder;
+    std::deque<std::function<ViewTask()>> jobs;
+    std::vector<Chosen> dialogs;
+    std::chrono::milliseconds clock{0};
+
+    Services services() {
+        Services s;
+        s.notify = [this](kit::Notification n) { shown.push_back(std::move(n)); };
+        s.redraw = [this] { ++redraws; };
+        s.schedule = [this](std::chrono::milliseconds delay, ViewTask task) {
+            timers_.push_back({clock + delay, std::move(task)});
+        };
+        s.spawn = [this](std::function<ViewTask()> job) { jobs.push_back(std::move(job)); };
+        s.open_file = [this](Chosen chosen) { dialogs.push_back(std::move(chosen)); };
+        s.now = [this] { return std::chrono::system_clock::time_point(std::chrono::hours(24 * 365 * 57)) + clock; };
+        s.prefs = [this] { return prefs; };
+        s.data_reviews = [this] { return reviews_folder; };
+        s.warn = [this](const std::string& line) { warnings.push_back(line); };
+        return s;
+    }
+
+    // Runs the oldest waiting job to its end and hands its result to the view.
+    void run_job() {
+        std::function<ViewTask()> job = std::move(jobs.front());
+        jobs.pop_front();
+        ViewTask task = job();
+        task(view, services());
+    }
+
+    void run_jobs() {
+        while (!jobs.empty()) run_job();
+    }
+
+    // Moves the clock on, firing the timers that fall due, in order.
+    void advance(std::chrono::milliseconds by) {
+        const std::chrono::milliseconds end = clock + by;
+        for (;;) {
+            auto next = timers_.end();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it)
+                if (it->due <= end && (next == timers_.end() || it->due < next->due)) next = it;
+            if (next == timers_.end()) break;
+            clock = next->due;
+            ViewTask task = std::move(next->task);
+            timers_.erase(next);
+            task(view, services());
+        }
+        clock = end;
+    }
+
+    std::size_t pending_timers() const { return timers_.size(); }
+
+private:
+    struct Timer {
+        std::chrono::milliseconds due;
+        ViewTask task;
+    };
+    std::vector<Timer> timers_;
+};
+
+}  // namespace vantorel::testing

@@ -1,0 +1,42 @@
+#pragma once
+// The compare run: the slots checked, the documents compared on a
+// background job, and the result handed back to the window.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/app_view.h"
+#include "review/editing.h"
+
+namespace vantorel {
+
+// Everything the background job owns; nothing in it refers back to the window.
+struct CompareJobInput {
+    CompareRequest request;
+    std::vector<TagWithColour> tags;
+    std::optional<std::filesystem::path> project_review_folder;
+    DataReviewsFolder data_reviews;
+};
+
+// The window action RunCompare: the slots checked (a refusal becomes a
+// warning) and the run started; nothing while a run is under way.
+void run_compare(AppView& view, const Services& services);
+
+// Sets the comparison running, saves the review being replaced and starts the job.
+void start_compare(AppView& view, const Services& services, const CompareRequest& request);
+
+// Reads and compares; the message of a failure is the error with its causes
+// joined by ": ", and an unexpected abort is "the comparison panicked".
+CompareResult compare_job(CompareJobInput input);
+
+// The job's result, on the UI thread: dropped (and the slots compared
+// afresh) when the slots no longer hold the compared documents, else the
+// comparison becomes Failed or Done with its stored review restored.
+void apply_comparison(AppView& view, const Services& services, const CompareRequest& request, CompareResult result);
+
+// The author stamped on tracked changes: the setting trimmed of white space,
+// or "vantorel" when that leaves nothing.
+std::string change_author(const Prefs& prefs);
+
+}  // namespace vantorel

@@ -1,0 +1,210 @@
+#include "app/slots.h"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "app/compare_run.h"
+#include "base/file.h"
+#include "base/text.h"
+#include "base/time.h"
+#include "prefs/path_equality.h"
+#include "project/project.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path>& slot_path(AppView& view, Slot slot) {
+    return slot == Slot::Original ? view.original_path : view.revised_path;
+}
+
+std::string now_text(const Services& services) {
+    return services.now ? utc_text(services.now()) : now_utc_text();
+}
+
+void redraw(const Services& services) {
+    if (services.redraw) services.redraw();
+}
+
+void warn(const Services& services, const std::string& line) {
+    if (services.warn) services.warn(line);
+}
+
+bool names_regular_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The folder pane lists the folder of an existing file, unless it already does.
+void show_folder_of(AppView& view, const fs::path& file) {
+    if (!names_regular_file(file) || !file.has_parent_path()) return;
+    const fs::path folder = file.parent_path();
+    if (view.folder_browser.folder && same_path_text(*view.folder_browser.folder, folder)) return;
+    view.folder_browser.folder = folder;
+}
+
+void sync_both_inputs(AppView& view) {
+    sync_slot_input(view, Slot::Original);
+    sync_slot_input(view, Slot::Revised);
+}
+
+void focus_view(AppView& view) { view.focus = Focus::View; }
+
+// The single-document review of the slots as they are, or the warning.
+void review_lone_document(AppView& view, const Services& services) {
+    if (std::optional<CompareRequest> request = lone_document(view.original_path, view.revised_path, now_text(services)))
+        start_compare(view, services, *request);
+    else if (services.notify)
+        services.notify({kit::NotificationKind::Warning, "Choose one Word document to review on its own"});
+}
+
+}  // namespace
+
+void sync_slot_input(AppView& view, Slot slot) {
+    const std::optional<fs::path>& path = slot_path(view, slot);
+    const std::string text = path ? display_path(*path) : std::string();
+    std::string& input = view.slot_inputs[slot == Slot::Original ? 0 : 1];
+    if (input == text) return;
+    view.slot_input_guard = true;
+    input = text;
+    view.slot_input_guard = false;
+}
+
+void on_slot_input_event(AppView& view, const Services& services, Slot slot, const SlotInputEvent& event) {
+    switch (event.kind) {
+        case SlotInputEvent::Kind::Enter:
+            update_next_slot(view, services);
+            run_compare(view, services);
+            return;
+        case SlotInputEvent::Kind::Changed: {
+            if (view.slot_input_guard) return;
+            view.slot_inputs[slot == Slot::Original ? 0 : 1] = event.text;
+            const std::string text = trim_whitespace(event.text);
+            std::optional<fs::path>& path = slot_path(view, slot);
+            if (text.empty()) {
+                path.reset();
+            } else {
+                path = fs::path(text);
+                show_folder_of(view, *path);
+            }
+            discard_comparison(view, services);
+            compare_when_ready(view, services);
+            redraw(services);
+            return;
+        }
+        case SlotInputEvent::Kind::Focus:
+        case SlotInputEvent::Kind::Blur: return;
+    }
+}
+
+void update_next_slot(AppView& view, const Services& services) {
+    if (!view.original_path || !view.revised_path) {
+        const Slot slot = !view.original_path ? Slot::Original : Slot::Revised;
+        view.next_slot = slot;
+        sync_slot_input(view, slot);
+        view.focus = slot == Slot::Original ? Focus::OriginalInput : Focus::RevisedInput;
+    } else {
+        view.next_slot.reset();
+        focus_view(view);
+    }
+    redraw(services);
+}
+
+void compare_when_ready(AppView& view, const Services& services) {
+    if (view.comparison.running()) return;
+    const auto request = comparison_request(view.original_path, view.revised_path, "", true, now_text(services));
+    if (std::holds_alternative<SlotRefusal>(request)) return;
+    run_compare(view, services);
+}
+
+void discard_comparison(AppView& view, const Services& services) {
+    if (view.comparison.running()) return;
+    view.comparison = ComparisonState{};
+    ++view.review_state.edit_counter;
+    view.review_save_pending = false;
+    if (view.review_state.location) {
+        if (Status saved = save_review(*view.review_state.location, view.review_state.review,
+                                       view.review_state.fingerprints);
+            !saved)
+            warn(services, "warning: could not save the review: " + saved.error().to_string());
+    }
+    reset_review(view.review_state);
+    view.preview.reset();
+    view.current_change.reset();
+}
+
+void set_slot_paths(AppView& view, const Services& services, const fs::path& original, const fs::path& revised) {
+    if (view.original_path && same_path_text(*view.original_path, original) && view.revised_path &&
+        same_path_text(*view.revised_path, revised))
+        return;
+    view.original_path = original;
+    view.revised_path = revised;
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
+    redraw(services);
+}
+
+void add_dropped_document(AppView& view, const Services& services, const fs::path& path) {
+    // Project files belong to the project pane, which is not part of the
+    // window yet: the slots stay as they are.
+    if (is_project_file(path)) return;
+    show_folder_of(view, path);
+    const bool original = !view.original_path;
+    (original ? view.original_path : view.revised_path) = path;
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    if (services.notify)
+        services.notify(
+            {kit::NotificationKind::Info, fmt::format("Added as the {} document", original ? "original" : "revised")});
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
+    redraw(services);
+}
+
+void drop_on_slot(AppView& view, const Services& services, Slot slot, const std::optional<fs::path>& path) {
+    if (path) show_folder_of(view, *path);
+    slot_path(view, slot) = path;
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
+    redraw(services);
+}
+
+void browse_for_slot(AppView&, const Services& services, Slot slot) {
+    if (!services.open_file) return;
+    services.open_file([slot](AppView& view, const Services& services, std::optional<fs::path> chosen) {
+        if (chosen) drop_on_slot(view, services, slot, chosen);
+    });
+}
+
+void open_review_alone(AppView& view, const Services& services, const fs::path& path) {
+    if (view.comparison.running()) return;
+    show_folder_of(view, path);
+    view.original_path = path;
+    view.revised_path.reset();
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    view.next_slot.reset();
+    focus_view(view);
+    redraw(services);
+    review_lone_document(view, services);
+    redraw(services);
+}
+
+void review_slot_alone(AppView& view, const Services& services) {
+    if (view.comparison.running()) return;
+    review_lone_document(view, services);
+}
+
+void apply_instance_request(AppView& view, const Services& services, const InstanceRequest& request) {
+    if (request.kind != InstanceRequest::Kind::Add) return;
+    for (const fs::path& path : request.paths) add_dropped_document(view, services, path);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,57 @@
+#pragma once
+// The two document slots: everything that puts a document into a slot or
+// takes it out, the rule that the window compares as soon as two suitable
+// documents are in, and the discarding of the current comparison (its
+// review saved) whenever a slot changes.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/app_view.h"
+#include "ipc/request.h"
+
+namespace vantorel {
+
+struct SlotInputEvent {
+    enum class Kind { Enter, Changed, Focus, Blur };
+    Kind kind = Kind::Changed;
+    std::string text;  // Changed: the input's text
+};
+
+// Typing in a slot's path line, and Enter there.
+void on_slot_input_event(AppView& view, const Services& services, Slot slot, const SlotInputEvent& event);
+
+// Writes the slot path's display form into the slot's input (under the guard),
+// unless the input already holds it.
+void sync_slot_input(AppView& view, Slot slot);
+
+// The first empty slot takes the focus; with both filled the view does.
+void update_next_slot(AppView& view, const Services& services);
+
+// Starts the comparison when the slots hold a valid pair; silent otherwise.
+void compare_when_ready(AppView& view, const Services& services);
+
+// Drops the comparison, saving its review at once; nothing while one runs.
+void discard_comparison(AppView& view, const Services& services);
+
+void set_slot_paths(AppView& view, const Services& services, const std::filesystem::path& original,
+                    const std::filesystem::path& revised);
+
+// A document dropped outside the slot rows, or handed over by a later
+// launch: the original slot when it is empty, else the revised one.
+void add_dropped_document(AppView& view, const Services& services, const std::filesystem::path& path);
+
+// A drop on a slot row (its first path) or the browse dialog's choice.
+void drop_on_slot(AppView& view, const Services& services, Slot slot, const std::optional<std::filesystem::path>& path);
+
+void browse_for_slot(AppView& view, const Services& services, Slot slot);
+
+void open_review_alone(AppView& view, const Services& services, const std::filesystem::path& path);
+
+void review_slot_alone(AppView& view, const Services& services);
+
+// A later launch's request: each path of an Add in order; nothing for Activate.
+void apply_instance_request(AppView& view, const Services& services, const InstanceRequest& request);
+
+}  // namespace vantorel
