@@ -410,18 +410,12 @@ Result<std::uint32_t> run_key_changes(KeyChangesArgs args, Console& console) {
     if (!project) return fail(std::move(project.error()));
     auto picked = pick_up_folder_changes(*project);
     if (!picked) return fail(std::move(picked.error()));
-    auto document = resolve_document(*project, args.document);
-    if (!document) return fail(std::move(document.error()));
-    const std::size_t d = *document;
-    auto revised = resolve_version_name(*project, d, args.to);
-    if (!revised) return fail(std::move(revised.error()));
-    auto found = resolve_original_version(*project, d, args.from, *revised);
-    if (!found) return fail(std::move(found.error()));
-    const std::size_t original = *found;
-    if (original == *revised) return fail("choose two different versions to compare");
+    auto chosen = resolve_compared_versions(*project, args.document, args.from, args.to);
+    if (!chosen) return fail(std::move(chosen.error()));
+    const auto [d, original, revised] = *chosen;
     auto issues = load_project_issues(project->path);
     if (!issues) return fail(std::move(issues.error()));
-    auto comparison = open_comparison(*project, d, original, *revised);
+    auto comparison = open_comparison(*project, d, original, revised);
     if (!comparison) return fail(std::move(comparison.error()));
     return write_key_changes(*project, *comparison, *issues, args, console);
 }

@@ -50,28 +50,22 @@ Result<Project> open_project(const fs::path& path, std::optional<FolderChanges>*
 Result<std::uint32_t> run_project_compare(ProjectCompareArgs args, Console& console) {
     auto project = open_project(args.project);
     if (!project) return fail(std::move(project.error()));
-    auto document = resolve_document(*project, args.document);
-    if (!document) return fail(std::move(document.error()));
-    const std::size_t d = *document;
-    auto revised = resolve_version_name(*project, d, args.to);
-    if (!revised) return fail(std::move(revised.error()));
-    auto found = resolve_original_version(*project, d, args.from, *revised);
-    if (!found) return fail(std::move(found.error()));
-    const std::size_t original = *found;
-    if (original == *revised) return fail("choose two different versions to compare");
+    auto chosen = resolve_compared_versions(*project, args.document, args.from, args.to);
+    if (!chosen) return fail(std::move(chosen.error()));
+    const auto [d, original, revised] = *chosen;
 
     Json extra = Json::object();
     extra["document"] = project->documents[d].name;
     extra["original_version"] = original + 1;
-    extra["revised_version"] = *revised + 1;
+    extra["revised_version"] = revised + 1;
     CompareOutput& output = args.compare_output;
     if (!output.json)
         write_out(console, fmt::format("Comparing {} with {}\n", version_display_name(*project, d, original),
-                                       version_display_name(*project, d, *revised)));
+                                       version_display_name(*project, d, revised)));
     const fs::path original_path = version_path(*project, d, original);
-    const fs::path revised_path = version_path(*project, d, *revised);
-    const std::optional<std::size_t> sent = last_sent_before(*project, d, *revised);
-    const bool mark_untracked = is_from_other_side(*project, d, *revised) && sent == original;
+    const fs::path revised_path = version_path(*project, d, revised);
+    const std::optional<std::size_t> sent = last_sent_before(*project, d, revised);
+    const bool mark_untracked = is_from_other_side(*project, d, revised) && sent == original;
     const fs::path reviews = reviews_dir(*project);
 
     if (output.against.empty()) {
@@ -81,7 +75,7 @@ Result<std::uint32_t> run_project_compare(ProjectCompareArgs args, Console& cons
             const CarryReport& report = **carried;
             write_out(console, fmt::format("Carried {} comments to {}: {} on text not changed, {} on changed text, {} "
                                            "on deleted text.\n",
-                                           report.carried, version_display_name(*project, d, *revised),
+                                           report.carried, version_display_name(*project, d, revised),
                                            report.not_changed, report.changed, report.deleted));
         }
         return run_compare(original_path, revised_path, std::move(output), extra, mark_untracked, console);
@@ -91,25 +85,25 @@ Result<std::uint32_t> run_project_compare(ProjectCompareArgs args, Console& cons
     for (const std::string& text : output.against) {
         std::size_t version = 0;
         if (is_base_word(text)) {
-            const std::optional<std::size_t> answered = answered_version(*project, d, *revised);
+            const std::optional<std::size_t> answered = answered_version(*project, d, revised);
             if (!answered)
-                return fail(fmt::format("{} has no base version", version_display_name(*project, d, *revised)));
+                return fail(fmt::format("{} has no base version", version_display_name(*project, d, revised)));
             version = *answered;
         } else {
             auto named = resolve_version_name(*project, d, text);
             if (!named) return fail(std::move(named.error()));
             version = *named;
         }
-        if (version == *revised)
+        if (version == revised)
             return fail(fmt::format("{} is the version compared; name an earlier one",
-                                    version_display_name(*project, d, *revised)));
+                                    version_display_name(*project, d, revised)));
         if (std::find(earlier.begin(), earlier.end(), version) == earlier.end()) earlier.push_back(version);
     }
     std::sort(earlier.begin(), earlier.end(), std::greater<>());
     std::vector<EarlierVersion> entries;
     std::vector<std::uint64_t> numbers;
     for (std::size_t version : earlier) {
-        entries.push_back(earlier_version_entry(*project, d, *revised, version));
+        entries.push_back(earlier_version_entry(*project, d, revised, version));
         numbers.push_back(version + 1);
     }
     extra["original_version"] = numbers.front();
