@@ -248,7 +248,13 @@ void walk_elements(XmlElement& element, const std::function<void(XmlElement&)>& 
     }
 }
 
-void text_content(const XmlElement& element, std::string& out) {
+namespace {
+
+// Appends the text below element in document order, without recursion. An
+// element for which own_text(element, out) returns true has written its own
+// text and is not walked into.
+template <class OwnText>
+void append_text_below(const XmlElement& element, std::string& out, OwnText own_text) {
     struct Frame {
         const XmlElement* element;
         std::size_t next;
@@ -264,11 +270,17 @@ void text_content(const XmlElement& element, std::string& out) {
         }
         const XmlNode& node = kids[top.next++];
         if (const XmlElement* e = node.as_element()) {
-            if (!e->children.empty()) stack.push_back({e, 0});
+            if (!own_text(*e, out) && !e->children.empty()) stack.push_back({e, 0});
         } else {
             out += node.text();
         }
     }
+}
+
+}  // namespace
+
+void text_content(const XmlElement& element, std::string& out) {
+    append_text_below(element, out, [](const XmlElement&, std::string&) { return false; });
 }
 
 namespace {
@@ -311,29 +323,11 @@ void shown_descendant_text(const XmlElement& element, std::string& out) {
         shown_text_content(element, out);
         return;
     }
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({&element, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const auto& kids = top.element->children;
-        if (top.next == kids.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlNode& node = kids[top.next++];
-        if (const XmlElement* e = node.as_element()) {
-            if (is_text_element(*e))
-                shown_text_content(*e, out);
-            else if (!e->children.empty())
-                stack.push_back({e, 0});
-        } else {
-            out += node.text();
-        }
-    }
+    append_text_below(element, out, [&](const XmlElement& e, std::string& text) {
+        if (!is_text_element(e)) return false;
+        shown_text_content(e, text);
+        return true;
+    });
 }
 
 std::string element_text(const XmlElement& element) {
