@@ -372,6 +372,28 @@ TEST(WindowCommands, SettingsPageAndTheExplorerEntry) {
     EXPECT_EQ(window.view.folder_browser.folder, fs::path("/"));
 }
 
+TEST_F(WindowLogic, TheFolderPaneListsFoldersAndDocumentsInItsOrder) {
+    for (const char* name : {"Offer v10.docx", "deck.PPTX", "~$Offer v2.docx", ".hidden.docx", "notes.txt"})
+        write(root_ / name, "x");
+    fs::create_directories(root_ / "b folder");
+    fs::create_directories(root_ / "A folder");
+    fs::create_directories(root_ / ".git");
+    testing::FakeWindow window;
+    window.view = build_app_view({original_}, std::nullopt, window.services());
+    const FolderBrowser& pane = window.view.folder_browser;
+    ASSERT_EQ(pane.folder, root_);
+    EXPECT_EQ(pane.subfolders, (std::vector<fs::path>{root_ / "A folder", root_ / "b folder"}));
+    EXPECT_EQ(pane.documents, (std::vector<fs::path>{root_ / "deck.PPTX", original_, revised_, root_ / "Offer v10.docx"}));
+
+    write(root_ / "added.docx", "x");
+    window.view.folder_browser.descending = true;
+    refresh_folder_pane(window.view, window.services());
+    EXPECT_EQ(pane.documents.front(), root_ / "Offer v10.docx");
+    EXPECT_EQ(pane.documents.back(), root_ / "added.docx");
+    folder_up(window.view, window.services());
+    EXPECT_EQ(pane.folder, root_.parent_path());
+}
+
 class DelayedSaving : public WindowLogic {
 protected:
     void SetUp() override {
