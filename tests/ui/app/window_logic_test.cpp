@@ -272,6 +272,13 @@ TEST_F(WindowLogic, BrowseTypingAndSecondLaunchFillTheSlots) {
     EXPECT_EQ(second.view.comparison.kind, ComparisonState::Kind::Done);
     EXPECT_EQ(second.shown, (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the revised document"}}));
 
+    // A click on a filled slot's name edits its path in place.
+    pick_slot(second.view, second.services(), Slot::Original);
+    EXPECT_EQ(second.view.next_slot, Slot::Original);
+    EXPECT_EQ(second.view.focus, Focus::OriginalInput);
+    EXPECT_EQ(second.view.slot_inputs[0], original_.string());
+    EXPECT_TRUE(slot_row_model(second.view, Slot::Original).editing);
+
     // set_slot_paths with the same pair does nothing.
     const int redraws = second.redraws;
     set_slot_paths(second.view, second.services(), original_, root_ / "." / "Offer v2.docx");
