@@ -1,6 +1,7 @@
 #include "app/compare_view.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,8 @@
 #include "kit/executor.h"
 #include "prefs/data_folder.h"
 #include "prefs/prefs.h"
+#include "prefs/setters.h"
+#include "kit/theme.h"
 #include "kit/root.h"
 #include "kit/window.h"
 
@@ -85,6 +88,16 @@ Services CompareView::services() {
     };
     s.now = [] { return std::chrono::system_clock::now(); };
     s.prefs = [this] { return cx_.global<Prefs>(); };
+    s.update_prefs = [this](const std::function<void(Prefs&)>& change) { update_prefs(cx_, change); };
+    s.installed_fonts = [] {
+        std::vector<std::string> families;
+        for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+        return families;
+    };
+    s.ui_font_family = [this] {
+        const kit::ThemeSettings* theme = cx_.try_global<kit::ThemeSettings>();
+        return theme ? theme->font_family : std::string();
+    };
     s.data_reviews = [] { return data_item_path("reviews"); };
     s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
     return s;
