@@ -45,11 +45,11 @@ constexpr std::array<Tool, 22> kTools{{
     {"check_issues"},
     {"export_issues"},
     {"export_key_changes"},
-    {"list_comments"},
-    {"add_comment"},
-    {"reply_to_comment"},
-    {"export_comments"},
-    {"start_turn"},
+    {"list_comments", &tool_list_comments},
+    {"add_comment", &tool_add_comment},
+    {"reply_to_comment", &tool_reply_to_comment},
+    {"export_comments", &tool_export_comments},
+    {"start_turn", &tool_start_turn},
 }};
 
 Json text_content(std::string text) {
