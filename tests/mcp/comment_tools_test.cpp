@@ -90,14 +90,19 @@ TEST(CommentTools, AddedCommentsAreFoundOnTheirWordsAndListed) {
     EXPECT_EQ(near["tags"], Json::parse(R"(["Pricing"])"));
     EXPECT_EQ(near["author"], "");
 
-    // The path names the same file and its comments.
+    EXPECT_EQ(structured("add_comment", c.on(R"({"quote":"Payment is due"})"))["id"], 3);
+
+    // The path names the same file and its comments, listed by the
+    // paragraph each is on, then by number.
     Json by_path = Json::object();
     by_path["path"] = c.draft.string();
     const Json listed = structured("list_comments", by_path);
-    EXPECT_EQ(listed["open"], 2);
-    EXPECT_EQ(listed["total"], 2);
-    ASSERT_EQ(listed["comments"].size(), 2u);
-    EXPECT_EQ(listed["comments"][1], near);
+    EXPECT_EQ(listed["open"], 3);
+    EXPECT_EQ(listed["total"], 3);
+    ASSERT_EQ(listed["comments"].size(), 3u);
+    EXPECT_EQ(listed["comments"][0]["id"], 1);
+    EXPECT_EQ(listed["comments"][1]["id"], 3);
+    EXPECT_EQ(listed["comments"][2], near);
 }
 
 TEST(CommentTools, RefusedCommentsLeaveTheCommentFileAsItWas) {

@@ -57,9 +57,12 @@ async function commentAndTurnSteps({ call, listed, readable, matter, file, versi
     const comments = await call('list_comments', project);
     assert.equal(comments.open, 1);
     assert.deepEqual(comments.comments, [replied]);
+    readable(comments.document);
+    assert.ok(JSON.parse(fs.readFileSync(comments.comments_file, 'utf8')).comments.length === 1);
     await listed([2]);
     const exported = await call('export_comments', { ...project, output: file('comments.docx'), markdown: file('comments.md') });
     assert.equal(exported.word_comments, 1);
+    readable(exported.document);
     readable(exported.output);
     assert.match(fs.readFileSync(exported.markdown, 'utf8'), /^# Comments on revised\.docx\n/);
     await listed([2]);
