@@ -1,6 +1,7 @@
 #include "comment_view/operations.h"
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,12 +18,6 @@ struct Occurrence {
     std::size_t paragraph = 0;
     std::size_t start = 0;
 };
-
-TextComment* find_comment(CommentFile& file, std::uint32_t id) {
-    for (TextComment& comment : file.comments)
-        if (comment.id == id) return &comment;
-    return nullptr;
-}
 
 // Distinguishes comments across versions and copies; nothing checks it.
 std::string comment_uid(const TextAnchor& anchor, std::string_view text, std::string_view author,
@@ -42,6 +37,16 @@ std::string comment_uid(const TextAnchor& anchor, std::string_view text, std::st
 }
 
 }  // namespace
+
+const TextComment* find_comment(const CommentFile& file, std::uint64_t id) {
+    for (const TextComment& comment : file.comments)
+        if (comment.id == id) return &comment;
+    return nullptr;
+}
+
+TextComment* find_comment(CommentFile& file, std::uint64_t id) {
+    return const_cast<TextComment*>(find_comment(std::as_const(file), id));
+}
 
 Result<TextAnchor> add_text_comment(const DocumentComments& store, std::string_view quote,
                                     std::optional<std::string_view> near) {

@@ -15,6 +15,11 @@
 
 namespace vantorel {
 
+// The comment with the id; none when the file has no such comment. The id
+// is as wide as a caller may read it, so that no id is cut to fit.
+const TextComment* find_comment(const CommentFile& file, std::uint64_t id);
+TextComment* find_comment(CommentFile& file, std::uint64_t id);
+
 // The anchor of the one place where the quote stands in the revised text,
 // among the paragraphs that hold the near text when one is given. Errors:
 // "the quote is empty: name the words to comment on", "{quote} occurs {n}

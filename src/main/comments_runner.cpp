@@ -29,10 +29,9 @@ std::optional<std::string> environment_text(const char* name) {
     return std::string(value);
 }
 
-Status find_comment(const CommentFile& file, std::uint32_t id) {
-    for (const TextComment& comment : file.comments)
-        if (comment.id == id) return {};
-    return fail(fmt::format("there is no comment {}", id));
+Status require_comment(const CommentFile& file, std::uint32_t id) {
+    if (find_comment(file, id) == nullptr) return fail(fmt::format("there is no comment {}", id));
+    return {};
 }
 
 // For carry, each document on its own: the project's reviews folder above
@@ -73,7 +72,7 @@ Result<std::uint32_t> run(CommentsCommand::Reply& reply, Console& console) {
     auto store = open_comment_store(reply.document, reply.comments_store.comments_dir);
     if (!store) return fail(std::move(store.error()));
     const std::string author = comment_author(reply.author);
-    if (Status found = find_comment(store->file, reply.id); !found) return fail(std::move(found.error()));
+    if (Status found = require_comment(store->file, reply.id); !found) return fail(std::move(found.error()));
     if (!add_reply(store->file, reply.id, author, reply.text)) return fail("the reply is empty");
     if (reply.resolve) set_comment_resolved(store->file, reply.id, author);
     if (Status saved = save_comment_store(*store); !saved) return fail(std::move(saved.error()));
@@ -84,7 +83,7 @@ Result<std::uint32_t> run(CommentsCommand::Reply& reply, Console& console) {
 Result<std::uint32_t> run(CommentsCommand::Resolve& resolve, Console& console) {
     auto store = open_comment_store(resolve.document, resolve.comments_store.comments_dir);
     if (!store) return fail(std::move(store.error()));
-    if (Status found = find_comment(store->file, resolve.id); !found) return fail(std::move(found.error()));
+    if (Status found = require_comment(store->file, resolve.id); !found) return fail(std::move(found.error()));
     const std::string author = comment_author(resolve.author);
     set_comment_resolved(store->file, resolve.id, resolve.reopen ? std::nullopt : std::optional<std::string>(author));
     if (Status saved = save_comment_store(*store); !saved) return fail(std::move(saved.error()));

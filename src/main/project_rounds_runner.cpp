@@ -247,18 +247,9 @@ Result<std::uint32_t> run_project_turn(ProjectTurnArgs args, Console& console) {
     const std::size_t d = *document;
     auto draft = args.to ? resolve_version_name(*project, d, *args.to) : latest_from_other_side(*project, d);
     if (!draft) return fail(std::move(draft.error()));
-    std::size_t sent = 0;
-    if (is_base_word(args.from)) {
-        const std::optional<std::size_t> answered = answered_version(*project, d, *draft);
-        if (!answered)
-            return fail(fmt::format("{} is the first version; name the version it answers",
-                                    version_display_name(*project, d, *draft)));
-        sent = *answered;
-    } else {
-        auto named = resolve_version_name(*project, d, args.from);
-        if (!named) return fail(std::move(named.error()));
-        sent = *named;
-    }
+    auto sent_found = resolve_sent_version(*project, d, args.from, *draft);
+    if (!sent_found) return fail(std::move(sent_found.error()));
+    const std::size_t sent = *sent_found;
     auto turn = compare_versions_for_turn(*project, d, sent, *draft);
     if (!turn) return fail(std::move(turn.error()));
     if (args.no_review) turn->review.reset();

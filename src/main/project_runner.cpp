@@ -114,8 +114,6 @@ Result<std::uint32_t> run_list(ProjectCommand::List args, Console& console) {
 
 }  // namespace
 
-bool is_base_word(std::string_view text) { return equal_ignoring_ascii_case(trim_white_space_view(text), "base"); }
-
 Result<std::size_t> resolve_original_version(const Project& project, std::size_t document, std::string_view from,
                                              std::size_t revised) {
     if (!is_base_word(from)) return resolve_version_name(project, document, from);

@@ -45,10 +45,6 @@ void print_project(const Project& project, Console& console);
 // their values. The first that cannot be read is the error.
 Result<IssueUpdate> issue_update_from_args(const IssueFieldArgs& fields);
 
-// "base", trimmed and in any ASCII letter case: the version the other one
-// of the pair answers.
-bool is_base_word(std::string_view text);
-
 // The original of a comparison whose revised version is chosen: for "base"
 // the version the revised one answers ("{} is the first version; name the
 // version to compare it with" when there is none), else the version named.

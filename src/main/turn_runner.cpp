@@ -17,19 +17,11 @@ namespace vantorel {
 
 Result<DeclinedSet> resolve_turn_decisions(const TurnComparison& turn, const Review* review,
                                            const TurnDecisions& decisions) {
-    std::vector<std::size_t> declines;
-    for (const std::string& reference : decisions.decline) {
-        auto index = resolve_change_reference(turn, reference);
-        if (!index) return fail(std::move(index.error()));
-        declines.push_back(*index);
-    }
-    std::vector<std::size_t> accepts;
-    for (const std::string& reference : decisions.accept) {
-        auto index = resolve_change_reference(turn, reference);
-        if (!index) return fail(std::move(index.error()));
-        accepts.push_back(*index);
-    }
-    return declined_change_set(turn, review, declines, accepts, decisions.decline_all);
+    auto declines = resolve_change_references(turn, decisions.decline);
+    if (!declines) return fail(std::move(declines.error()));
+    auto accepts = resolve_change_references(turn, decisions.accept);
+    if (!accepts) return fail(std::move(accepts.error()));
+    return declined_change_set(turn, review, *declines, *accepts, decisions.decline_all);
 }
 
 void print_turn_rows(const nlohmann::ordered_json& rows, Console& console) {

@@ -38,6 +38,13 @@ Result<Project> resolve_project_arg(const Json& arguments) {
     return project;
 }
 
+Result<std::size_t> document_arg(const Project& project, const Json& arguments) {
+    auto document = string_arg(arguments, "document");
+    if (!document) return fail(std::move(document.error()));
+    if (!*document) return fail("document is required: its number, name or folder");
+    return resolve_document(project, **document);
+}
+
 Result<DocumentComments> resolve_document_arg(const Json& arguments) {
     auto path = filled_string_arg(arguments, "path");
     if (!path) return fail(std::move(path.error()));

@@ -14,6 +14,7 @@
 #include "json/json.h"
 #include "mcp/rpc.h"
 #include "package/package.h"
+#include "project/versions.h"
 
 namespace vantorel {
 namespace {
@@ -45,11 +46,11 @@ constexpr std::array<Tool, 22> kTools{{
     {"check_issues"},
     {"export_issues"},
     {"export_key_changes"},
-    {"list_comments"},
-    {"add_comment"},
-    {"reply_to_comment"},
-    {"export_comments"},
-    {"start_turn"},
+    {"list_comments", &tool_list_comments},
+    {"add_comment", &tool_add_comment},
+    {"reply_to_comment", &tool_reply_to_comment},
+    {"export_comments", &tool_export_comments},
+    {"start_turn", &tool_start_turn},
 }};
 
 Json text_content(std::string text) {
@@ -151,7 +152,7 @@ Result<std::vector<std::string>> string_list_items(const Json& array, std::strin
     return texts;
 }
 
-bool is_base_keyword(std::string_view text) { return equal_ignoring_ascii_case(text, "base"); }
+bool is_base_keyword(std::string_view text) { return is_base_word(text); }
 
 Result<std::filesystem::path> expand_home(std::string_view text) {
     if (text.empty()) return fail("cannot make an empty path absolute");

@@ -74,6 +74,11 @@ void add_carried_comments(nlohmann::ordered_json& result, const std::filesystem:
 // a .vantorel file or its matter folder", and those of loading.
 Result<Project> resolve_project_arg(const nlohmann::ordered_json& arguments);
 
+// The `document` argument of a tool that works on one document of the
+// project. Errors: "document is required: its number, name or folder",
+// "document must be a string", and those of resolve_document.
+Result<std::size_t> document_arg(const Project& project, const nlohmann::ordered_json& arguments);
+
 // The document a comment tool works on: `path` when it is given and not
 // blank (the store choosing its comments folder), else `project` with
 // `document` and `version` (default "latest"), its comments kept in the
@@ -97,5 +102,10 @@ Result<nlohmann::ordered_json> tool_add_project_version(const nlohmann::ordered_
 Result<nlohmann::ordered_json> tool_compare_versions(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_export_documents_report(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_check_untracked_changes(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_list_comments(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_add_comment(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_reply_to_comment(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_export_comments(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_start_turn(const nlohmann::ordered_json& arguments);
 
 }  // namespace vantorel

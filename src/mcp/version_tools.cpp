@@ -31,13 +31,6 @@ bool marks_untracked(const Project& project, std::size_t document, std::size_t o
     return is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == original;
 }
 
-Result<std::size_t> document_arg(const Project& project, const Json& arguments) {
-    auto document = string_arg(arguments, "document");
-    if (!document) return fail(std::move(document.error()));
-    if (!*document) return fail("document is required: its number, name or folder");
-    return resolve_document(project, **document);
-}
-
 Json caption_json(const std::string& caption) { return caption.empty() ? Json(nullptr) : Json(caption); }
 
 }  // namespace

@@ -65,6 +65,10 @@ Result<std::size_t> resolve_version_name(const Project& project, std::size_t doc
 // last version before it; otherwise the one before it.
 std::optional<std::size_t> answered_version(const Project& project, std::size_t document, std::size_t version);
 
+// "base", trimmed and in any ASCII letter case: where a version is named,
+// the version the other one of the pair answers.
+bool is_base_word(std::string_view text);
+
 // The party, trimmed, equals our party under Unicode lower-casing; never
 // when our party is not set.
 bool is_our_party(const Project& project, std::string_view party);

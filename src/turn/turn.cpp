@@ -210,6 +210,16 @@ Result<std::size_t> latest_from_other_side(const Project& project, std::size_t d
     return fail(fmt::format("{} has no version from the other side", d.name));
 }
 
+Result<std::size_t> resolve_sent_version(const Project& project, std::size_t document,
+                                         std::optional<std::string_view> from, std::size_t draft) {
+    if (from && !is_base_word(*from)) return resolve_version_name(project, document, *from);
+    const std::optional<std::size_t> answered = answered_version(project, document, draft);
+    if (!answered)
+        return fail(fmt::format("{} is the first version; name the version it answers",
+                                version_display_name(project, document, draft)));
+    return *answered;
+}
+
 Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
                                                  std::size_t to) {
     if (from == to) return fail("choose two different versions");
@@ -343,6 +353,17 @@ std::size_t turn_change_count(const TurnComparison& turn) { return changed_block
 
 Result<std::size_t> resolve_change_reference(const TurnComparison& turn, std::string_view reference) {
     return resolve_change_in(turn.preview, reference);
+}
+
+Result<std::vector<std::size_t>> resolve_change_references(const TurnComparison& turn,
+                                                           std::span<const std::string> references) {
+    std::vector<std::size_t> indices;
+    for (const std::string& reference : references) {
+        auto index = resolve_change_reference(turn, reference);
+        if (!index) return fail(std::move(index.error()));
+        indices.push_back(*index);
+    }
+    return indices;
 }
 
 void close_over_groups(DeclinedSet& declined, const LinkedGroups& groups) {

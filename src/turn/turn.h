@@ -52,6 +52,13 @@ inline constexpr std::string_view decline_attribute = "vantorel-decline";
 // party is not set). Error: "{document} has no version from the other side".
 Result<std::size_t> latest_from_other_side(const Project& project, std::size_t document);
 
+// The version sent, against which the draft is read: for none or "base"
+// the version the draft answers, else the version named. Errors: "{draft}
+// is the first version; name the version it answers", those of
+// resolve_version_name.
+Result<std::size_t> resolve_sent_version(const Project& project, std::size_t document,
+                                         std::optional<std::string_view> from, std::size_t draft);
+
 // The project road: `from` (the version sent) against `to` (the draft), with
 // the stored review. Errors: "choose two different versions", those of compare_for_turn.
 Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
@@ -92,6 +99,10 @@ std::size_t turn_change_count(const TurnComparison& turn);
 // {text}", "{n} changes contain {text} (changes {numbers}); quote more of the
 // text or give the number".
 Result<std::size_t> resolve_change_reference(const TurnComparison& turn, std::string_view reference);
+// Each reference resolved in order, repeats kept; the first that names no
+// change, or several, is the error.
+Result<std::vector<std::size_t>> resolve_change_references(const TurnComparison& turn,
+                                                           std::span<const std::string> references);
 
 // The review's declines (or every change with decline_all), plus the
 // explicit declines, less the explicit accepts, within the change count,

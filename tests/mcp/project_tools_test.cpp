@@ -17,6 +17,7 @@
 #include "project/project.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
+#include "negotiation.h"
 #include "tool_calls.h"
 
 namespace vantorel {
@@ -26,46 +27,12 @@ namespace fs = std::filesystem;
 using test::args;
 using test::docx;
 using test::keys_of;
+using test::Negotiation;
 using test::p;
 using test::refusal;
 using test::structured;
 using Json = nlohmann::ordered_json;
 using Keys = std::vector<std::string>;
-
-// A matter folder "Sale" and Word files staged beside it.
-struct Negotiation {
-    test::TempDir dir;
-    fs::path matter = dir.path / "Sale";
-
-    fs::path stage(const std::string& name, const std::string& body) {
-        const fs::path path = dir.path / "staged" / name;
-        fs::create_directories(path.parent_path());
-        EXPECT_TRUE(save_package(docx(body), path));
-        return path;
-    }
-    Json project_args() const {
-        Json a = Json::object();
-        a["project"] = matter.string();
-        return a;
-    }
-    Json with(Json extra) const {
-        Json a = project_args();
-        for (auto& [key, value] : extra.items()) a[key] = value;
-        return a;
-    }
-    // The project with a document "SPA" of our draft and the buyer's answer.
-    void two_rounds() {
-        Json created = args(R"({"documents":["SPA"],"our_party":"Seller"})");
-        created["folder"] = matter.string();
-        structured("create_project", created);
-        Json ours = with(args(R"({"document":"SPA","ours":true})"));
-        ours["file"] = stage("draft.docx", p("The price is 100.") + p("Payment in cash.")).string();
-        structured("add_project_version", ours);
-        Json theirs = with(args(R"({"document":"SPA","party":"Buyer","label":"Buyer's comments"})"));
-        theirs["file"] = stage("buyer.docx", p("The price is 90.") + p("Payment in cash.")).string();
-        structured("add_project_version", theirs);
-    }
-};
 
 TEST(ProjectTools, SetUpANegotiationAndListIt) {
     Negotiation n;

@@ -81,7 +81,7 @@ TEST(HandleLine, AnswersEachRawLineExactly) {
         {R"({"id":8,"method":"tools/call","params":{"name":"read_document","arguments":null}})",
          R"({"jsonrpc":"2.0","id":8,"result":{"content":[{"type":"text","text":"path is required: the path of a .docx or .pptx file"}],"isError":true}})"},
         {R"({"id":9,"method":"tools/call","params":{"name":"start_turn","arguments":{}}})",
-         R"({"jsonrpc":"2.0","id":9,"result":{"content":[{"type":"text","text":"the start_turn tool is not part of this build yet"}],"isError":true}})"},
+         R"({"jsonrpc":"2.0","id":9,"result":{"content":[{"type":"text","text":"project is required: the path of a .vantorel file or its matter folder"}],"isError":true}})"},
     };
     for (const LineCase& c : cases) EXPECT_EQ(answer(c.line), c.expected) << c.line;
 }

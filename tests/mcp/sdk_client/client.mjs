@@ -39,6 +39,49 @@ const transport = new StdioClientTransport({
 const client = new Client({ name: 'vantorel-test', version: '1.0.0' });
 const ajv = new Ajv({ strict: false, allErrors: true });
 
+// Comments on the buyer's draft, on words the round changed, then our turn
+// on it: listed first, then the working copy written as the newest version.
+async function commentAndTurnSteps({ call, listed, readable, matter, file, versions }) {
+    const project = { project: matter, document: '1' };
+    const inserted = versions.changes.filter((c) => c.kind === 'insertion').map((c) => c.text.trim());
+    const quote = inserted.sort((a, b) => b.length - a.length)[0];
+    const added = await call('add_comment', { ...project, quote, text: 'Say who pays the costs of completion.' });
+    assert.equal(added.quote, quote);
+    assert.equal(added.found, true);
+    assert.equal(added.author, 'AI assistant');
+    await listed([2]);
+    const replied = await call('reply_to_comment', { ...project, id: added.id, text: 'Each side pays its own.' });
+    assert.equal(replied.status, 'open');
+    assert.deepEqual(replied.replies.map((r) => r.text), ['Each side pays its own.']);
+    await listed([2]);
+    const comments = await call('list_comments', project);
+    assert.equal(comments.open, 1);
+    assert.deepEqual(comments.comments, [replied]);
+    readable(comments.document);
+    assert.ok(JSON.parse(fs.readFileSync(comments.comments_file, 'utf8')).comments.length === 1);
+    await listed([2]);
+    const exported = await call('export_comments', { ...project, output: file('comments.docx'), markdown: file('comments.md') });
+    assert.equal(exported.word_comments, 1);
+    readable(exported.document);
+    readable(exported.output);
+    assert.match(fs.readFileSync(exported.markdown, 'utf8'), /^# Comments on revised\.docx\n/);
+    await listed([2]);
+
+    const changes = await call('start_turn', { ...project, list_only: true });
+    assert.equal(changes.written, false);
+    assert.equal(changes.sent_version, 1);
+    assert.equal(changes.received_version, 2);
+    assert.ok(changes.changes > 0);
+    assert.equal(changes.change_list.length, changes.changes);
+    await listed([2]);
+    const turn = await call('start_turn', { ...project, decline: ['1'] });
+    assert.equal(turn.written, true);
+    assert.equal(turn.version, 3);
+    assert.deepEqual(turn.declined_changes.slice(0, 1), [1]);
+    readable(turn.output);
+    assert.equal((await listed([3])).documents[0].versions[2].path, turn.output);
+}
+
 try {
     await client.connect(transport);
     assert.equal(client.getServerVersion().name, 'vantorel');
@@ -164,6 +207,7 @@ try {
     assert.deepEqual(report.skipped, []);
     readable(report.pdf);
     await listed([2]);
+    await commentAndTurnSteps({ call, listed, readable, matter, file, versions });
 
     // A refusal is a tool error, not a protocol error.
     const refused = await client.callTool({ name: 'read_document', arguments: { path: file('original.docx'), view: 'Accepted' } });
