@@ -119,8 +119,7 @@ TEST(ExpandHome, ExpandsOnlyAWholeTildeComponentAndMakesThePathAbsolute) {
 
 TEST(CallTool, ToolsNotBuiltYetAnswerWithAToolError) {
     for (const char* name :
-         {"list_issues", "add_issue",
-          "update_issue", "check_issues", "export_issues", "export_key_changes", "list_comments", "add_comment",
+         {"list_comments", "add_comment",
           "reply_to_comment", "export_comments", "start_turn"})
         EXPECT_EQ(refusal(name, Json::object()), std::string("the ") + name + " tool is not part of this build yet");
 }
