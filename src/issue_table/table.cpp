@@ -228,4 +228,14 @@ Status write_issue_table(const IssueTable& table, const std::filesystem::path& p
     return write_file_atomically(path, std::move(*bytes));
 }
 
+Result<IssueTable> export_issue_table(const IssueList& list, const Project& project,
+                                      const std::vector<const Issue*>& issues, TableLayout layout,
+                                      const std::filesystem::path& path) {
+    if (auto document = document_of_version_file(project, path))
+        return fail(fmt::format("the issues list would overwrite a version of {}; choose another file", *document));
+    IssueTable table = build_issue_table(list, &project, issues, layout);
+    if (Status written = write_issue_table(table, path); !written) return fail(std::move(written.error()));
+    return table;
+}
+
 }  // namespace vantorel

@@ -79,6 +79,14 @@ Result<TableFormat> table_format(const std::filesystem::path& path);
 // The table as a Word document or a spreadsheet by the path, written atomically.
 Status write_issue_table(const IssueTable& table, const std::filesystem::path& path);
 
+// The issues built into a table and written to the path; the table. A path
+// naming a version of the project is refused, as the table would replace
+// it: "the issues list would overwrite a version of {document}; choose
+// another file". Then the errors of write_issue_table.
+Result<IssueTable> export_issue_table(const IssueList& list, const Project& project,
+                                      const std::vector<const Issue*>& issues, TableLayout layout,
+                                      const std::filesystem::path& path);
+
 Result<std::string> issue_table_docx(const IssueTable& table);
 Result<std::string> issue_table_xlsx(const IssueTable& table);
 // "A" for 0, "Z" for 25, "AA" for 26.

@@ -25,10 +25,15 @@ std::string_view response_words(ResponseType response) {
     return "";
 }
 
+std::optional<std::size_t> issue_document(const Project& project, const Issue& issue) {
+    for (std::size_t d = 0; d < project.documents.size(); ++d)
+        if (project.documents[d].folder == issue.document) return d;
+    return std::nullopt;
+}
+
 std::string issue_document_name(const Issue& issue, const Project* project) {
     if (project)
-        for (const Document& document : project->documents)
-            if (document.folder == issue.document) return document.name;
+        if (const std::optional<std::size_t> d = issue_document(*project, issue)) return project->documents[*d].name;
     return issue.document;
 }
 

@@ -3,6 +3,7 @@
 // show them: every key a client may look for is present, with the
 // document's name, whether the issue is closed, and the response in words.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ struct IssueFilter {
 
 // "accepted", "rejected" or "accepted as amended".
 std::string_view response_words(ResponseType response);
+
+// The index of the project document whose folder is the issue's document,
+// exactly; none when the project no longer has it.
+std::optional<std::size_t> issue_document(const Project& project, const Issue& issue);
 
 // The name of the project document whose folder is the issue's document,
 // exactly; else the issue's document as stored.

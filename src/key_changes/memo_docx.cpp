@@ -6,6 +6,7 @@
 #include "key_changes/memo_pdf.h"
 #include "key_changes/word_package.h"
 #include "project/storage.h"
+#include "project/versions.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -214,6 +215,17 @@ Status write_key_changes_memo(const KeyChangesMemo& memo, const std::filesystem:
     Result<std::string> bytes = *format == MemoFormat::Docx ? memo_docx(memo) : memo_pdf(memo);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     return write_file_atomically(path, std::move(*bytes));
+}
+
+Result<KeyChangesMemo> export_key_changes_memo(const Project& project, const VersionComparison& comparison,
+                                               const IssueList& issues, std::optional<std::string_view> status,
+                                               const std::filesystem::path& path) {
+    auto memo = build_key_changes_memo(project, comparison, issues, status);
+    if (!memo) return memo;
+    if (auto document = document_of_version_file(project, path))
+        return fail(fmt::format("the key-changes memo would overwrite a version of {}; choose another file", *document));
+    if (Status written = write_key_changes_memo(*memo, path); !written) return fail(std::move(written.error()));
+    return memo;
 }
 
 }  // namespace vantorel

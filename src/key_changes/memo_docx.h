@@ -4,6 +4,7 @@
 // by the output path.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,15 @@ Result<std::string> memo_docx(const KeyChangesMemo& memo);
 // Chooses the form by the extension, builds the bytes and writes them
 // atomically. Errors, in this order: memo_format's, the writer's, the write's.
 Status write_key_changes_memo(const KeyChangesMemo& memo, const std::filesystem::path& path);
+
+// The memo of the comparison built (build_key_changes_memo) and written to
+// the path; the memo. A path naming a version of the project is refused,
+// as the memo would replace it: "the key-changes memo would overwrite a
+// version of {document}; choose another file". Then the errors of
+// write_key_changes_memo.
+Result<KeyChangesMemo> export_key_changes_memo(const Project& project, const VersionComparison& comparison,
+                                               const IssueList& issues, std::optional<std::string_view> status,
+                                               const std::filesystem::path& path);
 
 // The paragraph builders (XML text). `properties` is the inside of a w:rPr.
 std::string memo_runs(std::string_view text, std::string_view properties);

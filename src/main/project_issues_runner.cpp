@@ -34,13 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// The index of the project document whose folder is the issue's, exactly.
-std::optional<std::size_t> issue_document(const Project& project, const Issue& issue) {
-    for (std::size_t d = 0; d < project.documents.size(); ++d)
-        if (project.documents[d].folder == issue.document) return d;
-    return std::nullopt;
-}
-
 // "v{n}" when the file is a version of the document, else the file name as stored.
 std::string link_version(const Project& project, std::optional<std::size_t> document, const std::string& file) {
     if (document) {
@@ -185,27 +178,16 @@ std::vector<std::pair<std::string, bool>> closing_status_flags(const std::vector
     return flags;
 }
 
-// The name of the document one of whose version files the path names; none
-// when it names none. An export there would replace that version.
-std::optional<std::string> document_of_version_file(const Project& project, const fs::path& path) {
-    for (std::size_t d = 0; d < project.documents.size(); ++d)
-        for (std::size_t v = 0; v < project.documents[d].versions.size(); ++v)
-            if (same_path(path, version_path(project, d, v))) return project.documents[d].name;
-    return std::nullopt;
-}
-
 // The filtered issues as a table file, then one line (or one JSON object)
 // saying what was written.
-Result<std::uint32_t> export_issue_table(const IssueList& list, const Project& project,
-                                         const std::vector<const Issue*>& issues, std::string_view layout,
-                                         const fs::path& output, bool json, Console& console) {
+Result<std::uint32_t> write_issues_export(const IssueList& list, const Project& project,
+                                          const std::vector<const Issue*>& issues, std::string_view layout,
+                                          const fs::path& output, bool json, Console& console) {
     auto parsed = parse_layout(layout);
     if (!parsed) return fail(std::move(parsed.error()));
-    if (auto document = document_of_version_file(project, output))
-        return fail(fmt::format("the issues list would overwrite a version of {}; choose another file", *document));
-    const IssueTable table = build_issue_table(list, &project, issues, *parsed);
-    if (Status written = write_issue_table(table, output); !written) return fail(std::move(written.error()));
-    const std::size_t rows = table.rows.size();
+    auto table = export_issue_table(list, project, issues, *parsed, output);
+    if (!table) return fail(std::move(table.error()));
+    const std::size_t rows = table->rows.size();
     if (json) {
         Json out = Json::object();
         out["output"] = display_path(output);
@@ -225,11 +207,8 @@ Result<std::uint32_t> write_key_changes(const Project& project, const VersionCom
                                         const IssueList& issues, const KeyChangesArgs& args, Console& console) {
     std::optional<std::string_view> status;
     if (args.status) status = *args.status;
-    auto memo = build_key_changes_memo(project, comparison, issues, status);
+    auto memo = export_key_changes_memo(project, comparison, issues, status, args.output);
     if (!memo) return fail(std::move(memo.error()));
-    if (auto document = document_of_version_file(project, args.output))
-        return fail(fmt::format("the key-changes memo would overwrite a version of {}; choose another file", *document));
-    if (Status written = write_key_changes_memo(*memo, args.output); !written) return fail(std::move(written.error()));
     const bool reviewed = comparison.review.has_value();
     if (args.json) {
         Json out = memo_summary_json(*memo);
@@ -280,7 +259,8 @@ Result<std::uint32_t> run_project_issues(IssuesArgs args, Console& console) {
     std::vector<const Issue*> shown;
     for (const Issue& issue : list->issues)
         if (issue_passes(*list, issue, filter)) shown.push_back(&issue);
-    if (args.export_) return export_issue_table(*list, *project, shown, args.layout, *args.export_, args.json, console);
+    if (args.export_)
+        return write_issues_export(*list, *project, shown, args.layout, *args.export_, args.json, console);
     if (shown.empty()) {
         write_out(console, "No issues\n");
         return 0;

@@ -114,26 +114,6 @@ Result<std::uint32_t> run_list(ProjectCommand::List args, Console& console) {
 
 }  // namespace
 
-Result<std::size_t> resolve_original_version(const Project& project, std::size_t document, std::string_view from,
-                                             std::size_t revised) {
-    if (!is_base_word(from)) return resolve_version_name(project, document, from);
-    const std::optional<std::size_t> answered = answered_version(project, document, revised);
-    if (!answered) return fail(first_version_error(project, document, revised));
-    return *answered;
-}
-
-Result<ComparedVersions> resolve_compared_versions(const Project& project, std::string_view document,
-                                                   std::string_view from, std::string_view to) {
-    auto d = resolve_document(project, document);
-    if (!d) return fail(std::move(d.error()));
-    auto revised = resolve_version_name(project, *d, to);
-    if (!revised) return fail(std::move(revised.error()));
-    auto original = resolve_original_version(project, *d, from, *revised);
-    if (!original) return fail(std::move(original.error()));
-    if (*original == *revised) return fail("choose two different versions to compare");
-    return ComparedVersions{*d, *original, *revised};
-}
-
 void check_issues_and_warn(const Project& project, Console& console) {
     auto checked = load_checked_issues(project);
     if (!checked) {

@@ -45,23 +45,6 @@ void print_project(const Project& project, Console& console);
 // their values. The first that cannot be read is the error.
 Result<IssueUpdate> issue_update_from_args(const IssueFieldArgs& fields);
 
-// The original of a comparison whose revised version is chosen: for "base"
-// the version the revised one answers ("{} is the first version; name the
-// version to compare it with" when there is none), else the version named.
-Result<std::size_t> resolve_original_version(const Project& project, std::size_t document, std::string_view from,
-                                             std::size_t revised);
-
-// The document and the two versions a project comparison names: the
-// revised one by name, the original by name or "base". The same version
-// twice is "choose two different versions to compare".
-struct ComparedVersions {
-    std::size_t document = 0;
-    std::size_t original = 0;
-    std::size_t revised = 0;
-};
-Result<ComparedVersions> resolve_compared_versions(const Project& project, std::string_view document,
-                                                   std::string_view from, std::string_view to);
-
 // The branches of the other two files.
 Result<std::uint32_t> run_project_compare(ProjectCompareArgs args, Console& console);
 Result<std::uint32_t> run_project_report(ProjectReportArgs args, Console& console);

@@ -24,7 +24,7 @@ using Handler = Result<Json> (*)(const Json&);
 
 struct Tool {
     std::string_view name;
-    Handler handler = nullptr;  // none: the tool is listed but not built yet
+    Handler handler = nullptr;
 };
 
 // Every tool of the catalogue, in its order.
@@ -40,12 +40,12 @@ constexpr std::array<Tool, 22> kTools{{
     {"compare_versions", &tool_compare_versions},
     {"export_documents_report", &tool_export_documents_report},
     {"check_untracked_changes", &tool_check_untracked_changes},
-    {"list_issues"},
-    {"add_issue"},
-    {"update_issue"},
-    {"check_issues"},
-    {"export_issues"},
-    {"export_key_changes"},
+    {"list_issues", &tool_list_issues},
+    {"add_issue", &tool_add_issue},
+    {"update_issue", &tool_update_issue},
+    {"check_issues", &tool_check_issues},
+    {"export_issues", &tool_export_issues},
+    {"export_key_changes", &tool_export_key_changes},
     {"list_comments", &tool_list_comments},
     {"add_comment", &tool_add_comment},
     {"reply_to_comment", &tool_reply_to_comment},
@@ -87,9 +87,7 @@ ToolCallOutcome call_tool(const Json& params) {
         if (candidate.name == tool_name) tool = &candidate;
     if (tool == nullptr) return std::unexpected(ToolCallError{kInvalidParams, "Unknown tool: " + tool_name});
 
-    Result<Json> outcome = tool->handler != nullptr
-                               ? tool->handler(arguments)
-                               : fail(fmt::format("the {} tool is not part of this build yet", tool_name));
+    Result<Json> outcome = tool->handler(arguments);
     Json result = Json::object();
     if (!outcome) {
         result["content"] = text_content(outcome.error().to_string());

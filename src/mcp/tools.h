@@ -102,6 +102,12 @@ Result<nlohmann::ordered_json> tool_add_project_version(const nlohmann::ordered_
 Result<nlohmann::ordered_json> tool_compare_versions(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_export_documents_report(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_check_untracked_changes(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_list_issues(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_add_issue(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_update_issue(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_check_issues(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_export_issues(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_export_key_changes(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_list_comments(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_add_comment(const nlohmann::ordered_json& arguments);
 Result<nlohmann::ordered_json> tool_reply_to_comment(const nlohmann::ordered_json& arguments);

@@ -205,4 +205,31 @@ Error first_version_error(const Project& project, std::size_t document, std::siz
                              version_display_name(project, document, version)));
 }
 
+Result<std::size_t> resolve_original_version(const Project& project, std::size_t document, std::string_view from,
+                                             std::size_t revised) {
+    if (!is_base_word(from)) return resolve_version_name(project, document, from);
+    const std::optional<std::size_t> answered = answered_version(project, document, revised);
+    if (!answered) return fail(first_version_error(project, document, revised));
+    return *answered;
+}
+
+Result<ComparedVersions> resolve_compared_versions(const Project& project, std::string_view document,
+                                                   std::string_view from, std::string_view to) {
+    auto d = resolve_document(project, document);
+    if (!d) return fail(std::move(d.error()));
+    auto revised = resolve_version_name(project, *d, to);
+    if (!revised) return fail(std::move(revised.error()));
+    auto original = resolve_original_version(project, *d, from, *revised);
+    if (!original) return fail(std::move(original.error()));
+    if (*original == *revised) return fail("choose two different versions to compare");
+    return ComparedVersions{*d, *original, *revised};
+}
+
+std::optional<std::string> document_of_version_file(const Project& project, const std::filesystem::path& path) {
+    for (std::size_t d = 0; d < project.documents.size(); ++d)
+        for (std::size_t v = 0; v < project.documents[d].versions.size(); ++v)
+            if (same_path(path, version_path(project, d, v))) return project.documents[d].name;
+    return std::nullopt;
+}
+
 }  // namespace vantorel

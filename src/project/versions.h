@@ -108,4 +108,25 @@ Error no_such_version_error(const Project& project, std::size_t document, std::s
 // "{display name} is the first version; name the version to compare it with".
 Error first_version_error(const Project& project, std::size_t document, std::size_t version);
 
+// The original of a comparison whose revised version is chosen: for "base"
+// the version the revised one answers (first_version_error when there is
+// none), else the version named.
+Result<std::size_t> resolve_original_version(const Project& project, std::size_t document, std::string_view from,
+                                             std::size_t revised);
+
+// The document and the two versions a project comparison names: the
+// revised one by name, the original by name or "base". The same version
+// twice is "choose two different versions to compare".
+struct ComparedVersions {
+    std::size_t document = 0;
+    std::size_t original = 0;
+    std::size_t revised = 0;
+};
+Result<ComparedVersions> resolve_compared_versions(const Project& project, std::string_view document,
+                                                   std::string_view from, std::string_view to);
+
+// The name of the document one of whose version files the path names; none
+// when it names none. An export written there would replace that version.
+std::optional<std::string> document_of_version_file(const Project& project, const std::filesystem::path& path);
+
 }  // namespace vantorel

@@ -117,13 +117,6 @@ TEST(ExpandHome, ExpandsOnlyAWholeTildeComponentAndMakesThePathAbsolute) {
     EXPECT_EQ(expand_home("~/d.docx").value(), fs::path("/profile/d.docx"));
 }
 
-TEST(CallTool, ToolsNotBuiltYetAnswerWithAToolError) {
-    for (const char* name :
-         {"list_issues", "add_issue",
-          "update_issue", "check_issues", "export_issues", "export_key_changes"})
-        EXPECT_EQ(refusal(name, Json::object()), std::string("the ") + name + " tool is not part of this build yet");
-}
-
 TEST(CompareDocuments, WritesTheRedlineBesideTheRevisedFileAndListsTheChanges) {
     Scratch s;
     const Json result = structured("compare_documents", paths(s.original, s.revised));

@@ -23,6 +23,46 @@ try {
     process.exit(SKIPPED);
 }
 
+// The issues of the round: one raised by a change of the buyer's draft,
+// updated, checked, exported as a Word table and a spreadsheet, and the
+// key-changes memo as a Word document and a PDF; the project listed after each.
+async function issueSteps({ call, readable, after, matter }) {
+    const added = await call('add_issue', { project: matter, document: '1', topic: 'Price', change: '1', their_position: 'Lower' });
+    assert.equal(added.id, 1);
+    assert.equal(added.document_name, 'Share Purchase Agreement');
+    assert.equal(added.links.length, 1);
+    assert.equal(added.links[0].role, 'raised');
+    assert.equal(added.links[0].change, 0);
+    await after();
+    const updated = await call('update_issue', { project: matter, id: added.id, status: 'for client', our_position: 'Hold at 100', priority: 'high' });
+    assert.equal(updated.status, 'for client');
+    assert.equal(updated.priority, 'high');
+    assert.equal(updated.links_changed, false);
+    assert.deepEqual(updated.links, added.links);
+    await after();
+    const checked = await call('check_issues', { project: matter });
+    assert.deepEqual(checked.drifted_issues, []);
+    assert.deepEqual(checked.errors, []);
+    await after();
+    for (const name of ['issues.docx', 'issues.xlsx']) {
+        const exported = await call('export_issues', { project: matter, output: path.join(matter, name) });
+        assert.deepEqual(exported, { output: path.join(matter, name), layout: 'issues', rows: 1 });
+        readable(exported.output);
+        await after();
+    }
+    for (const name of ['key-changes.docx', 'key-changes.pdf']) {
+        const memo = await call('export_key_changes', { project: matter, document: '1', output: path.join(matter, name) });
+        assert.equal(memo.output, path.join(matter, name));
+        assert.equal(memo.has_review, false);
+        assert.ok(memo.changes > 0);
+        assert.deepEqual(memo.decisions.map((d) => d.topic), ['Price']);
+        assert.equal(memo.decision_status, 'for client');
+        assert.equal(typeof memo.summary, 'string');
+        readable(memo.output);
+        await after();
+    }
+}
+
 const [program, fixtures] = process.argv.slice(2);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel-mcp-sdk-'));
 for (const name of ['original.docx', 'revised.docx', 'reviewed.docx', 'deck-original.pptx', 'deck-revised.pptx'])
@@ -149,13 +189,17 @@ try {
     // The system's python, where Debian's python-docx is installed.
     const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
     const hasDocx = have(python, ['-c', 'import docx']);
+    const hasXlsx = have(python, ['-c', 'import openpyxl']);
     if (!hasPdfinfo) console.log('note: pdfinfo is missing; the PDFs are only checked to be there');
     if (!hasDocx) console.log('note: python-docx is missing; the Word files are only checked to be there');
+    if (!hasXlsx) console.log('note: openpyxl is missing; the spreadsheets are only checked to be there');
     const readable = (p) => {
         assert.ok(fs.statSync(p).isFile(), `${p} is missing`);
         if (p.endsWith('.pdf') && hasPdfinfo) assert.match(execFileSync('pdfinfo', [p]).toString(), /^Pages:\s+[1-9]/m);
         if (p.endsWith('.docx') && hasDocx)
             execFileSync(python, ['-c', 'import docx, sys; docx.Document(sys.argv[1])', p]);
+        if (p.endsWith('.xlsx') && hasXlsx)
+            execFileSync(python, ['-c', 'import openpyxl, sys; openpyxl.load_workbook(sys.argv[1])', p]);
     };
     const matter = file('Sale');
     const listed = async (versions) => {
@@ -201,6 +245,7 @@ try {
     assert.equal(untracked.changes.length, Math.min(untracked.untracked_changes, 200));
     readable(untracked.output);
     await listed([2]);
+    await issueSteps({ call, readable, after: () => listed([2]), matter });
     const report = await call('export_documents_report', { project: matter });
     assert.equal(report.pdf, path.join(matter, 'Sale-comparison.pdf'));
     assert.equal(report.documents.length, 1);

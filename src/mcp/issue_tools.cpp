@@ -1,0 +1,314 @@
+// The issue tools (list_issues, add_issue, update_issue, check_issues,
+// export_issues) and export_key_changes: a project's issues list kept and
+// exported, and the key-changes memo of one round. Every change goes
+// through the issues list's save steps, which re-read the issues file just
+// before their one change and write it whole.
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/file.h"
+#include "issue_table/table.h"
+#include "issues/drift.h"
+#include "issues/issue_json.h"
+#include "issues/issues_file.h"
+#include "issues/links.h"
+#include "issues/operations.h"
+#include "key_changes/memo.h"
+#include "key_changes/memo_docx.h"
+#include "mcp/tools.h"
+#include "project/project.h"
+#include "project/versions.h"
+#include "sites/sites.h"
+
+namespace vantorel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The optional string, or the first failure, read into `field`.
+Status read_text(const Json& arguments, std::string_view name, std::optional<std::string>& field) {
+    auto text = string_arg(arguments, name);
+    if (!text) return fail(std::move(text.error()));
+    field = std::move(*text);
+    return {};
+}
+
+// The project document the `document` argument names, when it is given.
+Result<std::optional<std::size_t>> named_document(const Project& project, const Json& arguments) {
+    auto text = string_arg(arguments, "document");
+    if (!text) return fail(std::move(text.error()));
+    if (!*text) return std::optional<std::size_t>();
+    auto document = resolve_document(project, **text);
+    if (!document) return fail(std::move(document.error()));
+    return std::optional<std::size_t>(*document);
+}
+
+// The fields of an issue, in the order they are read; the document is the
+// caller's to set.
+Result<IssueUpdate> issue_field_args(const Json& arguments) {
+    IssueUpdate update;
+    for (auto [name, field] : {std::pair{"topic", &update.topic}, std::pair{"clause", &update.clause},
+                               std::pair{"our_position", &update.our_position},
+                               std::pair{"their_position", &update.their_position}})
+        if (Status read = read_text(arguments, name, *field); !read) return fail(std::move(read.error()));
+    auto priority = string_arg(arguments, "priority");
+    if (!priority) return fail(std::move(priority.error()));
+    if (*priority) {
+        auto parsed = parse_priority(**priority);
+        if (!parsed) return fail(std::move(parsed.error()));
+        update.priority = *parsed;
+    }
+    for (auto [name, field] : {std::pair{"owner", &update.owner}, std::pair{"status", &update.status},
+                               std::pair{"note", &update.note}, std::pair{"raised", &update.raised}})
+        if (Status read = read_text(arguments, name, *field); !read) return fail(std::move(read.error()));
+    auto response = string_arg(arguments, "response");
+    if (!response) return fail(std::move(response.error()));
+    if (*response) {
+        auto parsed = parse_response(**response);
+        if (!parsed) return fail(std::move(parsed.error()));
+        update.response = *parsed;
+    }
+    return update;
+}
+
+// The change or group to link, in the comparisons of `document`; none when
+// the arguments name neither.
+Result<std::optional<LinkTarget>> link_args(const Project& project, std::optional<std::size_t> document,
+                                            const Json& arguments) {
+    std::optional<std::string> change, group;
+    if (Status read = read_text(arguments, "change", change); !read) return fail(std::move(read.error()));
+    if (Status read = read_text(arguments, "group", group); !read) return fail(std::move(read.error()));
+    if (!change && !group) return std::optional<LinkTarget>();
+    if (!document) return fail("name the document whose comparison holds the change (`document`)");
+    auto role_text = string_arg(arguments, "role");
+    if (!role_text) return fail(std::move(role_text.error()));
+    auto role = parse_role(role_text->value_or("raised"));
+    if (!role) return fail(std::move(role.error()));
+    std::optional<std::string> from, to;
+    if (Status read = read_text(arguments, "from", from); !read) return fail(std::move(read.error()));
+    if (Status read = read_text(arguments, "to", to); !read) return fail(std::move(read.error()));
+    const auto view = [](const std::optional<std::string>& text) {
+        return text ? std::optional<std::string_view>(*text) : std::nullopt;
+    };
+    auto target = resolve_link(project, *document, view(from), view(to), view(change), view(group), *role);
+    if (!target) return fail(std::move(target.error()));
+    return std::optional<LinkTarget>(std::move(*target));
+}
+
+// The filters of a listing or an export.
+Result<IssueFilter> issue_filter_args(const Project& project, const IssueList& list, const Json& arguments) {
+    IssueFilter filter;
+    auto document = named_document(project, arguments);
+    if (!document) return fail(std::move(document.error()));
+    if (*document) filter.document = project.documents[**document].folder;
+    auto status = string_arg(arguments, "status");
+    if (!status) return fail(std::move(status.error()));
+    if (*status) {
+        const IssueStatus* found = find_status(list, **status);
+        if (found == nullptr) return fail(fmt::format("{} is not a status of this project", **status));
+        filter.exact_status = found->name;
+    }
+    auto open = bool_arg(arguments, "open");
+    if (!open) return fail(std::move(open.error()));
+    filter.open = *open;
+    auto drifted = bool_arg(arguments, "drifted");
+    if (!drifted) return fail(std::move(drifted.error()));
+    filter.drifted = drifted->value_or(false);
+    return filter;
+}
+
+Result<IssueList> project_issues_file(const Project& project) { return load_issues(issues_path(project.path)); }
+
+Result<Json> issue_result(const Project& project, const IssueList& list, std::uint32_t number) {
+    auto issue = find_issue(list, number);
+    if (!issue) return fail(std::move(issue.error()));
+    return issue_json(list, **issue, &project);
+}
+
+// An issue's number: a JSON integer from 1 to 4294967295. A null id is no
+// number either, unlike other arguments, where null counts as absent.
+Result<std::uint32_t> issue_number_arg(const Json& arguments) {
+    const auto found = arguments.find("id");
+    if (found == arguments.end()) return fail("id is required: the issue's number");
+    const Json& id = *found;
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint32_t>::max();
+    if (id.is_number_unsigned() && id.get<std::uint64_t>() >= 1 && id.get<std::uint64_t>() <= largest)
+        return static_cast<std::uint32_t>(id.get<std::uint64_t>());
+    if (id.is_number_integer() && !id.is_number_unsigned() && id.get<std::int64_t>() >= 1 &&
+        static_cast<std::uint64_t>(id.get<std::int64_t>()) <= largest)
+        return static_cast<std::uint32_t>(id.get<std::int64_t>());
+    return fail("id must be an issue number");
+}
+
+}  // namespace
+
+Result<Json> tool_list_issues(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto list = project_issues_file(*project);
+    if (!list) return fail(std::move(list.error()));
+    auto filter = issue_filter_args(*project, *list, arguments);
+    if (!filter) return fail(std::move(filter.error()));
+    return issues_list_json(*list, &*project, *filter);
+}
+
+Result<Json> tool_add_issue(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto document = named_document(*project, arguments);
+    if (!document) return fail(std::move(document.error()));
+    auto update = issue_field_args(arguments);
+    if (!update) return fail(std::move(update.error()));
+    if (*document) update->document = project->documents[**document].folder;
+    auto link = link_args(*project, *document, arguments);
+    if (!link) return fail(std::move(link.error()));
+    auto list = load_project_issues(project->path);
+    if (!list) return fail(std::move(list.error()));
+    auto number = create_issue_and_save(*list, *update, *link);
+    if (!number) return fail(std::move(number.error()));
+    return issue_result(*project, *list, *number);
+}
+
+Result<Json> tool_update_issue(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto number = issue_number_arg(arguments);
+    if (!number) return fail(std::move(number.error()));
+    auto list = project_issues_file(*project);
+    if (!list) return fail(std::move(list.error()));
+
+    auto remove = bool_arg(arguments, "delete");
+    if (!remove) return fail(std::move(remove.error()));
+    if (remove->value_or(false)) {
+        auto removed = remove_issue_and_save(*list, *number);
+        if (!removed) return fail(std::move(removed.error()));
+        Json result = Json::object();
+        result["deleted"] = *number;
+        result["topic"] = removed->topic;
+        return result;
+    }
+    // Saved on its own before the fields are read: a field refused below
+    // leaves the acknowledgement on disk.
+    auto acknowledge = bool_arg(arguments, "acknowledge_drift");
+    if (!acknowledge) return fail(std::move(acknowledge.error()));
+    if (acknowledge->value_or(false))
+        if (auto accepted = accept_drift_and_save(*list, *number); !accepted) return fail(std::move(accepted.error()));
+
+    auto update = issue_field_args(arguments);
+    if (!update) return fail(std::move(update.error()));
+    auto named = named_document(*project, arguments);
+    if (!named) return fail(std::move(named.error()));
+    std::optional<std::size_t> document = *named;
+    if (document) {
+        update->document = project->documents[*document].folder;
+    } else {
+        auto issue = find_issue(*list, *number);
+        if (!issue) return fail(std::move(issue.error()));
+        document = issue_document(*project, **issue);
+    }
+    auto link = link_args(*project, document, arguments);
+    if (!link) return fail(std::move(link.error()));
+    auto unlink = bool_arg(arguments, "unlink");
+    if (!unlink) return fail(std::move(unlink.error()));
+    if (unlink->value_or(false) && !*link) return fail("name the change or group to unlink with `change` or `group`");
+    auto changed = edit_issue_and_save(*list, *number, *update, *link, unlink->value_or(false));
+    if (!changed) return fail(std::move(changed.error()));
+    auto result = issue_result(*project, *list, *number);
+    if (!result) return result;
+    (*result)["links_changed"] = *changed;
+    return result;
+}
+
+Result<Json> tool_check_issues(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto checked = load_checked_issues(*project);
+    if (!checked) return fail(std::move(checked.error()));
+    return check_report_json(checked->report, checked->list, *project);
+}
+
+Result<Json> tool_export_issues(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto output_text = filled_string_arg(arguments, "output");
+    if (!output_text) return fail(std::move(output_text.error()));
+    if (!*output_text) return fail("output is required: the path of a .docx or .xlsx file");
+    auto output = expand_home(**output_text);
+    if (!output) return fail(std::move(output.error()));
+    auto layout_text = string_arg(arguments, "layout");
+    if (!layout_text) return fail(std::move(layout_text.error()));
+    auto layout = parse_layout(layout_text->value_or("issues"));
+    if (!layout) return fail(std::move(layout.error()));
+    auto list = project_issues_file(*project);
+    if (!list) return fail(std::move(list.error()));
+    auto filter = issue_filter_args(*project, *list, arguments);
+    if (!filter) return fail(std::move(filter.error()));
+    std::vector<const Issue*> kept;
+    for (const Issue& issue : list->issues)
+        if (issue_passes(*list, issue, *filter)) kept.push_back(&issue);
+    auto table = export_issue_table(*list, *project, kept, *layout, *output);
+    if (!table) return fail(std::move(table.error()));
+    Json result = Json::object();
+    result["output"] = display_path(*output);
+    result["layout"] = *layout == TableLayout::Issues ? "issues" : "comments";
+    result["rows"] = table->rows.size();
+    return result;
+}
+
+Result<Json> tool_export_key_changes(const Json& arguments) {
+    auto project = resolve_project_arg(arguments);
+    if (!project) return fail(std::move(project.error()));
+    auto document = string_arg(arguments, "document");
+    if (!document) return fail(std::move(document.error()));
+    if (!*document) return fail("document is required: its number, name or folder");
+    auto output_text = filled_string_arg(arguments, "output");
+    if (!output_text) return fail(std::move(output_text.error()));
+    if (!*output_text) return fail("output is required: the path of a .pdf or .docx file");
+    auto output = expand_home(**output_text);
+    if (!output) return fail(std::move(output.error()));
+    // A wrong extension is told before any document is opened.
+    if (auto format = memo_format(*output); !format) return fail(std::move(format.error()));
+
+    auto found = resolve_document(*project, **document);
+    if (!found) return fail(std::move(found.error()));
+    const std::size_t d = *found;
+    auto to = string_arg(arguments, "to");
+    if (!to) return fail(std::move(to.error()));
+    auto revised_found = resolve_version_name(*project, d, to->value_or("latest"));
+    if (!revised_found) return fail(std::move(revised_found.error()));
+    const std::size_t revised = *revised_found;
+    auto from = string_arg(arguments, "from");
+    if (!from) return fail(std::move(from.error()));
+    auto original_found = resolve_original_version(*project, d, from->value_or("base"), revised);
+    if (!original_found) return fail(std::move(original_found.error()));
+    const std::size_t original = *original_found;
+    if (original == revised) return fail("choose two different versions to compare");
+    auto issues = load_project_issues(project->path);
+    if (!issues) return fail(std::move(issues.error()));
+    auto comparison = open_comparison(*project, d, original, revised);
+    if (!comparison) return fail(std::move(comparison.error()));
+    auto status = string_arg(arguments, "status");
+    if (!status) return fail(std::move(status.error()));
+    std::optional<std::string_view> status_view;
+    if (*status) status_view = **status;
+    auto memo = export_key_changes_memo(*project, *comparison, *issues, status_view, *output);
+    if (!memo) return fail(std::move(memo.error()));
+
+    Json result = memo_summary_json(*memo);
+    result["output"] = display_path(*output);
+    result["original_title"] = version_display_name(*project, d, original);
+    result["revised_title"] = version_display_name(*project, d, revised);
+    result["has_review"] = comparison->review.has_value();
+    result["summary"] = memo->lead;
+    return result;
+}
+
+}  // namespace vantorel
