@@ -112,14 +112,15 @@ TEST(ComparisonReport, RefusesAWordPastTheBudget) {
     };
     for (Case& c : cases) {
         PreviewDocument preview;
-        preview.stories.push_back(Story{.name = "Document"});
-        preview.stories.push_back(Story{.name = "Footnotes", .kind = StoryKind::Footnotes});
-        preview.stories.back().blocks.push_back(std::move(c.block));
+        preview.stories.resize(2);
+        preview.stories[1].kind = StoryKind::Footnotes;
+        preview.stories[1].blocks.push_back(std::move(c.block));
         const Status checked = check_report_words(preview);
         EXPECT_EQ(!checked, c.refused) << c.label;
-        if (!checked)
+        if (!checked) {
             EXPECT_EQ(checked.error().messages,
                       std::vector<std::string>{"a word of more than 100000 characters is too long for the report"});
+        }
     }
 }
 
