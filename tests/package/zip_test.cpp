@@ -190,9 +190,9 @@ TEST(ZipReader, RefusesExpansionPastTheLimits) {
     // refused before any allocation, even below the limits.
     for (const std::uint16_t method : {std::uint16_t{8}, std::uint16_t{93}}) {
         auto impossible = first_entry(
-            build_zip({RawEntry{.name = "tiny", .data = "abc", .method = method, .declared_size = 1u << 30}}));
+            build_zip({RawEntry{.name = "tiny", .data = "abc", .method = method, .declared_size = 1u << 27}}));
         ASSERT_FALSE(impossible);
-        EXPECT_EQ(impossible.error().message(), "zip entry tiny does not match its declared size of 1073741824 bytes");
+        EXPECT_EQ(impossible.error().message(), "zip entry tiny does not match its declared size of 134217728 bytes");
     }
 
     // The default limits: a declared size past 256 MiB never gets allocated.
