@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+#include <fmt/format.h>
+
 namespace vantorel {
 
 namespace {
@@ -16,6 +18,11 @@ namespace {
 // Other block or an Object item) so that hostile documents cannot exhaust the
 // stack; real documents stay far below it.
 constexpr int kMaxNesting = 96;
+
+// Budget of paragraphs in one body: each costs a few kilobytes by the time
+// it is aligned, diffed, written back and reported, and an empty one takes
+// six bytes of XML. A 1,000-page contract has some tens of thousands.
+constexpr std::size_t kParagraphLimit = 200'000;
 
 constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";  // U+FFFC
 constexpr std::string_view kCellEnd = "\x1D";                    // after each block of a container
@@ -742,6 +749,13 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
     }
     if (body_index == root.children.size()) return fail("word/document.xml has no w:body");
     const XmlElement& body = root.children[body_index].element();
+    {
+        std::vector<const XmlElement*> paragraphs;
+        descendants_named(body, "w:p", paragraphs);
+        if (paragraphs.size() > kParagraphLimit)
+            return fail(fmt::format("word/document.xml has {} paragraphs, past the limit of {}", paragraphs.size(),
+                                    kParagraphLimit));
+    }
 
     DocumentModel model;
     // The copy of the root is built without the body's content rather than

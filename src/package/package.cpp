@@ -125,6 +125,21 @@ std::optional<MainPart> locate_main_part(const HasPart& has, std::optional<std::
     return std::nullopt;
 }
 
+// Parts that are read as XML by their name; others (pictures, embedded
+// files) are only copied.
+bool is_xml_part_name(std::string_view name) {
+    const auto ends_with = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() && equal_ignoring_ascii_case(name.substr(name.size() - suffix.size()), suffix);
+    };
+    return ends_with(".xml") || ends_with(".rels");
+}
+
+Status check_xml_part_size(std::string_view name, std::uint64_t size) {
+    if (size <= kXmlPartLimit) return {};
+    return fail(fmt::format("{} holds {} bytes of XML, past the limit of {} bytes", lossy_utf8(name), size,
+                            kXmlPartLimit));
+}
+
 }  // namespace
 
 std::string_view document_kind_name(DocumentKind kind) {
@@ -182,17 +197,28 @@ std::string resolve_part_target(std::string_view source_part_name, std::string_v
 Result<Package> read_package(std::string_view bytes) {
     auto reader = ZipReader::open(bytes);
     if (!reader) return fail(std::move(reader.error()).context("not a zip archive"));
-    Package package;
-    // Only the first entry of a repeated name becomes a part.
+    // The entries that become parts: only the first entry of a repeated
+    // name. All of them are held to the budgets on their declared sizes
+    // before any is inflated, so that a refused archive costs nothing.
+    std::vector<std::pair<const ZipEntry*, std::string>> wanted;
     std::unordered_set<std::string> names;
+    std::uint64_t declared = 0;
     for (const ZipEntry& entry : reader->entries()) {
         if (auto s = check_zip_entry(entry); !s) return fail(std::move(s.error()));
         if (is_folder_entry(entry.name)) continue;
         std::string name = part_name_of(entry.name);
-        if (names.contains(name)) continue;
-        auto data = reader->read(entry);
+        if (!names.insert(name).second) continue;
+        if (auto s = check_zip_entry_limits(entry, ZipLimits{}, declared); !s) return fail(std::move(s.error()));
+        if (is_xml_part_name(name))
+            if (auto s = check_xml_part_size(name, entry.uncompressed_size); !s) return fail(std::move(s.error()));
+        declared += entry.uncompressed_size;
+        wanted.emplace_back(&entry, std::move(name));
+    }
+    Package package;
+    package.parts.reserve(wanted.size());
+    for (auto& [entry, name] : wanted) {
+        auto data = reader->read(*entry);
         if (!data) return fail(std::move(data.error()));
-        names.insert(name);
         package.parts.push_back(Part{std::move(name), std::move(*data)});
     }
     if (!main_part(package))
@@ -251,6 +277,7 @@ void put_part(Package& package, std::string_view name, std::string data) {
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name) {
     const Part* part = find_part(package, name);
     if (!part) return fail(fmt::format("package has no part {}", name));
+    if (auto s = check_xml_part_size(name, part->data.size()); !s) return fail(std::move(s.error()));
     const std::size_t valid = valid_utf8_prefix(part->data);
     if (valid != part->data.size())
         return fail(Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));

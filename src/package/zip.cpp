@@ -367,9 +367,9 @@ Result<std::uint64_t> entry_data_offset(ZipSource& source, const ZipEntry& entry
     return data_pos;
 }
 
-// The checks every entry passes before its data are read: the reader can
-// read it, and it fits the limits with what was expanded before.
-Status check_entry_limits(const ZipEntry& entry, const ZipLimits& limits, std::uint64_t expanded) {
+}  // namespace
+
+Status check_zip_entry_limits(const ZipEntry& entry, const ZipLimits& limits, std::uint64_t expanded) {
     if (auto s = check_zip_entry(entry); !s) return s;
     if (entry.uncompressed_size > limits.entry)
         return fail(fmt::format("zip entry {} would expand to {} bytes, past the limit of {} bytes",
@@ -378,6 +378,8 @@ Status check_entry_limits(const ZipEntry& entry, const ZipLimits& limits, std::u
         return fail(fmt::format("zip archive would expand past the limit of {} bytes", limits.total));
     return {};
 }
+
+namespace {
 
 // Expands the data after checking that their sizes keep the ratio the method allows.
 Result<std::string> expand_entry(const ZipEntry& entry, std::string_view compressed) {
@@ -395,7 +397,7 @@ Result<std::string> expand_entry(const ZipEntry& entry, std::string_view compres
 }  // namespace
 
 Result<std::string> ZipReader::read(const ZipEntry& entry) {
-    if (auto s = check_entry_limits(entry, limits_, expanded_); !s) return fail(s.error());
+    if (auto s = check_zip_entry_limits(entry, limits_, expanded_); !s) return fail(s.error());
     MemoryZipSource source(archive_);
     const Result<std::uint64_t> data_pos = entry_data_offset(source, entry);
     if (!data_pos) return fail(data_pos.error());
@@ -407,7 +409,7 @@ Result<std::string> ZipReader::read(const ZipEntry& entry) {
 }
 
 Result<std::string> read_zip_entry(ZipSource& source, const ZipEntry& entry, ZipLimits limits) {
-    if (auto s = check_entry_limits(entry, limits, 0); !s) return fail(s.error());
+    if (auto s = check_zip_entry_limits(entry, limits, 0); !s) return fail(s.error());
     const Result<std::uint64_t> data_pos = entry_data_offset(source, entry);
     if (!data_pos) return fail(data_pos.error());
     // No larger than the archive: entry_data_offset checked that it fits.

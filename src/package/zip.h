@@ -18,14 +18,22 @@ struct libdeflate_compressor;
 
 namespace vantorel {
 
-// Expansion limits against archives that would exhaust memory ("zip bombs").
-// Real documents of several hundred MB stay far below them; a package is held
-// in memory whole, so anything past them could not be worked on anyway. They
-// are checked on the declared sizes before anything is allocated, and an
-// entry is inflated into a buffer of exactly its declared size, so inflation
-// can never write past them either.
-inline constexpr std::uint64_t kZipEntryLimit = std::uint64_t{2} << 30;  // 2 GiB per entry
-inline constexpr std::uint64_t kZipTotalLimit = std::uint64_t{4} << 30;  // 4 GiB per archive
+// Budgets of what an archive may expand to, against archives that would
+// exhaust memory ("zip bombs"). A package is held in memory whole and is
+// copied and parsed several times over by a comparison, so what passes them
+// must still fit a desktop machine. They are checked on the declared sizes
+// before anything is allocated, and an entry is inflated into a buffer of
+// exactly its declared size, so inflation can never write past them either.
+//
+// One entry: the largest parts of real packages are pictures and videos of
+// presentations, tens of MB; 256 MiB stays far above them.
+inline constexpr std::uint64_t kZipEntryLimit = std::uint64_t{256} << 20;
+// A whole archive: real documents and presentations take a few hundred MB
+// at most; 1 GiB is what one input may cost before its parts are even read.
+inline constexpr std::uint64_t kZipTotalLimit = std::uint64_t{1} << 30;
+// One part read as XML: the XML of a 1,000-page contract is about 10 MB, and
+// every byte of it costs tens of bytes once parsed and compared.
+inline constexpr std::uint64_t kXmlPartLimit = std::uint64_t{64} << 20;
 
 struct ZipLimits {
     std::uint64_t entry = kZipEntryLimit;
@@ -95,6 +103,11 @@ Result<std::vector<ZipEntry>> read_zip_directory(ZipSource& source);
 // Fails for an entry this reader cannot read at all: encrypted, or compressed
 // by a method other than stored, Deflate and Zstandard.
 Status check_zip_entry(const ZipEntry& entry);
+
+// The checks every entry passes before its data are read: the reader can
+// read it, and it fits the limits with the `expanded` bytes of the entries
+// read before it.
+Status check_zip_entry_limits(const ZipEntry& entry, const ZipLimits& limits, std::uint64_t expanded);
 
 // One entry's data read from any source, checked as ZipReader::read checks
 // them (for archives on disk, where only a few small entries are wanted).

@@ -12,6 +12,36 @@
 
 namespace vantorel {
 
+Status check_report_words(const PreviewDocument& preview) {
+    // Paragraphs and tables nest without bound: an explicit work list.
+    std::vector<const std::vector<PreviewBlock>*> work;
+    for (const Story& story : preview.stories) work.push_back(&story.blocks);
+    while (!work.empty()) {
+        const std::vector<PreviewBlock>* blocks = work.back();
+        work.pop_back();
+        for (const PreviewBlock& block : *blocks) {
+            if (const PreviewTable* table = block.table()) {
+                for (const PreviewRow& row : table->rows)
+                    for (const PreviewCell& cell : row.cells) work.push_back(&cell.blocks);
+                continue;
+            }
+            std::size_t word = 0;  // characters, a word running on across runs
+            for (const PreviewRun& run : block.paragraph()->runs) {
+                for (const char c : run.text) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    if (byte <= ' ') {
+                        word = 0;
+                    } else if ((byte & 0xC0) != 0x80 && ++word > kReportWordLimit) {
+                        return fail(fmt::format("a word of more than {} characters is too long for the report",
+                                                kReportWordLimit));
+                    }
+                }
+            }
+        }
+    }
+    return {};
+}
+
 Result<std::vector<std::uint8_t>> prepare_comparison_report(const Package& redline, const Package& original,
                                                             const Package& revised, const RedlineSummary& summary,
                                                             const ReportComparison& comparison,
@@ -31,6 +61,7 @@ Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument&
                                                           const ReportCounts& counts, const Review* review,
                                                           const ReportComparison& comparison,
                                                           const ReportOptions& options) {
+    if (Status words = check_report_words(preview); !words) return fail(std::move(words.error()));
     auto fonts = load_builtin_fonts();
     if (!fonts) return fail(std::move(fonts.error()));
     std::optional<DocumentFonts> document;

@@ -11,6 +11,17 @@
 
 namespace vantorel {
 
+// Budget of one word (characters between white space) in a report: every
+// character of a line costs its glyph, its measure and its place in the
+// excerpts of the list of changes many times over, and a word is never
+// broken. Real words, long web addresses included, stay far below it.
+inline constexpr std::size_t kReportWordLimit = 100'000;
+
+// Succeeds when no word of the preview's text is longer than the budget.
+// Error: "a word of more than {kReportWordLimit} characters is too long for
+// the report".
+Status check_report_words(const PreviewDocument& preview);
+
 // The report of a Word comparison from its redline: the redline read back as
 // a preview, both documents' Word comments (left out when they cannot be
 // read), the counts of the summary, no review.

@@ -645,6 +645,8 @@ Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, c
         if (!valid_page_size(format)) return fail("bad page size");
     }
     const std::size_t total = writer.pages.size();
+    if (total > kReportPageLimit)
+        return fail(fmt::format("the report would have {} pages, past the limit of {}", total, kReportPageLimit));
 
     // Every destination is named and placed on its page, so that links and
     // outline entries reach pages before and after them alike.

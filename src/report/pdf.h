@@ -22,7 +22,14 @@ struct RunningTitles {
     std::string document_title;  // the PDF's Title (first part's only)
 };
 
-// Never empty titles; every Text item's font lies within `fonts`.
+// Budget of pages in one report: the report of a 1,000-page contract takes
+// a few thousand (redline pages and the list of changes); past this a
+// hostile document would make a PDF of gigabytes.
+inline constexpr std::size_t kReportPageLimit = 50'000;
+
+// Never empty titles; every Text item's font lies within `fonts`. Errors:
+// "bad page size", "the report would have {} pages, past the limit of {}",
+// "could not write the PDF: {}".
 Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, const ReportFonts& fonts,
                                                    const std::vector<RunningTitles>& titles);
 

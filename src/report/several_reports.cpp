@@ -234,6 +234,8 @@ Result<std::vector<std::uint8_t>> build_report(const std::vector<ReportCompariso
         return write_comparison_report(entry.preview, entry.comments, entry.counts,
                                        entry.review ? &*entry.review : nullptr, entry, options);
     }
+    for (const ReportComparison& entry : entries)
+        if (Status words = check_report_words(entry.preview); !words) return fail(std::move(words.error()));
     auto loaded = load_builtin_fonts();
     if (!loaded) return fail(std::move(loaded.error()));
     const auto documents = entry_fonts(entries, project_name, *loaded);

@@ -13,6 +13,23 @@
 
 namespace vantorel {
 
+namespace {
+
+// Budgets of one parsed document, far above what real parts hold, so that a
+// small hostile part cannot make a tree that costs gigabytes. Errors: "XML
+// document has more than {} elements", "XML element has more than {}
+// attributes". Depth needs none: every walk of the tree is iterative, and
+// the model takes what nests too deep whole.
+//
+// The body of a 1,000-page contract holds a few hundred thousand elements;
+// each costs a few hundred bytes once parsed and read into a model.
+constexpr std::size_t kXmlElementLimit = 1'000'000;
+// Real elements carry a few dozen attributes at most (namespace
+// declarations on a root).
+constexpr std::size_t kXmlAttributeLimit = 4096;
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Tree special members: all iterative, so depth costs heap, never stack.
 
@@ -909,6 +926,8 @@ Result<XmlElement> parse_xml(std::string_view text) {
     XmlElement* top_level = &root;
     std::string value_error;
     bool value_failed = false;
+    bool too_many_attributes = false;
+    std::size_t elements = 0;
 
     auto open_element = [&](const Open& o) -> XmlElement& {
         return o.node == k_top ? *top_level : pending[o.node].element();
@@ -924,9 +943,14 @@ Result<XmlElement> parse_xml(std::string_view text) {
     auto build = [&](XmlElement& e, const Event& event) {
         e.name.assign(event.name);
         // '=' signs bound the number of attributes from above.
+        // (Signs inside values count too: the reservation stays within budget.)
         std::size_t bound = static_cast<std::size_t>(std::count(event.body.begin(), event.body.end(), '='));
-        if (bound) e.attributes.reserve(bound);
+        if (bound) e.attributes.reserve(std::min(bound, kXmlAttributeLimit));
         return reader.split_attributes(event.body, [&](std::string_view name, std::string_view raw) {
+            if (e.attributes.size() == kXmlAttributeLimit) {
+                too_many_attributes = true;
+                return false;
+            }
             XmlAttribute& a = e.attributes.emplace_back();
             a.name.assign(name);
             if (decode_attribute_value(raw, a.value, value_error)) return true;
@@ -942,6 +966,8 @@ Result<XmlElement> parse_xml(std::string_view text) {
             case EventKind::start_tag:
             case EventKind::empty_tag: {
                 bool is_start = event.kind == EventKind::start_tag;
+                if (++elements > kXmlElementLimit)
+                    return fail(fmt::format("XML document has more than {} elements", kXmlElementLimit));
                 std::size_t node = k_top;
                 XmlElement* e;
                 if (!stack.empty()) {
@@ -956,6 +982,8 @@ Result<XmlElement> parse_xml(std::string_view text) {
                 }
                 bool split = build(*e, event);
                 if (value_failed) return fail(caused("malformed attribute value", value_error));
+                if (too_many_attributes)
+                    return fail(fmt::format("XML element has more than {} attributes", kXmlAttributeLimit));
                 if (!split) return fail(caused("malformed XML attribute", reader.error()));
                 if (is_start)
                     stack.push_back({node, pending.size()});

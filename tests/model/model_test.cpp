@@ -631,6 +631,22 @@ TEST(DocumentBody, WithoutBody) {
     }
 }
 
+// Past the budget a few bytes of XML per paragraph would cost gigabytes
+// downstream; paragraphs in tables and content controls count too.
+TEST(DocumentBody, RefusesMoreParagraphsThanTheBudget) {
+    Reader reader;
+    constexpr std::size_t limit = 200'000;
+    std::string at_limit = "<w:document><w:body><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
+    for (std::size_t i = 1; i < limit; ++i) at_limit += "<w:p/>";
+    auto read = parse_document_body(parse(at_limit + "</w:body></w:document>"), reader.context());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->blocks.size(), limit);
+    auto refused = parse_document_body(parse(at_limit + "<w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:body></w:document>"),
+                                       reader.context());
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().to_string(), "word/document.xml has 200001 paragraphs, past the limit of 200000");
+}
+
 // Hostile nesting must not exhaust the stack: past a fixed depth the nesting
 // element is taken whole.
 TEST(DocumentBody, DeepNestingIsTakenWhole) {

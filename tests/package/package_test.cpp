@@ -89,6 +89,55 @@ TEST(ReadPackage, FailuresCarryTheirMessages) {
     }
 }
 
+// Every part is held to the budgets on its declared size before any is
+// inflated: sizes that only lie refuse as honest ones would.
+TEST(ReadPackage, RefusesPartsPastTheBudgetsBeforeInflating) {
+    const std::string big = std::to_string(kZipEntryLimit + 1);
+    const std::string xml = std::to_string(kXmlPartLimit + 1);
+    const RawEntry document{.name = "word/document.xml", .data = kWord};
+    struct Case {
+        const char* label;
+        std::vector<RawEntry> entries;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"one part past its budget",
+         {document, RawEntry{.name = "media/video.bin", .data = "v", .method = 0, .declared_size = kZipEntryLimit + 1, .zip64 = true}},
+         "zip entry media/video.bin would expand to " + big + " bytes, past the limit of " +
+             std::to_string(kZipEntryLimit) + " bytes"},
+        {"parts together past the package's budget",
+         {document, RawEntry{.name = "a.bin", .data = "a", .method = 0, .declared_size = kZipEntryLimit, .zip64 = true},
+          RawEntry{.name = "b.bin", .data = "b", .method = 0, .declared_size = kZipEntryLimit, .zip64 = true},
+          RawEntry{.name = "c.bin", .data = "c", .method = 0, .declared_size = kZipEntryLimit, .zip64 = true},
+          RawEntry{.name = "d.bin", .data = "d", .method = 0, .declared_size = kZipEntryLimit, .zip64 = true}},
+         "zip archive would expand past the limit of " + std::to_string(kZipTotalLimit) + " bytes"},
+        {"an XML part past the XML budget",
+         {RawEntry{.name = "word/document.xml", .data = kWord, .method = 0, .declared_size = kXmlPartLimit + 1, .zip64 = true}},
+         "word/document.xml holds " + xml + " bytes of XML, past the limit of " + std::to_string(kXmlPartLimit) +
+             " bytes"},
+        {"relationships are XML too",
+         {document, RawEntry{.name = "_rels/.RELS", .data = "r", .method = 0, .declared_size = kXmlPartLimit + 1, .zip64 = true}},
+         "_rels/.RELS holds " + xml + " bytes of XML, past the limit of " + std::to_string(kXmlPartLimit) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        auto r = read_package(build_zip(c.entries));
+        ASSERT_FALSE(r) << c.label;
+        EXPECT_EQ(r.error().messages, std::vector<std::string>{c.message}) << c.label;
+    }
+    // A repeated name is never read, so it counts for nothing.
+    auto repeated = read_package(build_zip(
+        {document, RawEntry{.name = "word/document.xml", .data = "x", .method = 0, .declared_size = kZipEntryLimit + 1, .zip64 = true}}));
+    ASSERT_TRUE(repeated) << repeated.error().to_string();
+    // Other parts may be larger than XML ones.
+    const std::string picture(kXmlPartLimit + 1, 'p');
+    auto pictures = read_package(build_zip({document, RawEntry{.name = "media/big.png", .data = picture}}));
+    ASSERT_TRUE(pictures) << pictures.error().to_string();
+    // Whatever its name, a part read as XML is held to the XML budget.
+    EXPECT_EQ(read_xml_part(*pictures, "media/big.png").error().messages,
+              std::vector<std::string>{"media/big.png holds " + xml + " bytes of XML, past the limit of " +
+                                       std::to_string(kXmlPartLimit) + " bytes"});
+}
+
 TEST(OpenPackage, NamesThePathAboveTheCause) {
     TempDir dir;
     const auto word = dir.file("a.docx", build_zip({RawEntry{.name = "word/document.xml", .data = kWord}}));

@@ -190,17 +190,17 @@ TEST(ZipReader, RefusesExpansionPastTheLimits) {
     // refused before any allocation, even below the limits.
     for (const std::uint16_t method : {std::uint16_t{8}, std::uint16_t{93}}) {
         auto impossible = first_entry(
-            build_zip({RawEntry{.name = "tiny", .data = "abc", .method = method, .declared_size = 1u << 30}}));
+            build_zip({RawEntry{.name = "tiny", .data = "abc", .method = method, .declared_size = 1u << 27}}));
         ASSERT_FALSE(impossible);
-        EXPECT_EQ(impossible.error().message(), "zip entry tiny does not match its declared size of 1073741824 bytes");
+        EXPECT_EQ(impossible.error().message(), "zip entry tiny does not match its declared size of 134217728 bytes");
     }
 
-    // The default limits: a declared size past 2 GiB never gets allocated.
+    // The default limits: a declared size past 256 MiB never gets allocated.
     const std::string declared_3g =
         build_zip({RawEntry{.name = "h", .data = "abc", .declared_size = 3ull << 30, .zip64 = true}});
     auto refused = first_entry(declared_3g);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(), "zip entry h would expand to 3221225472 bytes, past the limit of 2147483648 bytes");
+    EXPECT_EQ(refused.error().message(), "zip entry h would expand to 3221225472 bytes, past the limit of 268435456 bytes");
 
     // The total counts every entry read.
     const std::string pair =

@@ -80,6 +80,50 @@ TEST(ComparisonReport, IdenticalDocumentsStillGiveAReport) {
     EXPECT_EQ(titles(pdf.outline), (std::vector<std::string>{"Summary", "Redline", "List of changes"}));
 }
 
+// A word past the budget is refused before anything is laid out; it may run
+// on across runs and sit in a table cell of any story.
+TEST(ComparisonReport, RefusesAWordPastTheBudget) {
+    const auto paragraph = [](std::vector<std::string> texts) {
+        PreviewParagraph p;
+        for (std::string& text : texts) p.runs.push_back(PreviewRun{.text = std::move(text)});
+        return PreviewBlock(std::move(p));
+    };
+    const auto in_cell = [](PreviewBlock block) {
+        PreviewTable table;
+        table.rows.emplace_back();
+        table.rows[0].cells.emplace_back();
+        table.rows[0].cells[0].blocks.push_back(std::move(block));
+        return PreviewBlock(std::move(table));
+    };
+    const std::string half(kReportWordLimit / 2, 'a');
+    std::string accented;
+    for (std::size_t i = 0; i < kReportWordLimit; ++i) accented += "\xC3\xA9";
+    struct Case {
+        const char* label;
+        PreviewBlock block;
+        bool refused;
+    };
+    Case cases[] = {
+        {"at the budget", paragraph({half, half}), false},
+        {"at the budget in characters, not bytes", paragraph({accented}), false},
+        {"white space ends a word", paragraph({half, half + " " + half, half}), false},
+        {"one past, across runs", paragraph({half, half + "b"}), true},
+        {"one past, in a cell", in_cell(paragraph({half + half + "b"})), true},
+    };
+    for (Case& c : cases) {
+        PreviewDocument preview;
+        preview.stories.resize(2);
+        preview.stories[1].kind = StoryKind::Footnotes;
+        preview.stories[1].blocks.push_back(std::move(c.block));
+        const Status checked = check_report_words(preview);
+        EXPECT_EQ(!checked, c.refused) << c.label;
+        if (!checked) {
+            EXPECT_EQ(checked.error().messages,
+                      std::vector<std::string>{"a word of more than 100000 characters is too long for the report"});
+        }
+    }
+}
+
 // The first paragraph of the body whose text holds `needle`, or null.
 const PreviewParagraph* body_paragraph_with(const PreviewDocument& preview, std::string_view needle) {
     std::vector<const PreviewParagraph*> paragraphs;

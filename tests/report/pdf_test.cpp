@@ -358,6 +358,15 @@ TEST(ReportPdf, BadPageSizesAndBrokenImages) {
         EXPECT_EQ(pdf.error().message(), "bad page size");
     }
 
+    // Past the page budget nothing is drawn.
+    {
+        ReportWriter many = make_report_writer(fonts);
+        append_blank_pages(many, kReportPageLimit + 1);
+        auto refused = write_report_pdf(many, *fonts, kTitles);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message(), "the report would have 50001 pages, past the limit of 50000");
+    }
+
     // Undecodable or oversized images and odd items are left out; the page is still written.
     ReportWriter w = make_report_writer(fonts);
     auto junk = std::make_shared<Bytes>(Bytes{1, 2, 3, 4, 5});

@@ -245,6 +245,23 @@ TEST(ParseXml, DuplicateAttributesFoundInLongAttributeLists) {
     }
 }
 
+// Past the budgets a small part would cost gigabytes once parsed.
+TEST(ParseXml, RefusesDocumentsPastTheBudgets) {
+    std::string attributes = "<a";
+    for (int i = 0; i < 4096; ++i) attributes += " n" + std::to_string(i) + "=\"\"";
+    EXPECT_EQ(parse_ok(attributes + "/>").attributes.size(), 4096u);
+    auto many = parse_xml(attributes + " last=\"\"/>");
+    ASSERT_FALSE(many.has_value());
+    EXPECT_EQ(many.error().messages, std::vector<std::string>{"XML element has more than 4096 attributes"});
+
+    std::string elements = "<r>";
+    for (int i = 1; i < 1'000'000; ++i) elements += "<e/>";
+    EXPECT_EQ(parse_ok(elements + "</r>").children.size(), 999'999u);
+    auto past = parse_xml(elements + "<e/></r>");
+    ASSERT_FALSE(past.has_value());
+    EXPECT_EQ(past.error().messages, std::vector<std::string>{"XML document has more than 1000000 elements"});
+}
+
 TEST(ParseXml, RoundTripKeepsTheTree) {
     const char* sources[] = {
         "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t xml:space=\"preserve\"> a &amp; b </w:t></w:r></w:p>"
