@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/tokens.h"
 #include "xml/xml.h"
 
 namespace {

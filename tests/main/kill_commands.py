@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Kills the program with SIGKILL at random moments while a command writes,
+and checks that every file is then its old or its new version and loads.
+
+    kill_commands.py PROGRAM WORKDIR SCENARIO [RUNS]
+
+Each run starts from the same files, runs the command and sends SIGKILL
+after a random delay within a little more than the command's time, so that
+kills land on reading, working and writing alike. After each kill:
+- every file is byte for byte as before the command or as a finished
+  command leaves it; a file whose new bytes carry the time of writing
+  (stamps) may differ from the finished run's in those alone, as the
+  readers show;
+- the program's own readers of the scenario (listing commands) succeed and
+  show the state before or the state after the command.
+Leftover temporary files of interrupted writes ("*.tmp") are not the kept
+files and are passed over.
+
+The delays come from a seeded generator; the seed is printed, and
+VANTOREL_KILL_SEED=N repeats its delays (the machine's load still moves
+where they land).
+"""
+
+import hashlib
+import os
+import random
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+EXAMPLES = Path(__file__).resolve().parent.parent.parent / 'examples'
+DATE = '2024-03-01T12:00:00Z'
+STAMP = re.compile(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d+)?Z')
+QUOTE = 'order management platform'
+
+
+class Scenario:
+    """setup(run) prepares the files in the state folder (the working folder
+    of every command); command is what is killed; readers list the state."""
+
+    def __init__(self, setup, command, readers):
+        self.setup, self.command, self.readers = setup, command, readers
+
+
+def copy_examples(run):
+    shutil.copy(EXAMPLES / 'original.docx', 'original.docx')
+    shutil.copy(EXAMPLES / 'revised.docx', 'revised.docx')
+
+
+def compare_setup(run):
+    copy_examples(run)
+    # The output exists before: the kill must leave it whole.
+    shutil.copy(EXAMPLES / 'revised.docx', 'redline.docx')
+
+
+def project_setup(run, issues=0):
+    copy_examples(run)
+    run('project', 'new', 'matter', '--name', 'Kill test')
+    run('project', 'add-document', 'matter', 'Services Agreement')
+    run('project', 'add-version', 'matter', '1', 'original.docx', '--label', 'First draft', '--date', '2024-03-01')
+    for i in range(issues):
+        run('project', 'add-issue', 'matter', '--topic', f'Issue {i}', '--our-position', 'As drafted')
+
+
+def comments_setup(run):
+    shutil.copy(EXAMPLES / 'original.docx', 'draft.docx')
+    run('comments', 'add', 'draft.docx', '--quote', QUOTE, '--comments-dir', 'notes', '--author', 'Ann', 'First.')
+    run('comments', 'add', 'draft.docx', '--quote', 'Services Agreement', '--comments-dir', 'notes', '--author', 'Ann',
+        'Second.')
+
+
+COMMENTS_LIST = ['comments', 'list', 'draft.docx', '--json', '--all', '--comments-dir', 'notes']
+PROJECT_READERS = [['project', 'list', 'matter', '--json'], ['project', 'issues', 'matter', '--json']]
+
+SCENARIOS = {
+    'compare': Scenario(compare_setup,
+                        ['compare', 'original.docx', 'revised.docx', '-o', 'redline.docx', '--date', DATE],
+                        [['comments', 'list', 'redline.docx', '--json', '--all', '--comments-dir', 'notes']]),
+    'add-version': Scenario(project_setup,
+                            ['project', 'add-version', 'matter', '1', 'revised.docx', '--label', 'Second draft',
+                             '--date', '2024-03-02'],
+                            PROJECT_READERS),
+    'add-issue': Scenario(lambda run: project_setup(run, issues=2),
+                          ['project', 'add-issue', 'matter', '--topic', 'Liability cap', '--our-position', 'Twice the fees',
+                           '--priority', 'high'],
+                          PROJECT_READERS),
+    'comments-add': Scenario(comments_setup,
+                             ['comments', 'add', 'draft.docx', '--quote', 'hosted', '--comments-dir', 'notes',
+                              '--author', 'Bo', '--tag', 'risk', 'Say by whom.'],
+                             [COMMENTS_LIST]),
+    'comments-reply': Scenario(comments_setup,
+                               ['comments', 'reply', 'draft.docx', '1', 'Done.', '--resolve', '--comments-dir', 'notes',
+                                '--author', 'Bo'],
+                               [COMMENTS_LIST]),
+    'comments-remove': Scenario(comments_setup,
+                                ['comments', 'remove', 'draft.docx', '2', '--comments-dir', 'notes'],
+                                [COMMENTS_LIST]),
+}
+
+
+def snapshot(folder):
+    files = {}
+    for path in sorted(folder.rglob('*')):
+        if path.is_file() and not path.name.endswith('.tmp'):
+            files[str(path.relative_to(folder))] = path.read_bytes()
+    return files
+
+
+def restore(folder, files):
+    shutil.rmtree(folder)
+    for name, data in files.items():
+        path = folder / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+
+
+def main():
+    program, workdir, name = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 200
+    scenario = SCENARIOS[name]
+    seed = int(os.environ.get('VANTOREL_KILL_SEED') or random.SystemRandom().randrange(1 << 32))
+    print(f'{name}: seed {seed} (VANTOREL_KILL_SEED={seed} repeats these delays)', flush=True)
+    rng = random.Random(seed)
+
+    shutil.rmtree(workdir, ignore_errors=True)
+    state = workdir / 'state'
+    state.mkdir(parents=True)
+    # The program keeps nothing outside the working folder.
+    env = {k: v for k, v in os.environ.items() if k not in ('APPDATA', 'LOCALAPPDATA')}
+    env.update(HOME=str(workdir / 'home'), XDG_DATA_HOME=str(workdir / 'data'),
+               VANTOREL_REVIEWS_DIR=str(workdir / 'reviews'), ASAN_OPTIONS='detect_leaks=0')
+
+    def run(*args):
+        done = subprocess.run([program, *args], cwd=state, env=env, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit(f'{" ".join(args)}: exit {done.returncode}: {done.stderr.strip()}')
+        return done.stdout
+
+    def listing():
+        return [STAMP.sub('<stamp>', run(*reader)) for reader in scenario.readers]
+
+    os.chdir(state)
+    scenario.setup(run)
+    os.chdir(workdir)
+    before = snapshot(state)
+    old_listing = listing()
+
+    # Finished runs: the new files, the new listing and the command's time.
+    durations, after = [], None
+    for _ in range(3):
+        restore(state, before)
+        started = time.monotonic()
+        run(*scenario.command)
+        durations.append(time.monotonic() - started)
+        finished = snapshot(state)
+        if after is not None and finished.keys() != after.keys():
+            sys.exit(f'two finished runs left different files: {sorted(finished)} and {sorted(after)}')
+        after = finished
+    new_listing = listing()
+    if new_listing == old_listing:
+        sys.exit('the readers show no difference between the state before and after the command')
+    # The records (not the documents, whose bytes a finished run fixes) carry
+    # the time they were written: their bytes are left to the readers.
+    stamped = {f for f in after if not f.endswith(('.docx', '.pptx')) and before.get(f) != after[f]}
+    window = statistics.median(durations) * 1.1
+
+    checked = {}  # the tree's hash -> its listing was old or new
+    outcomes = {'old': 0, 'new': 0, 'finished': 0}
+    for i in range(1, runs + 1):
+        restore(state, before)
+        delay = rng.uniform(0, window)
+        process = subprocess.Popen([program, *scenario.command], cwd=state, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        time.sleep(delay)
+        process.send_signal(signal.SIGKILL)
+        _, errors = process.communicate()
+        if process.returncode not in (0, -signal.SIGKILL):
+            sys.exit(f'run {i}: exit {process.returncode} before the kill: {errors.decode(errors="replace")}')
+        if process.returncode == 0:
+            outcomes['finished'] += 1
+        now = snapshot(state)
+        for f, data in now.items():
+            if before.get(f) == data or after.get(f) == data or f in stamped:
+                continue
+            kind = 'a new file' if f not in before and f not in after else 'a file'
+            sys.exit(f'run {i} (kill after {delay * 1000:.1f} ms, seed {seed}): {kind} {f} is neither its old '
+                     f'nor its new version ({len(data)} bytes)')
+        for f in before:
+            if f not in now and f in after:
+                sys.exit(f'run {i} (kill after {delay * 1000:.1f} ms, seed {seed}): {f} is gone')
+        key = hashlib.sha1(repr(sorted(now.items())).encode()).hexdigest()
+        if key not in checked:
+            shown = listing()
+            if shown == old_listing:
+                checked[key] = 'old'
+            elif shown == new_listing:
+                checked[key] = 'new'
+            else:
+                sys.exit(f'run {i} (kill after {delay * 1000:.1f} ms, seed {seed}): the readers show neither the '
+                         f'state before nor the state after:\n{shown}')
+        if process.returncode != 0:
+            outcomes[checked[key]] += 1
+    print(f'{name}: {runs} runs killed within {window * 1000:.0f} ms (a finished run took '
+          f'{statistics.median(durations) * 1000:.0f} ms): {outcomes["old"]} left the old state, '
+          f'{outcomes["new"]} the new one, {outcomes["finished"]} finished first; every file old or new and '
+          f'loading ({len(checked)} distinct states read back)')
+
+
+if __name__ == '__main__':
+    main()
