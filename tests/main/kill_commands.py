@@ -36,15 +36,16 @@ from pathlib import Path
 EXAMPLES = Path(__file__).resolve().parent.parent.parent / 'examples'
 DATE = '2024-03-01T12:00:00Z'
 STAMP = re.compile(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d+)?Z')
-QUOTE = 'order management platform'
+QUOTE = '14 Tallow Street'
 
 
 class Scenario:
     """setup(run) prepares the files in the state folder (the working folder
-    of every command); command is what is killed; readers list the state."""
+    of every command); the commands are killed in turn, each from the same
+    files; readers list the state."""
 
-    def __init__(self, setup, command, readers):
-        self.setup, self.command, self.readers = setup, command, readers
+    def __init__(self, setup, commands, readers):
+        self.setup, self.commands, self.readers = setup, commands, readers
 
 
 def copy_examples(run):
@@ -70,7 +71,7 @@ def project_setup(run, issues=0):
 def comments_setup(run):
     shutil.copy(EXAMPLES / 'original.docx', 'draft.docx')
     run('comments', 'add', 'draft.docx', '--quote', QUOTE, '--comments-dir', 'notes', '--author', 'Ann', 'First.')
-    run('comments', 'add', 'draft.docx', '--quote', 'Services Agreement', '--comments-dir', 'notes', '--author', 'Ann',
+    run('comments', 'add', 'draft.docx', '--quote', 'Kelbridge', '--comments-dir', 'notes', '--author', 'Ann',
         'Second.')
 
 
@@ -79,27 +80,25 @@ PROJECT_READERS = [['project', 'list', 'matter', '--json'], ['project', 'issues'
 
 SCENARIOS = {
     'compare': Scenario(compare_setup,
-                        ['compare', 'original.docx', 'revised.docx', '-o', 'redline.docx', '--date', DATE],
+                        [['compare', 'original.docx', 'revised.docx', '-o', 'redline.docx', '--date', DATE]],
                         [['comments', 'list', 'redline.docx', '--json', '--all', '--comments-dir', 'notes']]),
     'add-version': Scenario(project_setup,
-                            ['project', 'add-version', 'matter', '1', 'revised.docx', '--label', 'Second draft',
-                             '--date', '2024-03-02'],
+                            [['project', 'add-version', 'matter', '1', 'revised.docx', '--label', 'Second draft',
+                              '--date', '2024-03-02']],
                             PROJECT_READERS),
     'add-issue': Scenario(lambda run: project_setup(run, issues=2),
-                          ['project', 'add-issue', 'matter', '--topic', 'Liability cap', '--our-position', 'Twice the fees',
-                           '--priority', 'high'],
+                          [['project', 'add-issue', 'matter', '--topic', 'Liability cap', '--our-position',
+                            'Twice the fees', '--priority', 'high']],
                           PROJECT_READERS),
-    'comments-add': Scenario(comments_setup,
-                             ['comments', 'add', 'draft.docx', '--quote', 'hosted', '--comments-dir', 'notes',
-                              '--author', 'Bo', '--tag', 'risk', 'Say by whom.'],
-                             [COMMENTS_LIST]),
-    'comments-reply': Scenario(comments_setup,
-                               ['comments', 'reply', 'draft.docx', '1', 'Done.', '--resolve', '--comments-dir', 'notes',
-                                '--author', 'Bo'],
-                               [COMMENTS_LIST]),
-    'comments-remove': Scenario(comments_setup,
-                                ['comments', 'remove', 'draft.docx', '2', '--comments-dir', 'notes'],
-                                [COMMENTS_LIST]),
+    # The comments commands that write the comment file.
+    'comments': Scenario(comments_setup,
+                         [['comments', 'add', 'draft.docx', '--quote', 'hosted, monitored', '--comments-dir', 'notes', '--author',
+                           'Bo', '--tag', 'risk', 'Say by whom.'],
+                          ['comments', 'reply', 'draft.docx', '1', 'Done.', '--resolve', '--comments-dir', 'notes',
+                           '--author', 'Bo'],
+                          ['comments', 'resolve', 'draft.docx', '2', '--comments-dir', 'notes', '--author', 'Bo'],
+                          ['comments', 'remove', 'draft.docx', '2', '--comments-dir', 'notes']],
+                         [COMMENTS_LIST]),
 }
 
 
@@ -120,7 +119,7 @@ def restore(folder, files):
 
 
 def main():
-    program, workdir, name = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
+    program, workdir, name = os.path.abspath(sys.argv[1]), Path(sys.argv[2]).resolve(), sys.argv[3]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 200
     scenario = SCENARIOS[name]
     seed = int(os.environ.get('VANTOREL_KILL_SEED') or random.SystemRandom().randrange(1 << 32))
@@ -150,66 +149,76 @@ def main():
     before = snapshot(state)
     old_listing = listing()
 
-    # Finished runs: the new files, the new listing and the command's time.
-    durations, after = [], None
-    for _ in range(3):
-        restore(state, before)
-        started = time.monotonic()
-        run(*scenario.command)
-        durations.append(time.monotonic() - started)
-        finished = snapshot(state)
-        if after is not None and finished.keys() != after.keys():
-            sys.exit(f'two finished runs left different files: {sorted(finished)} and {sorted(after)}')
-        after = finished
-    new_listing = listing()
-    if new_listing == old_listing:
-        sys.exit('the readers show no difference between the state before and after the command')
-    # The records (not the documents, whose bytes a finished run fixes) carry
-    # the time they were written: their bytes are left to the readers.
-    stamped = {f for f in after if not f.endswith(('.docx', '.pptx')) and before.get(f) != after[f]}
-    window = statistics.median(durations) * 1.1
+    class Finished:
+        """What a command that was not killed leaves, and its time."""
 
-    checked = {}  # the tree's hash -> its listing was old or new
+    finished = []
+    for command in scenario.commands:
+        done = Finished()
+        done.command, durations, done.after = command, [], None
+        for _ in range(2):
+            restore(state, before)
+            started = time.monotonic()
+            run(*command)
+            durations.append(time.monotonic() - started)
+            files = snapshot(state)
+            if done.after is not None and files.keys() != done.after.keys():
+                sys.exit(f'two finished runs left different files: {sorted(files)} and {sorted(done.after)}')
+            done.after = files
+        done.listing = listing()
+        if done.listing == old_listing:
+            sys.exit(f'{" ".join(command)}: the readers show no difference between before and after')
+        # The records (not the documents, whose bytes a finished run fixes)
+        # carry the time they were written: their bytes are left to the readers.
+        done.stamped = {f for f in done.after
+                        if not f.endswith(('.docx', '.pptx')) and before.get(f) != done.after[f]}
+        done.took = min(durations)
+        finished.append(done)
+
+    checked = {}  # the tree's hash -> whether the readers showed the old or the new state
     outcomes = {'old': 0, 'new': 0, 'finished': 0}
-    for i in range(1, runs + 1):
+    late = 0
+    for i in range(runs):
+        done = finished[i % len(finished)]
         restore(state, before)
-        delay = rng.uniform(0, window)
-        process = subprocess.Popen([program, *scenario.command], cwd=state, env=env,
+        # Half the kills anywhere in the run, half in its last quarter,
+        # where the files are written.
+        if rng.random() < 0.5:
+            delay = rng.uniform(0, done.took * 1.1)
+        else:
+            delay = rng.uniform(done.took * 0.75, done.took * 1.1)
+            late += 1
+        where = f'run {i + 1}, {" ".join(done.command[:2])} killed after {delay * 1000:.1f} ms, seed {seed}'
+        process = subprocess.Popen([program, *done.command], cwd=state, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         time.sleep(delay)
         process.send_signal(signal.SIGKILL)
         _, errors = process.communicate()
         if process.returncode not in (0, -signal.SIGKILL):
-            sys.exit(f'run {i}: exit {process.returncode} before the kill: {errors.decode(errors="replace")}')
-        if process.returncode == 0:
-            outcomes['finished'] += 1
+            sys.exit(f'{where}: exit {process.returncode} before the kill: {errors.decode(errors="replace")}')
         now = snapshot(state)
         for f, data in now.items():
-            if before.get(f) == data or after.get(f) == data or f in stamped:
+            if before.get(f) == data or done.after.get(f) == data or f in done.stamped:
                 continue
-            kind = 'a new file' if f not in before and f not in after else 'a file'
-            sys.exit(f'run {i} (kill after {delay * 1000:.1f} ms, seed {seed}): {kind} {f} is neither its old '
-                     f'nor its new version ({len(data)} bytes)')
+            kind = 'a new file' if f not in before and f not in done.after else 'a file'
+            sys.exit(f'{where}: {kind} {f} is neither its old nor its new version ({len(data)} bytes)')
         for f in before:
-            if f not in now and f in after:
-                sys.exit(f'run {i} (kill after {delay * 1000:.1f} ms, seed {seed}): {f} is gone')
-        key = hashlib.sha1(repr(sorted(now.items())).encode()).hexdigest()
+            if f not in now and f in done.after:
+                sys.exit(f'{where}: {f} is gone')
+        key = hashlib.sha1(repr((done.command, sorted(now.items()))).encode()).hexdigest()
         if key not in checked:
             shown = listing()
             if shown == old_listing:
                 checked[key] = 'old'
-            elif shown == new_listing:
+            elif shown == done.listing:
                 checked[key] = 'new'
             else:
-                sys.exit(f'run {i} (kill after {delay * 1000:.1f} ms, seed {seed}): the readers show neither the '
-                         f'state before nor the state after:\n{shown}')
-        if process.returncode != 0:
-            outcomes[checked[key]] += 1
-    print(f'{name}: {runs} runs killed within {window * 1000:.0f} ms (a finished run took '
-          f'{statistics.median(durations) * 1000:.0f} ms): {outcomes["old"]} left the old state, '
-          f'{outcomes["new"]} the new one, {outcomes["finished"]} finished first; every file old or new and '
-          f'loading ({len(checked)} distinct states read back)')
-
+                sys.exit(f'{where}: the readers show neither the state before nor the state after:\n{shown}')
+        outcomes['finished' if process.returncode == 0 else checked[key]] += 1
+    print(f'{name}: {runs} runs of {len(finished)} command(s), each killed at a random moment ({late} in the last '
+          f'quarter of the run; a finished run took {", ".join(f"{d.took * 1000:.0f}" for d in finished)} ms): '
+          f'{outcomes["old"]} left the old state, {outcomes["new"]} the new one, {outcomes["finished"]} finished '
+          f'first; every file old or new and loading ({len(checked)} distinct states read back)')
 
 if __name__ == '__main__':
     main()
