@@ -18,14 +18,16 @@ regression inputs. Every input that crashed, timed out or ran out of memory
 is copied to fuzz/regressions/<target>/ (named by its SHA-1, so the same
 input is kept once); the test build replays that folder through the same
 entry function, so commit the inputs with the fix. At the end a table gives
-each target's executions, executions per second and new inputs kept; it is
-also written to BUILD/campaign.txt.
+each target's executions, executions per second (of the campaign's time and
+of processor time) and new inputs kept; it is also added to
+BUILD/campaign.txt (the logs are in BUILD/logs/).
 """
 
 import argparse
 import hashlib
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -123,8 +125,9 @@ def run_target(target, args, workers):
     log_path.parent.mkdir(parents=True, exist_ok=True)
     print(f'{target}: {args.time} s on {workers} workers, log {log_path}', flush=True)
     started = time.monotonic()
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
     executions, crashes = 0, (0, 0, 0)
-    with open(log_path, 'w') as log:
+    with open(log_path, 'w', buffering=1) as log:
         process = subprocess.Popen(command, cwd=scratch, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, text=True, errors='replace')
         for line in process.stdout:
@@ -135,11 +138,13 @@ def run_target(target, args, workers):
                 crashes = tuple(int(status.group(i)) for i in (3, 4, 5))
         process.wait()
     elapsed = time.monotonic() - started
+    now = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (now.ru_utime + now.ru_stime) - (used.ru_utime + used.ru_stime)
     shutil.rmtree(scratch, ignore_errors=True)
     kept = keep_artifacts(target, artifacts)
     for name in kept:
         print(f'  new regression input fuzz/regressions/{target}/{name}')
-    return executions, elapsed, crashes, kept
+    return executions, elapsed, cpu, crashes, kept
 
 
 def main():
@@ -159,13 +164,19 @@ def main():
                    check=True, stdout=subprocess.DEVNULL)
     rows = []
     for target in targets:
-        executions, elapsed, (ooms, timeouts, crashes), kept = run_target(target, args, workers)
+        executions, elapsed, cpu, (ooms, timeouts, crashes), kept = run_target(target, args, workers)
         rows.append(f'{target:24} {executions:>13,} {executions / elapsed:>10,.0f} {elapsed:>7.0f} '
-                    f'{crashes:>6} {timeouts:>8} {ooms:>5} {len(kept):>5}')
-    header = f'{"target":24} {"executions":>13} {"exec/s":>10} {"seconds":>7} {"crash":>6} {"timeout":>8} {"oom":>5} {"kept":>5}'
-    table = '\n'.join([f'{workers} workers' + (f' on cores {args.cpus}' if args.cpus else ''), header] + rows)
+                    f'{executions / max(cpu, 1e-9):>11,.0f} {crashes:>6} {timeouts:>8} {ooms:>5} {len(kept):>5}')
+    # exec/s is per second of the campaign, all workers together; exec/cpu-s
+    # per second of processor time, which a machine busy with other work
+    # does not lower.
+    header = (f'{"target":24} {"executions":>13} {"exec/s":>10} {"seconds":>7} {"exec/cpu-s":>11} {"crash":>6} '
+              f'{"timeout":>8} {"oom":>5} {"kept":>5}')
+    stamp = time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())
+    table = '\n'.join([f'{stamp}, {workers} workers' + (f' on cores {args.cpus}' if args.cpus else ''), header] + rows)
     print(table)
-    (Path(args.build) / 'campaign.txt').write_text(table + '\n')
+    with open(Path(args.build) / 'campaign.txt', 'a') as summary:
+        summary.write(table + '\n\n')
 
 
 if __name__ == '__main__':

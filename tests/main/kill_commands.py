@@ -12,7 +12,9 @@ kills land on reading, working and writing alike. After each kill:
   (stamps) may differ from the finished run's in those alone, as the
   readers show;
 - the program's own readers of the scenario (listing commands) succeed and
-  show the state before or the state after the command.
+  show the state before or the state after the command; where some files
+  are old and others new (a version's copy made, the project not yet
+  written), they must still load what they find.
 Leftover temporary files of interrupted writes ("*.tmp") are not the kept
 files and are passed over.
 
@@ -176,7 +178,7 @@ def main():
         finished.append(done)
 
     checked = {}  # the tree's hash -> whether the readers showed the old or the new state
-    outcomes = {'old': 0, 'new': 0, 'finished': 0}
+    outcomes = {'old': 0, 'new': 0, 'mixed': 0, 'finished': 0}
     late = 0
     for i in range(runs):
         done = finished[i % len(finished)]
@@ -205,6 +207,13 @@ def main():
         for f in before:
             if f not in now and f in done.after:
                 sys.exit(f'{where}: {f} is gone')
+        # A command that writes several files (a version's copy, then the
+        # project) can be killed between them: each file is then old or new
+        # on its own, and the readers must load what they find.
+        old_files = {f for f in set(before) | set(now) if before.get(f) == now.get(f)
+                     and done.after.get(f) != now.get(f) and f not in done.stamped}
+        new_files = {f for f in set(done.after) | set(now) if f not in old_files and before.get(f) != now.get(f)}
+        mixed = bool(old_files) and bool(new_files)
         key = hashlib.sha1(repr((done.command, sorted(now.items()))).encode()).hexdigest()
         if key not in checked:
             shown = listing()
@@ -212,13 +221,15 @@ def main():
                 checked[key] = 'old'
             elif shown == done.listing:
                 checked[key] = 'new'
+            elif mixed:
+                checked[key] = 'mixed'
             else:
                 sys.exit(f'{where}: the readers show neither the state before nor the state after:\n{shown}')
         outcomes['finished' if process.returncode == 0 else checked[key]] += 1
     print(f'{name}: {runs} runs of {len(finished)} command(s), each killed at a random moment ({late} in the last '
           f'quarter of the run; a finished run took {", ".join(f"{d.took * 1000:.0f}" for d in finished)} ms): '
-          f'{outcomes["old"]} left the old state, {outcomes["new"]} the new one, {outcomes["finished"]} finished '
-          f'first; every file old or new and loading ({len(checked)} distinct states read back)')
+          f'{outcomes["old"]} left the old state, {outcomes["new"]} the new one, {outcomes["mixed"]} old and new '
+          f'files together, {outcomes["finished"]} finished first; every file old or new and loading ({len(checked)} distinct states read back)')
 
 if __name__ == '__main__':
     main()
