@@ -1,6 +1,9 @@
-// Arbitrary bytes as word/document.xml, compared against a fixed document in
-// both directions. The document model reads the body on the way; whatever
-// compares must give a redline whose every XML part reads back.
+// Arbitrary bytes as word/document.xml, compared against a fixed document:
+// as the revised document when the input's length is even, as the original
+// when it is odd (mutations change the length freely, so both directions
+// are fuzzed at half the cost of comparing both ways every time). The
+// document model reads the body on the way; whatever compares must give a
+// redline whose every XML part reads back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,7 +58,10 @@ void compare(const Package& original, const Package& revised) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Package fuzzed = with_document(std::string_view(reinterpret_cast<const char*>(data), size));
-    compare(fixed_document(), fuzzed);
-    compare(fuzzed, fixed_document());
+    if (size % 2 == 0) {
+        compare(fixed_document(), fuzzed);
+    } else {
+        compare(fuzzed, fixed_document());
+    }
     return 0;
 }

@@ -43,10 +43,10 @@ DICT = ROOT / 'fuzz' / 'dict'
 # target down (the time of a parse or a comparison grows with the size)
 # without reaching new code.
 TARGETS = {
-    # A few paragraphs with their runs, tables and revisions; comparing
-    # both ways is the slowest target, and a 300 KB body adds nothing that
-    # 8 KB does not.
-    'fuzz_compare_document': ('xml.dict', 8192),
+    # A few paragraphs with their runs, tables and revisions: the slowest
+    # target (a whole comparison and its redline each time), and a 300 KB
+    # body adds nothing that 4 KB does not; half of the seeds are smaller.
+    'fuzz_compare_document': ('xml.dict', 4096),
     # The parser's paths are all reached within a few elements; deep
     # nesting needs depth, not length (16 KB is thousands of levels).
     'fuzz_parse_xml': ('xml.dict', 16384),
@@ -106,10 +106,13 @@ def run_target(target, args, workers):
     seeds = build / 'seeds' / target
     regressions = ROOT / 'fuzz' / 'regressions' / target
     artifacts = build / 'artifacts' / target
-    # The targets that read files make them under TMPDIR, and the MCP target
-    # resolves relative paths in its working folder: both are private to the
-    # run and removed after it.
-    scratch = build / 'scratch' / target
+    # The targets that read files make them under TMPDIR (in memory where
+    # /dev/shm is: a file written and read on every execution costs a third
+    # of the project target's time on disk), and the MCP target resolves
+    # relative paths in its working folder: both are private to the run and
+    # removed after it.
+    memory = Path('/dev/shm')
+    scratch = (memory if memory.is_dir() else build / 'scratch') / f'vantorel-fuzz-{target}-{os.getpid()}'
     for folder in (corpus, seeds, artifacts, scratch / 'tmp'):
         folder.mkdir(parents=True, exist_ok=True)
     command = [str(binary), str(corpus), str(seeds)]
@@ -121,6 +124,10 @@ def run_target(target, args, workers):
     if args.cpus:
         command = ['taskset', '-c', args.cpus] + command
     env = dict(os.environ, TMPDIR=str(scratch / 'tmp'))
+    # A comparison reads its two sides on two threads; each thread's
+    # use-after-return stack that AddressSanitizer maps and unmaps took a
+    # third of the comparison target's time. Every other check stays on.
+    env['ASAN_OPTIONS'] = 'detect_stack_use_after_return=0'
     log_path = build / 'logs' / f'{target}.log'
     log_path.parent.mkdir(parents=True, exist_ok=True)
     print(f'{target}: {args.time} s on {workers} workers, log {log_path}', flush=True)
