@@ -23,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantorel::fuzz::put_file(path, written);
     auto again = vantorel::load_issues(path);
     check(again.has_value());
+    // Statuses whose names are all blank leave a list with none, which saves
+    // as an empty array, and an empty array reads as the default statuses.
+    if (list->statuses.empty()) {
+        check(again->statuses == vantorel::default_statuses());
+        again->statuses.clear();
+    }
     check(*again == *list);
     check(vantorel::issues_to_json(*again) == written);
     return 0;
