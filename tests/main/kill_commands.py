@@ -7,10 +7,10 @@ and checks that every file is then its old or its new version and loads.
 Each run starts from the same files, runs the command and sends SIGKILL
 after a random delay within a little more than the command's time, so that
 kills land on reading, working and writing alike. After each kill:
-- every file is byte for byte as before the command or as a finished
-  command leaves it; a file whose new bytes carry the time of writing
-  (stamps) may differ from the finished run's in those alone, as the
-  readers show;
+- every file is as before the command or as a finished command leaves it:
+  a document by its parts (its archive stamps each entry with the time of
+  writing), a record by its bytes, or, where a record's new bytes carry
+  the time of writing, as the readers show it;
 - the program's own readers of the scenario (listing commands) succeed and
   show the state before or the state after the command; where some files
   are old and others new (a version's copy made, the project not yet
@@ -24,6 +24,7 @@ where they land).
 """
 
 import hashlib
+import io
 import os
 import random
 import re
@@ -33,6 +34,7 @@ import statistics
 import subprocess
 import sys
 import time
+import zipfile
 from pathlib import Path
 
 EXAMPLES = Path(__file__).resolve().parent.parent.parent / 'examples'
@@ -104,12 +106,31 @@ SCENARIOS = {
 }
 
 
+def version_of(name, data):
+    """What makes a file's version: a document's parts (its archive stamps
+    the time of writing on every entry), any other file's bytes. An archive
+    that does not read stays its bytes, which match no version."""
+    if name.endswith(('.docx', '.pptx')):
+        try:
+            with zipfile.ZipFile(io.BytesIO(data)) as archive:
+                return tuple((info.filename, archive.read(info)) for info in archive.infolist())
+        except (zipfile.BadZipFile, OSError, EOFError, ValueError):
+            pass
+    return data
+
+
 def snapshot(folder):
     files = {}
     for path in sorted(folder.rglob('*')):
         if path.is_file() and not path.name.endswith('.tmp'):
-            files[str(path.relative_to(folder))] = path.read_bytes()
+            name = str(path.relative_to(folder))
+            files[name] = version_of(name, path.read_bytes())
     return files
+
+
+def raw_files(folder):
+    return {str(p.relative_to(folder)): p.read_bytes() for p in sorted(folder.rglob('*'))
+            if p.is_file() and not p.name.endswith('.tmp')}
 
 
 def restore(folder, files):
@@ -149,6 +170,7 @@ def main():
     scenario.setup(run)
     os.chdir(workdir)
     before = snapshot(state)
+    before_bytes = raw_files(state)
     old_listing = listing()
 
     class Finished:
@@ -159,7 +181,7 @@ def main():
         done = Finished()
         done.command, durations, done.after = command, [], None
         for _ in range(2):
-            restore(state, before)
+            restore(state, before_bytes)
             started = time.monotonic()
             run(*command)
             durations.append(time.monotonic() - started)
@@ -170,8 +192,8 @@ def main():
         done.listing = listing()
         if done.listing == old_listing:
             sys.exit(f'{" ".join(command)}: the readers show no difference between before and after')
-        # The records (not the documents, whose bytes a finished run fixes)
-        # carry the time they were written: their bytes are left to the readers.
+        # The records carry the time they were written: their bytes are left
+        # to the readers (a document's parts are fixed by a finished run).
         done.stamped = {f for f in done.after
                         if not f.endswith(('.docx', '.pptx')) and before.get(f) != done.after[f]}
         done.took = min(durations)
@@ -182,7 +204,7 @@ def main():
     late = 0
     for i in range(runs):
         done = finished[i % len(finished)]
-        restore(state, before)
+        restore(state, before_bytes)
         # Half the kills anywhere in the run, half in its last quarter,
         # where the files are written.
         if rng.random() < 0.5:
@@ -203,7 +225,7 @@ def main():
             if before.get(f) == data or done.after.get(f) == data or f in done.stamped:
                 continue
             kind = 'a new file' if f not in before and f not in done.after else 'a file'
-            sys.exit(f'{where}: {kind} {f} is neither its old nor its new version ({len(data)} bytes)')
+            sys.exit(f'{where}: {kind} {f} is neither its old nor its new version')
         for f in before:
             if f not in now and f in done.after:
                 sys.exit(f'{where}: {f} is gone')
@@ -214,7 +236,7 @@ def main():
                      and done.after.get(f) != now.get(f) and f not in done.stamped}
         new_files = {f for f in set(done.after) | set(now) if f not in old_files and before.get(f) != now.get(f)}
         mixed = bool(old_files) and bool(new_files)
-        key = hashlib.sha1(repr((done.command, sorted(now.items()))).encode()).hexdigest()
+        key = hashlib.sha1(repr((done.command, sorted(raw_files(state).items()))).encode()).hexdigest()
         if key not in checked:
             shown = listing()
             if shown == old_listing:
