@@ -83,9 +83,11 @@ COMMENTS_LIST = ['comments', 'list', 'draft.docx', '--json', '--all', '--comment
 PROJECT_READERS = [['project', 'list', 'matter', '--json'], ['project', 'issues', 'matter', '--json']]
 
 SCENARIOS = {
+    # The reader compares the output with the original: the redline holds
+    # every change tracked, the older file (a copy of the revised draft) none.
     'compare': Scenario(compare_setup,
                         [['compare', 'original.docx', 'revised.docx', '-o', 'redline.docx', '--date', DATE]],
-                        [['comments', 'list', 'redline.docx', '--json', '--all', '--comments-dir', 'notes']]),
+                        [['untracked', 'original.docx', 'redline.docx', '--json']]),
     'add-version': Scenario(project_setup,
                             [['project', 'add-version', 'matter', '1', 'revised.docx', '--label', 'Second draft',
                               '--date', '2024-03-02']],
