@@ -250,8 +250,12 @@ def main():
             else:
                 sys.exit(f'{where}: the readers show neither the state before nor the state after:\n{shown}')
         outcomes['finished' if process.returncode == 0 else checked[key]] += 1
+        # A run that finished before its signal ran faster than the window
+        # assumed (the machine's load moves): the window follows it down.
+        if process.returncode == 0:
+            done.took = max(done.took * 0.9, 0.01)
     print(f'{name}: {runs} runs of {len(finished)} command(s), each killed at a random moment ({late} in the last '
-          f'quarter of the run; a finished run took {", ".join(f"{d.took * 1000:.0f}" for d in finished)} ms): '
+          f'quarter of the run; the window ended at {", ".join(f"{d.took * 1000:.0f}" for d in finished)} ms): '
           f'{outcomes["old"]} left the old state, {outcomes["new"]} the new one, {outcomes["mixed"]} old and new '
           f'files together, {outcomes["finished"]} finished first; every file old or new and loading ({len(checked)} distinct states read back)')
 
