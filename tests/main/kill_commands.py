@@ -235,7 +235,7 @@ def main():
         # project) can be killed between them: each file is then old or new
         # on its own, and the readers must load what they find.
         old_files = {f for f in set(before) | set(now) if before.get(f) == now.get(f)
-                     and done.after.get(f) != now.get(f) and f not in done.stamped}
+                     and done.after.get(f) != now.get(f)}
         new_files = {f for f in set(done.after) | set(now) if f not in old_files and before.get(f) != now.get(f)}
         mixed = bool(old_files) and bool(new_files)
         key = hashlib.sha1(repr((done.command, sorted(raw_files(state).items()))).encode()).hexdigest()
