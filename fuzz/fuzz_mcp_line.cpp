@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "json/json.h"
+#include "mcp/catalogue.h"
 #include "mcp/rpc.h"
 
 namespace {
@@ -16,16 +18,27 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// The document tools read and write real files at the paths they are given;
-// a line that could name one (however its strings are escaped) is left to
-// the tools' own tests.
-bool names_a_document_tool(const vantorel::json::Value& value) {
-    if (value.kind == vantorel::json::Kind::String)
-        return value.text == "compare_documents" || value.text == "sanitize_document" || value.text == "read_document";
+// A tool that writes files (documents, projects, issues, comments, exports)
+// would do so at whatever path the line gives; lines that could name one
+// (however its strings are escaped) are left to the tools' own tests, and
+// so is read_document, which reads whole documents at any path.
+const std::set<std::string>& writing_tools() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        for (const nlohmann::ordered_json& tool : vantorel::tool_list())
+            if (!tool["annotations"].value("readOnlyHint", false) || tool["name"] == "read_document")
+                out.insert(tool["name"].get<std::string>());
+        return out;
+    }();
+    return names;
+}
+
+bool names_a_writing_tool(const vantorel::json::Value& value) {
+    if (value.kind == vantorel::json::Kind::String) return writing_tools().contains(value.text);
     for (const vantorel::json::Value& item : value.items)
-        if (names_a_document_tool(item)) return true;
+        if (names_a_writing_tool(item)) return true;
     for (const vantorel::json::Member& member : value.members)
-        if (names_a_document_tool(member.value)) return true;
+        if (names_a_writing_tool(member.value)) return true;
     return false;
 }
 
@@ -33,7 +46,7 @@ bool names_a_document_tool(const vantorel::json::Value& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);
-    if (auto parsed = vantorel::json::parse(line); parsed && names_a_document_tool(*parsed)) return 0;
+    if (auto parsed = vantorel::json::parse(line); parsed && names_a_writing_tool(*parsed)) return 0;
     auto answer = vantorel::handle_line(line);
     if (!answer) return 0;
     const std::string written = vantorel::json::write_compact(*answer);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/tokens.h"
 #include "xml/xml.h"
 
 namespace {
@@ -51,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(vantorel::nodes_equal(again->children, third->children));
 
     std::string key;
-    vantorel::RelationshipKeys keys;
-    keys["rId1"] = "k";
+    const vantorel::RelationshipKeys keys{{"rId1", "k"}};
     vantorel::canonical_xml(*parsed, keys, key);
     check(vantorel::element_text(*parsed) == vantorel::element_text(normalized));
     std::vector<const vantorel::XmlElement*> found;
