@@ -67,6 +67,17 @@ struct ComparisonState {
 // Which element holds the keyboard focus, as far as the window's logic moves it.
 enum class Focus { View, OriginalInput, RevisedInput };
 
+// Words selected in a row's text, for a text comment: the row, the paragraph
+// of the row, and byte offsets into its text.
+struct TextSelection {
+    std::size_t row = 0;
+    std::size_t paragraph = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    bool operator==(const TextSelection&) const = default;
+};
+
 struct FolderBrowser {
     std::optional<std::filesystem::path> folder;
     float width = 260.0F;
@@ -100,6 +111,11 @@ struct AppView {
 
     FolderBrowser folder_browser;
 
+    // The selection of words for a text comment, and whether the pointer is
+    // still dragging it.
+    std::optional<TextSelection> text_selection;
+    bool selecting_text = false;
+
     // The window itself.
     Focus focus = Focus::View;
     // Whether a menu entry is registered and whether it is this copy's.
@@ -125,8 +141,9 @@ struct Services {
     std::function<void(std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>)>
         open_file;
     std::function<std::chrono::system_clock::time_point()> now;  // clock
-    // The settings record as it stands.
+    // The settings record as it stands, and a change of it that is saved.
     std::function<Prefs()> prefs;
+    std::function<void(const std::function<void(Prefs&)>&)> update_prefs;
     // The application's reviews folder when VANTOREL_REVIEWS_DIR is not set;
     // asked by the compare job.
     DataReviewsFolder data_reviews;
