@@ -193,7 +193,7 @@ ReviewStart start_review(ReviewState& state, std::optional<ReviewLocation> locat
     ReviewStart start;
     if (location) {
         location->read_error.reset();
-        Result<std::optional<Review>> stored = read_stored_review(*location, state.fingerprints);
+        Result<std::optional<Review>> stored = read_stored_review(*location, state.fingerprints, &start.unmatched);
         if (!stored) {
             start.outcome = ReviewStart::Outcome::Failed;
             start.error = stored.error().to_string();
@@ -203,6 +203,7 @@ ReviewStart start_review(ReviewState& state, std::optional<ReviewLocation> locat
         } else if (*stored) {
             state.review = std::move(**stored);
             start.outcome = ReviewStart::Outcome::Loaded;
+            start.annotated = state.review.entries.size();
         }
     }
     state.location = std::move(location);

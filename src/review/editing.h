@@ -115,6 +115,8 @@ struct ReviewStart {
     enum class Outcome : std::uint8_t { Loaded, NothingStored, Failed };
     Outcome outcome = Outcome::NothingStored;
     std::string error;  // for Failed: the error with its causes joined by ": "
+    std::size_t annotated = 0;  // for Loaded: the changes that carry an annotation
+    std::size_t unmatched = 0;  // for Loaded: stored entries that matched no change and were dropped
 };
 
 // Resets the state, starts a fresh review with the settings' tags after the

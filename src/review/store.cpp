@@ -78,7 +78,8 @@ std::optional<ReviewLocation> comparison_review_location(const fs::path& origina
 }
 
 Result<std::optional<Review>> read_stored_review(const ReviewLocation& location,
-                                                 const std::vector<std::string>& fingerprints) {
+                                                 const std::vector<std::string>& fingerprints,
+                                                 std::size_t* unmatched) {
     const std::string context = fmt::format("cannot read {}", display_path(location.path));
     Result<std::string> text = read_file(location.path);
     if (!text) {
@@ -88,6 +89,7 @@ Result<std::optional<Review>> read_stored_review(const ReviewLocation& location,
     if (!is_valid_utf8(*text)) return fail(Error("stream did not contain valid UTF-8").context(context));
     Result<LoadedReview> loaded = load_review(*text, fingerprints);
     if (!loaded) return fail(std::move(loaded.error()).context(context));
+    if (unmatched) *unmatched = loaded->unmatched;
     return std::optional<Review>(std::move(loaded->review));
 }
 

@@ -54,9 +54,12 @@ std::optional<ReviewLocation> comparison_review_location(
     const std::optional<std::filesystem::path>& project_reviews, const DataReviewsFolder& data_reviews);
 
 // The stored review placed on the current changes, none when no file is
-// there. Errors: "cannot read {path}" above the reading, UTF-8 or loading cause.
+// there; `unmatched`, when given, takes the number of stored entries that
+// found no current change. Errors: "cannot read {path}" above the reading,
+// UTF-8 or loading cause.
 Result<std::optional<Review>> read_stored_review(const ReviewLocation& location,
-                                                 const std::vector<std::string>& fingerprints);
+                                                 const std::vector<std::string>& fingerprints,
+                                                 std::size_t* unmatched = nullptr);
 
 // Writes the review (at least one entry or group) atomically, else removes
 // the file. Errors: the location's read error, the atomic write's, "cannot

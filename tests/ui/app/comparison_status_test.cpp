@@ -16,10 +16,10 @@ const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
 
 AppView shown_with(CompareCounts counts) {
     AppView view;
-    auto outcome = std::make_shared<CompareOutcome>();
-    outcome->counts = counts;
-    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, outcome, CompareRequest{}};
-    view.preview = std::make_shared<const PreviewDocument>();
+    ComparisonDone done;
+    done.counts = counts;
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, done};
+    view.shown_view = std::make_shared<const ComparisonView>();
     return view;
 }
 
@@ -46,14 +46,14 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     EXPECT_EQ(model.title, "Comparing\u2026");
     EXPECT_EQ(model.hint, "");
 
-    view.comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}, {}};
+    view.comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
     model = comparison_status(view);
     EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
     EXPECT_EQ(model.failure, "cannot open a.docx: not a zip archive");
     EXPECT_EQ(model.hint, "");
 
     // Done, but the redline could not be read back for showing.
-    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, std::make_shared<CompareOutcome>(), {}};
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, ComparisonDone{}};
     EXPECT_EQ(comparison_status(view).title, "The redline cannot be shown here; save it and open it in Word.");
 }
 
@@ -71,9 +71,14 @@ TEST(ComparisonStatus, TheLegendLeavesOutZeroCountsAndItsTooltipHasAllFour) {
 TEST(ComparisonStatus, TheCounterFollowsTheCurrentChangeAndTheFilter) {
     AppView view = shown_with({3, 0, 0, 0, 0, 0});
     EXPECT_EQ(comparison_status(view).counter, "No changes");
-    view.review_state.change_count = 1;
+    const auto with_changes = [&](std::size_t count) {
+        auto shown = std::make_shared<ComparisonView>();
+        shown->change_rows.assign(count, 0);
+        view.shown_view = shown;
+    };
+    with_changes(1);
     EXPECT_EQ(comparison_status(view).counter, "1 change");
-    view.review_state.change_count = 7;
+    with_changes(7);
     EXPECT_EQ(comparison_status(view).counter, "7 changes");
     view.current_change = 2;
     EXPECT_EQ(comparison_status(view).counter, "3 of 7 changed");
@@ -83,7 +88,7 @@ TEST(ComparisonStatus, TheCounterFollowsTheCurrentChangeAndTheFilter) {
     view.current_change = 1;  // filtered out
     EXPECT_EQ(comparison_status(view).counter, "5 of 7 shown");
     // A document reviewed alone has no counter.
-    view.comparison.request->review_alone = true;
+    view.comparison.done->request.review_alone = true;
     EXPECT_FALSE(comparison_status(view).counter);
 }
 

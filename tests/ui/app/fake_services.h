@@ -23,6 +23,8 @@ public:
     std::vector<std::string> warnings;
     int redraws = 0;
     Prefs prefs = default_prefs();
+    int pref_changes = 0;
+    std::vector<std::string> fonts = {"Liberation Serif", "Carlito", "Carlito", "DejaVu Sans"};
     std::optional<std::filesystem::path> reviews_folder;
     std::deque<std::function<ViewTask()>> jobs;
     std::vector<Chosen> dialogs;
@@ -39,6 +41,12 @@ public:
         s.open_file = [this](Chosen chosen) { dialogs.push_back(std::move(chosen)); };
         s.now = [this] { return std::chrono::system_clock::time_point(std::chrono::hours(24 * 365 * 57)) + clock; };
         s.prefs = [this] { return prefs; };
+        s.update_prefs = [this](const std::function<void(Prefs&)>& change) {
+            change(prefs);
+            ++pref_changes;
+        };
+        s.installed_fonts = [this] { return fonts; };
+        s.ui_font_family = [] { return std::string("Carlito"); };
         s.data_reviews = [this] { return reviews_folder; };
         s.warn = [this](const std::string& line) { warnings.push_back(line); };
         return s;

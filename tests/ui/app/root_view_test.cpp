@@ -62,13 +62,12 @@ TEST(RootHandlers, DecidingNeedsAFinishedWordComparisonWithItsPreview) {
     decide_and_go_on(view, services, ChangeDecision::Accept);
     EXPECT_TRUE(view.review_state.review.entries.empty());  // nothing compared
 
-    auto outcome = std::make_shared<CompareOutcome>();
-    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, outcome, std::nullopt};
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, ComparisonDone{}};
     view.preview = std::make_shared<const PreviewDocument>();
     decide_and_go_on(view, services, ChangeDecision::Accept);
     EXPECT_TRUE(view.review_state.review.entries.empty());  // two presentations: no redline
 
-    outcome->redline = std::make_shared<const Package>();
+    view.comparison.done->redline = std::make_shared<const Package>();
     view.comparison.kind = ComparisonState::Kind::Running;
     decide_and_go_on(view, services, ChangeDecision::Accept);
     EXPECT_TRUE(view.review_state.review.entries.empty());
@@ -104,20 +103,21 @@ TEST(RootHandlers, ReleasingTheMouseEndsTheDragAndDropsAnEmptySelection) {
     testing::FakeWindow window;
     AppView& view = window.view;
     const Services services = window.services();
-    view.text_selection = TextSelection{3, 0, 5, 5};
+    TextReview& review = view.text_review;
+    review.selection = TextSelection{3, 0, 5, 5};
     finish_text_selection(view, services);  // no drag under way
-    EXPECT_TRUE(view.text_selection);
+    EXPECT_TRUE(review.selection);
     EXPECT_EQ(window.redraws, 0);
-    view.selecting_text = true;
+    review.selecting = true;
     finish_text_selection(view, services);
-    EXPECT_FALSE(view.selecting_text);
-    EXPECT_FALSE(view.text_selection);
+    EXPECT_FALSE(review.selecting);
+    EXPECT_FALSE(review.selection);
     EXPECT_EQ(window.redraws, 1);
-    view.selecting_text = true;
-    view.text_selection = TextSelection{3, 0, 5, 9};
+    review.selecting = true;
+    review.selection = TextSelection{3, 0, 5, 9};
     finish_text_selection(view, services);
-    EXPECT_FALSE(view.selecting_text);
-    EXPECT_EQ(view.text_selection, (TextSelection{3, 0, 5, 9}));
+    EXPECT_FALSE(review.selecting);
+    EXPECT_EQ(review.selection, (TextSelection{3, 0, 5, 9}));
 }
 
 TEST(RootHandlers, TheNextSlotMarkStaysOnlyWithItsInputsFocus) {

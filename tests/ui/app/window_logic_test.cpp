@@ -142,16 +142,19 @@ TEST_F(WindowLogic, CommandLinePairIsComparedOnABackgroundJob) {
     window.run_jobs();
     const ComparisonState& state = window.view.comparison;
     ASSERT_EQ(state.kind, ComparisonState::Kind::Done) << state.message;
-    EXPECT_EQ(state.request->author, "Ann Lee");
-    const CompareOutcome& outcome = *state.outcome;
-    ASSERT_TRUE(outcome.redline);
-    ASSERT_TRUE(outcome.counts);
-    EXPECT_GT(outcome.counts->insertions + outcome.counts->deletions, 0u);
+    const ComparisonDone& done = *state.done;
+    EXPECT_EQ(done.request.author, "Ann Lee");
+    ASSERT_TRUE(done.redline);
+    ASSERT_TRUE(done.counts);
+    EXPECT_GT(done.counts->insertions + done.counts->deletions, 0u);
+    EXPECT_EQ(done.redline_save.kind, RedlineSave::Kind::NotSaved);
+    EXPECT_FALSE(done.view_error);
     ASSERT_TRUE(window.view.preview);
-    EXPECT_FALSE(outcome.fingerprints.empty());
-    ASSERT_TRUE(outcome.review_location);
-    EXPECT_EQ(outcome.review_location->path.parent_path(), root_ / "reviews");
-    EXPECT_EQ(window.view.review_state.fingerprints, outcome.fingerprints);
+    ASSERT_TRUE(window.view.shown_view);
+    EXPECT_FALSE(window.view.review_state.fingerprints.empty());
+    EXPECT_EQ(window.view.review_state.fingerprints.size(), window.view.shown_view->change_rows.size());
+    ASSERT_TRUE(window.view.review_state.location);
+    EXPECT_EQ(window.view.review_state.location->path.parent_path(), root_ / "reviews");
     EXPECT_TRUE(window.shown.empty());
 }
 
@@ -174,8 +177,10 @@ TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {
     decks.view = build_app_view({deck1, deck2}, std::nullopt, decks.services());
     decks.run_jobs();
     ASSERT_EQ(decks.view.comparison.kind, ComparisonState::Kind::Done) << decks.view.comparison.message;
-    EXPECT_FALSE(decks.view.comparison.outcome->redline);
-    EXPECT_TRUE(decks.view.comparison.outcome->counts);
+    EXPECT_FALSE(decks.view.comparison.done->redline);
+    EXPECT_TRUE(decks.view.comparison.done->counts);
+    EXPECT_FALSE(decks.view.page_setup);
+    EXPECT_FALSE(decks.view.text_review.store);
     EXPECT_TRUE(decks.view.preview);
 
     // A document reviewed alone.
@@ -184,8 +189,8 @@ TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {
     ASSERT_TRUE(alone.view.comparison.running());
     alone.run_jobs();
     ASSERT_EQ(alone.view.comparison.kind, ComparisonState::Kind::Done) << alone.view.comparison.message;
-    EXPECT_TRUE(alone.view.comparison.request->review_alone);
-    EXPECT_FALSE(alone.view.comparison.outcome->counts);
+    EXPECT_TRUE(alone.view.comparison.done->request.review_alone);
+    EXPECT_FALSE(alone.view.comparison.done->counts);
     EXPECT_TRUE(alone.view.preview);
 }
 
@@ -214,7 +219,7 @@ TEST_F(WindowLogic, DropsFillTheSlotsAndAStaleResultIsDropped) {
     ASSERT_EQ(window.jobs.size(), 1u);
     window.run_job();
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
-    EXPECT_EQ(window.view.comparison.request->revised, third);
+    EXPECT_EQ(window.view.comparison.done->request.revised, third);
 
     // A project file dropped on the window leaves the slots alone.
     add_dropped_document(window.view, services, root_ / "Deal.VANTOREL");
@@ -365,6 +370,28 @@ TEST(WindowCommands, SettingsPageAndTheExplorerEntry) {
     folder_up(window.view, services);
     folder_up(window.view, services);
     EXPECT_EQ(window.view.folder_browser.folder, fs::path("/"));
+}
+
+TEST_F(WindowLogic, TheFolderPaneListsFoldersAndDocumentsInItsOrder) {
+    for (const char* name : {"Offer v10.docx", "deck.PPTX", "~$Offer v2.docx", ".hidden.docx", "notes.txt"})
+        write(root_ / name, "x");
+    fs::create_directories(root_ / "b folder");
+    fs::create_directories(root_ / "A folder");
+    fs::create_directories(root_ / ".git");
+    testing::FakeWindow window;
+    window.view = build_app_view({original_}, std::nullopt, window.services());
+    const FolderBrowser& pane = window.view.folder_browser;
+    ASSERT_EQ(pane.folder, root_);
+    EXPECT_EQ(pane.subfolders, (std::vector<fs::path>{root_ / "A folder", root_ / "b folder"}));
+    EXPECT_EQ(pane.documents, (std::vector<fs::path>{root_ / "deck.PPTX", original_, revised_, root_ / "Offer v10.docx"}));
+
+    write(root_ / "added.docx", "x");
+    window.view.folder_browser.descending = true;
+    refresh_folder_pane(window.view, window.services());
+    EXPECT_EQ(pane.documents.front(), root_ / "Offer v10.docx");
+    EXPECT_EQ(pane.documents.back(), root_ / "added.docx");
+    folder_up(window.view, window.services());
+    EXPECT_EQ(pane.folder, root_.parent_path());
 }
 
 class DelayedSaving : public WindowLogic {

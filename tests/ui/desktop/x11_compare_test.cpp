@@ -80,8 +80,8 @@ protected:
     }
 
     static bool done_with(const AppView& state, const fs::path& revised) {
-        return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.request &&
-               state.comparison.request->revised == revised;
+        return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.done &&
+               state.comparison.done->request.revised == revised;
     }
 
     static QString text_of(kit::Window& window, const char* id) { return window.findChild<QLabel*>(id)->text(); }
@@ -107,7 +107,7 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
                                  shoot(window, "compare-running.png", true);
                                  ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); },
                                                              60000));
-                                 ASSERT_TRUE(state.preview);
+                                 ASSERT_TRUE(state.shown_view);
                                  EXPECT_EQ(text_of(window, "name-original"), "original.docx");
                                  EXPECT_EQ(text_of(window, "name-revised"), "revised.docx");
                                  EXPECT_FALSE(window.findChild<QLabel*>("comparison-title")->isVisible());
@@ -116,8 +116,8 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
                                  EXPECT_TRUE(legend.contains("deletion")) << legend.toStdString();
                                  EXPECT_EQ(text_of(window, "change-counter"),
                                            QString::fromStdString(fmt::format(
-                                               "{} changes", state.review_state.change_count)));
-                                 EXPECT_GT(state.review_state.change_count, 1u);
+                                               "{} changes", state.shown_view->change_rows.size())));
+                                 EXPECT_GT(state.shown_view->change_rows.size(), 1u);
                                  shoot(window, "compare-done.png");
 
                                  // The second launch hands its pair over: each document fills the

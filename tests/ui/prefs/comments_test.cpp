@@ -124,7 +124,10 @@ TEST_F(CommentsTest, ADocumentOrAStoreThatCannotBeReadIsAProblemNotAFailure) {
     const CommentsOpened opened = open_document_comments(root_ / "v2.docx", std::nullopt, std::nullopt, nullptr, tags_);
     ASSERT_TRUE(opened.problem);
     EXPECT_TRUE(opened.problem->starts_with("cannot read " + damaged.string() + ": ")) << *opened.problem;
-    EXPECT_EQ(opened.location->file, damaged);  // the caller decides what to store there
+    EXPECT_EQ(opened.location->file, damaged);
+    // The location remembers the failure, so that no later save of this store replaces the file.
+    ASSERT_TRUE(opened.location->read_error);
+    EXPECT_EQ(opened.location->read_error->to_string(), *opened.problem);
     EXPECT_EQ(opened.store.tags.size(), 3u);
 }
 
@@ -183,6 +186,7 @@ TEST_F(CommentsTest, ACarryNeverOverwritesAStoreThatCannotBeRead) {
     ASSERT_TRUE(opened.problem);  // ... but the save failed with the store's error
     EXPECT_TRUE(opened.problem->starts_with("cannot read " + damaged.string())) << *opened.problem;
     EXPECT_EQ(read(damaged), "not json");
+    EXPECT_TRUE(opened.location->read_error);
 }
 
 }  // namespace

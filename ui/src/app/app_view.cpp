@@ -1,10 +1,13 @@
 #include "app/app_view.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/slots.h"
 #include "base/file.h"
 #include "base/time.h"
+#include "prefs/path_equality.h"
+#include "project/documents.h"
 
 namespace vantorel {
 
@@ -20,11 +23,31 @@ bool names_regular_file(const fs::path& path) {
 // The revised document's folder, else the original's, when it names an existing file.
 void show_folder_of_slots(AppView& view) {
     for (const std::optional<fs::path>* path : {&view.revised_path, &view.original_path}) {
-        if (*path && names_regular_file(**path) && (*path)->has_parent_path()) {
-            view.folder_browser.folder = (*path)->parent_path();
+        if (*path && names_regular_file(**path)) {
+            show_folder_of(view.folder_browser, **path);
             return;
         }
     }
+}
+
+std::string entry_name(const fs::path& path) { return display_path(path.filename()); }
+
+fs::file_time_type modified(const fs::path& path) {
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(path, error);
+    return error ? fs::file_time_type::min() : time;
+}
+
+void sort_entries(std::vector<fs::path>& entries, BrowserSort sort, bool descending) {
+    const auto before = [sort](const fs::path& a, const fs::path& b) {
+        if (sort == BrowserSort::Modified) {
+            const auto ta = modified(a), tb = modified(b);
+            if (ta != tb) return ta < tb;
+        }
+        return natural_order(entry_name(a), entry_name(b)) < 0;
+    };
+    std::stable_sort(entries.begin(), entries.end(), before);
+    if (descending) std::reverse(entries.begin(), entries.end());
 }
 
 std::optional<RegisteredCommand> registered_entry(const Services& services) {
@@ -76,11 +99,41 @@ void toggle_explorer_entry(AppView& view, const Services& services) {
     redraw(services);
 }
 
+void set_folder(FolderBrowser& browser, const fs::path& folder) {
+    browser.folder = folder;
+    browser.subfolders.clear();
+    browser.documents.clear();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& path = it->path();
+        std::error_code kind_error;
+        if (it->is_directory(kind_error)) {
+            if (!entry_name(path).starts_with(".")) browser.subfolders.push_back(path);
+        } else if (it->is_regular_file(kind_error) && is_document_file(entry_name(path))) {
+            browser.documents.push_back(path);
+        }
+    }
+    sort_entries(browser.subfolders, browser.sort, browser.descending);
+    sort_entries(browser.documents, browser.sort, browser.descending);
+}
+
+void show_folder_of(FolderBrowser& browser, const fs::path& file) {
+    if (!names_regular_file(file) || !file.has_parent_path()) return;
+    const fs::path folder = file.parent_path();
+    if (browser.folder && same_path_text(*browser.folder, folder)) return;
+    set_folder(browser, folder);
+}
+
+void refresh_folder_pane(AppView& view, const Services& services) {
+    if (view.folder_browser.folder) set_folder(view.folder_browser, fs::path(*view.folder_browser.folder));
+    redraw(services);
+}
+
 void folder_up(AppView& view, const Services& services) {
     if (!view.folder_browser.folder) return;
     const fs::path parent = view.folder_browser.folder->parent_path();
     if (parent.empty() || parent == *view.folder_browser.folder) return;
-    view.folder_browser.folder = parent;
+    set_folder(view.folder_browser, parent);
     redraw(services);
 }
 
@@ -94,6 +147,11 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     view.show_formatting = prefs.show_formatting;
     view.folder_browser.hidden = !prefs.folder_pane;
     view.review_state.review = fresh_review();
+    std::vector<std::string> fonts = services.installed_fonts ? services.installed_fonts() : std::vector<std::string>();
+    std::sort(fonts.begin(), fonts.end());
+    fonts.erase(std::unique(fonts.begin(), fonts.end()), fonts.end());
+    view.installed_fonts = std::make_shared<const std::vector<std::string>>(std::move(fonts));
+    if (services.ui_font_family) view.ui_font_family = services.ui_font_family();
     view.explorer_entry = registered_entry(services);
 
     if (review) {

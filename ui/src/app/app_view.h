@@ -15,15 +15,22 @@
 #include <variant>
 #include <vector>
 
+#include "app/shown_rows.h"
 #include "app/slot_checks.h"
+#include "app/text_review.h"
 #include "install/integration.h"
 #include "ipc/request.h"
 #include "kit/root.h"
+#include "comments/word_comments.h"
 #include "package/package.h"
+#include "pages/row_sections.h"
+#include "prefs/comments.h"
 #include "preview/model.h"
 #include "prefs/prefs.h"
 #include "review/editing.h"
 #include "review/store.h"
+#include "view/shown.h"
+#include "view/view.h"
 
 namespace vantorel {
 
@@ -48,39 +55,60 @@ struct CompareOutcome {
     std::variant<std::shared_ptr<const PreviewDocument>, std::string> view;
     std::vector<std::string> fingerprints;
     std::vector<std::size_t> reference_only_changes;
+    // The Word comments of the documents placed on the view, less the echoes
+    // of the text comments.
+    std::vector<PlacedComment> word_comments;
+    // The text comments of the revised document (or of the document reviewed alone).
+    std::optional<CommentsOpened> text_comments;
+    // One mark per change made without tracking, when that check ran.
+    std::optional<std::vector<bool>> untracked;
     std::optional<ReviewLocation> review_location;
     bool even_and_odd_headers = false;
 };
 
 using CompareResult = std::variant<CompareOutcome, std::string>;
 
+// How saving the redline stands.
+struct RedlineSave {
+    enum class Kind { NotSaved, Saving, Saved, SaveFailed };
+    Kind kind = Kind::NotSaved;
+    std::filesystem::path path;  // Saved
+    bool known_utf8 = true;      // Saved: the path has a faithful text form
+    std::string error;           // SaveFailed
+
+    bool operator==(const RedlineSave&) const = default;
+};
+
+// The applied comparison.
+struct ComparisonDone {
+    std::optional<std::string> view_error;  // what kept the preview from being read
+    RedlineSave redline_save;
+    CompareRequest request;
+    std::shared_ptr<const Package> redline;
+    std::optional<CompareCounts> counts;
+};
+
 struct ComparisonState {
     enum class Kind { None, Running, Failed, Done };
     Kind kind = Kind::None;
-    std::string message;                             // Failed
-    std::shared_ptr<const CompareOutcome> outcome;   // Done
-    std::optional<CompareRequest> request;           // Done: the request it came from
+    std::string message;                // Failed
+    std::optional<ComparisonDone> done;  // Done
 
     bool running() const { return kind == Kind::Running; }
 };
 
 // Which element holds the keyboard focus, as far as the window's logic moves it.
-enum class Focus { View, OriginalInput, RevisedInput };
+// Nothing: no element of the window holds it; Other: another input does.
+enum class Focus { Nothing, View, OriginalInput, RevisedInput, Other };
 
-// Words selected in a row's text, for a text comment: the row, the paragraph
-// of the row, and byte offsets into its text.
-struct TextSelection {
-    std::size_t row = 0;
-    std::size_t paragraph = 0;
-    std::size_t start = 0;
-    std::size_t end = 0;
-
-    bool operator==(const TextSelection&) const = default;
-};
+enum class BrowserSort { Name, Modified };
 
 struct FolderBrowser {
     std::optional<std::filesystem::path> folder;
+    std::vector<std::filesystem::path> subfolders;
+    std::vector<std::filesystem::path> documents;
     float width = 260.0F;
+    BrowserSort sort = BrowserSort::Name;
     bool descending = false;
     bool hidden = false;
 };
@@ -95,13 +123,31 @@ struct AppView {
     ComparisonState comparison;
     std::optional<std::size_t> current_change;
     ReviewState review_state;
-    // An edit of the review waits for its delayed save.
+    TextReview text_review;
+    // An edit of the review, or of the text comments, waits for its delayed save.
     bool review_save_pending = false;
+    bool comments_save_pending = false;
+    // The comment-edit counter when the running comparison started.
+    std::uint64_t comments_edit_at_start = 0;
+    // The note and the group rationale of the current change, as their inputs hold them.
+    std::string note_input;
+    std::string rationale_input;
+    bool review_input_guard = false;  // raised while the program writes them
 
     // What is shown of the comparison.
     std::shared_ptr<const PreviewDocument> preview;
+    std::shared_ptr<const ComparisonView> full_view;
+    std::shared_ptr<const ComparisonView> shown_view;
+    bool has_formatting_changes = false;
+    std::shared_ptr<const PageSetup> page_setup;
+    std::shared_ptr<const std::vector<ShownRow>> shown_rows = std::make_shared<const std::vector<ShownRow>>();
+    std::shared_ptr<const std::vector<RowSection>> row_sections = std::make_shared<const std::vector<RowSection>>();
+    RowListState row_list;
     float page_zoom = 1.0F;
     bool even_and_odd_headers = false;
+    // The installed font families, sorted, once each; the theme's family.
+    std::shared_ptr<const std::vector<std::string>> installed_fonts = std::make_shared<const std::vector<std::string>>();
+    std::string ui_font_family;
 
     // View settings, copied from the settings when the view is built.
     Layout layout = Layout::Page;
@@ -110,11 +156,6 @@ struct AppView {
     bool show_formatting = true;
 
     FolderBrowser folder_browser;
-
-    // The selection of words for a text comment, and whether the pointer is
-    // still dragging it.
-    std::optional<TextSelection> text_selection;
-    bool selecting_text = false;
 
     // The window itself.
     Focus focus = Focus::View;
@@ -141,9 +182,13 @@ struct Services {
     std::function<void(std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>)>
         open_file;
     std::function<std::chrono::system_clock::time_point()> now;  // clock
-    // The settings record as it stands, and a change of it that is saved.
+    // The settings record as it stands.
     std::function<Prefs()> prefs;
+    // A change of the settings record, saved when it really changed (the setters).
     std::function<void(const std::function<void(Prefs&)>&)> update_prefs;
+    // The names of the installed font families, and the theme's family.
+    std::function<std::vector<std::string>()> installed_fonts;
+    std::function<std::string()> ui_font_family;
     // The application's reviews folder when VANTOREL_REVIEWS_DIR is not set;
     // asked by the compare job.
     DataReviewsFolder data_reviews;
@@ -169,8 +214,20 @@ void close_settings(AppView& view, const Services& services);
 // copy's entry), and says how it went.
 void toggle_explorer_entry(AppView& view, const Services& services);
 
+// The folder pane's refresh button: the listed folder read again.
+void refresh_folder_pane(AppView& view, const Services& services);
+
 // The folder pane's up button: the parent of the listed folder.
 void folder_up(AppView& view, const Services& services);
+
+// Lists the folder's subfolders and its .docx and .pptx files (any case;
+// not names beginning with "." or the "~$" lock files), each in the pane's
+// sort order.
+void set_folder(FolderBrowser& browser, const std::filesystem::path& folder);
+
+// The folder pane lists the file's folder, unless it already does (paths
+// equal by components) or the path names no existing file or has no folder.
+void show_folder_of(FolderBrowser& browser, const std::filesystem::path& file);
 
 // What a slot row shows.
 struct SlotRowModel {

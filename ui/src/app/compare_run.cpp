@@ -1,12 +1,15 @@
 #include "app/compare_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "app/apply.h"
 #include "app/saving.h"
 #include "app/slots.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "comment_view/export.h"
 #include "compare/build.h"
 #include "entry/entry.h"
 #include "pptx/compare.h"
@@ -41,6 +44,15 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
     Result<PreviewDocument> preview = read_preview(*package);
     if (!preview) return std::unexpected(preview.error());
     CompareOutcome outcome;
+    outcome.text_comments =
+        open_document_comments(input.request.original, input.revised_comments_folder, std::nullopt, nullptr, input.tags);
+    // Word comments that cannot be read are left out without a word.
+    Result<std::vector<WordComment>> comments = read_word_comments(*package);
+    if (comments && !comments->empty()) {
+        outcome.word_comments = place_word_comments(*preview, CommentedDocument{*preview, {}},
+                                                    CommentedDocument{*preview, *comments});
+        drop_echoed_word_comments(outcome.word_comments, outcome.text_comments->store.comments);
+    }
     outcome.even_and_odd_headers = read_document_styles(*package).even_and_odd_headers;
     outcome.view = std::make_shared<const PreviewDocument>(std::move(*preview));
     return outcome;
@@ -83,20 +95,39 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     }
     outcome.fingerprints = change_fingerprints(*preview);
     outcome.reference_only_changes = reference_only_changes(*preview);
+    outcome.text_comments =
+        open_document_comments(request.revised, input.revised_comments_folder,
+                               EarlierVersion{request.original, input.original_comments_folder}, &*preview, input.tags);
+    // Word comments that cannot be read are left out without a word.
+    if (Result<std::vector<PlacedComment>> comments = compared_word_comments(*preview, *original, *revised)) {
+        outcome.word_comments = std::move(*comments);
+        drop_echoed_word_comments(outcome.word_comments, outcome.text_comments->store.comments);
+    }
     outcome.view = std::make_shared<const PreviewDocument>(std::move(*preview));
     return outcome;
 }
 
-// The slots still hold the documents the request compared.
-bool slots_match(const AppView& view, const CompareRequest& request) {
-    const auto holds = [](const std::optional<fs::path>& slot, const fs::path& path) {
-        return slot && same_path_text(*slot, path);
-    };
-    if (request.review_alone) return holds(view.original_path, request.original) && !view.revised_path;
-    return holds(view.original_path, request.original) && holds(view.revised_path, request.revised);
-}
-
 }  // namespace
+
+void drop_echoed_word_comments(std::vector<PlacedComment>& placed, const std::vector<TextComment>& comments) {
+    const auto echoes = [&](const PlacedComment& word) {
+        const std::string text = trim_whitespace(word.text);
+        return std::any_of(comments.begin(), comments.end(), [&](const TextComment& comment) {
+            return comment.author == word.author && trim_whitespace(word_comment_text(comment)) == text;
+        });
+    };
+    // Replies point into the list by index: an echo's replies lose their parent.
+    std::vector<std::optional<std::size_t>> moved(placed.size());
+    std::vector<PlacedComment> kept;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (echoes(placed[i])) continue;
+        moved[i] = kept.size();
+        kept.push_back(std::move(placed[i]));
+    }
+    for (PlacedComment& comment : kept)
+        if (comment.reply_to) comment.reply_to = *comment.reply_to < moved.size() ? moved[*comment.reply_to] : std::nullopt;
+    placed = std::move(kept);
+}
 
 std::string change_author(const Prefs& prefs) {
     std::string author = trim_whitespace(prefs.change_author);
@@ -116,14 +147,10 @@ void run_compare(AppView& view, const Services& services) {
 }
 
 void start_compare(AppView& view, const Services& services, const CompareRequest& request) {
-    view.comparison = ComparisonState{ComparisonState::Kind::Running, {}, nullptr, std::nullopt};
-    ReviewState& review = view.review_state;
-    ++review.edit_counter;
-    view.review_save_pending = false;
-    if (review.location) {
-        if (Status saved = save_review(*review.location, review.review, review.fingerprints); !saved && services.warn)
-            services.warn("warning: could not save the review: " + saved.error().to_string());
-    }
+    view.comparison = ComparisonState{ComparisonState::Kind::Running, {}, std::nullopt};
+    ++view.review_state.edit_counter;
+    save_review_now(view, services);
+    view.comments_edit_at_start = view.text_review.edit_counter;
     if (services.redraw) services.redraw();
 
     const Prefs prefs = current_prefs(services);
@@ -150,35 +177,6 @@ CompareResult compare_job(CompareJobInput input) {
     } catch (...) {
         return std::string("the comparison panicked");
     }
-}
-
-void apply_comparison(AppView& view, const Services& services, const CompareRequest& request, CompareResult result) {
-    // Edits made while the run was under way would be lost with the review
-    // that is replaced below.
-    save_pending_review(view, services);
-    if (!slots_match(view, request)) {
-        view.comparison = ComparisonState{};
-        compare_when_ready(view, services);
-        if (services.redraw) services.redraw();
-        return;
-    }
-    if (std::string* message = std::get_if<std::string>(&result)) {
-        view.comparison = ComparisonState{ComparisonState::Kind::Failed, std::move(*message), nullptr, std::nullopt};
-        if (services.redraw) services.redraw();
-        return;
-    }
-    auto outcome = std::make_shared<const CompareOutcome>(std::move(std::get<CompareOutcome>(result)));
-    const Prefs prefs = current_prefs(services);
-    start_review(view.review_state, outcome->review_location, outcome->fingerprints, {},
-                 tag_entries_with_colours(prefs.tags, prefs.tag_colours));
-    if (const auto* preview = std::get_if<std::shared_ptr<const PreviewDocument>>(&outcome->view))
-        view.preview = *preview;
-    else
-        view.preview.reset();
-    view.even_and_odd_headers = outcome->even_and_odd_headers;
-    view.current_change.reset();
-    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, std::move(outcome), request};
-    if (services.redraw) services.redraw();
 }
 
 }  // namespace vantorel

@@ -16,6 +16,10 @@ struct CompareJobInput {
     CompareRequest request;
     std::vector<TagWithColour> tags;
     std::optional<std::filesystem::path> project_review_folder;
+    // The folders of the documents' text comments when they are versions of
+    // the open project; none: the application's reviews folder.
+    std::optional<std::filesystem::path> original_comments_folder;
+    std::optional<std::filesystem::path> revised_comments_folder;
     DataReviewsFolder data_reviews;
 };
 
@@ -30,10 +34,10 @@ void start_compare(AppView& view, const Services& services, const CompareRequest
 // joined by ": ", and an unexpected abort is "the comparison panicked".
 CompareResult compare_job(CompareJobInput input);
 
-// The job's result, on the UI thread: dropped (and the slots compared
-// afresh) when the slots no longer hold the compared documents, else the
-// comparison becomes Failed or Done with its stored review restored.
-void apply_comparison(AppView& view, const Services& services, const CompareRequest& request, CompareResult result);
+// Removes the placed Word comments that echo a text comment (same author,
+// byte for byte, and the same text as the text comment written as a Word
+// comment, both trimmed), keeping the order of the rest.
+void drop_echoed_word_comments(std::vector<PlacedComment>& placed, const std::vector<TextComment>& comments);
 
 // The author stamped on tracked changes: the setting trimmed of white space,
 // or "vantorel" when that leaves nothing.

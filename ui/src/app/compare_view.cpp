@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -276,6 +277,15 @@ Services CompareView::services() {
     s.now = [] { return std::chrono::system_clock::now(); };
     s.prefs = [this] { return cx_.global<Prefs>(); };
     s.update_prefs = [this](const std::function<void(Prefs&)>& change) { update_prefs(cx_, change); };
+    s.installed_fonts = [] {
+        std::vector<std::string> families;
+        for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+        return families;
+    };
+    s.ui_font_family = [this] {
+        const kit::ThemeSettings* theme = cx_.try_global<kit::ThemeSettings>();
+        return theme ? theme->font_family : std::string();
+    };
     s.data_reviews = [] { return data_item_path("reviews"); };
     s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
     return s;
@@ -299,6 +309,8 @@ void CompareView::apply_focus() {
     QWidget* focused = window()->focusWidget();
     QWidget* target = nullptr;
     switch (state_.focus) {
+        case Focus::Nothing:
+        case Focus::Other: break;
         case Focus::OriginalInput: target = rows_[0].input; break;
         case Focus::RevisedInput: target = rows_[1].input; break;
         case Focus::View:
@@ -374,8 +386,8 @@ void CompareView::refresh_status() {
     counter_->setText(QString::fromStdString(model.counter.value_or("")));
     static const char* const kinds[] = {"base.blue", "base.red", "base.green", "base.yellow"};
     std::string legend;
-    if (state_.comparison.outcome && state_.comparison.outcome->counts) {
-        const CompareCounts& c = *state_.comparison.outcome->counts;
+    if (state_.comparison.done && state_.comparison.done->counts) {
+        const CompareCounts& c = *state_.comparison.done->counts;
         const std::uint64_t values[] = {c.insertions, c.deletions, c.moves, c.formatting_changes};
         std::size_t item = 0;
         for (int i = 0; i < 4 && item < model.legend.size(); ++i) {
@@ -428,7 +440,7 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::MouseButtonRelease && state_.selecting_text && watched->isWidgetType() &&
+    if (event->type() == QEvent::MouseButtonRelease && state_.text_review.selecting && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == window() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         finish_text_selection(state_, services());

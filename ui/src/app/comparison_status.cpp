@@ -30,7 +30,7 @@ std::string empty_state_hint(const AppView& view) {
 
 std::string change_counter(const AppView& view) {
     const ReviewState& review = view.review_state;
-    const std::size_t total = review.change_count;
+    const std::size_t total = view.shown_view->change_rows.size();
     if (total == 0) return "No changes";
     const auto passes = [&](std::size_t change) { return change >= review.visible.size() || review.visible[change]; };
     std::size_t shown = 0;
@@ -51,9 +51,9 @@ std::string change_counter(const AppView& view) {
 ComparisonStatusModel comparison_status(const AppView& view) {
     ComparisonStatusModel model;
     const ComparisonState& comparison = view.comparison;
-    const bool done = comparison.kind == ComparisonState::Kind::Done && comparison.outcome;
+    const bool done = comparison.kind == ComparisonState::Kind::Done && comparison.done;
     if (comparison.kind == ComparisonState::Kind::Failed) model.failure = comparison.message;
-    if (!view.preview) {
+    if (!view.shown_view) {
         switch (comparison.kind) {
             case ComparisonState::Kind::None: {
                 const auto request = comparison_request(view.original_path, view.revised_path, "", true, "");
@@ -71,10 +71,10 @@ ComparisonStatusModel comparison_status(const AppView& view) {
         }
         return model;
     }
-    const bool alone = done && comparison.request && comparison.request->review_alone;
+    const bool alone = done && comparison.done->request.review_alone;
     if (!alone) model.counter = change_counter(view);
-    if (!done || !comparison.outcome->counts) return model;
-    const CompareCounts& c = *comparison.outcome->counts;
+    if (!done || !comparison.done->counts) return model;
+    const CompareCounts& c = *comparison.done->counts;
     const std::string items[] = {counted(c.insertions, "insertion", "insertions"),
                                  counted(c.deletions, "deletion", "deletions"), counted(c.moves, "move", "moves"),
                                  counted(c.formatting_changes, "formatting change", "formatting changes")};

@@ -4,6 +4,7 @@
 
 #include "app/compare_run.h"
 #include "app/saving.h"
+#include "app/shown_rows.h"
 #include "app/slots.h"
 #include "review/deciding.h"
 #include "review/editing.h"
@@ -18,8 +19,8 @@ void redraw(const Services& services) {
     if (services.redraw) services.redraw();
 }
 
-// Change navigation over the shown rows.
-void next_change(AppView&, const Services&) {}
+// The previous change (or, for a document reviewed alone, the previous
+// comment) belongs to the change card and the comments panel.
 void previous_change(AppView&, const Services&) {}
 
 // Text comments of a document reviewed alone: the comments panel's steps.
@@ -40,7 +41,7 @@ RootAction plain(Plain run) {
 
 std::vector<RootHandler> root_handlers() {
     return {
-        {"compare_window::NextChange", plain(next_change)},
+        {"compare_window::NextChange", plain(go_to_change)},
         {"compare_window::PreviousChange", plain(previous_change)},
         {"compare_window::NextComment",
          [](AppView& view, const Services& services, const kit::Action&) { step_comment(view, services, true); }},
@@ -80,13 +81,13 @@ void toggle_reviewed_on_change(AppView& view, const Services& services) {
 
 void decide_and_go_on(AppView& view, const Services& services, ChangeDecision decision) {
     const ComparisonState& comparison = view.comparison;
-    if (!view.current_change || comparison.kind != ComparisonState::Kind::Done || !comparison.outcome ||
-        !comparison.outcome->redline || !view.preview)
+    if (!view.current_change || comparison.kind != ComparisonState::Kind::Done || !comparison.done ||
+        !comparison.done->redline || !view.preview)
         return;
     const std::optional<std::string> partners = decide_change(view.review_state, *view.current_change, decision);
     if (partners && services.notify) services.notify({kit::NotificationKind::Info, *partners});
     review_edited(view, services);
-    next_change(view, services);
+    go_to_change(view, services);
     redraw(services);
 }
 
@@ -109,31 +110,26 @@ void toggle_tag_on_change(AppView& view, const Services& services, std::size_t i
     redraw(services);
 }
 
-void comment_on_selection(AppView&, const Services&) {
-    // Text comments are written only on a document reviewed alone, into its
-    // comment store; the window opens none yet, so there is nothing to do.
+void comment_on_selection(AppView& view, const Services&) {
+    // Text comments go into the comment store of a document reviewed alone;
+    // the comment box they are written in belongs to the comments panel.
+    if (!view.text_review.store) return;
 }
 
 void finish_text_selection(AppView& view, const Services& services) {
-    if (!view.selecting_text) return;
-    view.selecting_text = false;
-    if (view.text_selection && view.text_selection->start != view.text_selection->end) {
+    TextReview& review = view.text_review;
+    if (!review.selecting) return;
+    review.selecting = false;
+    if (review.selection && review.selection->anchor != review.selection->head) {
         // The comment box on the selection belongs to the comments panel.
         return;
     }
-    view.text_selection.reset();
+    review.selection.reset();
     redraw(services);
 }
 
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
     for (const fs::path& path : paths) add_dropped_document(view, services, path);
-}
-
-void pick_slot(AppView& view, const Services& services, Slot slot) {
-    view.next_slot = slot;
-    sync_slot_input(view, slot);
-    view.focus = slot == Slot::Original ? Focus::OriginalInput : Focus::RevisedInput;
-    redraw(services);
 }
 
 void keep_next_slot_with_focus(AppView& view, FocusSeen focus) {

@@ -53,9 +53,6 @@ void finish_text_selection(AppView& view, const Services& services);
 // Files dropped anywhere on the window, in the order the system gives them.
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<std::filesystem::path>& paths);
 
-// A click on a filled slot's name: its path line is edited in place.
-void pick_slot(AppView& view, const Services& services, Slot slot);
-
 // Where the keyboard focus is as the window sees it: nothing focused, the
 // slot input of that slot, or anything else.
 struct FocusSeen {

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "app/compare_run.h"
+#include "app/saving.h"
+#include "app/shown_rows.h"
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
@@ -27,23 +29,6 @@ std::string now_text(const Services& services) {
 
 void redraw(const Services& services) {
     if (services.redraw) services.redraw();
-}
-
-void warn(const Services& services, const std::string& line) {
-    if (services.warn) services.warn(line);
-}
-
-bool names_regular_file(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
-// The folder pane lists the folder of an existing file, unless it already does.
-void show_folder_of(AppView& view, const fs::path& file) {
-    if (!names_regular_file(file) || !file.has_parent_path()) return;
-    const fs::path folder = file.parent_path();
-    if (view.folder_browser.folder && same_path_text(*view.folder_browser.folder, folder)) return;
-    view.folder_browser.folder = folder;
 }
 
 void sync_both_inputs(AppView& view) {
@@ -88,7 +73,7 @@ void on_slot_input_event(AppView& view, const Services& services, Slot slot, con
                 path.reset();
             } else {
                 path = fs::path(text);
-                show_folder_of(view, *path);
+                show_folder_of(view.folder_browser, *path);
             }
             discard_comparison(view, services);
             compare_when_ready(view, services);
@@ -98,6 +83,13 @@ void on_slot_input_event(AppView& view, const Services& services, Slot slot, con
         case SlotInputEvent::Kind::Focus:
         case SlotInputEvent::Kind::Blur: return;
     }
+}
+
+void pick_slot(AppView& view, const Services& services, Slot slot) {
+    view.next_slot = slot;
+    sync_slot_input(view, slot);
+    view.focus = slot == Slot::Original ? Focus::OriginalInput : Focus::RevisedInput;
+    redraw(services);
 }
 
 void update_next_slot(AppView& view, const Services& services) {
@@ -124,16 +116,12 @@ void discard_comparison(AppView& view, const Services& services) {
     if (view.comparison.running()) return;
     view.comparison = ComparisonState{};
     ++view.review_state.edit_counter;
-    view.review_save_pending = false;
-    if (view.review_state.location) {
-        if (Status saved = save_review(*view.review_state.location, view.review_state.review,
-                                       view.review_state.fingerprints);
-            !saved)
-            warn(services, "warning: could not save the review: " + saved.error().to_string());
-    }
+    save_review_now(view, services);
     reset_review(view.review_state);
-    view.preview.reset();
-    view.current_change.reset();
+    ++view.text_review.edit_counter;
+    save_comments_now(view, services);
+    reset_text_review(view.text_review);
+    build_comparison_view(view, nullptr, {});
 }
 
 void set_slot_paths(AppView& view, const Services& services, const fs::path& original, const fs::path& revised) {
@@ -153,7 +141,7 @@ void add_dropped_document(AppView& view, const Services& services, const fs::pat
     // Project files belong to the project pane, which is not part of the
     // window yet: the slots stay as they are.
     if (is_project_file(path)) return;
-    show_folder_of(view, path);
+    show_folder_of(view.folder_browser, path);
     const bool original = !view.original_path;
     (original ? view.original_path : view.revised_path) = path;
     discard_comparison(view, services);
@@ -167,7 +155,7 @@ void add_dropped_document(AppView& view, const Services& services, const fs::pat
 }
 
 void drop_on_slot(AppView& view, const Services& services, Slot slot, const std::optional<fs::path>& path) {
-    if (path) show_folder_of(view, *path);
+    if (path) show_folder_of(view.folder_browser, *path);
     slot_path(view, slot) = path;
     discard_comparison(view, services);
     sync_both_inputs(view);
@@ -185,7 +173,7 @@ void browse_for_slot(AppView&, const Services& services, Slot slot) {
 
 void open_review_alone(AppView& view, const Services& services, const fs::path& path) {
     if (view.comparison.running()) return;
-    show_folder_of(view, path);
+    show_folder_of(view.folder_browser, path);
     view.original_path = path;
     view.revised_path.reset();
     discard_comparison(view, services);

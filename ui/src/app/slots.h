@@ -26,6 +26,9 @@ void on_slot_input_event(AppView& view, const Services& services, Slot slot, con
 // unless the input already holds it.
 void sync_slot_input(AppView& view, Slot slot);
 
+// A click on a filled slot's name: that slot's path line is edited in place.
+void pick_slot(AppView& view, const Services& services, Slot slot);
+
 // The first empty slot takes the focus; with both filled the view does.
 void update_next_slot(AppView& view, const Services& services);
 

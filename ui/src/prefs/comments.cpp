@@ -49,13 +49,16 @@ CommentsOpened open_document_comments(const fs::path& document, const std::optio
         return opened;
     }
     Result<std::optional<CommentFile>> stored = read_comment_file(*folder, *bytes);
+    opened.location = CommentsLocation{comment_file_path(*folder, *bytes), path_file_name(document), std::nullopt};
     if (stored && *stored) {
         opened.store = std::move(**stored);
     } else {
         opened.store = new_store(tags);
-        if (!stored) opened.problem = stored.error().to_string();
+        if (!stored) {
+            opened.problem = stored.error().to_string();
+            opened.location->read_error = std::move(stored.error());
+        }
     }
-    opened.location = CommentsLocation{comment_file_path(*folder, *bytes), path_file_name(document)};
 
     if (!earlier || !comparison) return opened;
     const fs::path earlier_folder = earlier->comments_folder.value_or(*folder);
@@ -67,6 +70,11 @@ CommentsOpened open_document_comments(const fs::path& document, const std::optio
     const CarryReport report =
         carry_open_comments(**earlier_store, content_hash(*earlier_bytes), earlier_name, opened.store, *comparison);
     if (report.carried == 0) return opened;
+    // A file that could not be read keeps its comments: the carried ones stay in memory.
+    if (opened.location->read_error) {
+        opened.carried = CarriedComments{earlier_name, report};
+        return opened;
+    }
     if (Status saved = store_comment_file(opened.location->file, opened.location->document_name, opened.store); !saved)
         opened.problem = saved.error().to_string();
     opened.carried = CarriedComments{earlier_name, report};

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "comment_view/listings.h"
 #include "preview/model.h"
 #include "text_comments/comment_file.h"
@@ -20,6 +21,9 @@ namespace vantorel {
 struct CommentsLocation {
     std::filesystem::path file;
     std::string document_name;
+    // Set when the comment file there could not be read: the comments it
+    // holds are kept from every later save of this store.
+    std::optional<Error> read_error;
 
     bool operator==(const CommentsLocation&) const = default;
 };

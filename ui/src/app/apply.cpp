@@ -1,0 +1,190 @@
+#include "app/apply.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "app/saving.h"
+#include "app/shown_rows.h"
+#include "app/slots.h"
+#include "base/time.h"
+#include "prefs/path_equality.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void redraw(const Services& services) {
+    if (services.redraw) services.redraw();
+}
+
+void notify(const Services& services, kit::NotificationKind kind, std::string text) {
+    if (services.notify) services.notify({kind, std::move(text)});
+}
+
+std::string now_text(const Services& services) {
+    return services.now ? utc_text(services.now()) : now_utc_text();
+}
+
+const char* plural(std::uint64_t count, const char* one, const char* many) { return count == 1 ? one : many; }
+
+// The result still belongs to the documents in the slots.
+bool belongs_to_slots(const AppView& view, const Services& services, const CompareRequest& request) {
+    if (request.review_alone) {
+        const std::optional<CompareRequest> lone = lone_document(view.original_path, view.revised_path, now_text(services));
+        return lone && same_path_text(lone->revised, request.revised);
+    }
+    return view.original_path && same_path_text(*view.original_path, request.original) && view.revised_path &&
+           same_path_text(*view.revised_path, request.revised);
+}
+
+void notify_review_start(const Services& services, const ReviewStart& start) {
+    switch (start.outcome) {
+        case ReviewStart::Outcome::Loaded:
+            notify(services, kit::NotificationKind::Info, review_restored_message(start.annotated, start.unmatched));
+            return;
+        case ReviewStart::Outcome::Failed:
+            notify(services, kit::NotificationKind::Warning, "The stored review could not be read: " + start.error);
+            return;
+        case ReviewStart::Outcome::NothingStored: return;
+    }
+}
+
+// Warns when the review marks changes as made without tracking.
+void notify_untracked_changes(const AppView& view, const Services& services) {
+    const std::optional<std::vector<bool>>& marks = view.review_state.untracked;
+    if (!marks) return;
+    const auto marked = static_cast<std::size_t>(std::count(marks->begin(), marks->end(), true));
+    if (marked == 0) return;
+    notify(services, kit::NotificationKind::Warning,
+           fmt::format("The draft: {} {} made without tracking, marked Untracked in the panel", marked,
+                       plural(marked, "change was", "changes were")));
+}
+
+bool has_slides(const PreviewDocument& preview) {
+    return std::any_of(preview.stories.begin(), preview.stories.end(), [](const Story& story) {
+        return story.kind == StoryKind::Slide || story.kind == StoryKind::SlideNotes;
+    });
+}
+
+// The comments edited on screen while the run was under way, with their file.
+struct EditedComments {
+    CommentFile store;
+    std::filesystem::path file;
+};
+
+void apply_text_comments(AppView& view, const Services& services, const CompareRequest& request,
+                         std::optional<CommentsOpened> opened, std::optional<EditedComments> edited) {
+    TextReview& review = view.text_review;
+    reset_text_review(review);
+    if (!view.preview || !opened || has_slides(*view.preview)) return;
+    // The job read the store before those edits were saved: the store on
+    // screen is the newer one when both are the same file.
+    if (edited && opened->location && !opened->location->read_error && opened->location->file == edited->file)
+        opened->store = std::move(edited->store);
+    review.paragraphs = std::make_shared<const CommentParagraphs>(comment_paragraphs(*view.preview, CommentSide::Revised));
+    review.store = std::move(opened->store);
+    review.location = std::move(opened->location);
+    if (view.shown_view) place_comments(review, view.shown_view.get());
+    if (opened->problem)
+        notify(services, kit::NotificationKind::Warning, "The comments could not be read or kept: " + *opened->problem);
+    if (opened->carried) {
+        notify(services, kit::NotificationKind::Info, comments_carried_message(*opened->carried));
+    } else if (request.review_alone && !review.store->comments.empty()) {
+        const auto open = std::count_if(review.store->comments.begin(), review.store->comments.end(),
+                                        [](const TextComment& comment) { return !comment.resolved; });
+        notify(services, kit::NotificationKind::Info,
+               fmt::format("Your comments on this document are back: {} open of {}", open,
+                           review.store->comments.size()));
+    }
+    sync_comment_input(review);
+}
+
+}  // namespace
+
+std::string review_restored_message(std::size_t annotated, std::size_t unmatched) {
+    std::string text = fmt::format("Your review of these documents is back: {} annotated {}", annotated,
+                                   plural(annotated, "change", "changes"));
+    if (unmatched != 0)
+        text += fmt::format("; {} no longer matched a change and {} dropped", unmatched, plural(unmatched, "was", "were"));
+    return text;
+}
+
+std::string comments_carried_message(const CarriedComments& carried) {
+    const CarryReport& report = carried.report;
+    std::string text = fmt::format("{} open {} carried from {}", report.carried,
+                                   plural(report.carried, "comment", "comments"), carried.from_name);
+    std::vector<std::string> pieces;
+    if (report.changed != 0) pieces.push_back(fmt::format("{} on changed text", report.changed));
+    if (report.not_changed != 0) pieces.push_back(fmt::format("{} on text that did not change", report.not_changed));
+    if (report.deleted != 0) pieces.push_back(fmt::format("{} on deleted text", report.deleted));
+    for (std::size_t i = 0; i < pieces.size(); ++i) text += (i == 0 ? ": " : ", ") + pieces[i];
+    return text;
+}
+
+void apply_comparison(AppView& view, const Services& services, const CompareRequest& request, CompareResult result) {
+    // Edits still waiting for their delayed save would be lost with the
+    // records that are replaced below: they are saved first.
+    save_pending_review(view, services);
+    save_pending_comments(view, services);
+
+    if (!belongs_to_slots(view, services, request)) {
+        view.comparison = ComparisonState{};
+        reset_review(view.review_state);
+        build_comparison_view(view, nullptr, {});
+        compare_when_ready(view, services);
+        redraw(services);
+        return;
+    }
+    if (std::string* message = std::get_if<std::string>(&result)) {
+        reset_review(view.review_state);
+        build_comparison_view(view, nullptr, {});
+        view.comparison = ComparisonState{ComparisonState::Kind::Failed, std::move(*message), std::nullopt};
+        redraw(services);
+        return;
+    }
+    CompareOutcome& outcome = std::get<CompareOutcome>(result);
+    std::optional<EditedComments> edited;
+    if (const TextReview& text = view.text_review;
+        text.edit_counter != view.comments_edit_at_start && text.store && text.location)
+        edited = EditedComments{*text.store, text.location->file};
+
+    view.even_and_odd_headers = outcome.even_and_odd_headers;
+    std::optional<std::string> view_error;
+    if (auto* preview = std::get_if<std::shared_ptr<const PreviewDocument>>(&outcome.view)) {
+        build_comparison_view(view, *preview, std::move(outcome.word_comments));
+    } else {
+        view_error = std::move(std::get<std::string>(outcome.view));
+        build_comparison_view(view, nullptr, {});
+    }
+
+    const Prefs prefs = services.prefs ? services.prefs() : default_prefs();
+    const ReviewStart start =
+        start_review(view.review_state, std::move(outcome.review_location), std::move(outcome.fingerprints),
+                     std::move(outcome.reference_only_changes), tag_entries_with_colours(prefs.tags, prefs.tag_colours));
+    notify_review_start(services, start);
+    view.review_state.untracked = std::move(outcome.untracked);
+    view.review_state.untracked_only = false;
+    refresh_visible_changes(view.review_state);
+
+    select_shown_view(view);
+    notify_untracked_changes(view, services);
+
+    view.comparison = ComparisonState{
+        ComparisonState::Kind::Done,
+        {},
+        ComparisonDone{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts}};
+
+    apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited));
+    if (request.review_alone) view.text_review.show_resolved = true;
+
+    rebuild_change_view(view);
+    sync_note_input(view);
+    sync_rationale_input(view);
+    if (view.focus == Focus::Nothing) view.focus = Focus::View;
+    redraw(services);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,334 @@
+#include "app/shown_rows.h"
+
+#include <algorithm>
+
+#include "app/app_view.h"
+#include "view/changes.h"
+
+namespace vantorel {
+
+namespace {
+
+void redraw(const Services& services) {
+    if (services.redraw) services.redraw();
+}
+
+void save_pref(const Services& services, const std::function<void(Prefs&)>& change) {
+    if (services.update_prefs) services.update_prefs(change);
+}
+
+bool flag_or(const std::vector<bool>& flags, std::size_t index, bool beyond) {
+    return index < flags.size() ? static_cast<bool>(flags[index]) : beyond;
+}
+
+// A change past the end of the shown-change flags counts as shown.
+bool change_shown(const AppView& view, std::size_t change) {
+    return flag_or(view.review_state.visible, change, true);
+}
+
+bool formatting_only(const AppView& view, std::size_t change) {
+    return flag_or(view.review_state.formatting_only, change, false);
+}
+
+void strip_paragraph(PreviewParagraph& paragraph) {
+    paragraph.properties_changed = false;
+    for (PreviewRun& run : paragraph.runs) run.formatting_changed = false;
+}
+
+void strip_table_row(PreviewRow& row) {
+    for (PreviewCell& cell : row.cells) {
+        std::vector<PreviewParagraph*> paragraphs;
+        paragraph_blocks(cell.blocks, paragraphs);
+        for (PreviewParagraph* paragraph : paragraphs) strip_paragraph(*paragraph);
+    }
+}
+
+void strip_row(ViewRow& row) {
+    if (auto* paragraph = std::get_if<ViewRow::Paragraph>(&row.value)) strip_paragraph(paragraph->paragraph);
+    if (auto* table_row = std::get_if<ViewRow::TableRow>(&row.value)) strip_table_row(table_row->row);
+}
+
+// Whether the change is still there once the row has lost its formatting marks.
+bool change_survives(const ViewRow& stripped, const std::optional<ChangePart>& part) {
+    if (const ViewRow::Paragraph* paragraph = stripped.as_paragraph()) {
+        const PreviewParagraph& p = paragraph->paragraph;
+        if (!part) return is_changed_paragraph(p);
+        if (part->includes_mark && p.mark != RevisionMark::None) return true;
+        const std::size_t end = std::min(part->end, p.runs.size());
+        for (std::size_t i = part->start; i < end; ++i)
+            if (is_changed_run(p.runs[i])) return true;
+        return false;
+    }
+    if (const ViewRow::TableRow* row = stripped.as_table_row()) return block_has_changes(row->row);
+    return false;
+}
+
+bool is_word_story(StoryKind kind) {
+    switch (kind) {
+        case StoryKind::Body:
+        case StoryKind::Footnotes:
+        case StoryKind::Endnotes:
+        case StoryKind::Header:
+        case StoryKind::Footer: return true;
+        case StoryKind::Slide:
+        case StoryKind::SlideNotes: return false;
+    }
+    return false;
+}
+
+bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+void set_input(AppView& view, std::string& input, const std::string& text) {
+    if (input == text) return;
+    view.review_input_guard = true;
+    input = text;
+    view.review_input_guard = false;
+}
+
+const ChangeEntry* current_entry(const AppView& view) {
+    if (!view.current_change) return nullptr;
+    const auto& entries = view.review_state.review.entries;
+    const auto found = entries.find(*view.current_change);
+    return found == entries.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void reset_row_list(RowListState& list, std::size_t items) {
+    list.item_count = items;
+    list.top_item = 0;
+    list.top_offset = 0.0F;
+    list.reveal.reset();
+    ++list.generation;
+}
+
+PageSetup page_setup_for(const PreviewDocument& preview, const std::vector<std::string>& installed_fonts,
+                         const std::string& fallback_family, bool even_and_odd_headers) {
+    PageSetup setup;
+    setup.sections = preview.sections;
+    setup.even_and_odd_headers = even_and_odd_headers;
+    for (const std::string& family : preview.fonts) {
+        const auto installed = std::find_if(installed_fonts.begin(), installed_fonts.end(), [&](const std::string& name) {
+            return same_ascii_case_insensitive(name, family);
+        });
+        if (installed != installed_fonts.end()) {
+            setup.fonts.emplace_back(family, *installed);
+        } else {
+            setup.fonts.emplace_back(family, fallback_family);
+            setup.substitutions.emplace_back(fallback_family, family);
+        }
+    }
+    return setup;
+}
+
+ComparisonView view_without_formatting(const ComparisonView& view) {
+    ComparisonView copy = view;
+    for (ViewRow& row : copy.rows) strip_row(row);
+    return copy;
+}
+
+std::vector<bool> formatting_only_changes(const ComparisonView& view) {
+    std::vector<bool> flags(view.change_rows.size(), false);
+    std::optional<std::size_t> stripped_index;
+    ViewRow stripped;
+    for (std::size_t change = 0; change < view.change_rows.size(); ++change) {
+        const std::size_t row = view.change_rows[change];
+        if (row >= view.rows.size()) continue;
+        // Changes of one row are neighbours: the row is stripped once.
+        if (stripped_index != row) {
+            stripped = view.rows[row];
+            strip_row(stripped);
+            stripped_index = row;
+        }
+        const std::optional<ChangePart> part =
+            change < view.change_parts.size() ? view.change_parts[change] : std::optional<ChangePart>();
+        flags[change] = !change_survives(stripped, part);
+    }
+    return flags;
+}
+
+bool reviewing_alone(const AppView& view) {
+    return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done &&
+           view.comparison.done->request.review_alone;
+}
+
+void build_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview,
+                           std::vector<PlacedComment> word_comments) {
+    std::shared_ptr<const ComparisonView> full;
+    if (preview) full = std::make_shared<const ComparisonView>(build_view_model(*preview, std::move(word_comments)));
+    view.full_view = full;
+    view.has_formatting_changes = full && view_without_formatting(*full).rows != full->rows;
+    select_shown_view(view);
+    const bool word = preview && std::all_of(preview->stories.begin(), preview->stories.end(),
+                                             [](const Story& story) { return is_word_story(story.kind); });
+    view.page_setup = word ? std::make_shared<const PageSetup>(page_setup_for(*preview, *view.installed_fonts,
+                                                                              view.ui_font_family,
+                                                                              view.even_and_odd_headers))
+                           : nullptr;
+    view.preview = std::move(preview);
+    view.current_change.reset();
+    rebuild_change_view(view);
+}
+
+void select_shown_view(AppView& view) {
+    const bool keep = !view.full_view || view.show_formatting;
+    view.shown_view = keep ? view.full_view
+                           : std::make_shared<const ComparisonView>(view_without_formatting(*view.full_view));
+    view.review_state.formatting_only = keep ? std::vector<bool>() : formatting_only_changes(*view.full_view);
+    refresh_visible_changes(view.review_state);
+}
+
+void rebuild_change_view(AppView& view) {
+    std::vector<ShownRow> candidate;
+    std::vector<RowSection> sections;
+    if (view.shown_view) {
+        const bool only = view.only_changes && !reviewing_alone(view);
+        const std::vector<std::size_t> forced =
+            view.text_review.store ? listed_comment_rows(view.text_review) : std::vector<std::size_t>();
+        candidate = visible_rows(*view.shown_view, only, view.review_state.visible, view.show_comments, forced);
+        if (view.page_setup) sections = assign_row_sections(*view.shown_view, candidate, view.page_setup->sections);
+    }
+    view.row_sections = std::make_shared<const std::vector<RowSection>>(std::move(sections));
+    if (candidate == *view.shown_rows && view.row_list.item_count == candidate.size()) return;
+    reset_row_list(view.row_list, candidate.size());
+    view.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::move(candidate));
+}
+
+std::optional<std::size_t> shown_row_of_change(const AppView& view, std::size_t change) {
+    if (!view.shown_view || change >= view.shown_view->change_rows.size()) return std::nullopt;
+    const std::size_t row = view.shown_view->change_rows[change];
+    const std::vector<ShownRow>& rows = *view.shown_rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (const ShownRow::Row* shown = rows[i].as_row(); shown && shown->index == row) return i;
+    return std::nullopt;
+}
+
+void reveal_current_change(AppView& view) {
+    if (!view.current_change) return;
+    if (std::optional<std::size_t> row = shown_row_of_change(view, *view.current_change)) view.row_list.reveal = row;
+}
+
+void place_current_change_at_top(AppView& view) {
+    if (!view.current_change) return;
+    const std::optional<std::size_t> row = shown_row_of_change(view, *view.current_change);
+    if (!row) return;
+    view.row_list.top_item = std::min(*row, view.row_list.item_count);
+    view.row_list.top_offset = 0.0F;
+    view.row_list.reveal.reset();
+}
+
+void set_layout(AppView& view, const Services& services, Layout layout) {
+    save_pref(services, [layout](Prefs& prefs) { prefs.layout = layout; });
+    if (layout == view.layout) return;
+    view.layout = layout;
+    // The rows stay; only their heights change with the layout.
+    reset_row_list(view.row_list, view.shown_rows->size());
+    place_current_change_at_top(view);
+    redraw(services);
+}
+
+void set_only_changes(AppView& view, const Services& services, bool on) {
+    save_pref(services, [on](Prefs& prefs) { prefs.only_changes = on; });
+    if (on == view.only_changes) return;
+    view.only_changes = on;
+    rebuild_change_view(view);
+    place_current_change_at_top(view);
+    redraw(services);
+}
+
+void set_show_comments(AppView& view, const Services& services, bool on) {
+    save_pref(services, [on](Prefs& prefs) { prefs.show_comments = on; });
+    if (on == view.show_comments) return;
+    view.show_comments = on;
+    rebuild_change_view(view);
+    reveal_current_change(view);
+    redraw(services);
+}
+
+void set_show_formatting(AppView& view, const Services& services, bool on) {
+    save_pref(services, [on](Prefs& prefs) { prefs.show_formatting = on; });
+    if (on == view.show_formatting) return;
+    view.show_formatting = on;
+    select_shown_view(view);
+    rebuild_change_view(view);
+    reveal_current_change(view);
+    redraw(services);
+}
+
+void go_to_change(AppView& view, const Services& services) {
+    if (reviewing_alone(view)) {
+        if (step_comment(view.text_review, true)) {
+            sync_comment_input(view.text_review);
+            redraw(services);
+        }
+        return;
+    }
+    if (!view.shown_view) {
+        view.current_change.reset();
+    } else {
+        const std::size_t count = view.shown_view->change_rows.size();
+        std::optional<std::size_t> next;
+        for (std::size_t change = view.current_change ? *view.current_change + 1 : 0; change < count; ++change)
+            if (change_shown(view, change)) {
+                next = change;
+                break;
+            }
+        if (next) {
+            view.current_change = next;
+        } else if (view.current_change) {
+            // No wrap-around: the current change stays while anything is shown at all.
+            bool any = false;
+            for (std::size_t change = 0; change < count && !any; ++change) any = change_shown(view, change);
+            if (!any) view.current_change.reset();
+        }
+    }
+    sync_note_input(view);
+    sync_rationale_input(view);
+    reveal_current_change(view);
+    redraw(services);
+}
+
+void select_change_on_row(AppView& view, const Services& services, std::size_t shown_row) {
+    if (!view.shown_view || shown_row >= view.shown_rows->size()) return;
+    const ShownRow::Row* row = (*view.shown_rows)[shown_row].as_row();
+    if (!row) return;
+    const std::vector<std::size_t>& change_rows = view.shown_view->change_rows;
+    const auto [first, last] = std::equal_range(change_rows.begin(), change_rows.end(), row->index);
+    const std::size_t begin = static_cast<std::size_t>(first - change_rows.begin());
+    const std::size_t end = static_cast<std::size_t>(last - change_rows.begin());
+    std::optional<std::size_t> chosen;
+    if (view.current_change && *view.current_change >= begin && *view.current_change < end) {
+        if (formatting_only(view, *view.current_change)) return;
+        chosen = view.current_change;
+    } else {
+        for (std::size_t change = begin; change < end && !chosen; ++change)
+            if (!formatting_only(view, change)) chosen = change;
+        if (!chosen) return;
+    }
+    view.focus = Focus::View;
+    view.current_change = chosen;
+    sync_note_input(view);
+    sync_rationale_input(view);
+    reveal_current_change(view);
+    redraw(services);
+}
+
+void sync_note_input(AppView& view) {
+    const ChangeEntry* entry = current_entry(view);
+    set_input(view, view.note_input, entry ? entry->note : std::string());
+}
+
+void sync_rationale_input(AppView& view) {
+    std::string rationale;
+    if (const ChangeEntry* entry = current_entry(view); entry && entry->group)
+        for (const GroupEntry& group : view.review_state.review.groups)
+            if (group.id == *entry->group) rationale = group.rationale;
+    set_input(view, view.rationale_input, rationale);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,113 @@
+#pragma once
+// Between a comparison's result and the rows the document panel draws: the
+// full view model, the view actually shown (without formatting marks while
+// show-formatting is off), the page setup, the shown rows with their
+// sections, the row list's scroll state and the current change. Also the
+// four view toggles, which save their setting, and change navigation.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comments/word_comments.h"
+#include "preview/model.h"
+#include "preview/sections.h"
+#include "prefs/prefs.h"
+#include "view/view.h"
+
+namespace vantorel {
+
+struct AppView;
+struct Services;
+
+// The page geometry and fonts that the page layout draws with.
+struct PageSetup {
+    std::vector<SectionLayout> sections;
+    // Each family the document uses, with the installed family drawn for it.
+    std::vector<std::pair<std::string, std::string>> fonts;
+    // The font shown and the font it stands in for, where they differ.
+    std::vector<std::pair<std::string, std::string>> substitutions;
+    bool even_and_odd_headers = false;
+
+    bool operator==(const PageSetup&) const = default;
+};
+
+// The virtualised row list's state, as far as the window's logic moves it;
+// the panel measures the rows and scrolls by the least amount to `reveal`.
+struct RowListState {
+    std::size_t item_count = 0;
+    std::size_t top_item = 0;  // the first visible item
+    float top_offset = 0.0F;   // pixels of the first item scrolled out of sight
+    std::optional<std::size_t> reveal;  // an item to bring into view
+    float overdraw = 600.0F;            // pixels measured beyond the visible area
+    // Bumped by every reset, so that the panel drops its measured heights.
+    std::size_t generation = 0;
+
+    bool operator==(const RowListState&) const = default;
+};
+
+// A reset to `items` items, scrolled to the top.
+void reset_row_list(RowListState& list, std::size_t items);
+
+// Each installed family the document's fonts name (ignoring ASCII case), or
+// the fallback family in their place.
+PageSetup page_setup_for(const PreviewDocument& preview, const std::vector<std::string>& installed_fonts,
+                         const std::string& fallback_family, bool even_and_odd_headers);
+
+// A copy without the formatting-change marks of paragraphs and runs (in
+// table cells too); titles, the change list and the comments are kept.
+ComparisonView view_without_formatting(const ComparisonView& view);
+
+// One flag per change: a formatting change that the view without
+// formatting marks no longer shows.
+std::vector<bool> formatting_only_changes(const ComparisonView& view);
+
+// The views, the page setup and the shown rows of a new comparison (or of
+// none: everything emptied); the current change becomes none.
+void build_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview,
+                           std::vector<PlacedComment> word_comments);
+
+// The shown view follows show-formatting; the review's formatting-only and
+// shown-change flags follow the shown view.
+void select_shown_view(AppView& view);
+
+// The shown rows and their sections afresh; the row list keeps its scroll
+// position when the rows are the same. Does not redraw.
+void rebuild_change_view(AppView& view);
+
+// The view toggles: each saves its setting, then does nothing more when the
+// value is already the view's.
+void set_layout(AppView& view, const Services& services, Layout layout);
+void set_only_changes(AppView& view, const Services& services, bool on);
+void set_show_comments(AppView& view, const Services& services, bool on);
+void set_show_formatting(AppView& view, const Services& services, bool on);
+
+// The next shown change becomes current, with no wrap-around; in a review
+// of one document alone, the next comment instead.
+void go_to_change(AppView& view, const Services& services);
+
+// A click on a shown row: its first change that is not formatting-only
+// becomes current (the current one stays when it lies there).
+void select_change_on_row(AppView& view, const Services& services, std::size_t shown_row);
+
+// The first shown row that holds the change, if any.
+std::optional<std::size_t> shown_row_of_change(const AppView& view, std::size_t change);
+
+// The row list scrolls by the least amount that brings the current change's row into view.
+void reveal_current_change(AppView& view);
+
+// The current change's row becomes the first visible item.
+void place_current_change_at_top(AppView& view);
+
+// The note of the current change's entry and the rationale of its group in
+// their inputs (empty without), each under the guard and only when it differs.
+void sync_note_input(AppView& view);
+void sync_rationale_input(AppView& view);
+
+// The comparison is Done for one document reviewed alone.
+bool reviewing_alone(const AppView& view);
+
+}  // namespace vantorel
