@@ -23,6 +23,7 @@
 #include "app/comparison_status.h"
 #include "app/keys.h"
 #include "app/slots.h"
+#include "base/file.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
 #include "kit/root.h"
@@ -116,8 +117,12 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, std::vector<R
     side_folder_ = new QLabel(side_panel_);
     side_folder_->setObjectName("browser-folder");
     side_folder_->setWordWrap(true);
+    side_documents_ = new QLabel(side_panel_);
+    side_documents_->setObjectName("browser-documents");
     side_layout->addWidget(side_caption);
     side_layout->addWidget(side_folder_);
+    side_layout->addSpacing(8);
+    side_layout->addWidget(side_documents_);
     side_layout->addStretch(1);
     layout->addWidget(side_panel_);
 
@@ -136,7 +141,11 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, std::vector<R
 }
 
 CompareView::~CompareView() {
-    if (qApp) qApp->removeEventFilter(this);
+    // The widget's own teardown moves the focus: nothing may reach this half-gone view.
+    if (qApp) {
+        qApp->removeEventFilter(this);
+        QObject::disconnect(qApp, nullptr, this, nullptr);
+    }
 }
 
 void CompareView::build_main_column(QWidget* column) {
@@ -333,8 +342,13 @@ void CompareView::refresh() {
     settings_page_->setVisible(state_.settings_open);
     side_panel_->setVisible(!state_.settings_open && !state_.folder_browser.hidden);
     main_column_->setVisible(!state_.settings_open);
-    side_folder_->setText(state_.folder_browser.folder ? QString::fromStdString(state_.folder_browser.folder->string())
-                                                       : QString("No folder"));
+    const FolderBrowser& browser = state_.folder_browser;
+    side_folder_->setText(browser.folder ? QString::fromStdString(display_path(*browser.folder)) : QString("No folder"));
+    QStringList documents;
+    for (const fs::path& document : browser.documents)
+        documents.push_back(QString::fromStdString(display_path(document.filename())));
+    side_documents_->setText(documents.join('\n'));
+    side_documents_->setVisible(!documents.isEmpty());
     refresh_slots();
     apply_focus();
     const std::optional<Slot> marked = state_.next_slot;

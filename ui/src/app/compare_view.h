@@ -82,6 +82,7 @@ private:
     std::unique_ptr<kit::KeyContext> settings_keys_;
     QFrame* side_panel_ = nullptr;
     QLabel* side_folder_ = nullptr;
+    QLabel* side_documents_ = nullptr;
     QWidget* main_column_ = nullptr;
     SlotRow rows_[2];
     QLabel* failure_ = nullptr;
