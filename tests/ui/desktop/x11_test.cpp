@@ -108,7 +108,7 @@ protected:
         if (run_beside("import", {"-window", id, QString::fromStdString(picture.string())})) {
             const QImage image(QString::fromStdString(picture.string()));
             ASSERT_EQ(image.size(), QSize(1080, 840));
-            // Below the slot rows, the window's background in the theme's colour.
+            // Below the slot rows, the window's own grey for the theme's mode.
             EXPECT_EQ(image.pixel(540, 600) & 0xffffff, background & 0xffffff) << picture;
         } else {
             std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
@@ -126,15 +126,15 @@ protected:
 };
 
 TEST_F(MainWindowOnX11, OpensTitledAndSizedInTheLightTheme) {
-    check_window("light", {}, "light-empty.png", qRgb(0xff, 0xff, 0xff));
+    check_window("light", {}, "light-empty.png", qRgb(0xf3, 0xf3, 0xf3));
     check_window("light", {"Lease v1.docx", "Lease v2 (their draft).docx"}, "light-two-documents.png",
-                 qRgb(0xff, 0xff, 0xff));
+                 qRgb(0xf3, 0xf3, 0xf3));
 }
 
 TEST_F(MainWindowOnX11, OpensTitledAndSizedInTheDarkTheme) {
-    check_window("dark", {}, "dark-empty.png", qRgb(0x2b, 0x2b, 0x2b));
+    check_window("dark", {}, "dark-empty.png", qRgb(0x20, 0x20, 0x20));
     check_window("dark", {"Lease v1.docx", "Lease v2 (their draft).docx"}, "dark-two-documents.png",
-                 qRgb(0x2b, 0x2b, 0x2b));
+                 qRgb(0x20, 0x20, 0x20));
 }
 
 }  // namespace

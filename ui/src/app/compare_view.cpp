@@ -1,63 +1,261 @@
 #include "app/compare_view.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QPointer>
-#include <QTimer>
-
-#include <fmt/format.h>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <fmt/format.h>
+
+#include "app/comparison_status.h"
 #include "app/keys.h"
+#include "app/slots.h"
+#include "base/file.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
+#include "kit/root.h"
+#include "kit/theme.h"
+#include "kit/theme_qt.h"
+#include "kit/window.h"
 #include "prefs/data_folder.h"
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
-#include "kit/theme.h"
-#include "kit/root.h"
-#include "kit/window.h"
 
 namespace vantorel {
 
-CompareView::CompareView(kit::AppContext& cx, kit::Window& window)
-    : cx_(cx), window_(window), keys_(cx, *this, kCompareWindowContext) {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCloseSettings = "compare_window::CloseSettings";
+
+int slot_index(Slot slot) { return slot == Slot::Original ? 0 : 1; }
+
+// The local files among dropped URLs, in the order given.
+std::vector<fs::path> dropped_paths(const QMimeData* data) {
+    std::vector<fs::path> out;
+    if (!data || !data->hasUrls()) return out;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) out.emplace_back(url.toLocalFile().toStdString());
+    return out;
+}
+
+void set_role(QWidget* widget, const char* role) {
+    const QVariant value = role ? QVariant(role) : QVariant();
+    if (widget->property("kitRole") == value) return;
+    widget->setProperty("kitRole", value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+bool inside(const QWidget* widget, const QWidget* container) {
+    return widget && container && (widget == container || container->isAncestorOf(widget));
+}
+
+}  // namespace
+
+CompareView::CompareView(kit::AppContext& cx, kit::Window& window, std::vector<RootHandler> handlers)
+    : cx_(cx), window_(window), handlers_(std::move(handlers)), keys_(cx, *this, kCompareWindowContext) {
     setObjectName("compare-window");
-    auto* layout = new QVBoxLayout(this);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    for (const RootHandler& handler : handlers_)
+        keys_.on_action(std::string(handler.action), [this](const kit::Action& action) { run_action(action); });
+    for (const CompareAction& action : compare_actions())
+        if (!action.documentation.empty())
+            for (QAction* bound : QWidget::actions())
+                if (bound->objectName().toStdString() == action.name)
+                    bound->setWhatsThis(QString::fromStdString(std::string(action.documentation)));
+
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* slot_bar = new QFrame(this);
+
+    // The preferences page, in a key context of its own where escape closes it.
+    settings_page_ = new QWidget(this);
+    settings_page_->setObjectName("settings-page");
+    settings_page_->setFocusPolicy(Qt::StrongFocus);
+    settings_keys_ = std::make_unique<kit::KeyContext>(cx_, *settings_page_, kSettingsPageContext);
+    settings_keys_->on_action(kCloseSettings, [this](const kit::Action& action) { run_action(action); });
+    auto* settings_layout = new QVBoxLayout(settings_page_);
+    settings_layout->setContentsMargins(24, 16, 24, 16);
+    settings_layout->setSpacing(12);
+    auto* back = new QPushButton("Back", settings_page_);
+    back->setObjectName("settings-back");
+    back->setProperty("kitStyle", "ghost");
+    QObject::connect(back, &QPushButton::clicked, this, [this] { run_action({kCloseSettings, std::nullopt}); });
+    auto* heading = new QLabel("Settings", settings_page_);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    settings_layout->addWidget(back, 0, Qt::AlignLeft);
+    settings_layout->addWidget(heading);
+    settings_layout->addStretch(1);
+    layout->addWidget(settings_page_, 1);
+
+    // The side panel: the folder pane's place.
+    side_panel_ = new QFrame(this);
+    side_panel_->setObjectName("side-panel");
+    side_panel_->setFixedWidth(static_cast<int>(state_.folder_browser.width));
+    auto* side_layout = new QVBoxLayout(side_panel_);
+    side_layout->setContentsMargins(12, 12, 12, 12);
+    auto* side_caption = new QLabel("Folder", side_panel_);
+    side_caption->setProperty("kitRole", "muted");
+    side_folder_ = new QLabel(side_panel_);
+    side_folder_->setObjectName("browser-folder");
+    side_folder_->setWordWrap(true);
+    side_documents_ = new QLabel(side_panel_);
+    side_documents_->setObjectName("browser-documents");
+    side_layout->addWidget(side_caption);
+    side_layout->addWidget(side_folder_);
+    side_layout->addSpacing(8);
+    side_layout->addWidget(side_documents_);
+    side_layout->addStretch(1);
+    layout->addWidget(side_panel_);
+
+    main_column_ = new QWidget(this);
+    main_column_->setObjectName("main-column");
+    build_main_column(main_column_);
+    layout->addWidget(main_column_, 1);
+
+    qApp->installEventFilter(this);
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (refreshing_ || !inside(now, this)) return;
+        state_.focus = focus_of_widget(now);
+        refresh();
+    });
+    refresh();
+}
+
+CompareView::~CompareView() {
+    // The widget's own teardown moves the focus: nothing may reach this half-gone view.
+    if (qApp) {
+        qApp->removeEventFilter(this);
+        QObject::disconnect(qApp, nullptr, this, nullptr);
+    }
+}
+
+void CompareView::build_main_column(QWidget* column) {
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* slot_bar = new QFrame(column);
     slot_bar->setObjectName("slot-rows");
     slot_bar->setProperty("kitRole", "bar");
     auto* slot_layout = new QVBoxLayout(slot_bar);
     slot_layout->setContentsMargins(16, 12, 16, 12);
     slot_layout->setSpacing(8);
-    for (SlotRow& row : rows_) {
-        auto* line = new QHBoxLayout();
+    for (Slot slot : {Slot::Original, Slot::Revised}) {
+        SlotRow& row = rows_[slot_index(slot)];
+        const bool original = slot == Slot::Original;
+        row.row = new QWidget(slot_bar);
+        row.row->setAcceptDrops(true);
+        row.row->installEventFilter(this);
+        auto* line = new QHBoxLayout(row.row);
+        line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
-        row.label = new QLabel(slot_bar);
+        row.label = new QLabel(row.row);
         row.label->setProperty("kitRole", "muted");
         row.label->setFixedWidth(72);
-        row.name = new QLabel(slot_bar);
-        row.name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row.name = new QLabel(row.row);
+        row.name->setCursor(Qt::IBeamCursor);
+        row.name->installEventFilter(this);
+        row.input = new QLineEdit(row.row);
+        row.input->setObjectName(original ? "input-original" : "input-revised");
+        row.input->setPlaceholderText(original ? "Drop the original .docx or .pptx here or browse"
+                                               : "Drop the revised .docx or .pptx here or browse");
+        // A file dropped on the input goes to the row, not into the text.
+        row.input->setAcceptDrops(false);
+        row.browse = new QPushButton("Browse\u2026", row.row);
+        row.browse->setObjectName(original ? "browse-original" : "browse-revised");
+        QObject::connect(row.input, &QLineEdit::textEdited, this, [this, slot](const QString& text) {
+            on_slot_input_event(state_, services(), slot, {SlotInputEvent::Kind::Changed, text.toStdString()});
+        });
+        QObject::connect(row.input, &QLineEdit::returnPressed, this,
+                         [this, slot] { on_slot_input_event(state_, services(), slot, {SlotInputEvent::Kind::Enter, {}}); });
+        QObject::connect(row.browse, &QPushButton::clicked, this, [this, slot] { browse_for_slot(state_, services(), slot); });
         line->addWidget(row.label);
         line->addWidget(row.name, 1);
-        slot_layout->addLayout(line);
+        line->addWidget(row.input, 1);
+        line->addWidget(row.browse);
+        slot_layout->addWidget(row.row);
     }
     layout->addWidget(slot_bar);
-    layout->addStretch(1);
-    setFocusPolicy(Qt::StrongFocus);
+
+    failure_ = new QLabel(column);
+    failure_->setObjectName("compare-failed");
+    failure_->setWordWrap(true);
+    failure_->setContentsMargins(16, 10, 16, 10);
+    layout->addWidget(failure_);
+
+    // The comparison area: the state of the comparison, or its legend.
+    auto* area = new QWidget(column);
+    area->setObjectName("comparison-area");
+    // A click on the area takes the focus from a slot's path line.
+    area->setFocusPolicy(Qt::ClickFocus);
+    auto* area_layout = new QVBoxLayout(area);
+    area_layout->setContentsMargins(24, 16, 24, 16);
+    area_layout->setSpacing(12);
+    auto* header = new QHBoxLayout();
+    legend_ = new QLabel(area);
+    legend_->setObjectName("legend");
+    legend_->setTextFormat(Qt::RichText);
+    counter_ = new QLabel(area);
+    counter_->setObjectName("change-counter");
+    header->addWidget(legend_);
+    header->addStretch(1);
+    header->addWidget(counter_);
+    area_layout->addLayout(header);
+    area_layout->addStretch(1);
+    title_ = new QLabel(area);
+    title_->setObjectName("comparison-title");
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    QFont font = title_->font();
+    font.setPixelSize(18);
+    font.setWeight(QFont::DemiBold);
+    title_->setFont(font);
+    area_layout->addWidget(title_);
+    hint_ = new QLabel(area);
+    hint_->setObjectName("comparison-hint");
+    hint_->setProperty("kitRole", "muted");
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    hint_->setMaximumWidth(420);
+    // Centred by stretches, not by an alignment, so that the wrapped text gets its height.
+    auto* hint_row = new QHBoxLayout();
+    hint_row->addStretch(1);
+    hint_row->addWidget(hint_, 100);
+    hint_row->addStretch(1);
+    area_layout->addLayout(hint_row);
+    area_layout->addStretch(2);
+    layout->addWidget(area, 1);
+}
+
+void CompareView::open_launch_documents(const std::vector<fs::path>& documents, const std::optional<fs::path>& review) {
+    state_ = build_app_view(documents, review, services());
     refresh();
 }
 
-void CompareView::open_launch_documents(const std::vector<std::filesystem::path>& documents,
-                                        const std::optional<std::filesystem::path>& review) {
-    state_ = build_app_view(documents, review, services());
-    refresh();
+void CompareView::run_action(const kit::Action& action) {
+    for (const RootHandler& handler : handlers_)
+        if (handler.action == action.name) {
+            handler.run(state_, services(), action);
+            return;
+        }
 }
 
 Services CompareView::services() {
@@ -73,8 +271,7 @@ Services CompareView::services() {
     s.spawn = [this](std::function<ViewTask()> job) {
         cx_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
     };
-    s.open_file = [this](std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>
-                                    chosen) {
+    s.open_file = [this](std::function<void(AppView&, const Services&, std::optional<fs::path>)> chosen) {
         auto* dialog = new QFileDialog(this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -82,7 +279,7 @@ Services CompareView::services() {
         QPointer<CompareView> self(this);
         QObject::connect(dialog, &QFileDialog::fileSelected, this, [self, chosen](const QString& file) {
             if (!self || file.isEmpty()) return;
-            chosen(self->state_, self->services(), std::filesystem::path(file.toStdString()));
+            chosen(self->state_, self->services(), fs::path(file.toStdString()));
         });
         dialog->open();
     };
@@ -103,23 +300,165 @@ Services CompareView::services() {
     return s;
 }
 
+Focus CompareView::focus_of_widget(const QWidget* widget) const {
+    if (widget && widget == rows_[0].input) return Focus::OriginalInput;
+    if (widget && widget == rows_[1].input) return Focus::RevisedInput;
+    return Focus::View;
+}
+
+FocusSeen CompareView::focus_seen() const {
+    const QWidget* focused = window()->focusWidget();
+    if (!focused) return {FocusSeen::Kind::Nothing, Slot::Original};
+    if (focused == rows_[0].input) return {FocusSeen::Kind::SlotInput, Slot::Original};
+    if (focused == rows_[1].input) return {FocusSeen::Kind::SlotInput, Slot::Revised};
+    return {FocusSeen::Kind::Elsewhere, Slot::Original};
+}
+
+void CompareView::apply_focus() {
+    QWidget* focused = window()->focusWidget();
+    QWidget* target = nullptr;
+    switch (state_.focus) {
+        case Focus::Nothing:
+        case Focus::Other: break;
+        case Focus::OriginalInput: target = rows_[0].input; break;
+        case Focus::RevisedInput: target = rows_[1].input; break;
+        case Focus::View:
+            // The view's focus lies on the preferences page while it is the
+            // whole body, so that escape reaches the page's context.
+            if (state_.settings_open) {
+                if (!inside(focused, settings_page_)) target = settings_page_;
+            } else if (!focused || !focused->isVisible() || inside(focused, settings_page_) ||
+                       focus_of_widget(focused) != Focus::View) {
+                target = this;
+            }
+            break;
+    }
+    if (target && target != focused && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+}
+
 void CompareView::refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    settings_page_->setVisible(state_.settings_open);
+    side_panel_->setVisible(!state_.settings_open && !state_.folder_browser.hidden);
+    main_column_->setVisible(!state_.settings_open);
+    const FolderBrowser& browser = state_.folder_browser;
+    side_folder_->setText(browser.folder ? QString::fromStdString(display_path(*browser.folder)) : QString("No folder"));
+    QStringList documents;
+    for (const fs::path& document : browser.documents)
+        documents.push_back(QString::fromStdString(display_path(document.filename())));
+    side_documents_->setText(documents.join('\n'));
+    side_documents_->setVisible(!documents.isEmpty());
+    refresh_slots();
+    apply_focus();
+    const std::optional<Slot> marked = state_.next_slot;
+    keep_next_slot_with_focus(state_, focus_seen());
+    if (state_.next_slot != marked) refresh_slots();
+    refresh_status();
+    refreshing_ = false;
+    update();
+}
+
+void CompareView::refresh_slots() {
     for (Slot slot : {Slot::Original, Slot::Revised}) {
         const SlotRowModel model = slot_row_model(state_, slot);
-        SlotRow& row = rows_[slot == Slot::Original ? 0 : 1];
+        SlotRow& row = rows_[slot_index(slot)];
         row.label->setText(QString::fromStdString(model.label));
         row.name->setObjectName(QString::fromStdString(model.id));
         row.name->setText(QString::fromStdString(model.name));
         row.name->setToolTip(QString::fromStdString(model.tooltip));
         // An empty slot reads in the label's colour.
-        const QVariant role = model.empty ? QVariant("muted") : QVariant();
-        if (row.name->property("kitRole") != role) {
-            row.name->setProperty("kitRole", role);
-            row.name->style()->unpolish(row.name);
-            row.name->style()->polish(row.name);
+        set_role(row.name, model.empty ? "muted" : nullptr);
+        const QString text = QString::fromStdString(state_.slot_inputs[slot_index(slot)]);
+        if (row.input->text() != text) row.input->setText(text);
+        row.name->setVisible(!model.editing);
+        row.input->setVisible(model.editing);
+        row.input->setEnabled(model.enabled);
+        row.browse->setEnabled(model.enabled);
+    }
+}
+
+void CompareView::refresh_status() {
+    const ComparisonStatusModel model = comparison_status(state_);
+    const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
+    const QString side = QString::fromStdString(fmt::format(
+        "QFrame#side-panel {{ border: none; border-right: 1px solid {}; }}", kit::theme_colour(theme, "border").name().toStdString()));
+    if (side_panel_->styleSheet() != side) side_panel_->setStyleSheet(side);
+    failure_->setVisible(model.failure.has_value());
+    if (model.failure) {
+        failure_->setText(QString::fromStdString("Compare failed: " + *model.failure));
+        failure_->setStyleSheet(QString::fromStdString(
+            fmt::format("QLabel {{ background: {}; color: {}; }}",
+                        kit::theme_colour(theme, "danger.background").name().toStdString(),
+                        kit::theme_colour(theme, "danger.foreground").name().toStdString())));
+    }
+    title_->setVisible(!model.title.empty());
+    title_->setText(QString::fromStdString(model.title));
+    hint_->setVisible(!model.hint.empty());
+    hint_->setText(QString::fromStdString(model.hint));
+    counter_->setVisible(model.counter.has_value());
+    counter_->setText(QString::fromStdString(model.counter.value_or("")));
+    static const char* const kinds[] = {"base.blue", "base.red", "base.green", "base.yellow"};
+    std::string legend;
+    if (state_.comparison.done && state_.comparison.done->counts) {
+        const CompareCounts& c = *state_.comparison.done->counts;
+        const std::uint64_t values[] = {c.insertions, c.deletions, c.moves, c.formatting_changes};
+        std::size_t item = 0;
+        for (int i = 0; i < 4 && item < model.legend.size(); ++i) {
+            if (values[i] == 0) continue;
+            legend += fmt::format("<span style=\"color:{}\">\u25CF</span>&nbsp;{}&nbsp;&nbsp;&nbsp; ",
+                                  kit::theme_colour(theme, kinds[i]).name().toStdString(), model.legend[item++]);
         }
     }
-    update();
+    if (model.no_differences)
+        legend += fmt::format("<span style=\"color:{}\">No differences</span>",
+                              kit::theme_colour(theme, "muted.foreground").name().toStdString());
+    legend_->setVisible(!legend.empty());
+    legend_->setText(QString::fromStdString(legend));
+    legend_->setToolTip(QString::fromStdString(model.legend_tooltip));
+}
+
+void CompareView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const kit::ThemeMode mode = cx_.global<kit::ThemeSettings>().mode;
+    painter.fillRect(rect(), QColor(QString::fromUtf8(window_background(mode).data(),
+                                                      static_cast<int>(window_background(mode).size()))));
+}
+
+void CompareView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!dropped_paths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CompareView::dropEvent(QDropEvent* event) {
+    const std::vector<fs::path> paths = dropped_paths(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    drop_files_on_window(state_, services(), paths);
+}
+
+bool CompareView::eventFilter(QObject* watched, QEvent* event) {
+    for (Slot slot : {Slot::Original, Slot::Revised}) {
+        SlotRow& row = rows_[slot_index(slot)];
+        if (watched == row.row && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::vector<fs::path> paths = dropped_paths(drop->mimeData());
+            if (paths.empty()) return false;
+            drop->acceptProposedAction();
+            // Only the first of the files dropped on a slot goes into it.
+            if (event->type() == QEvent::Drop) drop_on_slot(state_, services(), slot, paths.front());
+            return true;
+        }
+        if (watched == row.name && event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            pick_slot(state_, services(), slot);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && state_.text_review.selecting && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        finish_text_selection(state_, services());
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vantorel

@@ -1,6 +1,10 @@
 #pragma once
-// The widgets of the main window's view: built once, then brought up to date
-// from the state's view models by refresh().
+// The widgets of the main window: the root, which carries the key context
+// "CompareWindow" with the sixteen actions bound to their handlers, takes
+// files dropped anywhere on it and ends text selections, and its body: the
+// preferences page alone, or the side panel beside the main column (slot
+// rows, banners, comparison area). Built once, then brought up to date from
+// the state by refresh().
 
 #include <QWidget>
 
@@ -10,9 +14,14 @@
 #include <vector>
 
 #include "app/app_view.h"
+#include "app/root_view.h"
 #include "kit/actions.h"
 
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
 
 namespace vantorel {
 
@@ -23,7 +32,9 @@ class Window;
 
 class CompareView final : public QWidget {
 public:
-    CompareView(kit::AppContext& cx, kit::Window& window);
+    // `handlers` answer the window's actions; tests may give their own.
+    CompareView(kit::AppContext& cx, kit::Window& window, std::vector<RootHandler> handlers = root_handlers());
+    ~CompareView() override;
 
     // Builds the state from the launch documents; a first comparison starts at once.
     void open_launch_documents(const std::vector<std::filesystem::path>& documents,
@@ -39,17 +50,47 @@ public:
 
     void refresh();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct SlotRow {
+        QWidget* row = nullptr;
         QLabel* label = nullptr;
         QLabel* name = nullptr;
+        QLineEdit* input = nullptr;
+        QPushButton* browse = nullptr;
     };
+
+    void build_main_column(QWidget* column);
+    void run_action(const kit::Action& action);
+    FocusSeen focus_seen() const;
+    Focus focus_of_widget(const QWidget* widget) const;
+    void apply_focus();
+    void refresh_slots();
+    void refresh_status();
 
     kit::AppContext& cx_;
     kit::Window& window_;
     AppView state_;
+    std::vector<RootHandler> handlers_;
     kit::KeyContext keys_;
+    QWidget* settings_page_ = nullptr;
+    std::unique_ptr<kit::KeyContext> settings_keys_;
+    QFrame* side_panel_ = nullptr;
+    QLabel* side_folder_ = nullptr;
+    QLabel* side_documents_ = nullptr;
+    QWidget* main_column_ = nullptr;
     SlotRow rows_[2];
+    QLabel* failure_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QLabel* legend_ = nullptr;
+    bool refreshing_ = false;
 };
 
 }  // namespace vantorel

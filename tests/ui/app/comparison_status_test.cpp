@@ -1,0 +1,96 @@
+// What the comparison area says of the comparison: the empty state's title
+// and hint by the state, the legend of the counts, the change counter.
+
+#include "app/comparison_status.h"
+
+#include <gtest/gtest.h>
+
+#include "ui_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+
+AppView shown_with(CompareCounts counts) {
+    AppView view;
+    ComparisonDone done;
+    done.counts = counts;
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, done};
+    view.shown_view = std::make_shared<const ComparisonView>();
+    return view;
+}
+
+TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
+    AppView view;
+    ComparisonStatusModel model = comparison_status(view);
+    EXPECT_EQ(model.title, "Choose the original document.");
+    EXPECT_TRUE(model.hint.starts_with("Drop two Word documents or two PowerPoint presentations on the window"));
+    EXPECT_FALSE(model.counter);
+
+    view.original_path = kFixtures / "offer-original.docx";
+    model = comparison_status(view);
+    EXPECT_EQ(model.title, "Choose the revised document.");
+    EXPECT_TRUE(model.hint.starts_with("Choose the second document to compare the two, or press Review"));
+
+    view.revised_path = kFixtures / "offer-revised.docx";
+    view.explorer_entry = RegisteredCommand{};
+    model = comparison_status(view);
+    EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
+    EXPECT_TRUE(model.hint.starts_with("Right-click two Word documents"));
+
+    view.comparison.kind = ComparisonState::Kind::Running;
+    model = comparison_status(view);
+    EXPECT_EQ(model.title, "Comparing\u2026");
+    EXPECT_EQ(model.hint, "");
+
+    view.comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
+    model = comparison_status(view);
+    EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
+    EXPECT_EQ(model.failure, "cannot open a.docx: not a zip archive");
+    EXPECT_EQ(model.hint, "");
+
+    // Done, but the redline could not be read back for showing.
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, ComparisonDone{}};
+    EXPECT_EQ(comparison_status(view).title, "The redline cannot be shown here; save it and open it in Word.");
+}
+
+TEST(ComparisonStatus, TheLegendLeavesOutZeroCountsAndItsTooltipHasAllFour) {
+    ComparisonStatusModel model = comparison_status(shown_with({1, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(model.title, "");
+    EXPECT_EQ(model.legend, (std::vector<std::string>{"1 insertion", "2 moves"}));
+    EXPECT_EQ(model.legend_tooltip, "1 insertion, 0 deletions, 2 moves, 0 formatting changes");
+    EXPECT_FALSE(model.no_differences);
+    model = comparison_status(shown_with({}));
+    EXPECT_TRUE(model.legend.empty());
+    EXPECT_TRUE(model.no_differences);
+}
+
+TEST(ComparisonStatus, TheCounterFollowsTheCurrentChangeAndTheFilter) {
+    AppView view = shown_with({3, 0, 0, 0, 0, 0});
+    EXPECT_EQ(comparison_status(view).counter, "No changes");
+    const auto with_changes = [&](std::size_t count) {
+        auto shown = std::make_shared<ComparisonView>();
+        shown->change_rows.assign(count, 0);
+        view.shown_view = shown;
+    };
+    with_changes(1);
+    EXPECT_EQ(comparison_status(view).counter, "1 change");
+    with_changes(7);
+    EXPECT_EQ(comparison_status(view).counter, "7 changes");
+    view.current_change = 2;
+    EXPECT_EQ(comparison_status(view).counter, "3 of 7 changed");
+    view.review_state.filter.hide_reviewed = true;
+    view.review_state.visible = {true, false, true, false, true};  // the last two lie beyond: they pass
+    EXPECT_EQ(comparison_status(view).counter, "2 of 5 shown");
+    view.current_change = 1;  // filtered out
+    EXPECT_EQ(comparison_status(view).counter, "5 of 7 shown");
+    // A document reviewed alone has no counter.
+    view.comparison.done->request.review_alone = true;
+    EXPECT_FALSE(comparison_status(view).counter);
+}
+
+}  // namespace
+}  // namespace vantorel

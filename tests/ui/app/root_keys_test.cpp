@@ -1,0 +1,222 @@
+// The window's key bindings on real widgets (offscreen): every binding of
+// the key map, pressed wherever the focus is, reaches the handler of its
+// action, and the real handlers change the state as their actions say.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <set>
+
+#include "app/compare_view.h"
+#include "app/icons.h"
+#include "app/keys.h"
+#include "app/root_view.h"
+#include "kit/app_context.h"
+#include "kit/appearance.h"
+#include "kit/root.h"
+#include "kit/theme.h"
+#include "kit/window.h"
+#include "prefs/prefs.h"
+#include "ui_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RootKeys : public testing::FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
+                  {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
+        cx_.set_assets(std::make_shared<IconAssets>());
+        kit::set_system_appearance(cx_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
+        kit::init_themes(cx_);
+        cx_.set_global(default_prefs());
+        bind_compare_keys(cx_);
+    }
+
+    void TearDown() override {
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        FolderTest::TearDown();
+    }
+
+    CompareView& open(std::vector<RootHandler> handlers = root_handlers()) {
+        CompareView* view = nullptr;
+        Result<kit::Window*> window = kit::open_window(cx_, {"Keys", "", kit::Bounds{0, 0, 900, 600}, {}},
+                                                       [&](kit::Window& w) {
+                                                           view = new CompareView(cx_, w, std::move(handlers));
+                                                           w.set_root(new kit::Root(cx_, view));
+                                                       });
+        view->open_launch_documents({}, std::nullopt);
+        EXPECT_TRUE(window);
+        (*window)->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(*window));
+        return *view;
+    }
+
+    // Presses the binding's keystrokes on the widget.
+    static void press(QWidget* widget, const std::string& keystrokes) {
+        const Result<std::string> portable = kit::portable_keystroke(keystrokes);
+        ASSERT_TRUE(portable) << keystrokes;
+        const QKeyCombination key = QKeySequence(QString::fromStdString(*portable))[0];
+        QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+    }
+
+    static kit::Window& window_of(CompareView& view) { return *static_cast<kit::Window*>(view.window()); }
+
+    kit::AppContext cx_;
+    testing::Environment env_;
+};
+
+TEST_F(RootKeys, EveryBindingReachesItsHandlerWhereverTheFocusIs) {
+    std::vector<kit::Action> ran;
+    std::vector<RootHandler> fakes;
+    for (const CompareAction& action : compare_actions())
+        fakes.push_back({action.name, [&](AppView&, const Services&, const kit::Action& a) { ran.push_back(a); }});
+    CompareView& view = open(std::move(fakes));
+    QLineEdit* original = view.findChild<QLineEdit*>("input-original");
+    ASSERT_TRUE(original);
+    ASSERT_TRUE(original->isVisible());  // both slots empty: the original slot is edited
+
+    std::set<std::string> reached;
+    // The slot input first: once the view has the focus, the input goes.
+    for (QWidget* focus : {static_cast<QWidget*>(original), static_cast<QWidget*>(&view)}) {
+        focus->setFocus();
+        ASSERT_TRUE(focus->hasFocus());
+        for (const kit::KeyBinding& binding : compare_key_bindings()) {
+            if (binding.context != kCompareWindowContext) continue;
+            ran.clear();
+            press(focus, binding.keystrokes);
+            EXPECT_EQ(ran, std::vector<kit::Action>{binding.action})
+                << binding.keystrokes << " in " << focus->objectName().toStdString();
+            reached.insert(binding.action.name);
+        }
+        // Escape belongs to the preferences page; cmd-down is bound to nothing.
+        ran.clear();
+        press(focus, "escape");
+        press(focus, "cmd-down");
+        EXPECT_TRUE(ran.empty());
+    }
+    view.state().settings_open = true;
+    view.refresh();
+    QWidget* page = view.findChild<QWidget*>("settings-page");
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->hasFocus());  // the view's focus lies on the page while it is open
+    ran.clear();
+    press(page, "escape");
+    press(page, "ctrl-9");
+    EXPECT_EQ(ran, (std::vector<kit::Action>{{"compare_window::CloseSettings", std::nullopt},
+                                             {"compare_window::ToggleTag", 8}}));
+    reached.insert("compare_window::CloseSettings");
+    EXPECT_EQ(reached.size(), 16u);
+}
+
+TEST_F(RootKeys, TheRealHandlersChangeTheState) {
+    CompareView& view = open();
+    AppView& state = view.state();
+    kit::Window& window = window_of(view);
+    view.setFocus();
+
+    // ctrl-b hides the folder pane and stores the setting; cmd-b shows it again.
+    ASSERT_FALSE(state.folder_browser.hidden);
+    QWidget* side = view.findChild<QWidget*>("side-panel");
+    EXPECT_TRUE(side->isVisible());
+    press(&view, "ctrl-b");
+    EXPECT_TRUE(state.folder_browser.hidden);
+    EXPECT_FALSE(side->isVisible());
+    EXPECT_NE(read(root_ / "settings.json").find("\"folder-pane\": false"), std::string::npos);
+    press(&view, "cmd-b");
+    EXPECT_FALSE(state.folder_browser.hidden);
+    EXPECT_NE(read(root_ / "settings.json").find("\"folder-pane\": true"), std::string::npos);
+
+    // ctrl-, opens the preferences page, escape on it closes it.
+    press(&view, "ctrl-,");
+    EXPECT_TRUE(state.settings_open);
+    QWidget* page = view.findChild<QWidget*>("settings-page");
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(view.findChild<QWidget*>("main-column")->isVisible());
+    press(QApplication::focusWidget(), "ctrl-,");
+    EXPECT_TRUE(state.settings_open);
+    press(QApplication::focusWidget(), "escape");
+    EXPECT_FALSE(state.settings_open);
+    EXPECT_TRUE(view.findChild<QWidget*>("main-column")->isVisible());
+    press(QApplication::focusWidget(), "escape");
+    EXPECT_FALSE(state.settings_open);
+
+    // Tags and the reviewed mark need a current change.
+    press(&view, "ctrl-1");
+    press(&view, "ctrl-r");
+    EXPECT_TRUE(state.review_state.review.entries.empty());
+    state.current_change = 2;
+    press(&view, "ctrl-1");
+    EXPECT_EQ(state.review_state.review.entries.at(2).tags, std::vector<std::string>{"Technical"});
+    press(&view, "cmd-3");
+    EXPECT_EQ(state.review_state.review.entries.at(2).tags, (std::vector<std::string>{"Technical", "Liability"}));
+    press(&view, "ctrl-1");
+    EXPECT_EQ(state.review_state.review.entries.at(2).tags, std::vector<std::string>{"Liability"});
+    press(&view, "ctrl-9");  // the catalogue holds five tags
+    EXPECT_EQ(state.review_state.review.entries.at(2).tags, std::vector<std::string>{"Liability"});
+    press(&view, "ctrl-r");
+    EXPECT_TRUE(state.review_state.review.entries.at(2).reviewed);
+    // No finished Word comparison: accepting and declining do nothing.
+    press(&view, "ctrl-shift-a");
+    press(&view, "cmd-shift-d");
+    EXPECT_FALSE(state.review_state.review.entries.at(2).decision);
+
+    // ctrl-enter with empty slots says what is missing.
+    press(&view, "ctrl-enter");
+    EXPECT_EQ(window.root()->notifications(),
+              (std::vector<kit::Notification>{{kit::NotificationKind::Warning, "Choose the original document."}}));
+}
+
+TEST_F(RootKeys, FilesDroppedOnTheWindowFillTheSlotsInOrderAndTheNextSlotFollowsTheFocus) {
+    CompareView& view = open();
+    AppView& state = view.state();
+    EXPECT_EQ(state.next_slot, Slot::Original);
+    EXPECT_TRUE(view.findChild<QLineEdit*>("input-original")->hasFocus());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/m/a.docx"), QUrl::fromLocalFile("/m/b.docx"),
+                  QUrl::fromLocalFile("/m/c.docx")});
+    QWidget* area = view.findChild<QWidget*>("comparison-area");
+    const QPoint at = area->mapTo(&view, area->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_EQ(state.original_path, fs::path("/m/a.docx"));
+    EXPECT_EQ(state.revised_path, fs::path("/m/c.docx"));
+    EXPECT_EQ(window_of(view).root()->notifications().size(), 3u);
+    EXPECT_EQ(view.findChild<QLabel*>("name-revised")->text(), "c.docx");
+
+    // A click on a filled slot's name edits it in place; the mark goes once
+    // the focus leaves the slot's input.
+    QLabel* name = view.findChild<QLabel*>("name-revised");
+    QTest::mouseClick(name, Qt::LeftButton);
+    EXPECT_EQ(state.next_slot, Slot::Revised);
+    QLineEdit* revised = view.findChild<QLineEdit*>("input-revised");
+    EXPECT_TRUE(revised->isVisible());
+    EXPECT_TRUE(revised->hasFocus());
+    EXPECT_EQ(revised->text(), "/m/c.docx");
+    view.refresh();
+    EXPECT_EQ(state.next_slot, Slot::Revised);
+    view.findChild<QPushButton*>("browse-original")->setFocus();
+    EXPECT_FALSE(state.next_slot);
+    EXPECT_FALSE(revised->isVisible());
+}
+
+}  // namespace
+}  // namespace vantorel

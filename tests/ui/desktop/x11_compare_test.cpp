@@ -1,0 +1,148 @@
+// `vantorel-ui original.docx revised.docx` on an X server: the program's
+// main routine opens the window, the pair is compared and the window shows
+// the comparison; a second launch with another pair hands it over and the
+// window compares and shows that. Screenshots of each step go to the shots
+// folder for a person to look at. Runs in the test ui_desktop_xvfb.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "app/compare_view.h"
+#include "desktop/desktop_main.h"
+#include "desktop/start.h"
+#include "install/installer.h"
+#include "install/integration.h"
+#include "kit/app_context.h"
+#include "kit/root.h"
+#include "kit/window.h"
+#include "main_fixture.h"
+#include "process.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DesktopTest;
+
+const fs::path kFixtures = fs::path(VANTOREL_UI_DESKTOP_FIXTURES);
+
+class ComparisonOnX11 : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
+        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
+        DesktopTest::SetUp();
+        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
+        shots_ = shots ? fs::path(shots) : root_ / "shots";
+        fs::create_directories(shots_);
+        for (const char* name : {"original.docx", "revised.docx", "lease-v1.docx", "lease-v2.docx"})
+            fs::copy_file(kFixtures / name, root_ / name);
+        old_folder_ = fs::current_path();
+        fs::current_path(root_);
+    }
+
+    void TearDown() override {
+        if (root_.empty()) return;
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        fs::current_path(old_folder_);
+        DesktopTest::TearDown();
+    }
+
+    // A picture of the window, by the X server when imagemagick is there,
+    // else as the window draws itself.
+    void shoot(kit::Window& window, const std::string& name, bool now = false) {
+        if (now) {
+            // A state that may not last until the X server has the picture.
+            const fs::path picture = shots_ / name;
+            EXPECT_TRUE(window.grab().save(QString::fromStdString(picture.string()))) << picture;
+            return;
+        }
+        QTest::qWait(300);
+        const fs::path picture = shots_ / name;
+        QProcess import;
+        import.start("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())});
+        if (!import.waitForFinished(30000) || import.exitCode() != 0) window.grab().save(QString::fromStdString(picture.string()));
+        EXPECT_TRUE(fs::exists(picture)) << picture;
+    }
+
+    static const AppView& state_of(kit::Window& window) {
+        return dynamic_cast<CompareView*>(window.root()->view())->state();
+    }
+
+    static bool done_with(const AppView& state, const fs::path& revised) {
+        return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.done &&
+               state.comparison.done->request.revised == revised;
+    }
+
+    static QString text_of(kit::Window& window, const char* id) { return window.findChild<QLabel*>(id)->text(); }
+
+    fs::path shots_;
+    fs::path old_folder_;
+};
+
+TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light"})");
+    const auto installer = not_installed_framework();
+    const auto integration = unavailable_integration();
+    bool ran = false;
+    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
+                                 ran = true;
+                                 kit::AppContext cx;
+                                 kit::Window& window = open_main_window(cx, *installer, std::move(launch));
+                                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+                                 const AppView& state = state_of(window);
+                                 EXPECT_EQ(state.original_path, root_ / "original.docx");
+                                 EXPECT_EQ(state.revised_path, root_ / "revised.docx");
+                                 EXPECT_EQ(text_of(window, "comparison-title"), "Comparing\u2026");
+                                 shoot(window, "compare-running.png", true);
+                                 ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); },
+                                                             60000));
+                                 ASSERT_TRUE(state.shown_view);
+                                 EXPECT_EQ(text_of(window, "name-original"), "original.docx");
+                                 EXPECT_EQ(text_of(window, "name-revised"), "revised.docx");
+                                 EXPECT_FALSE(window.findChild<QLabel*>("comparison-title")->isVisible());
+                                 const QString legend = text_of(window, "legend");
+                                 EXPECT_TRUE(legend.contains("insertion")) << legend.toStdString();
+                                 EXPECT_TRUE(legend.contains("deletion")) << legend.toStdString();
+                                 EXPECT_EQ(text_of(window, "change-counter"),
+                                           QString::fromStdString(fmt::format(
+                                               "{} changes", state.shown_view->change_rows.size())));
+                                 EXPECT_GT(state.shown_view->change_rows.size(), 1u);
+                                 shoot(window, "compare-done.png");
+
+                                 // The second launch hands its pair over: each document fills the
+                                 // next slot, so the revised one is replaced twice and the last
+                                 // pair is compared.
+                                 const testing::ProcessResult second = testing::run_process(
+                                     {VANTOREL_UI_BINARY, "lease-v1.docx", "lease-v2.docx"}, env(), root_);
+                                 ASSERT_EQ(second.status, 0) << second.err;
+                                 ASSERT_TRUE(QTest::qWaitFor(
+                                     [&] { return done_with(state, root_ / "lease-v2.docx"); }, 60000));
+                                 EXPECT_EQ(state.original_path, root_ / "original.docx");
+                                 EXPECT_EQ(text_of(window, "name-revised"), "lease-v2.docx");
+                                 EXPECT_NE(text_of(window, "legend"), legend);
+                                 EXPECT_EQ(window.root()->notifications(),
+                                           (std::vector<kit::Notification>{
+                                               {kit::NotificationKind::Info, "Added as the revised document"},
+                                               {kit::NotificationKind::Info, "Added as the revised document"}}));
+                                 shoot(window, "second-launch.png");
+
+                                 QTimer::singleShot(0, &window, [&] { window.close(); });
+                                 EXPECT_EQ(QApplication::exec(), 0);
+                             }};
+    EXPECT_EQ(desktop_main({"original.docx", "revised.docx"}, platform), 0);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace vantorel

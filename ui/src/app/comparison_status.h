@@ -1,0 +1,31 @@
+#pragma once
+// What the comparison area and the banner under the slots say about the
+// state of the comparison: the empty state's title while nothing is shown,
+// the legend of a shown comparison, and the failure banner.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_view.h"
+
+namespace vantorel {
+
+struct ComparisonStatusModel {
+    // The empty state's title; empty while a compared document is shown.
+    std::string title;
+    // Under the title while nothing is compared: how to start.
+    std::string hint;
+    // The change counter of a shown comparison ("3 changes", "2 of 7 changed").
+    std::optional<std::string> counter;
+    // The legend items of a shown comparison ("3 insertions"), the zero counts left out.
+    std::vector<std::string> legend;
+    std::string legend_tooltip;  // all four counts, Done only
+    bool no_differences = false;  // Done, all four counts zero
+    // "Compare failed" with its message.
+    std::optional<std::string> failure;
+};
+
+ComparisonStatusModel comparison_status(const AppView& view);
+
+}  // namespace vantorel

@@ -1,0 +1,145 @@
+#include "app/root_view.h"
+
+#include <algorithm>
+
+#include "app/compare_run.h"
+#include "app/saving.h"
+#include "app/shown_rows.h"
+#include "app/slots.h"
+#include "review/deciding.h"
+#include "review/editing.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void redraw(const Services& services) {
+    if (services.redraw) services.redraw();
+}
+
+// The previous change (or, for a document reviewed alone, the previous
+// comment) belongs to the change card and the comments panel.
+void previous_change(AppView&, const Services&) {}
+
+// Text comments of a document reviewed alone: the comments panel's steps.
+void step_comment(AppView&, const Services&, bool /*forward*/) {}
+
+// The redline's save dialog and the project dialogs.
+void save_redline(AppView&, const Services&) {}
+void open_project_dialog(AppView&, const Services&) {}
+void new_project(AppView&, const Services&) {}
+
+using Plain = void (*)(AppView&, const Services&);
+
+RootAction plain(Plain run) {
+    return [run](AppView& view, const Services& services, const kit::Action&) { run(view, services); };
+}
+
+}  // namespace
+
+std::vector<RootHandler> root_handlers() {
+    return {
+        {"compare_window::NextChange", plain(go_to_change)},
+        {"compare_window::PreviousChange", plain(previous_change)},
+        {"compare_window::NextComment",
+         [](AppView& view, const Services& services, const kit::Action&) { step_comment(view, services, true); }},
+        {"compare_window::PreviousComment",
+         [](AppView& view, const Services& services, const kit::Action&) { step_comment(view, services, false); }},
+        {"compare_window::CommentOnSelection", plain(comment_on_selection)},
+        {"compare_window::RunCompare", plain(run_compare)},
+        {"compare_window::SaveRedline", plain(save_redline)},
+        {"compare_window::ToggleReviewed", plain(toggle_reviewed_on_change)},
+        {"compare_window::AcceptChange",
+         [](AppView& view, const Services& services, const kit::Action&) {
+             decide_and_go_on(view, services, ChangeDecision::Accept);
+         }},
+        {"compare_window::DeclineChange",
+         [](AppView& view, const Services& services, const kit::Action&) {
+             decide_and_go_on(view, services, ChangeDecision::Decline);
+         }},
+        {"compare_window::ToggleBrowser", plain(toggle_folder_pane)},
+        {"compare_window::OpenSettings", plain(open_settings)},
+        {"compare_window::CloseSettings", plain(close_settings)},
+        {"compare_window::OpenProject", plain(open_project_dialog)},
+        {"compare_window::NewProject", plain(new_project)},
+        {"compare_window::ToggleTag",
+         [](AppView& view, const Services& services, const kit::Action& action) {
+             if (action.argument && *action.argument >= 0)
+                 toggle_tag_on_change(view, services, static_cast<std::size_t>(*action.argument));
+         }},
+    };
+}
+
+void toggle_reviewed_on_change(AppView& view, const Services& services) {
+    if (!view.current_change) return;
+    toggle_change_reviewed(view.review_state.review, *view.current_change);
+    review_edited(view, services);
+    redraw(services);
+}
+
+void decide_and_go_on(AppView& view, const Services& services, ChangeDecision decision) {
+    const ComparisonState& comparison = view.comparison;
+    if (!view.current_change || comparison.kind != ComparisonState::Kind::Done || !comparison.done ||
+        !comparison.done->redline || !view.preview)
+        return;
+    const std::optional<std::string> partners = decide_change(view.review_state, *view.current_change, decision);
+    if (partners && services.notify) services.notify({kit::NotificationKind::Info, *partners});
+    review_edited(view, services);
+    go_to_change(view, services);
+    redraw(services);
+}
+
+void toggle_folder_pane(AppView& view, const Services& services) {
+    view.folder_browser.hidden = !view.folder_browser.hidden;
+    const bool shown = !view.folder_browser.hidden;
+    if (services.update_prefs) services.update_prefs([shown](Prefs& prefs) { prefs.folder_pane = shown; });
+    redraw(services);
+}
+
+void toggle_tag_on_change(AppView& view, const Services& services, std::size_t index) {
+    Review& review = view.review_state.review;
+    if (index >= review.tags.size() || !view.current_change) return;
+    const std::string tag = review.tags[index];
+    const auto entry = review.entries.find(*view.current_change);
+    const bool carried = entry != review.entries.end() &&
+                         std::find(entry->second.tags.begin(), entry->second.tags.end(), tag) != entry->second.tags.end();
+    add_change_tag(review, *view.current_change, tag, !carried);
+    review_edited(view, services);
+    redraw(services);
+}
+
+void comment_on_selection(AppView& view, const Services&) {
+    // Text comments go into the comment store of a document reviewed alone;
+    // the comment box they are written in belongs to the comments panel.
+    if (!view.text_review.store) return;
+}
+
+void finish_text_selection(AppView& view, const Services& services) {
+    TextReview& review = view.text_review;
+    if (!review.selecting) return;
+    review.selecting = false;
+    if (review.selection && review.selection->anchor != review.selection->head) {
+        // The comment box on the selection belongs to the comments panel.
+        return;
+    }
+    review.selection.reset();
+    redraw(services);
+}
+
+void drop_files_on_window(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths) add_dropped_document(view, services, path);
+}
+
+void keep_next_slot_with_focus(AppView& view, FocusSeen focus) {
+    if (!view.next_slot || focus.kind == FocusSeen::Kind::Nothing) return;
+    if (focus.kind == FocusSeen::Kind::SlotInput && focus.slot == *view.next_slot) return;
+    view.next_slot.reset();
+}
+
+std::string_view window_background(kit::ThemeMode mode) {
+    return mode == kit::ThemeMode::Dark ? "#202020" : "#F3F3F3";
+}
+
+}  // namespace vantorel

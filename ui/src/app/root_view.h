@@ -1,0 +1,71 @@
+#pragma once
+// What the window's root does with the state: the handlers of the sixteen
+// actions in the order the root binds them, the end of a text-selection
+// drag, files dropped anywhere on the window, the next-slot mark kept with
+// the keyboard focus, and the window's background greys. The widgets
+// (compare_view.h) bind these; the logic is tested without them.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/app_view.h"
+#include "kit/actions.h"
+#include "kit/theme.h"
+#include "review/review_file.h"
+
+namespace vantorel {
+
+using RootAction = std::function<void(AppView&, const Services&, const kit::Action&)>;
+
+struct RootHandler {
+    std::string_view action;  // "compare_window::NextChange"
+    RootAction run;
+};
+
+// The sixteen handlers; each checks its own precondition and otherwise does nothing.
+std::vector<RootHandler> root_handlers();
+
+// ToggleReviewed: flips the current change's reviewed mark.
+void toggle_reviewed_on_change(AppView& view, const Services& services);
+
+// AcceptChange and DeclineChange: only for a current change of a finished
+// comparison that holds a redline and its preview; then on to the next
+// shown change.
+void decide_and_go_on(AppView& view, const Services& services, ChangeDecision decision);
+
+// ToggleBrowser: the folder pane shown or hidden, and the setting stored.
+void toggle_folder_pane(AppView& view, const Services& services);
+
+// ToggleTag: the catalogue's tag at that position on the current change, or
+// off it when it carries it already.
+void toggle_tag_on_change(AppView& view, const Services& services, std::size_t index);
+
+// CommentOnSelection: needs the comment store of a document reviewed alone.
+void comment_on_selection(AppView& view, const Services& services);
+
+// The left button released anywhere on the window while words are being selected.
+void finish_text_selection(AppView& view, const Services& services);
+
+// Files dropped anywhere on the window, in the order the system gives them.
+void drop_files_on_window(AppView& view, const Services& services, const std::vector<std::filesystem::path>& paths);
+
+// Where the keyboard focus is as the window sees it: nothing focused, the
+// slot input of that slot, or anything else.
+struct FocusSeen {
+    enum class Kind { Nothing, SlotInput, Elsewhere };
+    Kind kind = Kind::Nothing;
+    Slot slot = Slot::Original;  // SlotInput
+};
+
+// The next-slot mark stays only while its slot's input keeps the focus (or
+// nothing in the window has it).
+void keep_next_slot_with_focus(AppView& view, FocusSeen focus);
+
+// The window's background, a fixed grey by the theme's mode ("#rrggbb").
+std::string_view window_background(kit::ThemeMode mode);
+
+}  // namespace vantorel
