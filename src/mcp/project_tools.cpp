@@ -45,6 +45,19 @@ Result<std::size_t> document_arg(const Project& project, const Json& arguments) 
     return resolve_document(project, **document);
 }
 
+Result<ComparedVersions> compared_versions_arg(const Project& project, std::size_t document, const Json& arguments) {
+    auto to = string_arg(arguments, "to");
+    if (!to) return fail(std::move(to.error()));
+    auto revised = resolve_version_name(project, document, to->value_or("latest"));
+    if (!revised) return fail(std::move(revised.error()));
+    auto from = string_arg(arguments, "from");
+    if (!from) return fail(std::move(from.error()));
+    auto original = resolve_original_version(project, document, from->value_or("base"), *revised);
+    if (!original) return fail(std::move(original.error()));
+    if (*original == *revised) return fail("choose two different versions to compare");
+    return ComparedVersions{document, *original, *revised};
+}
+
 Result<DocumentComments> resolve_document_arg(const Json& arguments) {
     auto path = filled_string_arg(arguments, "path");
     if (!path) return fail(std::move(path.error()));

@@ -18,6 +18,7 @@
 #include "base/result.h"
 #include "comment_view/store.h"
 #include "project/project.h"
+#include "project/versions.h"
 
 namespace vantorel {
 
@@ -78,6 +79,12 @@ Result<Project> resolve_project_arg(const nlohmann::ordered_json& arguments);
 // project. Errors: "document is required: its number, name or folder",
 // "document must be a string", and those of resolve_document.
 Result<std::size_t> document_arg(const Project& project, const nlohmann::ordered_json& arguments);
+
+// The `to` (default "latest") and then the `from` (default "base") versions
+// of a comparison of one document; the same version twice is "choose two
+// different versions to compare".
+Result<ComparedVersions> compared_versions_arg(const Project& project, std::size_t document,
+                                               const nlohmann::ordered_json& arguments);
 
 // The document a comment tool works on: `path` when it is given and not
 // blank (the store choosing its comments folder), else `project` with

@@ -41,25 +41,10 @@ Result<Json> tool_compare_versions(const Json& arguments) {
     auto document = document_arg(*project, arguments);
     if (!document) return fail(std::move(document.error()));
     const std::size_t d = *document;
-    auto to = string_arg(arguments, "to");
-    if (!to) return fail(std::move(to.error()));
-    auto revised_found = resolve_version_name(*project, d, to->value_or("latest"));
-    if (!revised_found) return fail(std::move(revised_found.error()));
-    const std::size_t revised = *revised_found;
-
-    auto from = string_arg(arguments, "from");
-    if (!from) return fail(std::move(from.error()));
-    std::size_t original = 0;
-    if (!*from || is_base_keyword(trim_white_space_view(**from))) {
-        const std::optional<std::size_t> answered = answered_version(*project, d, revised);
-        if (!answered) return fail(first_version_error(*project, d, revised));
-        original = *answered;
-    } else {
-        auto named = resolve_version_name(*project, d, **from);
-        if (!named) return fail(std::move(named.error()));
-        original = *named;
-    }
-    if (original == revised) return fail("choose two different versions to compare");
+    auto compared = compared_versions_arg(*project, d, arguments);
+    if (!compared) return fail(std::move(compared.error()));
+    const std::size_t original = compared->original;
+    const std::size_t revised = compared->revised;
 
     Json derived = arguments;
     for (const char* key : {"project", "document", "from", "to", "also_from"}) derived.erase(key);

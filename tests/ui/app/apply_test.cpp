@@ -195,6 +195,12 @@ TEST_F(Applying, ADocumentReviewedAloneReportsItsOpenComments) {
     go_to_change(window.view, window.services());
     EXPECT_EQ(window.view.text_review.selected_comment, 2u);
     EXPECT_FALSE(window.view.current_change);
+    // PreviousChange and the comment steps walk them back.
+    go_to_previous_change(window.view, window.services());
+    EXPECT_EQ(window.view.text_review.selected_comment, 1u);
+    step_comments(window.view, window.services(), true);
+    EXPECT_EQ(window.view.text_review.selected_comment, 2u);
+    EXPECT_EQ(window.view.text_review.comment_input, "two");
 
     // Only the changes: a document reviewed alone still shows every row.
     set_only_changes(window.view, window.services(), true);

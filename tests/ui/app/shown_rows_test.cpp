@@ -67,6 +67,7 @@ protected:
     Services services() { return window.services(); }
 
     void next() { go_to_change(view(), services()); }
+    void previous() { go_to_previous_change(view(), services()); }
 
     std::optional<std::size_t> current() const { return window.view.current_change; }
 
@@ -139,6 +140,19 @@ TEST_F(ShownRows, NextChangeFollowsTheFilterWithoutWrappingAround) {
     EXPECT_EQ(current(), 2u);
     EXPECT_EQ(view().note_input, "");
 
+    // Backwards: from the last shown change when none is current, then to
+    // the one before, and no wrap-around at the first.
+    view().current_change.reset();
+    previous();
+    EXPECT_EQ(current(), 4u);
+    EXPECT_EQ(view().note_input, "check the price");
+    previous();
+    EXPECT_EQ(current(), 2u);
+    EXPECT_EQ(view().note_input, "");
+    EXPECT_EQ(view().row_list.reveal, shown_index_of_row(5));
+    previous();
+    EXPECT_EQ(current(), 2u);
+
     // Every change filtered out: the current change goes.
     view().review_state.filter.hide_reviewed = true;
     for (std::size_t change = 0; change < 5; ++change) toggle_change_reviewed(view().review_state.review, change);
@@ -146,6 +160,9 @@ TEST_F(ShownRows, NextChangeFollowsTheFilterWithoutWrappingAround) {
     next();
     EXPECT_FALSE(current());
     next();
+    EXPECT_FALSE(current());
+    view().current_change = 3;
+    previous();
     EXPECT_FALSE(current());
 }
 

@@ -19,13 +19,6 @@ void redraw(const Services& services) {
     if (services.redraw) services.redraw();
 }
 
-// The previous change (or, for a document reviewed alone, the previous
-// comment) belongs to the change card and the comments panel.
-void previous_change(AppView&, const Services&) {}
-
-// Text comments of a document reviewed alone: the comments panel's steps.
-void step_comment(AppView&, const Services&, bool /*forward*/) {}
-
 // The redline's save dialog and the project dialogs.
 void save_redline(AppView&, const Services&) {}
 void open_project_dialog(AppView&, const Services&) {}
@@ -42,11 +35,11 @@ RootAction plain(Plain run) {
 std::vector<RootHandler> root_handlers() {
     return {
         {"compare_window::NextChange", plain(go_to_change)},
-        {"compare_window::PreviousChange", plain(previous_change)},
+        {"compare_window::PreviousChange", plain(go_to_previous_change)},
         {"compare_window::NextComment",
-         [](AppView& view, const Services& services, const kit::Action&) { step_comment(view, services, true); }},
+         [](AppView& view, const Services& services, const kit::Action&) { step_comments(view, services, true); }},
         {"compare_window::PreviousComment",
-         [](AppView& view, const Services& services, const kit::Action&) { step_comment(view, services, false); }},
+         [](AppView& view, const Services& services, const kit::Action&) { step_comments(view, services, false); }},
         {"compare_window::CommentOnSelection", plain(comment_on_selection)},
         {"compare_window::RunCompare", plain(run_compare)},
         {"compare_window::SaveRedline", plain(save_redline)},

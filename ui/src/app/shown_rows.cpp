@@ -267,9 +267,14 @@ void set_show_formatting(AppView& view, const Services& services, bool on) {
     redraw(services);
 }
 
-void go_to_change(AppView& view, const Services& services) {
+namespace {
+
+// The next or previous shown change from the current one (from either end
+// with none current), with no wrap-around: at the last shown change the
+// current one stays, and with nothing shown none is current.
+void step_change(AppView& view, const Services& services, bool forward) {
     if (reviewing_alone(view)) {
-        if (step_comment(view.text_review, true)) {
+        if (step_comment(view.text_review, forward)) {
             sync_comment_input(view.text_review);
             redraw(services);
         }
@@ -279,16 +284,24 @@ void go_to_change(AppView& view, const Services& services) {
         view.current_change.reset();
     } else {
         const std::size_t count = view.shown_view->change_rows.size();
-        std::optional<std::size_t> next;
-        for (std::size_t change = view.current_change ? *view.current_change + 1 : 0; change < count; ++change)
-            if (change_shown(view, change)) {
-                next = change;
-                break;
-            }
-        if (next) {
-            view.current_change = next;
+        std::optional<std::size_t> found;
+        if (forward) {
+            for (std::size_t change = view.current_change ? *view.current_change + 1 : 0; change < count; ++change)
+                if (change_shown(view, change)) {
+                    found = change;
+                    break;
+                }
+        } else {
+            for (std::size_t change = view.current_change ? std::min(*view.current_change, count) : count;
+                 change-- > 0;)
+                if (change_shown(view, change)) {
+                    found = change;
+                    break;
+                }
+        }
+        if (found) {
+            view.current_change = found;
         } else if (view.current_change) {
-            // No wrap-around: the current change stays while anything is shown at all.
             bool any = false;
             for (std::size_t change = 0; change < count && !any; ++change) any = change_shown(view, change);
             if (!any) view.current_change.reset();
@@ -298,6 +311,19 @@ void go_to_change(AppView& view, const Services& services) {
     sync_rationale_input(view);
     reveal_current_change(view);
     redraw(services);
+}
+
+}  // namespace
+
+void go_to_change(AppView& view, const Services& services) { step_change(view, services, true); }
+
+void go_to_previous_change(AppView& view, const Services& services) { step_change(view, services, false); }
+
+void step_comments(AppView& view, const Services& services, bool forward) {
+    if (step_comment(view.text_review, forward)) {
+        sync_comment_input(view.text_review);
+        redraw(services);
+    }
 }
 
 void select_change_on_row(AppView& view, const Services& services, std::size_t shown_row) {

@@ -89,6 +89,14 @@ void set_show_formatting(AppView& view, const Services& services, bool on);
 // of one document alone, the next comment instead.
 void go_to_change(AppView& view, const Services& services);
 
+// The previous shown change, from the last one when none is current, with
+// no wrap-around; in a review of one document alone, the previous comment.
+void go_to_previous_change(AppView& view, const Services& services);
+
+// The next or previous listed text comment (the first or the last when none
+// is selected).
+void step_comments(AppView& view, const Services& services, bool forward);
+
 // A click on a shown row: its first change that is not formatting-only
 // becomes current (the current one stays when it lies there).
 void select_change_on_row(AppView& view, const Services& services, std::size_t shown_row);
