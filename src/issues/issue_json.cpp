@@ -70,14 +70,19 @@ bool issue_passes(const IssueList& list, const Issue& issue, const IssueFilter& 
     return true;
 }
 
+std::vector<const Issue*> filtered_issues(const IssueList& list, const IssueFilter& filter) {
+    std::vector<const Issue*> passing;
+    for (const Issue& issue : list.issues)
+        if (issue_passes(list, issue, filter)) passing.push_back(&issue);
+    return passing;
+}
+
 Json issues_list_json(const IssueList& list, const Project* project, const IssueFilter& filter) {
     const auto open = static_cast<std::size_t>(std::count_if(
         list.issues.begin(), list.issues.end(), [&](const Issue& issue) { return !status_closes(list, issue.status); }));
     const auto drifted = static_cast<std::size_t>(
         std::count_if(list.issues.begin(), list.issues.end(), [](const Issue& issue) { return issue.drift.has_value(); }));
-    std::vector<const Issue*> shown;
-    for (const Issue& issue : list.issues)
-        if (issue_passes(list, issue, filter)) shown.push_back(&issue);
+    const std::vector<const Issue*> shown = filtered_issues(list, filter);
     Json out = Json::object();
     out["issues_file"] = display_path(list.path);
     out["statuses"] = json::json_value_array(list.statuses, status_json);

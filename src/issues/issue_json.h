@@ -47,6 +47,9 @@ nlohmann::ordered_json issue_json(const IssueList& list, const Issue& issue, con
 
 bool issue_passes(const IssueList& list, const Issue& issue, const IssueFilter& filter);
 
+// The issues of the list that pass the filter, in the list's order.
+std::vector<const Issue*> filtered_issues(const IssueList& list, const IssueFilter& filter);
+
 // {"issues_file", "statuses", "open_issues", "closed_issues",
 // "drifted_issues", "issues"}; the counts are of the whole list.
 nlohmann::ordered_json issues_list_json(const IssueList& list, const Project* project, const IssueFilter& filter);

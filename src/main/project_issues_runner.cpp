@@ -256,9 +256,7 @@ Result<std::uint32_t> run_project_issues(IssuesArgs args, Console& console) {
         print_json(console, issues_list_json(*list, &*project, filter));
         return 0;
     }
-    std::vector<const Issue*> shown;
-    for (const Issue& issue : list->issues)
-        if (issue_passes(*list, issue, filter)) shown.push_back(&issue);
+    const std::vector<const Issue*> shown = filtered_issues(*list, filter);
     if (args.export_)
         return write_issues_export(*list, *project, shown, args.layout, *args.export_, args.json, console);
     if (shown.empty()) {

@@ -125,8 +125,6 @@ Result<IssueFilter> issue_filter_args(const Project& project, const IssueList& l
     return filter;
 }
 
-Result<IssueList> project_issues_file(const Project& project) { return load_issues(issues_path(project.path)); }
-
 Result<Json> issue_result(const Project& project, const IssueList& list, std::uint32_t number) {
     auto issue = find_issue(list, number);
     if (!issue) return fail(std::move(issue.error()));
@@ -153,7 +151,7 @@ Result<std::uint32_t> issue_number_arg(const Json& arguments) {
 Result<Json> tool_list_issues(const Json& arguments) {
     auto project = resolve_project_arg(arguments);
     if (!project) return fail(std::move(project.error()));
-    auto list = project_issues_file(*project);
+    auto list = load_project_issues(project->path);
     if (!list) return fail(std::move(list.error()));
     auto filter = issue_filter_args(*project, *list, arguments);
     if (!filter) return fail(std::move(filter.error()));
@@ -182,7 +180,7 @@ Result<Json> tool_update_issue(const Json& arguments) {
     if (!project) return fail(std::move(project.error()));
     auto number = issue_number_arg(arguments);
     if (!number) return fail(std::move(number.error()));
-    auto list = project_issues_file(*project);
+    auto list = load_project_issues(project->path);
     if (!list) return fail(std::move(list.error()));
 
     auto remove = bool_arg(arguments, "delete");
@@ -247,13 +245,11 @@ Result<Json> tool_export_issues(const Json& arguments) {
     if (!layout_text) return fail(std::move(layout_text.error()));
     auto layout = parse_layout(layout_text->value_or("issues"));
     if (!layout) return fail(std::move(layout.error()));
-    auto list = project_issues_file(*project);
+    auto list = load_project_issues(project->path);
     if (!list) return fail(std::move(list.error()));
     auto filter = issue_filter_args(*project, *list, arguments);
     if (!filter) return fail(std::move(filter.error()));
-    std::vector<const Issue*> kept;
-    for (const Issue& issue : list->issues)
-        if (issue_passes(*list, issue, *filter)) kept.push_back(&issue);
+    const std::vector<const Issue*> kept = filtered_issues(*list, *filter);
     auto table = export_issue_table(*list, *project, kept, *layout, *output);
     if (!table) return fail(std::move(table.error()));
     Json result = Json::object();

@@ -14,7 +14,6 @@
 #include "json/json.h"
 #include "mcp/rpc.h"
 #include "package/package.h"
-#include "project/versions.h"
 
 namespace vantorel {
 namespace {
@@ -150,7 +149,7 @@ Result<std::vector<std::string>> string_list_items(const Json& array, std::strin
     return texts;
 }
 
-bool is_base_keyword(std::string_view text) { return is_base_word(text); }
+bool is_base_keyword(std::string_view text) { return equal_ignoring_ascii_case(text, "base"); }
 
 Result<std::filesystem::path> expand_home(std::string_view text) {
     if (text.empty()) return fail("cannot make an empty path absolute");

@@ -13,28 +13,18 @@
 namespace vantorel {
 
 Status check_report_words(const PreviewDocument& preview) {
-    // Paragraphs and tables nest without bound: an explicit work list.
-    std::vector<const std::vector<PreviewBlock>*> work;
-    for (const Story& story : preview.stories) work.push_back(&story.blocks);
-    while (!work.empty()) {
-        const std::vector<PreviewBlock>* blocks = work.back();
-        work.pop_back();
-        for (const PreviewBlock& block : *blocks) {
-            if (const PreviewTable* table = block.table()) {
-                for (const PreviewRow& row : table->rows)
-                    for (const PreviewCell& cell : row.cells) work.push_back(&cell.blocks);
-                continue;
-            }
-            std::size_t word = 0;  // characters, a word running on across runs
-            for (const PreviewRun& run : block.paragraph()->runs) {
-                for (const char c : run.text) {
-                    const auto byte = static_cast<unsigned char>(c);
-                    if (byte <= ' ') {
-                        word = 0;
-                    } else if ((byte & 0xC0) != 0x80 && ++word > kReportWordLimit) {
-                        return fail(fmt::format("a word of more than {} characters is too long for the report",
-                                                kReportWordLimit));
-                    }
+    std::vector<const PreviewParagraph*> paragraphs;
+    for (const Story& story : preview.stories) paragraph_blocks(story.blocks, paragraphs);
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        std::size_t word = 0;  // characters, a word running on across runs
+        for (const PreviewRun& run : paragraph->runs) {
+            for (const char c : run.text) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte <= ' ') {
+                    word = 0;
+                } else if ((byte & 0xC0) != 0x80 && ++word > kReportWordLimit) {
+                    return fail(fmt::format("a word of more than {} characters is too long for the report",
+                                            kReportWordLimit));
                 }
             }
         }

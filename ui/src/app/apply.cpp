@@ -160,6 +160,9 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
         build_comparison_view(view, nullptr, {});
     }
 
+    // The shown view is chosen above; the review's start empties its
+    // formatting flags, so they are kept aside rather than computed again.
+    std::vector<bool> formatting_only = std::move(view.review_state.formatting_only);
     const Prefs prefs = services.prefs ? services.prefs() : default_prefs();
     const ReviewStart start =
         start_review(view.review_state, std::move(outcome.review_location), std::move(outcome.fingerprints),
@@ -167,9 +170,8 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     notify_review_start(services, start);
     view.review_state.untracked = std::move(outcome.untracked);
     view.review_state.untracked_only = false;
+    view.review_state.formatting_only = std::move(formatting_only);
     refresh_visible_changes(view.review_state);
-
-    select_shown_view(view);
     notify_untracked_changes(view, services);
 
     view.comparison = ComparisonState{

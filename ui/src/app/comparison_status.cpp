@@ -4,6 +4,7 @@
 
 #include <variant>
 
+#include "app/shown_rows.h"
 #include "app/slot_checks.h"
 
 namespace vantorel {
@@ -32,7 +33,7 @@ std::string change_counter(const AppView& view) {
     const ReviewState& review = view.review_state;
     const std::size_t total = view.shown_view->change_rows.size();
     if (total == 0) return "No changes";
-    const auto passes = [&](std::size_t change) { return change >= review.visible.size() || review.visible[change]; };
+    const auto passes = [&](std::size_t change) { return change_shown(view, change); };
     std::size_t shown = 0;
     for (std::size_t change = 0; change < total; ++change) shown += passes(change) ? 1 : 0;
     const bool filtered = review_filter_active(review);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_view.h"
+#include "base/text.h"
 #include "view/changes.h"
 
 namespace vantorel {
@@ -19,11 +20,6 @@ void save_pref(const Services& services, const std::function<void(Prefs&)>& chan
 
 bool flag_or(const std::vector<bool>& flags, std::size_t index, bool beyond) {
     return index < flags.size() ? static_cast<bool>(flags[index]) : beyond;
-}
-
-// A change past the end of the shown-change flags counts as shown.
-bool change_shown(const AppView& view, std::size_t change) {
-    return flag_or(view.review_state.visible, change, true);
 }
 
 bool formatting_only(const AppView& view, std::size_t change) {
@@ -76,13 +72,6 @@ bool is_word_story(StoryKind kind) {
     return false;
 }
 
-bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 void set_input(AppView& view, std::string& input, const std::string& text) {
     if (input == text) return;
     view.review_input_guard = true;
@@ -99,6 +88,10 @@ const ChangeEntry* current_entry(const AppView& view) {
 
 }  // namespace
 
+bool change_shown(const AppView& view, std::size_t change) {
+    return flag_or(view.review_state.visible, change, true);
+}
+
 void reset_row_list(RowListState& list, std::size_t items) {
     list.item_count = items;
     list.top_item = 0;
@@ -114,7 +107,7 @@ PageSetup page_setup_for(const PreviewDocument& preview, const std::vector<std::
     setup.even_and_odd_headers = even_and_odd_headers;
     for (const std::string& family : preview.fonts) {
         const auto installed = std::find_if(installed_fonts.begin(), installed_fonts.end(), [&](const std::string& name) {
-            return same_ascii_case_insensitive(name, family);
+            return equal_ignoring_ascii_case(name, family);
         });
         if (installed != installed_fonts.end()) {
             setup.fonts.emplace_back(family, *installed);
@@ -274,10 +267,7 @@ namespace {
 // current one stays, and with nothing shown none is current.
 void step_change(AppView& view, const Services& services, bool forward) {
     if (reviewing_alone(view)) {
-        if (step_comment(view.text_review, forward)) {
-            sync_comment_input(view.text_review);
-            redraw(services);
-        }
+        step_comments(view, services, forward);
         return;
     }
     if (!view.shown_view) {

@@ -87,6 +87,9 @@ void set_show_formatting(AppView& view, const Services& services, bool on);
 
 // The next shown change becomes current, with no wrap-around; in a review
 // of one document alone, the next comment instead.
+// Whether a change passes the shown-change flags (one past their end does).
+bool change_shown(const AppView& view, std::size_t change);
+
 void go_to_change(AppView& view, const Services& services);
 
 // The previous shown change, from the last one when none is current, with
