@@ -39,14 +39,23 @@ fs::file_time_type modified(const fs::path& path) {
 }
 
 void sort_entries(std::vector<fs::path>& entries, BrowserSort sort, bool descending) {
-    const auto before = [sort](const fs::path& a, const fs::path& b) {
-        if (sort == BrowserSort::Modified) {
-            const auto ta = modified(a), tb = modified(b);
-            if (ta != tb) return ta < tb;
-        }
-        return natural_order(entry_name(a), entry_name(b)) < 0;
+    // Each entry's time and name once, not once per comparison.
+    struct Keyed {
+        fs::file_time_type time;
+        std::string name;
+        fs::path path;
     };
-    std::stable_sort(entries.begin(), entries.end(), before);
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (fs::path& path : entries)
+        keyed.push_back({sort == BrowserSort::Modified ? modified(path) : fs::file_time_type::min(), entry_name(path),
+                         std::move(path)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.time != b.time) return a.time < b.time;
+        return natural_order(a.name, b.name) < 0;
+    });
+    entries.clear();
+    for (Keyed& entry : keyed) entries.push_back(std::move(entry.path));
     if (descending) std::reverse(entries.begin(), entries.end());
 }
 
