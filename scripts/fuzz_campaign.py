@@ -2,10 +2,11 @@
 """Runs a fuzzing campaign: every target (or those named) in turn, each for a
 set time on all the cores allowed, keeping new crashes as regression inputs.
 
-    scripts/fuzz_campaign.py [--time SECONDS] [--cpus LIST] [--workers N]
-                             [--build DIR] [TARGET ...]
+    scripts/fuzz_campaign.py [--time SECONDS] [--runs N] [--cpus LIST]
+                             [--workers N] [--build DIR] [TARGET ...]
 
 --time     seconds for each target (default 600)
+--runs     also end a target once its executions reach N
 --cpus     the cores to run on, as taskset takes them ("4-7"); default all
 --workers  parallel fuzzing processes (default: the number of those cores)
 --build    the fuzz build (default build-fuzz; see the README)
@@ -27,6 +28,7 @@ import argparse
 import hashlib
 import os
 import re
+import signal
 import resource
 import shutil
 import subprocess
@@ -135,15 +137,25 @@ def run_target(target, args, workers):
     used = resource.getrusage(resource.RUSAGE_CHILDREN)
     executions, crashes = 0, (0, 0, 0)
     with open(log_path, 'w', buffering=1) as log:
+        # A session of its own, so that ending a target early ends its
+        # fuzzing processes with it.
         process = subprocess.Popen(command, cwd=scratch, env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, text=True, errors='replace')
+                                   stderr=subprocess.STDOUT, text=True, errors='replace', start_new_session=True)
+        interrupted = False
         for line in process.stdout:
             log.write(line)
             status = STATUS.match(line)
             if status:
                 executions = int(status.group(1))
                 crashes = tuple(int(status.group(i)) for i in (3, 4, 5))
-        process.wait()
+                if args.runs and executions >= args.runs and not interrupted:
+                    os.killpg(process.pid, signal.SIGINT)
+                    interrupted = True
+        try:
+            process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
     elapsed = time.monotonic() - started
     now = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (now.ru_utime + now.ru_stime) - (used.ru_utime + used.ru_stime)
@@ -157,6 +169,7 @@ def run_target(target, args, workers):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--time', type=int, default=600)
+    parser.add_argument('--runs', type=int)
     parser.add_argument('--cpus')
     parser.add_argument('--workers', type=int)
     parser.add_argument('--build', default=str(ROOT / 'build-fuzz'))

@@ -13,11 +13,18 @@ namespace vantorel {
 // destroyed.
 template <class Work>
 auto run_beside(const Work& work) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // A fuzzer runs one small input after another, where starting a thread
+    // only costs (with AddressSanitizer, a third of the comparison target's
+    // time went on thread stacks mapped and unmapped): the work runs when asked.
+    return std::async(std::launch::deferred, work);
+#else
     try {
         return std::async(std::launch::async, work);
     } catch (const std::system_error&) {
         return std::async(std::launch::deferred, work);
     }
+#endif
 }
 
 }  // namespace vantorel
