@@ -1,7 +1,8 @@
 #pragma once
 // Small Word packages for the tests, complete enough for LibreOffice and
 // python-docx to open: content types, the package and document
-// relationships, the body and, when given, footnotes.
+// relationships, the body and, when given, footnotes; Word comments with
+// their threads added by with_comments.
 
 #include <string>
 #include <string_view>
