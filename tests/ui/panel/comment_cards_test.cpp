@@ -115,7 +115,7 @@ TEST(CommentCard, ResolvedCardAndChips) {
     EXPECT_EQ(card.border, palette.divider);
     EXPECT_EQ(card.background, palette.light_fill);
 
-    const Rgba teal = tag_colour_rgba(TagColour::Teal, true);
+    const kit::Rgba teal = tag_colour_rgba(TagColour::Teal, true);
     const TagChip chip = render_tag_chip("Pricing", teal, palette);
     EXPECT_EQ(chip.border, teal);
     EXPECT_EQ(chip.background, test::hex("#4FC9D3", 41));  // alpha 0.16

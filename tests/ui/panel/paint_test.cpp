@@ -23,8 +23,8 @@ QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y);
 
 TEST(Painters, RowMarker) {
     const PanelPalette palette = test::light_palette();
-    const Rgba purple = tag_colour_rgba(TagColour::Purple, false);
-    const std::vector<Rgba> tags = {purple};
+    const kit::Rgba purple = tag_colour_rgba(TagColour::Purple, false);
+    const std::vector<kit::Rgba> tags = {purple};
     QImage image = canvas(22, 40);
     {
         QPainter painter(&image);
@@ -71,7 +71,7 @@ TEST(Painters, GapRowAndHeaders) {
 
 TEST(Painters, ChipWithColour) {
     const PanelPalette palette = test::light_palette();
-    const Rgba teal = tag_colour_rgba(TagColour::Teal, false);
+    const kit::Rgba teal = tag_colour_rgba(TagColour::Teal, false);
     const TagChip chip = render_tag_chip("Price", teal, palette);
     const QFont font;
     const QSizeF size = tag_chip_size(chip, font);

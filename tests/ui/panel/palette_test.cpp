@@ -16,10 +16,10 @@ using test::hex;
 
 struct Entry {
     const char* name;
-    Rgba PanelPalette::*field;
-    Rgba light;
-    Rgba dark;
-    Rgba page_in_dark;  // the paper's colour under a dark theme
+    kit::Rgba PanelPalette::*field;
+    kit::Rgba light;
+    kit::Rgba dark;
+    kit::Rgba page_in_dark;  // the paper's colour under a dark theme
 };
 
 const std::vector<Entry>& entries() {
@@ -77,7 +77,7 @@ TEST(PanelPalette, PaperStaysWhiteUnderADarkTheme) {
 TEST(PanelPalette, TagColoursAndChangeKinds) {
     struct Case {
         TagColour colour;
-        Rgba light, dark;
+        kit::Rgba light, dark;
     };
     const Case cases[] = {
         {TagColour::Purple, hex("#7B3FB5"), hex("#C39BF0")}, {TagColour::Teal, hex("#00838F"), hex("#4FC9D3")},
@@ -101,8 +101,9 @@ TEST(PanelPalette, TagColoursAndChangeKinds) {
 
 TEST(RowMarker, DotsBarAndCurrentMarker) {
     const PanelPalette palette = test::dark_palette();
-    const std::vector<Rgba> tags = {tag_colour_rgba(TagColour::Teal, true), tag_colour_rgba(TagColour::Olive, true),
-                                    tag_colour_rgba(TagColour::Pink, true)};
+    const std::vector<kit::Rgba> tags = {tag_colour_rgba(TagColour::Teal, true),
+                                         tag_colour_rgba(TagColour::Olive, true),
+                                         tag_colour_rgba(TagColour::Pink, true)};
     const RowMarker marker = render_row_marker(RevisionMark::Deleted, true, tags, palette);
     const float height = 60;
 
@@ -151,7 +152,7 @@ TEST(RowMarker, BarsOfAComparison) {
     struct Expect {
         std::string text;  // the texts of the row's runs, both sides
         std::optional<RevisionMark> kind;
-        Rgba bar;
+        kit::Rgba bar;
     };
     std::vector<Expect> rows;
     for (const ViewRow& row : comparison.view.rows) {
@@ -162,7 +163,7 @@ TEST(RowMarker, BarsOfAComparison) {
         ASSERT_EQ(marker.bar.has_value(), kind.has_value());
         std::string text;
         for (const PreviewRun& run : paragraph->paragraph.runs) text += run.text;
-        rows.push_back({text, kind, marker.bar ? marker.bar->colour : Rgba{}});
+        rows.push_back({text, kind, marker.bar ? marker.bar->colour : kit::Rgba{}});
     }
     const std::vector<Expect> expected = {
         {"Opening words stay.", std::nullopt, {}},

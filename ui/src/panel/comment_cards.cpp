@@ -70,7 +70,7 @@ std::vector<std::string> body_lines(std::string_view text) {
 
 }  // namespace
 
-TagChip render_tag_chip(std::string label, std::optional<Rgba> colour, const PanelPalette& palette) {
+TagChip render_tag_chip(std::string label, std::optional<kit::Rgba> colour, const PanelPalette& palette) {
     if (colour) return TagChip{std::move(label), *colour, with_alpha(*colour, 0.16), palette.text};
     return TagChip{std::move(label), palette.divider, std::nullopt, palette.muted_text};
 }

@@ -24,16 +24,16 @@ struct TagChip {
     static constexpr float kLineHeight = 16;
 
     std::string label;
-    Rgba border;
-    std::optional<Rgba> background;  // none: transparent
-    Rgba label_colour;
+    kit::Rgba border;
+    std::optional<kit::Rgba> background;  // none: transparent
+    kit::Rgba label_colour;
 
     bool operator==(const TagChip&) const = default;
 };
 
 // With a colour: bordered in it, filled with it at alpha 0.16, the label in
 // the text colour. Without: the divider colour's border and muted text.
-TagChip render_tag_chip(std::string label, std::optional<Rgba> colour, const PanelPalette& palette);
+TagChip render_tag_chip(std::string label, std::optional<kit::Rgba> colour, const PanelPalette& palette);
 
 struct CommentCard {
     static constexpr float kReplyIndent = 16;
@@ -52,20 +52,20 @@ struct CommentCard {
     bool reply = false;
     float indent = 0;   // kReplyIndent for a reply
     float opacity = 1;  // 0.7 once resolved
-    Rgba border;
-    Rgba background;
+    kit::Rgba border;
+    kit::Rgba background;
     // Header, in the muted colour but for the author.
     std::string author;  // "Unknown author" for a blank one
-    Rgba author_colour;
+    kit::Rgba author_colour;
     std::string version;              // "Original", "Revised", "Both versions"
     std::optional<std::string> date;  // ten characters, in tabular lining figures
     std::optional<TagChip> resolved;
-    Rgba header_colour;
+    kit::Rgba header_colour;
     // “…”, shortened to 120 characters; never on a reply.
     std::optional<std::string> quote;
-    Rgba quote_colour;
+    kit::Rgba quote_colour;
     std::vector<std::string> body;  // one entry per line
-    Rgba body_colour;
+    kit::Rgba body_colour;
 
     bool operator==(const CommentCard&) const = default;
 };

@@ -24,8 +24,8 @@ struct GapRow {
 
     std::size_t hidden = 0;
     std::string label;  // "{} unchanged paragraph(s)", in tabular lining figures
-    Rgba text_colour;
-    Rgba rule_colour;
+    kit::Rgba text_colour;
+    kit::Rgba rule_colour;
 
     bool operator==(const GapRow&) const = default;
 };
@@ -41,8 +41,8 @@ struct HeaderCell {
 
     std::string title;
     std::optional<std::string> name;  // on one line, cut with an ellipsis to fit
-    Rgba title_colour;
-    Rgba name_colour;
+    kit::Rgba title_colour;
+    kit::Rgba name_colour;
 
     bool operator==(const HeaderCell&) const = default;
 };
@@ -61,7 +61,7 @@ struct ColumnHeaders {
 
     HeaderCell original;
     HeaderCell revised;
-    Rgba divider;
+    kit::Rgba divider;
 
     bool operator==(const ColumnHeaders&) const = default;
 };

@@ -25,7 +25,7 @@ QFont sized(QFont font, float pixels, int weight = 400) {
 
 QString text_of(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-void fill_box(QPainter& painter, const QRectF& rect, float radius, Rgba colour) {
+void fill_box(QPainter& painter, const QRectF& rect, float radius, kit::Rgba colour) {
     if (rect.isEmpty()) return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(kit::qt_colour(colour));
@@ -110,7 +110,7 @@ qreal wrapped_text(QPainter* painter, const QString& text, const QFont& font, qr
 struct HeaderItem {
     QString text;
     QFont font;
-    Rgba colour;
+    kit::Rgba colour;
     bool tabular = false;
     const TagChip* chip = nullptr;
 };

@@ -8,14 +8,14 @@ namespace vantorel {
 
 namespace {
 
-constexpr Rgba rgb(std::uint32_t value) {
-    return Rgba{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-                static_cast<std::uint8_t>(value), 255};
+constexpr kit::Rgba rgb(std::uint32_t value) {
+    return kit::Rgba{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                     static_cast<std::uint8_t>(value), 255};
 }
 
 struct TagShades {
-    Rgba light;
-    Rgba dark;
+    kit::Rgba light;
+    kit::Rgba dark;
 };
 
 // Indexed by TagColour.
@@ -31,7 +31,7 @@ constexpr TagShades kTagShades[] = {
 
 }  // namespace
 
-Rgba with_alpha(Rgba colour, double alpha) {
+kit::Rgba with_alpha(kit::Rgba colour, double alpha) {
     colour.alpha = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255.0));
     return colour;
 }
@@ -75,12 +75,12 @@ PanelPalette page_palette(const PanelPalette& palette) {
     return page;
 }
 
-Rgba tag_colour_rgba(TagColour colour, bool dark) {
+kit::Rgba tag_colour_rgba(TagColour colour, bool dark) {
     const TagShades& shades = kTagShades[static_cast<std::size_t>(colour)];
     return dark ? shades.dark : shades.light;
 }
 
-Rgba change_kind_colour(const PanelPalette& palette, RevisionMark kind) {
+kit::Rgba change_kind_colour(const PanelPalette& palette, RevisionMark kind) {
     switch (kind) {
     case RevisionMark::None: return palette.formatting;
     case RevisionMark::Inserted: return palette.inserted;

@@ -11,29 +11,27 @@
 
 namespace vantorel {
 
-using kit::Rgba;
-
 struct PanelPalette {
-    Rgba inserted;
-    Rgba deleted;
-    Rgba moved;
-    Rgba formatting;
-    Rgba formatting_light;  // behind text whose formatting changed
-    Rgba text;
-    Rgba muted_text;
-    Rgba divider;
-    Rgba current_row;
-    Rgba primary;
-    Rgba warning;
-    Rgba empty_side;  // the side of a row that holds nothing
-    Rgba light_fill;  // cards
+    kit::Rgba inserted;
+    kit::Rgba deleted;
+    kit::Rgba moved;
+    kit::Rgba formatting;
+    kit::Rgba formatting_light;  // behind text whose formatting changed
+    kit::Rgba text;
+    kit::Rgba muted_text;
+    kit::Rgba divider;
+    kit::Rgba current_row;
+    kit::Rgba primary;
+    kit::Rgba warning;
+    kit::Rgba empty_side;  // the side of a row that holds nothing
+    kit::Rgba light_fill;  // cards
     bool dark = false;
 
     bool operator==(const PanelPalette&) const = default;
 };
 
 // The colour with its alpha replaced by `alpha` (0 to 1, rounded to 8 bits).
-Rgba with_alpha(Rgba colour, double alpha);
+kit::Rgba with_alpha(kit::Rgba colour, double alpha);
 
 // The palette of the theme: its keys "base.blue", "base.red", "base.green",
 // "base.yellow", "base.yellow.light", "foreground", "muted.foreground",
@@ -48,10 +46,10 @@ PanelPalette panel_palette(const kit::Theme& theme);
 PanelPalette page_palette(const PanelPalette& palette);
 
 // A tag or group colour, opaque, in its light or dark form.
-Rgba tag_colour_rgba(TagColour colour, bool dark);
+kit::Rgba tag_colour_rgba(TagColour colour, bool dark);
 
 // The colour of a change kind as block_change_kind gives it (None stands
 // for a formatting change): moves from and to share the moved colour.
-Rgba change_kind_colour(const PanelPalette& palette, RevisionMark kind);
+kit::Rgba change_kind_colour(const PanelPalette& palette, RevisionMark kind);
 
 }  // namespace vantorel

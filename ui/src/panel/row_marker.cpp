@@ -10,7 +10,7 @@ constexpr float kRound = 9999;
 
 }  // namespace
 
-RowMarker render_row_marker(std::optional<RevisionMark> kind, bool current, std::span<const Rgba> tag_colours,
+RowMarker render_row_marker(std::optional<RevisionMark> kind, bool current, std::span<const kit::Rgba> tag_colours,
                             const PanelPalette& palette) {
     RowMarker marker;
     for (std::size_t k = 0; k < tag_colours.size(); ++k)

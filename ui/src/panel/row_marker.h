@@ -22,7 +22,7 @@ struct MarkerBox {
     std::optional<float> height;  // none: stretched
     float bottom = 0;
     float radius = 0;
-    Rgba colour;
+    kit::Rgba colour;
 
     bool operator==(const MarkerBox&) const = default;
 };
@@ -48,7 +48,7 @@ struct RowMarker {
 
 // `kind` as block_change_kind gives it (None stands for formatting), or no
 // value for a row without a shown change.
-RowMarker render_row_marker(std::optional<RevisionMark> kind, bool current, std::span<const Rgba> tag_colours,
+RowMarker render_row_marker(std::optional<RevisionMark> kind, bool current, std::span<const kit::Rgba> tag_colours,
                             const PanelPalette& palette);
 
 // Where the box lies in a column `column_height` px tall; a stretched box
