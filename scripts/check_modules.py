@@ -10,7 +10,8 @@ vantorel_ui_test(name DEPS ...). A file may include headers of its own module an
 of the modules its folder declares, nothing else; every declared module must
 be included somewhere in the folder; and the modules must form no cycle.
 Helpers several test programs share live in tests/support/ (no program of
-its own); a test that includes one answers for that helper's includes too.
+its own), for the desktop program's tests too; a test that includes one
+answers for that helper's includes too.
 
 With --layers, prints the modules layer by layer, lowest first.
 """
@@ -57,8 +58,11 @@ def check_folder(what, name, deps, folder, modules, tests_root):
             # A test's own helpers live beside it under tests/.
             if tests_root and (tests_root / include).exists() and top == folder.name:
                 continue
-            if tests_root and top == 'support' and (tests_root / include).exists():
-                helper = tests_root / include
+            # The desktop program's tests share the helpers of tests/support too.
+            support_root = tests_root if tests_root and (tests_root / 'support').is_dir() else (
+                tests_root.parent if tests_root else None)
+            if tests_root and top == 'support' and (support_root / include).exists():
+                helper = support_root / include
                 if helper not in scanned:
                     scanned.add(helper)
                     paths.append(helper)

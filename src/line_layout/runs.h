@@ -21,10 +21,12 @@ namespace vantorel {
 
 struct StyledSpan {
     RunStyle style;
-    std::optional<std::uint32_t> overlay;  // never set by the operations below
-    std::size_t length = 0;                // bytes of the text covered
+    // A background colour (RGBA) set by highlight_run_range (highlight.h);
+    // never by the operations below.
+    std::optional<std::uint32_t> overlay;
+    std::size_t length = 0;  // bytes of the text covered
     bool formatting_changed = false;
-    bool overlay_flag = false;  // never set by the operations below
+    bool overlay_flag = false;  // marked, by mark_run_range (highlight.h); never by the operations below
     RevisionMark change = RevisionMark::None;
 
     bool operator==(const StyledSpan&) const = default;

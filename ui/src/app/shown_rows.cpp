@@ -1,10 +1,12 @@
 #include "app/shown_rows.h"
 
 #include <algorithm>
+#include <span>
 
 #include "app/app_view.h"
 #include "base/text.h"
 #include "view/changes.h"
+#include "view/row_text.h"
 
 namespace vantorel {
 
@@ -26,22 +28,11 @@ bool formatting_only(const AppView& view, std::size_t change) {
     return flag_or(view.review_state.formatting_only, change, false);
 }
 
-void strip_paragraph(PreviewParagraph& paragraph) {
-    paragraph.properties_changed = false;
-    for (PreviewRun& run : paragraph.runs) run.formatting_changed = false;
-}
-
-void strip_table_row(PreviewRow& row) {
-    for (PreviewCell& cell : row.cells) {
-        std::vector<PreviewParagraph*> paragraphs;
-        paragraph_blocks(cell.blocks, paragraphs);
-        for (PreviewParagraph* paragraph : paragraphs) strip_paragraph(*paragraph);
-    }
-}
-
 void strip_row(ViewRow& row) {
-    if (auto* paragraph = std::get_if<ViewRow::Paragraph>(&row.value)) strip_paragraph(paragraph->paragraph);
-    if (auto* table_row = std::get_if<ViewRow::TableRow>(&row.value)) strip_table_row(table_row->row);
+    if (auto* paragraph = std::get_if<ViewRow::Paragraph>(&row.value))
+        clear_paragraph_formatting_marks(paragraph->paragraph);
+    if (auto* table_row = std::get_if<ViewRow::TableRow>(&row.value))
+        clear_table_formatting_marks(std::span<PreviewRow>(&table_row->row, 1));
 }
 
 // Whether the change is still there once the row has lost its formatting marks.

@@ -1,0 +1,34 @@
+#pragma once
+// Small reads and edits of a comparison view's rows: the text of one change
+// as its card shows it, the n-th paragraph of a row, and the removal of
+// formatting-change marks for the view shown without formatting changes.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "preview/model.h"
+#include "view/view.h"
+
+namespace vantorel {
+
+// The words of the change's runs, white space collapsed; "¶" for a
+// paragraph-mark change without words and "paragraph formatting" for any
+// other. None when the change is not in the view or its row is no
+// paragraph row.
+std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::size_t change);
+
+// A paragraph row's paragraph (index 0), or the index-th paragraph of a
+// table row in reading order (cell by cell, nested tables at their place);
+// null for a title, an index past the end or a row outside the view.
+const PreviewParagraph* row_paragraph(const ComparisonView& view, std::size_t row, std::size_t index);
+
+// The paragraph's property-change flag and its runs' formatting-changed
+// flags cleared; insertions, deletions and moves stay.
+void clear_paragraph_formatting_marks(PreviewParagraph& paragraph);
+
+// The same for every paragraph of the rows' cells, nested tables included.
+void clear_table_formatting_marks(std::span<PreviewRow> rows);
+
+}  // namespace vantorel

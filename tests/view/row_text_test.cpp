@@ -1,0 +1,78 @@
+#include "view/row_text.h"
+
+#include <gtest/gtest.h>
+
+#include "view/helpers.h"
+
+namespace vantorel {
+namespace {
+
+using namespace test;
+
+TEST(RowParagraphText, WordsOfEachChange) {
+    // Changes: 0 «two  » « words» (inserted runs), 1 a blank formatting
+    // change, 2 the whole second paragraph, 3 a blank paragraph whose mark
+    // was inserted, 4 a part that holds only the inserted mark's blank, 5 the
+    // table row.
+    PreviewDocument doc = document(
+        {story("Document", StoryKind::Body,
+               {para({run("Alpha "), run("two  ", I), run(" words", I), run(" stays "), run(" ", N, true)}),
+                para({run("Keep  "), run("new", I)}), para({run("  ")}, I),
+                para({run("x", D), run(" middle "), run(" ", I)}, I), table({row({cell({plain("cell")})}, I)})})});
+    const ComparisonView view = build_view_model(doc, {});
+    ASSERT_EQ(view.change_rows.size(), 7u);
+    const std::optional<std::string> expected[] = {
+        "two words",  "paragraph formatting", "Keep new", "\u00B6", "x", "\u00B6", std::nullopt,
+        std::nullopt,  // past the changes
+    };
+    for (std::size_t change = 0; change < std::size(expected); ++change) {
+        SCOPED_TRACE(change);
+        EXPECT_EQ(row_paragraph_text(view, change), expected[change]);
+    }
+}
+
+TEST(RowParagraph, ParagraphsOfEachKindOfRow) {
+    PreviewTable nested = table({row({cell({plain("n1")}), cell({plain("n2")})})});
+    PreviewDocument doc = document(
+        {story("Document", StoryKind::Body,
+               {plain("solo"),
+                table({row({cell({plain("a1"), plain("a2")}), cell({plain("b1"), nested}), cell({plain("c1")})})})}),
+         story("Footnotes", StoryKind::Footnotes, {para({run("note", I)})})});
+    const ComparisonView view = build_view_model(doc, {});
+    const auto text_of = [&](std::size_t row, std::size_t index) -> std::optional<std::string> {
+        const PreviewParagraph* paragraph = row_paragraph(view, row, index);
+        if (!paragraph) return std::nullopt;
+        return paragraph->runs.empty() ? std::string() : paragraph->runs[0].text;
+    };
+    ASSERT_EQ(view.rows.size(), 4u);  // paragraph, table row, the notes' title and their paragraph
+    EXPECT_EQ(text_of(0, 0), "solo");
+    EXPECT_EQ(text_of(0, 1), std::nullopt);
+    const char* const table_paragraphs[] = {"a1", "a2", "b1", "n1", "n2", "c1"};
+    for (std::size_t i = 0; i < std::size(table_paragraphs); ++i) EXPECT_EQ(text_of(1, i), table_paragraphs[i]);
+    EXPECT_EQ(text_of(1, 6), std::nullopt);
+    ASSERT_TRUE(view.rows[2].as_title());
+    EXPECT_EQ(text_of(2, 0), std::nullopt);
+    EXPECT_EQ(text_of(3, 0), "note");
+}
+
+TEST(ClearTableFormattingMarks, FormattingGoesChangesStay) {
+    PreviewParagraph changed = para({run("bold", N, true), run("new", I, true)}, D, true);
+    PreviewTable nested = table({row({cell({changed})})});
+    std::vector<PreviewRow> rows = {row({cell({changed, nested}), cell({plain("p")})}, I)};
+    clear_table_formatting_marks(rows);
+
+    std::vector<const PreviewParagraph*> paragraphs;
+    for (const PreviewCell& c : rows[0].cells) paragraph_blocks(c.blocks, paragraphs);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    for (const PreviewParagraph* paragraph : {paragraphs[0], paragraphs[1]}) {
+        EXPECT_FALSE(paragraph->properties_changed);
+        EXPECT_FALSE(paragraph->runs[0].formatting_changed);
+        EXPECT_FALSE(paragraph->runs[1].formatting_changed);
+        EXPECT_EQ(paragraph->runs[1].mark, I);
+        EXPECT_EQ(paragraph->mark, D);
+    }
+    EXPECT_EQ(rows[0].mark, I);
+}
+
+}  // namespace
+}  // namespace vantorel
