@@ -288,9 +288,30 @@ ComparisonView build_view_model(const PreviewDocument& preview, std::vector<Plac
     ComparisonView view;
     StoryParagraphRows story_paragraph_rows;
     const std::vector<bool> commented = commented_stories(preview.stories.size(), comments);
+    std::vector<bool> shown(preview.stories.size());
+    // Sized up front: grown one row at a time, the rows (784 bytes each) were
+    // moved into ever new buffers; on the large pair's redline a build with
+    // warm memory took 3.6 ms of CPU, 2.5 ms sized.
+    std::size_t rows = 0, shown_paragraphs = 0, paragraphs = 0;
     for (std::size_t story_index = 0; story_index < preview.stories.size(); ++story_index) {
         const Story& story = preview.stories[story_index];
-        if (story_is_shown(story, commented[story_index]))
+        shown[story_index] = story_is_shown(story, commented[story_index]);
+        for (const PreviewBlock& block : story.blocks) {
+            const std::size_t count = block_paragraph_count(block);
+            paragraphs += count;
+            if (!shown[story_index]) continue;
+            shown_paragraphs += count;
+            rows += block.paragraph() ? 1 : block.table()->rows.size();
+        }
+        if (shown[story_index] && story.kind != StoryKind::Body) ++rows;
+    }
+    view.rows.reserve(rows);
+    view.paragraph_rows.reserve(paragraphs);
+    view.row_first_paragraph.reserve(rows);
+    story_paragraph_rows.reserve(shown_paragraphs);
+    for (std::size_t story_index = 0; story_index < preview.stories.size(); ++story_index) {
+        const Story& story = preview.stories[story_index];
+        if (shown[story_index])
             add_story_rows(view, story, story_index, story_paragraph_rows);
         else
             skip_story_rows(view, story);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_view.h"
@@ -29,6 +30,7 @@ public:
     std::deque<std::function<ViewTask()>> jobs;
     std::vector<Chosen> dialogs;
     std::chrono::milliseconds clock{0};
+    std::shared_ptr<LaunchCompare> launch;  // handed out once
 
     Services services() {
         Services s;
@@ -49,6 +51,7 @@ public:
         s.ui_font_family = [] { return std::string("Carlito"); };
         s.data_reviews = [this] { return reviews_folder; };
         s.warn = [this](const std::string& line) { warnings.push_back(line); };
+        s.take_launch_compare = [this] { return std::exchange(launch, nullptr); };
         return s;
     }
 

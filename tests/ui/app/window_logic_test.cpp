@@ -158,6 +158,69 @@ TEST_F(WindowLogic, CommandLinePairIsComparedOnABackgroundJob) {
     EXPECT_TRUE(window.shown.empty());
 }
 
+TEST_F(WindowLogic, TheJobStartedAtLaunchIsTakenOverByTheFirstRunOnly) {
+    const std::string launched_at = "2027-01-01T00:00:00Z";
+    Prefs prefs = default_prefs();
+    prefs.change_author = "  Ann Lee \t";
+    const std::optional<CompareRequest> request =
+        launch_compare_request({original_, revised_}, std::nullopt, prefs, launched_at);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(*request, (CompareRequest{original_, revised_, "Ann Lee", launched_at, true, false}));
+    const auto job_result = [&](const CompareRequest& run) {
+        return compare_job(compare_job_input(run, prefs, [] { return std::optional<fs::path>(); }));
+    };
+
+    // The result arrives after the window's first run took the job over, or before it.
+    for (const bool result_first : {false, true}) {
+        SCOPED_TRACE(result_first ? "result first" : "run first");
+        testing::FakeWindow window;
+        window.prefs = prefs;
+        window.launch = std::make_shared<LaunchCompare>(*request);
+        const std::shared_ptr<LaunchCompare> launch = window.launch;
+        if (result_first) launch->finish(job_result(*request));
+        window.view = build_app_view({original_, revised_}, std::nullopt, window.services());
+        EXPECT_TRUE(window.view.comparison.running());
+        EXPECT_TRUE(window.jobs.empty());
+        EXPECT_FALSE(window.launch);
+        if (!result_first) launch->finish(job_result(*request));
+        // Applied at the next turn, never inside the run that took the job over.
+        EXPECT_TRUE(window.view.comparison.running());
+        window.advance(std::chrono::milliseconds(0));
+        ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
+        // The run is the job's, with the date stamped on its changes.
+        EXPECT_EQ(window.view.comparison.done->request, *request);
+        EXPECT_TRUE(window.view.comparison.done->redline);
+        EXPECT_TRUE(window.view.shown_view);
+
+        // A later run starts its own job.
+        discard_comparison(window.view, window.services());
+        run_compare(window.view, window.services());
+        EXPECT_EQ(window.jobs.size(), 1u);
+    }
+
+    // A job for another run is not taken over, and its result goes nowhere.
+    testing::FakeWindow window;
+    const std::optional<CompareRequest> alone = launch_compare_request({}, original_, prefs, launched_at);
+    ASSERT_TRUE(alone);
+    EXPECT_TRUE(alone->review_alone);
+    EXPECT_EQ(alone->revised, original_);
+    window.launch = std::make_shared<LaunchCompare>(*alone);
+    const std::shared_ptr<LaunchCompare> launch = window.launch;
+    window.view = build_app_view({original_, revised_}, std::nullopt, window.services());
+    ASSERT_EQ(window.jobs.size(), 1u);
+    launch->finish(job_result(*alone));
+    window.advance(std::chrono::milliseconds(0));
+    EXPECT_TRUE(window.view.comparison.running());
+    window.run_jobs();
+    ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
+    EXPECT_FALSE(window.view.comparison.done->request.review_alone);
+
+    // Launches that start no run start no job.
+    EXPECT_FALSE(launch_compare_request({original_}, std::nullopt, prefs, launched_at));
+    EXPECT_FALSE(launch_compare_request({original_, root_ / "missing.docx"}, std::nullopt, prefs, launched_at));
+    EXPECT_FALSE(launch_compare_request({}, std::nullopt, prefs, launched_at));
+}
+
 TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {
     // A .docx that is no package fails with the package error.
     const fs::path broken = root_ / "broken.docx";

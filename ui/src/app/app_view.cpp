@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <tuple>
 
 #include "app/slots.h"
 #include "base/file.h"
@@ -72,6 +73,37 @@ void notify(const Services& services, kit::NotificationKind kind, std::string te
 }
 
 }  // namespace
+
+void LaunchCompare::finish(CompareResult result) {
+    if (continuation_)
+        continuation_(std::move(result));
+    else
+        result_ = std::move(result);
+}
+
+void LaunchCompare::on_finished(std::function<void(CompareResult)> continuation) {
+    if (result_) {
+        CompareResult result = std::move(*result_);
+        result_.reset();
+        continuation(std::move(result));
+        return;
+    }
+    continuation_ = std::move(continuation);
+}
+
+std::pair<std::optional<fs::path>, std::optional<fs::path>> launch_slot_paths(const std::vector<fs::path>& documents,
+                                                                              const std::optional<fs::path>& review) {
+    if (review) return {*review, std::nullopt};
+    std::pair<std::optional<fs::path>, std::optional<fs::path>> slots;
+    // Project files go to the project pane, once it is part of the window.
+    for (const fs::path& document : split_dropped_paths(documents).second) {
+        if (!slots.first)
+            slots.first = document;
+        else
+            slots.second = document;
+    }
+    return slots;
+}
 
 void open_settings(AppView& view, const Services& services) {
     if (view.settings_open) return;
@@ -163,20 +195,13 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     if (services.ui_font_family) view.ui_font_family = services.ui_font_family();
     view.explorer_entry = registered_entry(services);
 
+    std::tie(view.original_path, view.revised_path) = launch_slot_paths(documents, review);
     if (review) {
-        view.original_path = *review;
         show_folder_of_slots(view);
         sync_slot_input(view, Slot::Original);
         sync_slot_input(view, Slot::Revised);
         review_slot_alone(view, services);
         return view;
-    }
-    // Project files go to the project pane, once it is part of the window.
-    for (const fs::path& document : split_dropped_paths(documents).second) {
-        if (!view.original_path)
-            view.original_path = document;
-        else
-            view.revised_path = document;
     }
     show_folder_of_slots(view);
     sync_slot_input(view, Slot::Original);

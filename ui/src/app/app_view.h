@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -67,6 +68,29 @@ struct CompareOutcome {
 };
 
 using CompareResult = std::variant<CompareOutcome, std::string>;
+
+// The compare job of the launch documents, started as soon as the settings
+// are read, before the toolkit has built the window, so that reading and
+// comparing the pair overlap the window's start. The window's first run
+// takes it over when it would start the same request. Touched on the UI
+// thread only.
+class LaunchCompare {
+public:
+    explicit LaunchCompare(CompareRequest request) : request_(std::move(request)) {}
+
+    // What the job compares; its date is the one stamped on the changes.
+    const CompareRequest& request() const { return request_; }
+
+    // The job's result: handed to the continuation when one is set, kept until then otherwise.
+    void finish(CompareResult result);
+    // The continuation: called at once when the result is already there.
+    void on_finished(std::function<void(CompareResult)> continuation);
+
+private:
+    CompareRequest request_;
+    std::optional<CompareResult> result_;
+    std::function<void(CompareResult)> continuation_;
+};
 
 // How saving the redline stands.
 struct RedlineSave {
@@ -194,6 +218,8 @@ struct Services {
     DataReviewsFolder data_reviews;
     // One line for standard error.
     std::function<void(const std::string&)> warn;
+    // The compare job started at launch, handed out once (then none).
+    std::function<std::shared_ptr<LaunchCompare>()> take_launch_compare;
     // The menu entry and project file type; none where the window is not given one.
     DesktopIntegration* integration = nullptr;
 };
@@ -204,6 +230,10 @@ struct Services {
 // The first comparison starts at once when the documents suit.
 AppView build_app_view(const std::vector<std::filesystem::path>& documents,
                        const std::optional<std::filesystem::path>& review, const Services& services);
+
+// The slot paths that build_app_view gives the launch documents, original first.
+std::pair<std::optional<std::filesystem::path>, std::optional<std::filesystem::path>> launch_slot_paths(
+    const std::vector<std::filesystem::path>& documents, const std::optional<std::filesystem::path>& review);
 
 // The preferences page in the side panel: opened with the menu entry's
 // present state, closed with the focus back on the view.

@@ -23,6 +23,15 @@ struct CompareJobInput {
     DataReviewsFolder data_reviews;
 };
 
+// The job's input for the request, with the settings' tag catalogue.
+CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews);
+
+// The request that the window's first run makes for the launch documents
+// (build_app_view), dated `now`; none when that run would not start.
+std::optional<CompareRequest> launch_compare_request(const std::vector<std::filesystem::path>& documents,
+                                                     const std::optional<std::filesystem::path>& review,
+                                                     const Prefs& prefs, const std::string& now);
+
 // The window action RunCompare: the slots checked (a refusal becomes a
 // warning) and the run started; nothing while a run is under way.
 void run_compare(AppView& view, const Services& services);

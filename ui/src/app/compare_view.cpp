@@ -245,8 +245,14 @@ void CompareView::build_main_column(QWidget* column) {
     layout->addWidget(area, 1);
 }
 
-void CompareView::open_launch_documents(const std::vector<fs::path>& documents, const std::optional<fs::path>& review) {
+std::optional<fs::path> application_reviews_folder() { return data_item_path("reviews"); }
+
+void CompareView::open_launch_documents(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
+                                        std::shared_ptr<LaunchCompare> started) {
+    launch_compare_ = std::move(started);
     state_ = build_app_view(documents, review, services());
+    // A job that the first run did not take over has nobody to report to.
+    launch_compare_.reset();
     refresh();
 }
 
@@ -264,9 +270,11 @@ Services CompareView::services() {
         if (kit::Root* root = window_.root()) root->push_notification(std::move(notification));
     };
     s.redraw = [this] { refresh(); };
-    s.schedule = [this](std::chrono::milliseconds delay, ViewTask task) {
-        // The timer goes with this widget, so a task never outlives the state.
-        QTimer::singleShot(delay, this, [this, task = std::move(task)] { task(state_, services()); });
+    s.schedule = [self = QPointer<CompareView>(this)](std::chrono::milliseconds delay, ViewTask task) {
+        // The timer goes with this widget, so a task never outlives the
+        // state; nor does one asked for once the widget is gone.
+        if (!self) return;
+        QTimer::singleShot(delay, self.data(), [self, task = std::move(task)] { task(self->state_, self->services()); });
     };
     s.spawn = [this](std::function<ViewTask()> job) {
         cx_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
@@ -295,7 +303,8 @@ Services CompareView::services() {
         const kit::ThemeSettings* theme = cx_.try_global<kit::ThemeSettings>();
         return theme ? theme->font_family : std::string();
     };
-    s.data_reviews = [] { return data_item_path("reviews"); };
+    s.data_reviews = application_reviews_folder;
+    s.take_launch_compare = [this] { return std::exchange(launch_compare_, nullptr); };
     s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
     return s;
 }

@@ -30,15 +30,20 @@ class AppContext;
 class Window;
 }  // namespace kit
 
+// The application's reviews folder (VANTOREL_REVIEWS_DIR aside), asked by the compare job.
+std::optional<std::filesystem::path> application_reviews_folder();
+
 class CompareView final : public QWidget {
 public:
     // `handlers` answer the window's actions; tests may give their own.
     CompareView(kit::AppContext& cx, kit::Window& window, std::vector<RootHandler> handlers = root_handlers());
     ~CompareView() override;
 
-    // Builds the state from the launch documents; a first comparison starts at once.
+    // Builds the state from the launch documents; a first comparison starts
+    // at once, taking over `started` when that job compares the same pair.
     void open_launch_documents(const std::vector<std::filesystem::path>& documents,
-                               const std::optional<std::filesystem::path>& review);
+                               const std::optional<std::filesystem::path>& review,
+                               std::shared_ptr<LaunchCompare> started = nullptr);
 
     AppView& state() { return state_; }
     const AppView& state() const { return state_; }
@@ -76,6 +81,7 @@ private:
     kit::AppContext& cx_;
     kit::Window& window_;
     AppView state_;
+    std::shared_ptr<LaunchCompare> launch_compare_;  // until the first run takes it
     std::vector<RootHandler> handlers_;
     kit::KeyContext keys_;
     QWidget* settings_page_ = nullptr;

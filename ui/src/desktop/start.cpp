@@ -5,10 +5,12 @@
 #include <QScreen>
 
 #include "app/app_view.h"
-#include "app/slots.h"
+#include "app/compare_run.h"
 #include "app/compare_view.h"
 #include "app/icons.h"
 #include "app/keys.h"
+#include "app/slots.h"
+#include "base/time.h"
 #include "install/updates.h"
 #include "kit/app_context.h"
 #include "kit/application.h"
@@ -63,6 +65,23 @@ private:
     RequestReceiver requests_;
 };
 
+// The first comparison's job, started before the window so that it overlaps
+// the toolkit's start: on the large pair the job began about 105 ms earlier,
+// 140 ms after launch instead of 246 (window against library comparison
+// 1.53x -> 1.21x). None when the launch asks for no run.
+std::shared_ptr<LaunchCompare> start_launch_compare(kit::AppContext& cx, const UiLaunch& launch) {
+    const Prefs& prefs = cx.global<Prefs>();
+    std::optional<CompareRequest> request = launch_compare_request(launch.documents, launch.review, prefs, now_utc_text());
+    if (!request) return nullptr;
+    auto started = std::make_shared<LaunchCompare>(*request);
+    cx.executor().spawn(
+        qApp, [input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
+            return compare_job(std::move(input));
+        },
+        [started](CompareResult result) { started->finish(std::move(result)); });
+    return started;
+}
+
 }  // namespace
 
 void receive_instance_requests(kit::AppContext&, kit::Window& window, RequestReceiver requests) {
@@ -78,6 +97,7 @@ void run_ui_application(int& argc, char** argv, InstallerFramework& installer, U
 kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer, UiLaunch launch) {
     kit::init_themes(cx);
     load_prefs(cx);
+    std::shared_ptr<LaunchCompare> started = start_launch_compare(cx, launch);
     Updates& updates = cx.set_global(initial_updates(installer));
     check_for_updates(updates, installer);
     install_themes(cx);
@@ -92,7 +112,7 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
         apply_appearance(window, cx);
         auto* compare = new CompareView(cx, window);
         window.set_root(new kit::Root(cx, compare));
-        compare->open_launch_documents(launch.documents, launch.review);
+        compare->open_launch_documents(launch.documents, launch.review, std::move(started));
     });
     if (!opened) kit::fatal("failed to open window: " + opened.error().to_string());
     kit::on_window_closed(cx, [] {
