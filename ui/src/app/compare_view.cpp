@@ -201,7 +201,7 @@ void CompareView::build_main_column(QWidget* column) {
     alerts_ = new QWidget(column);
     alerts_->setObjectName("toolbar-alerts");
     auto* alerts_layout = new QVBoxLayout(alerts_);
-    alerts_layout->setContentsMargins(16, 0, 16, 0);
+    alerts_layout->setContentsMargins(16, 8, 16, 8);
     alerts_layout->setSpacing(8);
     alerts_->hide();
     layout->addWidget(alerts_);
@@ -432,8 +432,7 @@ void CompareView::refresh_alerts(const kit::Theme& theme) {
         alerts_->layout()->addWidget(bar);
         alert_bars_.push_back(bar);
     }
-    // The layout's margins would leave a gap with no bar in it.
-    alerts_->layout()->setContentsMargins(16, models.empty() ? 0 : 8, 16, models.empty() ? 0 : 8);
+    // Hidden without bars, so that its margins leave no gap.
     alerts_->setVisible(!models.empty());
 }
 
