@@ -155,21 +155,7 @@ struct LineFiller {
         line = LaidLine{};
     }
 
-    // Adds a piece, merging it into the last one when neither is a tab and
-    // their styles are equal.
-    void put(LaidRun piece) {
-        line.width += piece.width;
-        if (!line.runs.empty()) {
-            LaidRun& last = line.runs.back();
-            if (!last.is_tab && !piece.is_tab &&
-                static_cast<const LayoutStyle&>(last) == static_cast<const LayoutStyle&>(piece)) {
-                last.text += piece.text;
-                last.width += piece.width;
-                return;
-            }
-        }
-        line.runs.push_back(std::move(piece));
-    }
+    void put(LaidRun piece) { push_laid_run(line, std::move(piece)); }
 
     void put_pending() {
         for (LaidRun& piece : pending) put(std::move(piece));
@@ -256,6 +242,35 @@ struct LineFiller {
 };
 
 }  // namespace
+
+float fixed_measure_width(const InlineImage& image, std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += utf8_next(text, pos).length) ++characters;
+    return image.width * static_cast<float>(characters);
+}
+
+InlineImage fitted_to_width(InlineImage image, float available) {
+    // A picture of no width has no proportions to keep.
+    if (image.width > 0 && image.width > available) {
+        image.height = image.height * available / image.width;
+        image.width = available;
+    }
+    return image;
+}
+
+void push_laid_run(LaidLine& line, LaidRun piece) {
+    line.width += piece.width;
+    if (!line.runs.empty()) {
+        LaidRun& last = line.runs.back();
+        if (!last.is_tab && !piece.is_tab &&
+            static_cast<const LayoutStyle&>(last) == static_cast<const LayoutStyle&>(piece)) {
+            last.text += piece.text;
+            last.width += piece.width;
+            return;
+        }
+    }
+    line.runs.push_back(std::move(piece));
+}
 
 std::vector<LaidLine> layout_lines(const LayoutMeasure& measure, const std::vector<LayoutRun>& runs,
                                    const LineWidths& widths, const std::optional<LayoutTabs>& tabs) {

@@ -3,8 +3,9 @@
 // out. Its users (the report, the desktop page view) differ only in how a
 // text is measured, so the measurer is its one varying part.
 //
-// All lengths are points in single precision: the fit tolerances below are
-// compared in float on purpose, so that every user breaks lines identically.
+// All lengths are in single precision, in the user's unit (points in the
+// report, pixels in the window): the fit tolerances below are compared in
+// float on purpose, so that every user breaks lines identically.
 
 #include <cstdint>
 #include <functional>
@@ -31,12 +32,20 @@ enum class Decoration : std::uint8_t { None = 0, Underline = 1, DoubleUnderline 
 
 enum class TabAlignment : std::uint8_t { Left = 0, Centre = 1, Right = 2, Decimal = 3 };
 
+// A piece of fixed measure, not measured from a font: a picture, whose
+// character (U+FFFC) is `width` wide and `height` tall.
 struct InlineImage {
     float width = 0;
-    std::uint16_t index = 0;  // place in the report's picture list
+    std::uint16_t index = 0;  // place in the user's picture list
     float height = 0;
     bool operator==(const InlineImage&) const = default;
 };
+
+// The width of a text of fixed measure: its characters times the width of one.
+float fixed_measure_width(const InlineImage& image, std::string_view text);
+
+// The picture narrowed to `available` when it is wider, its proportions kept.
+InlineImage fitted_to_width(InlineImage image, float available);
 
 // Everything of a run but its text. Equality is field by field; floats compare
 // by value, so a NaN never equals anything.
@@ -92,7 +101,12 @@ inline constexpr float kLineFitTolerance = 0.05f;
 // A tab stop no further than this past the pen counts as already passed.
 inline constexpr float kTabStopTolerance = 0.01f;
 
-// Measures a text in a style, in points.
+// Appends a piece to the line and adds its width to the line's; the piece
+// merges into the line's last one when neither is a tab and their styles
+// are equal.
+void push_laid_run(LaidLine& line, LaidRun piece);
+
+// Measures a text in a style.
 using LayoutMeasure = std::function<float(const LayoutStyle&, std::string_view)>;
 
 // Breaks the runs into lines. Neighbouring pieces of equal style merge, a tab

@@ -187,14 +187,11 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
             if (c == kObjectReplacement && lookup) {
                 const ImageRef* image = lookup(at);
                 if (image && image->data && image->format && pictures.size() <= 0xFFFF) {
-                    float width = static_cast<float>(image->width) / kEmuPerPoint;
-                    float height = static_cast<float>(image->height) / kEmuPerPoint;
-                    if (width > 0 && width > max_picture_width) {
-                        height = height * max_picture_width / width;
-                        width = max_picture_width;
-                    }
+                    const InlineImage natural{static_cast<float>(image->width) / kEmuPerPoint,
+                                              static_cast<std::uint16_t>(pictures.size()),
+                                              static_cast<float>(image->height) / kEmuPerPoint};
                     LayoutRun run;
-                    run.image = InlineImage{width, static_cast<std::uint16_t>(pictures.size()), height};
+                    run.image = fitted_to_width(natural, max_picture_width);
                     run.size = size;
                     run.rise = 0;
                     run.font = face;

@@ -245,11 +245,7 @@ GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
 
 float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text) {
     if (text.empty()) return 0;
-    if (style.image) {
-        std::size_t characters = 0;
-        for (std::size_t pos = 0; pos < text.size(); pos += utf8_next(text, pos).length) ++characters;
-        return style.image->width * static_cast<float>(characters);
-    }
+    if (style.image) return fixed_measure_width(*style.image, text);
     const ReportFace& face = fonts.faces.at(style.font);
     float em = 0;
     for (std::size_t pos = 0; pos < text.size();) {

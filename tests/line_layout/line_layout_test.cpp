@@ -152,5 +152,22 @@ TEST(LineLayout, EachItemIsMeasuredOnce) {
     EXPECT_EQ(calls, 11);  // six words and five spaces, none re-measured
 }
 
+TEST(LineLayout, PicturesAreNarrowedToTheWidthAndCountByCharacter) {
+    struct Fit {
+        InlineImage picture;
+        float available;
+        InlineImage expected;
+    };
+    for (const Fit& fit : std::vector<Fit>{
+             {{800, 3, 400}, 600, {600, 3, 300}},  // proportions kept
+             {{500, 3, 400}, 600, {500, 3, 400}},
+             {{600, 3, 400}, 600, {600, 3, 400}},  // exactly as wide
+             {{0, 3, 400}, -5, {0, 3, 400}},       // no width, nothing to scale by
+         })
+        EXPECT_EQ(fitted_to_width(fit.picture, fit.available), fit.expected) << fit.picture.width;
+    EXPECT_EQ(fixed_measure_width({7, 0, 1}, "\u00E9\u6F22x"), 21.0f);  // three characters in six bytes
+    EXPECT_EQ(fixed_measure_width({7, 0, 1}, ""), 0.0f);
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -70,14 +70,14 @@ TEST(SlotRows, NameTooltipAndTheEmptyText) {
     EXPECT_EQ(original.id, "name-original");
     EXPECT_EQ(original.label, "Original");
     EXPECT_EQ(original.name, "Lease v2.docx");
-    EXPECT_EQ(original.tooltip, "/m/Lease v2.docx");
+    EXPECT_EQ(original.tooltip, "/m/Lease v2.docx\nClick to type or paste a path");
     EXPECT_FALSE(original.empty);
     const SlotRowModel revised = slot_row_model(view, Slot::Revised);
     EXPECT_EQ(revised.name, "No document");  // a path without a file name
-    EXPECT_EQ(revised.tooltip, "/m/");
+    EXPECT_EQ(revised.tooltip, "/m/\nClick to type or paste a path");
     EXPECT_TRUE(revised.empty);
     view.revised_path.reset();
-    EXPECT_EQ(slot_row_model(view, Slot::Revised).tooltip, "");
+    EXPECT_EQ(slot_row_model(view, Slot::Revised).tooltip, "Click to type or paste a path");
 }
 
 TEST(KeyMap, EveryBindingWithCtrlAndCmdButTheAltOnes) {
@@ -143,16 +143,17 @@ TEST(Icons, TheProgramsOwnThenTheLibrarys) {
     for (const char* path :
          {"icons/tag.svg", "icons/flag.svg", "icons/briefcase.svg", "icons/file-plus.svg", "icons/folder-plus.svg",
           "icons/message-square.svg", "icons/arrow-left-right.svg", "icons/git-compare-arrows.svg"}) {
-        const std::optional<std::string> svg = assets.load(path);
-        ASSERT_TRUE(svg) << path;
-        EXPECT_NE(svg->find("viewBox=\"0 0 24 24\""), std::string::npos) << path;
-        EXPECT_NE(svg->find("stroke=\"currentColor\""), std::string::npos) << path;
-        QSvgRenderer renderer(QByteArray::fromStdString(*svg));
+        const Result<std::optional<std::string>> loaded = assets.load(path);
+        ASSERT_TRUE(loaded && *loaded) << path;
+        const std::string& svg = **loaded;
+        EXPECT_NE(svg.find("viewBox=\"0 0 24 24\""), std::string::npos) << path;
+        EXPECT_NE(svg.find("stroke=\"currentColor\""), std::string::npos) << path;
+        QSvgRenderer renderer(QByteArray::fromStdString(svg));
         EXPECT_TRUE(renderer.isValid()) << path;
     }
-    EXPECT_EQ(assets.load(""), std::nullopt);
-    EXPECT_TRUE(assets.load("icons/info.svg"));
-    EXPECT_EQ(assets.load("icons/copy.svg"), std::nullopt);
+    EXPECT_EQ(assets.load("").value(), std::nullopt);
+    EXPECT_TRUE(assets.load("icons/info.svg").value());
+    EXPECT_EQ(assets.load("icons/copy.svg").value(), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and hint by the state, the legend of the counts, the change counter.
 
 #include "app/comparison_status.h"
+#include "app/toolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,8 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     view.comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
     model = comparison_status(view);
     EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
-    EXPECT_EQ(model.failure, "cannot open a.docx: not a zip archive");
+    EXPECT_EQ(toolbar_alerts(view), (std::vector<ToolbarAlert>{{"compare-failed", AlertKind::Error, "Compare failed",
+                                                                 "cannot open a.docx: not a zip archive"}}));
     EXPECT_EQ(model.hint, "");
 
     // Done, but the redline could not be read back for showing.

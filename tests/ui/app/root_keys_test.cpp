@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/alert_bar.h"
 #include "app/compare_view.h"
 #include "app/icons.h"
 #include "app/keys.h"
@@ -216,6 +217,39 @@ TEST_F(RootKeys, FilesDroppedOnTheWindowFillTheSlotsInOrderAndTheNextSlotFollows
     view.findChild<QPushButton*>("browse-original")->setFocus();
     EXPECT_FALSE(state.next_slot);
     EXPECT_FALSE(revised->isVisible());
+}
+
+TEST_F(RootKeys, TheAlertBarsUnderTheSlotsFollowTheState) {
+    CompareView& view = open();
+    QWidget* alerts = view.findChild<QWidget*>("toolbar-alerts");
+    ASSERT_TRUE(alerts);
+    EXPECT_FALSE(alerts->isVisible());
+    // The bars are the panel's direct children (AlertBar has no meta-object of its own).
+    const auto bars_of = [](const QWidget* panel) {
+        std::vector<const AlertBar*> bars;
+        for (const QObject* child : panel->children())
+            if (const auto* bar = dynamic_cast<const AlertBar*>(child)) bars.push_back(bar);
+        return bars;
+    };
+
+    view.state().comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
+    view.refresh();
+    EXPECT_TRUE(alerts->isVisible());
+    const auto bars = bars_of(alerts);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0]->objectName(), "compare-failed");
+    EXPECT_EQ(bars[0]->model().kind, AlertKind::Error);
+    EXPECT_EQ(bars[0]->model().title, "Compare failed");
+    EXPECT_EQ(bars[0]->model().message, "cannot open a.docx: not a zip archive");
+    // The same state again keeps the bar it has.
+    view.refresh();
+    EXPECT_EQ(bars_of(alerts), bars);
+
+    view.state().comparison = ComparisonState{};
+    view.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bars_of(alerts).empty());
+    EXPECT_FALSE(alerts->isVisible());
 }
 
 }  // namespace

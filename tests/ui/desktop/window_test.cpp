@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, OpensWithItsTitleSizeAndTheLaunchDocuments) {
     EXPECT_EQ(state.original_path, fs::path("/m/a.docx"));
     EXPECT_EQ(state.revised_path, fs::path("/m/c.docx"));
     EXPECT_EQ(window.findChild<QLabel*>("name-original")->text(), "a.docx");
-    EXPECT_EQ(window.findChild<QLabel*>("name-revised")->toolTip(), "/m/c.docx");
+    EXPECT_EQ(window.findChild<QLabel*>("name-revised")->toolTip(), "/m/c.docx\nClick to type or paste a path");
 }
 
 TEST_F(MainWindowTest, TheUiTaskAppliesTheDocumentsOfASecondLaunch) {

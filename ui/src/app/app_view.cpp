@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "app/slots.h"
+#include "app/toolbar.h"
 #include "base/file.h"
 #include "base/time.h"
 #include "prefs/path_equality.h"
@@ -220,7 +221,7 @@ SlotRowModel slot_row_model(const AppView& view, Slot slot) {
     const std::string name = path ? display_path(path->filename()) : std::string();
     model.empty = name.empty();
     model.name = model.empty ? "No document" : name;
-    if (path) model.tooltip = display_path(*path);
+    model.tooltip = slot_path_tooltip(path);
     model.editing = view.next_slot == slot;
     model.enabled = !view.comparison.running();
     return model;

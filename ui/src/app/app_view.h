@@ -264,7 +264,7 @@ struct SlotRowModel {
     std::string id;       // "name-original", "name-revised"
     std::string label;    // "Original", "Revised"
     std::string name;     // the file name, or "No document"
-    std::string tooltip;  // the full path, or empty
+    std::string tooltip;  // slot_path_tooltip of the slot's path
     bool empty = true;
     bool editing = false;  // the slot input is shown instead of the name
     bool enabled = true;   // the input and the browse button

@@ -20,9 +20,11 @@
 
 #include <fmt/format.h>
 
+#include "app/alert_bar.h"
 #include "app/comparison_status.h"
 #include "app/keys.h"
 #include "app/slots.h"
+#include "app/toolbar.h"
 #include "base/file.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
@@ -195,11 +197,14 @@ void CompareView::build_main_column(QWidget* column) {
     }
     layout->addWidget(slot_bar);
 
-    failure_ = new QLabel(column);
-    failure_->setObjectName("compare-failed");
-    failure_->setWordWrap(true);
-    failure_->setContentsMargins(16, 10, 16, 10);
-    layout->addWidget(failure_);
+    // The alert bars under the slot rows.
+    alerts_ = new QWidget(column);
+    alerts_->setObjectName("toolbar-alerts");
+    auto* alerts_layout = new QVBoxLayout(alerts_);
+    alerts_layout->setContentsMargins(16, 8, 16, 8);
+    alerts_layout->setSpacing(8);
+    alerts_->hide();
+    layout->addWidget(alerts_);
 
     // The comparison area: the state of the comparison, or its legend.
     auto* area = new QWidget(column);
@@ -393,14 +398,7 @@ void CompareView::refresh_status() {
     const QString side = QString::fromStdString(fmt::format(
         "QFrame#side-panel {{ border: none; border-right: 1px solid {}; }}", kit::theme_colour(theme, "border").name().toStdString()));
     if (side_panel_->styleSheet() != side) side_panel_->setStyleSheet(side);
-    failure_->setVisible(model.failure.has_value());
-    if (model.failure) {
-        failure_->setText(QString::fromStdString("Compare failed: " + *model.failure));
-        failure_->setStyleSheet(QString::fromStdString(
-            fmt::format("QLabel {{ background: {}; color: {}; }}",
-                        kit::theme_colour(theme, "danger.background").name().toStdString(),
-                        kit::theme_colour(theme, "danger.foreground").name().toStdString())));
-    }
+    refresh_alerts(theme);
     title_->setVisible(!model.title.empty());
     title_->setText(QString::fromStdString(model.title));
     hint_->setVisible(!model.hint.empty());
@@ -425,6 +423,26 @@ void CompareView::refresh_status() {
     legend_->setVisible(!legend.empty());
     legend_->setText(QString::fromStdString(legend));
     legend_->setToolTip(QString::fromStdString(model.legend_tooltip));
+}
+
+void CompareView::refresh_alerts(const kit::Theme& theme) {
+    std::vector<std::pair<std::string, AlertBannerModel>> models;
+    for (ToolbarAlert& alert : toolbar_alerts(state_))
+        models.emplace_back(alert.id, alert_banner_model(theme, alert.kind, std::move(alert.title), std::move(alert.message)));
+    if (models == alert_models_) return;
+    alert_models_ = models;
+    // Bars come and go seldom: they are made afresh whenever the set changes.
+    for (AlertBar* bar : alert_bars_) delete bar;
+    alert_bars_.clear();
+    for (const auto& [id, model] : models) {
+        auto* bar = new AlertBar(cx_, alerts_);
+        bar->setObjectName(QString::fromStdString(id));
+        bar->apply(model);
+        alerts_->layout()->addWidget(bar);
+        alert_bars_.push_back(bar);
+    }
+    // Hidden without bars, so that its margins leave no gap.
+    alerts_->setVisible(!models.empty());
 }
 
 void CompareView::paintEvent(QPaintEvent*) {

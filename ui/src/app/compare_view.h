@@ -15,6 +15,7 @@
 
 #include "app/app_view.h"
 #include "app/root_view.h"
+#include "app/toolbar.h"
 #include "kit/actions.h"
 
 class QFrame;
@@ -24,6 +25,8 @@ class QPushButton;
 class QStackedLayout;
 
 namespace vantorel {
+
+class AlertBar;
 
 namespace kit {
 class AppContext;
@@ -77,6 +80,7 @@ private:
     void apply_focus();
     void refresh_slots();
     void refresh_status();
+    void refresh_alerts(const kit::Theme& theme);
 
     kit::AppContext& cx_;
     kit::Window& window_;
@@ -91,7 +95,9 @@ private:
     QLabel* side_documents_ = nullptr;
     QWidget* main_column_ = nullptr;
     SlotRow rows_[2];
-    QLabel* failure_ = nullptr;
+    QWidget* alerts_ = nullptr;
+    std::vector<std::pair<std::string, AlertBannerModel>> alert_models_;
+    std::vector<AlertBar*> alert_bars_;
     QLabel* title_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* counter_ = nullptr;

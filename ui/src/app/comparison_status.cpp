@@ -53,7 +53,6 @@ ComparisonStatusModel comparison_status(const AppView& view) {
     ComparisonStatusModel model;
     const ComparisonState& comparison = view.comparison;
     const bool done = comparison.kind == ComparisonState::Kind::Done && comparison.done;
-    if (comparison.kind == ComparisonState::Kind::Failed) model.failure = comparison.message;
     if (!view.shown_view) {
         switch (comparison.kind) {
             case ComparisonState::Kind::None: {

@@ -1,7 +1,7 @@
 #pragma once
-// What the comparison area and the banner under the slots say about the
-// state of the comparison: the empty state's title while nothing is shown,
-// the legend of a shown comparison, and the failure banner.
+// What the comparison area says about the state of the comparison: the
+// empty state's title while nothing is shown and the legend of a shown
+// comparison (the alert bars under the slots: toolbar.h).
 
 #include <optional>
 #include <string>
@@ -22,8 +22,6 @@ struct ComparisonStatusModel {
     std::vector<std::string> legend;
     std::string legend_tooltip;  // all four counts, Done only
     bool no_differences = false;  // Done, all four counts zero
-    // "Compare failed" with its message.
-    std::optional<std::string> failure;
 };
 
 ComparisonStatusModel comparison_status(const AppView& view);

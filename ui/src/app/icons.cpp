@@ -1,5 +1,6 @@
 #include "app/icons.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -39,11 +40,26 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kIcons{{
 
 }  // namespace
 
-std::optional<std::string> IconAssets::load(std::string_view path) const {
-    if (path.empty()) return std::nullopt;
+std::optional<std::string_view> own_icon(std::string_view path) {
     for (const auto& [name, svg] : kIcons)
-        if (name == path) return std::string(svg);
-    return kit::library_icon(path);
+        if (name == path) return svg;
+    return std::nullopt;
+}
+
+Result<std::optional<std::string>> load_icon_asset(std::string_view path, const kit::AssetSource& library) {
+    if (path.empty()) return std::nullopt;
+    if (const std::optional<std::string_view> own = own_icon(path)) return std::string(*own);
+    return library.load(path);
+}
+
+Result<std::vector<std::string>> list_icon_assets(std::string_view prefix, const kit::AssetSource& library) {
+    Result<std::vector<std::string>> paths = library.list(prefix);
+    if (!paths) return paths;
+    for (const auto& [name, svg] : kIcons)
+        if (name.starts_with(prefix)) paths->emplace_back(name);
+    std::sort(paths->begin(), paths->end());
+    paths->erase(std::unique(paths->begin(), paths->end()), paths->end());
+    return paths;
 }
 
 }  // namespace vantorel

@@ -10,7 +10,10 @@ namespace {
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" " \
     "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" body "</svg>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kIcons{{
+constexpr std::string_view kCross = VANTOREL_ICON("<path d=\"M6 6l12 12\"/><path d=\"M18 6L6 18\"/>");
+#define VANTOREL_FILE_OUTLINE "<path d=\"M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z\"/><path d=\"M14 3v5h5\"/>"
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kIcons{{
     {"icons/info.svg",
      VANTOREL_ICON("<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 11v6\"/><path d=\"M12 7.5h.01\"/>")},
     {"icons/circle-check.svg",
@@ -20,9 +23,29 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kIcons{{
                    "<path d=\"M12 9.5v4\"/><path d=\"M12 17h.01\"/>")},
     {"icons/circle-x.svg",
      VANTOREL_ICON("<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M9 9l6 6\"/><path d=\"M15 9l-6 6\"/>")},
-    {"icons/x.svg", VANTOREL_ICON("<path d=\"M6 6l12 12\"/><path d=\"M18 6L6 18\"/>")},
+    {"icons/x.svg", kCross},
+    {"icons/close.svg", kCross},
+    {"icons/check.svg", VANTOREL_ICON("<path d=\"M5 12.5l4.5 4.5L19 7.5\"/>")},
+    {"icons/settings.svg",
+     VANTOREL_ICON("<path d=\"M18.8 10.3L21.4 10.5L21.4 13.5L18.8 13.7L18 15.6L19.7 17.6L17.6 19.7L15.6 18L13.7 18.8"
+                   "L13.5 21.4L10.5 21.4L10.3 18.8L8.4 18L6.4 19.7L4.3 17.6L6 15.6L5.2 13.7L2.6 13.5L2.6 10.5L5.2 10.3"
+                   "L6 8.4L4.3 6.4L6.4 4.3L8.4 6L10.3 5.2L10.5 2.6L13.5 2.6L13.7 5.2L15.6 6L17.6 4.3L19.7 6.4L18 8.4z\"/>"
+                   "<circle cx=\"12\" cy=\"12\" r=\"3\"/>")},
+    {"icons/file-text.svg",
+     VANTOREL_ICON(VANTOREL_FILE_OUTLINE "<path d=\"M9 13h6\"/><path d=\"M9 17h6\"/><path d=\"M9 9h1\"/>")},
+    {"icons/file.svg", VANTOREL_ICON(VANTOREL_FILE_OUTLINE)},
+    {"icons/folder.svg",
+     VANTOREL_ICON("<path d=\"M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z\"/>")},
+    {"icons/eye.svg",
+     VANTOREL_ICON("<path d=\"M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z\"/>"
+                   "<circle cx=\"12\" cy=\"12\" r=\"3\"/>")},
+    {"icons/ellipsis.svg",
+     VANTOREL_ICON("<circle cx=\"5\" cy=\"12\" r=\"1\"/><circle cx=\"12\" cy=\"12\" r=\"1\"/>"
+                   "<circle cx=\"19\" cy=\"12\" r=\"1\"/>")},
+    {"icons/chevron-right.svg", VANTOREL_ICON("<path d=\"M9 5l7 7-7 7\"/>")},
 }};
 
+#undef VANTOREL_FILE_OUTLINE
 #undef VANTOREL_ICON
 
 }  // namespace
@@ -31,6 +54,13 @@ std::optional<std::string> library_icon(std::string_view path) {
     for (const auto& [name, svg] : kIcons)
         if (name == path) return std::string(svg);
     return std::nullopt;
+}
+
+std::vector<std::string> library_icon_paths(std::string_view prefix) {
+    std::vector<std::string> paths;
+    for (const auto& [name, svg] : kIcons)
+        if (name.starts_with(prefix)) paths.emplace_back(name);
+    return paths;
 }
 
 }  // namespace vantorel::kit

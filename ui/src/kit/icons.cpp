@@ -8,8 +8,9 @@
 namespace vantorel::kit {
 
 QPixmap render_icon(const AssetSource& assets, std::string_view path, Rgba colour, int size, qreal device_pixel_ratio) {
-    std::optional<std::string> svg = assets.load(path);
-    if (!svg) return {};
+    Result<std::optional<std::string>> loaded = assets.load(path);
+    if (!loaded || !*loaded) return {};
+    std::string* svg = &**loaded;
     // The drawings stroke in "currentColor", which the renderer reads as black.
     const std::string hex = fmt::format("#{:02x}{:02x}{:02x}", colour.red, colour.green, colour.blue);
     for (std::size_t at = svg->find("currentColor"); at != std::string::npos; at = svg->find("currentColor", at))

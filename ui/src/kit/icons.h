@@ -11,8 +11,8 @@
 namespace vantorel::kit {
 
 // The SVG asset at `path` drawn `size` logical pixels square with its current
-// colour set to `colour`; an empty pixmap when there is no such asset or it
-// is no drawing.
+// colour set to `colour`; an empty pixmap when there is no such asset, it
+// cannot be loaded or it is no drawing.
 QPixmap render_icon(const AssetSource& assets, std::string_view path, Rgba colour, int size, qreal device_pixel_ratio);
 
 }  // namespace vantorel::kit

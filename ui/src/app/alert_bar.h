@@ -1,0 +1,35 @@
+#pragma once
+// The alert bar's widget: it draws an AlertBannerModel and nothing more.
+
+#include <QFrame>
+
+#include "app/toolbar.h"
+
+class QLabel;
+
+namespace vantorel {
+
+namespace kit {
+class AppContext;
+}
+
+class AlertBar final : public QFrame {
+public:
+    AlertBar(kit::AppContext& cx, QWidget* parent);
+
+    void apply(const AlertBannerModel& model);
+    const AlertBannerModel& model() const { return model_; }
+
+private:
+    kit::AppContext& cx_;
+    AlertBannerModel model_;
+    bool applied_ = false;
+    QLabel* icon_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* message_ = nullptr;
+};
+
+// A bar of the kind with its texts in the current theme.
+AlertBar* alert_banner(kit::AppContext& cx, AlertKind kind, std::string title, std::string message, QWidget* parent);
+
+}  // namespace vantorel

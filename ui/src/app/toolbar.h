@@ -1,0 +1,70 @@
+#pragma once
+// The small pieces of the window's chrome drawn under and in the toolbar:
+// the alert bars (their kinds, colours and texts, and which bars the
+// window's state calls for) and the tooltip of a slot's path field.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_view.h"
+#include "kit/theme.h"
+
+namespace vantorel {
+
+enum class AlertKind : std::uint8_t { Information = 0, Warning = 1, Error = 2 };
+
+struct AlertColours {
+    kit::Rgba background;  // fixed per light and dark theme
+    kit::Rgba icon;        // the theme's colour for the kind
+
+    bool operator==(const AlertColours&) const = default;
+};
+
+AlertColours alert_colours(AlertKind kind, const kit::Theme& theme);
+
+// "icons/info.svg", "icons/triangle-alert.svg" or "icons/circle-x.svg".
+std::string_view alert_icon(AlertKind kind);
+
+// Everything an alert bar draws, in the theme it is drawn in.
+struct AlertBannerModel {
+    AlertKind kind = AlertKind::Information;
+    std::string icon;
+    AlertColours colours;
+    kit::Rgba border;      // #E0E0E0 in a light theme, #3A3A3A in a dark one
+    kit::Rgba foreground;  // the title's and the message's colour
+    double radius = 0;     // px, the theme's
+    std::string title;
+    std::string message;  // not drawn when empty
+
+    bool operator==(const AlertBannerModel&) const = default;
+};
+
+AlertBannerModel alert_banner_model(const kit::Theme& theme, AlertKind kind, std::string title, std::string message);
+
+// One bar the toolbar shows.
+struct ToolbarAlert {
+    std::string id;  // the widget's name
+    AlertKind kind = AlertKind::Information;
+    std::string title;
+    std::string message;
+
+    bool operator==(const ToolbarAlert&) const = default;
+};
+
+// The bars the state calls for, top first: a failed save of the redline, a
+// redline that could not be read back for showing, a failed comparison, and
+// outside the redline layout the fonts drawn in place of the document's.
+std::vector<ToolbarAlert> toolbar_alerts(const AppView& view);
+
+// "Shown with {}" over the (shown font, replaced font) pairs, each written
+// "{} in place of {}", joined by ", ".
+std::string substitutions_caption(const std::vector<std::pair<std::string, std::string>>& substitutions);
+
+// "Click to type or paste a path", under the slot's path when it holds one.
+std::string slot_path_tooltip(const std::optional<std::filesystem::path>& path);
+
+}  // namespace vantorel

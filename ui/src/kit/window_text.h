@@ -1,0 +1,81 @@
+#pragma once
+// The core's line layout measured with the window's fonts: a paragraph's
+// items (pieces of text in a font of the paragraph's font list, or pieces of
+// fixed measure such as pictures) broken into lines exactly as the report
+// breaks them, only measured by Qt's text system instead of the report's
+// font files. Lengths are pixels.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QFont>
+
+#include "line_layout/line_layout.h"
+
+namespace vantorel::kit {
+
+// One entry of a paragraph's font list: the family, the families that draw
+// the characters it lacks (in order), OpenType features and the face.
+struct WindowFont {
+    std::string family;
+    std::vector<std::string> fallbacks;
+    // Tags such as "tnum". Qt 6.4 cannot set features on a font, so they are
+    // kept for the text system's later versions and not applied yet.
+    std::vector<std::string> features;
+    int weight = 400;  // 100 to 900
+    bool italic = false;
+
+    bool operator==(const WindowFont&) const = default;
+};
+
+// One input piece of a paragraph.
+struct WindowTextItem {
+    std::string text;  // UTF-8
+    // Present for a piece whose extent is known beforehand (a picture): the
+    // advance of each of its characters and its height.
+    std::optional<InlineImage> fixed_measure;
+    std::uint16_t font = 0;  // into the paragraph's font list
+    float font_size = 0;     // pixels
+    float shift = 0;         // baseline shift; only compared here, never measured
+
+    bool operator==(const WindowTextItem&) const = default;
+};
+
+// A text shaped as one line.
+struct ShapedPiece {
+    float width = 0;
+    float ascent = 0;
+    float descent = 0;
+};
+
+// Qt's fonts take whole pixel sizes only, so every piece is shaped at this
+// size and its measures scaled to the piece's own size (design metrics scale
+// in proportion). Paint the same way: the font at this size under a painter
+// scaled by size / kShapingPixels.
+inline constexpr int kShapingPixels = 128;
+
+// The font of a font-list entry at kShapingPixels, with design metrics off
+// the hinting grid.
+QFont window_font(const WindowFont& font);
+
+// Shapes the text as one line in the font, measured at the size in pixels
+// (fractions kept); the line is not kept. An empty text is 0 wide and has
+// the font's ascent and descent.
+ShapedPiece shape_piece(const WindowFont& font, float size, std::string_view text);
+
+// The core's line layout over the items, each piece measured as its
+// characters times its fixed advance, or shaped in its font (an index past
+// the font list takes the default font). A laid run carries the item's fixed
+// measure as its `image`, its font, size and shift (as `rise`) and its
+// measured width; `is_tab` keeps a tab apart from its neighbours.
+std::vector<LaidLine> layout_lines(const std::vector<WindowFont>& fonts, const std::vector<WindowTextItem>& items,
+                                   const LineWidths& widths, const std::optional<LayoutTabs>& tabs = std::nullopt);
+
+// The items with each picture wider than `available` narrowed to it, its
+// height scaled by the same factor.
+std::vector<WindowTextItem> fit_pictures_to_width(std::vector<WindowTextItem> items, float available);
+
+}  // namespace vantorel::kit
