@@ -72,6 +72,8 @@ private:
     void apply_focus();
     void refresh_slots();
     void refresh_status();
+    void refresh_icons();
+    QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
 
     kit::AppContext& cx_;
     kit::Window& window_;
@@ -83,6 +85,12 @@ private:
     QFrame* side_panel_ = nullptr;
     QLabel* side_folder_ = nullptr;
     QLabel* side_documents_ = nullptr;
+    QPushButton* settings_back_ = nullptr;
+    QPushButton* browser_up_ = nullptr;
+    QPushButton* browser_refresh_ = nullptr;
+    QPushButton* browser_choose_ = nullptr;
+    QLabel* browser_hint_ = nullptr;
+    QPushButton* browser_choose_empty_ = nullptr;
     QWidget* main_column_ = nullptr;
     SlotRow rows_[2];
     QLabel* failure_ = nullptr;
