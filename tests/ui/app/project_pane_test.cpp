@@ -166,6 +166,24 @@ TEST_F(ProjectPane, OpeningAProjectShowsItAndRemembersItsFile) {
     EXPECT_EQ(fs::last_write_time(open.path), written);
 }
 
+TEST(RescanSummary, NamesEachDocumentOnceAndCountsTheRenamed) {
+    Project project;
+    project.documents = {Document{"Share purchase agreement", "spa", {}, {}}, Document{"Disclosure letter", "dl", {}, {}}};
+    const struct {
+        FolderChanges changes;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{{}, {}, {{0, "gone.docx"}}}, std::nullopt},
+        {{{{0, "a.docx"}, {1, "b.docx"}}, {{0, "old.docx", "new.docx"}}, {}},
+         "2 new versions found in Share purchase agreement, Disclosure letter; 1 renamed version found again"},
+        {{{{1, "a.docx"}, {1, "b.docx"}, {7, "c.docx"}}, {}, {}}, "3 new versions found in Disclosure letter"},
+        {{{{0, "a.docx"}}, {}, {}}, "1 new version found in Share purchase agreement"},
+        {{{}, {{0, "a", "b"}, {1, "c", "d"}}, {}}, "2 renamed versions found again"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rescan_summary(project, c.changes), c.expected);
+}
+
 TEST_F(ProjectPane, AProjectThatCannotBeOpenedLeavesTheOpenOneAndClearsOnlyItsOwnSetting) {
     make_project({"Offer v1.docx"}, {}, "");
     testing::FakeWindow window;
@@ -353,6 +371,9 @@ TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked
     ASSERT_TRUE(window.view.review_state.untracked);
     EXPECT_EQ(std::count(window.view.review_state.untracked->begin(), window.view.review_state.untracked->end(), true),
               marked);
+    // Two versions of the open project keep their review beside the project.
+    ASSERT_TRUE(window.view.review_state.location);
+    EXPECT_EQ(window.view.review_state.location->path.parent_path(), matter_ / ".vantorel" / "reviews");
 }
 
 TEST_F(ProjectPane, AnUntrackedCheckWhoseComparisonWentIsDropped) {

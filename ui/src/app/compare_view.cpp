@@ -179,6 +179,8 @@ QPushButton* CompareView::icon_button(QWidget* parent, const char* id, const cha
 void CompareView::refresh_icons() {
     const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
     const kit::Rgba colour = theme.colour("foreground");
+    if (icon_colour_ == colour) return;
+    icon_colour_ = colour;
     const auto paint = [&](QPushButton* button, std::string_view path) {
         button->setIcon(QIcon(kit::render_icon(cx_.assets(), path, colour, 16, devicePixelRatioF())));
     };

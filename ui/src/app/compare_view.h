@@ -16,6 +16,7 @@
 #include "app/app_view.h"
 #include "app/root_view.h"
 #include "kit/actions.h"
+#include "kit/theme.h"
 
 class QFrame;
 class QLabel;
@@ -91,6 +92,8 @@ private:
     QPushButton* browser_choose_ = nullptr;
     QLabel* browser_hint_ = nullptr;
     QPushButton* browser_choose_empty_ = nullptr;
+    // The colour the icons were last drawn in; they are drawn again only when it changes.
+    std::optional<kit::Rgba> icon_colour_;
     QWidget* main_column_ = nullptr;
     SlotRow rows_[2];
     QLabel* failure_ = nullptr;
