@@ -408,6 +408,14 @@ std::string unique_file_name(const fs::path& folder, std::string_view name) {
     }
 }
 
+std::string file_name_safe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (std::string_view("\"*/:<>?\\|").find(c) == std::string_view::npos) out.push_back(c);
+    return out;
+}
+
 std::string safe_file_name(std::string_view text, std::string_view fallback) {
     std::string blanked;
     blanked.reserve(text.size());

@@ -106,6 +106,10 @@ std::string unique_file_name(const std::filesystem::path& folder, std::string_vi
 // when nothing is left.
 std::string safe_file_name(std::string_view text, std::string_view fallback);
 
+// The text without the characters " * / : < > ? \ and |, which a file name
+// cannot hold on Windows; nothing else changes.
+std::string file_name_safe(std::string_view text);
+
 // Digit runs compared by value, other characters by their lower case.
 std::weak_ordering natural_order(std::string_view a, std::string_view b);
 

@@ -66,21 +66,20 @@ Status save_edited_project(Project& project) {
     return store_project(project);
 }
 
-Result<FolderChanges> refresh_project(Project& project) {
-    return edit_project(project, [](Project& p) -> Result<FolderChanges> {
+Result<FolderChanges> refresh_project(Project& project, std::string_view suffix) {
+    return edit_project(project, [suffix](Project& p) -> Result<FolderChanges> {
         FolderChanges changes;
-        for (std::size_t i = 0; i < p.documents.size(); ++i) scan_document_folder(p, i, output_suffix, changes);
+        for (std::size_t i = 0; i < p.documents.size(); ++i) scan_document_folder(p, i, suffix, changes);
         return changes;
     });
 }
 
-Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project) {
+Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project, std::string_view suffix) {
     Project scanned = clone_project(project);
     FolderChanges found;
-    for (std::size_t i = 0; i < scanned.documents.size(); ++i)
-        scan_document_folder(scanned, i, output_suffix, found);
+    for (std::size_t i = 0; i < scanned.documents.size(); ++i) scan_document_folder(scanned, i, suffix, found);
     if (found.added.empty() && found.renamed.empty()) return std::optional<FolderChanges>();
-    auto saved = refresh_project(project);
+    auto saved = refresh_project(project, suffix);
     if (!saved) return fail(std::move(saved.error()));
     return std::optional<FolderChanges>(std::move(*saved));
 }

@@ -66,15 +66,16 @@ struct NewVersion {
     bool operator==(const NewVersion&) const = default;
 };
 
-// Scans every document's folder.
-Result<FolderChanges> refresh_project(Project& project);
+// Scans every document's folder, leaving out files whose stem ends with the suffix.
+Result<FolderChanges> refresh_project(Project& project, std::string_view suffix = output_suffix);
 
 // The files saved into, or renamed in, the document folders since the last
 // run: the folders are scanned without writing; only when something was
 // added or renamed is the project re-read, scanned again and saved, and
 // `project` becomes what was saved. Gives the second scan's findings, none
 // when nothing was saved. Files found missing alone never cause a write.
-Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project);
+Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project,
+                                                            std::string_view suffix = output_suffix);
 
 // True when the pick-up step saved the project with new files in it.
 bool picked_up_new_files(const std::optional<FolderChanges>& changes);

@@ -28,7 +28,11 @@ public:
     std::vector<std::string> fonts = {"Liberation Serif", "Carlito", "Carlito", "DejaVu Sans"};
     std::optional<std::filesystem::path> reviews_folder;
     std::deque<std::function<ViewTask()>> jobs;
+    // Every dialog opened, oldest first, with what it was opened with: the
+    // prompt of an open or folder dialog, the suggested name of a save dialog.
     std::vector<Chosen> dialogs;
+    std::vector<std::string> dialog_prompts;
+    std::vector<std::filesystem::path> save_folders;
     std::chrono::milliseconds clock{0};
     std::shared_ptr<LaunchCompare> launch;  // handed out once
 
@@ -40,7 +44,19 @@ public:
             timers_.push_back({clock + delay, std::move(task)});
         };
         s.spawn = [this](std::function<ViewTask()> job) { jobs.push_back(std::move(job)); };
-        s.open_file = [this](Chosen chosen) { dialogs.push_back(std::move(chosen)); };
+        s.open_file = [this](std::string prompt, Chosen chosen) {
+            dialog_prompts.push_back(std::move(prompt));
+            dialogs.push_back(std::move(chosen));
+        };
+        s.choose_folder = [this](std::string prompt, Chosen chosen) {
+            dialog_prompts.push_back(std::move(prompt));
+            dialogs.push_back(std::move(chosen));
+        };
+        s.save_file = [this](std::filesystem::path folder, std::string name, Chosen chosen) {
+            save_folders.push_back(std::move(folder));
+            dialog_prompts.push_back(std::move(name));
+            dialogs.push_back(std::move(chosen));
+        };
         s.now = [this] { return std::chrono::system_clock::time_point(std::chrono::hours(24 * 365 * 57)) + clock; };
         s.prefs = [this] { return prefs; };
         s.update_prefs = [this](const std::function<void(Prefs&)>& change) {

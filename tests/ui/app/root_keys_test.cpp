@@ -252,5 +252,45 @@ TEST_F(RootKeys, TheAlertBarsUnderTheSlotsFollowTheState) {
     EXPECT_FALSE(alerts->isVisible());
 }
 
+TEST_F(RootKeys, TheSidePanelsButtonsReachTheirOperations) {
+    CompareView& view = open();
+    AppView& state = view.state();
+    const auto button = [&](const char* id) { return view.findChild<QPushButton*>(id); };
+    for (const auto& [id, tooltip] : std::vector<std::pair<const char*, const char*>>{
+             {"settings-back", "Back (Esc)"},
+             {"browser-up", "Up one folder"},
+             {"browser-choose", "Choose a folder\u2026"},
+             {"browser-refresh", "Read the folder again"}}) {
+        ASSERT_TRUE(button(id)) << id;
+        EXPECT_EQ(button(id)->toolTip().toStdString(), tooltip) << id;
+        EXPECT_FALSE(button(id)->icon().isNull()) << id;
+    }
+    ASSERT_TRUE(button("browser-choose-empty"));
+    EXPECT_EQ(button("browser-choose-empty")->text().toStdString(), "Choose folder\u2026");
+
+    // No folder: nothing to go up from or read again, and the empty state offers a folder.
+    EXPECT_FALSE(button("browser-up")->isEnabled());
+    EXPECT_FALSE(button("browser-refresh")->isEnabled());
+    EXPECT_TRUE(button("browser-choose-empty")->isVisible());
+
+    const fs::path folder = root_ / "papers";
+    write(folder / "a.docx", "x");
+    set_folder(state.folder_browser, folder);
+    view.refresh();
+    EXPECT_TRUE(button("browser-up")->isEnabled());
+    EXPECT_TRUE(button("browser-refresh")->isEnabled());
+    EXPECT_FALSE(button("browser-choose-empty")->isVisible());
+    write(folder / "b.docx", "x");
+    QTest::mouseClick(button("browser-refresh"), Qt::LeftButton);
+    EXPECT_EQ(state.folder_browser.documents.size(), 2u);
+    QTest::mouseClick(button("browser-up"), Qt::LeftButton);
+    EXPECT_EQ(state.folder_browser.folder, root_);
+
+    open_settings(state, view.services());
+    EXPECT_TRUE(button("settings-back")->isVisible());
+    QTest::mouseClick(button("settings-back"), Qt::LeftButton);
+    EXPECT_FALSE(state.settings_open);
+}
+
 }  // namespace
 }  // namespace vantorel

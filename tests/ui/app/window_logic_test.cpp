@@ -539,5 +539,16 @@ TEST_F(DelayedSaving, AFailingSavePrintsOneWarningPerStep) {
     EXPECT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done);
 }
 
+TEST_F(WindowLogic, TheFolderPanesFolderIsChosenInTheFolderDialog) {
+    testing::FakeWindow window;
+    choose_pane_folder(window.view, window.services());
+    ASSERT_EQ(window.dialog_prompts, (std::vector<std::string>{"Select folder"}));
+    window.dialogs.back()(window.view, window.services(), std::nullopt);
+    EXPECT_FALSE(window.view.folder_browser.folder);
+    window.dialogs.back()(window.view, window.services(), root_);
+    EXPECT_EQ(window.view.folder_browser.folder, root_);
+    EXPECT_EQ(window.view.folder_browser.documents, (std::vector<fs::path>{original_, revised_}));
+}
+
 }  // namespace
 }  // namespace vantorel

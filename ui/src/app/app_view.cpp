@@ -4,6 +4,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "app/project_pane.h"
 #include "app/slots.h"
 #include "app/toolbar.h"
 #include "base/file.h"
@@ -96,7 +97,7 @@ std::pair<std::optional<fs::path>, std::optional<fs::path>> launch_slot_paths(co
                                                                               const std::optional<fs::path>& review) {
     if (review) return {*review, std::nullopt};
     std::pair<std::optional<fs::path>, std::optional<fs::path>> slots;
-    // Project files go to the project pane, once it is part of the window.
+    // Project files go to the project pane.
     for (const fs::path& document : split_dropped_paths(documents).second) {
         if (!slots.first)
             slots.first = document;
@@ -166,17 +167,34 @@ void show_folder_of(FolderBrowser& browser, const fs::path& file) {
     set_folder(browser, folder);
 }
 
+void refresh_folder_after_write(FolderBrowser& browser, const fs::path& written) {
+    if (browser.folder && same_path_text(*browser.folder, written.parent_path())) set_folder(browser, fs::path(*browser.folder));
+}
+
 void refresh_folder_pane(AppView& view, const Services& services) {
     if (view.folder_browser.folder) set_folder(view.folder_browser, fs::path(*view.folder_browser.folder));
     redraw(services);
 }
 
+bool folder_has_parent(const FolderBrowser& browser) {
+    if (!browser.folder) return false;
+    const fs::path parent = browser.folder->parent_path();
+    return !parent.empty() && parent != *browser.folder;
+}
+
 void folder_up(AppView& view, const Services& services) {
-    if (!view.folder_browser.folder) return;
-    const fs::path parent = view.folder_browser.folder->parent_path();
-    if (parent.empty() || parent == *view.folder_browser.folder) return;
-    set_folder(view.folder_browser, parent);
+    if (!folder_has_parent(view.folder_browser)) return;
+    set_folder(view.folder_browser, view.folder_browser.folder->parent_path());
     redraw(services);
+}
+
+void choose_pane_folder(AppView&, const Services& services) {
+    if (!services.choose_folder) return;
+    services.choose_folder("Select folder", [](AppView& view, const Services& services, std::optional<fs::path> folder) {
+        if (!folder) return;
+        set_folder(view.folder_browser, *folder);
+        redraw(services);
+    });
 }
 
 AppView build_app_view(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
@@ -195,6 +213,31 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     view.installed_fonts = std::make_shared<const std::vector<std::string>>(std::move(fonts));
     if (services.ui_font_family) view.ui_font_family = services.ui_font_family();
     view.explorer_entry = registered_entry(services);
+    view.project_pane = create_project_inputs();
+
+    const auto [projects, others] = split_dropped_paths(documents);
+    std::optional<fs::path> project;
+    if (!projects.empty()) {
+        project = projects.front();
+    } else {
+        for (const fs::path& document : others)
+            if (std::optional<Project> found = find_project_containing(document)) {
+                project = found->path;
+                break;
+            }
+        if (!project && documents.empty() && prefs.open_project && names_regular_file(*prefs.open_project))
+            project = prefs.open_project;
+    }
+    // Opened once the window holds the finished view, and before the first
+    // comparison, which keeps the review of two versions in the project.
+    const bool project_later = project && services.schedule;
+    if (project_later)
+        services.schedule(std::chrono::milliseconds(0), [file = *project](AppView& view, const Services& services) {
+            open_project_in_pane(view, services, file);
+            compare_when_ready(view, services);
+        });
+    else if (project)
+        open_project_in_pane(view, services, *project);
 
     std::tie(view.original_path, view.revised_path) = launch_slot_paths(documents, review);
     if (review) {
@@ -208,7 +251,7 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     sync_slot_input(view, Slot::Original);
     sync_slot_input(view, Slot::Revised);
     update_next_slot(view, services);
-    compare_when_ready(view, services);
+    if (!project_later) compare_when_ready(view, services);
     return view;
 }
 
@@ -218,7 +261,8 @@ SlotRowModel slot_row_model(const AppView& view, Slot slot) {
     SlotRowModel model;
     model.id = original ? "name-original" : "name-revised";
     model.label = original ? "Original" : "Revised";
-    const std::string name = path ? display_path(path->filename()) : std::string();
+    const std::optional<std::string> caption = path ? version_slot_caption(view, *path) : std::nullopt;
+    const std::string name = caption ? *caption : path ? display_path(path->filename()) : std::string();
     model.empty = name.empty();
     model.name = model.empty ? "No document" : name;
     model.tooltip = slot_path_tooltip(path);

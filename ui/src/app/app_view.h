@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/project_pane_state.h"
 #include "app/shown_rows.h"
 #include "app/slot_checks.h"
 #include "app/text_review.h"
@@ -28,6 +29,7 @@
 #include "prefs/comments.h"
 #include "preview/model.h"
 #include "prefs/prefs.h"
+#include "redline/state.h"
 #include "review/editing.h"
 #include "review/store.h"
 #include "view/shown.h"
@@ -65,6 +67,9 @@ struct CompareOutcome {
     std::optional<std::vector<bool>> untracked;
     std::optional<ReviewLocation> review_location;
     bool even_and_odd_headers = false;
+    // The redline's listed changes (two Word documents), which the later
+    // check for changes made without tracking matches against.
+    std::shared_ptr<const std::vector<RedlineChange>> changes;
 };
 
 using CompareResult = std::variant<CompareOutcome, std::string>;
@@ -110,6 +115,7 @@ struct ComparisonDone {
     CompareRequest request;
     std::shared_ptr<const Package> redline;
     std::optional<CompareCounts> counts;
+    std::shared_ptr<const std::vector<RedlineChange>> changes;  // the redline's listed changes
 };
 
 struct ComparisonState {
@@ -123,7 +129,7 @@ struct ComparisonState {
 
 // Which element holds the keyboard focus, as far as the window's logic moves it.
 // Nothing: no element of the window holds it; Other: another input does.
-enum class Focus { Nothing, View, OriginalInput, RevisedInput, Other };
+enum class Focus { Nothing, View, OriginalInput, RevisedInput, NewDocumentInput, Other };
 
 enum class BrowserSort { Name, Modified };
 
@@ -138,6 +144,8 @@ struct FolderBrowser {
 };
 
 struct AppView {
+    ProjectPaneState project_pane;
+
     // The comparison.
     std::optional<std::filesystem::path> original_path;
     std::optional<std::filesystem::path> revised_path;
@@ -201,10 +209,15 @@ struct Services {
     std::function<void(std::chrono::milliseconds, ViewTask)> schedule;
     // Runs the job off the UI thread, then the task it gives (executor).
     std::function<void(std::function<ViewTask()>)> spawn;
-    // The system's open dialog for one file; the task gets the chosen file,
-    // or none when the dialog was cancelled or failed (dialogs).
-    std::function<void(std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>)>
-        open_file;
+    // The system's dialogs; the task gets the chosen path, or none when the
+    // dialog was cancelled or failed. The open dialog for one file, its
+    // button labelled with the prompt:
+    using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
+    std::function<void(std::string prompt, Chosen)> open_file;
+    // The folder dialog for one folder:
+    std::function<void(std::string prompt, Chosen)> choose_folder;
+    // The save dialog, opened in the folder with the suggested file name:
+    std::function<void(std::filesystem::path folder, std::string name, Chosen)> save_file;
     std::function<std::chrono::system_clock::time_point()> now;  // clock
     // The settings record as it stands.
     std::function<Prefs()> prefs;
@@ -250,6 +263,12 @@ void refresh_folder_pane(AppView& view, const Services& services);
 // The folder pane's up button: the parent of the listed folder.
 void folder_up(AppView& view, const Services& services);
 
+// The listed folder has a parent to go up to (a root or a bare name has none).
+bool folder_has_parent(const FolderBrowser& browser);
+
+// The folder pane's choose buttons: the folder dialog, and the chosen folder listed.
+void choose_pane_folder(AppView& view, const Services& services);
+
 // Lists the folder's subfolders and its .docx and .pptx files (any case;
 // not names beginning with "." or the "~$" lock files), each in the pane's
 // sort order.
@@ -258,6 +277,10 @@ void set_folder(FolderBrowser& browser, const std::filesystem::path& folder);
 // The folder pane lists the file's folder, unless it already does (paths
 // equal by components) or the path names no existing file or has no folder.
 void show_folder_of(FolderBrowser& browser, const std::filesystem::path& file);
+
+// After a file was written: the folder pane lists its folder again when it
+// shows that folder, so that the new file appears.
+void refresh_folder_after_write(FolderBrowser& browser, const std::filesystem::path& written);
 
 // What a slot row shows.
 struct SlotRowModel {

@@ -7,6 +7,7 @@
 #include "app/saving.h"
 #include "app/shown_rows.h"
 #include "app/slots.h"
+#include "app/untracked_check.h"
 #include "base/time.h"
 #include "prefs/path_equality.h"
 
@@ -52,23 +53,6 @@ void notify_review_start(const Services& services, const ReviewStart& start) {
     }
 }
 
-// Warns when the review marks changes as made without tracking.
-void notify_untracked_changes(const AppView& view, const Services& services) {
-    const std::optional<std::vector<bool>>& marks = view.review_state.untracked;
-    if (!marks) return;
-    const auto marked = static_cast<std::size_t>(std::count(marks->begin(), marks->end(), true));
-    if (marked == 0) return;
-    notify(services, kit::NotificationKind::Warning,
-           fmt::format("The draft: {} {} made without tracking, marked Untracked in the panel", marked,
-                       plural(marked, "change was", "changes were")));
-}
-
-bool has_slides(const PreviewDocument& preview) {
-    return std::any_of(preview.stories.begin(), preview.stories.end(), [](const Story& story) {
-        return story.kind == StoryKind::Slide || story.kind == StoryKind::SlideNotes;
-    });
-}
-
 // The comments edited on screen while the run was under way, with their file.
 struct EditedComments {
     CommentFile store;
@@ -103,6 +87,12 @@ void apply_text_comments(AppView& view, const Services& services, const CompareR
 }
 
 }  // namespace
+
+bool has_slides(const PreviewDocument& preview) {
+    return std::any_of(preview.stories.begin(), preview.stories.end(), [](const Story& story) {
+        return story.kind == StoryKind::Slide || story.kind == StoryKind::SlideNotes;
+    });
+}
 
 std::string review_restored_message(std::size_t annotated, std::size_t unmatched) {
     std::string text = fmt::format("Your review of these documents is back: {} annotated {}", annotated,
@@ -172,12 +162,13 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     view.review_state.untracked_only = false;
     view.review_state.formatting_only = std::move(formatting_only);
     refresh_visible_changes(view.review_state);
-    notify_untracked_changes(view, services);
+    notify_untracked_changes(view, services, request.revised);
 
     view.comparison = ComparisonState{
         ComparisonState::Kind::Done,
         {},
-        ComparisonDone{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts}};
+        ComparisonDone{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts,
+                       std::move(outcome.changes)}};
 
     apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited));
     if (request.review_alone) view.text_review.show_resolved = true;
@@ -186,6 +177,7 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     sync_note_input(view);
     sync_rationale_input(view);
     if (view.focus == Focus::Nothing) view.focus = Focus::View;
+    start_untracked_check(view, services);
     redraw(services);
 }
 

@@ -14,4 +14,7 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
 std::string review_restored_message(std::size_t annotated, std::size_t unmatched);
 std::string comments_carried_message(const CarriedComments& carried);
 
+// A story of the preview is a slide: a presentation comparison.
+bool has_slides(const PreviewDocument& preview);
+
 }  // namespace vantorel

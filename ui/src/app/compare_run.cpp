@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/apply.h"
+#include "app/project_pane.h"
 #include "app/saving.h"
 #include "app/slots.h"
 #include "base/text.h"
@@ -15,11 +16,13 @@
 #include "pptx/compare.h"
 #include "prefs/path_equality.h"
 #include "preview/reader.h"
+#include "project/storage.h"
 #include "redline/options.h"
 #include "redline/state.h"
 #include "review/fingerprint.h"
 #include "review/reference_only.h"
 #include "styles/styles.h"
+#include "untracked/marks.h"
 
 namespace vantorel {
 
@@ -90,6 +93,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     Result<Redline> redline = build_redline(*original, *revised, options, true);
     if (!redline) return std::unexpected(redline.error());
     outcome.counts = counts_of(redline->summary);
+    outcome.changes = std::make_shared<const std::vector<RedlineChange>>(std::move(redline->summary.changes));
     auto package = std::make_shared<const Package>(std::move(redline->package));
     outcome.redline = package;
     outcome.even_and_odd_headers = read_document_styles(*package).even_and_odd_headers;
@@ -109,6 +113,11 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         outcome.word_comments = std::move(*comments);
         drop_echoed_word_comments(outcome.word_comments, outcome.text_comments->store.comments);
     }
+    // A check that fails leaves the comparison unmarked, without a word.
+    if (input.untracked_check)
+        if (Result<UntrackedFindings> findings =
+                compare_with_untracked(*original, *revised, *preview, *outcome.changes, options))
+            outcome.untracked = std::move(findings->marks.rows);
     outcome.view = std::make_shared<const PreviewDocument>(std::move(*preview));
     return outcome;
 }
@@ -144,7 +153,7 @@ CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& pr
     CompareJobInput input;
     input.request = request;
     input.tags = tag_entries_with_colours(prefs.tags, prefs.tag_colours);
-    // The open project's reviews folder joins once the project pane is part of the window.
+    // The open project's folders are the caller's to add.
     input.data_reviews = std::move(data_reviews);
     return input;
 }
@@ -181,9 +190,10 @@ void start_compare(AppView& view, const Services& services, const CompareRequest
     // The job started at launch for this very run (its own date aside) goes
     // on instead of a second one: on the large pair it began about 105 ms
     // before this point, while the toolkit built the window (window against
-    // library comparison 1.53x -> 1.21x).
+    // library comparison 1.53x -> 1.21x). Not with a project open: that job
+    // knows none of the project's folders.
     if (std::shared_ptr<LaunchCompare> launch = services.take_launch_compare ? services.take_launch_compare() : nullptr;
-        launch && services.schedule && same_run(launch->request(), request)) {
+        launch && services.schedule && !view.project_pane.project && same_run(launch->request(), request)) {
         launch->on_finished([schedule = services.schedule, copy = launch->request()](CompareResult result) {
             schedule(std::chrono::milliseconds(0),
                      [copy, result = std::move(result)](AppView& view, const Services& services) mutable {
@@ -193,6 +203,15 @@ void start_compare(AppView& view, const Services& services, const CompareRequest
         return;
     }
     CompareJobInput input = compare_job_input(request, current_prefs(services), services.data_reviews);
+    if (const std::optional<Project>& project = view.project_pane.project) {
+        const bool original_version = find_project_version(view, request.original).has_value();
+        const bool revised_version = find_project_version(view, request.revised).has_value();
+        const fs::path reviews = reviews_dir(*project);
+        if (original_version && revised_version && !request.review_alone) input.project_review_folder = reviews;
+        if (original_version && !request.review_alone) input.original_comments_folder = reviews;
+        if (revised_version) input.revised_comments_folder = reviews;
+        input.untracked_check = !request.review_alone && is_last_sent_base(view, request.original, request.revised);
+    }
     if (!services.spawn) return;
     services.spawn([input = std::move(input)]() mutable -> ViewTask {
         CompareRequest copy = input.request;

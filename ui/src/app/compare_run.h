@@ -21,6 +21,8 @@ struct CompareJobInput {
     std::optional<std::filesystem::path> original_comments_folder;
     std::optional<std::filesystem::path> revised_comments_folder;
     DataReviewsFolder data_reviews;
+    // The revised document is the other side's answer to the version we last sent.
+    bool untracked_check = false;
 };
 
 // The job's input for the request, with the settings' tag catalogue.

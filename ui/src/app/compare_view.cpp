@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -28,6 +29,7 @@
 #include "base/file.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
+#include "kit/icons.h"
 #include "kit/root.h"
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
@@ -95,16 +97,19 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, std::vector<R
     auto* settings_layout = new QVBoxLayout(settings_page_);
     settings_layout->setContentsMargins(24, 16, 24, 16);
     settings_layout->setSpacing(12);
-    auto* back = new QPushButton("Back", settings_page_);
-    back->setObjectName("settings-back");
-    back->setProperty("kitStyle", "ghost");
-    QObject::connect(back, &QPushButton::clicked, this, [this] { run_action({kCloseSettings, std::nullopt}); });
+    auto* header_row = new QHBoxLayout();
+    header_row->setSpacing(8);
+    settings_back_ = icon_button(settings_page_, "settings-back", "Back (Esc)");
+    QObject::connect(settings_back_, &QPushButton::clicked, this, [this] { run_action({kCloseSettings, std::nullopt}); });
     auto* heading = new QLabel("Settings", settings_page_);
     QFont bold = heading->font();
+    bold.setPixelSize(20);
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
-    settings_layout->addWidget(back, 0, Qt::AlignLeft);
-    settings_layout->addWidget(heading);
+    header_row->addWidget(settings_back_);
+    header_row->addWidget(heading);
+    header_row->addStretch(1);
+    settings_layout->addLayout(header_row);
     settings_layout->addStretch(1);
     layout->addWidget(settings_page_, 1);
 
@@ -114,17 +119,39 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, std::vector<R
     side_panel_->setFixedWidth(static_cast<int>(state_.folder_browser.width));
     auto* side_layout = new QVBoxLayout(side_panel_);
     side_layout->setContentsMargins(12, 12, 12, 12);
+    auto* side_header = new QHBoxLayout();
+    side_header->setSpacing(4);
     auto* side_caption = new QLabel("Folder", side_panel_);
     side_caption->setProperty("kitRole", "muted");
+    browser_up_ = icon_button(side_panel_, "browser-up", "Up one folder");
+    browser_choose_ = icon_button(side_panel_, "browser-choose", "Choose a folder\u2026");
+    browser_refresh_ = icon_button(side_panel_, "browser-refresh", "Read the folder again");
+    QObject::connect(browser_up_, &QPushButton::clicked, this, [this] { folder_up(state_, services()); });
+    QObject::connect(browser_choose_, &QPushButton::clicked, this, [this] { choose_pane_folder(state_, services()); });
+    QObject::connect(browser_refresh_, &QPushButton::clicked, this, [this] { refresh_folder_pane(state_, services()); });
+    side_header->addWidget(side_caption);
+    side_header->addStretch(1);
+    side_header->addWidget(browser_up_);
+    side_header->addWidget(browser_choose_);
+    side_header->addWidget(browser_refresh_);
     side_folder_ = new QLabel(side_panel_);
     side_folder_->setObjectName("browser-folder");
     side_folder_->setWordWrap(true);
     side_documents_ = new QLabel(side_panel_);
     side_documents_->setObjectName("browser-documents");
-    side_layout->addWidget(side_caption);
+    browser_hint_ = new QLabel("Pick a document, or a folder, and its .docx and .pptx files are listed here.", side_panel_);
+    browser_hint_->setProperty("kitRole", "muted");
+    browser_hint_->setWordWrap(true);
+    browser_choose_empty_ = new QPushButton("Choose folder\u2026", side_panel_);
+    browser_choose_empty_->setObjectName("browser-choose-empty");
+    QObject::connect(browser_choose_empty_, &QPushButton::clicked, this,
+                     [this] { choose_pane_folder(state_, services()); });
+    side_layout->addLayout(side_header);
     side_layout->addWidget(side_folder_);
     side_layout->addSpacing(8);
     side_layout->addWidget(side_documents_);
+    side_layout->addWidget(browser_hint_);
+    side_layout->addWidget(browser_choose_empty_, 0, Qt::AlignLeft);
     side_layout->addStretch(1);
     layout->addWidget(side_panel_);
 
@@ -140,6 +167,30 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, std::vector<R
         refresh();
     });
     refresh();
+}
+
+QPushButton* CompareView::icon_button(QWidget* parent, const char* id, const char* tooltip) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(id);
+    button->setProperty("kitStyle", "ghost");
+    button->setToolTip(QString::fromUtf8(tooltip));
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+void CompareView::refresh_icons() {
+    const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
+    const kit::Rgba colour = theme.colour("foreground");
+    if (icon_colour_ == colour) return;
+    icon_colour_ = colour;
+    const auto paint = [&](QPushButton* button, std::string_view path) {
+        button->setIcon(QIcon(kit::render_icon(cx_.assets(), path, colour, 16, devicePixelRatioF())));
+    };
+    paint(settings_back_, "icons/arrow-left.svg");
+    paint(browser_up_, "icons/arrow-up.svg");
+    paint(browser_choose_, "icons/folder-open.svg");
+    paint(browser_refresh_, "icons/refresh-cw.svg");
+    paint(browser_choose_empty_, "icons/folder-open.svg");
 }
 
 CompareView::~CompareView() {
@@ -284,17 +335,35 @@ Services CompareView::services() {
     s.spawn = [this](std::function<ViewTask()> job) {
         cx_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
     };
-    s.open_file = [this](std::function<void(AppView&, const Services&, std::optional<fs::path>)> chosen) {
-        auto* dialog = new QFileDialog(this);
+    // Each dialog answers the state only while this widget exists.
+    const auto open_dialog = [this](QFileDialog* dialog, Services::Chosen chosen) {
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setLabelText(QFileDialog::Accept, "Select");
         QPointer<CompareView> self(this);
         QObject::connect(dialog, &QFileDialog::fileSelected, this, [self, chosen](const QString& file) {
             if (!self || file.isEmpty()) return;
             chosen(self->state_, self->services(), fs::path(file.toStdString()));
         });
         dialog->open();
+    };
+    s.open_file = [this, open_dialog](std::string prompt, Services::Chosen chosen) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
+        open_dialog(dialog, std::move(chosen));
+    };
+    s.choose_folder = [this, open_dialog](std::string prompt, Services::Chosen chosen) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
+        open_dialog(dialog, std::move(chosen));
+    };
+    s.save_file = [this, open_dialog](fs::path folder, std::string name, Services::Chosen chosen) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        dialog->selectFile(QString::fromStdString(name));
+        open_dialog(dialog, std::move(chosen));
     };
     s.now = [] { return std::chrono::system_clock::now(); };
     s.prefs = [this] { return cx_.global<Prefs>(); };
@@ -333,6 +402,7 @@ void CompareView::apply_focus() {
     QWidget* target = nullptr;
     switch (state_.focus) {
         case Focus::Nothing:
+        case Focus::NewDocumentInput:  // the project pane's inputs are not drawn yet
         case Focus::Other: break;
         case Focus::OriginalInput: target = rows_[0].input; break;
         case Focus::RevisedInput: target = rows_[1].input; break;
@@ -363,6 +433,11 @@ void CompareView::refresh() {
         documents.push_back(QString::fromStdString(display_path(document.filename())));
     side_documents_->setText(documents.join('\n'));
     side_documents_->setVisible(!documents.isEmpty());
+    browser_up_->setEnabled(folder_has_parent(browser));
+    browser_refresh_->setEnabled(browser.folder.has_value());
+    browser_hint_->setVisible(!browser.folder);
+    browser_choose_empty_->setVisible(!browser.folder);
+    refresh_icons();
     refresh_slots();
     apply_focus();
     const std::optional<Slot> marked = state_.next_slot;

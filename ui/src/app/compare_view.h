@@ -17,6 +17,7 @@
 #include "app/root_view.h"
 #include "app/toolbar.h"
 #include "kit/actions.h"
+#include "kit/theme.h"
 
 class QFrame;
 class QLabel;
@@ -81,6 +82,8 @@ private:
     void refresh_slots();
     void refresh_status();
     void refresh_alerts(const kit::Theme& theme);
+    void refresh_icons();
+    QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
 
     kit::AppContext& cx_;
     kit::Window& window_;
@@ -93,6 +96,14 @@ private:
     QFrame* side_panel_ = nullptr;
     QLabel* side_folder_ = nullptr;
     QLabel* side_documents_ = nullptr;
+    QPushButton* settings_back_ = nullptr;
+    QPushButton* browser_up_ = nullptr;
+    QPushButton* browser_refresh_ = nullptr;
+    QPushButton* browser_choose_ = nullptr;
+    QLabel* browser_hint_ = nullptr;
+    QPushButton* browser_choose_empty_ = nullptr;
+    // The colour the icons were last drawn in; they are drawn again only when it changes.
+    std::optional<kit::Rgba> icon_colour_;
     QWidget* main_column_ = nullptr;
     SlotRow rows_[2];
     QWidget* alerts_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/compare_run.h"
+#include "app/project_pane.h"
 #include "app/saving.h"
 #include "app/shown_rows.h"
 #include "app/slots.h"
@@ -19,10 +20,8 @@ void redraw(const Services& services) {
     if (services.redraw) services.redraw();
 }
 
-// The redline's save dialog and the project dialogs.
+// The redline's save dialog.
 void save_redline(AppView&, const Services&) {}
-void open_project_dialog(AppView&, const Services&) {}
-void new_project(AppView&, const Services&) {}
 
 using Plain = void (*)(AppView&, const Services&);
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/compare_run.h"
+#include "app/project_pane.h"
 #include "app/saving.h"
 #include "app/shown_rows.h"
 #include "base/file.h"
@@ -138,9 +139,13 @@ void set_slot_paths(AppView& view, const Services& services, const fs::path& ori
 }
 
 void add_dropped_document(AppView& view, const Services& services, const fs::path& path) {
-    // Project files belong to the project pane, which is not part of the
-    // window yet: the slots stay as they are.
-    if (is_project_file(path)) return;
+    if (is_project_file(path)) {
+        open_project_in_pane(view, services, path);
+        return;
+    }
+    if (!view.project_pane.project)
+        if (std::optional<Project> found = find_project_containing(path))
+            open_project_in_pane(view, services, found->path);
     show_folder_of(view.folder_browser, path);
     const bool original = !view.original_path;
     (original ? view.original_path : view.revised_path) = path;
@@ -166,7 +171,7 @@ void drop_on_slot(AppView& view, const Services& services, Slot slot, const std:
 
 void browse_for_slot(AppView&, const Services& services, Slot slot) {
     if (!services.open_file) return;
-    services.open_file([slot](AppView& view, const Services& services, std::optional<fs::path> chosen) {
+    services.open_file("Select", [slot](AppView& view, const Services& services, std::optional<fs::path> chosen) {
         if (chosen) drop_on_slot(view, services, slot, chosen);
     });
 }

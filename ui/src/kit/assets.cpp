@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kCross = VANTOREL_ICON("<path d=\"M6 6l12 12\"/><path d=\"M18 6L6 18\"/>");
 #define VANTOREL_FILE_OUTLINE "<path d=\"M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z\"/><path d=\"M14 3v5h5\"/>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kIcons{{
     {"icons/info.svg",
      VANTOREL_ICON("<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 11v6\"/><path d=\"M12 7.5h.01\"/>")},
     {"icons/circle-check.svg",
@@ -43,6 +43,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kIcons{{
      VANTOREL_ICON("<circle cx=\"5\" cy=\"12\" r=\"1\"/><circle cx=\"12\" cy=\"12\" r=\"1\"/>"
                    "<circle cx=\"19\" cy=\"12\" r=\"1\"/>")},
     {"icons/chevron-right.svg", VANTOREL_ICON("<path d=\"M9 5l7 7-7 7\"/>")},
+    {"icons/arrow-left.svg", VANTOREL_ICON("<path d=\"M19 12H5\"/><path d=\"M12 19l-7-7 7-7\"/>")},
+    {"icons/arrow-up.svg", VANTOREL_ICON("<path d=\"M12 19V5\"/><path d=\"M5 12l7-7 7 7\"/>")},
+    {"icons/refresh-cw.svg",
+     VANTOREL_ICON("<path d=\"M3 12a9 9 0 0 1 15.5-6.2L21 8\"/><path d=\"M21 3v5h-5\"/>"
+                   "<path d=\"M21 12a9 9 0 0 1-15.5 6.2L3 16\"/><path d=\"M3 21v-5h5\"/>")},
+    {"icons/folder-open.svg",
+     VANTOREL_ICON("<path d=\"M6 14l1.5-2.9A2 2 0 0 1 9.2 10H20a2 2 0 0 1 1.9 2.5l-1.5 6A2 2 0 0 1 18.5 20H4a2 2 0 0 "
+                   "1-2-2V5a2 2 0 0 1 2-2h3.9a2 2 0 0 1 1.7.9l.8 1.2a2 2 0 0 0 1.7.9H18a2 2 0 0 1 2 2v2\"/>")},
 }};
 
 #undef VANTOREL_FILE_OUTLINE

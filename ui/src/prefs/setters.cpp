@@ -102,13 +102,15 @@ void clear_open_project_pref(kit::AppContext& cx) {
     update_prefs(cx, [](Prefs& p) { p.open_project.reset(); });
 }
 
+void remember_project(Prefs& p, const fs::path& project) {
+    std::erase_if(p.recent_projects, [&](const fs::path& entry) { return same_path_text(entry, project); });
+    p.recent_projects.insert(p.recent_projects.begin(), project);
+    if (p.recent_projects.size() > kRecentProjects) p.recent_projects.resize(kRecentProjects);
+    p.open_project = project;
+}
+
 void remember_open_project(kit::AppContext& cx, const fs::path& project) {
-    update_prefs(cx, [&](Prefs& p) {
-        std::erase_if(p.recent_projects, [&](const fs::path& entry) { return same_path_text(entry, project); });
-        p.recent_projects.insert(p.recent_projects.begin(), project);
-        if (p.recent_projects.size() > kRecentProjects) p.recent_projects.resize(kRecentProjects);
-        p.open_project = project;
-    });
+    update_prefs(cx, [&](Prefs& p) { remember_project(p, project); });
 }
 
 }  // namespace vantorel

@@ -1,0 +1,485 @@
+// The project pane's share of the window with fake services: opening and
+// creating projects, the versions of the open project in the slots, the
+// check for changes made without tracking, and our turn.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/our_turn.h"
+#include "app/project_pane.h"
+#include "app/root_view.h"
+#include "app/slots.h"
+#include "app/untracked_check.h"
+#include "fake_services.h"
+#include "project/documents.h"
+#include "project/versions.h"
+#include "ui_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = kit::NotificationKind;
+
+const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+
+// A matter folder with one document "Offer" whose versions are, in order,
+// the files named; they alternate between the two fixture drafts.
+class ProjectPane : public testing::FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        env_.set({{"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
+        matter_ = root_ / "Matter";
+        offer_ = matter_ / "Offer";
+    }
+
+    // The project as created, then given its parties and written.
+    Project make_project(const std::vector<std::string>& files, const std::vector<std::string>& parties,
+                         const std::string& our_party) {
+        fs::create_directories(offer_);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            fs::copy_file(kFixtures / (i % 2 == 0 ? "offer-original.docx" : "offer-revised.docx"), offer_ / files[i]);
+        Result<Project> created = create_project_file(matter_, "Matter");
+        EXPECT_TRUE(created) << created.error().to_string();
+        Project project = std::move(*created);
+        std::vector<Version>& versions = project.documents.at(0).versions;
+        // Listed in the order given, whatever the modification times say.
+        std::sort(versions.begin(), versions.end(), [&](const Version& a, const Version& b) {
+            return std::find(files.begin(), files.end(), a.file) < std::find(files.begin(), files.end(), b.file);
+        });
+        for (std::size_t i = 0; i < parties.size(); ++i) versions[i].party = parties[i];
+        project.our_party = our_party;
+        EXPECT_TRUE(store_project(project));
+        return project;
+    }
+
+    std::vector<std::string> texts(const testing::FakeWindow& window, Kind kind) {
+        std::vector<std::string> out;
+        for (const kit::Notification& n : window.shown)
+            if (n.kind == kind) out.push_back(n.text);
+        return out;
+    }
+
+    void run(testing::FakeWindow& window, std::string_view action) {
+        for (const RootHandler& handler : root_handlers())
+            if (handler.action == action) handler.run(window.view, window.services(), {std::string(action), std::nullopt});
+    }
+
+    testing::Environment env_;
+    fs::path matter_;
+    fs::path offer_;
+};
+
+TEST_F(ProjectPane, VersionsOfTheOpenProjectAreFoundByFolderAndExactName) {
+    const Project project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
+    fs::copy_file(kFixtures / "offer-original.docx", offer_ / "Notes.docx");
+    AppView view;
+    EXPECT_FALSE(find_project_version(view, offer_ / "Offer v1.docx"));
+    view.project_pane.project = project;
+    view.project_pane.project->documents[0].versions[1].label.clear();
+
+    const struct {
+        fs::path path;
+        std::optional<ProjectVersion> found;
+        std::optional<std::string> caption;
+    } cases[] = {
+        {offer_ / "Offer v1.docx", ProjectVersion{0, 0}, "v1 Offer v1 (Offer)"},
+        {matter_ / "." / "Offer" / "Offer v2.docx", ProjectVersion{0, 1}, "v2 (Offer)"},
+        {fs::path(matter_.string() + "//Offer/") / "Offer v2.docx", ProjectVersion{0, 1}, "v2 (Offer)"},
+        {offer_ / "offer v1.docx", std::nullopt, std::nullopt},
+        {offer_ / "Notes.docx", std::nullopt, std::nullopt},
+        {matter_ / "Offer v1.docx", std::nullopt, std::nullopt},
+        {"Offer v1.docx", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(find_project_version(view, c.path), c.found) << c.path;
+        EXPECT_EQ(version_slot_caption(view, c.path), c.caption) << c.path;
+    }
+    // The slot row names a version by its caption, anything else by its file name.
+    view.original_path = offer_ / "Offer v1.docx";
+    view.revised_path = offer_ / "Notes.docx";
+    EXPECT_EQ(slot_row_model(view, Slot::Original).name, "v1 Offer v1 (Offer)");
+    EXPECT_EQ(slot_row_model(view, Slot::Revised).name, "Notes.docx");
+
+    EXPECT_EQ(find_project_containing(offer_ / "Offer v2.docx").value_or(Project{}).path, project.path);
+    EXPECT_FALSE(find_project_containing(offer_ / "Notes.docx"));
+    EXPECT_FALSE(find_project_containing(root_ / "Offer v2.docx"));
+}
+
+TEST_F(ProjectPane, TheLastSentBaseIsOurNewestVersionBeforeTheirDraft) {
+    AppView view;
+    view.project_pane.project =
+        make_project({"1.docx", "2.docx", "3.docx", "4.docx"}, {"Seller", "Buyer", "seller ", "Buyer"}, "Seller");
+    const auto base = [&](int a, int b) {
+        return is_last_sent_base(view, offer_ / fmt::format("{}.docx", a), offer_ / fmt::format("{}.docx", b));
+    };
+    EXPECT_TRUE(base(3, 4));
+    EXPECT_FALSE(base(1, 4));
+    EXPECT_FALSE(base(2, 4));
+    EXPECT_TRUE(base(1, 2));
+    EXPECT_FALSE(base(2, 3));  // the draft is ours
+    EXPECT_FALSE(is_last_sent_base(view, offer_ / "3.docx", root_ / "4.docx"));
+    view.project_pane.project->documents[0].versions[3].party = " ";
+    EXPECT_FALSE(base(3, 4));
+    view.project_pane.project->documents[0].versions[3].party = "Buyer";
+    view.project_pane.project->our_party.clear();
+    EXPECT_FALSE(base(3, 4));
+}
+
+TEST_F(ProjectPane, OpeningAProjectShowsItAndRemembersItsFile) {
+    make_project({"Offer v1.docx"}, {}, "Seller");
+    // A file saved into the document's folder is picked up; the redline
+    // suffix of the settings, less what a file name cannot hold, is not.
+    fs::copy_file(kFixtures / "offer-revised.docx", offer_ / "Offer v2.docx");
+    fs::copy_file(kFixtures / "offer-revised.docx", offer_ / "Offer v2-marked.docx");
+    testing::FakeWindow window;
+    window.prefs.redline_suffix = "-mar:ked";
+    window.prefs.recent_projects = {root_ / "Other.vantorel", matter_ / "Matter.vantorel"};
+    window.view.folder_browser.hidden = true;
+
+    open_project_in_pane(window.view, window.services(), matter_);
+    ASSERT_TRUE(window.view.project_pane.project);
+    const Project& open = *window.view.project_pane.project;
+    EXPECT_EQ(open.path, matter_ / "Matter.vantorel");
+    ASSERT_EQ(open.documents[0].versions.size(), 2u);
+    EXPECT_EQ(open.documents[0].versions[1].file, "Offer v2.docx");
+    EXPECT_EQ(load_project(open.path)->documents[0].versions.size(), 2u);
+    EXPECT_EQ(texts(window, Kind::Info), (std::vector<std::string>{"Opened Matter: 1 new version found in Offer"}));
+    EXPECT_EQ(window.prefs.open_project, matter_ / "Matter.vantorel");
+    EXPECT_EQ(window.prefs.recent_projects,
+              (std::vector<fs::path>{matter_ / "Matter.vantorel", root_ / "Other.vantorel"}));
+    EXPECT_FALSE(window.view.folder_browser.hidden);
+    EXPECT_TRUE(window.prefs.folder_pane);
+    EXPECT_EQ(window.view.project_pane.our_party_input.text, "Seller");
+    EXPECT_EQ(window.view.project_pane.our_party_input.placeholder, "Party, such as Seller");
+
+    // Nothing new: the plain message, and the file is not written again.
+    const auto written = fs::last_write_time(open.path);
+    window.shown.clear();
+    open_project_in_pane(window.view, window.services(), open.path);
+    EXPECT_EQ(texts(window, Kind::Info), (std::vector<std::string>{"Opened Matter"}));
+    EXPECT_EQ(fs::last_write_time(open.path), written);
+}
+
+TEST(RescanSummary, NamesEachDocumentOnceAndCountsTheRenamed) {
+    Project project;
+    project.documents = {Document{"Share purchase agreement", "spa", {}, {}}, Document{"Disclosure letter", "dl", {}, {}}};
+    const struct {
+        FolderChanges changes;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{{}, {}, {{0, "gone.docx"}}}, std::nullopt},
+        {{{{0, "a.docx"}, {1, "b.docx"}}, {{0, "old.docx", "new.docx"}}, {}},
+         "2 new versions found in Share purchase agreement, Disclosure letter; 1 renamed version found again"},
+        {{{{1, "a.docx"}, {1, "b.docx"}, {7, "c.docx"}}, {}, {}}, "3 new versions found in Disclosure letter"},
+        {{{{0, "a.docx"}}, {}, {}}, "1 new version found in Share purchase agreement"},
+        {{{}, {{0, "a", "b"}, {1, "c", "d"}}, {}}, "2 renamed versions found again"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rescan_summary(project, c.changes), c.expected);
+}
+
+TEST_F(ProjectPane, AProjectThatCannotBeOpenedLeavesTheOpenOneAndClearsOnlyItsOwnSetting) {
+    make_project({"Offer v1.docx"}, {}, "");
+    testing::FakeWindow window;
+    open_project_in_pane(window.view, window.services(), matter_);
+    const fs::path broken = root_ / "Broken.vantorel";
+    write(broken, "{ not json");
+    window.shown.clear();
+
+    window.prefs.open_project = root_ / "." / "Broken.vantorel";
+    open_project_in_pane(window.view, window.services(), broken);
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].kind, Kind::Error);
+    EXPECT_TRUE(window.shown[0].text.starts_with("The project could not be opened: ")) << window.shown[0].text;
+    EXPECT_NE(window.shown[0].text.find("is not a Vantorel project"), std::string::npos) << window.shown[0].text;
+    EXPECT_FALSE(window.prefs.open_project);
+    EXPECT_EQ(window.view.project_pane.project->name, "Matter");
+
+    window.prefs.open_project = matter_ / "Matter.vantorel";
+    open_project_in_pane(window.view, window.services(), root_ / "gone.vantorel");
+    EXPECT_EQ(window.prefs.open_project, matter_ / "Matter.vantorel");
+}
+
+TEST_F(ProjectPane, TheProjectActionsAskForAFileOrAMatterFolder) {
+    make_project({"Offer v1.docx"}, {}, "");
+    testing::FakeWindow window;
+    run(window, "compare_window::OpenProject");
+    ASSERT_EQ(window.dialog_prompts, (std::vector<std::string>{"Open project"}));
+    window.dialogs.back()(window.view, window.services(), offer_ / "Offer v1.docx");
+    EXPECT_EQ(texts(window, Kind::Warning), (std::vector<std::string>{"Choose a Vantorel project, a .vantorel file"}));
+    EXPECT_FALSE(window.view.project_pane.project);
+    window.dialogs.back()(window.view, window.services(), std::nullopt);
+    EXPECT_FALSE(window.view.project_pane.project);
+    window.dialogs.back()(window.view, window.services(), matter_ / "Matter.VANTOREL");
+    EXPECT_FALSE(window.view.project_pane.project);  // no such file: letter case counts on this system
+    window.dialogs.back()(window.view, window.services(), matter_ / "Matter.vantorel");
+    EXPECT_TRUE(window.view.project_pane.project);
+
+    // A folder that holds a project opens it rather than getting a second one.
+    run(window, "compare_window::NewProject");
+    EXPECT_EQ(window.dialog_prompts.back(), "Choose the matter folder");
+    window.view.project_pane.project.reset();
+    window.dialogs.back()(window.view, window.services(), matter_);
+    EXPECT_EQ(window.view.project_pane.project->path, matter_ / "Matter.vantorel");
+    EXPECT_EQ(list_project_files(matter_)->size(), 1u);
+
+    // An empty folder gets a project named after it, with the new-document input ready.
+    const fs::path empty = root_ / "Lease";
+    fs::create_directories(empty);
+    window.dialogs.back()(window.view, window.services(), empty);
+    EXPECT_EQ(window.view.project_pane.project->path, empty / "Lease.vantorel");
+    EXPECT_TRUE(window.view.project_pane.adding_document);
+    EXPECT_EQ(window.view.focus, Focus::NewDocumentInput);
+
+    write(root_ / "file", "x");
+    window.shown.clear();
+    window.dialogs.back()(window.view, window.services(), root_ / "file" / "below");
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].kind, Kind::Error);
+    EXPECT_TRUE(window.shown[0].text.starts_with("The project could not be created: ")) << window.shown[0].text;
+}
+
+TEST_F(ProjectPane, LaunchDocumentsAndDropsOpenTheirProject) {
+    const Project project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
+    const fs::path v1 = offer_ / "Offer v1.docx";
+    const fs::path v2 = offer_ / "Offer v2.docx";
+    const fs::path loose = root_ / "loose.docx";
+    fs::copy_file(kFixtures / "offer-original.docx", loose);
+    const fs::path other = root_ / "Other.vantorel";
+    write(other, "{}");
+
+    {  // A project file among the documents, opened once the view is built; a second is ignored.
+        testing::FakeWindow window;
+        window.view = build_app_view({project.path, loose, other, v2}, std::nullopt, window.services());
+        EXPECT_FALSE(window.view.project_pane.project);
+        EXPECT_EQ(window.view.original_path, loose);
+        EXPECT_EQ(window.view.revised_path, v2);
+        window.advance(std::chrono::milliseconds(0));
+        EXPECT_EQ(window.view.project_pane.project.value_or(Project{}).path, project.path);
+        EXPECT_EQ(slot_row_model(window.view, Slot::Revised).name, "v2 Offer v2 (Offer)");
+    }
+    {  // A document of the project finds it.
+        testing::FakeWindow window;
+        window.view = build_app_view({loose, v1}, std::nullopt, window.services());
+        window.advance(std::chrono::milliseconds(0));
+        EXPECT_EQ(window.view.project_pane.project.value_or(Project{}).path, project.path);
+    }
+    {  // The project left open last time, only when no document is given.
+        testing::FakeWindow window;
+        window.prefs.open_project = project.path;
+        window.view = build_app_view({}, std::nullopt, window.services());
+        window.advance(std::chrono::milliseconds(0));
+        EXPECT_TRUE(window.view.project_pane.project);
+        testing::FakeWindow with_one;
+        with_one.prefs.open_project = project.path;
+        with_one.view = build_app_view({loose}, std::nullopt, with_one.services());
+        with_one.advance(std::chrono::milliseconds(0));
+        EXPECT_FALSE(with_one.view.project_pane.project);
+    }
+    {  // A dropped project file opens it and leaves the slots; a dropped version opens its project.
+        testing::FakeWindow window;
+        window.view = build_app_view({loose}, std::nullopt, window.services());
+        add_dropped_document(window.view, window.services(), project.path);
+        EXPECT_TRUE(window.view.project_pane.project);
+        EXPECT_EQ(window.view.original_path, loose);
+        EXPECT_FALSE(window.view.revised_path);
+
+        testing::FakeWindow dropped;
+        add_dropped_document(dropped.view, dropped.services(), v1);
+        EXPECT_TRUE(dropped.view.project_pane.project);
+        EXPECT_EQ(dropped.view.original_path, v1);
+    }
+}
+
+TEST_F(ProjectPane, UntrackedChangesAreCountedUnderTheDraftsCaption) {
+    AppView view;
+    view.project_pane.project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
+    const struct {
+        std::optional<std::vector<bool>> marks;
+        fs::path revised;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {std::nullopt, root_ / "x.docx", std::nullopt},
+        {std::vector<bool>{false, false}, root_ / "x.docx", std::nullopt},
+        {std::vector<bool>{true, false, true}, root_ / "x.docx",
+         "The draft: 2 changes were made without tracking, marked Untracked in the panel"},
+        {std::vector<bool>{false, true}, offer_ / "Offer v2.docx",
+         "v2 Offer v2 (Offer): 1 change was made without tracking, marked Untracked in the panel"},
+    };
+    for (const auto& c : cases) {
+        testing::FakeWindow window;
+        view.review_state.untracked = c.marks;
+        notify_untracked_changes(view, window.services(), c.revised);
+        if (!c.expected) {
+            EXPECT_TRUE(window.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(window.shown.size(), 1u);
+        EXPECT_EQ(window.shown[0], (kit::Notification{Kind::Warning, *c.expected}));
+    }
+}
+
+TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked) {
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    const fs::path v1 = offer_ / "Offer v1.docx";
+    const fs::path v2 = offer_ / "Offer v2.docx";
+
+    // The comparison starts before the launch project is open; the check
+    // runs once the comparison is applied.
+    testing::FakeWindow window;
+    window.view = build_app_view({(matter_ / "Matter.vantorel"), v1, v2}, std::nullopt, window.services());
+    window.advance(std::chrono::milliseconds(0));
+    window.run_job();
+    ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
+    EXPECT_FALSE(window.view.review_state.untracked);
+    ASSERT_TRUE(window.view.project_pane.untracked_pair);
+    ASSERT_EQ(window.jobs.size(), 1u);
+    start_untracked_check(window.view, window.services());  // the same pair: no second check
+    EXPECT_EQ(window.jobs.size(), 1u);
+    window.shown.clear();
+    window.view.review_state.untracked_only = true;
+    window.run_job();
+    EXPECT_FALSE(window.view.project_pane.untracked_pair);
+    ASSERT_TRUE(window.view.review_state.untracked);
+    EXPECT_EQ(window.view.review_state.untracked->size(), window.view.review_state.fingerprints.size());
+    const auto marked = std::count(window.view.review_state.untracked->begin(),
+                                   window.view.review_state.untracked->end(), true);
+    ASSERT_GT(marked, 0);
+    EXPECT_FALSE(window.view.review_state.untracked_only);
+    EXPECT_EQ(texts(window, Kind::Warning),
+              (std::vector<std::string>{fmt::format(
+                  "v2 Offer v2 (Offer): {} {} made without tracking, marked Untracked in the panel", marked,
+                  marked == 1 ? "change was" : "changes were")}));
+
+    // The draft is no longer theirs: the marks go.
+    window.view.project_pane.project->documents[0].versions[1].party = "Seller";
+    start_untracked_check(window.view, window.services());
+    EXPECT_FALSE(window.view.review_state.untracked);
+    EXPECT_TRUE(window.jobs.empty());
+
+    // With the project open first, the compare run marks the changes itself.
+    window.view.project_pane.project->documents[0].versions[1].party = "Buyer";
+    set_slot_paths(window.view, window.services(), v2, v1);
+    set_slot_paths(window.view, window.services(), v1, v2);
+    window.run_jobs();
+    ASSERT_TRUE(window.view.review_state.untracked);
+    EXPECT_EQ(std::count(window.view.review_state.untracked->begin(), window.view.review_state.untracked->end(), true),
+              marked);
+    // Two versions of the open project keep their review beside the project.
+    ASSERT_TRUE(window.view.review_state.location);
+    EXPECT_EQ(window.view.review_state.location->path.parent_path(), matter_ / ".vantorel" / "reviews");
+}
+
+TEST_F(ProjectPane, AnUntrackedCheckWhoseComparisonWentIsDropped) {
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    testing::FakeWindow window;
+    window.view =
+        build_app_view({matter_ / "Matter.vantorel", offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
+                       std::nullopt, window.services());
+    window.advance(std::chrono::milliseconds(0));
+    window.run_job();
+    ASSERT_EQ(window.jobs.size(), 1u);
+    drop_on_slot(window.view, window.services(), Slot::Revised, std::nullopt);
+    window.shown.clear();
+    window.run_job();
+    EXPECT_FALSE(window.view.project_pane.untracked_pair);
+    EXPECT_FALSE(window.view.review_state.untracked);
+    EXPECT_TRUE(window.shown.empty());
+}
+
+TEST_F(ProjectPane, OurTurnOnALooseDraftAsksWhereToSaveTheWorkingCopy) {
+    const fs::path original = root_ / "Offer v1.docx";
+    const fs::path draft = root_ / "Offer v2.docx";
+    fs::copy_file(kFixtures / "offer-original.docx", original);
+    fs::copy_file(kFixtures / "offer-revised.docx", draft);
+    testing::FakeWindow window;
+    start_turn_or_save_copy(window.view, window.services());
+    EXPECT_TRUE(window.dialogs.empty());
+    window.view = build_app_view({original, draft}, std::nullopt, window.services());
+    window.run_jobs();
+    ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
+    const std::size_t changes = window.view.review_state.fingerprints.size();
+    ASSERT_GT(changes, 1u);
+
+    start_turn_or_save_copy(window.view, window.services());
+    ASSERT_EQ(window.dialogs.size(), 1u);
+    EXPECT_EQ(window.save_folders.back(), root_);
+    EXPECT_EQ(window.dialog_prompts.back(), "Offer v2 - working copy.docx");
+    window.dialogs.back()(window.view, window.services(), root_ / "." / "Offer v2.docx");
+    window.dialogs.back()(window.view, window.services(), root_ / "gone" / "copy.docx");
+    EXPECT_EQ(texts(window, Kind::Warning),
+              (std::vector<std::string>{"The redline would overwrite one of the documents.",
+                                        "Output folder does not exist: " + (root_ / "gone").string()}));
+    EXPECT_FALSE(window.view.turn_running);
+    window.dialogs.back()(window.view, window.services(), std::nullopt);
+    EXPECT_FALSE(window.view.turn_running);
+    EXPECT_TRUE(window.jobs.empty());
+
+    window.view.review_state.review.entries[1].decision = ChangeDecision::Decline;
+    window.view.review_state.review.entries[0].decision = ChangeDecision::Accept;
+    const fs::path copy = root_ / "copy.docx";
+    window.dialogs.back()(window.view, window.services(), copy);
+    EXPECT_TRUE(window.view.turn_running);
+    start_turn_or_save_copy(window.view, window.services());  // a turn is being written
+    EXPECT_EQ(window.dialogs.size(), 1u);
+    window.run_jobs();
+    EXPECT_FALSE(window.view.turn_running);
+    EXPECT_TRUE(fs::is_regular_file(copy));
+    EXPECT_EQ(texts(window, Kind::Success),
+              (std::vector<std::string>{fmt::format("Working copy saved as copy.docx: 1 of {} changes declined", changes)}));
+    EXPECT_EQ(window.view.folder_browser.documents.size(), 3u);  // the pane lists the new file
+
+    // The draft edited since the comparison: nothing is written.
+    fs::remove(copy);
+    fs::copy_file(kFixtures / "offer-original.docx", draft, fs::copy_options::overwrite_existing);
+    start_our_turn(window.view, window.services(), copy);
+    window.run_jobs();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(texts(window, Kind::Error),
+              (std::vector<std::string>{"The working copy could not be written: the documents have changed since they "
+                                        "were compared; compare them again"}));
+}
+
+TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    testing::FakeWindow window;
+    window.view =
+        build_app_view({matter_ / "Matter.vantorel", offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
+                       std::nullopt, window.services());
+    window.advance(std::chrono::milliseconds(0));
+    window.run_jobs();
+    ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
+    const std::size_t changes = window.view.review_state.fingerprints.size();
+    window.shown.clear();
+
+    start_turn_or_save_copy(window.view, window.services());
+    EXPECT_TRUE(window.dialogs.empty());
+    EXPECT_TRUE(window.view.turn_running);
+    window.run_jobs();
+    EXPECT_TRUE(fs::is_regular_file(offer_ / "Offer v2 - working copy.docx"));
+    const Project& project = *window.view.project_pane.project;
+    ASSERT_EQ(project.documents[0].versions.size(), 3u);
+    const Version& added = project.documents[0].versions[2];
+    EXPECT_EQ(added.file, "Offer v2 - working copy.docx");
+    EXPECT_EQ(added.label, "Working copy");
+    EXPECT_EQ(added.party, "Seller");
+    EXPECT_EQ(load_project(project.path)->documents[0].versions.size(), 3u);
+    EXPECT_EQ(window.view.project_pane.selected_version, (ProjectVersion{0, 2}));
+    EXPECT_EQ(texts(window, Kind::Success),
+              (std::vector<std::string>{
+                  fmt::format("Offer \u00B7 v3 Working copy added: none of the {} changes declined", changes)}));
+
+    // Again: the second copy gets a free name.
+    start_turn_or_save_copy(window.view, window.services());
+    window.run_jobs();
+    EXPECT_TRUE(fs::is_regular_file(offer_ / "Offer v2 - working copy (2).docx"));
+}
+
+}  // namespace
+}  // namespace vantorel

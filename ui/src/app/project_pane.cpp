@@ -1,0 +1,225 @@
+#include "app/project_pane.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <system_error>
+#include <vector>
+
+#include "app/untracked_check.h"
+#include "base/utf8.h"
+#include "prefs/path_equality.h"
+#include "prefs/setters.h"
+#include "project/edits.h"
+#include "project/versions.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Documents lie at most eight folder levels below their matter folder when
+// the project makes them; the project file is looked for that far up.
+constexpr int kProjectSearchLevels = 9;
+
+void redraw(const Services& services) {
+    if (services.redraw) services.redraw();
+}
+
+void notify(const Services& services, kit::NotificationKind kind, std::string text) {
+    if (services.notify) services.notify({kind, std::move(text)});
+}
+
+void update_prefs(const Services& services, const std::function<void(Prefs&)>& change) {
+    if (services.update_prefs) services.update_prefs(change);
+}
+
+Prefs current_prefs(const Services& services) { return services.prefs ? services.prefs() : default_prefs(); }
+
+const char* plural(std::size_t count, const char* one, const char* many) { return count == 1 ? one : many; }
+
+// The folder check: files saved into the documents' folders become versions
+// and the project is saved with them. The summary of what was found, none
+// when nothing was or it could not be saved.
+std::optional<std::string> rescan_project_folders(Project& project, const Services& services) {
+    const std::string suffix = file_name_safe(current_prefs(services).redline_suffix);
+    Result<std::optional<FolderChanges>> changes = pick_up_folder_changes(project, suffix);
+    if (!changes) {
+        notify(services, kit::NotificationKind::Warning,
+               "New versions were found, but the project could not be saved: " + changes.error().to_string());
+        return std::nullopt;
+    }
+    if (!*changes) return std::nullopt;
+    return rescan_summary(project, **changes);
+}
+
+}  // namespace
+
+ProjectPaneState create_project_inputs() { return ProjectPaneState{}; }
+
+void sync_our_party_input(ProjectPaneState& pane) {
+    const std::string party = pane.project ? pane.project->our_party : std::string();
+    if (pane.our_party_input.text == party) return;
+    pane.inputs_syncing = true;
+    pane.our_party_input.text = party;
+    pane.inputs_syncing = false;
+}
+
+std::optional<std::string> rescan_summary(const Project& project, const FolderChanges& changes) {
+    std::vector<std::string> parts;
+    if (!changes.added.empty()) {
+        std::vector<std::string> names;
+        std::optional<std::size_t> last;
+        for (const FolderChanges::Added& added : changes.added) {
+            if (added.document >= project.documents.size() || added.document == last) continue;
+            last = added.document;
+            names.push_back(project.documents[added.document].name);
+        }
+        parts.push_back(fmt::format("{} new {} found in {}", changes.added.size(),
+                                    plural(changes.added.size(), "version", "versions"), fmt::join(names, ", ")));
+    }
+    if (!changes.renamed.empty())
+        parts.push_back(fmt::format("{} renamed {} found again", changes.renamed.size(),
+                                    plural(changes.renamed.size(), "version", "versions")));
+    if (parts.empty()) return std::nullopt;
+    return fmt::format("{}", fmt::join(parts, "; "));
+}
+
+void open_project_in_pane(AppView& view, const Services& services, const fs::path& path) {
+    Result<Project> loaded = load_project(path);
+    if (!loaded) {
+        notify(services, kit::NotificationKind::Error, "The project could not be opened: " + loaded.error().to_string());
+        // The next start must not try this project again.
+        const Prefs prefs = current_prefs(services);
+        if (prefs.open_project && same_path_text(*prefs.open_project, path))
+            update_prefs(services, [](Prefs& p) { p.open_project.reset(); });
+        return;
+    }
+    Project project = std::move(*loaded);
+    const std::optional<std::string> summary = rescan_project_folders(project, services);
+    update_prefs(services, [file = project.path](Prefs& p) { remember_project(p, file); });
+
+    ProjectPaneState& pane = view.project_pane;
+    const std::string name = project.name;
+    pane.project = std::move(project);
+    pane.folded_documents.clear();
+    pane.selected_version.reset();
+    pane.pending_party_question.reset();
+    pane.awaiting_party_entry.reset();
+    pane.adding_document = false;
+    sync_our_party_input(pane);
+    pane.issues_tab = false;
+    if (view.folder_browser.hidden) {
+        view.folder_browser.hidden = false;
+        update_prefs(services, [](Prefs& p) { p.folder_pane = true; });
+        redraw(services);
+    }
+    notify(services, kit::NotificationKind::Info,
+           summary ? fmt::format("Opened {}: {}", name, *summary) : fmt::format("Opened {}", name));
+    start_untracked_check(view, services);
+    redraw(services);
+}
+
+void new_project(AppView&, const Services& services) {
+    if (!services.choose_folder) return;
+    services.choose_folder("Choose the matter folder",
+                           [](AppView& view, const Services& services, std::optional<fs::path> folder) {
+                               if (folder) open_or_create_project(view, services, *folder);
+                           });
+}
+
+void open_project_dialog(AppView&, const Services& services) {
+    if (!services.open_file) return;
+    services.open_file("Open project", [](AppView& view, const Services& services, std::optional<fs::path> file) {
+        if (file) open_chosen_project(view, services, *file);
+    });
+}
+
+void open_or_create_project(AppView& view, const Services& services, const fs::path& folder) {
+    // A folder that has a project already is opened, not given a second one;
+    // an error while listing it is left to the creation to report.
+    if (Result<std::vector<fs::path>> existing = list_project_files(folder); existing && !existing->empty()) {
+        open_project_in_pane(view, services, existing->front());
+        return;
+    }
+    Result<std::string> name = project_name_from_folder(folder);
+    Result<Project> created = create_project_file(folder, name ? *name : std::string("Project"));
+    if (!created) {
+        notify(services, kit::NotificationKind::Error,
+               "The project could not be created: " + created.error().to_string());
+        return;
+    }
+    open_project_in_pane(view, services, created->path);
+    const std::optional<Project>& open = view.project_pane.project;
+    if (open && open->path == created->path && open->documents.empty()) {
+        // So that the first document can be named at once.
+        view.project_pane.adding_document = true;
+        view.focus = Focus::NewDocumentInput;
+        redraw(services);
+    }
+}
+
+void open_chosen_project(AppView& view, const Services& services, const fs::path& file) {
+    if (is_project_file(file))
+        open_project_in_pane(view, services, file);
+    else
+        notify(services, kit::NotificationKind::Warning, "Choose a Vantorel project, a .vantorel file");
+}
+
+std::optional<ProjectVersion> find_version_in_project(const Project& project, const fs::path& path) {
+    const fs::path folder = path.parent_path();
+    const std::string name = path.filename().string();
+    if (folder.empty() || name.empty() || !is_valid_utf8(name)) return std::nullopt;
+    for (std::size_t d = 0; d < project.documents.size(); ++d) {
+        if (!same_path_text(document_folder_path(project, d), folder)) continue;
+        const std::vector<Version>& versions = project.documents[d].versions;
+        for (std::size_t v = 0; v < versions.size(); ++v)
+            if (versions[v].file == name) return ProjectVersion{d, v};
+    }
+    return std::nullopt;
+}
+
+std::optional<ProjectVersion> find_project_version(const AppView& view, const fs::path& path) {
+    const std::optional<Project>& project = view.project_pane.project;
+    return project ? find_version_in_project(*project, path) : std::nullopt;
+}
+
+std::optional<Project> find_project_containing(const fs::path& document) {
+    fs::path folder = document.parent_path();
+    for (int level = 0; level < kProjectSearchLevels && !folder.empty(); ++level) {
+        if (Result<std::vector<fs::path>> files = list_project_files(folder))
+            for (const fs::path& file : *files)
+                if (Result<Project> project = load_project(file); project && find_version_in_project(*project, document))
+                    return std::move(*project);
+        fs::path parent = folder.parent_path();
+        if (parent == folder) break;
+        folder = std::move(parent);
+    }
+    return std::nullopt;
+}
+
+bool is_last_sent_base(const AppView& view, const fs::path& original, const fs::path& revised) {
+    const std::optional<Project>& project = view.project_pane.project;
+    if (!project || project->our_party.empty()) return false;
+    const std::optional<ProjectVersion> sent = find_version_in_project(*project, original);
+    const std::optional<ProjectVersion> draft = find_version_in_project(*project, revised);
+    if (!sent || !draft || sent->document != draft->document) return false;
+    if (!is_from_other_side(*project, draft->document, draft->version)) return false;
+    return last_sent_before(*project, draft->document, draft->version) == sent->version;
+}
+
+std::string version_caption_text(const Project& project, ProjectVersion version) {
+    const Document& document = project.documents[version.document];
+    const std::string& label = document.versions[version.version].label;
+    if (label.empty()) return fmt::format("v{} ({})", version.version + 1, document.name);
+    return fmt::format("v{} {} ({})", version.version + 1, label, document.name);
+}
+
+std::optional<std::string> version_slot_caption(const AppView& view, const fs::path& path) {
+    const std::optional<ProjectVersion> version = find_project_version(view, path);
+    if (!version) return std::nullopt;
+    return version_caption_text(*view.project_pane.project, *version);
+}
+
+}  // namespace vantorel

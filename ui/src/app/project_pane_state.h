@@ -1,0 +1,61 @@
+#pragma once
+// The project pane's record inside the window's state: the open project,
+// what the pane has selected or is asking, its text inputs, and the pair of
+// a running check for changes made without tracking.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "project/project.h"
+
+namespace vantorel {
+
+// A one-line text input of the pane as the window's logic sees it.
+struct PaneInput {
+    std::string placeholder;
+    std::string text;
+
+    bool operator==(const PaneInput&) const = default;
+};
+
+// A version named by its document's index and its file name.
+struct PaneVersionRef {
+    std::size_t document = 0;
+    std::string file;
+
+    bool operator==(const PaneVersionRef&) const = default;
+};
+
+// Document and version indices, from 0.
+struct ProjectVersion {
+    std::size_t document = 0;
+    std::size_t version = 0;
+
+    bool operator==(const ProjectVersion&) const = default;
+};
+
+struct ProjectPaneState {
+    std::optional<Project> project;  // none until a project is opened
+    std::optional<ProjectVersion> selected_version;
+    std::set<std::string> folded_documents;  // stored folders of the documents shown folded
+    bool adding_document = false;            // the new-document input is shown
+    std::optional<PaneVersionRef> pending_party_question;
+    std::optional<PaneVersionRef> awaiting_party_entry;
+    PaneInput new_document_input{"New document\u2026", {}};
+    PaneInput version_label_input{"Label, such as Buyer's comments", {}};
+    PaneInput version_party_input{"From whom", {}};
+    PaneInput version_date_input{"YYYY-MM-DD", {}};
+    PaneInput version_note_input{"Note", {}};
+    PaneInput our_party_input{"Party, such as Seller", {}};
+    bool inputs_syncing = false;  // raised while the program writes the inputs
+    bool issues_tab = false;      // the issues tab is chosen rather than the documents
+    // The original and revised paths of the check for changes made without
+    // tracking that is under way; none when none is.
+    std::optional<std::pair<std::filesystem::path, std::filesystem::path>> untracked_pair;
+};
+
+}  // namespace vantorel
