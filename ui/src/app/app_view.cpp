@@ -228,16 +228,15 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
         if (!project && documents.empty() && prefs.open_project && names_regular_file(*prefs.open_project))
             project = prefs.open_project;
     }
-    // Opened once the window holds the finished view, and before the first
-    // comparison, which keeps the review of two versions in the project.
-    const bool project_later = project && services.schedule;
-    if (project_later)
-        services.schedule(std::chrono::milliseconds(0), [file = *project](AppView& view, const Services& services) {
-            open_project_in_pane(view, services, file);
-            compare_when_ready(view, services);
-        });
-    else if (project)
-        open_project_in_pane(view, services, *project);
+    // Opened once the window holds the finished view.
+    if (project) {
+        if (services.schedule)
+            services.schedule(std::chrono::milliseconds(0), [file = *project](AppView& view, const Services& services) {
+                open_project_in_pane(view, services, file);
+            });
+        else
+            open_project_in_pane(view, services, *project);
+    }
 
     std::tie(view.original_path, view.revised_path) = launch_slot_paths(documents, review);
     if (review) {
@@ -251,7 +250,7 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     sync_slot_input(view, Slot::Original);
     sync_slot_input(view, Slot::Revised);
     update_next_slot(view, services);
-    if (!project_later) compare_when_ready(view, services);
+    compare_when_ready(view, services);
     return view;
 }
 
