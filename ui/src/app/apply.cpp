@@ -16,15 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void redraw(const Services& services) {
+void redraw_applied(const Services& services) {
     if (services.redraw) services.redraw();
 }
 
-void notify(const Services& services, kit::NotificationKind kind, std::string text) {
+void notify_applied(const Services& services, kit::NotificationKind kind, std::string text) {
     if (services.notify) services.notify({kind, std::move(text)});
 }
 
-std::string now_text(const Services& services) {
+std::string applied_at_text(const Services& services) {
     return services.now ? utc_text(services.now()) : now_utc_text();
 }
 
@@ -33,7 +33,7 @@ const char* plural(std::uint64_t count, const char* one, const char* many) { ret
 // The result still belongs to the documents in the slots.
 bool belongs_to_slots(const AppView& view, const Services& services, const CompareRequest& request) {
     if (request.review_alone) {
-        const std::optional<CompareRequest> lone = lone_document(view.original_path, view.revised_path, now_text(services));
+        const std::optional<CompareRequest> lone = lone_document(view.original_path, view.revised_path, applied_at_text(services));
         return lone && same_path_text(lone->revised, request.revised);
     }
     return view.original_path && same_path_text(*view.original_path, request.original) && view.revised_path &&
@@ -43,10 +43,10 @@ bool belongs_to_slots(const AppView& view, const Services& services, const Compa
 void notify_review_start(const Services& services, const ReviewStart& start) {
     switch (start.outcome) {
         case ReviewStart::Outcome::Loaded:
-            notify(services, kit::NotificationKind::Info, review_restored_message(start.annotated, start.unmatched));
+            notify_applied(services, kit::NotificationKind::Info, review_restored_message(start.annotated, start.unmatched));
             return;
         case ReviewStart::Outcome::Failed:
-            notify(services, kit::NotificationKind::Warning, "The stored review could not be read: " + start.error);
+            notify_applied(services, kit::NotificationKind::Warning, "The stored review could not be read: " + start.error);
             return;
         case ReviewStart::Outcome::NothingStored: return;
     }
@@ -58,7 +58,7 @@ void notify_untracked_changes(const AppView& view, const Services& services) {
     if (!marks) return;
     const auto marked = static_cast<std::size_t>(std::count(marks->begin(), marks->end(), true));
     if (marked == 0) return;
-    notify(services, kit::NotificationKind::Warning,
+    notify_applied(services, kit::NotificationKind::Warning,
            fmt::format("The draft: {} {} made without tracking, marked Untracked in the panel", marked,
                        plural(marked, "change was", "changes were")));
 }
@@ -89,13 +89,13 @@ void apply_text_comments(AppView& view, const Services& services, const CompareR
     review.location = std::move(opened->location);
     if (view.shown_view) place_comments(review, view.shown_view.get());
     if (opened->problem)
-        notify(services, kit::NotificationKind::Warning, "The comments could not be read or kept: " + *opened->problem);
+        notify_applied(services, kit::NotificationKind::Warning, "The comments could not be read or kept: " + *opened->problem);
     if (opened->carried) {
-        notify(services, kit::NotificationKind::Info, comments_carried_message(*opened->carried));
+        notify_applied(services, kit::NotificationKind::Info, comments_carried_message(*opened->carried));
     } else if (request.review_alone && !review.store->comments.empty()) {
         const auto open = std::count_if(review.store->comments.begin(), review.store->comments.end(),
                                         [](const TextComment& comment) { return !comment.resolved; });
-        notify(services, kit::NotificationKind::Info,
+        notify_applied(services, kit::NotificationKind::Info,
                fmt::format("Your comments on this document are back: {} open of {}", open,
                            review.store->comments.size()));
     }
@@ -135,14 +135,14 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
         reset_review(view.review_state);
         build_comparison_view(view, nullptr, {});
         compare_when_ready(view, services);
-        redraw(services);
+        redraw_applied(services);
         return;
     }
     if (std::string* message = std::get_if<std::string>(&result)) {
         reset_review(view.review_state);
         build_comparison_view(view, nullptr, {});
         view.comparison = ComparisonState{ComparisonState::Kind::Failed, std::move(*message), std::nullopt};
-        redraw(services);
+        redraw_applied(services);
         return;
     }
     CompareOutcome& outcome = std::get<CompareOutcome>(result);
@@ -186,7 +186,7 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     sync_note_input(view);
     sync_rationale_input(view);
     if (view.focus == Focus::Nothing) view.focus = Focus::View;
-    redraw(services);
+    redraw_applied(services);
 }
 
 }  // namespace vantorel

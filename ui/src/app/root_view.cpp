@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void redraw(const Services& services) {
+void redraw_root(const Services& services) {
     if (services.redraw) services.redraw();
 }
 
@@ -69,7 +69,7 @@ void toggle_reviewed_on_change(AppView& view, const Services& services) {
     if (!view.current_change) return;
     toggle_change_reviewed(view.review_state.review, *view.current_change);
     review_edited(view, services);
-    redraw(services);
+    redraw_root(services);
 }
 
 void decide_and_go_on(AppView& view, const Services& services, ChangeDecision decision) {
@@ -81,14 +81,14 @@ void decide_and_go_on(AppView& view, const Services& services, ChangeDecision de
     if (partners && services.notify) services.notify({kit::NotificationKind::Info, *partners});
     review_edited(view, services);
     go_to_change(view, services);
-    redraw(services);
+    redraw_root(services);
 }
 
 void toggle_folder_pane(AppView& view, const Services& services) {
     view.folder_browser.hidden = !view.folder_browser.hidden;
     const bool shown = !view.folder_browser.hidden;
     if (services.update_prefs) services.update_prefs([shown](Prefs& prefs) { prefs.folder_pane = shown; });
-    redraw(services);
+    redraw_root(services);
 }
 
 void toggle_tag_on_change(AppView& view, const Services& services, std::size_t index) {
@@ -100,7 +100,7 @@ void toggle_tag_on_change(AppView& view, const Services& services, std::size_t i
                          std::find(entry->second.tags.begin(), entry->second.tags.end(), tag) != entry->second.tags.end();
     add_change_tag(review, *view.current_change, tag, !carried);
     review_edited(view, services);
-    redraw(services);
+    redraw_root(services);
 }
 
 void comment_on_selection(AppView& view, const Services&) {
@@ -118,7 +118,7 @@ void finish_text_selection(AppView& view, const Services& services) {
         return;
     }
     review.selection.reset();
-    redraw(services);
+    redraw_root(services);
 }
 
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<fs::path>& paths) {

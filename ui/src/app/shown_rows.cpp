@@ -10,7 +10,7 @@ namespace vantorel {
 
 namespace {
 
-void redraw(const Services& services) {
+void redraw_rows(const Services& services) {
     if (services.redraw) services.redraw();
 }
 
@@ -229,7 +229,7 @@ void set_layout(AppView& view, const Services& services, Layout layout) {
     // The rows stay; only their heights change with the layout.
     reset_row_list(view.row_list, view.shown_rows->size());
     place_current_change_at_top(view);
-    redraw(services);
+    redraw_rows(services);
 }
 
 void set_only_changes(AppView& view, const Services& services, bool on) {
@@ -238,7 +238,7 @@ void set_only_changes(AppView& view, const Services& services, bool on) {
     view.only_changes = on;
     rebuild_change_view(view);
     place_current_change_at_top(view);
-    redraw(services);
+    redraw_rows(services);
 }
 
 void set_show_comments(AppView& view, const Services& services, bool on) {
@@ -247,7 +247,7 @@ void set_show_comments(AppView& view, const Services& services, bool on) {
     view.show_comments = on;
     rebuild_change_view(view);
     reveal_current_change(view);
-    redraw(services);
+    redraw_rows(services);
 }
 
 void set_show_formatting(AppView& view, const Services& services, bool on) {
@@ -257,7 +257,7 @@ void set_show_formatting(AppView& view, const Services& services, bool on) {
     select_shown_view(view);
     rebuild_change_view(view);
     reveal_current_change(view);
-    redraw(services);
+    redraw_rows(services);
 }
 
 namespace {
@@ -300,7 +300,7 @@ void step_change(AppView& view, const Services& services, bool forward) {
     sync_note_input(view);
     sync_rationale_input(view);
     reveal_current_change(view);
-    redraw(services);
+    redraw_rows(services);
 }
 
 }  // namespace
@@ -312,7 +312,7 @@ void go_to_previous_change(AppView& view, const Services& services) { step_chang
 void step_comments(AppView& view, const Services& services, bool forward) {
     if (step_comment(view.text_review, forward)) {
         sync_comment_input(view.text_review);
-        redraw(services);
+        redraw_rows(services);
     }
 }
 
@@ -338,7 +338,7 @@ void select_change_on_row(AppView& view, const Services& services, std::size_t s
     sync_note_input(view);
     sync_rationale_input(view);
     reveal_current_change(view);
-    redraw(services);
+    redraw_rows(services);
 }
 
 void sync_note_input(AppView& view) {
