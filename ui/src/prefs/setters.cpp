@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kRecentProjects = 8;
+constexpr std::size_t kRecentProjectsKept = 8;
 
 void save_prefs(const Prefs& prefs) {
     const std::optional<fs::path> path = settings_path();
@@ -106,7 +106,7 @@ void remember_open_project(kit::AppContext& cx, const fs::path& project) {
     update_prefs(cx, [&](Prefs& p) {
         std::erase_if(p.recent_projects, [&](const fs::path& entry) { return same_path_text(entry, project); });
         p.recent_projects.insert(p.recent_projects.begin(), project);
-        if (p.recent_projects.size() > kRecentProjects) p.recent_projects.resize(kRecentProjects);
+        if (p.recent_projects.size() > kRecentProjectsKept) p.recent_projects.resize(kRecentProjectsKept);
         p.open_project = project;
     });
 }
