@@ -30,6 +30,9 @@ inline constexpr float kContentTop = 74;
 inline constexpr float kContentBottom = 775.89f;
 inline constexpr float kContentWidth = kContentRight - kContentLeft;
 
+// Twips to points with the float division the layout uses throughout.
+constexpr float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
+
 inline constexpr Rgb kTextColour = rgb(0x1B1B1B);
 inline constexpr Rgb kSecondaryTextColour = rgb(0x5F5F5F);
 inline constexpr Rgb kAccentColour = rgb(0x0067C0);

@@ -24,8 +24,6 @@ constexpr Rgb kFormattingNumber = rgb(0x9D5D00);
 constexpr Rgb kCellSeparator = rgb(0xD6D6D6);
 constexpr Rgb kNoteColour = rgb(0x0067C0);
 
-float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
-
 void push_band(ReportWriter& writer, const Band& band, float x, float y) {
     if (writer.pages.empty()) start_page(writer);
     auto& items = writer.pages.back().items;
