@@ -32,6 +32,8 @@ std::string collapse_whitespace(std::string_view text);
 bool same_words_ignore_case(std::string_view a, std::string_view b);
 // Equal when the texts differ at most in the case of ASCII letters.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+// The letter lower-cased when it is an ASCII capital; any other byte as it is.
+constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Full Unicode case mapping in the root locale, independent of the user's
 // (ß becomes SS upper-cased; İ becomes i̇ lower-cased). Bytes that are not

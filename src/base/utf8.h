@@ -11,6 +11,10 @@ namespace vantorel {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+// True for a byte that continues a UTF-8 sequence (10xxxxxx), never the
+// first byte of a character: where a walk backs up to a character's start.
+constexpr bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // One decoded scalar value and the number of bytes it took.
 struct Utf8Char {
     char32_t code_point = 0;

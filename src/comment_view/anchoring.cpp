@@ -9,12 +9,10 @@ namespace vantorel {
 
 namespace {
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The start of the character that ends at `at` (at > 0).
 std::size_t previous_character(std::string_view text, std::size_t at) {
     std::size_t k = at - 1;
-    while (k > 0 && at - k < 4 && is_continuation(text[k])) --k;
+    while (k > 0 && at - k < 4 && is_utf8_continuation(text[k])) --k;
     return k;
 }
 
@@ -74,9 +72,9 @@ TextAnchor make_anchor(const CommentParagraphs& paragraphs, std::size_t index, s
     const CommentParagraph& paragraph = paragraphs.paragraphs[index];
     const std::string_view text = paragraph.text;
     std::size_t s = std::min(start, text.size());
-    while (s > 0 && s < text.size() && is_continuation(text[s])) --s;
+    while (s > 0 && s < text.size() && is_utf8_continuation(text[s])) --s;
     std::size_t e = std::clamp(end, s, text.size());
-    while (e < text.size() && is_continuation(text[e])) ++e;
+    while (e < text.size() && is_utf8_continuation(text[e])) ++e;
 
     std::size_t before = s;
     for (std::size_t n = 0; n < anchor_context_characters && before > 0; ++n) before = previous_character(text, before);

@@ -23,8 +23,6 @@ constexpr std::string_view word_namespace = "http://schemas.openxmlformats.org/w
 constexpr std::string_view relationships_namespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // A w:t's text as the preview reads it (and Word shows it), so that its
 // length matches the byte ranges of the paragraph's text.
 std::string shown_text(const XmlElement& t) {
@@ -87,7 +85,7 @@ std::optional<std::pair<XmlElement, XmlElement>> cut_run(const XmlElement& run, 
             push_child(second, *element);
         } else {
             const std::size_t k = at - offset;
-            if (is_continuation(text[k])) return std::nullopt;
+            if (is_utf8_continuation(text[k])) return std::nullopt;
             push_child(first, preserved_text(std::string_view(text).substr(0, k)));
             push_child(second, preserved_text(std::string_view(text).substr(k)));
         }

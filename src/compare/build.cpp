@@ -94,10 +94,6 @@ void append_nodes(std::vector<XmlNode>& out, std::vector<XmlNode> more) {
     for (XmlNode& node : more) out.push_back(std::move(node));
 }
 
-void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
-    out.insert(out.end(), nodes.begin(), nodes.end());
-}
-
 Status redline_notes(RedlineContext& context, Package& redline, const RedlineWriter& body_writer, NoteKind kind) {
     const NoteNames& names = names_of(kind);
     NoteWork work = note_work(body_writer, kind);

@@ -150,4 +150,8 @@ std::vector<std::pair<const Issue*, LinkRole>> issues_linked_to_group(const std:
                                                                       std::string_view original,
                                                                       std::string_view revised, std::uint32_t group);
 
+// The text split at blank lines ("\n\n") into trimmed blocks; empty blocks
+// are dropped.
+std::vector<std::string> text_blocks(std::string_view text);
+
 }  // namespace vantorel

@@ -30,21 +30,6 @@ std::string paragraph_start(std::string_view style) {
     return fmt::format("<w:p><w:pPr><w:pStyle w:val=\"{}\"/></w:pPr>", style);
 }
 
-// The text trimmed and cut at blank lines ("\n\n"), each piece trimmed,
-// empty pieces left out.
-std::vector<std::string> text_blocks(std::string_view text) {
-    std::vector<std::string> blocks;
-    const std::string trimmed = trim_whitespace(text);
-    for (std::size_t start = 0;;) {
-        const std::size_t end = trimmed.find("\n\n", start);
-        std::string piece = trim_whitespace(std::string_view(trimmed).substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (!piece.empty()) blocks.push_back(std::move(piece));
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
-    return blocks;
-}
-
 std::string change_label(const MemoChange& change) {
     return change.clause.empty() ? fmt::format("Change {}", change.number) : change.clause;
 }
@@ -226,6 +211,19 @@ Result<KeyChangesMemo> export_key_changes_memo(const Project& project, const Ver
         return fail(fmt::format("the key-changes memo would overwrite a version of {}; choose another file", *document));
     if (Status written = write_key_changes_memo(*memo, path); !written) return fail(std::move(written.error()));
     return memo;
+}
+
+std::vector<std::string> text_blocks(std::string_view text) {
+    std::vector<std::string> blocks;
+    const std::string trimmed = trim_whitespace(text);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = trimmed.find("\n\n", start);
+        std::string piece = trim_whitespace(std::string_view(trimmed).substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (!piece.empty()) blocks.push_back(std::move(piece));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    return blocks;
 }
 
 }  // namespace vantorel

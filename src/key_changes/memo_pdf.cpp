@@ -51,21 +51,6 @@ void page_check(ReportWriter& writer, float height) {
     if (writer.pages.empty() || (writer.y + height > writer.bottom && writer.y > writer.top + 0.5f)) start_page(writer);
 }
 
-// The text trimmed and cut at blank lines, each piece trimmed, empty ones left out.
-std::vector<std::string> text_blocks(std::string_view text) {
-    std::vector<std::string> blocks;
-    const std::string trimmed = trim_whitespace(text);
-    for (std::size_t start = 0;;) {
-        const std::size_t end = trimmed.find("\n\n", start);
-        std::string piece = trim_whitespace(
-            std::string_view(trimmed).substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (!piece.empty()) blocks.push_back(std::move(piece));
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
-    return blocks;
-}
-
 float laid_height(const ReportLine& line) {
     return line.runs.empty() || line.size <= 0 ? kEmptyLineHeight : kLineFactor * line.size;
 }

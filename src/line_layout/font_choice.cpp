@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "base/text.h"
+
 namespace vantorel {
 
 namespace {
@@ -26,8 +28,6 @@ constexpr std::array<SubstituteRow, 12> kSubstitutes{{
     {"Wingdings", {"DejaVu Sans", ""}},
     {"Aptos", {"Carlito", ""}},
 }};
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "line_layout/line_layout.h"
 
@@ -48,8 +49,6 @@ void scale_widths(std::vector<std::int64_t>& widths, std::int64_t goal) {
         previous_scaled = scaled;
     }
 }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 

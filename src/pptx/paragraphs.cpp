@@ -36,15 +36,6 @@ bool absorbable(SlideTokenKind kind) {
     return kind == SlideTokenKind::Space || kind == SlideTokenKind::Punctuation || kind == SlideTokenKind::Tab;
 }
 
-void add_run_text(std::vector<PreviewRun>& runs, std::string_view text, RevisionMark mark, bool formatting_changed) {
-    if (text.empty()) return;
-    if (!runs.empty() && runs.back().mark == mark && runs.back().formatting_changed == formatting_changed) {
-        runs.back().text += text;
-        return;
-    }
-    runs.push_back({std::string(text), formatting_changed, mark});
-}
-
 }  // namespace
 
 PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagraph& original,

@@ -10,16 +10,6 @@ namespace vantorel {
 
 namespace {
 
-// Adds text to the last run when it has the same mark and flag, else starts a run.
-void add_run_text(std::vector<PreviewRun>& runs, std::string_view text, RevisionMark mark, bool formatting_changed) {
-    if (text.empty()) return;
-    if (!runs.empty() && runs.back().mark == mark && runs.back().formatting_changed == formatting_changed) {
-        runs.back().text += text;
-        return;
-    }
-    runs.push_back({std::string(text), formatting_changed, mark});
-}
-
 // The text with its first character lower-cased by the full Unicode mapping.
 std::string lower_first_character(std::string_view text) {
     if (text.empty()) return {};
@@ -196,6 +186,15 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
         }
     }
     return summary;
+}
+
+void add_run_text(std::vector<PreviewRun>& runs, std::string_view text, RevisionMark mark, bool formatting_changed) {
+    if (text.empty()) return;
+    if (!runs.empty() && runs.back().mark == mark && runs.back().formatting_changed == formatting_changed) {
+        runs.back().text += text;
+        return;
+    }
+    runs.push_back({std::string(text), formatting_changed, mark});
 }
 
 }  // namespace vantorel

@@ -50,4 +50,8 @@ PreviewTable slide_table_block(std::vector<PreviewRow> rows);
 // story holding moved-to text.
 RedlineSummary presentation_summary(const std::vector<Story>& stories);
 
+// Appends the text to the runs, joining the last run when it has the same
+// mark and formatting.
+void add_run_text(std::vector<PreviewRun>& runs, std::string_view text, RevisionMark mark, bool formatting_changed);
+
 }  // namespace vantorel

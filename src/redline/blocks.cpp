@@ -11,10 +11,6 @@ namespace vantorel {
 
 namespace {
 
-void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
-    out.insert(out.end(), nodes.begin(), nodes.end());
-}
-
 // The shell copy of content of the original has its relationship ids
 // brought into the redline package.
 XmlElement shell_copy(RedlineWriter& writer, const XmlElement& shell, RevisionState state) {
@@ -135,6 +131,10 @@ XmlElement mark_cell(RedlineWriter& writer, const Cell& cell, RevisionState stat
     }
     for (XmlNode& node : content) shell.children.push_back(std::move(node));
     return shell;
+}
+
+void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
+    out.insert(out.end(), nodes.begin(), nodes.end());
 }
 
 }  // namespace vantorel

@@ -31,4 +31,7 @@ XmlNode mark_row(RedlineWriter& writer, const Row& row, RevisionState state);
 // The w:tc; with `mark_cell` the cell itself is marked w:cellIns / w:cellDel.
 XmlElement mark_cell(RedlineWriter& writer, const Cell& cell, RevisionState state, bool mark_cell);
 
+// Appends copies of the nodes.
+void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes);
+
 }  // namespace vantorel

@@ -422,10 +422,6 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     return paragraph;
 }
 
-void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
-    out.insert(out.end(), nodes.begin(), nodes.end());
-}
-
 XmlElement table_pair(RedlineWriter& writer, const Table& original, const Table& revised) {
     XmlElement table = revised.shell;
     for (const AlignStep& step : align_item_lists(writer, original.rows, revised.rows)) {

@@ -165,11 +165,6 @@ std::string target_from_folder(std::string_view folder, const std::string& part_
     return "/" + part_name;
 }
 
-std::string_view folder_of(std::string_view name) {
-    std::size_t slash = name.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
-}
-
 // A copied part (a chart, a diagram) may have relationships of its own; its
 // copy needs a relationships part whose internal targets name copies too,
 // or the copy would point at nothing or at an unrelated part of the target.

@@ -27,11 +27,6 @@ std::optional<std::uint64_t> numeric_rid(std::string_view id) {
     return value;
 }
 
-std::string_view folder_of(std::string_view name) {
-    std::size_t slash = name.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
-}
-
 }  // namespace
 
 std::uint64_t next_relationship_number(std::span<const Relationship> relationships) {
@@ -166,6 +161,11 @@ void remove_relationship_elements(std::vector<XmlNode>& nodes) {
         const XmlElement* element = node.as_element();
         return element && element->name == "Relationship";
     });
+}
+
+std::string_view folder_of(std::string_view name) {
+    std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
 }
 
 }  // namespace vantorel

@@ -88,4 +88,8 @@ void remove_relationship_elements(std::vector<XmlNode>& nodes);
 // "rId", "rIdFoo" and other forms are ignored); 1 when there is none.
 std::uint64_t next_relationship_number(std::span<const Relationship> relationships);
 
+// The folder of a part name ("word" for "word/document.xml"); empty for a
+// part at the top of the package.
+std::string_view folder_of(std::string_view name);
+
 }  // namespace vantorel

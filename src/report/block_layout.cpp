@@ -18,9 +18,6 @@ constexpr float kThinGrid = 0.5f;
 constexpr float kHeaderGrid = 1.5f;
 constexpr char kNoBreakSpace[] = "\xC2\xA0";
 
-// Twips to points with the float division the layout uses throughout.
-float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
-
 std::int32_t to_twips(float points) {
     const float value = points * 20.0f;
     if (std::isnan(value)) return 0;

@@ -14,7 +14,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr float kContentWidth = kContentRight - kContentLeft;
 constexpr float kTextX = 220;
 constexpr float kTextWidth = 313.28f;
 constexpr Rgb kHeaderFill = rgb(0xF5F5F5);

@@ -249,10 +249,6 @@ bool ends_with_prefix(const std::vector<StyledRun>& out) {
     return text.size() > 1 && text.ends_with(": ");
 }
 
-std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width) {
-    return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
-}
-
 }  // namespace
 
 std::vector<StyledRun> shorten_excerpt(const std::vector<ExcerptRun>& runs, std::size_t context) {

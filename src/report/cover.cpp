@@ -16,11 +16,6 @@ constexpr Rgb kTileFill = rgb(0xF5F5F5);
 constexpr Rgb kWarningFill = rgb(0xFFF4CE);
 constexpr Rgb kWarningStripe = rgb(0x9D5D00);
 constexpr Rgb kInformationFill = rgb(0xE8F1FA);
-constexpr float kContentWidth = kContentRight - kContentLeft;
-
-void draw_rule(ReportWriter& writer) {
-    push_page_item(writer, page_item::Line{kContentLeft, writer.y, kContentRight, writer.y, 0.6f, kRuleColour});
-}
 
 std::string display_name(const std::string& file_name, const std::optional<std::string>& caption) {
     if (!caption || *caption == file_name) return file_name;

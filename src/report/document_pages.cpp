@@ -7,7 +7,6 @@ namespace vantorel {
 
 namespace {
 
-float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
 float pt_abs(std::int32_t twips) { return std::abs(static_cast<float>(twips)) / 20.0f; }
 
 const SectionLayout& fallback_section() {

@@ -16,10 +16,6 @@ float line_height(const ReportLine& line, float size) {
     return kLineHeightFactor * (line.size > 0 ? line.size : size);
 }
 
-std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width) {
-    return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
-}
-
 bool has_visible_text(const std::string& text) {
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
@@ -79,6 +75,10 @@ StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour)
 void push_page_item(ReportWriter& writer, PageItem item) {
     if (writer.pages.empty()) start_page(writer);
     writer.pages.back().items.push_back(std::move(item));
+}
+
+void draw_rule(ReportWriter& writer) {
+    push_page_item(writer, page_item::Line{kContentLeft, writer.y, kContentRight, writer.y, 0.6f, kRuleColour});
 }
 
 void draw_heading(ReportWriter& writer, const std::string& title, float size, std::uint8_t level) {
@@ -180,6 +180,10 @@ std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines) {
     out.reserve(lines.size());
     for (const auto& laid : lines) out.push_back(laid_line_to_report_line(laid));
     return out;
+}
+
+std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width) {
+    return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
 }
 
 LineSpaces count_line_spaces(const ReportLine& line) {

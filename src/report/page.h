@@ -28,6 +28,10 @@ inline constexpr float kContentLeft = 76;
 inline constexpr float kContentRight = 537.28f;
 inline constexpr float kContentTop = 74;
 inline constexpr float kContentBottom = 775.89f;
+inline constexpr float kContentWidth = kContentRight - kContentLeft;
+
+// Twips to points with the float division the layout uses throughout.
+constexpr float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
 
 inline constexpr Rgb kTextColour = rgb(0x1B1B1B);
 inline constexpr Rgb kSecondaryTextColour = rgb(0x5F5F5F);
@@ -149,6 +153,8 @@ StyledRun make_run(std::string text, float size, std::uint16_t font, Rgb colour)
 void push_page_item(ReportWriter& writer, PageItem item);
 
 void draw_heading(ReportWriter& writer, const std::string& title, float size, std::uint8_t level);
+// A thin rule across the content width at the writer's y.
+void draw_rule(ReportWriter& writer);
 
 float text_height(const ReportFonts& fonts, const StyledRun& run, float width, float size);
 
@@ -161,6 +167,8 @@ float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, floa
 void append_report_run(ReportLine& line, LaidRun run);
 ReportLine laid_line_to_report_line(const LaidLine& laid);
 std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines);
+// The runs laid out in lines of one width, without tabs or indents.
+std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width);
 
 struct LineSpaces {
     std::size_t first_run = 0;  // first run after the last tab (0 without tabs)

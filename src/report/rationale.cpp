@@ -11,21 +11,17 @@ namespace vantorel {
 
 namespace {
 
-constexpr float kContentWidth = kContentRight - kContentLeft;
 constexpr Rgb kReviewedColour = rgb(0x2E7D32);
 
-float line_height(const ReportLine& line, float fallback) { return line.size > 0 ? 1.3f * line.size : fallback; }
-
-void draw_rule(ReportWriter& writer) {
-    push_page_item(writer, page_item::Line{kContentLeft, writer.y, kContentRight, writer.y, 0.6f, kRuleColour});
-}
+// An empty line (a blank row) takes `empty_height` itself.
+float group_line_height(const ReportLine& line, float empty_height) { return line.size > 0 ? 1.3f * line.size : empty_height; }
 
 void draw_change_row(ReportWriter& writer, const PreviewDocument& preview, const BlockChange& change,
                      std::size_t index, const ChangePosition& place) {
     const auto lines = fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9.5f), 321.28f, 8);
     float height = 10;
-    for (const ReportLine& line : lines) height += line_height(line, 12.35f);
-    const float minimum = lines.empty() ? 22.35f : line_height(lines.front(), 12.35f) + 10;
+    for (const ReportLine& line : lines) height += group_line_height(line, 12.35f);
+    const float minimum = lines.empty() ? 22.35f : group_line_height(lines.front(), 12.35f) + 10;
     // A row that fits on a page is never split.
     ensure_page_room(writer, height <= writer.bottom - writer.top ? height : minimum);
 
@@ -41,7 +37,7 @@ void draw_change_row(ReportWriter& writer, const PreviewDocument& preview, const
 
     writer.y = y + 5;
     for (const ReportLine& line : lines) {
-        const float h = line_height(line, 12.35f);
+        const float h = group_line_height(line, 12.35f);
         ensure_page_room(writer, line.size > 0 ? h + 5 : 17.35f);
         draw_text_line(writer, line, 216, writer.y, 9.5f);
         writer.y += h;
@@ -128,7 +124,7 @@ void render_rationale(ReportWriter& writer, const std::string& text, std::option
         const StyledRun run = make_run(lines[i], 10.5f, kBuiltinRegular, kTextColour);
         const auto laid = collect_laid_lines(layout_lines(*writer.fonts, {run}, LineWidths{449.28f, 449.28f, 0, 0}));
         for (const ReportLine& line : laid) {
-            const float h = line_height(line, 13.65f);
+            const float h = group_line_height(line, 13.65f);
             ensure_page_room(writer, h);
             const float top = writer.y;
             draw_text_line(writer, line, 88, top, 10.5f);

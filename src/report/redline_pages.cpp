@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "line_layout/runs.h"
 #include "pages/row_sections.h"
+#include "report/cover.h"
 #include "report/document_pages.h"
 #include "report/rationale.h"
 #include "report/report_comments.h"
@@ -22,13 +23,6 @@ constexpr Rgb kFormattingBar = rgb(0xE3B514);
 constexpr Rgb kFormattingNumber = rgb(0x9D5D00);
 constexpr Rgb kCellSeparator = rgb(0xD6D6D6);
 constexpr Rgb kNoteColour = rgb(0x0067C0);
-
-float pt(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
-
-// The page test before something of height h.
-void page_test(ReportWriter& writer, float h) {
-    if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f)) start_page(writer);
-}
 
 void push_band(ReportWriter& writer, const Band& band, float x, float y) {
     if (writer.pages.empty()) start_page(writer);
@@ -131,7 +125,7 @@ void draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, cons
             lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, piece, writer.right - writer.left);
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
         for (const Band& band : bands.lines) {
-            page_test(writer, band.height);
+            ensure_page_room(writer, band.height);
             if (first_band) {
                 record(row);
                 first_band = false;
@@ -153,7 +147,7 @@ void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row,
     const Band band = lay_out_table(row.document, *writer.fonts, table_row, width, last_row);
 
     if (band.height <= writer.bottom - writer.top) {
-        page_test(writer, band.height);
+        ensure_page_room(writer, band.height);
         record(row);
         push_band(writer, band, writer.left, writer.y);
         push_bar(writer, row.bar, writer.y, band.height);
@@ -165,7 +159,7 @@ void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row,
             if (cell.vertical_merge == VerticalMerge::Continue) continue;
             for (const Band& cell_band :
                  lay_out_blocks(row.document, *writer.fonts, cell.blocks, writer.right - writer.left)) {
-                page_test(writer, cell_band.height);
+                ensure_page_room(writer, cell_band.height);
                 if (first_band) {
                     record(row);
                     first_band = false;
@@ -364,7 +358,7 @@ void change_number_label(ReportWriter& writer, std::size_t first, std::size_t en
 
 void unchanged_gap_label(ReportWriter& writer, std::size_t n) {
     const std::string text = fmt::format("{} {}", n, n == 1 ? "unchanged paragraph" : "unchanged paragraphs");
-    page_test(writer, 14);
+    ensure_page_room(writer, 14);
     LayoutStyle style;
     style.size = 8.5f;
     style.font = kBuiltinItalic;

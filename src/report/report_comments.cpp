@@ -18,13 +18,11 @@ struct CardBlock {
     float size = 0;
 };
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The text without trailing white space.
 std::string trim_end(std::string text) {
     while (!text.empty()) {
         std::size_t start = text.size() - 1;
-        while (start > 0 && is_continuation(static_cast<unsigned char>(text[start])) && text.size() - start < 4) --start;
+        while (start > 0 && is_utf8_continuation(text[start]) && text.size() - start < 4) --start;
         const auto [c, length] = utf8_next(text, start);
         if (start + length != text.size() || !is_unicode_white_space(c)) break;
         text.erase(start);
@@ -69,7 +67,7 @@ void render_word_comments(ReportWriter& writer, const PlacedComment& comment, bo
     header.push_back(make_run(fmt::format("   {}", comment_version_label(comment.version)), 8.5f, kBuiltinRegular,
                               detail_colour));
     if (comment.date && comment.date->size() >= 10 &&
-        (comment.date->size() == 10 || !is_continuation(static_cast<unsigned char>((*comment.date)[10])))) {
+        (comment.date->size() == 10 || !is_utf8_continuation((*comment.date)[10]))) {
         header.push_back(make_run(fmt::format("   {}", comment.date->substr(0, 10)), 8.5f, kBuiltinRegular,
                                   detail_colour));
     }

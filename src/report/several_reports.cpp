@@ -32,10 +32,6 @@ std::string plural(std::uint64_t n, std::string_view one, std::string_view many)
     return fmt::format("{} {}", n, n == 1 ? one : many);
 }
 
-void page_test(ReportWriter& writer, float need) {
-    if (writer.pages.empty() || (writer.bottom < writer.y + need && writer.y > writer.top + 0.5f)) start_page(writer);
-}
-
 void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison& entry, std::size_t changes,
                 bool project, const EntryOutcome* outcome) {
     std::vector<StyledRun> lines;
@@ -86,7 +82,7 @@ void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison
     float height = text_height(fonts, title_run, kBlockWidth, 11) + 16;
     for (const auto& line : lines) height += text_height(fonts, line, kBlockWidth, line.size);
 
-    page_test(writer, height);
+    ensure_page_room(writer, height);
     const float y0 = writer.y;
     const std::uint64_t page = writer.pages.size() - 1;
     writer.y = y0 + 8;
@@ -95,7 +91,7 @@ void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison
         for (const ReportLine& line :
              collect_laid_lines(layout_lines(fonts, {run}, LineWidths{kBlockWidth, kBlockWidth, 0, 0}))) {
             const float h = 1.3f * (line.size > 0 ? line.size : run.size);
-            page_test(writer, h);
+            ensure_page_room(writer, h);
             draw_text_line(writer, line, 76, writer.y, run.size);
             writer.y += h;
         }

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "report/change_text.h"
+#include "report/cover.h"
 #include "report/redline_pages.h"
 #include "view/shown.h"
 
@@ -17,10 +18,6 @@ constexpr float kTextWidth = 461.28f;
 constexpr float kTextAreaHeight = 701.89f;
 constexpr float kCellTextSize = 9.5f;
 constexpr Rgb kCellBorder = rgb(0xD6D6D6);
-
-void page_test(ReportWriter& writer, float h) {
-    if (writer.pages.empty() || (writer.y > writer.top + 0.5f && writer.y + h > writer.bottom)) start_page(writer);
-}
 
 ChangePosition here(const ReportWriter& writer) {
     return ChangePosition{writer.pages.empty() ? 0 : writer.pages.size() - 1, writer.y};
@@ -95,7 +92,7 @@ void draw_paragraph(ReportWriter& writer, const PreviewParagraph& paragraph, std
         for (const auto& run : lines.front().runs) largest = std::max(largest, run.size);
         if (largest > 0) first_height = 1.3f * largest;
     }
-    page_test(writer, first_height);
+    ensure_page_room(writer, first_height);
     set_positions(positions, first, end, here(writer));
     if (has_text || bar) {
         if (bar) change_number_label(writer, first, end, writer.y, *bar);
@@ -132,7 +129,7 @@ void draw_table_row(ReportWriter& writer, const PreviewRow& row, std::optional<R
     height = std::max(height, 21.65f);
 
     if (height <= kTextAreaHeight) {
-        page_test(writer, height);
+        ensure_page_room(writer, height);
         const float top = writer.y;
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
             const auto fill = row.mark != RevisionMark::None ? mark_fill(row.mark) : mark_fill(row.cells[i].mark);
@@ -161,7 +158,7 @@ void draw_table_row(ReportWriter& writer, const PreviewRow& row, std::optional<R
     }
 
     // Taller than a page: the cells' paragraphs one after the other at the full width.
-    page_test(writer, 13.65f);
+    ensure_page_room(writer, 13.65f);
     set_positions(positions, first, end, here(writer));
     if (bar) change_number_label(writer, first, end, writer.y, *bar);
     for (const auto& cell : row.cells) {

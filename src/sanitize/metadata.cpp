@@ -53,10 +53,6 @@ constexpr std::array<std::string_view, 5> kSettingsRemoved = {"w:docVars", "w:rs
                                                               "w:attachedTemplate"};
 constexpr std::array<std::string_view, 2> kDocumentIds = {"w14:docId", "w15:docId"};
 
-bool in(std::span<const std::string_view> names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // The source part of a relationship part: "word/_rels/document.xml.rels"
 // gives "word/document.xml", "_rels/.rels" the package root ("").
 std::string relationship_source(std::string_view rels_name) {
@@ -96,7 +92,7 @@ void insert_flag(XmlElement& root, std::string_view name, std::span<const std::s
     bool found = false;
     for (std::size_t i = children.size(); i-- > 0;) {
         const XmlElement* element = children[i].as_element();
-        if (element && in(after, element->name)) {
+        if (element && contains_name(after, element->name)) {
             place = i + 1;
             found = true;
             break;
@@ -111,7 +107,7 @@ void insert_flag(XmlElement& root, std::string_view name, std::span<const std::s
 
 }  // namespace
 
-bool is_story_root(std::string_view name) { return in(kStoryRoots, name); }
+bool is_story_root(std::string_view name) { return contains_name(kStoryRoots, name); }
 
 std::uint64_t count_named(std::span<const std::string_view> names, const XmlElement& element) {
     std::uint64_t count = 0;
@@ -119,7 +115,7 @@ std::uint64_t count_named(std::span<const std::string_view> names, const XmlElem
     while (!pending.empty()) {
         const XmlElement* current = pending.back();
         pending.pop_back();
-        if (in(names, current->name)) ++count;
+        if (contains_name(names, current->name)) ++count;
         for (const XmlNode& node : current->children)
             if (const XmlElement* e = node.as_element()) pending.push_back(e);
     }
@@ -133,7 +129,7 @@ void remove_elements_named(XmlElement& element, std::span<const std::string_view
         pending.pop_back();
         std::erase_if(current->children, [&](const XmlNode& node) {
             const XmlElement* e = node.as_element();
-            return e && in(names, e->name);
+            return e && contains_name(names, e->name);
         });
         for (XmlNode& node : current->children)
             if (XmlElement* e = node.as_element()) pending.push_back(e);
@@ -306,6 +302,10 @@ Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_
     insert_flag(root, "w:removePersonalInformation", personal_after);
     insert_flag(root, "w:removeDateAndTime", date_after);
     return {};
+}
+
+bool contains_name(std::span<const std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace vantorel

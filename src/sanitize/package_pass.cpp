@@ -32,10 +32,6 @@ constexpr std::array<std::string_view, 1> kComment = {"w:comment"};
 // "w:rsids" entries, which go.
 constexpr std::array<std::string_view, 1> kRsidElement = {"w:rsid"};
 
-bool in(std::span<const std::string_view> names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 bool looks_like_file_name(std::string_view value) {
     const std::string text = unicode_lower(trim_whitespace(value));
     if (text.empty()) return false;
@@ -132,7 +128,7 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
     }
     if (root.name == "w:comments") run.report.comments += count_named(kComment, root);
     if (options.remove_comments) {
-        if (in(kCommentRoots, root.name)) root.children.clear();
+        if (contains_name(kCommentRoots, root.name)) root.children.clear();
         else if (is_story_root(root.name)) remove_comment_references(root);
     }
     if (root.name == "w15:people") reduce_people(root, run);
@@ -144,7 +140,7 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
     }
     if (run.custom_xml_removed) remove_elements_named(root, kDataBindings);
     walk_elements(root, [&](XmlElement& element) { scrub_element(element, run); });
-    if (in(kHiddenTextRoots, root.name)) run.hidden_runs += hidden_runs(root);
+    if (contains_name(kHiddenTextRoots, root.name)) run.hidden_runs += hidden_runs(root);
     write_back(run.package, name, root, before);
     return {};
 }

@@ -91,4 +91,7 @@ Status require_word_prefixes(const XmlElement& root, std::string_view part_name)
 // The same for a relationship part, whose names are read without a prefix.
 Status require_relationship_prefixes(const XmlElement& root, std::string_view part_name);
 
+// True when the name is one of the names.
+bool contains_name(std::span<const std::string_view> names, std::string_view name);
+
 }  // namespace vantorel

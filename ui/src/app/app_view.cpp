@@ -66,6 +66,8 @@ std::optional<RegisteredCommand> registered_entry(const Services& services) {
     return services.integration ? services.integration->registered_menu_command() : std::nullopt;
 }
 
+}  // namespace
+
 void redraw(const Services& services) {
     if (services.redraw) services.redraw();
 }
@@ -73,8 +75,6 @@ void redraw(const Services& services) {
 void notify(const Services& services, kit::NotificationKind kind, std::string text) {
     if (services.notify) services.notify({kind, std::move(text)});
 }
-
-}  // namespace
 
 void LaunchCompare::finish(CompareResult result) {
     if (continuation_)

@@ -237,6 +237,10 @@ struct Services {
     DesktopIntegration* integration = nullptr;
 };
 
+// A redraw and a notification through the services, where the window has them.
+void redraw(const Services& services);
+void notify(const Services& services, kit::NotificationKind kind, std::string text);
+
 // The view for the launch documents (the first fills the original slot, the
 // last of the others the revised one; project files are left to the project
 // pane) or, when given, the review document alone in the original slot.

@@ -17,15 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void redraw(const Services& services) {
-    if (services.redraw) services.redraw();
-}
-
-void notify(const Services& services, kit::NotificationKind kind, std::string text) {
-    if (services.notify) services.notify({kind, std::move(text)});
-}
-
-std::string now_text(const Services& services) {
+std::string applied_at_text(const Services& services) {
     return services.now ? utc_text(services.now()) : now_utc_text();
 }
 
@@ -34,7 +26,7 @@ const char* plural(std::uint64_t count, const char* one, const char* many) { ret
 // The result still belongs to the documents in the slots.
 bool belongs_to_slots(const AppView& view, const Services& services, const CompareRequest& request) {
     if (request.review_alone) {
-        const std::optional<CompareRequest> lone = lone_document(view.original_path, view.revised_path, now_text(services));
+        const std::optional<CompareRequest> lone = lone_document(view.original_path, view.revised_path, applied_at_text(services));
         return lone && same_path_text(lone->revised, request.revised);
     }
     return view.original_path && same_path_text(*view.original_path, request.original) && view.revised_path &&

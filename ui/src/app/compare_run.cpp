@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string now_text(const Services& services) {
+std::string run_started_text(const Services& services) {
     return services.now ? utc_text(services.now()) : now_utc_text();
 }
 
@@ -172,7 +172,7 @@ void run_compare(AppView& view, const Services& services) {
     if (view.comparison.running()) return;
     const Prefs prefs = current_prefs(services);
     auto request = comparison_request(view.original_path, view.revised_path, change_author(prefs),
-                                      prefs.track_formatting, now_text(services));
+                                      prefs.track_formatting, run_started_text(services));
     if (const SlotRefusal* refusal = std::get_if<SlotRefusal>(&request)) {
         if (services.notify) services.notify({kit::NotificationKind::Warning, slot_validation_message(*refusal)});
         return;

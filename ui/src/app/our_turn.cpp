@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void redraw(const Services& services) {
-    if (services.redraw) services.redraw();
-}
-
-void notify(const Services& services, kit::NotificationKind kind, std::string text) {
-    if (services.notify) services.notify({kind, std::move(text)});
-}
-
 // A finished comparison of two Word documents with its view.
 bool turn_possible(const AppView& view) {
     const ComparisonState& comparison = view.comparison;

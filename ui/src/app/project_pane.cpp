@@ -23,14 +23,6 @@ namespace {
 // the project makes them; the project file is looked for that far up.
 constexpr int kProjectSearchLevels = 9;
 
-void redraw(const Services& services) {
-    if (services.redraw) services.redraw();
-}
-
-void notify(const Services& services, kit::NotificationKind kind, std::string text) {
-    if (services.notify) services.notify({kind, std::move(text)});
-}
-
 void update_prefs(const Services& services, const std::function<void(Prefs&)>& change) {
     if (services.update_prefs) services.update_prefs(change);
 }

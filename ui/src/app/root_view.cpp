@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void redraw(const Services& services) {
-    if (services.redraw) services.redraw();
-}
-
 // The redline's save dialog.
 void save_redline(AppView&, const Services&) {}
 

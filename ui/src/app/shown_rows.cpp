@@ -12,10 +12,6 @@ namespace vantorel {
 
 namespace {
 
-void redraw(const Services& services) {
-    if (services.redraw) services.redraw();
-}
-
 void save_pref(const Services& services, const std::function<void(Prefs&)>& change) {
     if (services.update_prefs) services.update_prefs(change);
 }

@@ -28,10 +28,6 @@ std::string now_text(const Services& services) {
     return services.now ? utc_text(services.now()) : now_utc_text();
 }
 
-void redraw(const Services& services) {
-    if (services.redraw) services.redraw();
-}
-
 void sync_both_inputs(AppView& view) {
     sync_slot_input(view, Slot::Original);
     sync_slot_input(view, Slot::Revised);

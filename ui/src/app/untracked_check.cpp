@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void redraw(const Services& services) {
-    if (services.redraw) services.redraw();
-}
-
 bool same_pair(const std::pair<fs::path, fs::path>& pair, const fs::path& original, const fs::path& revised) {
     return same_path_text(pair.first, original) && same_path_text(pair.second, revised);
 }

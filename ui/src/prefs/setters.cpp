@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kRecentProjects = 8;
+constexpr std::size_t kRecentProjectsKept = 8;
 
 void save_prefs(const Prefs& prefs) {
     const std::optional<fs::path> path = settings_path();
@@ -105,7 +105,7 @@ void clear_open_project_pref(kit::AppContext& cx) {
 void remember_project(Prefs& p, const fs::path& project) {
     std::erase_if(p.recent_projects, [&](const fs::path& entry) { return same_path_text(entry, project); });
     p.recent_projects.insert(p.recent_projects.begin(), project);
-    if (p.recent_projects.size() > kRecentProjects) p.recent_projects.resize(kRecentProjects);
+    if (p.recent_projects.size() > kRecentProjectsKept) p.recent_projects.resize(kRecentProjectsKept);
     p.open_project = project;
 }
 
