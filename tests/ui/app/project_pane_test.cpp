@@ -39,6 +39,15 @@ protected:
     }
 
     // The project as created, then given its parties and written.
+    // The window launched with the project file and its two offers, the
+    // project opened by the task the launch schedules.
+    void launch_with_offers(testing::FakeWindow& window) {
+        window.view =
+            build_app_view({matter_ / "Matter.vantorel", offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
+                           std::nullopt, window.services());
+        window.advance(std::chrono::milliseconds(0));
+    }
+
     Project make_project(const std::vector<std::string>& files, const std::vector<std::string>& parties,
                          const std::string& our_party) {
         fs::create_directories(offer_);
@@ -379,10 +388,7 @@ TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked
 TEST_F(ProjectPane, AnUntrackedCheckWhoseComparisonWentIsDropped) {
     make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
     testing::FakeWindow window;
-    window.view =
-        build_app_view({matter_ / "Matter.vantorel", offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
-                       std::nullopt, window.services());
-    window.advance(std::chrono::milliseconds(0));
+    launch_with_offers(window);
     window.run_job();
     ASSERT_EQ(window.jobs.size(), 1u);
     drop_on_slot(window.view, window.services(), Slot::Revised, std::nullopt);
@@ -449,10 +455,7 @@ TEST_F(ProjectPane, OurTurnOnALooseDraftAsksWhereToSaveTheWorkingCopy) {
 TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
     make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
     testing::FakeWindow window;
-    window.view =
-        build_app_view({matter_ / "Matter.vantorel", offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
-                       std::nullopt, window.services());
-    window.advance(std::chrono::milliseconds(0));
+    launch_with_offers(window);
     window.run_jobs();
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
     const std::size_t changes = window.view.review_state.fingerprints.size();
