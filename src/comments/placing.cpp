@@ -334,4 +334,13 @@ Result<std::vector<PlacedComment>> compared_word_comments(const PreviewDocument&
                                {*revised_preview, *revised_comments});
 }
 
+std::string_view comment_version_label(CommentVersion version) {
+    switch (version) {
+        case CommentVersion::Original: return "Original";
+        case CommentVersion::Revised: return "Revised";
+        case CommentVersion::Both: return "Both versions";
+    }
+    return "Revised";
+}
+
 }  // namespace vantorel

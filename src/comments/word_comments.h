@@ -62,6 +62,9 @@ void append_drawing_text(std::span<const XmlNode> nodes, std::string& text);
 
 enum class CommentVersion : std::uint8_t { Original = 0, Revised = 1, Both = 2 };
 
+// "Original", "Revised", "Both versions".
+std::string_view comment_version_label(CommentVersion version);
+
 // Where a comment stands on the redline: the story's position in the
 // redline preview's stories, and the paragraph within that story counted
 // from 0 in paragraph_blocks order (table cells included).

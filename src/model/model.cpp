@@ -67,7 +67,7 @@ Inner inner_content(const XmlElement& element) {
 // continuation bytes before the end and ends there, else U+FFFD.
 char32_t last_code_point(std::string_view text) {
     std::size_t start = text.size() - 1;
-    for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++back)
+    for (int back = 0; back < 3 && start > 0 && is_utf8_continuation(text[start]); ++back)
         --start;
     const Utf8Char c = utf8_char_at(text, start);
     return c.length == text.size() - start ? c.code_point : kReplacementCharacter;

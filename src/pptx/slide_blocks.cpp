@@ -6,6 +6,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include "base/utf8.h"
+
 namespace vantorel {
 
 namespace {
@@ -61,7 +63,7 @@ std::string truncate_chars(std::string_view text, std::size_t limit) {
     std::size_t characters = 0;
     std::size_t cut = text.size();  // byte offset after limit - 1 characters
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (is_utf8_continuation(text[i])) continue;
         if (characters == limit - 1) cut = i;
         ++characters;
     }

@@ -1,5 +1,6 @@
 #include "pptx/slides.h"
 
+#include "base/utf8.h"
 #include "comments/word_comments.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 std::optional<char32_t> last_code_point(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > 0 && text.size() - start < 4 && is_utf8_continuation(text[start])) --start;
     const auto lead = static_cast<unsigned char>(text[start]);
     const std::size_t length = text.size() - start;
     char32_t value = 0;

@@ -226,7 +226,7 @@ void trim_output_end(std::vector<StyledRun>& out) {
         // Drop whole trailing white-space characters, last first.
         while (!text.empty()) {
             std::size_t start = text.size() - 1;
-            while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4)
+            while (start > 0 && is_utf8_continuation(text[start]) && text.size() - start < 4)
                 --start;
             const auto [c, length] = utf8_next(text, start);
             if (start + length != text.size()) {

@@ -28,7 +28,7 @@ bool has_visible_text(const std::string& text) {
 // The byte offset where the last scalar value of a non-empty text starts.
 std::size_t last_character_start(const std::string& text) {
     std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4) --start;
+    while (start > 0 && is_utf8_continuation(text[start]) && text.size() - start < 4) --start;
     // A stray continuation byte is a character of its own, as the decoder reads it.
     if (utf8_next(text, start).length != text.size() - start) start = text.size() - 1;
     return start;

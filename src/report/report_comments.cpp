@@ -41,18 +41,6 @@ std::string quote_text(const std::string& quote) {
 
 }  // namespace
 
-std::string_view comment_version_label(CommentVersion version) {
-    switch (version) {
-        case CommentVersion::Original:
-            return "Original";
-        case CommentVersion::Revised:
-            return "Revised";
-        case CommentVersion::Both:
-            return "Both versions";
-    }
-    return "Revised";
-}
-
 void render_word_comments(ReportWriter& writer, const PlacedComment& comment, bool reply) {
     const Rgb text_colour = comment.done ? kDoneColour : kTextColour;
     const Rgb detail_colour = comment.done ? kDoneColour : kSecondaryTextColour;

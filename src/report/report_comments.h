@@ -12,9 +12,6 @@
 
 namespace vantorel {
 
-// "Original", "Revised", "Both versions".
-std::string_view comment_version_label(CommentVersion version);
-
 // Draws the card at the writer's cursor, starting pages as needed, and moves
 // the cursor below it.
 void render_word_comments(ReportWriter& writer, const PlacedComment& comment, bool reply);

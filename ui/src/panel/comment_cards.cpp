@@ -12,24 +12,13 @@ namespace {
 constexpr std::size_t kQuoteCharacters = 120;
 constexpr std::size_t kDateBytes = 10;
 
-std::string_view version_label(CommentVersion version) {
-    switch (version) {
-    case CommentVersion::Original: return "Original";
-    case CommentVersion::Revised: return "Revised";
-    case CommentVersion::Both: return "Both versions";
-    }
-    return "Revised";
-}
-
-constexpr bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The date part of an ISO stamp; none unless its first ten bytes are whole
 // characters.
 std::optional<std::string> date_text(const std::optional<std::string>& date) {
     if (!date || date->size() < kDateBytes) return std::nullopt;
     const std::string_view head = std::string_view(*date).substr(0, kDateBytes);
     if (!is_valid_utf8(head)) return std::nullopt;
-    if (date->size() > kDateBytes && is_continuation_byte((*date)[kDateBytes])) return std::nullopt;
+    if (date->size() > kDateBytes && is_utf8_continuation((*date)[kDateBytes])) return std::nullopt;
     return std::string(head);
 }
 
@@ -84,7 +73,7 @@ CommentCard render_row_piece(const PlacedComment& comment, bool reply, const Pan
     card.background = palette.light_fill;
     card.author = is_blank_text(comment.author) ? "Unknown author" : comment.author;
     card.author_colour = palette.text;
-    card.version = version_label(comment.version);
+    card.version = comment_version_label(comment.version);
     card.date = date_text(comment.date);
     if (comment.done) card.resolved = render_tag_chip("Resolved", std::nullopt, palette);
     card.header_colour = palette.muted_text;
