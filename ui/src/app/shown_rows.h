@@ -102,7 +102,7 @@ void step_comments(AppView& view, const Services& services, bool forward);
 
 // A click on a shown row: its first change that is not formatting-only
 // becomes current (the current one stays when it lies there).
-void select_change_on_row(AppView& view, const Services& services, std::size_t shown_row);
+void select_row_change(AppView& view, const Services& services, std::size_t shown_row);
 
 // The first shown row that holds the change, if any.
 std::optional<std::size_t> shown_row_of_change(const AppView& view, std::size_t change);
