@@ -539,11 +539,14 @@ void CompareView::refresh_panel(const kit::Theme& theme) {
         if (self) select_row_change(self->state_, self->services(), row);
     };
     // The rows measured for the previous frame serve while they draw the same.
-    if (!panel_rows_ || !same_rows_drawn(inputs, panel_rows_->inputs())) {
-        panel_rows_ = std::make_shared<RowListSource>(std::move(inputs), plain_row_renderers(panel_->font()));
-        panel_->set_source(panel_rows_);
-    }
     RowListState& list = state_.row_list;
+    if (!panel_rows_ || !same_rows_drawn(inputs, panel_rows_->inputs())) {
+        panel_rows_ = std::make_shared<RowListSource>(std::move(inputs), document_row_renderers(panel_->font()));
+        panel_->set_source(panel_rows_);
+    } else if (list.generation != panel_generation_) {
+        // A reset of the list measures every row again.
+        panel_->invalidate_heights();
+    }
     if (list.generation != panel_generation_ || list.top_item != panel_->top_row() ||
         list.top_offset != panel_->top_offset()) {
         panel_generation_ = list.generation;

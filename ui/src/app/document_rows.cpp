@@ -92,4 +92,6 @@ RowRenderers plain_row_renderers(QFont font) {
     return RowRenderers{line, line, gap_row_renderer(std::move(font)), line, line};
 }
 
+RowRenderers document_row_renderers(const QFont& font) { return plain_row_renderers(font); }
+
 }  // namespace vantorel

@@ -23,4 +23,7 @@ std::string plain_row_text(const ComparisonView& view, std::size_t row);
 
 RowRenderers plain_row_renderers(QFont font);
 
+// The renderers the window's panel draws its rows with, in the panel's font.
+RowRenderers document_row_renderers(const QFont& font);
+
 }  // namespace vantorel
