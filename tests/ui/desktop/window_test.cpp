@@ -137,8 +137,20 @@ TEST_F(MainWindowTest, TheComparedRowsAreListedAndAClickOnARowSelectsItsChange) 
         change = static_cast<std::size_t>(first - rows.begin());
     }
     ASSERT_TRUE(shown);
+    EXPECT_FALSE(state.current_change);
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->row_rect(*shown)->center());
     EXPECT_EQ(state.current_change, change);
+
+    // The list's scroll state moves the panel, and the panel's scrolling is kept in it.
+    const std::size_t last = state.shown_rows->size() - 1;
+    view_of(window).state().row_list.top_item = last;
+    view_of(window).refresh();
+    EXPECT_TRUE(panel->row_rect(last));
+    EXPECT_EQ(state.row_list.top_item, panel->top_row());
+    // (The rows may all fit: the list then stays at its top.)
+    panel->scroll_to(1, 3);
+    EXPECT_EQ(state.row_list.top_item, panel->top_row());
+    EXPECT_EQ(state.row_list.top_offset, panel->top_offset());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheApplicationAndTheChannel) {

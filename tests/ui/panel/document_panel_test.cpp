@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <set>
 #include <vector>
@@ -40,6 +41,10 @@ public:
         return {RowHit::Kind::Text, 0, static_cast<std::size_t>(point.x() / 10)};
     }
     bool has_change_entries(std::size_t row) override { return with_changes.contains(row); }
+    std::optional<std::string> tooltip(std::size_t row, const QPointF& point, float) override {
+        if (point.x() < 20) return std::nullopt;
+        return "row " + std::to_string(row);
+    }
     void click(std::size_t row) override { clicks.push_back(row); }
     bool has_context_menu(std::size_t) override { return true; }
     void fill_context_menu(std::size_t row, QMenu& menu) override {
@@ -246,6 +251,19 @@ TEST_F(Panel, OnlyRowsWithChangesShowThePointingHand) {
     EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
     move_to(in_row(1, 300), Qt::NoButton);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(Panel, TooltipsComeFromTheRowUnderThePointer) {
+    auto rows = show(std::vector<float>(20, 40));
+    const auto ask = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, viewport()->mapToGlobal(at));
+        QApplication::sendEvent(viewport(), &help);
+    };
+    ask(in_row(3));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "row 3");
+    ask(in_row(3, 5));  // none there: the tip goes, after its short delay
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 TEST_F(Panel, NewRowsAreMeasuredAgainAtTheSamePlace) {
