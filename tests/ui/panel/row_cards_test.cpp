@@ -46,11 +46,11 @@ RowCards cards_of(std::vector<RowChangeEntry> changes, bool clickable = false) {
 // change, and an unchanged one.
 test::Comparison fee_comparison() {
     using test::p;
-    const Package original = test::docx(p("Opening words stay.") + p("The fee is ten pounds, payable within thirty days.") +
-                                        p("Delivery is free."));
-    const Package revised = test::docx(p("Opening words stay.") +
-                                       p("The fee is twelve pounds, payable within sixty days.") +
-                                       p("Delivery is free of charge."));
+    const Package original = test::docx(
+        p("Opening words stay.") + p("The fee is ten pounds, payable within thirty days.") + p("Delivery is free."));
+    const Package revised =
+        test::docx(p("Opening words stay.") + p("The fee is twelve pounds, payable within sixty days.") +
+                   p("Delivery is free of charge."));
     return test::compare_documents(original, revised);
 }
 
@@ -59,6 +59,7 @@ TEST(RowCards, EntriesOfAComparisonsRows) {
     const ComparisonView& view = comparison.view;
     ASSERT_EQ(view.change_rows.size(), 3U);
     const std::size_t fee_row = view.change_rows[0];
+    ASSERT_EQ(fee_row, 1U);  // after the unchanged opening
     ASSERT_EQ(view.change_rows[1], fee_row);
     const std::size_t delivery_row = view.change_rows[2];
     ASSERT_TRUE(view.change_parts[0] && view.change_parts[1]);
@@ -81,15 +82,27 @@ TEST(RowCards, EntriesOfAComparisonsRows) {
         bool texts;
         std::optional<CurrentChangeRange> range;
     } cases[] = {
-        {"two changes, the second current", fee_row, annotations, {}, 1, {0, 1}, true,
+        {"two changes, the second current",
+         fee_row,
+         annotations,
+         {},
+         1,
+         {0, 1},
+         true,
          CurrentChangeRange{term.start, term.end, term.includes_mark}},
         {"the current change on another row", fee_row, annotations, {}, 2, {0, 1}, true, std::nullopt},
-        {"a formatting-only change is skipped; the row still holds two", fee_row, annotations, fee_formatting, 1, {1},
-         true, CurrentChangeRange{term.start, term.end, term.includes_mark}},
+        {"a formatting-only change is skipped; the row still holds two",
+         fee_row,
+         annotations,
+         fee_formatting,
+         1,
+         {1},
+         true,
+         CurrentChangeRange{term.start, term.end, term.includes_mark}},
         {"one change: no excerpt, no callback", delivery_row, annotations, {}, 2, {2}, false, std::nullopt},
         {"annotations past the list read as none", delivery_row, {}, {}, std::nullopt, {2}, false, std::nullopt},
         {"every change formatting-only", fee_row, annotations, all_formatting, 1, {}, false, std::nullopt},
-        {"an unchanged row", view.change_rows[0] - 1, annotations, {}, 0, {}, false, std::nullopt},
+        {"an unchanged row", 0, annotations, {}, 0, {}, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -164,9 +177,8 @@ TEST(RowCards, RowMarks) {
                   kind,
                   {rgba(TagColour::Purple, false), rgba(TagColour::Teal, false), rgba(TagColour::Orange, false)}}},
         {"the dark column in a dark theme", &four_colours, &dark,
-         RowMarks{false,
-                  kind,
-                  {rgba(TagColour::Purple, true), rgba(TagColour::Teal, true), rgba(TagColour::Orange, true)}}},
+         RowMarks{
+             false, kind, {rgba(TagColour::Purple, true), rgba(TagColour::Teal, true), rgba(TagColour::Orange, true)}}},
         {"a filtered-out change gives no colour and does not dim the row", &one_filtered, &light,
          RowMarks{false, kind, {rgba(TagColour::Slate, false)}}},
         {"every change filtered out: dimmed, no change bar", &all_filtered, &light, RowMarks{true, std::nullopt, {}}},
@@ -212,7 +224,8 @@ TEST(RowCards, ChangeLines) {
         {"two changes, one filtered out, which alone is dimmed",
          cards_of({entry(0, filtered, "ten"), entry(1, {}, "thirty")}, true),
          {part(0, "Change 1", "\u201Cten\u201D", 0.4F), part(1, "Change 2", "\u201Cthirty\u201D", 1)}},
-        {"both filtered out: neither dimmed", cards_of({entry(4, filtered, ""), entry(5, filtered, "x")}, true),
+        {"both filtered out: neither dimmed",
+         cards_of({entry(4, filtered, ""), entry(5, filtered, "x")}, true),
          {part(4, "Change 5", "\u201C\u201D", 1), part(5, "Change 6", "\u201Cx\u201D", 1)}},
         {"several changes without a callback: headers, no ids",
          cards_of({entry(0, filtered, "ten"), entry(1, {}, "thirty")}),
@@ -258,12 +271,13 @@ TEST(RowCards, ChangeBadges) {
     EXPECT_EQ(line.header->label, "Change 7");
     EXPECT_EQ(line.header->label_colour, palette.primary);  // the current change
     EXPECT_EQ(line.header->excerpt_colour, palette.muted_text);
-    EXPECT_EQ(line.untracked,
-              (CardBadge{CardElementId{"untracked", std::nullopt}, "icons/triangle-alert.svg", "Untracked",
-                         palette.warning, 600, true,
-                         "The other side made a change here without tracking: their redline does not show it"}));
+    EXPECT_EQ(
+        line.untracked,
+        (CardBadge{CardElementId{"untracked", std::nullopt}, "icons/triangle-alert.svg", "Untracked", palette.warning,
+                   600, true, "The other side made a change here without tracking: their redline does not show it"}));
     EXPECT_EQ(line.reviewed, (CardBadge{.icon = "icons/check.svg", .label = "Reviewed", .colour = palette.muted_text}));
-    EXPECT_EQ(line.decision, (CardBadge{.icon = "icons/check.svg", .label = "Accepted", .colour = palette.text, .weight = 600}));
+    EXPECT_EQ(line.decision,
+              (CardBadge{.icon = "icons/check.svg", .label = "Accepted", .colour = palette.text, .weight = 600}));
     EXPECT_EQ(line.group, render_tag_chip("Group: Fees", olive, palette));
     EXPECT_EQ(line.tags, (std::vector<TagChip>{render_tag_chip("Price", teal, palette),
                                                render_tag_chip("Plain", std::nullopt, palette)}));
@@ -274,7 +288,8 @@ TEST(RowCards, ChangeBadges) {
     a.decision = ChangeDecision::Decline;
     line = render_change_badges(entry(0, a, "x"), palette);
     EXPECT_EQ(line.header->label_colour, palette.text);
-    EXPECT_EQ(line.decision, (CardBadge{.icon = "icons/close.svg", .label = "Declined", .colour = palette.text, .weight = 600}));
+    EXPECT_EQ(line.decision,
+              (CardBadge{.icon = "icons/close.svg", .label = "Declined", .colour = palette.text, .weight = 600}));
     EXPECT_FALSE(line.untracked || line.reviewed || line.group || line.note);
     // A group of unknown colour is a plain chip.
     a.group.emplace("Misc", std::nullopt);
@@ -307,7 +322,8 @@ TEST(RowCards, TextCommentCards) {
              c.tags = {{"Plain", std::nullopt}, {"Price", TagColour::Teal}};
              return c;
          }(),
-         true, {}},
+         true,
+         {}},
         {"current and resolved",
          [&] {
              TextCommentCard c = comment(3);
@@ -315,7 +331,8 @@ TEST(RowCards, TextCommentCards) {
              c.resolved = true;
              return c;
          }(),
-         true, {}},
+         true,
+         {}},
         {"a highlight with a ragged quote, no author, a 9-byte date",
          [&] {
              TextCommentCard c = comment(4);
@@ -325,7 +342,8 @@ TEST(RowCards, TextCommentCards) {
              c.created = "2024-05-0";
              return c;
          }(),
-         false, {}},
+         false,
+         {}},
     };
     struct Want {
         kit::Rgba accent;
@@ -339,7 +357,10 @@ TEST(RowCards, TextCommentCards) {
         {amber, 15, 1, palette.text, false, "Ann", "2024-05-01", "\u201Cten pounds\u201D", "Too low"},
         {teal, 15, 1, palette.text, false, "Ann", "2024-05-01", "\u201Cten pounds\u201D", "Too low"},
         {amber, 36, 0.6F, palette.primary, true, "Ann", "2024-05-01", "\u201Cten pounds\u201D", "Too low"},
-        {amber, 15, 1, palette.text, false, std::nullopt, std::nullopt, "\u201C" "first second third" "\u201D",
+        {amber, 15, 1, palette.text, false, std::nullopt, std::nullopt,
+         "\u201C"
+         "first second third"
+         "\u201D",
          std::nullopt},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -488,17 +509,25 @@ TEST(RowCards, PaintedAndHit) {
     EXPECT_GT(non_white(with_icons, icon_area), 0);
 
     const std::string tooltip = untracked_tooltip();
-    const auto hit = [&](const RowCardsModel& cards, qreal x, qreal y) { return hit_row_cards(cards, 400, font, {x, y}); };
+    const auto hit = [&](const RowCardsModel& cards, qreal x, qreal y) {
+        return hit_row_cards(cards, 400, font, {x, y});
+    };
     const struct Case {
         const char* why;
         const RowCardsModel* cards;
         QPointF at;
         RowCardsHit want;
     } cases[] = {
-        {"a lone change's badge: tooltip, no click", lone.get(), {3, 9}, {CardElementId{"untracked", {}}, {}, {}, tooltip}},
+        {"a lone change's badge: tooltip, no click",
+         lone.get(),
+         {3, 9},
+         {CardElementId{"untracked", {}}, {}, {}, tooltip}},
         {"a lone change's line has no id", lone.get(), {300, 9}, {}},
         {"a part line", model.get(), {350, 10}, {CardElementId{"part-line", 0}, 0, {}, {}}},
-        {"the second part line, its padding included", model.get(), {350, 28 + 20}, {CardElementId{"part-line", 1}, 1, {}, {}}},
+        {"the second part line, its padding included",
+         model.get(),
+         {350, 28 + 20},
+         {CardElementId{"part-line", 1}, 1, {}, {}}},
         {"between lines", model.get(), {350, 26}, {}},
         {"a comment card", model.get(), {200, card + 10.0}, {CardElementId{"comment-card", 7}, {}, 7, {}}},
         {"below the cards", model.get(), {200, card + card_height + 3.0}, {}},

@@ -23,7 +23,8 @@ std::optional<kit::Rgba> tag_rgba(const std::optional<TagColour>& colour, bool d
 std::vector<TagChip> tag_chips(const std::vector<TagWithColour>& tags, const PanelPalette& palette) {
     std::vector<TagChip> chips;
     chips.reserve(tags.size());
-    for (const auto& [name, colour] : tags) chips.push_back(render_tag_chip(name, tag_rgba(colour, palette.dark), palette));
+    for (const auto& [name, colour] : tags)
+        chips.push_back(render_tag_chip(name, tag_rgba(colour, palette.dark), palette));
     return chips;
 }
 
@@ -121,7 +122,8 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
                                    kSemibold,
                                    true,
                                    untracked_tooltip()};
-    if (a.reviewed) line.reviewed = CardBadge{.icon = "icons/check.svg", .label = "Reviewed", .colour = palette.muted_text};
+    if (a.reviewed)
+        line.reviewed = CardBadge{.icon = "icons/check.svg", .label = "Reviewed", .colour = palette.muted_text};
     if (a.decision) {
         const bool accept = *a.decision == ChangeDecision::Accept;
         line.decision = CardBadge{.icon = accept ? "icons/check.svg" : "icons/close.svg",
@@ -130,8 +132,8 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
                                   .weight = kSemibold};
     }
     if (a.group)
-        line.group = render_tag_chip(fmt::format("Group: {}", a.group->first), tag_rgba(a.group->second, palette.dark),
-                                     palette);
+        line.group =
+            render_tag_chip(fmt::format("Group: {}", a.group->first), tag_rgba(a.group->second, palette.dark), palette);
     line.tags = tag_chips(a.tags, palette);
     if (std::string note = trim_whitespace(a.note); !note.empty()) line.note = std::move(note);
     return line;
@@ -176,19 +178,21 @@ TextCommentCardModel text_comment_card(const TextCommentCard& comment, bool clic
     card.date = stamp_date_text(comment.created);
     if (comment.carried) {
         switch (*comment.carried) {
-            case CarriedState::NotChanged:
-                card.carried = boxed_label("Not changed", palette.warning, palette.warning);
-                break;
-            case CarriedState::Changed:
-                card.carried = boxed_label("Text changed", palette.divider, palette.muted_text);
-                break;
-            case CarriedState::Deleted:
-                card.carried = boxed_label("Text deleted", palette.divider, palette.muted_text);
-                break;
+        case CarriedState::NotChanged:
+            card.carried = boxed_label("Not changed", palette.warning, palette.warning);
+            break;
+        case CarriedState::Changed:
+            card.carried = boxed_label("Text changed", palette.divider, palette.muted_text);
+            break;
+        case CarriedState::Deleted:
+            card.carried = boxed_label("Text deleted", palette.divider, palette.muted_text);
+            break;
         }
     }
-    if (comment.words_not_found) card.words_not_found = boxed_label("Words not found", palette.warning, palette.warning);
-    if (comment.resolved) card.resolved = CardBadge{.icon = "icons/check.svg", .label = "Resolved", .colour = palette.muted_text};
+    if (comment.words_not_found)
+        card.words_not_found = boxed_label("Words not found", palette.warning, palette.warning);
+    if (comment.resolved)
+        card.resolved = CardBadge{.icon = "icons/check.svg", .label = "Resolved", .colour = palette.muted_text};
     card.tags = tag_chips(comment.tags, palette);
     card.header_colour = palette.muted_text;
     if (std::string quote = collapse_whitespace(comment.quote); !quote.empty())

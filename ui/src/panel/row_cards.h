@@ -68,7 +68,7 @@ struct TextCommentCard {
     std::string author;
     std::string created;  // "%Y-%m-%dT%H:%M:%SZ"
     std::string quote;
-    std::string text;     // empty for a highlight
+    std::string text;  // empty for a highlight
     std::vector<TagWithColour> tags;
     std::vector<std::pair<std::string, std::string>> replies;  // author, text; oldest first
     std::uint32_t id = 0;
@@ -282,10 +282,10 @@ void paint_row_cards(QPainter& painter, const RowCardsModel& cards, const QRectF
 // What lies under a point of the cards laid out at a width, the point taken
 // from the cards' top left corner.
 struct RowCardsHit {
-    std::optional<CardElementId> element;      // the innermost element with an id
-    std::optional<std::size_t> change_click;   // a clickable change line: its change
+    std::optional<CardElementId> element;        // the innermost element with an id
+    std::optional<std::size_t> change_click;     // a clickable change line: its change
     std::optional<std::uint32_t> comment_click;  // a clickable comment card: its comment
-    std::optional<std::string> tooltip;        // an "Untracked" badge's
+    std::optional<std::string> tooltip;          // an "Untracked" badge's
 
     bool pointing() const { return change_click || comment_click; }
     bool operator==(const RowCardsHit&) const = default;

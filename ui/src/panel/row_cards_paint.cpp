@@ -2,9 +2,9 @@
 // and its hit test alike, so that what is painted is what is hit.
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintDevice>
 
 #include <algorithm>
 #include <functional>
@@ -71,8 +71,7 @@ void paint_icon(QPainter& painter, const kit::AssetSource* icons, const std::str
 }
 
 // A line of text that never wraps, cut with an ellipsis where its box is narrower.
-Item text_item(const std::string& text, const QFont& font, kit::Rgba colour, qreal line_height,
-               bool tabular = false) {
+Item text_item(const std::string& text, const QFont& font, kit::Rgba colour, qreal line_height, bool tabular = false) {
     const QString shown = text_of(text);
     const QFontMetricsF metrics(font);
     const qreal width = tabular ? tabular_width(shown, metrics) : metrics.horizontalAdvance(shown);
@@ -111,7 +110,8 @@ Item icon_item(const std::string& path, kit::Rgba colour, qreal size) {
 }
 
 Item chip_item(const TagChip& chip, const QFont& font) {
-    return Item{tag_chip_size(chip, font), [&chip, font](QPainter& painter, const kit::AssetSource*, const QRectF& rect) {
+    return Item{tag_chip_size(chip, font),
+                [&chip, font](QPainter& painter, const kit::AssetSource*, const QRectF& rect) {
                     paint_tag_chip(painter, chip, rect.topLeft(), font);
                 }};
 }
@@ -132,10 +132,11 @@ Item badge_item(const CardBadge& badge, const QFont& base, qreal line_height) {
     const QFont font = sized(base, ChangeLine::kFontSize, badge.weight);
     const QString label = text_of(badge.label);
     const qreal inset = badge.boxed ? CardBadge::kPaddingX + CardBadge::kBorder : 0;
-    const qreal width = 2 * inset + CardBadge::kIconSize + CardBadge::kGap + QFontMetricsF(font).horizontalAdvance(label);
+    const qreal width =
+        2 * inset + CardBadge::kIconSize + CardBadge::kGap + QFontMetricsF(font).horizontalAdvance(label);
     const qreal height = line_height + (badge.boxed ? 2 * CardBadge::kBorder : 0);
-    Item item{QSizeF(width, height), [&badge, font, label, inset](QPainter& painter, const kit::AssetSource* icons,
-                                                                   const QRectF& rect) {
+    Item item{QSizeF(width, height),
+              [&badge, font, label, inset](QPainter& painter, const kit::AssetSource* icons, const QRectF& rect) {
                   if (badge.boxed) paint_ring(painter, rect, CardBadge::kBorder, CardBadge::kRadius, badge.colour);
                   const qreal middle = rect.top() + rect.height() / 2;
                   const QRectF icon(rect.left() + inset, middle - CardBadge::kIconSize / 2, CardBadge::kIconSize,
@@ -144,8 +145,8 @@ Item badge_item(const CardBadge& badge, const QFont& base, qreal line_height) {
                   const QFontMetricsF metrics(font);
                   painter.setFont(font);
                   painter.setPen(kit::qt_colour(badge.colour));
-                  painter.drawText(QPointF(icon.right() + CardBadge::kGap, baseline_in(rect.top(), rect.height(), metrics)),
-                                   label);
+                  painter.drawText(
+                      QPointF(icon.right() + CardBadge::kGap, baseline_in(rect.top(), rect.height(), metrics)), label);
               }};
     item.badge = &badge;
     return item;
@@ -168,9 +169,8 @@ Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal
                     const QFontMetricsF label_metrics(label_font);
                     painter.setFont(label_font);
                     painter.setPen(kit::qt_colour(header.label_colour));
-                    draw_tabular(painter,
-                                 QPointF(rect.left(), baseline_in(rect.top(), rect.height(), label_metrics)), label,
-                                 label_metrics);
+                    draw_tabular(painter, QPointF(rect.left(), baseline_in(rect.top(), rect.height(), label_metrics)),
+                                 label, label_metrics);
                     const qreal room = rect.width() - label_width - ChangeLineHeader::kGap;
                     if (room <= 0) return;
                     const QFontMetricsF metrics(excerpt_font);
