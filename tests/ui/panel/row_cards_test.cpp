@@ -14,6 +14,8 @@
 #include "kit/assets.h"
 #include "kit/theme_qt.h"
 #include "panel/row_cards.h"
+#include "review/editing.h"
+#include "text_comments/comment_file.h"
 #include "view/row_text.h"
 
 namespace vantorel {
