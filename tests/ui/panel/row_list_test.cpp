@@ -71,6 +71,44 @@ TEST(RowDispatch, ContentByLayoutAndPageContext) {
     EXPECT_FALSE(dispatch_row(inputs, 9).view_row);  // past the shown rows
 }
 
+TEST(RowDispatch, ChangeEntriesFromTheRowsChanges) {
+    RowListInputs inputs = sample_inputs();
+    auto view = std::make_shared<ComparisonView>(*inputs.shown_view);
+    view->change_rows = {1, 1};
+    view->change_parts.resize(2);
+    inputs.shown_view = view;
+    CardAnnotations noted;
+    noted.note = "why";
+    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(2, noted);
+    inputs.current_change = 1;
+
+    const RowDispatch row = dispatch_row(inputs, 1);
+    EXPECT_TRUE(row.has_change_entries);
+    EXPECT_TRUE(has_row_context_menu(row));
+    ASSERT_TRUE(row.cards);
+    ASSERT_EQ(row.cards->changes.size(), 2u);
+    EXPECT_EQ(row.cards->changes[1].annotations.note, "why");
+    EXPECT_TRUE(row.cards->changes[1].current);
+    EXPECT_FALSE(dispatch_row(inputs, 3).has_change_entries);
+    EXPECT_FALSE(dispatch_row(inputs, 2).has_change_entries);  // the gap
+
+    // Formatting-only changes give no entries; a row left with none has no cards.
+    inputs.formatting_only = std::make_shared<const std::vector<bool>>(std::vector<bool>{true, false});
+    ASSERT_TRUE(dispatch_row(inputs, 1).cards);
+    EXPECT_EQ(dispatch_row(inputs, 1).cards->changes.size(), 1u);
+    inputs.formatting_only = std::make_shared<const std::vector<bool>>(std::vector<bool>{true, true});
+    EXPECT_FALSE(dispatch_row(inputs, 1).has_change_entries);
+    EXPECT_FALSE(dispatch_row(inputs, 1).cards);
+
+    // The source's pointing hand and menu follow.
+    inputs.formatting_only = nullptr;
+    RowListSource source(inputs, RowRenderers{});
+    EXPECT_TRUE(source.has_change_entries(1));
+    EXPECT_TRUE(source.has_context_menu(1));
+    EXPECT_FALSE(source.has_change_entries(3));
+    EXPECT_FALSE(source.has_context_menu(3));
+}
+
 TEST(RowDispatch, CommentCardsAreMergedIntoTheRowsCards) {
     RowListInputs inputs = sample_inputs();
     std::vector<std::size_t> asked;

@@ -83,20 +83,10 @@ RowDispatch dispatch_row(const RowListInputs& inputs, std::size_t row) {
         const std::span<const CardAnnotations> annotations =
             inputs.change_annotations ? std::span<const CardAnnotations>(*inputs.change_annotations)
                                       : std::span<const CardAnnotations>();
-        // The flags are read through a span; a std::vector<bool> has no
-        // contiguous storage, so the ones up to the row's last change are copied.
-        std::unique_ptr<bool[]> flags;
-        std::size_t flag_count = 0;
-        if (inputs.formatting_only && !inputs.formatting_only->empty()) {
-            const std::vector<std::size_t>& change_rows = inputs.shown_view->change_rows;
-            const auto end = std::upper_bound(change_rows.begin(), change_rows.end(), view_row->index);
-            flag_count = std::min(inputs.formatting_only->size(), static_cast<std::size_t>(end - change_rows.begin()));
-            flags = std::make_unique<bool[]>(flag_count);
-            for (std::size_t i = 0; i < flag_count; ++i) flags[i] = (*inputs.formatting_only)[i];
-        }
+        static const std::vector<bool> no_flags;
         dispatch.cards = row_change_entries(*inputs.shown_view, view_row->index, annotations,
-                                            std::span<const bool>(flags.get(), flag_count), inputs.current_change,
-                                            inputs.on_change_click);
+                                            inputs.formatting_only ? *inputs.formatting_only : no_flags,
+                                            inputs.current_change, inputs.on_change_click);
         dispatch.has_change_entries = dispatch.cards.has_value();
     }
     if (view_row && inputs.comments.highlights && !is_title_row(inputs.shown_view.get(), view_row->index)) {
