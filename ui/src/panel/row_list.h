@@ -21,8 +21,8 @@
 #include "panel/document_panel.h"
 #include "panel/palette.h"
 #include "panel/row_cards.h"
-#include "prefs/prefs.h"
 #include "review/editing.h"
+#include "view/layout.h"
 #include "view/shown.h"
 #include "view/view.h"
 
