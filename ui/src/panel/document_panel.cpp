@@ -221,7 +221,8 @@ void DocumentPanel::scroll_to(std::size_t row, float offset) {
 void DocumentPanel::reveal_row(std::size_t row) {
     if (!source_ || row >= count()) return;
     const long view = viewport()->height();
-    if (row < top_ || (row == top_ && offset_ > 0)) {
+    // Not laid out yet: the row goes to the top, measured once there is a width.
+    if (row < top_ || (row == top_ && offset_ > 0) || width_ <= 0) {
         scroll_to(row, 0);
         return;
     }
