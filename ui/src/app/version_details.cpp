@@ -50,11 +50,14 @@ void select_version(AppView& view, const Services& services, std::size_t documen
     pane.selected_version = ProjectVersion{document, version};
     const Version* chosen = selected(pane);
     if (!chosen) return;
+    const auto fill = [](PaneInput& input, const std::string& text) {
+        if (input.text != text) input.text = text;
+    };
     pane.inputs_syncing = true;
-    pane.version_label_input.text = chosen->label;
-    pane.version_party_input.text = chosen->party;
-    pane.version_date_input.text = chosen->date;
-    pane.version_note_input.text = chosen->note;
+    fill(pane.version_label_input, chosen->label);
+    fill(pane.version_party_input, chosen->party);
+    fill(pane.version_date_input, chosen->date);
+    fill(pane.version_note_input, chosen->note);
     pane.inputs_syncing = false;
     redraw(services);
 }
