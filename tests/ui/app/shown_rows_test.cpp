@@ -248,26 +248,26 @@ TEST_F(ShownRows, HiddenFormattingIsSkippedAndCannotBeClicked) {
     // A row whose only change is a formatting change: nothing, not even a redraw.
     const int redraws = window.redraws;
     view().focus = Focus::Other;
-    select_change_on_row(view(), services(), shown_index_of_row(3));
+    select_row_change(view(), services(), shown_index_of_row(3));
     EXPECT_EQ(current(), 3u);
     EXPECT_EQ(window.redraws, redraws);
     // The row of a formatting change and an insertion: the insertion.
     view().current_change = 0;
-    select_change_on_row(view(), services(), shown_index_of_row(5));
+    select_row_change(view(), services(), shown_index_of_row(5));
     EXPECT_EQ(current(), 3u);
     EXPECT_EQ(view().focus, Focus::View);
     // The current change stays when its row is clicked.
-    select_change_on_row(view(), services(), shown_index_of_row(5));
+    select_row_change(view(), services(), shown_index_of_row(5));
     EXPECT_EQ(current(), 3u);
     // Past the end, and rows without a view: nothing.
-    select_change_on_row(view(), services(), view().shown_rows->size());
+    select_row_change(view(), services(), view().shown_rows->size());
     EXPECT_EQ(current(), 3u);
 
     // Formatting shown again: the full view itself, every change shown.
     set_show_formatting(view(), services(), true);
     EXPECT_EQ(view().shown_view, view().full_view);
     EXPECT_TRUE(view().review_state.formatting_only.empty());
-    select_change_on_row(view(), services(), shown_index_of_row(3));
+    select_row_change(view(), services(), shown_index_of_row(3));
     EXPECT_EQ(current(), 1u);
 }
 
@@ -289,7 +289,7 @@ TEST_F(ShownRows, GapsAndDocumentsWithoutFormattingChanges) {
         if (rows[i].as_gap()) gap = i;
     ASSERT_LT(gap, rows.size());
     const int redraws = window.redraws;
-    select_change_on_row(view(), services(), gap);
+    select_row_change(view(), services(), gap);
     EXPECT_FALSE(current());
     EXPECT_EQ(window.redraws, redraws);
 

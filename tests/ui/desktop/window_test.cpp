@@ -1,6 +1,7 @@
 // The main window opened by the start routine on the offscreen platform:
 // its options, its themes, the requests of later launches applied by the real
-// UI task, and the end of the application when it closes.
+// UI task, the compared rows in the document panel and a click on one, and
+// the end of the application when it closes.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "app/compare_view.h"
 #include "install/installer.h"
@@ -21,6 +24,7 @@
 #include "kit/window.h"
 #include "desktop/start.h"
 #include "main_fixture.h"
+#include "panel/document_panel.h"
 #include "prefs/setters.h"
 #include "process.h"
 
@@ -103,6 +107,50 @@ TEST_F(MainWindowTest, TheUiTaskAppliesTheDocumentsOfASecondLaunch) {
     ASSERT_EQ(run_process({VANTOREL_UI_BINARY}, env(), root_).status, 0);
     QTest::qWait(100);
     EXPECT_EQ(window.root()->notifications().size(), 2u);
+}
+
+TEST_F(MainWindowTest, TheComparedRowsAreListedAndAClickOnARowSelectsItsChange) {
+    const fs::path fixtures(VANTOREL_UI_DESKTOP_FIXTURES);
+    for (const char* name : {"original.docx", "revised.docx"}) fs::copy_file(fixtures / name, root_ / name);
+    kit::Window& window = open({root_ / "original.docx", root_ / "revised.docx"});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* panel = window.findChild<DocumentPanel*>("document-panel");
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isVisible());  // nothing compared yet
+    const AppView& state = view_of(window).state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.comparison.kind == ComparisonState::Kind::Done; }, 60000));
+    ASSERT_TRUE(state.shown_view);
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_TRUE(panel->source());
+    EXPECT_EQ(panel->source()->row_count(), state.shown_rows->size());
+
+    // The first row in view that holds a change, and its first change.
+    std::optional<std::size_t> shown;
+    std::size_t change = 0;
+    for (std::size_t i = 0; i < state.shown_rows->size() && !shown; ++i) {
+        const ShownRow::Row* row = (*state.shown_rows)[i].as_row();
+        if (!row || !panel->row_rect(i)) continue;
+        const auto& rows = state.shown_view->change_rows;
+        const auto first = std::find(rows.begin(), rows.end(), row->index);
+        if (first == rows.end()) continue;
+        shown = i;
+        change = static_cast<std::size_t>(first - rows.begin());
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(state.current_change);
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->row_rect(*shown)->center());
+    EXPECT_EQ(state.current_change, change);
+
+    // The list's scroll state moves the panel, and the panel's scrolling is kept in it.
+    const std::size_t last = state.shown_rows->size() - 1;
+    view_of(window).state().row_list.top_item = last;
+    view_of(window).refresh();
+    EXPECT_TRUE(panel->row_rect(last));
+    EXPECT_EQ(state.row_list.top_item, panel->top_row());
+    // (The rows may all fit: the list then stays at its top.)
+    panel->scroll_to(1, 3);
+    EXPECT_EQ(state.row_list.top_item, panel->top_row());
+    EXPECT_EQ(state.row_list.top_offset, panel->top_offset());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheApplicationAndTheChannel) {

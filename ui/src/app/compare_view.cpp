@@ -23,6 +23,7 @@
 
 #include "app/alert_bar.h"
 #include "app/comparison_status.h"
+#include "app/document_rows.h"
 #include "app/keys.h"
 #include "app/slots.h"
 #include "app/toolbar.h"
@@ -34,6 +35,9 @@
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
 #include "kit/window.h"
+#include "panel/document_panel.h"
+#include "panel/palette.h"
+#include "panel/row_list.h"
 #include "prefs/data_folder.h"
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
@@ -275,6 +279,22 @@ void CompareView::build_main_column(QWidget* column) {
     header->addStretch(1);
     header->addWidget(counter_);
     area_layout->addLayout(header);
+    // The rows of a shown comparison, or in their place the empty state.
+    panel_ = new DocumentPanel(area);
+    panel_->setFocusPolicy(Qt::NoFocus);
+    panel_->set_overdraw(state_.row_list.overdraw);
+    panel_->on_scrolled = [this](std::size_t row, float offset) {
+        state_.row_list.top_item = row;
+        state_.row_list.top_offset = offset;
+    };
+    panel_->hide();
+    area_layout->addWidget(panel_, 1);
+    empty_state_ = new QWidget(area);
+    auto* empty_layout = new QVBoxLayout(empty_state_);
+    empty_layout->setContentsMargins(0, 0, 0, 0);
+    empty_layout->setSpacing(12);
+    area_layout->addWidget(empty_state_, 1);
+    area_layout = empty_layout;
     area_layout->addStretch(1);
     title_ = new QLabel(area);
     title_->setObjectName("comparison-title");
@@ -478,6 +498,7 @@ void CompareView::refresh_status() {
     title_->setText(QString::fromStdString(model.title));
     hint_->setVisible(!model.hint.empty());
     hint_->setText(QString::fromStdString(model.hint));
+    refresh_panel(theme);
     counter_->setVisible(model.counter.has_value());
     counter_->setText(QString::fromStdString(model.counter.value_or("")));
     static const char* const kinds[] = {"base.blue", "base.red", "base.green", "base.yellow"};
@@ -498,6 +519,42 @@ void CompareView::refresh_status() {
     legend_->setVisible(!legend.empty());
     legend_->setText(QString::fromStdString(legend));
     legend_->setToolTip(QString::fromStdString(model.legend_tooltip));
+}
+
+void CompareView::refresh_panel(const kit::Theme& theme) {
+    const bool shown = state_.shown_view != nullptr && title_->text().isEmpty();
+    panel_->setVisible(shown);
+    empty_state_->setVisible(!shown);
+    if (!shown) {
+        if (panel_rows_) {
+            panel_rows_.reset();
+            panel_->set_source(nullptr);
+        }
+        return;
+    }
+    RowListInputs inputs = row_list_inputs(state_, panel_palette(theme));
+    QPointer<CompareView> self(this);
+    inputs.window_view.alive = [self] { return !self.isNull(); };
+    inputs.window_view.select_row_change = [self](std::size_t row) {
+        if (self) select_row_change(self->state_, self->services(), row);
+    };
+    // The rows measured for the previous frame serve while they draw the same.
+    RowListState& list = state_.row_list;
+    if (!panel_rows_ || !same_rows_drawn(inputs, panel_rows_->inputs())) {
+        panel_rows_ = std::make_shared<RowListSource>(std::move(inputs), document_row_renderers(panel_->font()));
+        panel_->set_source(panel_rows_);
+    } else if (list.generation != panel_generation_) {
+        // A reset of the list measures every row again.
+        panel_->invalidate_heights();
+    }
+    if (list.generation != panel_generation_ || list.top_item != panel_->top_row() ||
+        list.top_offset != panel_->top_offset()) {
+        panel_generation_ = list.generation;
+        panel_->scroll_to(list.top_item, list.top_offset);
+    }
+    if (const std::optional<std::size_t> reveal = std::exchange(list.reveal, std::nullopt)) panel_->reveal_row(*reveal);
+    list.top_item = panel_->top_row();
+    list.top_offset = panel_->top_offset();
 }
 
 void CompareView::refresh_alerts(const kit::Theme& theme) {

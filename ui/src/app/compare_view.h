@@ -28,6 +28,8 @@ class QStackedLayout;
 namespace vantorel {
 
 class AlertBar;
+class DocumentPanel;
+class RowListSource;
 
 namespace kit {
 class AppContext;
@@ -83,6 +85,7 @@ private:
     void refresh_status();
     void refresh_alerts(const kit::Theme& theme);
     void refresh_icons();
+    void refresh_panel(const kit::Theme& theme);
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
 
     kit::AppContext& cx_;
@@ -109,6 +112,10 @@ private:
     QWidget* alerts_ = nullptr;
     std::vector<std::pair<std::string, AlertBannerModel>> alert_models_;
     std::vector<AlertBar*> alert_bars_;
+    QWidget* empty_state_ = nullptr;
+    DocumentPanel* panel_ = nullptr;
+    std::shared_ptr<RowListSource> panel_rows_;
+    std::size_t panel_generation_ = 0;
     QLabel* title_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* counter_ = nullptr;

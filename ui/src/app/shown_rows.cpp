@@ -303,7 +303,7 @@ void step_comments(AppView& view, const Services& services, bool forward) {
     }
 }
 
-void select_change_on_row(AppView& view, const Services& services, std::size_t shown_row) {
+void select_row_change(AppView& view, const Services& services, std::size_t shown_row) {
     if (!view.shown_view || shown_row >= view.shown_rows->size()) return;
     const ShownRow::Row* row = (*view.shown_rows)[shown_row].as_row();
     if (!row) return;

@@ -100,9 +100,13 @@ void go_to_previous_change(AppView& view, const Services& services);
 // is selected).
 void step_comments(AppView& view, const Services& services, bool forward);
 
-// A click on a shown row: its first change that is not formatting-only
-// becomes current (the current one stays when it lies there).
-void select_change_on_row(AppView& view, const Services& services, std::size_t shown_row);
+// A click on a shown row (any click count): the current change stays when
+// it lies on the row, else the row's first change that is not
+// formatting-only becomes current; then the view takes the focus, the note
+// and rationale inputs follow and the row is revealed. Nothing happens on a
+// gap, a row without such a change, or when the current change lying there
+// is formatting-only.
+void select_row_change(AppView& view, const Services& services, std::size_t shown_row);
 
 // The first shown row that holds the change, if any.
 std::optional<std::size_t> shown_row_of_change(const AppView& view, std::size_t change);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "view/layout.h"
 
 namespace vantorel {
 
@@ -19,7 +20,6 @@ class AppContext;
 }
 
 enum class Appearance : std::uint8_t { System, Light, Dark };
-enum class Layout : std::uint8_t { Redline, SideBySide, Page };
 
 // "system", "light", "dark"; "redline", "side-by-side", "page".
 std::string_view appearance_word(Appearance appearance);

@@ -1,0 +1,460 @@
+#include "panel/document_panel.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vantorel {
+
+namespace {
+
+// The height a row counts with before anything has been measured.
+constexpr int kFirstEstimate = 40;
+// Pixels of one line of a wheel notch or a scroll bar arrow.
+constexpr int kLineStep = 20;
+
+}  // namespace
+
+RowHit RowSource::hit_test(std::size_t, const QPointF&, float) { return {RowHit::Kind::Row}; }
+bool RowSource::has_change_entries(std::size_t) { return false; }
+std::optional<std::string> RowSource::tooltip(std::size_t, const QPointF&, float) { return std::nullopt; }
+void RowSource::click(std::size_t) {}
+bool RowSource::has_context_menu(std::size_t) { return false; }
+void RowSource::fill_context_menu(std::size_t, QMenu&) {}
+WordSelectionHandler RowSource::word_selection(std::size_t) { return {}; }
+
+DocumentPanel::DocumentPanel(QWidget* parent) : QAbstractScrollArea(parent) {
+    setObjectName("document-panel");
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    // Right clicks reach the rows as mouse presses; the rows build their own menus.
+    viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    verticalScrollBar()->setSingleStep(kLineStep);
+}
+
+DocumentPanel::~DocumentPanel() = default;
+
+std::string DocumentPanel::row_id(std::size_t row) { return "row" + std::to_string(row); }
+
+void DocumentPanel::set_source(std::shared_ptr<RowSource> source) {
+    const std::size_t old_top = top_;
+    const long old_offset = offset_;
+    source_ = std::move(source);
+    const std::size_t n = source_ ? source_->row_count() : 0;
+    heights_.assign(n, -1);
+    measured_sum_ = 0;
+    measured_count_ = 0;
+    positions_dirty_ = true;
+    if (top_ >= n) {
+        top_ = n == 0 ? 0 : n - 1;
+        offset_ = 0;
+    }
+    if (drag_ && drag_->row >= n) drag_.reset();
+    if (pressed_ && *pressed_ >= n) pressed_.reset();
+    pointing_.reset();
+    lay_out();
+    viewport()->update();
+    if ((top_ != old_top || offset_ != old_offset) && on_scrolled) on_scrolled(top_, top_offset());
+}
+
+void DocumentPanel::invalidate_heights() {
+    std::fill(heights_.begin(), heights_.end(), -1);
+    measured_sum_ = 0;
+    measured_count_ = 0;
+    positions_dirty_ = true;
+    after_scroll(lay_out());
+    viewport()->update();
+}
+
+void DocumentPanel::set_overdraw(float pixels) {
+    overdraw_ = std::max(0, static_cast<int>(std::lround(pixels)));
+    lay_out();
+}
+
+int DocumentPanel::height_of(std::size_t row) {
+    if (heights_[row] < 0) {
+        const float measured = source_->row_height(row, static_cast<float>(width_));
+        const int h = std::isfinite(measured) ? std::max(0, static_cast<int>(std::ceil(measured))) : 0;
+        heights_[row] = h;
+        measured_sum_ += h;
+        ++measured_count_;
+        positions_dirty_ = true;
+    }
+    return heights_[row];
+}
+
+int DocumentPanel::estimate() const {
+    if (measured_count_ == 0) return kFirstEstimate;
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(measured_sum_) /
+                                                    static_cast<double>(measured_count_))));
+}
+
+long DocumentPanel::move_anchor(long dy) {
+    if (count() == 0) {
+        top_ = 0;
+        offset_ = 0;
+        return 0;
+    }
+    long moved = dy;
+    offset_ += dy;
+    while (offset_ < 0) {
+        if (top_ == 0) {
+            moved -= offset_;
+            offset_ = 0;
+            break;
+        }
+        --top_;
+        offset_ += height_of(top_);
+    }
+    while (top_ + 1 < count() && offset_ >= height_of(top_)) {
+        offset_ -= height_of(top_);
+        ++top_;
+    }
+    return moved;
+}
+
+long DocumentPanel::settle_bottom() {
+    const long view = viewport()->height();
+    long y = -offset_;
+    for (std::size_t i = top_; i < count() && y < view; ++i) y += height_of(i);
+    if (y >= view) return 0;
+    return move_anchor(y - view);
+}
+
+long DocumentPanel::lay_out() {
+    const int width = viewport()->width();
+    if (width != width_) {
+        width_ = width;
+        std::fill(heights_.begin(), heights_.end(), -1);
+        measured_sum_ = 0;
+        measured_count_ = 0;
+        positions_dirty_ = true;
+    }
+    long moved = 0;
+    // Nothing is measured while the panel has no width.
+    if (width_ <= 0) {
+        sync_scroll_bar();
+        return 0;
+    }
+    if (source_ && count() > 0) {
+        if (top_ >= count()) top_ = count() - 1;
+        moved += move_anchor(0);
+        moved += settle_bottom();
+        // The rows in view and the overdraw below them, then the overdraw above.
+        const long below = viewport()->height() + overdraw_;
+        long y = -offset_;
+        for (std::size_t i = top_; i < count() && y < below; ++i) y += height_of(i);
+        long above = offset_;
+        for (std::size_t i = top_; i > 0 && above < overdraw_;) {
+            --i;
+            above += height_of(i);
+        }
+    } else {
+        top_ = 0;
+        offset_ = 0;
+    }
+    sync_scroll_bar();
+    return moved;
+}
+
+void DocumentPanel::rebuild_positions() {
+    const long guess = estimate();
+    positions_.assign(count() + 1, 0);
+    for (std::size_t i = 0; i < count(); ++i) positions_[i + 1] = positions_[i] + (heights_[i] >= 0 ? heights_[i] : guess);
+    positions_dirty_ = false;
+}
+
+void DocumentPanel::sync_scroll_bar() {
+    if (positions_dirty_) rebuild_positions();
+    const long view = viewport()->height();
+    const long total = positions_.empty() ? 0 : positions_.back();
+    const long maximum = std::max(0L, total - view);
+    const long value = std::clamp(count() == 0 ? 0L : positions_[top_] + offset_, 0L, maximum);
+    QScrollBar* bar = verticalScrollBar();
+    syncing_bar_ = true;
+    bar->setRange(0, static_cast<int>(std::min<long>(maximum, std::numeric_limits<int>::max())));
+    bar->setPageStep(static_cast<int>(std::max(1L, view)));
+    bar->setValue(static_cast<int>(value));
+    syncing_bar_ = false;
+}
+
+void DocumentPanel::after_scroll(long moved) {
+    if (moved != 0 && on_scrolled) on_scrolled(top_, top_offset());
+}
+
+void DocumentPanel::scroll_by(long dy) {
+    const long moved = move_anchor(dy) + lay_out();
+    if (moved == 0) return;
+    // The rows kept their heights: only the strip uncovered is painted.
+    if (std::abs(moved) < viewport()->height())
+        viewport()->scroll(0, static_cast<int>(-moved));
+    else
+        viewport()->update();
+    after_scroll(moved);
+}
+
+void DocumentPanel::scroll_to(std::size_t row, float offset) {
+    const std::size_t old_top = top_;
+    const long old_offset = offset_;
+    if (count() > 0) {
+        top_ = std::min(row, count() - 1);
+        offset_ = std::max(0L, static_cast<long>(std::lround(offset)));
+    }
+    lay_out();
+    if (top_ == old_top && offset_ == old_offset) return;
+    viewport()->update();
+    if (on_scrolled) on_scrolled(top_, top_offset());
+}
+
+void DocumentPanel::reveal_row(std::size_t row) {
+    if (!source_ || row >= count()) return;
+    const long view = viewport()->height();
+    // Not laid out yet: the row goes to the top, measured once there is a width.
+    if (row < top_ || (row == top_ && offset_ > 0) || width_ <= 0) {
+        scroll_to(row, 0);
+        return;
+    }
+    // Where the row stands when it lies in view; past the view it is placed
+    // at the bottom without measuring the rows in between.
+    long y = -offset_;
+    std::size_t i = top_;
+    for (; i < row && y < view; ++i) y += height_of(i);
+    if (i == row) {
+        const long bottom = y + height_of(row);
+        if (bottom <= view) return;
+        scroll_by(std::min(y, bottom - view));
+        return;
+    }
+    const std::size_t old_top = top_;
+    const long old_offset = offset_;
+    top_ = row;
+    offset_ = 0;
+    const long room = view - height_of(row);
+    if (room > 0) move_anchor(-room);
+    lay_out();
+    if (top_ == old_top && offset_ == old_offset) return;
+    viewport()->update();
+    if (on_scrolled) on_scrolled(top_, top_offset());
+}
+
+void DocumentPanel::scrollContentsBy(int, int) {
+    if (syncing_bar_ || count() == 0) return;
+    // The scroll bar moved: its value names a row and a pixel within it.
+    if (positions_dirty_) rebuild_positions();
+    const long value = verticalScrollBar()->value();
+    const auto after = std::upper_bound(positions_.begin(), positions_.end() - 1, value);
+    const std::size_t row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - positions_.begin() - 1));
+    const std::size_t old_top = top_;
+    const long old_offset = offset_;
+    top_ = std::min(row, count() - 1);
+    offset_ = value - positions_[top_];
+    lay_out();
+    if (top_ == old_top && offset_ == old_offset) return;
+    viewport()->update();
+    if (on_scrolled) on_scrolled(top_, top_offset());
+}
+
+void DocumentPanel::wheelEvent(QWheelEvent* event) {
+    long dy = 0;
+    if (!event->pixelDelta().isNull()) {
+        dy = -event->pixelDelta().y();
+    } else {
+        dy = -static_cast<long>(event->angleDelta().y()) * QApplication::wheelScrollLines() * kLineStep / 120;
+    }
+    if (dy == 0) {
+        event->ignore();
+        return;
+    }
+    scroll_by(dy);
+    event->accept();
+}
+
+void DocumentPanel::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    after_scroll(lay_out());
+    viewport()->update();
+}
+
+void DocumentPanel::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange: invalidate_heights(); break;
+        default: break;
+    }
+}
+
+void DocumentPanel::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
+    if (!source_) return;
+    const long view = viewport()->height();
+    long y = -offset_;
+    for (std::size_t i = top_; i < count() && y < view; ++i) {
+        const int h = height_of(i);
+        const QRect rect(0, static_cast<int>(y), width_, h);
+        y += h;
+        if (h == 0 || !rect.intersects(area)) continue;
+        painter.save();
+        painter.setClipRect(rect);
+        source_->paint_row(painter, i, QRectF(rect));
+        painter.restore();
+    }
+}
+
+std::optional<std::size_t> DocumentPanel::row_at(const QPoint& point) {
+    if (!source_ || point.y() < 0 || point.x() < 0 || point.x() >= width_) return std::nullopt;
+    const long view = viewport()->height();
+    long y = -offset_;
+    for (std::size_t i = top_; i < count() && y < view; ++i) {
+        const long next = y + height_of(i);
+        if (point.y() >= y && point.y() < next) return i;
+        y = next;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> DocumentPanel::row_rect(std::size_t row) {
+    if (!source_ || width_ <= 0) return std::nullopt;
+    const long view = viewport()->height();
+    long y = -offset_;
+    for (std::size_t i = top_; i < count() && i <= row && y < view; ++i) {
+        const int h = height_of(i);
+        if (i == row) return QRect(0, static_cast<int>(y), width_, h);
+        y += h;
+    }
+    return std::nullopt;
+}
+
+void DocumentPanel::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const std::optional<std::size_t> row = row_at(at);
+    if (event->button() == Qt::RightButton) {
+        if (row) open_context_menu(*row, event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    pressed_ = row;
+    drag_.reset();
+    if (!row) return;
+    const std::shared_ptr<RowSource> source = source_;
+    const QRect rect = row_rect(*row).value_or(QRect());
+    const RowHit hit = source->hit_test(*row, QPointF(at - rect.topLeft()), static_cast<float>(width_));
+    if (hit.kind != RowHit::Kind::Text) return;
+    WordSelectionHandler handler = source->word_selection(*row);
+    if (!handler) return;
+    drag_ = Drag{*row, hit.part, hit.offset, handler};
+    handler(hit.part, SelectPhase::Press, hit.offset);
+}
+
+void DocumentPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press like the first.
+    mousePressEvent(event);
+}
+
+void DocumentPanel::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    update_cursor(at);
+    if (!drag_ || !(event->buttons() & Qt::LeftButton) || !source_) return;
+    const std::optional<QRect> rect = row_rect(drag_->row);
+    if (!rect) return;
+    const RowHit hit = source_->hit_test(drag_->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
+    if (hit.kind != RowHit::Kind::Text || (hit.part == drag_->part && hit.offset == drag_->offset)) return;
+    drag_->part = hit.part;
+    drag_->offset = hit.offset;
+    const WordSelectionHandler handler = drag_->handler;
+    handler(hit.part, SelectPhase::Drag, hit.offset);
+}
+
+void DocumentPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    if (std::optional<Drag> drag = std::exchange(drag_, std::nullopt)) {
+        // Released off the text: the selection ends where the drag last was.
+        if (source_ && drag->row < count())
+            if (const std::optional<QRect> rect = row_rect(drag->row)) {
+                const RowHit hit = source_->hit_test(drag->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
+                if (hit.kind == RowHit::Kind::Text) {
+                    drag->part = hit.part;
+                    drag->offset = hit.offset;
+                }
+            }
+        drag->handler(drag->part, SelectPhase::Release, drag->offset);
+    }
+    const std::optional<std::size_t> pressed = std::exchange(pressed_, std::nullopt);
+    if (!pressed || !source_) return;
+    const std::optional<std::size_t> row = row_at(at);
+    if (row == pressed) {
+        const std::shared_ptr<RowSource> source = source_;
+        source->click(*row);
+    }
+}
+
+void DocumentPanel::open_context_menu(std::size_t row, const QPoint& global) {
+    const std::shared_ptr<RowSource> source = source_;
+    if (!source || !source->has_context_menu(row)) return;
+    delete menu_.data();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QString::fromStdString("context-menu-" + row_id(row)));
+    menu_ = menu;
+    source->fill_context_menu(row, *menu);
+    // A menu left empty (the window's view is gone) is not shown.
+    if (menu_ && !menu->isEmpty()) menu->popup(global);
+}
+
+void DocumentPanel::update_cursor(const QPoint& point) {
+    const std::optional<std::size_t> row = row_at(point);
+    const bool pointing = row && source_->has_change_entries(*row);
+    if (pointing_ == pointing) return;
+    pointing_ = pointing;
+    if (pointing)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+bool DocumentPanel::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        std::optional<std::string> text;
+        if (const std::optional<std::size_t> row = row_at(help->pos()))
+            if (const std::optional<QRect> rect = row_rect(*row))
+                text = source_->tooltip(*row, QPointF(help->pos() - rect->topLeft()), static_cast<float>(width_));
+        if (text && !text->empty())
+            QToolTip::showText(help->globalPos(), QString::fromStdString(*text), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::Leave && pointing_) {
+        pointing_ = false;
+        viewport()->unsetCursor();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+}  // namespace vantorel
