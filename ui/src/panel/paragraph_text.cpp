@@ -14,7 +14,7 @@ constexpr std::string_view kTabShownAs = "    ";
 constexpr double kCurrentChangeAlpha = 0.18;
 constexpr double kSideMarkAlpha = 0.22;
 
-kit::Rgba mark_colour(const PanelPalette& palette, RevisionMark mark) {
+kit::Rgba run_mark_colour(const PanelPalette& palette, RevisionMark mark) {
     switch (mark) {
         case RevisionMark::Inserted: return palette.inserted;
         case RevisionMark::Deleted: return palette.deleted;
@@ -34,10 +34,10 @@ std::optional<PieceStyle> run_piece_style(const PanelPalette& palette, bool side
         if (formatting_changed)
             style.background = palette.formatting_light;
         else if (mark != RevisionMark::None)
-            style.background = with_alpha(mark_colour(palette, mark), kSideMarkAlpha);
+            style.background = with_alpha(run_mark_colour(palette, mark), kSideMarkAlpha);
     } else {
         if (mark != RevisionMark::None) {
-            const kit::Rgba colour = mark_colour(palette, mark);
+            const kit::Rgba colour = run_mark_colour(palette, mark);
             style.colour = colour;
             if (mark == RevisionMark::Inserted || mark == RevisionMark::MovedTo)
                 style.underline = colour;

@@ -30,19 +30,19 @@ kit::WindowFont row_window_font(const QFont& font, int weight) {
     return out;
 }
 
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString row_qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // What the line layout leaves out where a line wraps or starts: blanks other
 // than the forced breaks.
-bool dropped_blank(std::string_view text, std::size_t at, std::size_t& length) {
+bool wrap_blank_at(std::string_view text, std::size_t at, std::size_t& length) {
     const auto [c, size] = utf8_next(text, at);
     length = size;
     return c != U'\n' && c != U'\v' && is_unicode_white_space(c);
 }
 
-std::size_t skip_blanks(std::string_view text, std::size_t at) {
+std::size_t skip_wrap_blanks(std::string_view text, std::size_t at) {
     std::size_t length = 0;
-    while (at < text.size() && dropped_blank(text, at, length)) at += length;
+    while (at < text.size() && wrap_blank_at(text, at, length)) at += length;
     return at;
 }
 
@@ -53,7 +53,7 @@ struct StyleStretch {
     std::optional<std::size_t> piece;
 };
 
-std::vector<StyleStretch> style_stretches(const TextElement& text) {
+std::vector<StyleStretch> text_style_stretches(const TextElement& text) {
     std::vector<StyleStretch> out;
     std::size_t at = 0;
     for (std::size_t i = 0; i < text.pieces.size(); ++i) {
@@ -67,12 +67,12 @@ std::vector<StyleStretch> style_stretches(const TextElement& text) {
 }
 
 // The baseline that centres the font's ascent and descent in a line box.
-float line_baseline(const kit::WindowFont& font, const TextType& type) {
+float laid_line_baseline(const kit::WindowFont& font, const TextType& type) {
     const kit::ShapedPiece metrics = kit::shape_piece(font, type.font_size, "");
     return (type.line_height - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
 }
 
-float text_height(const LaidText& text) {
+float laid_text_height(const LaidText& text) {
     return static_cast<float>(std::max<std::size_t>(1, text.lines.size())) * text.type.line_height;
 }
 
@@ -86,7 +86,7 @@ struct RowLayouter {
     float text(const TextElement& element, const TextType& type, float x, float y, float width) {
         LaidText laid = lay_out_text(element, type, width, font);
         laid.box.moveTo(x, y);
-        const float height = text_height(laid);
+        const float height = laid_text_height(laid);
         out.texts.push_back(std::move(laid));
         return height;
     }
@@ -223,18 +223,18 @@ struct RowLayouter {
 
 // --- Painting ---
 
-void fill_rect(QPainter& painter, const QRectF& rect, kit::Rgba colour) {
+void fill_row_rect(QPainter& painter, const QRectF& rect, kit::Rgba colour) {
     if (rect.isEmpty()) return;
     painter.fillRect(rect, kit::qt_colour(colour));
 }
 
-void paint_text(QPainter& painter, const TextElement& element, const LaidText& laid, kit::Rgba colour,
+void paint_laid_text(QPainter& painter, const TextElement& element, const LaidText& laid, kit::Rgba colour,
                 const QFont& font) {
     const kit::WindowFont window = row_window_font(font, laid.type.weight);
     const QFont shaping = kit::window_font(window);
     const QFontMetricsF metrics(shaping);
     const float scale = laid.type.font_size / static_cast<float>(kit::kShapingPixels);
-    const float baseline = line_baseline(window, laid.type);
+    const float baseline = laid_line_baseline(window, laid.type);
     const float underline = std::max(1.0f, static_cast<float>(metrics.underlinePos()) * scale);
     const float strike = static_cast<float>(metrics.strikeOutPos()) * scale;
     for (const LaidTextLine& line : laid.lines) {
@@ -244,28 +244,28 @@ void paint_text(QPainter& painter, const TextElement& element, const LaidText& l
             const PieceStyle* style = piece.piece ? &element.pieces[*piece.piece].style : nullptr;
             const float left = static_cast<float>(laid.box.left()) + piece.x;
             if (style && style->background)
-                fill_rect(painter, QRectF(left, top, piece.width, laid.type.line_height), *style->background);
+                fill_row_rect(painter, QRectF(left, top, piece.width, laid.type.line_height), *style->background);
             painter.save();
             painter.translate(left, base);
             painter.scale(scale, scale);
             painter.setFont(shaping);
             painter.setPen(kit::qt_colour(style && style->colour ? *style->colour : colour));
             painter.drawText(QPointF(0, 0),
-                             qt_text(std::string_view(element.text).substr(piece.start, piece.end - piece.start)));
+                             row_qt_text(std::string_view(element.text).substr(piece.start, piece.end - piece.start)));
             painter.restore();
             if (style && style->underline)
-                fill_rect(painter, QRectF(left, std::round(base + underline), piece.width, 1), *style->underline);
+                fill_row_rect(painter, QRectF(left, std::round(base + underline), piece.width, 1), *style->underline);
             if (style && style->strikethrough)
-                fill_rect(painter, QRectF(left, std::round(base - strike), piece.width, 1), *style->strikethrough);
+                fill_row_rect(painter, QRectF(left, std::round(base - strike), piece.width, 1), *style->strikethrough);
         }
     }
 }
 
-void paint_cell(QPainter& painter, const CellBox& cell, const QRectF& rect) {
-    if (cell.background) fill_rect(painter, rect, *cell.background);
-    fill_rect(painter, QRectF(rect.right() - CellBox::kBorder, rect.top(), CellBox::kBorder, rect.height()),
+void paint_cell_box(QPainter& painter, const CellBox& cell, const QRectF& rect) {
+    if (cell.background) fill_row_rect(painter, rect, *cell.background);
+    fill_row_rect(painter, QRectF(rect.right() - CellBox::kBorder, rect.top(), CellBox::kBorder, rect.height()),
               cell.border);
-    fill_rect(painter, QRectF(rect.left(), rect.bottom() - CellBox::kBorder, rect.width(), CellBox::kBorder),
+    fill_row_rect(painter, QRectF(rect.left(), rect.bottom() - CellBox::kBorder, rect.width(), CellBox::kBorder),
               cell.border);
 }
 
@@ -277,13 +277,13 @@ struct RowPainter {
     std::size_t next_cell = 0;
 
     void text(const TextElement& element, kit::Rgba colour) {
-        if (next_text < laid.texts.size()) paint_text(painter, element, laid.texts[next_text], colour, font);
+        if (next_text < laid.texts.size()) paint_laid_text(painter, element, laid.texts[next_text], colour, font);
         ++next_text;
     }
 
     void cells(const std::vector<CellBox>& cells) {
         for (const CellBox& cell : cells) {
-            if (next_cell < laid.cells.size()) paint_cell(painter, cell, laid.cells[next_cell]);
+            if (next_cell < laid.cells.size()) paint_cell_box(painter, cell, laid.cells[next_cell]);
             ++next_cell;
             for (const TextElement& paragraph : cell.paragraphs) text(paragraph, cell.text_colour);
         }
@@ -291,7 +291,7 @@ struct RowPainter {
 
     void frame(const RowFrame& frame) {
         painter.setOpacity(painter.opacity() * frame.opacity);
-        if (frame.background) fill_rect(painter, QRectF(0, 0, laid.width, laid.height), *frame.background);
+        if (frame.background) fill_row_rect(painter, QRectF(0, 0, laid.width, laid.height), *frame.background);
         paint_row_marker(painter, frame.marker, laid.marker);
     }
 
@@ -304,7 +304,7 @@ struct RowPainter {
     }
 
     void side(const SideColumn& column, const QRectF& rect) {
-        if (column.fill) fill_rect(painter, rect, *column.fill);
+        if (column.fill) fill_row_rect(painter, rect, *column.fill);
         if (column.paragraph) text(column.paragraph->text, column.paragraph->text_colour);
         cells(column.cells);
     }
@@ -336,7 +336,7 @@ struct RowPainter {
             side(row.original, laid.columns[0]);
             side(row.revised, laid.columns[1]);
         }
-        if (laid.divider) fill_rect(painter, *laid.divider, row.divider);
+        if (laid.divider) fill_row_rect(painter, *laid.divider, row.divider);
         comments(row.comments[0], 0);
         comments(row.comments[1], 1);
         cards(row.cards);
@@ -349,7 +349,7 @@ std::size_t position_in_piece(std::string_view text, const LaidPiece& piece, flo
     if (x <= 0) return piece.start;
     if (x >= piece.width) return piece.end;
     const std::string_view bytes = text.substr(piece.start, piece.end - piece.start);
-    QTextLayout layout(qt_text(bytes), kit::window_font(row_window_font(font, type.weight)));
+    QTextLayout layout(row_qt_text(bytes), kit::window_font(row_window_font(font, type.weight)));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -376,7 +376,7 @@ std::size_t position_in_piece(std::string_view text, const LaidPiece& piece, flo
 LaidText lay_out_text(const TextElement& text, const TextType& type, float width, const QFont& font) {
     LaidText out;
     out.type = type;
-    const std::vector<StyleStretch> stretches = style_stretches(text);
+    const std::vector<StyleStretch> stretches = text_style_stretches(text);
     // Neighbouring stretches take alternate entries of a font list of two
     // equal fonts, so the line layout never merges two styles into one run.
     const kit::WindowFont window = row_window_font(font, type.weight);
@@ -398,7 +398,7 @@ LaidText lay_out_text(const TextElement& text, const TextType& type, float width
         const LaidLine& line = lines[index];
         LaidTextLine laid;
         laid.top = static_cast<float>(index) * type.line_height;
-        cursor = skip_blanks(all, cursor);
+        cursor = skip_wrap_blanks(all, cursor);
         laid.start = cursor;
         float x = 0;
         for (const LaidRun& run : line.runs) {
@@ -411,11 +411,11 @@ LaidText lay_out_text(const TextElement& text, const TextType& type, float width
             cursor = end;
         }
         laid.end = cursor;
-        cursor = skip_blanks(all, cursor);
+        cursor = skip_wrap_blanks(all, cursor);
         if (line.hard_break && cursor < all.size() && (all[cursor] == '\n' || all[cursor] == '\v')) ++cursor;
         out.lines.push_back(std::move(laid));
     }
-    out.box = QRectF(0, 0, width, text_height(out));
+    out.box = QRectF(0, 0, width, laid_text_height(out));
     return out;
 }
 

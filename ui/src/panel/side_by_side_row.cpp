@@ -9,25 +9,25 @@ namespace vantorel {
 
 namespace {
 
-SideColumn empty_side_column(Side side) {
+SideColumn bare_side_column(Side side) {
     SideColumn column;
     column.side = side;
     column.padding_right = side == Side::Original ? SideColumn::kPaddingRightOriginal : SideColumn::kPaddingRightRevised;
     return column;
 }
 
-std::optional<kit::Rgba> side_tint(RevisionMark mark, const PanelPalette& palette) {
+std::optional<kit::Rgba> side_mark_tint(RevisionMark mark, const PanelPalette& palette) {
     if (mark == RevisionMark::None) return std::nullopt;
     return with_alpha(change_kind_colour(palette, mark), SideColumn::kTintAlpha);
 }
 
-bool every_run_marked(const PreviewParagraph& paragraph) {
+bool every_side_run_marked(const PreviewParagraph& paragraph) {
     return !paragraph.runs.empty() && std::all_of(paragraph.runs.begin(), paragraph.runs.end(),
                                                   [](const PreviewRun& run) { return run.mark != RevisionMark::None; });
 }
 
 // A wholly changed paragraph shows as plain text on its tinted column.
-void clear_marks(PreviewParagraph& paragraph) {
+void clear_side_marks(PreviewParagraph& paragraph) {
     for (PreviewRun& run : paragraph.runs) run.mark = RevisionMark::None;
     paragraph.mark = RevisionMark::None;
 }
@@ -35,7 +35,7 @@ void clear_marks(PreviewParagraph& paragraph) {
 }  // namespace
 
 SideColumn render_side_cell(const PreviewParagraph& paragraph, Side side, const PanelPalette& palette) {
-    SideColumn column = empty_side_column(side);
+    SideColumn column = bare_side_column(side);
     std::optional<PreviewParagraph> kept = side_paragraph(paragraph, side);
     if (!kept) {
         column.placeholder = true;
@@ -46,21 +46,21 @@ SideColumn render_side_cell(const PreviewParagraph& paragraph, Side side, const 
     PreviewParagraph& shown = std::get<ViewRow::Paragraph>(as_row.value).paragraph;
     if (const std::optional<RevisionMark> kind = block_change_kind(as_row))
         column.fill = with_alpha(change_kind_colour(palette, *kind), SideColumn::kTintAlpha);
-    if (every_run_marked(shown)) clear_marks(shown);
+    if (every_side_run_marked(shown)) clear_side_marks(shown);
     column.paragraph = SideColumn::Paragraph{paragraph_text_type(heading_level(shown)), palette.text,
                                              paragraph_text_element(shown, palette, true, std::nullopt)};
     return column;
 }
 
 SideColumn render_side_table_cell(const PreviewRow& row, Side side, const PanelPalette& palette) {
-    SideColumn column = empty_side_column(side);
+    SideColumn column = bare_side_column(side);
     std::optional<SideTableRow> kept = side_table_row(row, side);
     if (!kept) {
         column.placeholder = true;
         column.fill = palette.empty_side;
         return column;
     }
-    column.fill = side_tint(row.mark, palette);
+    column.fill = side_mark_tint(row.mark, palette);
     column.cells.reserve(row.cells.size());
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const PreviewCell& cell = row.cells[i];
@@ -73,10 +73,10 @@ SideColumn render_side_table_cell(const PreviewRow& row, Side side, const PanelP
             column.cells.push_back(std::move(box));
             continue;
         }
-        box.background = side_tint(cell.mark, palette);
+        box.background = side_mark_tint(cell.mark, palette);
         const bool marked = cell.mark != RevisionMark::None || row.mark != RevisionMark::None;
         for (PreviewParagraph& paragraph : *paragraphs) {
-            if (marked && every_run_marked(paragraph)) clear_marks(paragraph);
+            if (marked && every_side_run_marked(paragraph)) clear_side_marks(paragraph);
             box.paragraphs.push_back(paragraph_text_element(paragraph, palette, true, std::nullopt));
         }
         column.cells.push_back(std::move(box));
