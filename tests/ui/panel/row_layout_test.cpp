@@ -184,6 +184,15 @@ TEST(RowLayout, LinesCoverTheTextAndKeepStylesApart) {
     EXPECT_EQ(at, text.text.size());
     EXPECT_TRUE(inserted_seen);
 
+    // A tab, which only a title can still hold, is laid out as blanks and keeps the walk in step.
+    const LaidText tabbed =
+        lay_out_text(TextElement{"Slide\t2 notes", {{8, 13, PieceStyle{}}}}, TextType{}, 300, font);
+    ASSERT_EQ(tabbed.lines.size(), 1u);
+    ASSERT_EQ(tabbed.lines[0].pieces.size(), 2u);
+    EXPECT_EQ(tabbed.lines[0].pieces[0].end, 8u);
+    EXPECT_EQ(tabbed.lines[0].pieces[1].start, 8u);
+    EXPECT_EQ(tabbed.lines[0].pieces[1].end, 13u);
+
     // A forced break opens a line; an empty paragraph still has its one line.
     EXPECT_EQ(lay_out_text(TextElement{"a\nb", {}}, TextType{}, 300, font).lines.size(), 2u);
     const LaidText empty = lay_out_text(TextElement{"\u00A0", {}}, TextType{}, 300, font);
