@@ -48,7 +48,7 @@ std::size_t skip_wrap_blanks(std::string_view text, std::size_t at) {
 
 // Where the source text a laid run shows ends: the run holds the source's
 // bytes but for each tab, which the layout lays out as four spaces.
-std::size_t source_end(std::string_view source, std::size_t start, std::string_view laid) {
+std::size_t laid_run_source_end(std::string_view source, std::size_t start, std::string_view laid) {
     std::size_t at = start;
     for (std::size_t pos = 0; pos < laid.size() && at < source.size();) {
         if (source[at] == '\t' && laid.substr(pos, 4) == "    ")
@@ -417,7 +417,7 @@ LaidText lay_out_text(const TextElement& text, const TextType& type, float width
         float x = 0;
         for (const LaidRun& run : line.runs) {
             const std::size_t start = std::min(cursor, all.size());
-            const std::size_t end = source_end(all, start, run.text);
+            const std::size_t end = laid_run_source_end(all, start, run.text);
             while (stretch + 1 < stretches.size() && stretches[stretch].end <= start) ++stretch;
             const std::optional<std::size_t> piece = stretches.empty() ? std::nullopt : stretches[stretch].piece;
             laid.pieces.push_back(LaidPiece{start, end, x, run.width, piece});
