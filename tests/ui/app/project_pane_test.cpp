@@ -474,6 +474,9 @@ TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
     EXPECT_EQ(added.party, "Seller");
     EXPECT_EQ(load_project(project.path)->documents[0].versions.size(), 3u);
     EXPECT_EQ(window.view.project_pane.selected_version, (ProjectVersion{0, 2}));
+    // The details editor shows the new version, not the one selected before.
+    EXPECT_EQ(window.view.project_pane.version_label_input.text, "Working copy");
+    EXPECT_EQ(window.view.project_pane.version_party_input.text, "Seller");
     EXPECT_EQ(texts(window, Kind::Success),
               (std::vector<std::string>{
                   fmt::format("Offer \u00B7 v3 Working copy added: none of the {} changes declined", changes)}));

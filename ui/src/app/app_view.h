@@ -188,6 +188,9 @@ struct AppView {
     bool show_formatting = true;
 
     FolderBrowser folder_browser;
+    // The earlier versions picked for the report with earlier versions: none
+    // until the first pick.
+    std::optional<std::vector<std::filesystem::path>> earlier_versions;
 
     // The window itself.
     Focus focus = Focus::View;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/issues_pane.h"
 #include "app/saving.h"
 #include "app/shown_rows.h"
 #include "app/slots.h"
@@ -124,6 +125,9 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
         reset_review(view.review_state);
         build_comparison_view(view, nullptr, {});
         view.comparison = ComparisonState{ComparisonState::Kind::Failed, std::move(*message), std::nullopt};
+        // The comparison a link waited for has ended: the link must not
+        // surface on some later comparison of the same versions.
+        view.project_pane.pending_link.reset();
         redraw(services);
         return;
     }
@@ -170,6 +174,7 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     sync_rationale_input(view);
     if (view.focus == Focus::Nothing) view.focus = Focus::View;
     start_untracked_check(view, services);
+    show_pending_link(view, services);
     redraw(services);
 }
 

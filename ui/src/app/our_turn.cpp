@@ -8,6 +8,7 @@
 #include "app/saving.h"
 #include "app/slot_checks.h"
 #include "app/untracked_check.h"
+#include "app/version_details.h"
 #include "base/file.h"
 #include "package/package.h"
 #include "prefs/path_equality.h"
@@ -125,7 +126,7 @@ void apply_turn_result(AppView& view, const Services& services, const fs::path& 
         }
         message = fmt::format("{} added: {}", version_display_name(project, version->document, *added), summary);
         start_untracked_check(view, services);
-        view.project_pane.selected_version = ProjectVersion{version->document, *added};
+        select_version(view, services, version->document, *added);
     }
     notify(services, kit::NotificationKind::Success, message);
     refresh_folder_after_write(view.folder_browser, output);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/issues_pane.h"
 #include "app/untracked_check.h"
 #include "base/utf8.h"
 #include "prefs/path_equality.h"
@@ -101,7 +102,8 @@ void open_project_in_pane(AppView& view, const Services& services, const fs::pat
     pane.awaiting_party_entry.reset();
     pane.adding_document = false;
     sync_our_party_input(pane);
-    pane.issues_tab = false;
+    reset_issues_tab(pane);
+    load_pane_issues(view, services);
     if (view.folder_browser.hidden) {
         view.folder_browser.hidden = false;
         update_prefs(services, [](Prefs& p) { p.folder_pane = true; });
@@ -110,6 +112,24 @@ void open_project_in_pane(AppView& view, const Services& services, const fs::pat
     notify(services, kit::NotificationKind::Info,
            summary ? fmt::format("Opened {}: {}", name, *summary) : fmt::format("Opened {}", name));
     start_untracked_check(view, services);
+    redraw(services);
+}
+
+void reload_project(AppView& view, const Services& services) {
+    ProjectPaneState& pane = view.project_pane;
+    if (!pane.project) return;
+    Result<Project> loaded = load_project(pane.project->path);
+    if (!loaded) {
+        notify(services, kit::NotificationKind::Error, "The project could not be read: " + loaded.error().to_string());
+        return;
+    }
+    Project project = std::move(*loaded);
+    const std::optional<std::string> summary = rescan_project_folders(project, services);
+    pane.project = std::move(project);
+    sync_our_party_input(pane);
+    load_pane_issues(view, services);
+    start_untracked_check(view, services);
+    if (summary) notify(services, kit::NotificationKind::Info, *summary);
     redraw(services);
 }
 

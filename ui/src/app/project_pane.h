@@ -27,6 +27,11 @@ void sync_our_party_input(ProjectPaneState& pane);
 // notification and leaves the open project as it was.
 void open_project_in_pane(AppView& view, const Services& services, const std::filesystem::path& path);
 
+// The project header's refresh button: the open project's file read again
+// and its folders checked, keeping what the pane has selected; a failure is
+// an error notification and leaves the open project as it was.
+void reload_project(AppView& view, const Services& services);
+
 // "{n} new version(s) found in {documents}" and "{n} renamed version(s)
 // found again", joined by "; "; none when nothing was added or renamed.
 std::optional<std::string> rescan_summary(const Project& project, const FolderChanges& changes);

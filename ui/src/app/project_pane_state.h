@@ -1,15 +1,18 @@
 #pragma once
 // The project pane's record inside the window's state: the open project,
-// what the pane has selected or is asking, its text inputs, and the pair of
-// a running check for changes made without tracking.
+// what the pane has selected or is asking, its text inputs, the issues
+// tab's state, the issue link waiting for its comparison, and the pair of a
+// running check for changes made without tracking.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "issues/issues_file.h"
 #include "project/project.h"
 
 namespace vantorel {
@@ -38,6 +41,24 @@ struct ProjectVersion {
     bool operator==(const ProjectVersion&) const = default;
 };
 
+// The issues tab: the open project's issues as last read, the issue open in
+// the editor and the editor's six inputs.
+struct IssuesPane {
+    // None while no project is open, before the file is read, and after a
+    // read failed: nothing is ever written from a list that was not read.
+    std::optional<IssueList> issues;
+    std::optional<std::uint32_t> open_issue_id;
+    bool hide_closed = false;
+    bool carry_over_running = false;
+    PaneInput topic_input{"Topic, such as Liability cap", {}};
+    PaneInput clause_input{"Clause, such as 12.3", {}};
+    PaneInput owner_input{"Who deals with it", {}};
+    PaneInput our_position_input{"Our position", {}};
+    PaneInput their_position_input{"Their position", {}};
+    PaneInput note_input{"Note: the response, a fallback, what was traded", {}};
+    bool issue_inputs_syncing = false;  // raised while the program writes the six inputs
+};
+
 struct ProjectPaneState {
     std::optional<Project> project;  // none until a project is opened
     std::optional<ProjectVersion> selected_version;
@@ -53,6 +74,10 @@ struct ProjectPaneState {
     PaneInput our_party_input{"Party, such as Seller", {}};
     bool inputs_syncing = false;  // raised while the program writes the inputs
     bool issues_tab = false;      // the issues tab is chosen rather than the documents
+    IssuesPane issues_pane;
+    // An issue's link to a change of a comparison that was not open yet:
+    // shown once that comparison has been applied.
+    std::optional<Link> pending_link;
     // The original and revised paths of the check for changes made without
     // tracking that is under way; none when none is.
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> untracked_pair;

@@ -12,16 +12,6 @@ namespace {
 constexpr std::size_t kQuoteCharacters = 120;
 constexpr std::size_t kDateBytes = 10;
 
-// The date part of an ISO stamp; none unless its first ten bytes are whole
-// characters.
-std::optional<std::string> date_text(const std::optional<std::string>& date) {
-    if (!date || date->size() < kDateBytes) return std::nullopt;
-    const std::string_view head = std::string_view(*date).substr(0, kDateBytes);
-    if (!is_valid_utf8(head)) return std::nullopt;
-    if (date->size() > kDateBytes && is_utf8_continuation((*date)[kDateBytes])) return std::nullopt;
-    return std::string(head);
-}
-
 // Without its trailing White_Space.
 std::string_view trim_end(std::string_view text) {
     std::size_t end = 0;
@@ -59,6 +49,14 @@ std::vector<std::string> body_lines(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string> stamp_date_text(std::string_view stamp) {
+    if (stamp.size() < kDateBytes) return std::nullopt;
+    const std::string_view head = stamp.substr(0, kDateBytes);
+    if (!is_valid_utf8(head)) return std::nullopt;
+    if (stamp.size() > kDateBytes && is_utf8_continuation(stamp[kDateBytes])) return std::nullopt;
+    return std::string(head);
+}
+
 TagChip render_tag_chip(std::string label, std::optional<kit::Rgba> colour, const PanelPalette& palette) {
     if (colour) return TagChip{std::move(label), *colour, with_alpha(*colour, 0.16), palette.text};
     return TagChip{std::move(label), palette.divider, std::nullopt, palette.muted_text};
@@ -74,7 +72,7 @@ CommentCard render_row_piece(const PlacedComment& comment, bool reply, const Pan
     card.author = is_blank_text(comment.author) ? "Unknown author" : comment.author;
     card.author_colour = palette.text;
     card.version = comment_version_label(comment.version);
-    card.date = date_text(comment.date);
+    card.date = comment.date ? stamp_date_text(*comment.date) : std::nullopt;
     if (comment.done) card.resolved = render_tag_chip("Resolved", std::nullopt, palette);
     card.header_colour = palette.muted_text;
     if (!reply && !comment.quote.empty()) card.quote = quote_text(comment.quote);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comments/word_comments.h"
@@ -69,6 +70,11 @@ struct CommentCard {
 
     bool operator==(const CommentCard&) const = default;
 };
+
+// The date part of a time stamp, date first: its first ten bytes when they
+// are whole characters (the stamp is that long, or a character starts right
+// after them); none otherwise.
+std::optional<std::string> stamp_date_text(std::string_view stamp);
 
 // The card of one comment.
 CommentCard render_row_piece(const PlacedComment& comment, bool reply, const PanelPalette& palette);

@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -12,55 +11,19 @@
 
 #include "kit/theme_qt.h"
 #include "panel/comment_cards.h"
+#include "panel/paint_text.h"
 
 namespace vantorel {
 
 namespace {
 
-QFont sized(QFont font, float pixels, int weight = 400) {
-    font.setPixelSize(static_cast<int>(pixels));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
-
-QString text_of(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-void fill_box(QPainter& painter, const QRectF& rect, float radius, kit::Rgba colour) {
-    if (rect.isEmpty()) return;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kit::qt_colour(colour));
-    // A radius larger than the box rounds its short side fully.
-    const qreal r = std::min<qreal>(radius, std::min(rect.width(), rect.height()) / 2);
-    if (r > 0)
-        painter.drawRoundedRect(rect, r, r);
-    else
-        painter.drawRect(rect);
-}
-
-// Digits in cells of the widest digit, everything else at its own advance.
-qreal tabular_width(const QString& text, const QFontMetricsF& metrics) {
-    qreal digit = 0;
-    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
-    qreal width = 0;
-    for (const QChar c : text) width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
-    return width;
-}
-
-void draw_tabular(QPainter& painter, QPointF baseline, const QString& text, const QFontMetricsF& metrics) {
-    qreal digit = 0;
-    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
-    for (const QChar c : text) {
-        const qreal advance = c.isDigit() ? digit : metrics.horizontalAdvance(c);
-        const qreal inset = c.isDigit() ? (digit - metrics.horizontalAdvance(c)) / 2 : 0;
-        painter.drawText(QPointF(baseline.x() + inset, baseline.y()), QString(c));
-        baseline.rx() += advance;
-    }
-}
-
-// The baseline that centres one line of the metrics in a line box.
-qreal baseline_in(qreal top, qreal line_height, const QFontMetricsF& metrics) {
-    return top + (line_height - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-}
+using panel_paint::baseline_in;
+using panel_paint::draw_tabular;
+using panel_paint::fill_box;
+using panel_paint::sized;
+using panel_paint::tabular_width;
+using panel_paint::text_of;
+using panel_paint::wrapped_text;
 
 void paint_header_cell(QPainter& painter, const HeaderCell& cell, const QRectF& rect, const QFont& font) {
     const QRectF inner =
@@ -82,28 +45,6 @@ void paint_header_cell(QPainter& painter, const HeaderCell& cell, const QRectF& 
     painter.setPen(kit::qt_colour(cell.name_colour));
     painter.drawText(QPointF(left, baseline_in(inner.top(), inner.height(), name_metrics)),
                      name_metrics.elidedText(text_of(*cell.name), Qt::ElideRight, room));
-}
-
-// Lays out the text wrapped at `width` with lines `line_height` apart,
-// paints it when given a painter, and gives its height.
-qreal wrapped_text(QPainter* painter, const QString& text, const QFont& font, qreal left, qreal top, qreal width,
-                   qreal line_height) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const QFontMetricsF metrics(font);
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max<qreal>(width, 1));
-        const qreal line_top = lines * line_height;
-        line.setPosition(QPointF(0, baseline_in(line_top, line_height, metrics) - line.ascent()));
-        ++lines;
-    }
-    layout.endLayout();
-    if (painter) layout.draw(painter, QPointF(left, top));
-    return std::max(1, lines) * line_height;
 }
 
 // One item of a card's header line.
