@@ -133,6 +133,28 @@ TEST(RowLayout, HeightsAndColumnsOfEachKind) {
               gap_row_height());
 }
 
+TEST(RowLayout, CardsStandUnderTheTextInBothLayouts) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    const OneView one = view_of({paragraph_row(para({run("x", I)}))});
+    RowCards cards;
+    cards.changes.resize(1);
+    cards.changes[0].annotations.reviewed = true;  // something to show
+    const std::shared_ptr<const RowCardsModel> model = render_row_cards(&cards, palette);
+    ASSERT_TRUE(model);
+    const PanelRow redline = render_redline_row(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
+    const LaidOutRow laid = lay_out_row(redline, 600, font);
+    const float height = row_cards_height(*model, 562, font);
+    EXPECT_EQ(laid.cards, QRectF(22, 6 + 22, 562, height));
+    EXPECT_EQ(laid.height, 6 + 22 + height + 6);
+
+    const PanelRow side = render_side_by_side_row(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
+    const LaidOutRow sides = lay_out_row(side, 600, font);
+    const float side_height = row_cards_height(*model, 600 - 22 - 12 - 24, font);
+    EXPECT_EQ(sides.cards, QRectF(22 + 12, sides.columns[0].height(), 600 - 22 - 12 - 24, side_height));
+    EXPECT_EQ(sides.height, sides.columns[0].height() + side_height);
+}
+
 TEST(RowLayout, SideBySideColumnsShareWidthAndHeight) {
     const PanelPalette palette = test::light_palette();
     const QFont font;

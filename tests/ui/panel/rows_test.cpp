@@ -282,7 +282,6 @@ TEST(RedlineRow, AllFilteredOutDimsTheRowAndDropsTheBar) {
     EXPECT_EQ(dimmed.opacity, 0.4f);
     EXPECT_FALSE(dimmed.marker.bar);
     EXPECT_TRUE(dimmed.marker.current);
-    if (!row_marks(one.view.rows[0], &cards, palette).dimmed) GTEST_SKIP() << "the row marks are not built yet";
     for (const auto render : {&render_redline_row, &render_side_by_side_row}) {
         const PanelRow row = render(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
         const RowFrame& frame = std::holds_alternative<RedlineParagraphRow>(row)

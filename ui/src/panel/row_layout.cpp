@@ -287,6 +287,7 @@ struct RowPainter {
     QPainter& painter;
     const LaidOutRow& laid;
     const QFont& font;
+    const kit::AssetSource* icons;
     std::size_t next_text = 0;
     std::size_t next_cell = 0;
 
@@ -314,7 +315,7 @@ struct RowPainter {
     }
 
     void cards(const std::shared_ptr<const RowCardsModel>& cards) {
-        if (cards && laid.cards) paint_row_cards(painter, *cards, *laid.cards, font);
+        if (cards && laid.cards) paint_row_cards(painter, *cards, *laid.cards, font, icons);
     }
 
     void side(const SideColumn& column, const QRectF& rect) {
@@ -442,10 +443,11 @@ LaidOutRow lay_out_row(const PanelRow& row, float width, const QFont& font) {
     return out;
 }
 
-void paint_row(QPainter& painter, const PanelRow& row, const LaidOutRow& laid, const QRectF& rect, const QFont& font) {
+void paint_row(QPainter& painter, const PanelRow& row, const LaidOutRow& laid, const QRectF& rect, const QFont& font,
+               const kit::AssetSource* icons) {
     painter.save();
     painter.translate(rect.topLeft());
-    std::visit(RowPainter{painter, laid, font}, row);
+    std::visit(RowPainter{painter, laid, font, icons}, row);
     painter.restore();
 }
 

@@ -19,6 +19,10 @@
 
 class QPainter;
 
+namespace vantorel::kit {
+class AssetSource;
+}
+
 namespace vantorel {
 
 // A stretch of one line in one style: display bytes [start, end), `x` from
@@ -76,8 +80,9 @@ struct LaidOutRow {
 LaidOutRow lay_out_row(const PanelRow& row, float width, const QFont& font);
 
 // Paints the row into `rect` (its top left the row's origin, its width the
-// one it was laid out at).
-void paint_row(QPainter& painter, const PanelRow& row, const LaidOutRow& laid, const QRectF& rect, const QFont& font);
+// one it was laid out at); the cards take their icons from `icons`.
+void paint_row(QPainter& painter, const PanelRow& row, const LaidOutRow& laid, const QRectF& rect, const QFont& font,
+               const kit::AssetSource* icons = nullptr);
 
 // The paragraph and the byte offset in its text under a point of the row
 // (or the nearest position on the line under it); none outside the text of
