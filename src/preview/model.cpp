@@ -51,6 +51,11 @@ bool is_heading_style(const PreviewParagraph& paragraph) {
     return is_heading_style_id(std::string_view(*paragraph.style_id));
 }
 
+std::optional<std::uint8_t> heading_level(const PreviewParagraph& paragraph) {
+    if (!paragraph.style_id) return std::nullopt;
+    return heading_style_level(std::string_view(*paragraph.style_id));
+}
+
 std::string side_text(const PreviewParagraph& paragraph, TextSide side) {
     std::string text;
     for (const PreviewRun& run : paragraph.runs)

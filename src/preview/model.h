@@ -275,6 +275,8 @@ void paragraph_blocks(std::vector<PreviewBlock>& blocks, std::vector<PreviewPara
 
 // is_heading_style_id of the paragraph's w:pStyle value.
 bool is_heading_style(const PreviewParagraph& paragraph);
+// heading_style_level of it: 0 for a title, 1 to 9 for a heading, else none.
+std::optional<std::uint8_t> heading_level(const PreviewParagraph& paragraph);
 
 // One side of a comparison.
 enum class TextSide : std::uint8_t { Revised, Original };

@@ -38,19 +38,6 @@ std::optional<Rgb> mark_fill(RevisionMark mark) {
     return std::nullopt;
 }
 
-// The heading level of a title (0) or "Heading1" to "Heading9" style; none otherwise.
-std::optional<int> heading_level(const PreviewParagraph& paragraph) {
-    if (!is_heading_style(paragraph) || !paragraph.style_id) return std::nullopt;
-    const std::string& id = *paragraph.style_id;
-    if (id.size() == 5) return 0;  // the title style
-    int level = 0;
-    for (char c : std::string_view(id).substr(7)) {
-        if (c < '0' || c > '9') return 9;
-        level = std::min(level * 10 + (c - '0'), 10);
-    }
-    return std::clamp(level, 1, 9);
-}
-
 LayoutStyle base_style(float size, std::uint16_t font) {
     LayoutStyle style;
     style.size = size;

@@ -160,8 +160,8 @@ std::vector<const StyleDefinition*> style_chain(const StyleSheet& sheet, std::st
     return {chain.rbegin(), chain.rend()};
 }
 
-bool is_heading_style_id(std::optional<std::string_view> style_id) {
-    if (!style_id) return false;
+std::optional<std::uint8_t> heading_style_level(std::optional<std::string_view> style_id) {
+    if (!style_id) return std::nullopt;
     std::string_view id = *style_id;
     if (id.size() == 5) {
         constexpr std::string_view title = "title";
@@ -171,13 +171,16 @@ bool is_heading_style_id(std::optional<std::string_view> style_id) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             equal = equal && c == title[i];
         }
-        if (equal) return true;
+        if (equal) return 0;
     }
-    if (id.size() < 8 || !(id.starts_with("Heading") || id.starts_with("heading"))) return false;
+    if (id.size() < 8 || !(id.starts_with("Heading") || id.starts_with("heading"))) return std::nullopt;
     std::string_view rest = id.substr(7);
-    if (rest.front() == '-') return false;
+    if (rest.front() == '-') return std::nullopt;
     std::optional<std::uint8_t> level = parse_decimal<std::uint8_t>(rest);
-    return level && *level >= 1 && *level <= 9;
+    if (!level || *level < 1 || *level > 9) return std::nullopt;
+    return level;
 }
+
+bool is_heading_style_id(std::optional<std::string_view> style_id) { return heading_style_level(style_id).has_value(); }
 
 }  // namespace vantorel

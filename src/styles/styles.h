@@ -110,4 +110,8 @@ std::vector<const StyleDefinition*> style_chain(const StyleSheet& sheet, std::st
 // a heading ("Heading" or "heading" followed by a number from 1 to 9).
 bool is_heading_style_id(std::optional<std::string_view> style_id);
 
+// The level such an id names: 0 for a title, 1 to 9 for a heading; none for
+// any other id.
+std::optional<std::uint8_t> heading_style_level(std::optional<std::string_view> style_id);
+
 }  // namespace vantorel

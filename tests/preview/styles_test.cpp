@@ -153,6 +153,23 @@ TEST(HeadingStyleTest, RecognisesHeadingAndTitleIds) {
     }
 }
 
+TEST(HeadingStyleTest, GivesTheLevelOfTitlesAndHeadings) {
+    const struct {
+        std::optional<std::string_view> id;
+        std::optional<std::uint8_t> level;
+    } cases[] = {
+        {"Title", 0},         {"tItLe", 0},         {"Heading1", 1},          {"heading1", 1},
+        {"Heading+3", 3},     {"Heading009", 9},    {"Heading0", std::nullopt}, {"Heading10", std::nullopt},
+        {"Heading-1", std::nullopt}, {"Subtitle", std::nullopt}, {std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(heading_style_level(c.id), c.level) << c.id.value_or("(none)");
+        PreviewParagraph paragraph;
+        if (c.id) paragraph.style_id = std::string(*c.id);
+        EXPECT_EQ(heading_level(paragraph), c.level) << c.id.value_or("(none)");
+    }
+}
+
 TEST(ReadDocumentStylesTest, WithoutStylesPartGivesDefaults) {
     const StyleSheet sheet = read_document_styles(package_with({}));
     EXPECT_TRUE(sheet.styles.empty());

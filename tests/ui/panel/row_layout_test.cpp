@@ -1,0 +1,356 @@
+// The rows laid out at a width (heights, columns, cells, the lines of their
+// texts), painted under the offscreen platform, and the pointer over a
+// row's text turned into offsets for word selections.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "kit/theme_qt.h"
+#include "kit/window_text.h"
+#include "panel/paint.h"
+#include "panel/redline_row.h"
+#include "panel/row_layout.h"
+#include "panel/side_by_side_row.h"
+
+namespace vantorel {
+namespace {
+
+constexpr RevisionMark N = RevisionMark::None;
+constexpr RevisionMark I = RevisionMark::Inserted;
+constexpr RevisionMark D = RevisionMark::Deleted;
+
+PreviewParagraph para(std::vector<PreviewRun> runs, RevisionMark mark = N) {
+    PreviewParagraph p;
+    p.runs = std::move(runs);
+    p.mark = mark;
+    return p;
+}
+
+PreviewRun run(std::string text, RevisionMark mark = N, bool formatting = false) {
+    return PreviewRun{std::move(text), formatting, mark};
+}
+
+struct OneView {
+    ComparisonView view;
+    std::vector<ShownRow> shown;
+};
+
+OneView view_of(std::vector<ViewRow> rows) {
+    OneView out;
+    out.view.rows = std::move(rows);
+    for (std::size_t i = 0; i < out.view.rows.size(); ++i) out.shown.push_back(ShownRow{ShownRow::Row{i}});
+    return out;
+}
+
+ViewRow paragraph_row(PreviewParagraph p) { return ViewRow{ViewRow::Paragraph{std::move(p)}}; }
+
+const std::string kLong =
+    "This paragraph runs on long enough to wrap over several lines of a narrow column, word after word after word.";
+
+// The redline row of one paragraph, taking word selections into `calls`.
+struct Selected {
+    std::size_t part;
+    SelectPhase phase;
+    std::size_t offset;
+};
+
+PanelRow selectable_row(const PreviewParagraph& paragraph, std::vector<Selected>* calls) {
+    const OneView one = view_of({paragraph_row(paragraph)});
+    RowCards cards;
+    cards.word_selection = [calls](std::size_t part, SelectPhase phase, std::size_t offset) {
+        calls->push_back({part, phase, offset});
+    };
+    return render_redline_row(one.shown, 0, one.view, std::nullopt, &cards, true, test::light_palette());
+}
+
+// A colour painted over white.
+QColor over_white(kit::Rgba colour) {
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(QRectF(0, 0, 1, 1), kit::qt_colour(colour));
+    painter.end();
+    return image.pixelColor(0, 0);
+}
+
+QImage painted(const PanelRow& row, const LaidOutRow& laid, const QFont& font) {
+    QImage image(static_cast<int>(laid.width), static_cast<int>(std::ceil(laid.height)), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint_row(painter, row, laid, QRectF(0, 0, laid.width, laid.height), font);
+    painter.end();
+    return image;
+}
+
+TEST(RowLayout, HeightsAndColumnsOfEachKind) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    PreviewRow table;
+    table.cells.resize(3);
+    table.cells[0].blocks = {PreviewBlock(para({run("one")}))};
+    table.cells[1].blocks = {PreviewBlock(para({run("two")})), PreviewBlock(para({run("three")}))};
+    OneView one = view_of({ViewRow{ViewRow::Title{"Footnotes"}}, paragraph_row(para({run("Short.")})),
+                           ViewRow{ViewRow::TableRow{table}}});
+    one.shown.push_back(ShownRow{ShownRow::Gap{2}});
+
+    const LaidOutRow title = lay_out_row(render_redline_row(one.shown, 0, one.view, 0, nullptr, true, palette), 600, font);
+    EXPECT_EQ(title.height, 24 + 16 + 4);
+    EXPECT_TRUE(title.marker.isEmpty());
+    ASSERT_EQ(title.texts.size(), 1u);
+    EXPECT_EQ(title.texts[0].box, QRectF(22, 24, 600 - 22 - 16, 16));
+
+    const PanelRow paragraph = render_redline_row(one.shown, 1, one.view, 1, nullptr, true, palette);
+    const LaidOutRow narrow = lay_out_row(paragraph, 600, font);
+    EXPECT_EQ(narrow.height, 6 + 22 + 6);
+    EXPECT_EQ(narrow.marker, QRectF(0, 0, 22, 34));
+    EXPECT_EQ(narrow.columns, (std::vector<QRectF>{QRectF(22, 0, 562, 34)}));
+    EXPECT_FALSE(narrow.selection_box);  // no handler
+    // The text column stops at 760 px.
+    EXPECT_EQ(lay_out_row(paragraph, 1200, font).columns[0].width(), 760);
+
+    // Three cells share the table column equally and stretch to the tallest.
+    const LaidOutRow cells = lay_out_row(render_redline_row(one.shown, 2, one.view, 0, nullptr, true, palette), 600, font);
+    ASSERT_EQ(cells.cells.size(), 3u);
+    const float share = 562.0f / 3;
+    const float tallest = 6 + 20 + 4 + 20 + 6 + 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(static_cast<float>(cells.cells[i].left()), 22 + share * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(static_cast<float>(cells.cells[i].width()), share);
+        EXPECT_FLOAT_EQ(static_cast<float>(cells.cells[i].height()), tallest);
+    }
+    EXPECT_EQ(cells.height, tallest);
+    EXPECT_EQ(cells.texts.size(), 3u);  // the empty cell has none
+
+    EXPECT_EQ(lay_out_row(render_redline_row(one.shown, 3, one.view, 0, nullptr, true, palette), 600, font).height,
+              gap_row_height());
+}
+
+TEST(RowLayout, CardsStandUnderTheTextInBothLayouts) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    const OneView one = view_of({paragraph_row(para({run("x", I)}))});
+    RowCards cards;
+    cards.changes.resize(1);
+    cards.changes[0].annotations.reviewed = true;  // something to show
+    const std::shared_ptr<const RowCardsModel> model = render_row_cards(&cards, palette);
+    ASSERT_TRUE(model);
+    const PanelRow redline = render_redline_row(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
+    const LaidOutRow laid = lay_out_row(redline, 600, font);
+    const float height = row_cards_height(*model, 562, font);
+    EXPECT_EQ(laid.cards, QRectF(22, 6 + 22, 562, height));
+    EXPECT_EQ(laid.height, 6 + 22 + height + 6);
+
+    const PanelRow side = render_side_by_side_row(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
+    const LaidOutRow sides = lay_out_row(side, 600, font);
+    const float side_height = row_cards_height(*model, 600 - 22 - 12 - 24, font);
+    EXPECT_EQ(sides.cards, QRectF(22 + 12, sides.columns[0].height(), 600 - 22 - 12 - 24, side_height));
+    EXPECT_EQ(sides.height, sides.columns[0].height() + side_height);
+}
+
+TEST(RowLayout, SideBySideColumnsShareWidthAndHeight) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    // A short original beside a long revised text.
+    const OneView one = view_of({paragraph_row(para({run("Short", D), run(kLong, I)}))});
+    const PanelRow row = render_side_by_side_row(one.shown, 0, one.view, std::nullopt, nullptr, true, palette);
+    const LaidOutRow laid = lay_out_row(row, 400, font);
+    ASSERT_EQ(laid.columns.size(), 2u);
+    const double share = (400.0 - 22 - 1) / 2;
+    EXPECT_EQ(laid.columns[0], QRectF(22, 0, share, laid.height));
+    EXPECT_EQ(laid.columns[1], QRectF(22 + share + 1, 0, share, laid.height));
+    EXPECT_EQ(laid.divider, QRectF(22 + share, 0, 1, laid.height));
+    ASSERT_EQ(laid.texts.size(), 2u);
+    EXPECT_EQ(laid.texts[0].lines.size(), 1u);
+    EXPECT_GT(laid.texts[1].lines.size(), 2u);
+    EXPECT_EQ(laid.height, 6 + 22 * static_cast<float>(laid.texts[1].lines.size()) + 6);
+    EXPECT_EQ(laid.texts[0].box.left(), 22 + 12);
+    EXPECT_EQ(laid.texts[0].box.width(), share - 12 - 12);
+    EXPECT_EQ(laid.texts[1].box.width(), share - 12 - 24);
+}
+
+TEST(RowLayout, LinesCoverTheTextAndKeepStylesApart) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    const TextElement text = paragraph_text_element(para({run(kLong), run("inserted", I), run(" end")}), palette,
+                                                    false, std::nullopt);
+    const LaidText laid = lay_out_text(text, TextType{}, 150, font);
+    ASSERT_GT(laid.lines.size(), 3u);
+    std::size_t at = 0;
+    bool inserted_seen = false;
+    for (const LaidTextLine& line : laid.lines) {
+        // Only blanks lie between lines.
+        for (std::size_t i = at; i < line.start; ++i) EXPECT_EQ(text.text[i], ' ');
+        std::size_t cursor = line.start;
+        for (const LaidPiece& piece : line.pieces) {
+            EXPECT_EQ(piece.start, cursor);
+            cursor = piece.end;
+            const std::string_view shown = std::string_view(text.text).substr(piece.start, piece.end - piece.start);
+            if (piece.piece) {
+                EXPECT_EQ(shown, "inserted");
+                inserted_seen = true;
+            } else {
+                EXPECT_EQ(shown.find("inserted"), std::string_view::npos);
+            }
+        }
+        EXPECT_EQ(cursor, line.end);
+        at = line.end;
+    }
+    EXPECT_EQ(at, text.text.size());
+    EXPECT_TRUE(inserted_seen);
+
+    // A tab, which only a title can still hold, is laid out as blanks and keeps the walk in step.
+    const LaidText tabbed =
+        lay_out_text(TextElement{"Slide\t2 notes", {{8, 13, PieceStyle{}}}}, TextType{}, 300, font);
+    ASSERT_EQ(tabbed.lines.size(), 1u);
+    ASSERT_EQ(tabbed.lines[0].pieces.size(), 2u);
+    EXPECT_EQ(tabbed.lines[0].pieces[0].end, 8u);
+    EXPECT_EQ(tabbed.lines[0].pieces[1].start, 8u);
+    EXPECT_EQ(tabbed.lines[0].pieces[1].end, 13u);
+
+    // A forced break opens a line; an empty paragraph still has its one line.
+    EXPECT_EQ(lay_out_text(TextElement{"a\nb", {}}, TextType{}, 300, font).lines.size(), 2u);
+    const LaidText empty = lay_out_text(TextElement{"\u00A0", {}}, TextType{}, 300, font);
+    EXPECT_EQ(empty.box.height(), 22);
+}
+
+TEST(RowHitTest, PointsBecomeOffsetsOfTheParagraph) {
+    const QFont font;
+    std::vector<Selected> calls;
+    const PanelRow tab_row = selectable_row(para({run("a\tb")}), &calls);
+    const LaidOutRow tab_laid = lay_out_row(tab_row, 600, font);
+    ASSERT_TRUE(tab_laid.selection_box);
+    const QRectF box = *tab_laid.selection_box;
+    EXPECT_EQ(box, QRectF(22, 6, 562, 22));
+    const kit::WindowFont window{QFont().family().toStdString(), {}, {}, 400, false};
+    const float a = kit::shape_piece(window, 14, "a").width;
+    const float spaces = kit::shape_piece(window, 14, "a    ").width;
+    const float y = static_cast<float>(box.top()) + 11;
+    const auto offset_at = [&](float x) {
+        const auto hit = hit_test_row(tab_row, tab_laid, QPointF(box.left() + x, y), font);
+        return hit ? std::optional(hit->offset) : std::nullopt;
+    };
+    EXPECT_EQ(offset_at(a / 2), 0u);
+    for (int k = 0; k < 4; ++k)  // every one of the four spaces is the tab
+        EXPECT_EQ(offset_at(a + (spaces - a) * (static_cast<float>(k) + 0.5f) / 4), 1u) << k;
+    EXPECT_EQ(offset_at(spaces + 1), 2u);
+    EXPECT_EQ(offset_at(500), 3u);  // past the text: its end
+    EXPECT_EQ(hit_test_row(tab_row, tab_laid, QPointF(box.left() + 1, box.bottom() + 3), font), std::nullopt);
+
+    // A press on the list label reports offset 0.
+    PreviewParagraph numbered = para({run("Text")});
+    numbered.list_label = ListLabel{"12.", std::nullopt, {}, LevelSuffix::Tab, 0};
+    const PanelRow label_row = selectable_row(numbered, &calls);
+    const LaidOutRow label_laid = lay_out_row(label_row, 600, font);
+    EXPECT_TRUE(select_words(label_row, label_laid, QPointF(box.left() + 2, y), SelectPhase::Press, font));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].part, 0u);
+    EXPECT_EQ(calls[0].phase, SelectPhase::Press);
+    EXPECT_EQ(calls[0].offset, 0u);
+
+    // A point on the second line of a wrapped paragraph lands on that line's first word.
+    const PanelRow long_row = selectable_row(para({run(kLong)}), &calls);
+    const LaidOutRow long_laid = lay_out_row(long_row, 200, font);
+    ASSERT_GT(long_laid.texts[0].lines.size(), 1u);
+    const LaidTextLine& second = long_laid.texts[0].lines[1];
+    const auto hit = hit_test_row(long_row, long_laid, QPointF(box.left() + 0.5, box.top() + 22 + 11), font);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->offset, second.start);
+
+    // A row without a handler takes no selection.
+    const OneView plain = view_of({paragraph_row(para({run("x")}))});
+    const PanelRow quiet = render_redline_row(plain.shown, 0, plain.view, std::nullopt, nullptr, true,
+                                              test::light_palette());
+    EXPECT_FALSE(select_words(quiet, lay_out_row(quiet, 600, font), QPointF(30, 15), SelectPhase::Drag, font));
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST(RowPaint, RedlineGroundsMarkerAndUnderline) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    const OneView one = view_of({paragraph_row(para({run("Plain "), run("added words", I, true)}))});
+    const PanelRow row = render_redline_row(one.shown, 0, one.view, 0, nullptr, true, palette);
+    const LaidOutRow laid = lay_out_row(row, 500, font);
+    const QImage image = painted(row, laid, font);
+    EXPECT_EQ(image.pixelColor(495, 2), kit::qt_colour(palette.current_row));  // the current row's ground
+    EXPECT_EQ(image.pixelColor(9, 17), kit::qt_colour(palette.inserted));     // the change bar
+    EXPECT_EQ(image.pixelColor(1, 17), kit::qt_colour(palette.primary));      // the current marker
+
+    // The inserted piece: on the formatting ground, with a 1 px underline in the inserted colour.
+    const LaidTextLine& line = laid.texts[0].lines[0];
+    ASSERT_EQ(line.pieces.size(), 2u);
+    const LaidPiece& piece = line.pieces[1];
+    const int left = static_cast<int>(std::ceil(laid.texts[0].box.left() + piece.x)) + 1;
+    const int right = static_cast<int>(laid.texts[0].box.left() + piece.x + piece.width) - 1;
+    const int top = static_cast<int>(laid.texts[0].box.top());
+    QImage ground(1, 1, QImage::Format_ARGB32);
+    ground.fill(kit::qt_colour(palette.current_row));
+    {
+        QPainter painter(&ground);
+        painter.fillRect(QRectF(0, 0, 1, 1), kit::qt_colour(palette.formatting_light));
+    }
+    EXPECT_EQ(image.pixelColor(left, top + 1), ground.pixelColor(0, 0));
+    bool underlined = false;
+    for (int y = top; y < top + 22 && !underlined; ++y) {
+        bool all = true;
+        for (int x = left; x < right && all; ++x) all = image.pixelColor(x, y) == kit::qt_colour(palette.inserted);
+        underlined = all;
+    }
+    EXPECT_TRUE(underlined);
+}
+
+TEST(RowPaint, SideTintsPlaceholderAndDivider) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    const OneView one = view_of({paragraph_row(para({run("All new", I)}, I))});
+    const PanelRow row = render_side_by_side_row(one.shown, 0, one.view, std::nullopt, nullptr, true, palette);
+    const LaidOutRow laid = lay_out_row(row, 401, font);  // columns of whole pixels
+    const QImage image = painted(row, laid, font);
+    const int bottom = static_cast<int>(laid.height) - 2;
+    EXPECT_EQ(image.pixelColor(30, bottom), over_white(palette.empty_side));
+    EXPECT_EQ(image.pixelColor(static_cast<int>(laid.columns[1].right()) - 3, bottom),
+              over_white(with_alpha(palette.inserted, 0.06)));
+    EXPECT_EQ(image.pixelColor(static_cast<int>(laid.divider->left()), 5), kit::qt_colour(palette.divider));
+}
+
+TEST(RowPaint, CellTintsBordersAndDimming) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    PreviewRow table;
+    table.mark = D;
+    table.cells.resize(2);
+    table.cells[0].blocks = {PreviewBlock(para({run("old", D)}))};
+    table.cells[1].blocks = {PreviewBlock(para({run("new", I)}))};
+    table.cells[1].mark = I;
+    const OneView one = view_of({ViewRow{ViewRow::TableRow{table}}});
+    PanelRow row = render_redline_row(one.shown, 0, one.view, std::nullopt, nullptr, true, palette);
+    const LaidOutRow laid = lay_out_row(row, 400, font);
+    const QImage image = painted(row, laid, font);
+    const QRectF first = laid.cells[0];
+    const QRectF second = laid.cells[1];
+    EXPECT_EQ(image.pixelColor(static_cast<int>(first.left()) + 2, 2), over_white(with_alpha(palette.deleted, 0.08)));
+    EXPECT_EQ(image.pixelColor(static_cast<int>(second.right()) - 4, 2), over_white(with_alpha(palette.inserted, 0.08)));
+    EXPECT_EQ(image.pixelColor(static_cast<int>(first.left()) + 2, static_cast<int>(first.bottom()) - 1),
+              kit::qt_colour(palette.divider));  // the bottom border
+    EXPECT_EQ(image.pixelColor(static_cast<int>(first.right()) - 1, 10), kit::qt_colour(palette.divider));
+
+    // Dimmed, the whole row shows at 0.4.
+    std::get<RedlineTableRow>(row).frame = row_frame(RowMarks{true, RevisionMark::Deleted, {}}, false, palette);
+    const QImage dimmed = painted(row, laid, font);
+    const QColor tint = over_white(with_alpha(palette.deleted, 0.08 * 0.4));
+    const QColor seen = dimmed.pixelColor(static_cast<int>(first.left()) + 2, 2);
+    EXPECT_NEAR(seen.red(), tint.red(), 2);
+    EXPECT_NEAR(seen.green(), tint.green(), 2);
+    EXPECT_NEAR(seen.blue(), tint.blue(), 2);
+    EXPECT_EQ(dimmed.pixelColor(9, 10), QColor(Qt::white));  // no bar
+}
+
+}  // namespace
+}  // namespace vantorel
