@@ -541,7 +541,7 @@ void CompareView::refresh_panel(const kit::Theme& theme) {
     // The rows measured for the previous frame serve while they draw the same.
     RowListState& list = state_.row_list;
     if (!panel_rows_ || !same_rows_drawn(inputs, panel_rows_->inputs())) {
-        panel_rows_ = std::make_shared<RowListSource>(std::move(inputs), document_row_renderers(panel_->font()));
+        panel_rows_ = std::make_shared<RowListSource>(std::move(inputs), document_row_renderers(panel_->font(), &cx_.assets()));
         panel_->set_source(panel_rows_);
     } else if (list.generation != panel_generation_) {
         // A reset of the list measures every row again.

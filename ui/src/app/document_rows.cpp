@@ -5,6 +5,9 @@
 
 #include "kit/theme_qt.h"
 #include "panel/gap_row.h"
+#include "panel/redline_row.h"
+#include "panel/row_layout.h"
+#include "panel/side_by_side_row.h"
 #include "view/row_text.h"
 
 namespace vantorel {
@@ -41,6 +44,66 @@ private:
     PanelPalette palette_;
     QFont font_;
 };
+
+// A redline or side-by-side row, laid out again only when its width changes.
+class PanelRowContent final : public RowContent {
+public:
+    PanelRowContent(PanelRow row, QFont font, const kit::AssetSource* icons)
+        : row_(std::move(row)), font_(std::move(font)), icons_(icons) {}
+
+    float height(float width) override { return laid(width).height; }
+
+    void paint(QPainter& painter, const QRectF& rect) override {
+        paint_row(painter, row_, laid(static_cast<float>(rect.width())), rect, font_, icons_);
+    }
+
+    RowHit hit_test(const QPointF& point, float width) override {
+        if (const std::optional<TextHit> hit = hit_test_row(row_, laid(width), point, font_))
+            return RowHit{RowHit::Kind::Text, hit->part, hit->offset};
+        return RowHit{RowHit::Kind::Row};
+    }
+
+    std::optional<std::string> tooltip(const QPointF& point, float width) override {
+        const LaidOutRow& row = laid(width);
+        const RowCardsModel* cards = cards_of(row_);
+        if (!cards || !row.cards || !row.cards->contains(point)) return std::nullopt;
+        return hit_row_cards(*cards, static_cast<float>(row.cards->width()), font_, point - row.cards->topLeft())
+            .tooltip;
+    }
+
+private:
+    static const RowCardsModel* cards_of(const PanelRow& row) {
+        return std::visit(
+            [](const auto& value) -> const RowCardsModel* {
+                if constexpr (requires { value.cards; }) return value.cards.get();
+                else return nullptr;
+            },
+            row);
+    }
+
+    const LaidOutRow& laid(float width) {
+        if (!laid_ || laid_->width != width) laid_ = lay_out_row(row_, width, font_);
+        return *laid_;
+    }
+
+    PanelRow row_;
+    QFont font_;
+    const kit::AssetSource* icons_;
+    std::optional<LaidOutRow> laid_;
+};
+
+RowRenderer panel_row_renderer(bool side_by_side, QFont font, const kit::AssetSource* icons) {
+    return [side_by_side, font = std::move(font), icons](const RowListInputs& inputs, std::size_t row,
+                                                          const RowCards* cards) -> std::unique_ptr<RowContent> {
+        if (!inputs.shown_rows || row >= inputs.shown_rows->size() || !inputs.shown_view) return nullptr;
+        const std::span<const ShownRow> shown(*inputs.shown_rows);
+        PanelRow model = side_by_side ? render_side_by_side_row(shown, row, *inputs.shown_view, inputs.current_change_row,
+                                                                cards, inputs.show_comments, inputs.palette)
+                                      : render_redline_row(shown, row, *inputs.shown_view, inputs.current_change_row,
+                                                           cards, inputs.show_comments, inputs.palette);
+        return std::make_unique<PanelRowContent>(std::move(model), font, icons);
+    };
+}
 
 void append_paragraph_text(std::string& out, const PreviewParagraph& paragraph) {
     for (const PreviewRun& run : paragraph.runs) out += run.text;
@@ -92,6 +155,10 @@ RowRenderers plain_row_renderers(QFont font) {
     return RowRenderers{line, line, gap_row_renderer(std::move(font)), line, line};
 }
 
-RowRenderers document_row_renderers(const QFont& font) { return plain_row_renderers(font); }
+RowRenderers document_row_renderers(const QFont& font, const kit::AssetSource* icons) {
+    const RowRenderer redline = panel_row_renderer(false, font, icons);
+    const RowRenderer side_by_side = panel_row_renderer(true, font, icons);
+    return RowRenderers{redline, side_by_side, gap_row_renderer(font), side_by_side, redline};
+}
 
 }  // namespace vantorel

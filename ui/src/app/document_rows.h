@@ -1,14 +1,13 @@
 #pragma once
 // The document panel's rows as the window hands them over: the row list's
-// inputs taken from the state, and the renderers the rows are drawn with
-// until each layout's own rows are wired in (the gap row as it is, every
-// other row as one line of its text).
+// inputs taken from the state, and the renderers the rows are drawn with.
 
 #include <QFont>
 
 #include <string>
 
 #include "app/app_view.h"
+#include "kit/assets.h"
 #include "panel/row_list.h"
 
 namespace vantorel {
@@ -23,7 +22,10 @@ std::string plain_row_text(const ComparisonView& view, std::size_t row);
 
 RowRenderers plain_row_renderers(QFont font);
 
-// The renderers the window's panel draws its rows with, in the panel's font.
-RowRenderers document_row_renderers(const QFont& font);
+// The renderers the window's panel draws its rows with, in the panel's font:
+// gap rows, redline rows and side-by-side rows. The page layouts draw the
+// redline and the side-by-side rows until pages are drawn. The cards take
+// their icons from `icons`, which outlives the renderers.
+RowRenderers document_row_renderers(const QFont& font, const kit::AssetSource* icons = nullptr);
 
 }  // namespace vantorel
