@@ -19,6 +19,8 @@
 #include "app/compare_view.h"
 #include "desktop/desktop_main.h"
 #include "desktop/start.h"
+#include "entry/entry.h"
+#include "panel/document_panel.h"
 #include "install/installer.h"
 #include "install/integration.h"
 #include "kit/app_context.h"
@@ -142,6 +144,71 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
                              }};
     EXPECT_EQ(desktop_main({"original.docx", "revised.docx"}, platform), 0);
     EXPECT_TRUE(ran);
+}
+
+// The document panel in both layouts on three comparisons (a table, Word
+// comments with replies, a presentation), with the PDF report of each
+// comparison rendered beside them, for a person to set side by side.
+TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light"})");
+    const fs::path pairs = kFixtures / ".." / ".." / ".." / "compare" / "fixtures" / "pairs";
+    const fs::path decks = kFixtures / ".." / ".." / ".." / "mcp" / "fixtures";
+    struct Pair {
+        std::string name;
+        fs::path original;
+        fs::path revised;
+    };
+    const std::vector<Pair> cases = {
+        {"table", pairs / "lo_table.original.docx", pairs / "lo_table.revised.docx"},
+        {"replies", pairs / "pd_comments_replies.original.docx", pairs / "pd_comments_replies.revised.docx"},
+        {"deck", decks / "deck-original.pptx", decks / "deck-revised.pptx"},
+    };
+    std::vector<std::pair<fs::path, fs::path>> copies;
+    for (const Pair& pair : cases) {
+        const std::string suffix = pair.original.extension().string();
+        copies.emplace_back(root_ / (pair.name + "-original" + suffix), root_ / (pair.name + "-revised" + suffix));
+        fs::copy_file(pair.original, copies.back().first);
+        fs::copy_file(pair.revised, copies.back().second);
+        // The report of the same comparison, its pages as pictures when poppler is there.
+        const fs::path pdf = shots_ / ("report-" + pair.name + ".pdf");
+        const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", false);
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(compare_and_write(copies.back().first, copies.back().second, std::nullopt, pdf, *options, {}));
+        QProcess pages;
+        pages.start("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf.string()),
+                                 QString::fromStdString((shots_ / ("report-" + pair.name)).string())});
+        pages.waitForFinished(60000);
+    }
+
+    const auto installer = not_installed_framework();
+    const auto integration = unavailable_integration();
+    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
+                                 kit::AppContext cx;
+                                 kit::Window& window = open_main_window(cx, *installer, std::move(launch));
+                                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+                                 auto* view = dynamic_cast<CompareView*>(window.root()->view());
+                                 ASSERT_TRUE(view);
+                                 for (std::size_t i = 0; i < cases.size(); ++i) {
+                                     const auto& [original, revised] = copies[i];
+                                     if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
+                                     ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(view->state(), revised); },
+                                                                 60000))
+                                         << cases[i].name;
+                                     auto* panel = window.findChild<DocumentPanel*>("document-panel");
+                                     ASSERT_TRUE(panel);
+                                     ASSERT_TRUE(panel->source());
+                                     EXPECT_GT(panel->source()->row_count(), 0u) << cases[i].name;
+                                     view->state().layout = Layout::Redline;
+                                     view->refresh();
+                                     shoot(window, "panel-" + cases[i].name + "-redline.png");
+                                     view->state().layout = Layout::SideBySide;
+                                     view->refresh();
+                                     shoot(window, "panel-" + cases[i].name + "-side-by-side.png");
+                                 }
+                                 QTimer::singleShot(0, &window, [&] { window.close(); });
+                                 EXPECT_EQ(QApplication::exec(), 0);
+                             }};
+    EXPECT_EQ(desktop_main({copies[0].first.string(), copies[0].second.string()}, platform), 0);
 }
 
 }  // namespace
