@@ -161,6 +161,17 @@ TEST_F(Panel, TheScrollRangeFollowsTheMeasuredRowsWithoutMovingThem) {
     EXPECT_EQ(panel.row_rect(0)->top(), 0);
 }
 
+TEST_F(Panel, TheScrollBarAtItsEndShowsTheLastRow) {
+    // Rows far taller than the estimate the range starts from.
+    auto rows = show(std::vector<float>(1000, 20));
+    std::fill(rows->heights.begin() + 10, rows->heights.end(), 90.0F);
+    panel.verticalScrollBar()->setValue(panel.verticalScrollBar()->maximum());
+    const std::optional<QRect> last = panel.row_rect(999);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->bottom() + 1, panel.viewport()->height());
+    EXPECT_EQ(panel.verticalScrollBar()->value(), panel.verticalScrollBar()->maximum());
+}
+
 TEST_F(Panel, RevealsRowsByTheLeastScrolling) {
     auto rows = show(std::vector<float>(100, 50));
     panel.reveal_row(3);  // in view: no move

@@ -254,12 +254,20 @@ void DocumentPanel::scrollContentsBy(int, int) {
     // The scroll bar moved: its value names a row and a pixel within it.
     if (positions_dirty_) rebuild_positions();
     const long value = verticalScrollBar()->value();
-    const auto after = std::upper_bound(positions_.begin(), positions_.end() - 1, value);
-    const std::size_t row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - positions_.begin() - 1));
     const std::size_t old_top = top_;
     const long old_offset = offset_;
-    top_ = std::min(row, count() - 1);
-    offset_ = value - positions_[top_];
+    if (value > 0 && value >= verticalScrollBar()->maximum()) {
+        // The bar at its end shows the end, however wrong the estimate of
+        // the rows above it was: the last row's foot at the view's foot.
+        top_ = count() - 1;
+        offset_ = 0;
+        move_anchor(height_of(top_) - viewport()->height());
+    } else {
+        const auto after = std::upper_bound(positions_.begin(), positions_.end() - 1, value);
+        const std::size_t row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - positions_.begin() - 1));
+        top_ = std::min(row, count() - 1);
+        offset_ = value - positions_[top_];
+    }
     lay_out();
     if (top_ == old_top && offset_ == old_offset) return;
     viewport()->update();
