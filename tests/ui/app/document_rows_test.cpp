@@ -1,0 +1,88 @@
+// The window's rows in the document panel, on a comparison of two small
+// documents: what a drag over a row's words hands its word selection, and
+// that a click on a changed row reaches the row's click.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "app/document_rows.h"
+#include "panel/document_panel.h"
+#include "panel/fixture.h"
+
+namespace vantorel {
+namespace {
+
+struct Selected {
+    std::size_t row;
+    SelectPhase phase;
+    std::size_t offset;
+};
+
+TEST(DocumentRows, ADragOverARowsWordsSelectsThemAndAClickReachesTheRow) {
+    using test::p;
+    const std::string words = "Alpha beta gamma delta epsilon.";
+    const test::Comparison comparison =
+        test::compare_documents(test::docx(p("Opening.") + p(words)), test::docx(p("Opening.") + p(words + " Zeta.")));
+    auto view = std::make_shared<const ComparisonView>(comparison.view);
+    ASSERT_EQ(view->rows.size(), 2u);
+    ASSERT_FALSE(view->change_rows.empty());
+
+    RowListInputs inputs;
+    std::vector<ShownRow> shown = {ShownRow{ShownRow::Row{0}}, ShownRow{ShownRow::Row{1}}};
+    inputs.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::move(shown));
+    inputs.shown_view = view;
+    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(view->change_rows.size());
+    inputs.formatting_only = std::make_shared<const std::vector<bool>>();
+    inputs.palette = panel_palette(test::bundled_theme(kit::ThemeMode::Light));
+    inputs.effective_layout = Layout::Redline;
+    std::vector<Selected> selected;
+    inputs.comments.highlights = [](std::size_t, const PanelPalette&) { return RowComments{}; };
+    inputs.comments.word_selection_handler = [&selected](std::size_t row) -> WordSelectionHandler {
+        return [&selected, row](std::size_t, SelectPhase phase, std::size_t offset) {
+            selected.push_back({row, phase, offset});
+        };
+    };
+    std::vector<std::size_t> clicked;
+    inputs.window_view.alive = [] { return true; };
+    inputs.window_view.select_row_change = [&clicked](std::size_t row) { clicked.push_back(row); };
+
+    DocumentPanel panel;
+    panel.resize(640, 300);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.set_source(std::make_shared<RowListSource>(inputs, document_row_renderers(panel.font())));
+    const std::optional<QRect> rect = panel.row_rect(1);
+    ASSERT_TRUE(rect);
+    // The text begins after the 22 px marker column; its first line sits at
+    // the row's top padding.
+    const int y = rect->top() + 14;
+    QTest::mousePress(panel.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(24, y));
+    for (int x = 60; x <= 200; x += 35) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(panel.viewport()->mapToGlobal(QPoint(x, y))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel.viewport(), &move);
+    }
+    QTest::mouseRelease(panel.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(200, y));
+
+    ASSERT_GE(selected.size(), 3u);
+    EXPECT_EQ(selected.front().phase, SelectPhase::Press);
+    EXPECT_EQ(selected.back().phase, SelectPhase::Release);
+    for (const Selected& s : selected) EXPECT_EQ(s.row, 1u);
+    // From the first word into the paragraph, in step with the pointer.
+    EXPECT_LE(selected.front().offset, 1u);
+    for (std::size_t i = 1; i < selected.size(); ++i) EXPECT_GE(selected[i].offset, selected[i - 1].offset);
+    EXPECT_GT(selected.back().offset, 10u);
+    EXPECT_LT(selected.back().offset, words.size());
+
+    // A click on the changed row reaches the window's row click (the drag,
+    // pressed and released on the row, was one too).
+    clicked.clear();
+    QTest::mouseClick(panel.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, y));
+    EXPECT_EQ(clicked, (std::vector<std::size_t>{1}));
+}
+
+}  // namespace
+}  // namespace vantorel
