@@ -9,13 +9,9 @@
 #include "align/align_blocks.h"
 
 using namespace vantorel;
+using namespace vantorel::test;
 
 namespace {
-
-using Steps = std::vector<AlignStep>;
-constexpr auto P = AlignStep::paired;
-constexpr auto O = AlignStep::original_only;
-constexpr auto R = AlignStep::revised_only;
 
 // The aligner over plain indices with a similarity table given row by row,
 // so every case states its similarities exactly.

@@ -11,14 +11,11 @@
 #include "model/tokens.h"
 
 using namespace vantorel;
+using namespace vantorel::test;
 
 namespace {
 
-using Steps = std::vector<AlignStep>;
 using Ids = std::vector<std::uint64_t>;
-constexpr auto P = AlignStep::paired;
-constexpr auto O = AlignStep::original_only;
-constexpr auto R = AlignStep::revised_only;
 
 // A paragraph whose ids are given directly, so similarities are exact.
 Block para(Ids ids, std::size_t words, std::uint64_t hash) {

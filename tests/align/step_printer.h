@@ -1,7 +1,8 @@
 #pragma once
-// Readable failure output for alignment steps.
+// Alignment steps for the tests: short names and readable failure output.
 
 #include <ostream>
+#include <vector>
 
 #include "align/align_blocks.h"
 
@@ -14,3 +15,10 @@ inline void PrintTo(const AlignStep& step, std::ostream* os) {
     }
 }
 }  // namespace vantorel
+
+namespace vantorel::test {
+using Steps = std::vector<AlignStep>;
+inline constexpr auto P = AlignStep::paired;
+inline constexpr auto O = AlignStep::original_only;
+inline constexpr auto R = AlignStep::revised_only;
+}  // namespace vantorel::test

@@ -8,6 +8,7 @@
 #include "comment_view/operations.h"
 #include "comments/word_comments.h"
 #include "preview/reader.h"
+#include "comment_view/store_of.h"
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -30,14 +31,6 @@ TEST(WordCommentText, TagsTextAndReplies) {
     EXPECT_EQ(text_of({}, "  ", {}), "Highlighted");
     EXPECT_EQ(text_of({"Pricing"}, "", {}), "[Pricing]");
     EXPECT_EQ(text_of({}, "Why?", {{"Bob", "", " Because. "}, {"", "", "Agreed"}}), "Why?\nBob: Because.\nAgreed");
-}
-
-DocumentComments store_of(std::vector<PreviewBlock> blocks) {
-    DocumentComments store;
-    store.preview = document({story("Document", StoryKind::Body, std::move(blocks))});
-    store.paragraphs = comment_paragraphs(store.preview, CommentSide::Revised);
-    store.file = new_comment_file();
-    return store;
 }
 
 TEST(CommentsForExport, OrderPlacesAndRanges) {

@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "comment_view/store_of.h"
 #include "view/helpers.h"
 
 namespace vantorel {
 namespace {
 
 using namespace test;
-
-DocumentComments store_of(std::vector<PreviewBlock> blocks) {
-    DocumentComments store;
-    store.preview = document({story("Document", StoryKind::Body, std::move(blocks))});
-    store.paragraphs = comment_paragraphs(store.preview, CommentSide::Revised);
-    store.file = new_comment_file();
-    return store;
-}
 
 TEST(AddTextComment, OnePlaceOrAMessageThatSaysWhy) {
     const DocumentComments store = store_of({

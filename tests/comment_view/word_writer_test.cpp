@@ -43,20 +43,20 @@ std::string end(int id) {
     return "<w:commentRangeEnd w:id=\"" + std::to_string(id) + "\"/><w:r><w:commentReference w:id=\"" +
            std::to_string(id) + "\"/></w:r>";
 }
-std::string run(const std::string& text, const std::string& properties = "") {
+std::string xml_run(const std::string& text, const std::string& properties = "") {
     return "<w:r>" + properties + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
 }
 
 TEST(WriteWordComments, ANewCommentsPartWithItsRelationshipAndContentType) {
     Package package = docx(p("Hello world"));
     EXPECT_EQ(write(package, {{"Hello", "Ann Lee", 0, 0, 0}}).count, 1u);
-    EXPECT_EQ(body(package), "<w:p>" + start(0) + run("Hello world") + end(0) + "</w:p>");
+    EXPECT_EQ(body(package), "<w:p>" + start(0) + xml_run("Hello world") + end(0) + "</w:p>");
     EXPECT_EQ(part_text(package, "word/comments.xml"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
               "<w:comments xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
               "<w:comment w:id=\"0\" w:author=\"Ann Lee\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"AL\">"
-              "<w:p><w:r><w:annotationRef/></w:r>" + run("Hello") + "</w:p></w:comment></w:comments>");
+              "<w:p><w:r><w:annotationRef/></w:r>" + xml_run("Hello") + "</w:p></w:comment></w:comments>");
     auto relationships = read_relationships(package, "word/document.xml");
     ASSERT_TRUE(relationships);
     ASSERT_EQ(relationships->size(), 1u);
@@ -86,7 +86,7 @@ TEST(WriteWordComments, NewIdsFollowTheExistingOnesWhereverThePartIs) {
     write(package, {{"New", "", 0, 0, 0}});
     EXPECT_EQ(comments(package, "word/notes-comments.xml"),
               existing + "<w:comment w:id=\"8\" w:author=\"Default\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"D\">"
-                         "<w:p><w:r><w:annotationRef/></w:r>" + run("New") + "</w:p></w:comment>");
+                         "<w:p><w:r><w:annotationRef/></w:r>" + xml_run("New") + "</w:p></w:comment>");
     EXPECT_FALSE(has_part(package, "word/comments.xml"));
     EXPECT_EQ(read_relationships(package, "word/document.xml")->size(), 1u);
     EXPECT_EQ(next_comment_id({}), 0u);
@@ -99,25 +99,25 @@ TEST(WriteWordComments, TextsAuthorsAndInitials) {
     } cases[] = {
         {{"Two\nlines", "Ann", 0, 0, 0},
          "w:author=\"Ann\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"A\"><w:p><w:r><w:annotationRef/></w:r>" +
-             run("Two") + "</w:p><w:p>" + run("lines") + "</w:p>"},
+             xml_run("Two") + "</w:p><w:p>" + xml_run("lines") + "</w:p>"},
         {{"Ends\n", "Ann", 0, 0, 0},
          "w:author=\"Ann\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"A\"><w:p><w:r><w:annotationRef/></w:r>" +
-             run("Ends") + "</w:p><w:p/>"},
+             xml_run("Ends") + "</w:p><w:p/>"},
         {{"", "Ann", 0, 0, 0},
          "w:author=\"Ann\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"A\"><w:p><w:r><w:annotationRef/></w:r></w:p>"},
         {{"x", " \t ", 0, 0, 0},
          "w:author=\"Default\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"D\"><w:p><w:r><w:annotationRef/></w:r>" +
-             run("x") + "</w:p>"},
+             xml_run("x") + "</w:p>"},
         {{"x", "jean luc  picard", 0, 0, 0},
          "w:author=\"jean luc  picard\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"JLP\"><w:p><w:r><w:annotationRef/>"
-         "</w:r>" + run("x") + "</w:p>"},
+         "</w:r>" + xml_run("x") + "</w:p>"},
         {{"x", "élodie", 0, 0, 0},
          "w:author=\"élodie\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"É\"><w:p><w:r><w:annotationRef/></w:r>" +
-             run("x") + "</w:p>"},
+             xml_run("x") + "</w:p>"},
         // Characters XML 1.0 forbids are left out; tab, line feed and CR stay.
         {{"a\x01" "b\xEF\xBF\xBE" "c\x1F\td\r", "A\x02nn\xEF\xBF\xBF", 0, 0, 0},
          "w:author=\"Ann\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"A\"><w:p><w:r><w:annotationRef/></w:r>" +
-             run("abc\td&#xD;") + "</w:p>"},
+             xml_run("abc\td&#xD;") + "</w:p>"},
         {{"\x02", "\x01", 0, 0, 0},
          "w:author=\"Default\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"D\"><w:p><w:r><w:annotationRef/></w:r>"
          "</w:p>"},
@@ -143,7 +143,7 @@ TEST(InsertComments, MarkersStandAtTheWords) {
     } cases[] = {
         {"the second word of a run: the run is cut",
          "<w:p><w:r>" + bold + "<w:t>one two</w:t></w:r></w:p>", {{"c", "", 0, 4, 7}},
-         "<w:p>" + run("one ", bold) + start(0) + run("two", bold) + end(0) + "</w:p>"},
+         "<w:p>" + xml_run("one ", bold) + start(0) + xml_run("two", bold) + end(0) + "</w:p>"},
         {"a cut falls at a tab", "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>", {{"c", "", 0, 2, 3}},
          "<w:p><w:r><w:t>a</w:t><w:tab/></w:r>" + start(0) + "<w:r><w:t>b</w:t></w:r>" + end(0) + "</w:p>"},
         {"a run with a break is not cut", "<w:p><w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r></w:p>",
@@ -153,14 +153,14 @@ TEST(InsertComments, MarkersStandAtTheWords) {
          {{"c", "", 0, 4, 10}},
          "<w:p><w:r><w:t>6.34</w:t></w:r>" + start(0) + "<w:r><w:t> (1.85)</w:t></w:r>" + end(0) + "</w:p>"},
         {"a cut inside a text Word trims", "<w:p><w:r><w:t> one two </w:t></w:r></w:p>", {{"c", "", 0, 4, 7}},
-         "<w:p>" + run("one ") + start(0) + run("two") + end(0) + "</w:p>"},
+         "<w:p>" + xml_run("one ") + start(0) + xml_run("two") + end(0) + "</w:p>"},
         {"inside a character nothing is cut", "<w:p><w:r><w:t>é</w:t></w:r></w:p>", {{"c", "", 0, 1, 2}},
          "<w:p>" + start(0) + "<w:r><w:t>é</w:t></w:r>" + end(0) + "</w:p>"},
         {"words in a hyperlink: around the whole link",
          "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r><w:t>the site</w:t>"
          "</w:r></w:hyperlink></w:p>",
          {{"c", "", 0, 8, 12}},
-         "<w:p>" + run("See ") + start(0) + "<w:hyperlink r:id=\"rId9\"><w:r><w:t>the site</w:t></w:r></w:hyperlink>" +
+         "<w:p>" + xml_run("See ") + start(0) + "<w:hyperlink r:id=\"rId9\"><w:r><w:t>the site</w:t></w:r></w:hyperlink>" +
              end(0) + "</w:p>"},
         {"words of a tracked insertion: around the insertion",
          "<w:p><w:ins w:id=\"5\" w:author=\"A\"><w:r><w:t>new words</w:t></w:r></w:ins></w:p>", {{"c", "", 0, 4, 9}},
@@ -168,10 +168,10 @@ TEST(InsertComments, MarkersStandAtTheWords) {
              "</w:p>"},
         {"two comments starting at one word: the later one's start first",
          "<w:p><w:r><w:t>one two</w:t></w:r></w:p>", {{"a", "", 0, 0, 3}, {"b", "", 0, 0, 7}},
-         "<w:p>" + start(1) + start(0) + run("one") + end(0) + run(" two") + end(1) + "</w:p>"},
+         "<w:p>" + start(1) + start(0) + xml_run("one") + end(0) + xml_run(" two") + end(1) + "</w:p>"},
         {"a comment ending where another begins: its end first",
          "<w:p><w:r><w:t>one two</w:t></w:r></w:p>", {{"a", "", 0, 0, 4}, {"b", "", 0, 4, 7}},
-         "<w:p>" + start(0) + run("one ") + end(0) + start(1) + run("two") + end(1) + "</w:p>"},
+         "<w:p>" + start(0) + xml_run("one ") + end(0) + start(1) + xml_run("two") + end(1) + "</w:p>"},
         {"an empty range: the whole paragraph after its properties",
          "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>", {{"c", "", 0, 3, 3}},
          "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + start(0) + "<w:r><w:t>x</w:t></w:r>" + end(0) + "</w:p>"},
@@ -188,7 +188,7 @@ TEST(InsertComments, MarkersStandAtTheWords) {
 TEST(WriteWordComments, IdsInWalkOrderCommentsInInputOrder) {
     Package package = docx(p("First") + p("Second"));
     write(package, {{"on second", "", 1, 0, 0}, {"on first", "", 0, 0, 0}});
-    EXPECT_EQ(body(package), "<w:p>" + start(0) + run("First") + end(0) + "</w:p><w:p>" + start(1) + run("Second") +
+    EXPECT_EQ(body(package), "<w:p>" + start(0) + xml_run("First") + end(0) + "</w:p><w:p>" + start(1) + xml_run("Second") +
                                  end(1) + "</w:p>");
     const std::string listed = comments(package);
     EXPECT_LT(listed.find("w:id=\"1\""), listed.find("w:id=\"0\""));

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "comments/word_comments.h"
+#include "support/fixtures.h"
 #include "compare/build.h"
 #include "preview/reader.h"
 
 namespace vantorel {
 namespace {
 
-const std::filesystem::path fixtures = VANTOREL_FIXTURES;
+using test::kFixtures;
 
 // The paragraph's text as one side reads it.
 std::string side_text(const PreviewParagraph& paragraph, SideFilter filter) {
@@ -24,8 +25,8 @@ std::string side_text(const PreviewParagraph& paragraph, SideFilter filter) {
 }
 
 TEST(ComparedWordComments, BothDocumentsOnTheRedline) {
-    auto original = open_package(fixtures / "compare-original.docx");
-    auto revised = open_package(fixtures / "compare-revised.docx");
+    auto original = open_package(kFixtures / "compare-original.docx");
+    auto revised = open_package(kFixtures / "compare-revised.docx");
     ASSERT_TRUE(original && revised);
     CompareOptions options{"vantorel", "2024-07-01T00:00:00Z", true};
     auto redline = build_redline(*original, *revised, options, true);

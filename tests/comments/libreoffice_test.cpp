@@ -12,11 +12,12 @@
 #include <string>
 
 #include "comments/word_comments.h"
+#include "support/fixtures.h"
 
 namespace vantorel {
 namespace {
 
-const std::filesystem::path fixtures = VANTOREL_FIXTURES;
+using test::kFixtures;
 
 struct Listing {
     bool available = false;
@@ -104,17 +105,17 @@ void expect_same_as_libreoffice(const std::filesystem::path& document,
 TEST(LibreOffice, CommentsWrittenByLibreOfficeReadAsItShowsThem) {
     // LibreOffice 7.4 writes resolved comments as done="1" entries of
     // commentsExtended and drops the ODF reply links: no reply here.
-    expect_same_as_libreoffice(fixtures / "threads.docx", {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    expect_same_as_libreoffice(kFixtures / "threads.docx", {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
 }
 
 TEST(LibreOffice, RepliesAndResolvedCommentsMatch) {
     // Bob's reply and Alice's resolved reply both answer the first comment.
-    expect_same_as_libreoffice(fixtures / "replies.docx", {std::nullopt, 0, std::nullopt, 0});
+    expect_same_as_libreoffice(kFixtures / "replies.docx", {std::nullopt, 0, std::nullopt, 0});
 }
 
 TEST(LibreOffice, WhatTheFixtureHolds) {
     // Independent of LibreOffice: the fields the fixtures were made with.
-    auto comments = reader_listing(fixtures / "replies.docx");
+    auto comments = reader_listing(kFixtures / "replies.docx");
     ASSERT_EQ(comments.size(), 4u);
     EXPECT_EQ(comments[0], (WordComment{"0", "Alice Archer", "AA", "First comment", "2024-03-01T10:00:00Z",
                                         std::nullopt, false}));
@@ -126,7 +127,7 @@ TEST(LibreOffice, WhatTheFixtureHolds) {
 
     // What LibreOffice 7.4 itself wrote: paraId and done="1" for the resolved
     // comments only, no paraIdParent.
-    auto package = open_package(fixtures / "threads.docx");
+    auto package = open_package(kFixtures / "threads.docx");
     ASSERT_TRUE(package);
     const Part* extended = find_part(*package, "word/commentsExtended.xml");
     ASSERT_NE(extended, nullptr);

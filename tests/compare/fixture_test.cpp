@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "compare/build.h"
+#include "compare/pairs.h"
 #include "compare/sections.h"
 #include "package/package.h"
 #include "redline/state.h"
@@ -28,7 +29,7 @@
 namespace vantorel {
 namespace {
 
-const std::filesystem::path kPairs = std::filesystem::path(VANTOREL_FIXTURES) / "pairs";
+using test::kPairs;
 
 std::vector<std::string> pair_names() {
     std::set<std::string> names;

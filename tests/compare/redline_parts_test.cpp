@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compare/build.h"
+#include "compare/pairs.h"
 #include "compare/comments.h"
 #include "compare/context.h"
 #include "compare/sections.h"
@@ -17,7 +18,7 @@
 namespace vantorel {
 namespace {
 
-const std::filesystem::path kPairs = std::filesystem::path(VANTOREL_FIXTURES) / "pairs";
+using test::kPairs;
 
 constexpr std::string_view kTypes =
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";

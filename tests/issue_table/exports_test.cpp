@@ -17,9 +17,11 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using enum TableColumn;
+// The columns are brought in where they are used: a using-enum here would
+// make Status ambiguous in the headers a unity batch includes after this file.
 
 IssueRow row(std::uint32_t id, std::initializer_list<std::pair<TableColumn, std::string>> texts) {
+    using enum TableColumn;
     IssueRow r;
     r.id = id;
     r.text(Number) = "#" + std::to_string(id);
@@ -29,6 +31,7 @@ IssueRow row(std::uint32_t id, std::initializer_list<std::pair<TableColumn, std:
 
 // Three issues with every column of the issues layout filled somewhere.
 IssueTable sample() {
+    using enum TableColumn;
     IssueTable table;
     table.title = "Issues list";
     table.subtitle = "Matter \u00B7 4 March 2027";
@@ -72,6 +75,7 @@ std::size_t count(const std::string& text, std::string_view what) {
 }
 
 TEST(IssueTableDocx, OneLandscapeTableWhoseHeaderRowRepeats) {
+    using enum TableColumn;
     const Package package = package_of(issue_table_docx(sample()));
     const std::string document = part(package, "word/document.xml");
     EXPECT_EQ(count(document, "<w:tbl>"), 1u);
@@ -123,6 +127,7 @@ TEST(IssueTableDocx, OneLandscapeTableWhoseHeaderRowRepeats) {
 }
 
 TEST(IssueTableXlsx, AFrozenFilteredSheetWithNumbersAndInlineStrings) {
+    using enum TableColumn;
     const Package package = package_of(issue_table_xlsx(sample()));
     std::vector<std::string> names;
     for (const Part& p : package.parts) names.push_back(p.name);
@@ -227,6 +232,7 @@ TEST_F(IssueTableFiles, OpenpyxlReadsTheFrozenPaneTheFilterAndTheSheetTitle) {
 }
 
 TEST_F(IssueTableFiles, LibreOfficeCalcGivesOneCsvRowPerIssue) {
+    using enum TableColumn;
     if (!test::have_command("soffice")) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const fs::path path = write("issues.xlsx", sample());
     const fs::path csv = test::libreoffice_convert(path, "csv", dir_.path / "lo");

@@ -12,8 +12,9 @@
 namespace vantorel {
 namespace {
 
-using enum TableColumn;
 using test::p;
+// The columns are brought in where they are used: a using-enum here would
+// make Status ambiguous in the headers a unity batch includes after this file.
 
 TEST(IssueTableArguments, LayoutsAndFormats) {
     const std::pair<const char*, TableLayout> layouts[] = {
@@ -35,6 +36,7 @@ TEST(IssueTableArguments, LayoutsAndFormats) {
 }
 
 TEST(IssueTableColumns, AnEmptyTableShowsTheAlwaysShownColumnsAtTheirWeights) {
+    using enum TableColumn;
     IssueTable table;
     EXPECT_EQ(visible_columns(table, true),
               (std::vector<TableColumn>{Number, Clause, Topic, TheirPosition, OurPosition, Response, Status}));
@@ -85,6 +87,7 @@ protected:
 };
 
 TEST_F(IssueRows, EachColumnTakesItsTextFromTheIssueItsLinksAndTheirReviews) {
+    using enum TableColumn;
     Issue& closed = add(1, "Closed");
     closed.closed = "2026-01-02";
     closed.priority = IssuePriority::Medium;
@@ -129,6 +132,7 @@ TEST_F(IssueRows, EachColumnTakesItsTextFromTheIssueItsLinksAndTheirReviews) {
 }
 
 TEST_F(IssueRows, IssuesOfSeveralDocumentsKeepTheDocumentColumn) {
+    using enum TableColumn;
     add(1, "open");
     add(2, "open").document = "elsewhere";
     const IssueTable t = table();
@@ -147,6 +151,7 @@ TEST_F(IssueRows, IssuesOfSeveralDocumentsKeepTheDocumentColumn) {
 }
 
 TEST_F(IssueRows, EachDocumentsIssuesReadTheReviewsOfThatDocument) {
+    using enum TableColumn;
     // The guarantee's versions are stored under the same file names as the lease's.
     const std::string g1 = matter_.add_version("Lease v1.docx", p("The cap is 10."), "Guarantee");
     const std::string g2 = matter_.add_version("Lease v2.docx", p("The cap is 20."), "Guarantee");

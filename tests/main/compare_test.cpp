@@ -26,15 +26,7 @@ namespace {
 
 using namespace vantorel::test_support;
 
-const fs::path kOriginal = kExamples / "original.docx";
-const fs::path kRevised = kExamples / "revised.docx";
 constexpr const char* kDate = "2024-05-06T07:08:09Z";
-
-std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
-    return keys;
-}
 
 nlohmann::ordered_json parse_line(const std::string& out) {
     EXPECT_FALSE(out.empty());

@@ -25,21 +25,6 @@ using namespace vantorel::test_support;
 using Json = nlohmann::ordered_json;
 using Lines = std::vector<std::string>;
 
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
-    return keys;
-}
-
-Lines lines_of(const std::string& text) {
-    Lines lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "text ends with a line feed";
-    return lines;
-}
-
 // The local day, as the store dates a file by its modification time.
 std::string today_local() {
     const std::time_t now = std::time(nullptr);

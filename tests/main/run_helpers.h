@@ -19,6 +19,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "main/console.h"
 #include "main/dispatch.h"
@@ -29,6 +31,8 @@ namespace fs = std::filesystem;
 
 inline const fs::path kExamples = fs::path(VANTOREL_SOURCE_DIR) / "examples";
 inline const fs::path kFixtures = fs::path(VANTOREL_FIXTURES);
+inline const fs::path kOriginal = kExamples / "original.docx";
+inline const fs::path kRevised = kExamples / "revised.docx";
 
 struct TempDir {
     fs::path path;
@@ -133,6 +137,23 @@ inline std::vector<std::string> folder_names(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The keys of a JSON object, in their order.
+inline std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
+    std::vector<std::string> keys;
+    for (const auto& item : object.items()) keys.push_back(item.key());
+    return keys;
+}
+
+// The lines of a program's output, which ends with a line feed.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "text ends with a line feed";
+    return lines;
 }
 
 }  // namespace vantorel::test_support

@@ -16,24 +16,6 @@ namespace {
 
 using namespace vantorel::test_support;
 
-const fs::path kOriginal = kExamples / "original.docx";
-const fs::path kRevised = kExamples / "revised.docx";
-
-std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
-    return keys;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "text ends with a line feed";
-    return lines;
-}
-
 TEST(ClipText, CollapsesAndCutsByCharacters) {
     const std::string hundred(100, 'a');
     EXPECT_EQ(clip_text(hundred, 100), hundred);

@@ -15,19 +15,15 @@
 
 #include "json/json.h"
 #include "mcp/catalogue.h"
+#include "tool_calls.h"
 
 namespace vantorel {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using test::keys_of;
 
 const std::filesystem::path kGolden = std::filesystem::path(VANTOREL_FIXTURES) / "tools_list.json";
-
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
-    return keys;
-}
 
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -8,19 +8,16 @@
 
 #include "model/model.h"
 #include "model/tokens.h"
+#include "support/xml.h"
 #include "xml/xml.h"
 
 using namespace vantorel;
 
 namespace {
 
-const std::string kFfc = "\xEF\xBF\xBC";  // U+FFFC
+using test::parse;
 
-XmlElement parse(const std::string& text) {
-    auto parsed = parse_xml(text);
-    EXPECT_TRUE(parsed.has_value()) << text << ": " << (parsed ? "" : parsed.error().to_string());
-    return parsed ? *parsed : XmlElement();
-}
+const std::string kFfc = "\xEF\xBF\xBC";  // U+FFFC
 
 // What it reads lives as long as the reader.
 struct Reader {

@@ -6,11 +6,14 @@
 
 #include "base/utf8.h"
 #include "model/tokens.h"
+#include "support/xml.h"
 #include "xml/xml.h"
 
 using namespace vantorel;
 
 namespace {
+
+using test::parse;
 
 std::string utf8(char32_t c) {
     std::string out;
@@ -27,12 +30,6 @@ std::string describe(const std::vector<Token>& tokens) {
         out += t.text;
     }
     return out;
-}
-
-XmlElement parse(std::string_view text) {
-    auto parsed = parse_xml(text);
-    EXPECT_TRUE(parsed.has_value()) << text;
-    return parsed ? *parsed : XmlElement();
 }
 
 }  // namespace

@@ -8,16 +8,13 @@
 
 #include "preview/grid.h"
 #include "styles/styles.h"
+#include "support/xml.h"
 #include "xml/xml.h"
 
 namespace vantorel {
 namespace {
 
-XmlElement parse(const std::string& text) {
-    auto root = parse_xml(text);
-    EXPECT_TRUE(root.has_value()) << text;
-    return root ? std::move(*root) : XmlElement{};
-}
+using test::parse;
 
 RunStyle run_after(const StyleSheet& sheet, RunStyle style, const std::string& rpr_inner) {
     read_run_properties(sheet, style, parse("<w:rPr>" + rpr_inner + "</w:rPr>"));

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view namespaces =
     R"( xmlns:w="w" xmlns:r="r" xmlns:wp="wp" xmlns:a="a" xmlns:v="v" xmlns:mc="mc" xmlns:m="m" xmlns:wps="wps")";
 
-XmlElement parse(std::string_view body) {
+XmlElement parse_paragraph(std::string_view body) {
     std::string text = "<w:p";
     text += namespaces;
     text += ">";
@@ -28,7 +28,7 @@ XmlElement parse(std::string_view body) {
 }
 
 PreviewParagraph read(std::string_view body, const StoryContext& context = new_story_context()) {
-    return read_paragraph_block(context, parse(body));
+    return read_paragraph_block(context, parse_paragraph(body));
 }
 
 std::string text_of(const PreviewParagraph& paragraph) {
@@ -37,7 +37,7 @@ std::string text_of(const PreviewParagraph& paragraph) {
     return out;
 }
 
-struct RunCase {
+struct ParagraphRunCase {
     std::string body;
     std::vector<PreviewRun> runs;
     std::size_t spans;
@@ -45,7 +45,7 @@ struct RunCase {
 
 TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
     using M = RevisionMark;
-    const std::vector<RunCase> cases = {
+    const std::vector<ParagraphRunCase> cases = {
         {"<w:r><w:t xml:space=\"preserve\">a </w:t></w:r><w:del><w:r><w:delText>b</w:delText></w:r></w:del><w:r>"
          "<w:t xml:space=\"preserve\"> c</w:t></w:r>",
          {{"a ", false, M::None}, {"b", false, M::Deleted}, {" c", false, M::None}},
@@ -88,7 +88,7 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
          {{"ab", false, M::None}},
          1},
     };
-    for (const RunCase& test : cases) {
+    for (const ParagraphRunCase& test : cases) {
         PreviewParagraph paragraph = read(test.body);
         EXPECT_EQ(paragraph.runs, test.runs) << test.body;
         EXPECT_EQ(paragraph.style_spans.size(), test.spans) << test.body;
@@ -183,7 +183,7 @@ TEST(ParagraphTextBoxes, PicturesInsideABoxBelongToItsText) {
 
 TEST(ParagraphRuns, TextWithoutPreserveDropsItsEdgeWhiteSpace) {
     using M = RevisionMark;
-    const std::vector<RunCase> cases = {
+    const std::vector<ParagraphRunCase> cases = {
         // Word reads "6.34(1.85": the blank before the bracket is not kept.
         {"<w:r><w:t>6.34</w:t><w:t> (1.85</w:t></w:r>", {{"6.34(1.85", false, M::None}}, 1},
         {"<w:r><w:t>6.34</w:t><w:t xml:space=\"preserve\"> (1.85</w:t></w:r>", {{"6.34 (1.85", false, M::None}}, 1},
@@ -195,7 +195,7 @@ TEST(ParagraphRuns, TextWithoutPreserveDropsItsEdgeWhiteSpace) {
         // A no-break space is no XML white space; a text of blanks alone is nothing.
         {"<w:r><w:t>\xC2\xA0x\xC2\xA0</w:t><w:t>   </w:t></w:r>", {{"\xC2\xA0x\xC2\xA0", false, M::None}}, 1},
     };
-    for (const RunCase& test : cases) {
+    for (const ParagraphRunCase& test : cases) {
         PreviewParagraph paragraph = read(test.body);
         EXPECT_EQ(paragraph.runs, test.runs) << test.body;
         EXPECT_EQ(paragraph.style_spans.size(), test.spans) << test.body;
@@ -409,7 +409,7 @@ TEST(ParagraphPictures, VmlLengths) {
 }
 
 TEST(ParagraphRuns, ElementRangesAndDeepNesting) {
-    XmlElement p = parse("<w:r><w:t>ab</w:t></w:r><w:bookmarkStart w:id=\"1\"/><w:ins><w:r><w:t>cde</w:t></w:r></w:ins>");
+    XmlElement p = parse_paragraph("<w:r><w:t>ab</w:t></w:r><w:bookmarkStart w:id=\"1\"/><w:ins><w:r><w:t>cde</w:t></w:r></w:ins>");
     ParagraphContent content;
     content.element_ranges.emplace();
     auto style = std::make_shared<const RunStyle>();

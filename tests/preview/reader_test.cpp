@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 #include "package/package.h"
+#include "preview/relationship.h"
 
 namespace vantorel {
 namespace {
+
+using test::relationship;
 
 constexpr std::string_view word_ns =
     R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
@@ -33,12 +36,6 @@ std::string document(std::string_view body) {
 std::string relationships(std::string_view entries) {
     return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
            std::string(entries) + "</Relationships>";
-}
-
-std::string relationship(std::string_view id, std::string_view kind, std::string_view target) {
-    return "<Relationship Id=\"" + std::string(id) +
-           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + std::string(kind) +
-           "\" Target=\"" + std::string(target) + "\"/>";
 }
 
 std::string header(std::string_view text, std::string_view root = "w:hdr") {

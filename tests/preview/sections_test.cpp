@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/xml.h"
 #include "xml/xml.h"
 
 namespace vantorel {
 namespace {
 
-XmlElement parse(const std::string& text) {
-    auto root = parse_xml(text);
-    EXPECT_TRUE(root.has_value()) << text;
-    return root ? std::move(*root) : XmlElement{};
-}
+using test::parse;
 
 SectionLayout layout_of(const std::string& inner) { return read_section_layout(parse("<w:sectPr>" + inner + "</w:sectPr>")); }
 

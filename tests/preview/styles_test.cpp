@@ -8,31 +8,22 @@
 #include <vector>
 
 #include "package/package.h"
+#include "preview/relationship.h"
 #include "preview/model.h"
 #include "preview/style_chain.h"
+#include "support/xml.h"
 #include "xml/xml.h"
 
 namespace vantorel {
 namespace {
 
-constexpr std::string_view rel_prefix = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-XmlElement parse(const std::string& text) {
-    auto root = parse_xml(text);
-    EXPECT_TRUE(root.has_value()) << text;
-    return root ? std::move(*root) : XmlElement{};
-}
+using test::parse;
+using test::relationship;
 
 StyleSheet sheet_from(const std::string& inner) {
     StyleSheet sheet = empty_style_sheet();
     resolve_styles(sheet, parse("<w:styles>" + inner + "</w:styles>"));
     return sheet;
-}
-
-std::string relationship(const std::string& id, const std::string& kind, const std::string& target,
-                         bool external = false) {
-    return R"(<Relationship Id=")" + id + R"(" Type=")" + std::string(rel_prefix) + kind + R"(" Target=")" + target +
-           (external ? R"(" TargetMode="External"/>)" : R"("/>)");
 }
 
 Package package_with(std::vector<Part> parts) {

@@ -12,15 +12,6 @@ using namespace vantorel::testing;
 
 namespace {
 
-constexpr const char* stamp = R"( w:author="Tester" w:date="2025-01-02T03:04:05Z")";
-
-std::string rev(const char* name, int id) { return std::string("<") + name + " w:id=\"" + std::to_string(id) + "\"" + stamp; }
-
-void expect_well_formed(const std::vector<XmlNode>& nodes) {
-    const std::vector<std::string> violations = check_redline_structure(nodes);
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations) << "\n" << xml_text(nodes);
-}
-
 std::vector<std::string> names_of(const std::vector<XmlNode>& nodes) {
     std::vector<std::string> names;
     for (const XmlNode& node : nodes) names.push_back(node.is_element() ? node.element().name : "#text");

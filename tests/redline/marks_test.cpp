@@ -14,8 +14,6 @@ using namespace vantorel::testing;
 
 namespace {
 
-constexpr const char* stamp = R"( w:author="Tester" w:date="2025-01-02T03:04:05Z")";
-
 // Fixture blocks used here: 0 and 1 left aligned, 5 a table, 6 right
 // aligned, 7 centred (the story's last paragraph).
 struct Stories {
@@ -45,11 +43,6 @@ std::vector<std::string> resolved_alignments(const std::vector<XmlNode>& nodes, 
 std::string properties_xml(const XmlNode& paragraph) {
     const XmlElement* properties = child(paragraph.element(), "w:pPr");
     return properties ? xml_text(*properties) : "";
-}
-
-void expect_well_formed(const std::vector<XmlNode>& nodes) {
-    const std::vector<std::string> violations = check_redline_structure(nodes);
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations) << "\n" << xml_text(nodes);
 }
 
 const std::string left_props = R"(<w:pStyle w:val="Normal"/><w:bidi w:val="0"/><w:jc w:val="left"/>)";

@@ -16,12 +16,6 @@ using namespace vantorel::testing;
 
 namespace {
 
-constexpr const char* stamp = R"(w:author="Tester" w:date="2025-01-02T03:04:05Z")";
-
-std::string rev(const char* name, int id) {
-    return std::string("<") + name + " w:id=\"" + std::to_string(id) + "\" " + stamp;
-}
-
 // Fixture blocks: 0 bold word, 1 bookmark, 2 field, 3 footnote, 4 comment,
 // 5 table, 6 right aligned, 7 centred last paragraph.
 const Paragraph& paragraph_at(const std::vector<Block>& blocks, std::size_t index) {
@@ -57,7 +51,8 @@ MarkedPiece element_piece(XmlElement element, RevisionState state, bool revised)
 
 XmlNode bookmark_start() { return with_attr(with_attr(new_element("w:bookmarkStart"), "w:id", "9"), "w:name", "b"); }
 
-void expect_well_formed(const std::vector<XmlNode>& nodes) {
+// Well formed, and every revision carries the harness's author and date.
+void expect_well_formed_and_stamped(const std::vector<XmlNode>& nodes) {
     const std::vector<std::string> violations =
         check_redline_structure(nodes, {.author = "Tester", .date = "2025-01-02T03:04:05Z"});
     EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations) << "\n" << xml_text(nodes);
@@ -117,7 +112,7 @@ TEST(RunGroups, EveryStateOfARealParagraph) {
         EXPECT_EQ(harness.writer.summary.insertions, c.insertions);
         EXPECT_EQ(harness.writer.summary.deletions, c.deletions);
         EXPECT_EQ(harness.writer.next_revision_id, 2u);
-        expect_well_formed(nodes);
+        expect_well_formed_and_stamped(nodes);
     }
 }
 
@@ -180,7 +175,7 @@ TEST(RunGroups, MarkersBetweenChanges) {
         EXPECT_EQ(harness.writer.summary.changes, c.changes);
         EXPECT_EQ(harness.writer.summary.insertions, c.insertions);
         EXPECT_EQ(harness.writer.summary.deletions, c.deletions);
-        expect_well_formed(nodes);
+        expect_well_formed_and_stamped(nodes);
     }
 }
 
@@ -207,7 +202,7 @@ TEST(RunGroups, DeletedFieldInstructionBecomesDelInstrText) {
         const bool deleted = state == RevisionState::Deleted;
         EXPECT_EQ(text.find(R"(<w:delInstrText xml:space="preserve"> PAGE </w:delInstrText>)") != std::string::npos, deleted) << text;
         EXPECT_EQ(text.find(R"(<w:instrText xml:space="preserve"> PAGE </w:instrText>)") != std::string::npos, !deleted) << text;
-        expect_well_formed(nodes);
+        expect_well_formed_and_stamped(nodes);
     }
 }
 
@@ -327,7 +322,7 @@ TEST(RunGroups, FormattingChangeOfAnUnchangedRunIsListedWithItsId) {
                                    R"(><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr><w:t xml:space="preserve">brown</w:t></w:r>)");
     EXPECT_EQ(harness.writer.summary.changes, (std::vector<RedlineChange>{{"brown", 5, ChangeKind::Formatting}}));
     EXPECT_EQ(harness.writer.summary.formatting_changes, 1u);
-    expect_well_formed(nodes);
+    expect_well_formed_and_stamped(nodes);
 }
 
 TEST(FormatChanges, PropertiesAndKeys) {
@@ -383,7 +378,7 @@ TEST(InlineWrappers, HyperlinkAroundChangedPiecesAndImportOfOriginalShells) {
     // The original hyperlink's relationship was brought into the target part.
     ASSERT_EQ(harness.importer.target_relationships.size(), 1u);
     EXPECT_EQ(harness.importer.target_relationships[0].target, "https://example.com/page");
-    expect_well_formed(nodes);
+    expect_well_formed_and_stamped(nodes);
     // Accepting keeps the revised text, rejecting the original.
     XmlElement paragraph("w:p");
     paragraph.children = nodes;
@@ -542,7 +537,7 @@ TEST(RunGroups, AcceptingGivesTheNewWordsAndRejectingTheOld) {
         for (MarkedPiece& piece : pieces_of(paragraph_at(original, old_index), RevisionState::Deleted, false)) pieces.push_back(std::move(piece));
         XmlElement paragraph("w:p");
         paragraph.children = write_inline_content(harness.writer, pieces);
-        expect_well_formed({XmlNode(paragraph)});
+        expect_well_formed_and_stamped({XmlNode(paragraph)});
         EXPECT_EQ(resolved_texts({paragraph}, accept_all), block_texts({revised[1]}));
         EXPECT_EQ(resolved_texts({paragraph}, reject_all), block_texts({original[old_index]}));
     }

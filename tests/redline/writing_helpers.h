@@ -19,6 +19,7 @@
 #include "rels/importer.h"
 #include "revisions/revisions.h"
 #include "xml/xml.h"
+#include "structure_check.h"
 
 namespace vantorel::testing {
 
@@ -69,6 +70,14 @@ struct WriterHarness {
     explicit WriterHarness(std::uint64_t first_id = 1) : writer(new_redline_writer(options, importer, first_id)) {}
 };
 
+// The author and date attributes of the harness's revisions.
+inline constexpr const char* stamp = R"( w:author="Tester" w:date="2025-01-02T03:04:05Z")";
+
+// The start of a revision element the harness writes, up to its attributes' end.
+inline std::string rev(const char* name, int id) {
+    return std::string("<") + name + " w:id=\"" + std::to_string(id) + "\"" + stamp;
+}
+
 inline std::string xml_text(const XmlNode& node) {
     if (const std::string* text = node.as_text()) return *text;
     std::string out;
@@ -111,6 +120,11 @@ inline std::vector<std::string> block_texts(const std::vector<Block>& blocks) {
         }
     }
     return texts;
+}
+
+inline void expect_well_formed(const std::vector<XmlNode>& nodes) {
+    const std::vector<std::string> violations = check_redline_structure(nodes);
+    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations) << "\n" << xml_text(nodes);
 }
 
 }  // namespace vantorel::testing

@@ -26,6 +26,7 @@
 #include "report/rationale.h"
 #include "report/report_comments.h"
 #include "review/fingerprint.h"
+#include "support/tools.h"
 #include "view/view.h"
 
 #include "writer_helpers.h"
@@ -223,24 +224,8 @@ TEST_F(ChangeList, RowTallerThanThePageGoesOnUnderARepeatedHeader) {
 
 // ---- the whole set of sections drawn to PDF for a real comparison ----
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
-ToolRun run_tool(const std::string& command) {
-    ToolRun result;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool have_tool(const std::string& name) { return run_tool("command -v " + name).status == 0; }
+// A tool's standard output, its error output dropped.
+test::CommandOutput run_quietly(const std::string& command) { return test::run_command(command + " 2>/dev/null"); }
 
 std::string collapse(const std::string& text) {
     std::string out;
@@ -253,7 +238,7 @@ std::string collapse(const std::string& text) {
 
 TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     for (const char* tool : {"pdftotext", "pdfinfo", "qpdf"})
-        if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf)";
+        if (!test::have_command(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf)";
     ASSERT_TRUE(builtin_fonts());
     const std::filesystem::path fixtures = std::filesystem::path(VANTOREL_FIXTURES) / "contents";
     auto original = open_package(fixtures / "terms.original.docx");
@@ -355,9 +340,9 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
         out.write(reinterpret_cast<const char*>(pdf->data()), static_cast<std::streamsize>(pdf->size()));
     }
 
-    EXPECT_EQ(run_tool("qpdf --check " + path).status, 0);
+    EXPECT_EQ(run_quietly("qpdf --check " + path).status, 0);
 
-    const std::string text = collapse(run_tool("pdftotext " + path + " -").output);
+    const std::string text = collapse(run_quietly("pdftotext " + path + " -").out);
     for (const char* expected :
          {"COMPARISON REPORT", "terms.revised.docx", "compared with terms.original.docx", "Summary of changes",
           "Insertions", "Deletions", "Moves", "Formatting", "Review", "3 changes annotated, 1 marked as reviewed.",
@@ -370,7 +355,7 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     }
 
     const std::string list_text =
-        collapse(run_tool(fmt::format("pdftotext -layout -f {} {} -", list_first + 1, path)).output);
+        collapse(run_quietly(fmt::format("pdftotext -layout -f {} {} -", list_first + 1, path)).out);
     // Every change's number and kind appear in the list pages, in order.
     std::size_t at = 0;
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -386,7 +371,7 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     // Links of the list: named destinations on the change's page.
     // Lines such as:    4 [ XYZ   76  780 null      ] "p3x7600y6200"
     std::map<std::string, int> destination_pages;
-    const std::string dests = run_tool("pdfinfo -dests " + path).output;
+    const std::string dests = run_quietly("pdfinfo -dests " + path).out;
     for (std::size_t start = 0; start < dests.size();) {
         std::size_t end = dests.find('\n', start);
         if (end == std::string::npos) end = dests.size();
@@ -402,7 +387,7 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     }
     ASSERT_FALSE(destination_pages.empty()) << dests;
 
-    const auto doc = nlohmann::json::parse(run_tool("qpdf --json " + path).output);
+    const auto doc = nlohmann::json::parse(run_quietly("qpdf --json " + path).out);
     const auto& pages = doc["pages"];
     ASSERT_EQ(pages.size(), writer.pages.size());
     const auto& objects = doc["qpdf"][1];

@@ -15,7 +15,7 @@ PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None, bool fo
     return r;
 }
 
-PreviewParagraph paragraph(std::vector<PreviewRun> runs, RevisionMark mark = RevisionMark::None) {
+PreviewParagraph paragraph_of_runs(std::vector<PreviewRun> runs, RevisionMark mark = RevisionMark::None) {
     PreviewParagraph p;
     p.runs = std::move(runs);
     p.mark = mark;
@@ -52,27 +52,27 @@ TEST(ChangeKindLabel, ParagraphCases) {
         std::string_view label;
         Rgb colour;
     };
-    PreviewParagraph properties = paragraph({run("Same words.")});
+    PreviewParagraph properties = paragraph_of_runs({run("Same words.")});
     properties.properties_changed = true;
     const Case cases[] = {
-        {"insertion", paragraph({run("Kept "), run("new", R::Inserted)}), "Insertion", rgb(0x1F4FBF)},
-        {"replacement", paragraph({run("old", R::Deleted), run("new", R::Inserted)}), "Replacement", rgb(0x1B1B1B)},
-        {"deletion", paragraph({run("Kept "), run("gone", R::Deleted)}), "Deletion", rgb(0xB3261E)},
-        {"move", paragraph({run("moved", R::MovedTo)}), "Move", rgb(0x2E7D32)},
-        {"insert and move", paragraph({run("a", R::MovedFrom), run("b", R::Inserted)}), "Move and edit",
+        {"insertion", paragraph_of_runs({run("Kept "), run("new", R::Inserted)}), "Insertion", rgb(0x1F4FBF)},
+        {"replacement", paragraph_of_runs({run("old", R::Deleted), run("new", R::Inserted)}), "Replacement", rgb(0x1B1B1B)},
+        {"deletion", paragraph_of_runs({run("Kept "), run("gone", R::Deleted)}), "Deletion", rgb(0xB3261E)},
+        {"move", paragraph_of_runs({run("moved", R::MovedTo)}), "Move", rgb(0x2E7D32)},
+        {"insert and move", paragraph_of_runs({run("a", R::MovedFrom), run("b", R::Inserted)}), "Move and edit",
          rgb(0x2E7D32)},
-        {"delete and move", paragraph({run("a", R::MovedTo), run("b", R::Deleted)}), "Move and edit", rgb(0x2E7D32)},
-        {"replace inside a move", paragraph({run("a ", R::MovedTo), run("twelve", R::Inserted), run("ten", R::Deleted)}),
+        {"delete and move", paragraph_of_runs({run("a", R::MovedTo), run("b", R::Deleted)}), "Move and edit", rgb(0x2E7D32)},
+        {"replace inside a move", paragraph_of_runs({run("a ", R::MovedTo), run("twelve", R::Inserted), run("ten", R::Deleted)}),
          "Move and edit", rgb(0x2E7D32)},
-        {"formatting", paragraph({run("bold now", R::None, true)}), "Formatting", rgb(0x9D5D00)},
+        {"formatting", paragraph_of_runs({run("bold now", R::None, true)}), "Formatting", rgb(0x9D5D00)},
         {"properties", properties, "Formatting", rgb(0x9D5D00)},
-        {"joined", paragraph({run("Same words.")}, R::Deleted), "Paragraphs joined", rgb(0xB3261E)},
-        {"joined by a move", paragraph({run("Same words.")}, R::MovedFrom), "Paragraphs joined", rgb(0xB3261E)},
-        {"split", paragraph({run("Same words.")}, R::Inserted), "Paragraph split", rgb(0x1F4FBF)},
-        {"empty inserted paragraph", paragraph({}, R::Inserted), "Paragraph split", rgb(0x1F4FBF)},
+        {"joined", paragraph_of_runs({run("Same words.")}, R::Deleted), "Paragraphs joined", rgb(0xB3261E)},
+        {"joined by a move", paragraph_of_runs({run("Same words.")}, R::MovedFrom), "Paragraphs joined", rgb(0xB3261E)},
+        {"split", paragraph_of_runs({run("Same words.")}, R::Inserted), "Paragraph split", rgb(0x1F4FBF)},
+        {"empty inserted paragraph", paragraph_of_runs({}, R::Inserted), "Paragraph split", rgb(0x1F4FBF)},
         // A paragraph inserted whole counts its mark as its runs'.
-        {"whole paragraph", paragraph({run("All new.", R::Inserted)}, R::Inserted), "Insertion", rgb(0x1F4FBF)},
-        {"nothing marked", paragraph({run("Same words.")}), "Change", rgb(0x1B1B1B)},
+        {"whole paragraph", paragraph_of_runs({run("All new.", R::Inserted)}, R::Inserted), "Insertion", rgb(0x1F4FBF)},
+        {"nothing marked", paragraph_of_runs({run("Same words.")}), "Change", rgb(0x1B1B1B)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +88,7 @@ TEST(ChangeKindLabel, TableRows) {
         row.mark = row_mark;
         PreviewCell cell;
         cell.mark = cell_mark;
-        cell.blocks.emplace_back(paragraph({run("cell", run_mark)}));
+        cell.blocks.emplace_back(paragraph_of_runs({run("cell", run_mark)}));
         row.cells.push_back(cell);
         row.cells.push_back(PreviewCell{});
         return row;
@@ -120,7 +120,7 @@ std::vector<Story> word_stories() {
 }
 
 TEST(ChangeRuns, StoryPrefixOnlyOutsideAWordBody) {
-    const PreviewParagraph p = paragraph({run("Kept "), run("new", R::Inserted)});
+    const PreviewParagraph p = paragraph_of_runs({run("Kept "), run("new", R::Inserted)});
     const auto stories = word_stories();
 
     const auto body = change_runs(stories, paragraph_change(p, 0), 9);
@@ -151,7 +151,7 @@ TEST(ChangeRuns, TableRowCellsJoinedBySeparators) {
     PreviewRow row;
     for (const char* text : {"left", "right"}) {
         PreviewCell cell;
-        cell.blocks.emplace_back(paragraph({run(text, R::Inserted)}));
+        cell.blocks.emplace_back(paragraph_of_runs({run(text, R::Inserted)}));
         row.cells.push_back(cell);
     }
     const BlockChange change{ChangeTarget{&row}, std::nullopt, 0, nullptr};
@@ -169,7 +169,7 @@ TEST(ChangeRuns, AnEmptyRowReadsAsAnEmptyParagraph) {
     row.mark = R::Inserted;
     for (int i = 0; i < 2; ++i) {
         PreviewCell cell;
-        cell.blocks.emplace_back(paragraph({}));
+        cell.blocks.emplace_back(paragraph_of_runs({}));
         row.cells.push_back(cell);
     }
     const BlockChange change{ChangeTarget{&row}, std::nullopt, 0, nullptr};
@@ -181,14 +181,14 @@ TEST(ChangeRuns, AnEmptyRowReadsAsAnEmptyParagraph) {
     const auto in_footnote = change_runs(word_stories(), BlockChange{ChangeTarget{&row}, std::nullopt, 1, nullptr}, 9);
     EXPECT_EQ(joined(in_footnote), "Footnotes: (empty paragraph)");
     // A cell with text is no empty row.
-    row.cells[1].blocks[0] = PreviewBlock(paragraph({run("x", R::Inserted)}));
+    row.cells[1].blocks[0] = PreviewBlock(paragraph_of_runs({run("x", R::Inserted)}));
     EXPECT_EQ(joined(change_runs(word_stories(), change, 9)), " | x");
 }
 
 TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
     const auto stories = word_stories();
     {
-        const PreviewParagraph p = paragraph({run("Same words.")}, R::Deleted);
+        const PreviewParagraph p = paragraph_of_runs({run("Same words.")}, R::Deleted);
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].text, "¶");
@@ -197,18 +197,18 @@ TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
         EXPECT_EQ(runs[1].role, ExcerptRole::Change);
     }
     {
-        const PreviewParagraph p = paragraph({run("Same words.")}, R::Inserted);
+        const PreviewParagraph p = paragraph_of_runs({run("Same words.")}, R::Inserted);
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].colour, rgb(0x1F4FBF));
     }
     {
         // Every run carries the paragraph mark: no pilcrow.
-        const PreviewParagraph p = paragraph({run("All new.", R::Inserted)}, R::Inserted);
+        const PreviewParagraph p = paragraph_of_runs({run("All new.", R::Inserted)}, R::Inserted);
         EXPECT_EQ(joined(change_runs(stories, paragraph_change(p), 9)), "All new.");
     }
     {
-        const PreviewParagraph p = paragraph({run("  ", R::Inserted)});
+        const PreviewParagraph p = paragraph_of_runs({run("  ", R::Inserted)});
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].text, "(empty paragraph)");
@@ -217,7 +217,7 @@ TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
         EXPECT_EQ(runs[1].role, ExcerptRole::Label);
     }
     {
-        const PreviewParagraph p = paragraph({run("bold now", R::None, true)});
+        const PreviewParagraph p = paragraph_of_runs({run("bold now", R::None, true)});
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].highlight, rgb(0xFCEFB6));

@@ -13,6 +13,7 @@
 #include "package/package.h"
 #include "preview/reader.h"
 #include "report/pdf.h"
+#include "support/tools.h"
 
 #include "writer_helpers.h"
 
@@ -170,10 +171,6 @@ TEST(DocumentPagesTest, WhichStoryServesAPage) {
 
 // --- The multi-section fixture, drawn as document pages and written to PDF ---
 
-bool have_tool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string run_command(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -311,7 +308,7 @@ TEST(DocumentPagesTest, MultiSectionDocumentAsPdf) {
                                                static_cast<std::streamsize>(bytes->size()));
     std::printf("wrote %s\n", pdf.c_str());
 
-    if (!have_tool("pdfinfo") || !have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) missing";
+    if (!test::have_command("pdfinfo") || !test::have_command("pdftotext")) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) missing";
     const std::string info = squeeze(run_command("pdfinfo -f 1 -l 5 '" + pdf.string() + "'"));
     EXPECT_NE(info.find("Pages: 5"), std::string::npos) << info;
     for (int page = 1; page <= 5; ++page) {

@@ -18,6 +18,8 @@
 // libjpeg's header needs <cstdio> first.
 #include <jpeglib.h>
 
+#include "support/tools.h"
+
 namespace vantorel {
 namespace {
 
@@ -97,24 +99,8 @@ SharedBytes make_gif(int w, int h) {
 
 // --- the tools a reader of the PDF would use ---
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
-ToolRun run_tool(const std::string& command) {
-    ToolRun result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool have_tool(const std::string& name) { return run_tool("command -v " + name).status == 0; }
+// A tool's standard and error output together.
+test::CommandOutput run_with_errors(const std::string& command) { return test::run_command(command + " 2>&1"); }
 
 std::string save(const Bytes& pdf, const std::string& name) {
     const auto dir = std::filesystem::temp_directory_path() / fmt::format("vantorel-pdf-test-{}", getpid());
@@ -124,13 +110,13 @@ std::string save(const Bytes& pdf, const std::string& name) {
     return path;
 }
 
-std::shared_ptr<ReportFonts> builtin_fonts() {
+std::shared_ptr<ReportFonts> fresh_shared_fonts() {
     auto loaded = load_builtin_fonts();
     EXPECT_TRUE(loaded);
     return std::make_shared<ReportFonts>(std::move(*loaded));
 }
 
-StyledRun styled(std::string text, float size = 11, std::uint16_t font = 0) {
+StyledRun styled_in_face(std::string text, float size = 11, std::uint16_t font = 0) {
     StyledRun run;
     run.text = std::move(text);
     run.size = size;
@@ -149,7 +135,7 @@ struct Sample {
 // sections, an appendix linking back, and a page in a document's own size.
 Sample sample_report() {
     Sample s;
-    s.fonts = builtin_fonts();
+    s.fonts = fresh_shared_fonts();
     const std::vector<std::pair<std::string, std::string>> installed = {
         {"DejaVu Sans", "Ελληνικά και кириллица в DejaVu"},
         {"Noto Sans CJK SC", "中文文本"},
@@ -160,13 +146,13 @@ Sample sample_report() {
     for (const auto& [family, text] : installed) {
         const std::uint16_t face = report_face_for(*s.fonts, family, false, false);
         if (face < 3) continue;
-        extra.push_back(styled(text + " ", 11, face));
+        extra.push_back(styled_in_face(text + " ", 11, face));
         s.extra_texts.push_back(text);
     }
     s.writer = make_report_writer(s.fonts);
     ReportWriter& w = s.writer;
     draw_heading(w, "Cover", 20, 0);
-    draw_paragraph_text(w, {styled("Greek Ωμέγα and Cyrillic Привет in Carlito. "), styled("Bold words.", 11, 1)}, w.left,
+    draw_paragraph_text(w, {styled_in_face("Greek Ωμέγα and Cyrillic Привет in Carlito. "), styled_in_face("Bold words.", 11, 1)}, w.left,
                         w.right - w.left, 11, rgb(0x1F4FBF));
     if (!extra.empty()) draw_paragraph_text(w, extra, w.left, w.right - w.left, 11);
     push_page_item(w, page_item::Icon{400, 74, 48});
@@ -212,19 +198,19 @@ Bytes write_sample() {
 
 TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
     for (const char* tool : {"qpdf", "pdffonts", "pdftotext", "pdfinfo"}) {
-        if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf)";
+        if (!test::have_command(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf)";
     }
     Sample s = sample_report();
     auto pdf = write_report_pdf(s.writer, *s.fonts, kTitles);
     ASSERT_TRUE(pdf) << pdf.error().to_string();
     const std::string path = save(*pdf, "sample.pdf");
 
-    const ToolRun check = run_tool("qpdf --check " + path);
-    EXPECT_EQ(check.status, 0) << check.output;
+    const test::CommandOutput check = run_with_errors("qpdf --check " + path);
+    EXPECT_EQ(check.status, 0) << check.out;
 
-    const ToolRun fonts = run_tool("pdffonts " + path);
-    ASSERT_EQ(fonts.status, 0) << fonts.output;
-    std::istringstream lines(fonts.output);
+    const test::CommandOutput fonts = run_with_errors("pdffonts " + path);
+    ASSERT_EQ(fonts.status, 0) << fonts.out;
+    std::istringstream lines(fonts.out);
     std::string line;
     int listed = 0;
     for (int n = 0; std::getline(lines, line); ++n) {
@@ -235,57 +221,57 @@ TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
     }
     EXPECT_GE(listed, 2 + static_cast<int>(s.extra_texts.size()));
 
-    const ToolRun text = run_tool("pdftotext -layout " + path + " -");
+    const test::CommandOutput text = run_with_errors("pdftotext -layout " + path + " -");
     ASSERT_EQ(text.status, 0);
     for (const std::string expected : {"Cover", "Greek Ωμέγα and Cyrillic Привет in Carlito.", "Bold words.", "Appendix",
                                        "Document page text", "Page 2 of 5", "1 March 2024",
                                        "Vantorel report · Comparison of Contract.docx · Page 5 of 5"}) {
-        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
     }
-    for (const auto& extra : s.extra_texts) EXPECT_NE(text.output.find(extra), std::string::npos) << extra;
+    for (const auto& extra : s.extra_texts) EXPECT_NE(text.out.find(extra), std::string::npos) << extra;
     if (s.extra_texts.size() < 2) {
         std::cerr << "note: no installed CJK face; non-Latin text checked in Carlito"
                   << (s.extra_texts.empty() ? "" : " and DejaVu Sans") << " only\n";
     }
     // The cover has no running header; the second page has.
-    const ToolRun cover = run_tool("pdftotext -f 1 -l 1 " + path + " -");
-    EXPECT_EQ(cover.output.find("1 March 2024"), std::string::npos);
+    const test::CommandOutput cover = run_with_errors("pdftotext -f 1 -l 1 " + path + " -");
+    EXPECT_EQ(cover.out.find("1 March 2024"), std::string::npos);
 
-    const ToolRun info = run_tool("pdfinfo " + path);
-    EXPECT_NE(info.output.find("Title:           Contract report"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find("Creator:         Vantorel"), std::string::npos);
-    EXPECT_EQ(info.output.find("CreationDate"), std::string::npos);
-    EXPECT_NE(info.output.find("Pages:           5"), std::string::npos);
-    const ToolRun sizes = run_tool("pdfinfo -f 5 -l 5 " + path);
-    EXPECT_NE(sizes.output.find("612 x 792"), std::string::npos) << sizes.output;
+    const test::CommandOutput info = run_with_errors("pdfinfo " + path);
+    EXPECT_NE(info.out.find("Title:           Contract report"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Creator:         Vantorel"), std::string::npos);
+    EXPECT_EQ(info.out.find("CreationDate"), std::string::npos);
+    EXPECT_NE(info.out.find("Pages:           5"), std::string::npos);
+    const test::CommandOutput sizes = run_with_errors("pdfinfo -f 5 -l 5 " + path);
+    EXPECT_NE(sizes.out.find("612 x 792"), std::string::npos) << sizes.out;
 
-    if (have_tool("pdfimages")) {
-        const ToolRun images = run_tool("pdfimages -list " + path);
+    if (test::have_command("pdfimages")) {
+        const test::CommandOutput images = run_with_errors("pdfimages -list " + path);
         int count = 0, jpegs = 0;
-        std::istringstream rows(images.output);
+        std::istringstream rows(images.out);
         for (int n = 0; std::getline(rows, line); ++n) {
             if (n < 2 || line.empty()) continue;
             if (line.find(" smask ") != std::string::npos) continue;
             ++count;
             jpegs += line.find(" jpeg ") != std::string::npos;
         }
-        EXPECT_EQ(count, 4) << images.output;
-        EXPECT_EQ(jpegs, 1) << "the RGB JPEG is embedded as is\n" << images.output;
+        EXPECT_EQ(count, 4) << images.out;
+        EXPECT_EQ(jpegs, 1) << "the RGB JPEG is embedded as is\n" << images.out;
     }
 }
 
 TEST(ReportPdf, LinksReachEarlierAndLaterPagesAndTheOutlineNests) {
-    if (!have_tool("pdfinfo") || !have_tool("qpdf")) GTEST_SKIP() << "pdfinfo or qpdf is not installed";
+    if (!test::have_command("pdfinfo") || !test::have_command("qpdf")) GTEST_SKIP() << "pdfinfo or qpdf is not installed";
     const std::string path = save(write_sample(), "links.pdf");
 
     // Destination names encode page, x and y; pdfinfo tells the page each is on (from 1).
-    const ToolRun dests = run_tool("pdfinfo -dests " + path);
-    EXPECT_NE(dests.output.find("   4 [ XYZ   76  780 null      ] \"p3x7600y6200\""), std::string::npos) << dests.output;
-    EXPECT_NE(dests.output.find("   1 [ XYZ   76  780 null      ] \"p0x7600y6200\""), std::string::npos) << dests.output;
+    const test::CommandOutput dests = run_with_errors("pdfinfo -dests " + path);
+    EXPECT_NE(dests.out.find("   4 [ XYZ   76  780 null      ] \"p3x7600y6200\""), std::string::npos) << dests.out;
+    EXPECT_NE(dests.out.find("   1 [ XYZ   76  780 null      ] \"p0x7600y6200\""), std::string::npos) << dests.out;
 
-    const ToolRun json = run_tool("qpdf --json " + path);
+    const test::CommandOutput json = run_with_errors("qpdf --json " + path);
     ASSERT_EQ(json.status, 0);
-    const auto doc = nlohmann::json::parse(json.output);
+    const auto doc = nlohmann::json::parse(json.out);
 
     // Link annotations: one on the cover (forward), one on the appendix (backward), none past the end.
     std::vector<std::vector<std::string>> link_dests(5);
@@ -347,7 +333,7 @@ TEST(ReportPdf, EqualInputsGiveEqualBytesOnAnyThread) {
 }
 
 TEST(ReportPdf, BadPageSizesAndBrokenImages) {
-    auto fonts = builtin_fonts();
+    auto fonts = fresh_shared_fonts();
     for (float bad : {0.0f, -5.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
         ReportWriter w = make_report_writer(fonts);
         start_page(w);
@@ -384,11 +370,11 @@ TEST(ReportPdf, BadPageSizesAndBrokenImages) {
     push_page_item(w, page_item::Line{std::nanf(""), 0, 10, 10, 1, kTextColour});
     auto pdf = write_report_pdf(w, *fonts, kTitles);
     ASSERT_TRUE(pdf) << pdf.error().to_string();
-    if (have_tool("pdftotext")) {
+    if (test::have_command("pdftotext")) {
         const std::string path = save(*pdf, "odd.pdf");
-        EXPECT_NE(run_tool("pdftotext " + path + " -").output.find("bad \uFFFD\uFFFD bytes"), std::string::npos);
-        if (have_tool("qpdf")) {
-            EXPECT_EQ(run_tool("qpdf --check " + path).status, 0);
+        EXPECT_NE(run_with_errors("pdftotext " + path + " -").out.find("bad \uFFFD\uFFFD bytes"), std::string::npos);
+        if (test::have_command("qpdf")) {
+            EXPECT_EQ(run_with_errors("qpdf --check " + path).status, 0);
         }
     }
 }
@@ -424,7 +410,7 @@ TEST(ReportPdf, PartsHeadersAndShortening) {
     EXPECT_TRUE(page_has_no_header({0, 5}, 5));
     EXPECT_FALSE(page_has_no_header({0, 5}, 1));
 
-    auto fonts = builtin_fonts();
+    auto fonts = fresh_shared_fonts();
     LayoutStyle style;
     style.size = 8;
     const std::string title = "A rather long title of a comparison";
@@ -453,7 +439,7 @@ TEST(ReportPdf, ShapePaths) {
 }
 
 TEST(ReportPdf, GlyphsTieEachCharacterToItsBytes) {
-    auto fonts = builtin_fonts();
+    auto fonts = fresh_shared_fonts();
     const auto glyphs = collect_text_glyphs("aΩ\u2026", fonts->faces[0]);
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_EQ(glyphs[1].byte_start, 1u);

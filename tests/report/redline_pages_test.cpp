@@ -14,17 +14,7 @@ namespace vantorel {
 namespace {
 
 using test::builtin_fonts;
-
-PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None,
-                           bool formatting_changed = false) {
-    PreviewParagraph p;
-    RunStyle style;
-    style.size = 22;
-    p.runs.push_back(PreviewRun{text, formatting_changed, mark});
-    p.style_spans.push_back(StyleSpan{style, text.size()});
-    p.mark_style = style;
-    return p;
-}
+using test::paragraph;
 
 SectionLayout section(std::size_t last_paragraph, std::int32_t width = 11906, std::int32_t height = 16838,
                       SectionStart start = SectionStart::NewPage) {

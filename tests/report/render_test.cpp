@@ -12,16 +12,7 @@ namespace vantorel {
 namespace {
 
 using test::builtin_fonts;
-
-PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
-    PreviewParagraph p;
-    RunStyle style;
-    style.size = 22;
-    p.runs.push_back(PreviewRun{text, false, mark});
-    p.style_spans.push_back(StyleSpan{style, text.size()});
-    p.mark_style = style;
-    return p;
-}
+using test::paragraph;
 
 TEST(RenderComparison, SinceNotes) {
     EXPECT_EQ(since_note("3 \u00B7 Their reply"), "since 3");

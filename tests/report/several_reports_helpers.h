@@ -89,23 +89,24 @@ inline ComparedPair compare_pair(const fs::path& original, const fs::path& revis
     return pair;
 }
 
-struct OutlineNode {
+// An entry of a written PDF's outline, as qpdf lists it.
+struct PdfOutlineNode {
     std::string title;
     int page = 0;  // from 1
-    std::vector<OutlineNode> kids;
+    std::vector<PdfOutlineNode> kids;
 };
 
-inline std::vector<OutlineNode> outline_nodes(const nlohmann::json& list) {
-    std::vector<OutlineNode> out;
+inline std::vector<PdfOutlineNode> outline_nodes(const nlohmann::json& list) {
+    std::vector<PdfOutlineNode> out;
     for (const auto& node : list) {
-        OutlineNode o{node.value("title", ""), node.value("destpageposfrom1", 0), {}};
+        PdfOutlineNode o{node.value("title", ""), node.value("destpageposfrom1", 0), {}};
         if (node.contains("kids")) o.kids = outline_nodes(node["kids"]);
         out.push_back(std::move(o));
     }
     return out;
 }
 
-inline std::vector<std::string> titles(const std::vector<OutlineNode>& nodes) {
+inline std::vector<std::string> titles(const std::vector<PdfOutlineNode>& nodes) {
     std::vector<std::string> out;
     for (const auto& node : nodes) out.push_back(node.title);
     return out;
@@ -117,7 +118,7 @@ struct PdfView {
     std::string check;
     std::string info;
     std::string text;  // pdftotext -layout
-    std::vector<OutlineNode> outline;
+    std::vector<PdfOutlineNode> outline;
     std::vector<std::string> page_texts;  // per page
 };
 

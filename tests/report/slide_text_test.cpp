@@ -16,7 +16,7 @@ namespace {
 using test::builtin_fonts;
 using test::items_of;
 
-PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
+PreviewParagraph slide_paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
     PreviewParagraph p;
     if (!text.empty()) {
         p.runs.push_back(PreviewRun{text, false, mark});
@@ -28,7 +28,7 @@ PreviewParagraph paragraph(const std::string& text, RevisionMark mark = Revision
 
 PreviewCell cell(const std::string& text, RevisionMark mark = RevisionMark::None) {
     PreviewCell c;
-    c.blocks.emplace_back(paragraph(text, mark));
+    c.blocks.emplace_back(slide_paragraph(text, mark));
     c.mark = mark;
     return c;
 }
@@ -39,13 +39,13 @@ PreviewBlock table(std::vector<PreviewRow> rows) {
     return PreviewBlock(std::move(t));
 }
 
-struct Drawn {
+struct DrawnSlide {
     PreviewDocument preview;
     ComparisonView view;
     ReportWriter writer;
     std::vector<ChangePosition> positions;
 
-    explicit Drawn(std::vector<PreviewBlock> blocks) {
+    explicit DrawnSlide(std::vector<PreviewBlock> blocks) {
         Story slide;
         slide.name = "Slide 1: Budget";
         slide.kind = StoryKind::Slide;
@@ -61,7 +61,7 @@ struct Drawn {
 };
 
 TEST(SlideText, TitleRowHeadingUnderRedline) {
-    const Drawn drawn({PreviewBlock(paragraph("Plan"))});
+    const DrawnSlide drawn({PreviewBlock(slide_paragraph("Plan"))});
     ASSERT_EQ(drawn.writer.outline.size(), 2u);
     EXPECT_EQ(drawn.writer.outline[0].title, "Redline");
     EXPECT_EQ(drawn.writer.outline[0].level, 0);
@@ -73,9 +73,9 @@ TEST(SlideText, TitleRowHeadingUnderRedline) {
 }
 
 TEST(SlideText, BulletedParagraphIsIndented) {
-    PreviewParagraph bullet = paragraph("Hire two people", RevisionMark::Inserted);
+    PreviewParagraph bullet = slide_paragraph("Hire two people", RevisionMark::Inserted);
     bullet.has_numbering = true;
-    const Drawn drawn({PreviewBlock(bullet)});
+    const DrawnSlide drawn({PreviewBlock(bullet)});
     const auto texts = drawn.items<page_item::Text>();
     bool dot = false, body = false;
     for (const auto& text : texts) {
@@ -93,17 +93,17 @@ TEST(SlideText, BulletedParagraphIsIndented) {
 
 TEST(SlideText, EmptyParagraphs) {
     // An unchanged empty paragraph only moves the cursor; a deleted one keeps its bar and number.
-    const Drawn unchanged({PreviewBlock(paragraph("A")), PreviewBlock(paragraph("")), PreviewBlock(paragraph("B"))});
-    const Drawn reference({PreviewBlock(paragraph("A")), PreviewBlock(paragraph("B"))});
-    auto y_of = [](const Drawn& drawn, const std::string& text) {
+    const DrawnSlide unchanged({PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("")), PreviewBlock(slide_paragraph("B"))});
+    const DrawnSlide reference({PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("B"))});
+    auto y_of = [](const DrawnSlide& drawn, const std::string& text) {
         for (const auto& item : drawn.items<page_item::Text>())
             if (item.text == text) return item.y;
         return -1.0f;
     };
     EXPECT_NEAR(y_of(unchanged, "B") - y_of(reference, "B"), 0.7f * 10.5f, 0.01);
 
-    const Drawn deleted({PreviewBlock(paragraph("A")), PreviewBlock(paragraph("", RevisionMark::Deleted)),
-                         PreviewBlock(paragraph("B"))});
+    const DrawnSlide deleted({PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("", RevisionMark::Deleted)),
+                         PreviewBlock(slide_paragraph("B"))});
     ASSERT_EQ(deleted.positions.size(), 1u);
     const auto bars = deleted.items<page_item::FilledShape>();
     ASSERT_EQ(bars.size(), 1u);
@@ -118,7 +118,7 @@ TEST(SlideText, TableRowsFormOneGrid) {
     header.cells = {cell("Region"), cell("Sales")};
     PreviewRow changed;
     changed.cells = {cell("North"), cell("120", RevisionMark::Inserted)};
-    const Drawn drawn({table({header, changed}), PreviewBlock(paragraph("After"))});
+    const DrawnSlide drawn({table({header, changed}), PreviewBlock(slide_paragraph("After"))});
 
     const auto outlines = drawn.items<page_item::OutlinedShape>();
     ASSERT_EQ(outlines.size(), 4u);
@@ -155,7 +155,7 @@ TEST(SlideText, TextStyleByParagraphStyle) {
         {"Heading2", 12, kBuiltinBold},          {"Heading7", 11, kBuiltinBold}, {"Body", 10.5f, kBuiltinRegular},
     };
     for (const auto& c : cases) {
-        PreviewParagraph p = paragraph("x");
+        PreviewParagraph p = slide_paragraph("x");
         p.style_id = c.style;
         const SlideTextStyle style = slide_text_style(p);
         EXPECT_EQ(style.size, c.size) << c.style.value_or("none");

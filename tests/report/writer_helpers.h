@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "preview/model.h"
 #include "report/fonts.h"
 #include "report/page.h"
 
@@ -23,6 +24,18 @@ inline std::shared_ptr<const ReportFonts> builtin_fonts() {
         return loaded ? std::make_shared<const ReportFonts>(std::move(*loaded)) : nullptr;
     }();
     return fonts;
+}
+
+// A paragraph of one run in 11-point text, its mark on the run.
+inline PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None,
+                                  bool formatting_changed = false) {
+    PreviewParagraph p;
+    RunStyle style;
+    style.size = 22;
+    p.runs.push_back(PreviewRun{text, formatting_changed, mark});
+    p.style_spans.push_back(StyleSpan{style, text.size()});
+    p.mark_style = style;
+    return p;
 }
 
 // A copy of the built-in fonts of the test's own, for tests that add faces or

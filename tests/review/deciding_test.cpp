@@ -23,8 +23,8 @@ using test::r;
 
 using Decisions = std::map<std::size_t, ChangeDecision>;
 
-constexpr auto A = ChangeDecision::Accept;
-constexpr auto D = ChangeDecision::Decline;
+constexpr auto Accept = ChangeDecision::Accept;
+constexpr auto Decline = ChangeDecision::Decline;
 
 ReviewState state_of(std::size_t changes, std::vector<std::vector<std::size_t>> sets, const Decisions& decided) {
     ReviewState state;
@@ -55,17 +55,21 @@ TEST(DecideChange, WithItsDecideTogetherSet) {
     };
     const std::string five_seven = "Decided together with change 5, 7: they cannot be decided apart";
     const Case cases[] = {
-        {"alone", {{4, 2, 6}}, {}, 1, A, true, {{1, A}}, std::nullopt},
-        {"a set in stored order", {{4, 2, 6}}, {}, 2, D, true, {{2, D}, {4, D}, {6, D}}, five_seven},
-        {"the stored order is kept", {{4, 2, 6}}, {}, 6, A, true, {{2, A}, {4, A}, {6, A}},
+        {"alone", {{4, 2, 6}}, {}, 1, Accept, true, {{1, Accept}}, std::nullopt},
+        {"a set in stored order", {{4, 2, 6}}, {}, 2, Decline, true, {{2, Decline}, {4, Decline}, {6, Decline}},
+         five_seven},
+        {"the stored order is kept", {{4, 2, 6}}, {}, 6, Accept, true, {{2, Accept}, {4, Accept}, {6, Accept}},
          "Decided together with change 5, 3: they cannot be decided apart"},
-        {"accept on an accepted pair clears both", {{0, 3}}, {{0, A}, {3, A}}, 3, A, true, {},
+        {"accept on an accepted pair clears both", {{0, 3}}, {{0, Accept}, {3, Accept}}, 3, Accept, true, {},
          "Decided together with change 1: they cannot be decided apart"},
-        {"decline on an accepted pair declines both", {{0, 3}}, {{0, A}, {3, A}}, 0, D, true, {{0, D}, {3, D}},
+        {"decline on an accepted pair declines both", {{0, 3}}, {{0, Accept}, {3, Accept}}, 0, Decline, true,
+         {{0, Decline}, {3, Decline}},
          "Decided together with change 4: they cannot be decided apart"},
-        {"a key keeps an accepted change accepted", {{0, 3}}, {{0, A}, {3, A}}, 0, A, false, {{0, A}, {3, A}},
+        {"a key keeps an accepted change accepted", {{0, 3}}, {{0, Accept}, {3, Accept}}, 0, Accept, false,
+         {{0, Accept}, {3, Accept}},
          "Decided together with change 4: they cannot be decided apart"},
-        {"the toggle reads the current change only", {{0, 3}}, {{3, D}}, 0, D, true, {{0, D}, {3, D}},
+        {"the toggle reads the current change only", {{0, 3}}, {{3, Decline}}, 0, Decline, true,
+         {{0, Decline}, {3, Decline}},
          "Decided together with change 4: they cannot be decided apart"},
     };
     for (const Case& c : cases) {
@@ -114,13 +118,13 @@ TEST(DecideChange, SetsFoundByTheComparison) {
         for (std::size_t member : set)
             if (member != current) others += (others.empty() ? "" : ", ") + std::to_string(member + 1);
 
-        EXPECT_EQ(decide_change(state, current, toggled_decision(state.review, current, D)),
+        EXPECT_EQ(decide_change(state, current, toggled_decision(state.review, current, Decline)),
                   "Decided together with change " + others + ": they cannot be decided apart");
         Decisions all;
-        for (std::size_t member : set) all[member] = D;
+        for (std::size_t member : set) all[member] = Decline;
         EXPECT_EQ(decisions_of(state), all);
         // Declining again through the toggle takes the whole set back.
-        decide_change(state, set.front(), toggled_decision(state.review, set.front(), D));
+        decide_change(state, set.front(), toggled_decision(state.review, set.front(), Decline));
         EXPECT_TRUE(state.review.entries.empty());
     }
 }
@@ -136,20 +140,20 @@ TEST(DecideShownChanges, CandidatesAndPartners) {
     };
     const std::vector<bool> all_shown(6, true);
     const Case cases[] = {
-        {"every shown undecided change", {}, {}, {true, false, true, true, false, true}, A,
-         {{0, A}, {2, A}, {3, A}, {5, A}}},
-        {"decided changes keep their decision", {}, {{0, D}, {2, A}}, all_shown, A,
-         {{0, D}, {1, A}, {2, A}, {3, A}, {4, A}, {5, A}}},
-        {"a hidden partner declined stops it", {{1, 4}}, {{4, D}}, {true, true, true, true, false, true}, A,
-         {{0, A}, {2, A}, {3, A}, {4, D}, {5, A}}},
-        {"a hidden undecided partner stays undecided", {{1, 4}}, {}, {false, true, false, false, false, false}, A,
-         {{1, A}}},
-        {"a partner with the same decision does not stop it", {{1, 4}}, {{4, D}},
-         {false, true, false, false, false, false}, D, {{1, D}, {4, D}}},
-        {"a shown partner decided the other way", {{2, 3}}, {{3, A}}, {false, false, true, true, false, false}, D,
-         {{3, A}}},
-        {"an index without a flag is not shown", {}, {}, {true, true}, D, {{0, D}, {1, D}}},
-        {"nothing shown", {}, {}, {}, A, {}},
+        {"every shown undecided change", {}, {}, {true, false, true, true, false, true}, Accept,
+         {{0, Accept}, {2, Accept}, {3, Accept}, {5, Accept}}},
+        {"decided changes keep their decision", {}, {{0, Decline}, {2, Accept}}, all_shown, Accept,
+         {{0, Decline}, {1, Accept}, {2, Accept}, {3, Accept}, {4, Accept}, {5, Accept}}},
+        {"a hidden partner declined stops it", {{1, 4}}, {{4, Decline}}, {true, true, true, true, false, true}, Accept,
+         {{0, Accept}, {2, Accept}, {3, Accept}, {4, Decline}, {5, Accept}}},
+        {"a hidden undecided partner stays undecided", {{1, 4}}, {}, {false, true, false, false, false, false}, Accept,
+         {{1, Accept}}},
+        {"a partner with the same decision does not stop it", {{1, 4}}, {{4, Decline}},
+         {false, true, false, false, false, false}, Decline, {{1, Decline}, {4, Decline}}},
+        {"a shown partner decided the other way", {{2, 3}}, {{3, Accept}}, {false, false, true, true, false, false},
+         Decline, {{3, Accept}}},
+        {"an index without a flag is not shown", {}, {}, {true, true}, Decline, {{0, Decline}, {1, Decline}}},
+        {"nothing shown", {}, {}, {}, Accept, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,11 +165,11 @@ TEST(DecideShownChanges, CandidatesAndPartners) {
 }
 
 TEST(ClearAllDecisions, LeavesNoEntryThatCarriedOnlyItsDecision) {
-    ReviewState state = state_of(4, {}, {{0, A}, {1, D}, {3, A}});
+    ReviewState state = state_of(4, {}, {{0, Accept}, {1, Decline}, {3, Accept}});
     state.review.entries[3].reviewed = true;
-    state.review.entries[9].decision = D;  // beyond the changes: not touched
+    state.review.entries[9].decision = Decline;  // beyond the changes: not touched
     clear_all_decisions(state);
-    EXPECT_EQ(decisions_of(state), (Decisions{{9, D}}));
+    EXPECT_EQ(decisions_of(state), (Decisions{{9, Decline}}));
     EXPECT_EQ(state.review.entries.size(), 2u);
     EXPECT_TRUE(state.review.entries.at(3).reviewed);
 }

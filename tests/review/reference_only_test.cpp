@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "review/comparison.h"
+#include "view/helpers.h"
 
 namespace vantorel {
 namespace {
@@ -17,9 +18,9 @@ namespace {
 using test::docx;
 using test::p;
 
-constexpr auto N = RevisionMark::None;
-constexpr auto I = RevisionMark::Inserted;
-constexpr auto D = RevisionMark::Deleted;
+using test::D;
+using test::I;
+using test::N;
 
 PreviewParagraph paragraph(std::vector<std::pair<std::string, RevisionMark>> runs, RevisionMark mark = N) {
     PreviewParagraph out;

@@ -9,17 +9,18 @@
 
 #include "compare/build.h"
 #include "preview/reader.h"
+#include "support/compare_options.h"
 #include "support/docx.h"
 #include "view/changes.h"
 
 namespace vantorel {
 namespace {
 
+using test::test_options;
+
 using test::docx;
 using test::p;
 using test::r;
-
-CompareOptions test_options() { return {"vantorel", "2024-03-01T12:00:00Z", true}; }
 
 PreviewParagraph changed(std::string text, RevisionMark mark = RevisionMark::Inserted) {
     PreviewParagraph paragraph;

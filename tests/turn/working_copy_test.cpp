@@ -21,6 +21,7 @@
 #include "project/edits.h"
 #include "project/versions.h"
 #include "revisions/revisions.h"
+#include "support/compare_options.h"
 #include "support/docx.h"
 #include "view/change_text.h"
 #include "view/changes.h"
@@ -29,12 +30,12 @@
 namespace vantorel {
 namespace {
 
+using test::test_options;
+
 namespace fs = std::filesystem;
 using test::docx;
 using test::p;
 using test::r;
-
-CompareOptions test_options() { return {"vantorel", "2024-03-01T12:00:00Z", true}; }
 
 using vantorel::test::TempDir;
 

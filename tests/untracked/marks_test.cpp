@@ -15,7 +15,10 @@
 
 #include "compare/build.h"
 #include "preview/reader.h"
+#include "support/compare_options.h"
 #include "support/docx.h"
+#include "support/files.h"
+#include "untracked/their_draft.h"
 #include "untracked/untracked.h"
 #include "view/change_text.h"
 #include "view/changes.h"
@@ -26,16 +29,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::docx;
+using test::kTheirDate;
+using test::kTheirs;
+using test::para;
+using test::read_text;
+using test::test_options;
 using test::ins;
 using test::p;
 using test::r;
 
-constexpr std::string_view kTheirs = "Other Side";
-constexpr std::string_view kTheirDate = "2024-02-20T15:30:00Z";
-
-CompareOptions test_options() { return {"vantorel", "2024-03-01T12:00:00Z", true}; }
-
-std::string para(const std::string& inner) { return "<w:p>" + inner + "</w:p>"; }
 
 // A paragraph inserted with tracking, its mark included.
 std::string inserted_paragraph(std::string_view text) {
@@ -174,13 +176,6 @@ TEST(UntrackedMarks, WordOverlap) {
 }
 
 using vantorel::test::TempDir;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 TEST(UntrackedMarks, CompareFilesMarksTheReport) {
     TempDir dir;

@@ -2,6 +2,7 @@
 // changes from theirs, resolving the received draft, the untracked redline
 // as users' tools read it, and its JSON.
 
+#include "untracked/their_draft.h"
 #include "untracked/untracked.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include <fmt/format.h>
 
 #include "revisions/revisions.h"
+#include "support/compare_options.h"
 #include "support/docx.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -24,18 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 using test::del;
 using test::docx;
+using test::kTheirDate;
+using test::kTheirs;
+using test::para;
+using test::read_text;
+using test::test_options;
 using test::ins;
 using test::p;
 using test::r;
 
 constexpr std::string_view kOurs = "Our Firm";
 constexpr std::string_view kOurDate = "2024-01-10T09:00:00Z";
-constexpr std::string_view kTheirs = "Other Side";
-constexpr std::string_view kTheirDate = "2024-02-20T15:30:00Z";
-
-CompareOptions test_options() { return {"vantorel", "2024-03-01T12:00:00Z", true}; }
-
-std::string para(const std::string& inner) { return "<w:p>" + inner + "</w:p>"; }
 
 // Paragraph texts of the body after resolving it with the decider.
 std::vector<std::string> body_texts(const Package& package, const RevisionDecider& decider = accept_all) {
@@ -60,13 +62,6 @@ std::size_t revision_elements(const Package& package) {
 }
 
 using vantorel::test::TempDir;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // The round of the check: our insertion still open, their tracked insertion,
 // and one word changed without tracking.

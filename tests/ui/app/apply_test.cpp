@@ -14,6 +14,7 @@
 #include "base/file.h"
 #include "comment_view/export.h"
 #include "comment_view/store.h"
+#include "app_fixtures.h"
 #include "fake_services.h"
 #include "ui_fixture.h"
 
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+using testing::kFixtures;
 
 TextComment comment_on(const CommentParagraphs& paragraphs, std::uint32_t id, std::string_view words, std::string text,
                        bool resolved = false) {

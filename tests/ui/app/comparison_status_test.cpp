@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_fixtures.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -13,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+using testing::kFixtures;
 
 AppView shown_with(CompareCounts counts) {
     AppView view;

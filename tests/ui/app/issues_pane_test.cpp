@@ -15,6 +15,7 @@
 #include "app/project_pane.h"
 #include "app/slots.h"
 #include "app/version_details.h"
+#include "app_fixtures.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
 #include "project/documents.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = kit::NotificationKind;
 
-const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+using testing::kFixtures;
 
 // A matter folder with one document "Offer" (folder "Offer") whose versions
 // are the files named, alternating between the two fixture drafts.

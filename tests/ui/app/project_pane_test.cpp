@@ -14,6 +14,7 @@
 #include "app/root_view.h"
 #include "app/slots.h"
 #include "app/untracked_check.h"
+#include "app_fixtures.h"
 #include "fake_services.h"
 #include "project/documents.h"
 #include "project/versions.h"
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = kit::NotificationKind;
 
-const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+using testing::kFixtures;
 
 // A matter folder with one document "Offer" whose versions are, in order,
 // the files named; they alternate between the two fixture drafts.

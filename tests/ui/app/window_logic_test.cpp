@@ -10,6 +10,7 @@
 #include "app/saving.h"
 #include "app/slot_checks.h"
 #include "app/slots.h"
+#include "app_fixtures.h"
 #include "fake_services.h"
 #include "ui_fixture.h"
 
@@ -17,9 +18,9 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = SlotRefusal::Kind;
+using RefusalKind = SlotRefusal::Kind;
 
-const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+using testing::kFixtures;
 
 class WindowLogic : public testing::FolderTest {
 protected:
@@ -83,8 +84,9 @@ TEST_F(WindowLogic, SlotChecksRefuseInOrderWithTheirSentences) {
     const auto accepted = comparison_request(original_, revised_, "Ann", false, "2027-01-01T00:00:00Z");
     EXPECT_EQ(std::get<CompareRequest>(accepted),
               (CompareRequest{original_, revised_, "Ann", "2027-01-01T00:00:00Z", false, false}));
-    EXPECT_EQ(slot_validation_message({Kind::WouldOverwrite}), "The redline would overwrite one of the documents.");
-    EXPECT_EQ(slot_validation_message({Kind::OutputFolderMissing, Slot::Original, "/x/y"}),
+    EXPECT_EQ(slot_validation_message({RefusalKind::WouldOverwrite}),
+              "The redline would overwrite one of the documents.");
+    EXPECT_EQ(slot_validation_message({RefusalKind::OutputFolderMissing, Slot::Original, "/x/y"}),
               "Output folder does not exist: /x/y");
 
     EXPECT_EQ(lone_document(original_, none, "now"), (CompareRequest{original_, original_, "vantorel", "now", true, true}));
@@ -107,11 +109,11 @@ TEST_F(WindowLogic, SaveTargetRefusesTheComparedFilesUnderAnySpelling) {
     fs::create_directory_symlink(root_, folder_link);
     for (const fs::path& target : {revised_, original_, root_ / "sub" / ".." / "Offer v2.docx", link, hard,
                                    folder_link / "Offer v1.docx"})
-        EXPECT_EQ(check_save_target(request, target), (SlotRefusal{Kind::WouldOverwrite})) << target;
+        EXPECT_EQ(check_save_target(request, target), (SlotRefusal{RefusalKind::WouldOverwrite})) << target;
     EXPECT_EQ(check_save_target(request, root_ / "Offer v2-redline.docx"), std::nullopt);
     EXPECT_EQ(check_save_target(request, "relative-redline.docx"), std::nullopt);
     EXPECT_EQ(check_save_target(request, root_ / "deleted" / "r.docx"),
-              (SlotRefusal{Kind::OutputFolderMissing, Slot::Original, root_ / "deleted"}));
+              (SlotRefusal{RefusalKind::OutputFolderMissing, Slot::Original, root_ / "deleted"}));
 }
 
 TEST(SlotNames, RedlineNameKindAndProjectFiles) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas.h"
 #include "fixture.h"
 #include "kit/theme_qt.h"
 #include "panel/comment_cards.h"
@@ -13,11 +14,7 @@
 namespace vantorel {
 namespace {
 
-QImage canvas(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    return image;
-}
+using test::canvas;
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "fixture.h"
 #include "kit/assets.h"
 #include "kit/theme_qt.h"
@@ -20,6 +21,8 @@
 
 namespace vantorel {
 namespace {
+
+using test::canvas;
 
 CardAnnotations annotated(std::vector<TagWithColour> tags = {}, std::string note = "",
                           std::optional<std::pair<std::string, std::optional<TagColour>>> group = std::nullopt,
@@ -427,12 +430,6 @@ TEST(RowCards, TextCommentCards) {
     ASSERT_EQ(model->comments.size(), 2U);
     EXPECT_EQ(model->comments[1].id, (CardElementId{"comment-card", 9}));
     EXPECT_FALSE(model->comments[1].clickable);
-}
-
-QImage canvas(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    return image;
 }
 
 int non_white(const QImage& image, const QRect& area) {
