@@ -70,6 +70,11 @@ struct CompareOutcome {
     // The redline's listed changes (two Word documents), which the later
     // check for changes made without tracking matches against.
     std::shared_ptr<const std::vector<RedlineChange>> changes;
+    // Built by the job from `view` and the Word comments (which it then
+    // holds no more), so that applying the result on the UI thread is short.
+    std::optional<FullView> full_view;
+    // The paragraphs the text comments anchor in, when there are text comments.
+    std::shared_ptr<const CommentParagraphs> comment_paragraphs;
 };
 
 using CompareResult = std::variant<CompareOutcome, std::string>;

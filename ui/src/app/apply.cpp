@@ -53,7 +53,8 @@ struct EditedComments {
 };
 
 void apply_text_comments(AppView& view, const Services& services, const CompareRequest& request,
-                         std::optional<CommentsOpened> opened, std::optional<EditedComments> edited) {
+                         std::optional<CommentsOpened> opened, std::optional<EditedComments> edited,
+                         std::shared_ptr<const CommentParagraphs> paragraphs) {
     TextReview& review = view.text_review;
     reset_text_review(review);
     if (!view.preview || !opened || has_slides(*view.preview)) return;
@@ -61,7 +62,9 @@ void apply_text_comments(AppView& view, const Services& services, const CompareR
     // screen is the newer one when both are the same file.
     if (edited && opened->location && !opened->location->read_error && opened->location->file == edited->file)
         opened->store = std::move(edited->store);
-    review.paragraphs = std::make_shared<const CommentParagraphs>(comment_paragraphs(*view.preview, CommentSide::Revised));
+    review.paragraphs = paragraphs ? std::move(paragraphs)
+                                   : std::make_shared<const CommentParagraphs>(
+                                         comment_paragraphs(*view.preview, CommentSide::Revised));
     review.store = std::move(opened->store);
     review.location = std::move(opened->location);
     if (view.shown_view) place_comments(review, view.shown_view.get());
@@ -140,7 +143,8 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     view.even_and_odd_headers = outcome.even_and_odd_headers;
     std::optional<std::string> view_error;
     if (auto* preview = std::get_if<std::shared_ptr<const PreviewDocument>>(&outcome.view)) {
-        build_comparison_view(view, *preview, std::move(outcome.word_comments));
+        if (outcome.full_view) install_comparison_view(view, *preview, std::move(*outcome.full_view));
+        else build_comparison_view(view, *preview, std::move(outcome.word_comments));
     } else {
         view_error = std::move(std::get<std::string>(outcome.view));
         build_comparison_view(view, nullptr, {});
@@ -166,7 +170,8 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
         ComparisonDone{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts,
                        std::move(outcome.changes)}};
 
-    apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited));
+    apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited),
+                        std::move(outcome.comment_paragraphs));
     if (request.review_alone) view.text_review.show_resolved = true;
 
     rebuild_change_view(view);

@@ -137,19 +137,31 @@ bool reviewing_alone(const AppView& view) {
            view.comparison.done->request.review_alone;
 }
 
-void build_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview,
-                           std::vector<PlacedComment> word_comments) {
-    std::shared_ptr<const ComparisonView> full;
-    if (preview) full = std::make_shared<const ComparisonView>(build_view_model(*preview, std::move(word_comments)));
-    view.full_view = full;
+FullView build_full_view(const PreviewDocument& preview, std::vector<PlacedComment> word_comments) {
+    FullView full;
+    auto built = std::make_shared<const ComparisonView>(build_view_model(preview, std::move(word_comments)));
     // Row by row, stopping at the first row that changes: copying the whole
     // view to compare it cost 40 ms of the 510 from launch to the applied
     // comparison of a 220 KB pair.
-    view.has_formatting_changes = full && std::any_of(full->rows.begin(), full->rows.end(), [](const ViewRow& row) {
+    full.has_formatting_changes = std::any_of(built->rows.begin(), built->rows.end(), [](const ViewRow& row) {
         ViewRow stripped = row;
         strip_row(stripped);
         return stripped != row;
     });
+    full.view = std::move(built);
+    return full;
+}
+
+void build_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview,
+                           std::vector<PlacedComment> word_comments) {
+    FullView full;
+    if (preview) full = build_full_view(*preview, std::move(word_comments));
+    install_comparison_view(view, std::move(preview), std::move(full));
+}
+
+void install_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview, FullView full) {
+    view.full_view = std::move(full.view);
+    view.has_formatting_changes = full.has_formatting_changes;
     select_shown_view(view);
     const bool word = preview && std::all_of(preview->stories.begin(), preview->stories.end(),
                                              [](const Story& story) { return is_word_story(story.kind); });

@@ -65,10 +65,23 @@ ComparisonView view_without_formatting(const ComparisonView& view);
 // formatting marks no longer shows.
 std::vector<bool> formatting_only_changes(const ComparisonView& view);
 
+// The view of a comparison with its Word comments, and whether any row
+// shows a formatting change. Needs no window state, so the compare job
+// builds it beside the comparison's other results.
+struct FullView {
+    std::shared_ptr<const ComparisonView> view;
+    bool has_formatting_changes = false;
+};
+
+FullView build_full_view(const PreviewDocument& preview, std::vector<PlacedComment> word_comments);
+
 // The views, the page setup and the shown rows of a new comparison (or of
 // none: everything emptied); the current change becomes none.
 void build_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview,
                            std::vector<PlacedComment> word_comments);
+
+// The same with the full view already built from `preview`.
+void install_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview, FullView full);
 
 // The shown view follows show-formatting; the review's formatting-only and
 // shown-change flags follow the shown view.
