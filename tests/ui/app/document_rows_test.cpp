@@ -10,7 +10,10 @@
 
 #include "app/document_rows.h"
 #include "panel/document_panel.h"
+#include "panel/redline_row.h"
+#include "panel/row_layout.h"
 #include "panel/fixture.h"
+#include "style/theme_file.h"  // the bundled themes the rows are coloured from
 
 namespace vantorel {
 namespace {
@@ -82,6 +85,60 @@ TEST(DocumentRows, ADragOverARowsWordsSelectsThemAndAClickReachesTheRow) {
     clicked.clear();
     QTest::mouseClick(panel.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, y));
     EXPECT_EQ(clicked, (std::vector<std::size_t>{1}));
+}
+
+// A row holding two changes lists a line for each; a click on the second
+// line makes that change current and goes no further than the card.
+TEST(DocumentRows, AClickOnAChangeLineReachesItsChangeAndNotTheRow) {
+    using test::p;
+    const test::Comparison comparison = test::compare_documents(
+        test::docx(p("Opening.") + p("Alpha beta gamma delta epsilon zeta eta theta.")),
+        test::docx(p("Opening.") + p("Alpha BETA gamma delta epsilon zeta eta THETA.")));
+    auto view = std::make_shared<const ComparisonView>(comparison.view);
+    ASSERT_EQ(view->rows.size(), 2u);
+    ASSERT_EQ(view->change_rows, (std::vector<std::size_t>{1, 1}));
+
+    RowListInputs inputs;
+    std::vector<ShownRow> shown = {ShownRow{ShownRow::Row{0}}, ShownRow{ShownRow::Row{1}}};
+    inputs.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::move(shown));
+    inputs.shown_view = view;
+    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(view->change_rows.size());
+    inputs.formatting_only = std::make_shared<const std::vector<bool>>();
+    inputs.palette = panel_palette(test::bundled_theme(kit::ThemeMode::Light));
+    inputs.effective_layout = Layout::Redline;
+    std::vector<std::size_t> changes;
+    std::vector<std::size_t> rows;
+    inputs.on_change_click = [&changes](std::size_t change) { changes.push_back(change); };
+    inputs.window_view.alive = [] { return true; };
+    inputs.window_view.select_row_change = [&rows](std::size_t row) { rows.push_back(row); };
+
+    DocumentPanel panel;
+    panel.resize(640, 300);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.set_source(std::make_shared<RowListSource>(inputs, document_row_renderers(panel.font())));
+    const std::optional<QRect> rect = panel.row_rect(1);
+    ASSERT_TRUE(rect);
+
+    // Where the second change's line lies, from the row laid out as the panel lays it.
+    const std::optional<RowCards> cards =
+        row_change_entries(*view, 1, *inputs.change_annotations, {}, std::nullopt, inputs.on_change_click);
+    ASSERT_TRUE(cards);
+    const PanelRow row = render_redline_row(*inputs.shown_rows, 1, *view, std::nullopt, &*cards, true, inputs.palette);
+    const LaidOutRow laid = lay_out_row(row, static_cast<float>(panel.viewport()->width()), panel.font());
+    ASSERT_TRUE(laid.cards);
+    const auto* model = std::get<RedlineParagraphRow>(row).cards.get();
+    ASSERT_TRUE(model);
+    std::optional<QPoint> line;
+    for (int y = 0; y < laid.cards->height() && !line; ++y) {
+        const QPointF at(12, y + 0.5);
+        if (hit_row_cards(*model, static_cast<float>(laid.cards->width()), panel.font(), at).change_click == 1u)
+            line = (laid.cards->topLeft() + at).toPoint();
+    }
+    ASSERT_TRUE(line);
+    QTest::mouseClick(panel.viewport(), Qt::LeftButton, Qt::NoModifier, rect->topLeft() + *line);
+    EXPECT_EQ(changes, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(rows.empty());
 }
 
 }  // namespace

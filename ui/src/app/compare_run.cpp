@@ -109,7 +109,8 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         return outcome;
     }
     // What needs only the read-back redline goes on beside the comments and
-    // the view (large pair, two cores: applied 28 ms sooner).
+    // the view: the large pair is applied 9 to 16 ms sooner on two cores and
+    // 6 ms on eight (medians of 15 launches).
     auto beside = run_beside([&outcome, &preview] {
         outcome.fingerprints = change_fingerprints(*preview);
         outcome.reference_only_changes = reference_only_changes(*preview);

@@ -538,6 +538,9 @@ void CompareView::refresh_panel(const kit::Theme& theme) {
     inputs.window_view.select_row_change = [self](std::size_t row) {
         if (self) select_row_change(self->state_, self->services(), row);
     };
+    inputs.on_change_click = [self](std::size_t change) {
+        if (self) select_change(self->state_, self->services(), change);
+    };
     // The rows measured for the previous frame serve while they draw the same.
     RowListState& list = state_.row_list;
     if (!panel_rows_ || !same_rows_drawn(inputs, panel_rows_->inputs())) {

@@ -48,8 +48,10 @@ private:
 // A redline or side-by-side row, laid out again only when its width changes.
 class PanelRowContent final : public RowContent {
 public:
-    PanelRowContent(PanelRow row, QFont font, const kit::AssetSource* icons)
-        : row_(std::move(row)), font_(std::move(font)), icons_(icons) {}
+    PanelRowContent(PanelRow row, const RowCards* cards, QFont font, const kit::AssetSource* icons)
+        : row_(std::move(row)), font_(std::move(font)), icons_(icons) {
+        if (cards) cards_ = *cards;
+    }
 
     float height(float width) override { return laid(width).height; }
 
@@ -64,11 +66,13 @@ public:
     }
 
     std::optional<std::string> tooltip(const QPointF& point, float width) override {
-        const LaidOutRow& row = laid(width);
-        const RowCardsModel* cards = cards_of(row_);
-        if (!cards || !row.cards || !row.cards->contains(point)) return std::nullopt;
-        return hit_row_cards(*cards, static_cast<float>(row.cards->width()), font_, point - row.cards->topLeft())
-            .tooltip;
+        const std::optional<RowCardsHit> hit = cards_hit(point, width);
+        return hit ? hit->tooltip : std::nullopt;
+    }
+
+    bool click(const QPointF& point, float width) override {
+        const std::optional<RowCardsHit> hit = cards_hit(point, width);
+        return hit && cards_ && click_row_cards(*cards_, *hit);
     }
 
 private:
@@ -81,6 +85,13 @@ private:
             row);
     }
 
+    std::optional<RowCardsHit> cards_hit(const QPointF& point, float width) {
+        const LaidOutRow& row = laid(width);
+        const RowCardsModel* cards = cards_of(row_);
+        if (!cards || !row.cards || !row.cards->contains(point)) return std::nullopt;
+        return hit_row_cards(*cards, static_cast<float>(row.cards->width()), font_, point - row.cards->topLeft());
+    }
+
     const LaidOutRow& laid(float width) {
         if (!laid_ || laid_->width != width) laid_ = lay_out_row(row_, width, font_);
         return *laid_;
@@ -89,6 +100,7 @@ private:
     PanelRow row_;
     QFont font_;
     const kit::AssetSource* icons_;
+    std::optional<RowCards> cards_;  // with the callbacks the cards' clicks reach
     std::optional<LaidOutRow> laid_;
 };
 
@@ -101,7 +113,7 @@ RowRenderer panel_row_renderer(bool side_by_side, QFont font, const kit::AssetSo
                                                                 cards, inputs.show_comments, inputs.palette)
                                       : render_redline_row(shown, row, *inputs.shown_view, inputs.current_change_row,
                                                            cards, inputs.show_comments, inputs.palette);
-        return std::make_unique<PanelRowContent>(std::move(model), font, icons);
+        return std::make_unique<PanelRowContent>(std::move(model), cards, font, icons);
     };
 }
 

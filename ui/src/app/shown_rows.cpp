@@ -332,8 +332,13 @@ void select_row_change(AppView& view, const Services& services, std::size_t show
             if (!formatting_only(view, change)) chosen = change;
         if (!chosen) return;
     }
+    select_change(view, services, *chosen);
+}
+
+void select_change(AppView& view, const Services& services, std::size_t change) {
+    if (!view.shown_view || change >= view.shown_view->change_rows.size()) return;
     view.focus = Focus::View;
-    view.current_change = chosen;
+    view.current_change = change;
     sync_note_input(view);
     sync_rationale_input(view);
     reveal_current_change(view);

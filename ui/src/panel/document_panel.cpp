@@ -29,6 +29,8 @@ RowHit RowSource::hit_test(std::size_t, const QPointF&, float) { return {RowHit:
 bool RowSource::has_change_entries(std::size_t) { return false; }
 std::optional<std::string> RowSource::tooltip(std::size_t, const QPointF&, float) { return std::nullopt; }
 void RowSource::click(std::size_t) {}
+
+bool RowSource::click_within(std::size_t, const QPointF&, float) { return false; }
 bool RowSource::has_context_menu(std::size_t) { return false; }
 void RowSource::fill_context_menu(std::size_t, QMenu&) {}
 WordSelectionHandler RowSource::word_selection(std::size_t) { return {}; }
@@ -417,6 +419,8 @@ void DocumentPanel::mouseReleaseEvent(QMouseEvent* event) {
     const std::optional<std::size_t> row = row_at(at);
     if (row == pressed) {
         const std::shared_ptr<RowSource> source = source_;
+        const std::optional<QRect> rect = row_rect(*row);
+        if (rect && source->click_within(*row, QPointF(at - rect->topLeft()), static_cast<float>(width_))) return;
         source->click(*row);
     }
 }

@@ -51,6 +51,9 @@ public:
 
     // A click, of any count, on the row.
     virtual void click(std::size_t row);
+    // A click at a point of the row, asked first: true when something within
+    // the row (a card) took it, which then does not reach the row.
+    virtual bool click_within(std::size_t row, const QPointF& point, float width);
     // Whether a right click opens a menu, and its entries, built each time it opens.
     virtual bool has_context_menu(std::size_t row);
     virtual void fill_context_menu(std::size_t row, QMenu& menu);

@@ -117,6 +117,8 @@ RowHit RowContent::hit_test(const QPointF&, float) { return {RowHit::Kind::Row};
 
 std::optional<std::string> RowContent::tooltip(const QPointF&, float) { return std::nullopt; }
 
+bool RowContent::click(const QPointF&, float) { return false; }
+
 RowRenderer gap_row_renderer(QFont font) {
     return [font = std::move(font)](const RowListInputs& inputs, std::size_t row,
                                     const RowCards*) -> std::unique_ptr<RowContent> {
@@ -174,6 +176,11 @@ bool RowListSource::has_change_entries(std::size_t row) { return element(row).di
 std::optional<std::string> RowListSource::tooltip(std::size_t row, const QPointF& point, float width) {
     RowElement& built = element(row);
     return built.content ? built.content->tooltip(point, width) : std::nullopt;
+}
+
+bool RowListSource::click_within(std::size_t row, const QPointF& point, float width) {
+    RowElement& built = element(row);
+    return built.content && built.content->click(point, width);
 }
 
 void RowListSource::click(std::size_t row) {

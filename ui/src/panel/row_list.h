@@ -120,6 +120,8 @@ public:
     virtual void paint(QPainter& painter, const QRectF& rect) = 0;
     virtual RowHit hit_test(const QPointF& point, float width);
     virtual std::optional<std::string> tooltip(const QPointF& point, float width);
+    // A click at the point that the content takes itself (a card's).
+    virtual bool click(const QPointF& point, float width);
 };
 
 // One renderer per kind of content, each given the inputs, the shown row and
@@ -160,6 +162,7 @@ public:
     RowHit hit_test(std::size_t row, const QPointF& point, float width) override;
     bool has_change_entries(std::size_t row) override;
     std::optional<std::string> tooltip(std::size_t row, const QPointF& point, float width) override;
+    bool click_within(std::size_t row, const QPointF& point, float width) override;
     void click(std::size_t row) override;
     bool has_context_menu(std::size_t row) override;
     void fill_context_menu(std::size_t row, QMenu& menu) override;
