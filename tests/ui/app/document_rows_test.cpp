@@ -24,6 +24,29 @@ struct Selected {
     std::size_t offset;
 };
 
+// Every row of the view shown in the redline layout, none annotated.
+RowListInputs every_row_of(std::shared_ptr<const ComparisonView> view) {
+    RowListInputs inputs;
+    std::vector<ShownRow> shown;
+    for (std::size_t i = 0; i < view->rows.size(); ++i) shown.push_back(ShownRow{ShownRow::Row{i}});
+    inputs.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::move(shown));
+    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(view->change_rows.size());
+    inputs.shown_view = std::move(view);
+    inputs.formatting_only = std::make_shared<const std::vector<bool>>();
+    inputs.palette = panel_palette(test::bundled_theme(kit::ThemeMode::Light));
+    inputs.effective_layout = Layout::Redline;
+    return inputs;
+}
+
+// The window's rows over the inputs, in a panel on screen.
+bool show_rows(DocumentPanel& panel, const RowListInputs& inputs) {
+    panel.resize(640, 300);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel)) return false;
+    panel.set_source(std::make_shared<RowListSource>(inputs, document_row_renderers(panel.font())));
+    return true;
+}
+
 TEST(DocumentRows, ADragOverARowsWordsSelectsThemAndAClickReachesTheRow) {
     using test::p;
     const std::string words = "Alpha beta gamma delta epsilon.";
@@ -33,14 +56,7 @@ TEST(DocumentRows, ADragOverARowsWordsSelectsThemAndAClickReachesTheRow) {
     ASSERT_EQ(view->rows.size(), 2u);
     ASSERT_FALSE(view->change_rows.empty());
 
-    RowListInputs inputs;
-    std::vector<ShownRow> shown = {ShownRow{ShownRow::Row{0}}, ShownRow{ShownRow::Row{1}}};
-    inputs.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::move(shown));
-    inputs.shown_view = view;
-    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(view->change_rows.size());
-    inputs.formatting_only = std::make_shared<const std::vector<bool>>();
-    inputs.palette = panel_palette(test::bundled_theme(kit::ThemeMode::Light));
-    inputs.effective_layout = Layout::Redline;
+    RowListInputs inputs = every_row_of(view);
     std::vector<Selected> selected;
     inputs.comments.highlights = [](std::size_t, const PanelPalette&) { return RowComments{}; };
     inputs.comments.word_selection_handler = [&selected](std::size_t row) -> WordSelectionHandler {
@@ -53,10 +69,7 @@ TEST(DocumentRows, ADragOverARowsWordsSelectsThemAndAClickReachesTheRow) {
     inputs.window_view.select_row_change = [&clicked](std::size_t row) { clicked.push_back(row); };
 
     DocumentPanel panel;
-    panel.resize(640, 300);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    panel.set_source(std::make_shared<RowListSource>(inputs, document_row_renderers(panel.font())));
+    ASSERT_TRUE(show_rows(panel, inputs));
     const std::optional<QRect> rect = panel.row_rect(1);
     ASSERT_TRUE(rect);
     // The text begins after the 22 px marker column; its first line sits at
@@ -98,14 +111,7 @@ TEST(DocumentRows, AClickOnAChangeLineReachesItsChangeAndNotTheRow) {
     ASSERT_EQ(view->rows.size(), 2u);
     ASSERT_EQ(view->change_rows, (std::vector<std::size_t>{1, 1}));
 
-    RowListInputs inputs;
-    std::vector<ShownRow> shown = {ShownRow{ShownRow::Row{0}}, ShownRow{ShownRow::Row{1}}};
-    inputs.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::move(shown));
-    inputs.shown_view = view;
-    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(view->change_rows.size());
-    inputs.formatting_only = std::make_shared<const std::vector<bool>>();
-    inputs.palette = panel_palette(test::bundled_theme(kit::ThemeMode::Light));
-    inputs.effective_layout = Layout::Redline;
+    RowListInputs inputs = every_row_of(view);
     std::vector<std::size_t> changes;
     std::vector<std::size_t> rows;
     inputs.on_change_click = [&changes](std::size_t change) { changes.push_back(change); };
@@ -113,10 +119,7 @@ TEST(DocumentRows, AClickOnAChangeLineReachesItsChangeAndNotTheRow) {
     inputs.window_view.select_row_change = [&rows](std::size_t row) { rows.push_back(row); };
 
     DocumentPanel panel;
-    panel.resize(640, 300);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    panel.set_source(std::make_shared<RowListSource>(inputs, document_row_renderers(panel.font())));
+    ASSERT_TRUE(show_rows(panel, inputs));
     const std::optional<QRect> rect = panel.row_rect(1);
     ASSERT_TRUE(rect);
 

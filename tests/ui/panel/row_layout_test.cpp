@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "view_rows.h"
 #include "kit/theme_qt.h"
 #include "kit/window_text.h"
 #include "panel/paint.h"
@@ -22,34 +23,15 @@
 namespace vantorel {
 namespace {
 
-constexpr RevisionMark N = RevisionMark::None;
-constexpr RevisionMark I = RevisionMark::Inserted;
-constexpr RevisionMark D = RevisionMark::Deleted;
+using test::D;
+using test::I;
+using test::N;
+using test::OneView;
+using test::para;
+using test::paragraph_row;
+using test::run;
+using test::view_of;
 
-PreviewParagraph para(std::vector<PreviewRun> runs, RevisionMark mark = N) {
-    PreviewParagraph p;
-    p.runs = std::move(runs);
-    p.mark = mark;
-    return p;
-}
-
-PreviewRun run(std::string text, RevisionMark mark = N, bool formatting = false) {
-    return PreviewRun{std::move(text), formatting, mark};
-}
-
-struct OneView {
-    ComparisonView view;
-    std::vector<ShownRow> shown;
-};
-
-OneView view_of(std::vector<ViewRow> rows) {
-    OneView out;
-    out.view.rows = std::move(rows);
-    for (std::size_t i = 0; i < out.view.rows.size(); ++i) out.shown.push_back(ShownRow{ShownRow::Row{i}});
-    return out;
-}
-
-ViewRow paragraph_row(PreviewParagraph p) { return ViewRow{ViewRow::Paragraph{std::move(p)}}; }
 
 const std::string kLong =
     "This paragraph runs on long enough to wrap over several lines of a narrow column, word after word after word.";

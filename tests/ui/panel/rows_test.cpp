@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "view_rows.h"
 #include "panel/paragraph_text.h"
 #include "panel/redline_row.h"
 #include "panel/side_by_side_row.h"
@@ -16,22 +17,17 @@
 namespace vantorel {
 namespace {
 
-constexpr RevisionMark N = RevisionMark::None;
-constexpr RevisionMark I = RevisionMark::Inserted;
-constexpr RevisionMark D = RevisionMark::Deleted;
+using test::D;
+using test::I;
+using test::N;
+using test::OneView;
+using test::para;
+using test::paragraph_row;
+using test::run;
+using test::view_of;
+
 constexpr RevisionMark MF = RevisionMark::MovedFrom;
 constexpr RevisionMark MT = RevisionMark::MovedTo;
-
-PreviewRun run(std::string text, RevisionMark mark = N, bool formatting = false) {
-    return PreviewRun{std::move(text), formatting, mark};
-}
-
-PreviewParagraph para(std::vector<PreviewRun> runs, RevisionMark mark = N) {
-    PreviewParagraph p;
-    p.runs = std::move(runs);
-    p.mark = mark;
-    return p;
-}
 
 PreviewCell cell(std::vector<PreviewBlock> blocks, RevisionMark mark = N) {
     PreviewCell c;
@@ -39,21 +35,6 @@ PreviewCell cell(std::vector<PreviewBlock> blocks, RevisionMark mark = N) {
     c.mark = mark;
     return c;
 }
-
-// A view of the given rows, every row shown.
-struct OneView {
-    ComparisonView view;
-    std::vector<ShownRow> shown;
-};
-
-OneView view_of(std::vector<ViewRow> rows) {
-    OneView out;
-    out.view.rows = std::move(rows);
-    for (std::size_t i = 0; i < out.view.rows.size(); ++i) out.shown.push_back(ShownRow{ShownRow::Row{i}});
-    return out;
-}
-
-ViewRow paragraph_row(PreviewParagraph p) { return ViewRow{ViewRow::Paragraph{std::move(p)}}; }
 
 const std::string nbsp = "\u00A0";
 const std::string pilcrow = "\u00B6";
