@@ -271,6 +271,16 @@ TEST_F(IssuesWindow, ReadingTheProjectAgainPicksUpFilesAndKeepsTheSelection) {
     EXPECT_EQ(pane.issues_pane.topic_input.text, "Liability cap");  // the open issue is kept, now readable
     EXPECT_EQ(pane.selected_version, (ProjectVersion{0, 1}));
     EXPECT_EQ(pane.folded_documents, std::set<std::string>{"Offer"});
+
+    // Another program gave the selected version a note: the editor shows
+    // it, and leaving an input writes nothing older over it.
+    changed = *load_project(project_file());
+    changed.documents[0].versions[1].note = "Sent by their counsel";
+    ASSERT_TRUE(store_project(changed));
+    reload_project(window.view, window.services());
+    EXPECT_EQ(pane.version_note_input.text, "Sent by their counsel");
+    save_version_details(window.view, window.services());
+    EXPECT_EQ(load_project(project_file())->documents[0].versions[1].note, "Sent by their counsel");
     EXPECT_TRUE(pane.adding_document);
     EXPECT_TRUE(pane.issues_tab);
 
@@ -549,6 +559,13 @@ TEST_F(IssuesWindow, TheVersionDetailsAreWrittenOnlyWhenTheyChange) {
     EXPECT_EQ(window.view.original_path, offer_ / "Offer v1.docx");
     EXPECT_EQ(window.view.revised_path, offer_ / "Offer v2.docx");
     EXPECT_TRUE(window.view.comparison.running());
+    // A blank typed after the same sender is no new sender: nothing compared again.
+    const std::size_t jobs = window.jobs.size();
+    typed(VersionDetail::Party, "Buyer ");
+    typed(VersionDetail::Note, "Their second answer");
+    leave();
+    EXPECT_EQ(stored().note, "Their second answer");
+    EXPECT_EQ(window.jobs.size(), jobs);
 
     // The version is gone from the file meanwhile: an error, nothing written.
     Project other = *load_project(project_file());

@@ -71,7 +71,7 @@ struct CompareOutcome {
     // check for changes made without tracking matches against.
     std::shared_ptr<const std::vector<RedlineChange>> changes;
     // Built by the job from `view` and the Word comments (which it then
-    // holds no more), so that applying the result on the UI thread is short.
+    // holds no more) rather than on the UI thread.
     std::optional<FullView> full_view;
     // The paragraphs the text comments anchor in, when there are text comments.
     std::shared_ptr<const CommentParagraphs> comment_paragraphs;

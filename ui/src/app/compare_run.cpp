@@ -91,6 +91,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         outcome.counts = counts_of(slides->summary);
         outcome.fingerprints = change_fingerprints(slides->document);
         outcome.reference_only_changes = reference_only_changes(slides->document);
+        outcome.full_view = build_full_view(slides->document, {});
         outcome.view = std::make_shared<const PreviewDocument>(std::move(slides->document));
         return outcome;
     }

@@ -16,12 +16,6 @@ namespace vantorel {
 // page layout draws redline rows while no page context is given.
 RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette);
 
-// The row's words on one line: a title's text, a paragraph's runs, a table
-// row's paragraphs joined by " | ".
-std::string plain_row_text(const ComparisonView& view, std::size_t row);
-
-RowRenderers plain_row_renderers(QFont font);
-
 // The renderers the window's panel draws its rows with, in the panel's font:
 // gap rows, redline rows and side-by-side rows. The page layouts draw the
 // redline and the side-by-side rows until pages are drawn. The cards take

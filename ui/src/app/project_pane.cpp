@@ -8,6 +8,7 @@
 
 #include "app/issues_pane.h"
 #include "app/untracked_check.h"
+#include "app/version_details.h"
 #include "base/utf8.h"
 #include "prefs/path_equality.h"
 #include "prefs/setters.h"
@@ -125,7 +126,19 @@ void reload_project(AppView& view, const Services& services) {
     }
     Project project = std::move(*loaded);
     const std::optional<std::string> summary = rescan_project_folders(project, services);
+    // The selected version is found again by its file and its details
+    // shown as the file now has them: the inputs still showing the old
+    // ones would be written over the newer file at the next blur.
+    std::optional<fs::path> selected_file;
+    if (const std::optional<ProjectVersion> chosen = pane.selected_version;
+        chosen && chosen->document < pane.project->documents.size() &&
+        chosen->version < pane.project->documents[chosen->document].versions.size())
+        selected_file = version_path(*pane.project, chosen->document, chosen->version);
     pane.project = std::move(project);
+    pane.selected_version.reset();
+    if (selected_file)
+        if (const std::optional<ProjectVersion> found = find_version_in_project(*pane.project, *selected_file))
+            select_version(view, services, found->document, found->version);
     sync_our_party_input(pane);
     load_pane_issues(view, services);
     start_untracked_check(view, services);

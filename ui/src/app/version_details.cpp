@@ -94,7 +94,8 @@ void save_version_details(AppView& view, const Services& services) {
     const std::string date = pane.version_date_input.text;
     const std::string note = pane.version_note_input.text;
     if (label == stored->label && party == stored->party && date == stored->date && note == stored->note) return;
-    const bool party_changed = trim_whitespace(stored->party) != party;
+    // A blank typed after the name is no new sender.
+    const bool party_changed = trim_whitespace(stored->party) != trim_whitespace(party);
     const std::size_t document = pane.selected_version->document;
     const std::string file = stored->file;
 
