@@ -15,7 +15,7 @@ QFont sized(QFont font, float pixels, int weight) {
     return font;
 }
 
-QString text_of(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void fill_box(QPainter& painter, const QRectF& rect, float radius, kit::Rgba colour) {
     if (rect.isEmpty()) return;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 #include "kit/theme.h"
 
@@ -20,7 +21,7 @@ namespace vantorel::panel_paint {
 
 QFont sized(QFont font, float pixels, int weight = 400);
 
-QString text_of(const std::string& text);
+QString text_of(std::string_view text);
 
 // A radius larger than the box rounds its short side fully.
 void fill_box(QPainter& painter, const QRectF& rect, float radius, kit::Rgba colour);

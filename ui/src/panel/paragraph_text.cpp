@@ -14,17 +14,6 @@ constexpr std::string_view kTabShownAs = "    ";
 constexpr double kCurrentChangeAlpha = 0.18;
 constexpr double kSideMarkAlpha = 0.22;
 
-kit::Rgba run_mark_colour(const PanelPalette& palette, RevisionMark mark) {
-    switch (mark) {
-        case RevisionMark::Inserted: return palette.inserted;
-        case RevisionMark::Deleted: return palette.deleted;
-        case RevisionMark::MovedFrom:
-        case RevisionMark::MovedTo: return palette.moved;
-        case RevisionMark::None: break;
-    }
-    return palette.text;
-}
-
 // The style of a run, or none when it is drawn in the row's own style.
 std::optional<PieceStyle> run_piece_style(const PanelPalette& palette, bool side_by_side, RevisionMark mark,
                                           bool formatting_changed, bool in_current) {
@@ -34,10 +23,10 @@ std::optional<PieceStyle> run_piece_style(const PanelPalette& palette, bool side
         if (formatting_changed)
             style.background = palette.formatting_light;
         else if (mark != RevisionMark::None)
-            style.background = with_alpha(run_mark_colour(palette, mark), kSideMarkAlpha);
+            style.background = with_alpha(change_kind_colour(palette, mark), kSideMarkAlpha);
     } else {
         if (mark != RevisionMark::None) {
-            const kit::Rgba colour = run_mark_colour(palette, mark);
+            const kit::Rgba colour = change_kind_colour(palette, mark);
             style.colour = colour;
             if (mark == RevisionMark::Inserted || mark == RevisionMark::MovedTo)
                 style.underline = colour;

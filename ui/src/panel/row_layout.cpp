@@ -15,6 +15,7 @@
 #include "kit/theme_qt.h"
 #include "kit/window_text.h"
 #include "panel/paint.h"
+#include "panel/paint_text.h"
 
 namespace vantorel {
 
@@ -29,8 +30,6 @@ kit::WindowFont row_window_font(const QFont& font, int weight) {
     out.italic = font.italic();
     return out;
 }
-
-QString row_qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // What the line layout leaves out where a line wraps or starts: blanks other
 // than the forced breaks.
@@ -265,7 +264,7 @@ void paint_laid_text(QPainter& painter, const TextElement& element, const LaidTe
             painter.setFont(shaping);
             painter.setPen(kit::qt_colour(style && style->colour ? *style->colour : colour));
             painter.drawText(QPointF(0, 0),
-                             row_qt_text(std::string_view(element.text).substr(piece.start, piece.end - piece.start)));
+                             panel_paint::text_of(std::string_view(element.text).substr(piece.start, piece.end - piece.start)));
             painter.restore();
             if (style && style->underline)
                 fill_row_rect(painter, QRectF(left, std::round(base + underline), piece.width, 1), *style->underline);
@@ -364,7 +363,7 @@ std::size_t position_in_piece(std::string_view text, const LaidPiece& piece, flo
     if (x <= 0) return piece.start;
     if (x >= piece.width) return piece.end;
     const std::string_view bytes = text.substr(piece.start, piece.end - piece.start);
-    QTextLayout layout(row_qt_text(bytes), kit::window_font(row_window_font(font, type.weight)));
+    QTextLayout layout(panel_paint::text_of(bytes), kit::window_font(row_window_font(font, type.weight)));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
