@@ -27,13 +27,6 @@ void clear_review_filter(ReviewState& state) {
     state.untracked_only = false;
 }
 
-void make_current(AppView& view, std::size_t change) {
-    view.current_change = change;
-    sync_note_input(view);
-    sync_rationale_input(view);
-    reveal_current_change(view);
-}
-
 void show_linked_group(AppView& view, const Services& services, const Link& link, std::uint32_t id) {
     ReviewState& state = view.review_state;
     const bool known = std::any_of(state.review.groups.begin(), state.review.groups.end(),
@@ -47,7 +40,7 @@ void show_linked_group(AppView& view, const Services& services, const Link& link
     filter_changed(view);
     place_current_change_at_top(view);
     const std::vector<std::size_t> changes = group_changes(state.review, id);
-    if (!changes.empty()) make_current(view, changes.front());
+    if (!changes.empty()) make_change_current(view, changes.front());
     redraw(services);
 }
 
@@ -139,7 +132,7 @@ void show_linked_change(AppView& view, const Services& services, const Link& lin
         clear_review_filter(view.review_state);
         filter_changed(view);
     }
-    make_current(view, *target);
+    make_change_current(view, *target);
     redraw(services);
 }
 

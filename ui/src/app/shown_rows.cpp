@@ -338,11 +338,15 @@ void select_row_change(AppView& view, const Services& services, std::size_t show
 void select_change(AppView& view, const Services& services, std::size_t change) {
     if (!view.shown_view || change >= view.shown_view->change_rows.size()) return;
     view.focus = Focus::View;
+    make_change_current(view, change);
+    redraw(services);
+}
+
+void make_change_current(AppView& view, std::size_t change) {
     view.current_change = change;
     sync_note_input(view);
     sync_rationale_input(view);
     reveal_current_change(view);
-    redraw(services);
 }
 
 void sync_note_input(AppView& view) {

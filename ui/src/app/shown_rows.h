@@ -121,6 +121,10 @@ void step_comments(AppView& view, const Services& services, bool forward);
 // is formatting-only.
 void select_row_change(AppView& view, const Services& services, std::size_t shown_row);
 
+// The change becomes current, the note and rationale inputs follow it and
+// its row is revealed (no redraw).
+void make_change_current(AppView& view, std::size_t change);
+
 // A change of the shown view made current, as a click on its card line
 // makes it: the view takes the focus, the inputs follow, its row is revealed.
 void select_change(AppView& view, const Services& services, std::size_t change);
