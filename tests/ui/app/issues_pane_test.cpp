@@ -16,6 +16,7 @@
 #include "app/slots.h"
 #include "app/version_details.h"
 #include "app_fixtures.h"
+#include "matter_folder.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
 #include "project/documents.h"
@@ -31,36 +32,9 @@ using Kind = kit::NotificationKind;
 
 using testing::kFixtures;
 
-// A matter folder with one document "Offer" (folder "Offer") whose versions
-// are the files named, alternating between the two fixture drafts.
-class IssuesWindow : public testing::FolderTest {
+// The issues side of the pane over the matter folder.
+class IssuesWindow : public testing::MatterFolderTest {
 protected:
-    void SetUp() override {
-        FolderTest::SetUp();
-        env_.set({{"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        matter_ = root_ / "Matter";
-        offer_ = matter_ / "Offer";
-    }
-
-    Project make_project(const std::vector<std::string>& files, const std::vector<std::string>& parties,
-                         const std::string& our_party) {
-        fs::create_directories(offer_);
-        for (std::size_t i = 0; i < files.size(); ++i)
-            fs::copy_file(kFixtures / (i % 2 == 0 ? "offer-original.docx" : "offer-revised.docx"), offer_ / files[i]);
-        Result<Project> created = create_project_file(matter_, "Matter");
-        EXPECT_TRUE(created) << created.error().to_string();
-        Project project = std::move(*created);
-        std::vector<Version>& versions = project.documents.at(0).versions;
-        std::sort(versions.begin(), versions.end(), [&](const Version& a, const Version& b) {
-            return std::find(files.begin(), files.end(), a.file) < std::find(files.begin(), files.end(), b.file);
-        });
-        for (std::size_t i = 0; i < parties.size(); ++i) versions[i].party = parties[i];
-        project.our_party = our_party;
-        EXPECT_TRUE(store_project(project));
-        return project;
-    }
-
-    fs::path project_file() const { return matter_ / "Matter.vantorel"; }
     fs::path issues_file() const { return matter_ / ".vantorel" / "issues.json"; }
 
     void save_two_issues() {
@@ -101,21 +75,11 @@ protected:
         window.shown.clear();
     }
 
-    static std::vector<std::string> texts(const testing::FakeWindow& window, Kind kind) {
-        std::vector<std::string> out;
-        for (const kit::Notification& n : window.shown)
-            if (n.kind == kind) out.push_back(n.text);
-        return out;
-    }
-
     static std::vector<std::string> inputs(const IssuesPane& pane) {
         return {pane.topic_input.text,         pane.clause_input.text,         pane.owner_input.text,
                 pane.our_position_input.text, pane.their_position_input.text, pane.note_input.text};
     }
 
-    testing::Environment env_;
-    fs::path matter_;
-    fs::path offer_;
 };
 
 TEST_F(IssuesWindow, OpeningAProjectReadsItsIssuesAndStartsTheTabAfresh) {

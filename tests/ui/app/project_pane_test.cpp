@@ -15,6 +15,7 @@
 #include "app/slots.h"
 #include "app/untracked_check.h"
 #include "app_fixtures.h"
+#include "matter_folder.h"
 #include "fake_services.h"
 #include "project/documents.h"
 #include "project/versions.h"
@@ -28,18 +29,9 @@ using Kind = kit::NotificationKind;
 
 using testing::kFixtures;
 
-// A matter folder with one document "Offer" whose versions are, in order,
-// the files named; they alternate between the two fixture drafts.
-class ProjectPane : public testing::FolderTest {
+// The project pane over the matter folder.
+class ProjectPane : public testing::MatterFolderTest {
 protected:
-    void SetUp() override {
-        FolderTest::SetUp();
-        env_.set({{"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        matter_ = root_ / "Matter";
-        offer_ = matter_ / "Offer";
-    }
-
-    // The project as created, then given its parties and written.
     // The window launched with the project file and its two offers, the
     // project opened by the task the launch schedules.
     void launch_with_offers(testing::FakeWindow& window) {
@@ -49,40 +41,11 @@ protected:
         window.advance(std::chrono::milliseconds(0));
     }
 
-    Project make_project(const std::vector<std::string>& files, const std::vector<std::string>& parties,
-                         const std::string& our_party) {
-        fs::create_directories(offer_);
-        for (std::size_t i = 0; i < files.size(); ++i)
-            fs::copy_file(kFixtures / (i % 2 == 0 ? "offer-original.docx" : "offer-revised.docx"), offer_ / files[i]);
-        Result<Project> created = create_project_file(matter_, "Matter");
-        EXPECT_TRUE(created) << created.error().to_string();
-        Project project = std::move(*created);
-        std::vector<Version>& versions = project.documents.at(0).versions;
-        // Listed in the order given, whatever the modification times say.
-        std::sort(versions.begin(), versions.end(), [&](const Version& a, const Version& b) {
-            return std::find(files.begin(), files.end(), a.file) < std::find(files.begin(), files.end(), b.file);
-        });
-        for (std::size_t i = 0; i < parties.size(); ++i) versions[i].party = parties[i];
-        project.our_party = our_party;
-        EXPECT_TRUE(store_project(project));
-        return project;
-    }
-
-    std::vector<std::string> texts(const testing::FakeWindow& window, Kind kind) {
-        std::vector<std::string> out;
-        for (const kit::Notification& n : window.shown)
-            if (n.kind == kind) out.push_back(n.text);
-        return out;
-    }
-
     void run(testing::FakeWindow& window, std::string_view action) {
         for (const RootHandler& handler : root_handlers())
             if (handler.action == action) handler.run(window.view, window.services(), {std::string(action), std::nullopt});
     }
 
-    testing::Environment env_;
-    fs::path matter_;
-    fs::path offer_;
 };
 
 TEST_F(ProjectPane, VersionsOfTheOpenProjectAreFoundByFolderAndExactName) {
