@@ -55,6 +55,19 @@ bool note_input_changed(ReviewState& state, std::optional<std::size_t> current, 
     return true;
 }
 
+bool rationale_input_changed(ReviewState& state, std::optional<std::size_t> current, InputEvent event, bool writing,
+                             std::string_view text) {
+    if (event != InputEvent::TextChanged || writing || !current) return false;
+    const auto entry = state.review.entries.find(*current);
+    if (entry == state.review.entries.end() || !entry->second.group) return false;
+    for (GroupEntry& group : state.review.groups)
+        if (group.id == *entry->second.group) {
+            group.rationale = std::string(text);
+            return true;
+        }
+    return false;
+}
+
 std::vector<std::size_t> non_technical_changes(const std::vector<std::size_t>& changes, const Review& review) {
     std::vector<std::size_t> out;
     for (std::size_t change : changes)

@@ -49,6 +49,13 @@ enum class InputEvent : std::uint8_t { TextChanged, Enter, Focus, Blur };
 bool note_input_changed(ReviewState& state, std::optional<std::size_t> current, InputEvent event, bool writing,
                         std::string_view text);
 
+// Stores the rationale input's whole text as the rationale of the current
+// change's group on a text change, under the same rules as the note; a
+// change without a group, or whose group the review no longer holds,
+// changes nothing. True when the review was edited.
+bool rationale_input_changed(ReviewState& state, std::optional<std::size_t> current, InputEvent event, bool writing,
+                             std::string_view text);
+
 // The indices, in list order, whose entry carries no tag spelled exactly "Technical".
 std::vector<std::size_t> non_technical_changes(const std::vector<std::size_t>& changes, const Review& review);
 

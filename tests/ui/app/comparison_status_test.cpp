@@ -36,12 +36,17 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     model = comparison_status(view);
     EXPECT_EQ(model.title, "Choose the revised document.");
     EXPECT_TRUE(model.hint.starts_with("Choose the second document to compare the two, or press Review"));
+    // The lone document's hint comes before the project's.
+    view.project_pane.project = Project{};
+    EXPECT_TRUE(comparison_status(view).hint.starts_with("Choose the second document"));
 
     view.revised_path = kFixtures / "offer-revised.docx";
     view.explorer_entry = RegisteredCommand{};
     model = comparison_status(view);
     EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
-    EXPECT_TRUE(model.hint.starts_with("Right-click two Word documents"));
+    EXPECT_TRUE(model.hint.starts_with("Click a version in the project pane: the first click fills the original"));
+    view.project_pane.project.reset();
+    EXPECT_TRUE(comparison_status(view).hint.starts_with("Right-click two Word documents"));
 
     view.comparison.kind = ComparisonState::Kind::Running;
     model = comparison_status(view);
@@ -63,7 +68,7 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
 TEST(ComparisonStatus, TheLegendLeavesOutZeroCountsAndItsTooltipHasAllFour) {
     ComparisonStatusModel model = comparison_status(shown_with({1, 0, 2, 0, 0, 0}));
     EXPECT_EQ(model.title, "");
-    EXPECT_EQ(model.legend, (std::vector<std::string>{"1 insertion", "2 moves"}));
+    EXPECT_EQ(model.legend, (std::vector<LegendItem>{{0, "1 insertion"}, {2, "2 moves"}}));
     EXPECT_EQ(model.legend_tooltip, "1 insertion, 0 deletions, 2 moves, 0 formatting changes");
     EXPECT_FALSE(model.no_differences);
     model = comparison_status(shown_with({}));

@@ -90,7 +90,7 @@ TEST_F(RowClick, NoteAndRationaleFollowTheChosenChange) {
     EXPECT_EQ(view().current_change, 3u);
     EXPECT_EQ(view().note_input, "check the cap");
     EXPECT_EQ(view().rationale_input, "agreed");
-    EXPECT_FALSE(view().review_input_guard);
+    EXPECT_FALSE(view().syncing_note);
 }
 
 TEST_F(RowClick, GapsRowsWithoutChangesAndRowsPastTheEndDoNothing) {

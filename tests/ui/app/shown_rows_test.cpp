@@ -6,62 +6,19 @@
 
 #include "app/shown_rows.h"
 #include "fake_services.h"
+#include "sample_comparison.h"
 
 namespace vantorel {
 namespace {
 
-PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None, bool formatting = false) {
-    return PreviewRun{std::move(text), formatting, mark};
-}
-
-PreviewBlock paragraph(std::vector<PreviewRun> runs) {
-    PreviewParagraph p;
-    p.runs = std::move(runs);
-    return PreviewBlock(std::move(p));
-}
-
-PreviewBlock plain(std::string text) { return paragraph({run(std::move(text))}); }
-
-// Thirteen body paragraphs; the changes, numbered from 0:
-//   0 an insertion in paragraph 1, 1 a formatting change alone in paragraph 3,
-//   2 a formatting change and 3 an insertion in paragraph 5 (two parts),
-//   4 a deletion in paragraph 8.
-PreviewDocument sample() {
-    PreviewDocument doc;
-    Story body{"Document", StoryKind::Body, {}};
-    body.blocks = {plain("p0"),
-                   paragraph({run("p1 "), run("added", RevisionMark::Inserted)}),
-                   plain("p2"),
-                   paragraph({run("p3 "), run("bold", RevisionMark::None, true)}),
-                   plain("p4"),
-                   paragraph({run("italic", RevisionMark::None, true), run(" between "),
-                              run("new", RevisionMark::Inserted)}),
-                   plain("p6"),
-                   plain("p7"),
-                   paragraph({run("gone", RevisionMark::Deleted)}),
-                   plain("p9"),
-                   plain("p10"),
-                   plain("p11"),
-                   plain("p12")};
-    doc.stories.push_back(std::move(body));
-    doc.fonts = {"carlito", "Missing Sans"};
-    return doc;
-}
+using testing::paragraph;
+using testing::plain;
+using testing::run;
+using testing::sample;
 
 class ShownRows : public ::testing::Test {
 protected:
-    void open(PreviewDocument doc, bool alone = false) {
-        view().original_path = "/m/a.docx";
-        view().revised_path = alone ? std::optional<std::filesystem::path>() : "/m/b.docx";
-        build_comparison_view(view(), std::make_shared<const PreviewDocument>(std::move(doc)), {});
-        start_review(view().review_state, std::nullopt,
-                     std::vector<std::string>(view().full_view->change_rows.size(), "f"), {}, {});
-        select_shown_view(view());
-        rebuild_change_view(view());
-        view().comparison.kind = ComparisonState::Kind::Done;
-        view().comparison.done = ComparisonDone{};
-        view().comparison.done->request.review_alone = alone;
-    }
+    void open(PreviewDocument doc, bool alone = false) { testing::open_comparison(view(), std::move(doc), alone); }
 
     AppView& view() { return window.view; }
     Services services() { return window.services(); }

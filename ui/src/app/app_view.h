@@ -169,7 +169,9 @@ struct AppView {
     // The note and the group rationale of the current change, as their inputs hold them.
     std::string note_input;
     std::string rationale_input;
-    bool review_input_guard = false;  // raised while the program writes them
+    // Raised only while the program writes the note input, or the rationale input.
+    bool syncing_note = false;
+    bool syncing_rationale = false;
 
     // What is shown of the comparison.
     std::shared_ptr<const PreviewDocument> preview;

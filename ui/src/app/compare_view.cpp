@@ -22,7 +22,10 @@
 #include <fmt/format.h>
 
 #include "app/alert_bar.h"
+#include "app/area_widgets.h"
+#include "app/comparison_area.h"
 #include "app/comparison_status.h"
+#include "app/note_inputs.h"
 #include "app/document_rows.h"
 #include "app/keys.h"
 #include "app/slots.h"
@@ -269,26 +272,51 @@ void CompareView::build_main_column(QWidget* column) {
     auto* area_layout = new QVBoxLayout(area);
     area_layout->setContentsMargins(24, 16, 24, 16);
     area_layout->setSpacing(12);
-    auto* header = new QHBoxLayout();
-    legend_ = new QLabel(area);
-    legend_->setObjectName("legend");
-    legend_->setTextFormat(Qt::RichText);
-    counter_ = new QLabel(area);
-    counter_->setObjectName("change-counter");
-    header->addWidget(legend_);
-    header->addStretch(1);
-    header->addWidget(counter_);
-    area_layout->addLayout(header);
-    // The rows of a shown comparison, or in their place the empty state.
-    panel_ = new DocumentPanel(area);
+    header_ = new AreaHeader(area);
+    header_->on_layout = [this](std::size_t position) { click_layout_button(state_, services(), position); };
+    header_->on_show_comments = [this](bool on) { set_show_comments(state_, services(), on); };
+    header_->on_show_formatting = [this](bool on) { set_show_formatting(state_, services(), on); };
+    header_->on_only_changes = [this](bool on) { set_only_changes(state_, services(), on); };
+    header_->on_previous = [this] { go_to_previous_change(state_, services()); };
+    header_->on_next = [this] { go_to_change(state_, services()); };
+    area_layout->addWidget(header_);
+    // The rows of a shown comparison with the card column beside them, or in their place the empty state.
+    body_ = new QWidget(area);
+    body_->setObjectName("comparison-body");
+    auto* body_layout = new QHBoxLayout(body_);
+    body_layout->setContentsMargins(0, 0, 0, 0);
+    body_layout->setSpacing(12);
+    auto* list_column = new QVBoxLayout();
+    list_column->setSpacing(0);
+    column_headers_ = new ColumnHeaders(body_);
+    list_column->addWidget(column_headers_);
+    panel_ = new DocumentPanel(body_);
     panel_->setFocusPolicy(Qt::NoFocus);
     panel_->set_overdraw(state_.row_list.overdraw);
     panel_->on_scrolled = [this](std::size_t row, float offset) {
         state_.row_list.top_item = row;
         state_.row_list.top_offset = offset;
     };
-    panel_->hide();
-    area_layout->addWidget(panel_, 1);
+    list_column->addWidget(panel_, 1);
+    body_layout->addLayout(list_column, 1);
+    card_column_ = new QWidget(body_);
+    card_column_->setObjectName("card-column");
+    card_column_->setFixedWidth(300);
+    auto* card_layout = new QVBoxLayout(card_column_);
+    card_layout->setContentsMargins(0, 0, 0, 0);
+    change_inputs_ = new ChangeInputs(card_column_);
+    change_inputs_->on_note = [this](InputEvent event, std::string_view text) {
+        note_input_edited(state_, services(), event, text);
+        refresh();
+    };
+    change_inputs_->on_rationale = [this](InputEvent event, std::string_view text) {
+        rationale_input_edited(state_, services(), event, text);
+        refresh();
+    };
+    card_layout->addWidget(change_inputs_);
+    body_layout->addWidget(card_column_);
+    body_->hide();
+    area_layout->addWidget(body_, 1);
     empty_state_ = new QWidget(area);
     auto* empty_layout = new QVBoxLayout(empty_state_);
     empty_layout->setContentsMargins(0, 0, 0, 0);
@@ -488,42 +516,32 @@ void CompareView::refresh_slots() {
 }
 
 void CompareView::refresh_status() {
-    const ComparisonStatusModel model = comparison_status(state_);
     const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
     const QString side = QString::fromStdString(fmt::format(
         "QFrame#side-panel {{ border: none; border-right: 1px solid {}; }}", kit::theme_colour(theme, "border").name().toStdString()));
     if (side_panel_->styleSheet() != side) side_panel_->setStyleSheet(side);
     refresh_alerts(theme);
-    title_->setVisible(!model.title.empty());
-    title_->setText(QString::fromStdString(model.title));
-    hint_->setVisible(!model.hint.empty());
-    hint_->setText(QString::fromStdString(model.hint));
-    refresh_panel(theme);
-    counter_->setVisible(model.counter.has_value());
-    counter_->setText(QString::fromStdString(model.counter.value_or("")));
-    static const char* const kinds[] = {"base.blue", "base.red", "base.green", "base.yellow"};
-    std::string legend;
-    if (state_.comparison.done && state_.comparison.done->counts) {
-        const CompareCounts& c = *state_.comparison.done->counts;
-        const std::uint64_t values[] = {c.insertions, c.deletions, c.moves, c.formatting_changes};
-        std::size_t item = 0;
-        for (int i = 0; i < 4 && item < model.legend.size(); ++i) {
-            if (values[i] == 0) continue;
-            legend += fmt::format("<span style=\"color:{}\">\u25CF</span>&nbsp;{}&nbsp;&nbsp;&nbsp; ",
-                                  kit::theme_colour(theme, kinds[i]).name().toStdString(), model.legend[item++]);
-        }
-    }
-    if (model.no_differences)
-        legend += fmt::format("<span style=\"color:{}\">No differences</span>",
-                              kit::theme_colour(theme, "muted.foreground").name().toStdString());
-    legend_->setVisible(!legend.empty());
-    legend_->setText(QString::fromStdString(legend));
-    legend_->setToolTip(QString::fromStdString(model.legend_tooltip));
+    update_page_zoom(state_, panel_->isVisible() ? std::optional<float>(static_cast<float>(panel_->viewport()->width()))
+                                                 : std::nullopt,
+                     static_cast<float>(window()->width()));
+    const ComparisonAreaModel model = comparison_area_model(state_);
+    title_->setVisible(!model.status.title.empty());
+    title_->setText(QString::fromStdString(model.status.title));
+    hint_->setVisible(!model.status.hint.empty());
+    hint_->setText(QString::fromStdString(model.status.hint));
+    header_->setVisible(model.shown);
+    header_->apply(model, theme, cx_.assets());
+    column_headers_->setVisible(model.column_headers.has_value());
+    if (model.column_headers) column_headers_->apply(model.column_headers->first, model.column_headers->second, theme);
+    // The note and rationale inputs belong to the current change.
+    card_column_->setVisible(model.shown && model.card_column == CardColumn::ChangeCard && state_.current_change);
+    change_inputs_->apply(state_.note_input, state_.rationale_input);
+    refresh_panel(theme, model);
 }
 
-void CompareView::refresh_panel(const kit::Theme& theme) {
-    const bool shown = state_.shown_view != nullptr && title_->text().isEmpty();
-    panel_->setVisible(shown);
+void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model) {
+    const bool shown = model.shown;
+    body_->setVisible(shown);
     empty_state_->setVisible(!shown);
     if (!shown) {
         if (panel_rows_) {

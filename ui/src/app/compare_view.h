@@ -28,6 +28,10 @@ class QStackedLayout;
 namespace vantorel {
 
 class AlertBar;
+class AreaHeader;
+class ChangeInputs;
+class ColumnHeaders;
+struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
 
@@ -85,7 +89,7 @@ private:
     void refresh_status();
     void refresh_alerts(const kit::Theme& theme);
     void refresh_icons();
-    void refresh_panel(const kit::Theme& theme);
+    void refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model);
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
 
     kit::AppContext& cx_;
@@ -118,8 +122,11 @@ private:
     std::size_t panel_generation_ = 0;
     QLabel* title_ = nullptr;
     QLabel* hint_ = nullptr;
-    QLabel* counter_ = nullptr;
-    QLabel* legend_ = nullptr;
+    AreaHeader* header_ = nullptr;
+    QWidget* body_ = nullptr;
+    ColumnHeaders* column_headers_ = nullptr;
+    QWidget* card_column_ = nullptr;
+    ChangeInputs* change_inputs_ = nullptr;
     bool refreshing_ = false;
 };
 

@@ -20,6 +20,10 @@ std::string empty_state_hint(const AppView& view) {
         return "Choose the second document to compare the two, or press Review to read this one on its own: select "
                "words to highlight them or to comment on them for a colleague or an AI assistant, and compare the next "
                "version with it when it comes back.";
+    if (view.project_pane.project)
+        return "Click a version in the project pane: the first click fills the original, the next the revised "
+               "document. A document's compare button compares its two latest versions, and a file dropped on a "
+               "document becomes its newest version and is compared with the one before.";
     if (view.explorer_entry)
         return "Right-click two Word documents or two PowerPoint presentations in Explorer, drop them here, pick them "
                "above or click them in the folder pane; the comparison appears as soon as both are in. To follow a "
@@ -79,8 +83,8 @@ ComparisonStatusModel comparison_status(const AppView& view) {
                                  counted(c.deletions, "deletion", "deletions"), counted(c.moves, "move", "moves"),
                                  counted(c.formatting_changes, "formatting change", "formatting changes")};
     const std::uint64_t values[] = {c.insertions, c.deletions, c.moves, c.formatting_changes};
-    for (int i = 0; i < 4; ++i)
-        if (values[i] != 0) model.legend.push_back(items[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (values[i] != 0) model.legend.push_back({i, items[i]});
     model.legend_tooltip = fmt::format("{}, {}, {}, {}", items[0], items[1], items[2], items[3]);
     model.no_differences = model.legend.empty();
     return model;

@@ -3,6 +3,7 @@
 // empty state's title while nothing is shown and the legend of a shown
 // comparison (the alert bars under the slots: toolbar.h).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,15 @@
 #include "app/app_view.h"
 
 namespace vantorel {
+
+// A legend item: the change kind (0 insertions, 1 deletions, 2 moves, 3
+// formatting changes, the order the change colours come in) and its text.
+struct LegendItem {
+    std::size_t kind = 0;
+    std::string text;
+
+    bool operator==(const LegendItem&) const = default;
+};
 
 struct ComparisonStatusModel {
     // The empty state's title; empty while a compared document is shown.
@@ -19,9 +29,11 @@ struct ComparisonStatusModel {
     // The change counter of a shown comparison ("3 changes", "2 of 7 changed").
     std::optional<std::string> counter;
     // The legend items of a shown comparison ("3 insertions"), the zero counts left out.
-    std::vector<std::string> legend;
+    std::vector<LegendItem> legend;
     std::string legend_tooltip;  // all four counts, Done only
     bool no_differences = false;  // Done, all four counts zero
+
+    bool operator==(const ComparisonStatusModel&) const = default;
 };
 
 ComparisonStatusModel comparison_status(const AppView& view);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/comparison_area.h"
 #include "panel/gap_row.h"
 #include "panel/redline_row.h"
 #include "panel/row_layout.h"
@@ -98,7 +99,8 @@ RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette) 
     inputs.formatting_only = std::make_shared<const std::vector<bool>>(view.review_state.formatting_only);
     inputs.palette = palette;
     inputs.show_comments = view.show_comments;
-    inputs.effective_layout = view.layout == Layout::Page && !inputs.page_context ? Layout::Redline : view.layout;
+    const Layout layout = shown_layout(view);
+    inputs.effective_layout = layout == Layout::Page && !inputs.page_context ? Layout::Redline : layout;
     return inputs;
 }
 

@@ -59,11 +59,13 @@ bool is_word_story(StoryKind kind) {
     return false;
 }
 
-void set_input(AppView& view, std::string& input, const std::string& text) {
+// Written only when it differs, so that an input showing the text keeps
+// its cursor and its undo history.
+void set_input(bool& syncing, std::string& input, const std::string& text) {
     if (input == text) return;
-    view.review_input_guard = true;
+    syncing = true;
     input = text;
-    view.review_input_guard = false;
+    syncing = false;
 }
 
 const ChangeEntry* current_entry(const AppView& view) {
@@ -351,15 +353,18 @@ void make_change_current(AppView& view, std::size_t change) {
 
 void sync_note_input(AppView& view) {
     const ChangeEntry* entry = current_entry(view);
-    set_input(view, view.note_input, entry ? entry->note : std::string());
+    set_input(view.syncing_note, view.note_input, entry ? entry->note : std::string());
 }
 
 void sync_rationale_input(AppView& view) {
     std::string rationale;
     if (const ChangeEntry* entry = current_entry(view); entry && entry->group)
         for (const GroupEntry& group : view.review_state.review.groups)
-            if (group.id == *entry->group) rationale = group.rationale;
-    set_input(view, view.rationale_input, rationale);
+            if (group.id == *entry->group) {
+                rationale = group.rationale;
+                break;
+            }
+    set_input(view.syncing_rationale, view.rationale_input, rationale);
 }
 
 }  // namespace vantorel

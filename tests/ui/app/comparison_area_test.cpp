@@ -1,0 +1,288 @@
+// The comparison area's model on hand-made comparisons: the header's
+// controls by layout and mode, the page zoom, the card column, and the note
+// and rationale inputs, which store what is typed and never echo back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/comparison_area.h"
+#include "app/note_inputs.h"
+#include "app/shown_rows.h"
+#include "base/file.h"
+#include "fake_services.h"
+#include "review/store.h"
+#include "sample_comparison.h"
+#include "support/temp_dir.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ComparisonArea : public ::testing::Test {
+protected:
+    AppView& view() { return window.view; }
+    Services services() { return window.services(); }
+    ComparisonAreaModel model() { return comparison_area_model(view()); }
+
+    testing::FakeWindow window;
+};
+
+TEST_F(ComparisonArea, NothingShownIsTheEmptyState) {
+    const ComparisonAreaModel empty = model();
+    EXPECT_FALSE(empty.shown);
+    EXPECT_EQ(empty.status.title, "Choose the original document.");
+    EXPECT_FALSE(empty.filter_bar);
+    EXPECT_FALSE(empty.overview_strip);
+}
+
+TEST_F(ComparisonArea, TheHeaderOfAComparison) {
+    testing::open_comparison(view(), testing::sample());
+    view().layout = Layout::Redline;
+    ComparisonAreaModel area = model();
+    ASSERT_TRUE(area.shown);
+    EXPECT_FALSE(area.alone_note);
+    EXPECT_EQ(area.status.counter, "5 changes");
+    EXPECT_TRUE(area.filter_bar);
+    EXPECT_TRUE(area.overview_strip);
+    EXPECT_EQ(area.layouts[0].id, "layout-page");
+    EXPECT_EQ(area.layouts[1].label, "Redline");
+    EXPECT_EQ(area.layouts[2].tooltip,
+              "Show the original and the revised document next to each other, each on its own pages when the "
+              "document has a page setup");
+    EXPECT_EQ((std::array{area.layouts[0].selected, area.layouts[1].selected, area.layouts[2].selected}),
+              (std::array{false, true, false}));
+    EXPECT_TRUE(area.layouts[2].enabled);
+    // No Word comments: no comments toggle; formatting changes: the formatting toggle.
+    EXPECT_FALSE(area.show_comments.visible);
+    EXPECT_TRUE(area.show_formatting.visible);
+    EXPECT_EQ(area.show_formatting.tooltip,
+              "Highlight formatting changes; off, hide them and skip the paragraphs where formatting is all that "
+              "changed");
+    EXPECT_TRUE(area.only_changes.visible);
+    EXPECT_EQ(area.next_change.tooltip, "Next change (Alt+Down)");
+    EXPECT_EQ(area.previous_change.icon, "icons/chevron-up.svg");
+    EXPECT_TRUE(area.next_change.enabled && area.previous_change.enabled);
+    EXPECT_FALSE(area.column_headers);
+    EXPECT_EQ(area.shown_layout, Layout::Redline);
+
+    // Side by side: the file names over the columns.
+    view().layout = Layout::SideBySide;
+    area = model();
+    EXPECT_EQ(area.shown_layout, Layout::SideBySide);
+    ASSERT_TRUE(area.column_headers);
+    EXPECT_EQ(area.column_headers->first, "a.docx");
+    EXPECT_EQ(area.column_headers->second, "b.docx");
+
+    // Word comments on the view: "Comments ({})".
+    auto with_comments = std::make_shared<ComparisonView>(*view().shown_view);
+    with_comments->comments.resize(2);
+    view().shown_view = with_comments;
+    area = model();
+    EXPECT_TRUE(area.show_comments.visible);
+    EXPECT_EQ(area.show_comments.label, "Comments (2)");
+    EXPECT_TRUE(area.show_comments.checked);
+}
+
+TEST_F(ComparisonArea, NoChangesDisableTheArrowsAndLeaveOutTheFilterBar) {
+    PreviewDocument same;
+    same.stories.push_back(Story{"Document", StoryKind::Body, {testing::plain("same")}});
+    testing::open_comparison(view(), std::move(same));
+    const ComparisonAreaModel area = model();
+    EXPECT_EQ(area.status.counter, "No changes");
+    EXPECT_FALSE(area.previous_change.enabled);
+    EXPECT_FALSE(area.next_change.enabled);
+    EXPECT_FALSE(area.filter_bar);
+    EXPECT_FALSE(area.overview_strip);
+    EXPECT_FALSE(area.show_formatting.visible);
+}
+
+TEST_F(ComparisonArea, ShownLayoutByModeAndPageSetup) {
+    // Reviewed alone, side by side: the rows show as pages, the button is selected but disabled.
+    testing::open_comparison(view(), testing::sample(), true);
+    view().layout = Layout::SideBySide;
+    ComparisonAreaModel area = model();
+    EXPECT_EQ(area.shown_layout, Layout::Page);
+    EXPECT_TRUE(area.layouts[2].selected);
+    EXPECT_FALSE(area.layouts[2].enabled);
+    EXPECT_FALSE(area.status.counter);
+    EXPECT_FALSE(area.only_changes.visible);
+    EXPECT_FALSE(area.next_change.visible || area.previous_change.visible);
+    EXPECT_EQ(area.alone_note, "Reviewing on its own: select words to highlight or comment on them");
+
+    // A presentation has no page setup: page shows as redline, and the switch says so.
+    PreviewDocument slides = testing::sample();
+    slides.stories[0].kind = StoryKind::Slide;
+    testing::open_comparison(view(), std::move(slides));
+    view().layout = Layout::Page;
+    area = model();
+    EXPECT_EQ(area.shown_layout, Layout::Redline);
+    EXPECT_FALSE(area.layouts[0].selected);
+    EXPECT_TRUE(area.layouts[1].selected);
+}
+
+TEST_F(ComparisonArea, TheCardColumnHoldsTheCommentsPanelForAFinishedSelectionOrASelectedComment) {
+    testing::open_comparison(view(), testing::sample());
+    EXPECT_EQ(model().card_column, CardColumn::ChangeCard);
+    view().text_review.selection = TextSelection{1, 0, 2, 2};  // empty
+    EXPECT_EQ(model().card_column, CardColumn::ChangeCard);
+    view().text_review.selection = TextSelection{1, 0, 2, 6};
+    view().text_review.selecting = true;
+    EXPECT_EQ(model().card_column, CardColumn::ChangeCard);
+    view().text_review.selecting = false;
+    EXPECT_EQ(model().card_column, CardColumn::CommentsPanel);
+    view().text_review.selection.reset();
+    view().text_review.selected_comment = 3;
+    EXPECT_EQ(model().card_column, CardColumn::CommentsPanel);
+}
+
+TEST(PageZoom, FromTheWidestPageAndTheAvailableWidth) {
+    PageSetup letter;
+    letter.sections.resize(2);
+    letter.sections[1].page_width = 12240;  // 816 px
+    letter.sections[0].page_width = 9000;
+    struct Case {
+        Layout layout;
+        bool alone;
+        std::optional<float> list_width;
+        float window_width;
+        float zoom;
+    };
+    const Case cases[] = {
+        {Layout::Page, false, std::nullopt, 1000, 0.78F},     // 640 / 816, rounded down
+        {Layout::SideBySide, false, std::nullopt, 1000, 0.37F},  // (700 - 51) / 2 - 20 = 304.5
+        {Layout::SideBySide, true, std::nullopt, 1000, 0.78F},   // one page when reviewed alone
+        {Layout::Page, false, 0.0F, 1000, 0.78F},               // a list not yet measured
+        {Layout::Page, false, 576.0F, 1000, 0.63F},             // the measured list: 516 / 816
+        {Layout::Page, false, std::nullopt, 320, 0.2F},
+        {Layout::Page, false, std::nullopt, 4000, 1.0F},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(page_zoom_for(letter, c.layout, c.alone, c.list_width, c.window_width), c.zoom)
+            << static_cast<int>(c.layout) << " " << c.window_width;
+}
+
+TEST_F(ComparisonArea, ANewZoomMeasuresTheRowsAgainOutsideTheRedlineLayout) {
+    testing::open_comparison(view(), testing::sample());
+    auto letter = std::make_shared<PageSetup>(*view().page_setup);
+    letter->sections.resize(1);
+    view().page_setup = letter;
+    view().layout = Layout::Page;
+    view().row_list.top_item = 4;
+    const std::size_t generation = view().row_list.generation;
+    update_page_zoom(view(), std::nullopt, 1000);
+    EXPECT_FLOAT_EQ(view().page_zoom, 0.78F);
+    EXPECT_EQ(view().row_list.generation, generation + 1);
+    EXPECT_EQ(view().row_list.top_item, 4u);  // the scroll position stays
+    update_page_zoom(view(), std::nullopt, 1000);  // the same zoom
+    EXPECT_EQ(view().row_list.generation, generation + 1);
+    view().layout = Layout::Redline;
+    update_page_zoom(view(), std::nullopt, 1200);
+    EXPECT_FLOAT_EQ(view().page_zoom, 1.0F);
+    EXPECT_EQ(view().row_list.generation, generation + 1);
+}
+
+TEST_F(ComparisonArea, TheLayoutGroupSetsTheLayoutByPositionAndSavesIt) {
+    testing::open_comparison(view(), testing::sample());
+    window.prefs.layout = Layout::Page;
+    view().layout = Layout::Page;
+    click_layout_button(view(), services(), 2);
+    EXPECT_EQ(view().layout, Layout::SideBySide);
+    EXPECT_EQ(window.prefs.layout, Layout::SideBySide);
+    click_layout_button(view(), services(), 1);
+    EXPECT_EQ(view().layout, Layout::Redline);
+    click_layout_button(view(), services(), 7);
+    EXPECT_EQ(view().layout, Layout::Redline);
+}
+
+class NoteInputs : public ComparisonArea {
+protected:
+    void SetUp() override {
+        testing::open_comparison(view(), testing::sample());
+        view().review_state.location = ReviewLocation{folder.path / "review.json", "a.docx", "b.docx", {}};
+    }
+
+    bool review_saved() const { return fs::exists(folder.path / "review.json"); }
+
+    test::TempDir folder;
+};
+
+TEST_F(NoteInputs, TypingStoresTheNoteAndSavesTheReviewAfterThePause) {
+    make_change_current(view(), 0);
+    note_input_edited(view(), services(), InputEvent::TextChanged, "check");
+    note_input_edited(view(), services(), InputEvent::TextChanged, "check the cap ");
+    EXPECT_EQ(view().review_state.review.entries.at(0).note, "check the cap ");  // not trimmed
+    EXPECT_EQ(view().note_input, "check the cap ");
+    window.advance(std::chrono::milliseconds(399));
+    EXPECT_FALSE(review_saved());
+    window.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(review_saved());
+    const Result<std::string> saved = read_file(folder.path / "review.json");
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("check the cap "), std::string::npos);
+
+    // Enter, focus and blur store nothing; without a current change typing changes nothing.
+    note_input_edited(view(), services(), InputEvent::Enter, "other");
+    note_input_edited(view(), services(), InputEvent::Blur, "other");
+    EXPECT_EQ(view().review_state.review.entries.at(0).note, "check the cap ");
+    view().current_change.reset();
+    note_input_edited(view(), services(), InputEvent::TextChanged, "stray");
+    EXPECT_EQ(view().review_state.review.entries.at(0).note, "check the cap ");
+    EXPECT_EQ(window.pending_timers(), 0u);
+}
+
+TEST_F(NoteInputs, MovingBetweenChangesRewritesTheInputsWithoutEditingTheReview) {
+    ReviewState& state = view().review_state;
+    set_change_note(state.review, 0, "cap");
+    const std::uint32_t group = *add_review_group(state.review, "Payment");
+    set_changes_group(state.review, {0, 3}, group);
+    state.review.groups.front().rationale = "agreed in the call";
+    const Review before = state.review;
+    const std::uint64_t counter = state.edit_counter;
+
+    make_change_current(view(), 0);
+    EXPECT_EQ(view().note_input, "cap");
+    EXPECT_EQ(view().rationale_input, "agreed in the call");
+    // The same group on another change shows the same rationale; no note there.
+    make_change_current(view(), 3);
+    EXPECT_EQ(view().note_input, "");
+    EXPECT_EQ(view().rationale_input, "agreed in the call");
+    make_change_current(view(), 4);
+    EXPECT_EQ(view().rationale_input, "");
+    EXPECT_FALSE(view().syncing_note || view().syncing_rationale);
+    EXPECT_EQ(state.review, before);
+    EXPECT_EQ(state.edit_counter, counter);
+    EXPECT_EQ(window.pending_timers(), 0u);
+}
+
+TEST_F(NoteInputs, TheRationaleIsTheGroupsAndNeedsAGroup) {
+    ReviewState& state = view().review_state;
+    const std::uint32_t group = *add_review_group(state.review, "Payment");
+    set_changes_group(state.review, {0, 3}, group);
+
+    make_change_current(view(), 4);  // in no group
+    rationale_input_edited(view(), services(), InputEvent::TextChanged, "why");
+    EXPECT_EQ(state.review.groups.front().rationale, "");
+    EXPECT_EQ(window.pending_timers(), 0u);
+
+    make_change_current(view(), 0);
+    rationale_input_edited(view(), services(), InputEvent::TextChanged, "why\n");
+    EXPECT_EQ(state.review.groups.front().rationale, "why\n");
+    make_change_current(view(), 3);
+    EXPECT_EQ(view().rationale_input, "why\n");
+    window.advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(review_saved());
+
+    // A group that was removed leaves the input empty and takes no typing.
+    remove_review_group(state.review, group);
+    set_change_group(state.review, 0, std::nullopt);
+    state.review.entries[0].group = group;
+    make_change_current(view(), 0);
+    EXPECT_EQ(view().rationale_input, "");
+    rationale_input_edited(view(), services(), InputEvent::TextChanged, "lost");
+    EXPECT_TRUE(state.review.groups.empty());
+}
+
+}  // namespace
+}  // namespace vantorel

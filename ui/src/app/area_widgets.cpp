@@ -1,0 +1,202 @@
+#include "app/area_widgets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include "kit/icons.h"
+#include "kit/theme_qt.h"
+
+namespace vantorel {
+
+namespace {
+
+QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+void apply_button(QPushButton* button, const AreaButton& model) {
+    button->setVisible(model.visible);
+    button->setEnabled(model.enabled);
+    if (button->isCheckable() && button->isChecked() != model.selected) button->setChecked(model.selected);
+    if (!model.label.empty()) button->setText(qt_text(model.label));
+    button->setToolTip(qt_text(model.tooltip));
+}
+
+void apply_checkbox(QCheckBox* box, const AreaCheckbox& model) {
+    box->setVisible(model.visible);
+    box->setText(qt_text(model.label));
+    box->setToolTip(qt_text(model.tooltip));
+    if (box->isChecked() != model.checked) box->setChecked(model.checked);
+}
+
+QPlainTextEdit* multi_line_input(QWidget* parent, const char* id, const char* placeholder) {
+    auto* input = new QPlainTextEdit(parent);
+    input->setObjectName(id);
+    input->setPlaceholderText(QString::fromUtf8(placeholder));
+    input->setTabChangesFocus(true);
+    input->setFixedHeight(72);
+    return input;
+}
+
+}  // namespace
+
+AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
+    setObjectName("area-header");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    legend_ = new QLabel(this);
+    legend_->setObjectName("legend");
+    legend_->setTextFormat(Qt::RichText);
+    alone_ = new QLabel(this);
+    alone_->setObjectName("review-alone-note");
+    alone_->setProperty("kitRole", "muted");
+    row->addWidget(legend_);
+    row->addWidget(alone_);
+    row->addStretch(1);
+
+    // One group with one click handler; the group tells the clicked position.
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    static const char* const ids[] = {"layout-page", "layout-redline", "layout-side-by-side"};
+    for (int i = 0; i < 3; ++i) {
+        layouts_[i] = new QPushButton(this);
+        layouts_[i]->setObjectName(ids[i]);
+        layouts_[i]->setCheckable(true);
+        group->addButton(layouts_[i], i);
+        row->addWidget(layouts_[i]);
+    }
+    QObject::connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!applying_ && on_layout) on_layout(static_cast<std::size_t>(id));
+    });
+    const auto checkbox = [&](const char* id, std::function<void(bool)> AreaHeader::*callback) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(id);
+        QObject::connect(box, &QCheckBox::clicked, this, [this, callback](bool on) {
+            if (!applying_ && this->*callback) (this->*callback)(on);
+        });
+        row->addWidget(box);
+        return box;
+    };
+    show_comments_ = checkbox("show-comments", &AreaHeader::on_show_comments);
+    show_formatting_ = checkbox("show-formatting", &AreaHeader::on_show_formatting);
+    only_changes_ = checkbox("only-changes", &AreaHeader::on_only_changes);
+    counter_ = new QLabel(this);
+    counter_->setObjectName("change-counter");
+    row->addWidget(counter_);
+    const auto arrow = [&](const char* id, std::function<void()> AreaHeader::*callback) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(id);
+        button->setProperty("kitStyle", "ghost");
+        button->setFixedSize(28, 28);
+        QObject::connect(button, &QPushButton::clicked, this, [this, callback] {
+            if (this->*callback) (this->*callback)();
+        });
+        row->addWidget(button);
+        return button;
+    };
+    previous_ = arrow("previous-change", &AreaHeader::on_previous);
+    next_ = arrow("next-change", &AreaHeader::on_next);
+}
+
+void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
+    applying_ = true;
+    static const char* const kinds[] = {"base.blue", "base.red", "base.green", "base.yellow"};
+    std::string legend;
+    if (!model.alone_note) {
+        for (const LegendItem& item : model.status.legend)
+            legend += fmt::format("<span style=\"color:{}\">\u25CF</span>&nbsp;{}&nbsp;&nbsp;&nbsp; ",
+                                  kit::theme_colour(theme, kinds[item.kind]).name().toStdString(), item.text);
+        if (model.status.no_differences)
+            legend += fmt::format("<span style=\"color:{}\">No differences</span>",
+                                  kit::theme_colour(theme, "muted.foreground").name().toStdString());
+    }
+    legend_->setVisible(!legend.empty());
+    legend_->setText(qt_text(legend));
+    legend_->setToolTip(qt_text(model.status.legend_tooltip));
+    alone_->setVisible(model.alone_note.has_value());
+    alone_->setText(qt_text(model.alone_note.value_or("")));
+    for (int i = 0; i < 3; ++i) apply_button(layouts_[i], model.layouts[static_cast<std::size_t>(i)]);
+    apply_checkbox(show_comments_, model.show_comments);
+    apply_checkbox(show_formatting_, model.show_formatting);
+    apply_checkbox(only_changes_, model.only_changes);
+    counter_->setVisible(model.status.counter.has_value());
+    counter_->setText(qt_text(model.status.counter.value_or("")));
+    apply_button(previous_, model.previous_change);
+    apply_button(next_, model.next_change);
+    const kit::Rgba colour = theme.colour("foreground");
+    if (icon_colour_ != colour) {
+        icon_colour_ = colour;
+        previous_->setIcon(QIcon(kit::render_icon(icons, model.previous_change.icon.empty() ? "icons/chevron-up.svg"
+                                                                                            : model.previous_change.icon,
+                                                  colour, 16, devicePixelRatioF())));
+        next_->setIcon(QIcon(kit::render_icon(icons, model.next_change.icon.empty() ? "icons/chevron-down.svg"
+                                                                                    : model.next_change.icon,
+                                              colour, 16, devicePixelRatioF())));
+    }
+    applying_ = false;
+}
+
+ColumnHeaders::ColumnHeaders(QWidget* parent) : QWidget(parent) {
+    setObjectName("column-headers");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    static const char* const ids[] = {"column-original", "column-revised"};
+    for (int i = 0; i < 2; ++i) {
+        names_[i] = new QLabel(this);
+        names_[i]->setObjectName(ids[i]);
+        names_[i]->setTextFormat(Qt::RichText);
+        names_[i]->setContentsMargins(12, 6, 12, 6);
+        row->addWidget(names_[i], 1);
+    }
+}
+
+void ColumnHeaders::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
+                          const kit::Theme& theme) {
+    const std::string muted = kit::theme_colour(theme, "muted.foreground").name().toStdString();
+    const auto header = [&](const char* title, const std::optional<std::string>& name) {
+        std::string text = fmt::format("<b>{}</b>", title);
+        if (name) text += fmt::format("&nbsp;&nbsp;<span style=\"color:{}\">{}</span>", muted,
+                                      QString::fromStdString(*name).toHtmlEscaped().toStdString());
+        return qt_text(text);
+    };
+    names_[0]->setText(header("Original", original));
+    names_[1]->setText(header("Revised", revised));
+}
+
+ChangeInputs::ChangeInputs(QWidget* parent) : QWidget(parent) {
+    setObjectName("change-inputs");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    note_ = multi_line_input(this, "note-input", "Note on this change (goes into the saved redline and the reports)");
+    rationale_ = multi_line_input(this, "rationale-input", "Why these changes were made (goes into the PDF report)");
+    column->addWidget(note_);
+    column->addWidget(rationale_);
+    column->addStretch(1);
+    // Every change of the text is an edit at once; a write of the program's own is none.
+    QObject::connect(note_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!applying_ && on_note) on_note(InputEvent::TextChanged, note_->toPlainText().toStdString());
+    });
+    QObject::connect(rationale_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!applying_ && on_rationale) on_rationale(InputEvent::TextChanged, rationale_->toPlainText().toStdString());
+    });
+}
+
+void ChangeInputs::apply(const std::string& note, const std::string& rationale) {
+    applying_ = true;
+    const QString wanted_note = QString::fromStdString(note);
+    if (note_->toPlainText() != wanted_note) note_->setPlainText(wanted_note);
+    const QString wanted_rationale = QString::fromStdString(rationale);
+    if (rationale_->toPlainText() != wanted_rationale) rationale_->setPlainText(wanted_rationale);
+    applying_ = false;
+}
+
+}  // namespace vantorel
