@@ -33,10 +33,16 @@ std::optional<std::string> decide_change(ReviewState& state, std::size_t current
     return fmt::format("Decided together with change {}: they cannot be decided apart", others);
 }
 
+std::vector<std::size_t> marked_change_indices(const std::vector<bool>& shown, const Review& review) {
+    std::vector<std::size_t> out;
+    for (std::size_t index = 0; index < shown.size(); ++index)
+        if (shown[index] && !decision_of(review, index)) out.push_back(index);
+    return out;
+}
+
 void decide_shown_changes(ReviewState& state, ChangeDecision decision) {
     std::vector<std::size_t> chosen;
-    for (std::size_t index = 0; index < state.visible.size(); ++index) {
-        if (!state.visible[index] || decision_of(state.review, index)) continue;
+    for (std::size_t index : marked_change_indices(state.visible, state.review)) {
         bool opposed = false;
         for (std::size_t member : decision_group_of(state, index)) {
             const std::optional<ChangeDecision> held = decision_of(state.review, member);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "review/editing.h"
 
@@ -25,7 +26,11 @@ std::optional<ChangeDecision> toggled_decision(const Review& review, std::size_t
 std::optional<std::string> decide_change(ReviewState& state, std::size_t current,
                                          std::optional<ChangeDecision> decision);
 
-// Decides every shown change without a decision, except those with a
+// The shown changes (a flag of 1; an index past the flags is not shown)
+// without a decision, ascending: what the bulk decision and its count work on.
+std::vector<std::size_t> marked_change_indices(const std::vector<bool>& shown, const Review& review);
+
+// Decides every change of marked_change_indices, except those with a
 // partner that holds the opposite decision. Partners the filter hides keep
 // their state.
 void decide_shown_changes(ReviewState& state, ChangeDecision decision);

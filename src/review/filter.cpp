@@ -24,12 +24,14 @@ void set_untagged_only(ReviewFilter& filter, bool on) {
     std::erase_if(filter.tag_states, [](const auto& state) { return state.second == TagFilterState::ShowOnly; });
 }
 
+std::optional<TagFilterState> tag_filter_state(const ReviewFilter& filter, const std::string& tag) {
+    const auto found = filter.tag_states.find(tag);
+    if (found == filter.tag_states.end()) return std::nullopt;
+    return found->second;
+}
+
 bool review_filter_matches(const ReviewFilter& filter, const ChangeEntry* entry) {
-    const auto state_of = [&](const std::string& tag) -> std::optional<TagFilterState> {
-        auto found = filter.tag_states.find(tag);
-        if (found == filter.tag_states.end()) return std::nullopt;
-        return found->second;
-    };
+    const auto state_of = [&](const std::string& tag) { return tag_filter_state(filter, tag); };
     if (entry) {
         if (filter.hide_reviewed && entry->reviewed) return false;
         if (filter.hide_decided && entry->decision) return false;

@@ -33,6 +33,9 @@ void set_tag_filter(ReviewFilter& filter, std::string_view tag, std::optional<Ta
 
 void clear_tag_filter(ReviewFilter& filter, std::string_view tag);
 
+// The tag's state in the filter; none when it has none.
+std::optional<TagFilterState> tag_filter_state(const ReviewFilter& filter, const std::string& tag);
+
 // Turning untagged only on drops the tags shown alone; hidden tags keep their state.
 void set_untagged_only(ReviewFilter& filter, bool on);
 

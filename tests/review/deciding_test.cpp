@@ -129,6 +129,26 @@ TEST(DecideChange, SetsFoundByTheComparison) {
     }
 }
 
+TEST(MarkedChangeIndices, ShownAndUndecided) {
+    const struct {
+        const char* name;
+        std::vector<bool> shown;
+        std::vector<std::size_t> marked;
+    } cases[] = {
+        // Change 2 accepted; change 3 has an entry without a decision.
+        {"every change shown", {true, true, true, true}, {0, 1, 3}},
+        {"hidden ones left out", {false, true, true, true}, {1, 3}},
+        {"indices past the flags are not shown", {true}, {0}},
+        {"no flags", {}, {}},
+    };
+    ReviewState state = state_of(4, {}, {{2, Accept}});
+    state.review.entries[3].reviewed = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(marked_change_indices(c.shown, state.review), c.marked);
+    }
+}
+
 TEST(DecideShownChanges, CandidatesAndPartners) {
     struct Case {
         std::string name;

@@ -6,6 +6,7 @@
 
 #include "app/project_pane.h"
 #include "app/saving.h"
+#include "app/shown_rows.h"
 #include "app/slot_checks.h"
 #include "app/untracked_check.h"
 #include "app/version_details.h"
@@ -21,13 +22,6 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A finished comparison of two Word documents with its view.
-bool turn_possible(const AppView& view) {
-    const ComparisonState& comparison = view.comparison;
-    return comparison.kind == ComparisonState::Kind::Done && comparison.done && comparison.done->redline &&
-           view.preview;
-}
 
 Result<TurnCounts> write_working_copy(const TurnJob& job) {
     const CompareRequest& request = job.request;
@@ -50,7 +44,7 @@ Result<TurnCounts> write_working_copy(const TurnJob& job) {
 }  // namespace
 
 void start_turn_or_save_copy(AppView& view, const Services& services) {
-    if (!turn_possible(view) || view.turn_running) return;
+    if (!deciding_possible(view) || view.turn_running) return;
     const fs::path draft = view.comparison.done->request.revised;
     if (const std::optional<ProjectVersion> version = find_project_version(view, draft)) {
         start_our_turn(view, services,

@@ -68,10 +68,7 @@ void toggle_reviewed_on_change(AppView& view, const Services& services) {
 }
 
 void decide_and_go_on(AppView& view, const Services& services, ChangeDecision decision) {
-    const ComparisonState& comparison = view.comparison;
-    if (!view.current_change || comparison.kind != ComparisonState::Kind::Done || !comparison.done ||
-        !comparison.done->redline || !view.preview)
-        return;
+    if (!view.current_change || !deciding_possible(view)) return;
     const std::optional<std::string> partners = decide_change(view.review_state, *view.current_change, decision);
     if (partners && services.notify) services.notify({kit::NotificationKind::Info, *partners});
     review_edited(view, services);

@@ -139,6 +139,12 @@ bool reviewing_alone(const AppView& view) {
            view.comparison.done->request.review_alone;
 }
 
+bool deciding_possible(const AppView& view) {
+    const ComparisonState& comparison = view.comparison;
+    return comparison.kind == ComparisonState::Kind::Done && comparison.done && comparison.done->redline &&
+           view.preview;
+}
+
 FullView build_full_view(const PreviewDocument& preview, std::vector<PlacedComment> word_comments) {
     FullView full;
     auto built = std::make_shared<const ComparisonView>(build_view_model(preview, std::move(word_comments)));

@@ -146,4 +146,8 @@ void sync_rationale_input(AppView& view);
 // The comparison is Done for one document reviewed alone.
 bool reviewing_alone(const AppView& view);
 
+// The comparison is Done for two Word documents (it holds a redline) and
+// its view is built: its changes can be accepted and declined.
+bool deciding_possible(const AppView& view);
+
 }  // namespace vantorel

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kCross = VANTOREL_ICON("<path d=\"M6 6l12 12\"/><path d=\"M18 6L6 18\"/>");
 #define VANTOREL_FILE_OUTLINE "<path d=\"M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z\"/><path d=\"M14 3v5h5\"/>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kIcons{{
     {"icons/info.svg",
      VANTOREL_ICON("<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 11v6\"/><path d=\"M12 7.5h.01\"/>")},
     {"icons/circle-check.svg",
@@ -39,6 +39,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kIcons{{
     {"icons/eye.svg",
      VANTOREL_ICON("<path d=\"M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z\"/>"
                    "<circle cx=\"12\" cy=\"12\" r=\"3\"/>")},
+    {"icons/eye-off.svg",
+     VANTOREL_ICON("<path d=\"M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z\"/>"
+                   "<circle cx=\"12\" cy=\"12\" r=\"3\"/><path d=\"M3 3l18 18\"/>")},
     {"icons/ellipsis.svg",
      VANTOREL_ICON("<circle cx=\"5\" cy=\"12\" r=\"1\"/><circle cx=\"12\" cy=\"12\" r=\"1\"/>"
                    "<circle cx=\"19\" cy=\"12\" r=\"1\"/>")},
