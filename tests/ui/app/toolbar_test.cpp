@@ -206,7 +206,8 @@ TEST(Icons, EveryIconTheWindowNamesIsADrawingInTheCurrentColour) {
     for (const char* path : {"icons/check.svg", "icons/close.svg", "icons/info.svg", "icons/circle-x.svg",
                              "icons/triangle-alert.svg", "icons/settings.svg", "icons/file-text.svg", "icons/eye.svg",
                              "icons/eye-off.svg", "icons/folder.svg", "icons/file.svg", "icons/ellipsis.svg",
-                             "icons/chevron-right.svg", "icons/tag.svg", "icons/flag.svg"})
+                             "icons/chevron-right.svg", "icons/chevron-up.svg", "icons/chevron-down.svg", "icons/tag.svg",
+                             "icons/flag.svg"})
         EXPECT_TRUE(std::find(paths->begin(), paths->end(), path) != paths->end()) << path;
     for (const std::string& path : *paths) {
         const Result<std::optional<std::string>> svg = assets.load(path);

@@ -28,7 +28,8 @@ void save_comments_now(AppView& view, const Services& services) {
 void review_edited(AppView& view, const Services& services) {
     // The shown-change flags first: the rows follow them.
     const std::uint64_t counter = review_state_edited(view.review_state);
-    rebuild_change_view(view);
+    // New rows scroll back to the top: the current change's row goes there instead.
+    if (rebuild_change_view(view)) place_current_change_at_top(view);
     view.review_save_pending = true;
     if (services.schedule)
         services.schedule(kSaveDelay, [counter](AppView& view, const Services& services) {

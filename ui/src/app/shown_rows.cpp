@@ -190,7 +190,7 @@ void select_shown_view(AppView& view) {
     refresh_visible_changes(view.review_state);
 }
 
-void rebuild_change_view(AppView& view) {
+bool rebuild_change_view(AppView& view) {
     std::vector<ShownRow> candidate;
     std::vector<RowSection> sections;
     if (view.shown_view) {
@@ -201,9 +201,10 @@ void rebuild_change_view(AppView& view) {
         if (view.page_setup) sections = assign_row_sections(*view.shown_view, candidate, view.page_setup->sections);
     }
     view.row_sections = std::make_shared<const std::vector<RowSection>>(std::move(sections));
-    if (candidate == *view.shown_rows && view.row_list.item_count == candidate.size()) return;
+    if (candidate == *view.shown_rows && view.row_list.item_count == candidate.size()) return false;
     reset_row_list(view.row_list, candidate.size());
     view.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::move(candidate));
+    return true;
 }
 
 std::optional<std::size_t> shown_row_of_change(const AppView& view, std::size_t change) {

@@ -88,8 +88,8 @@ void install_comparison_view(AppView& view, std::shared_ptr<const PreviewDocumen
 void select_shown_view(AppView& view);
 
 // The shown rows and their sections afresh; the row list keeps its scroll
-// position when the rows are the same. Does not redraw.
-void rebuild_change_view(AppView& view);
+// position when the rows are the same. Does not redraw. Whether the rows changed.
+bool rebuild_change_view(AppView& view);
 
 // The view toggles: each saves its setting, then does nothing more when the
 // value is already the view's.

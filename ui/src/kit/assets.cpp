@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kCross = VANTOREL_ICON("<path d=\"M6 6l12 12\"/><path d=\"M18 6L6 18\"/>");
 #define VANTOREL_FILE_OUTLINE "<path d=\"M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z\"/><path d=\"M14 3v5h5\"/>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kIcons{{
     {"icons/info.svg",
      VANTOREL_ICON("<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 11v6\"/><path d=\"M12 7.5h.01\"/>")},
     {"icons/circle-check.svg",
@@ -46,6 +46,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kIcons{{
      VANTOREL_ICON("<circle cx=\"5\" cy=\"12\" r=\"1\"/><circle cx=\"12\" cy=\"12\" r=\"1\"/>"
                    "<circle cx=\"19\" cy=\"12\" r=\"1\"/>")},
     {"icons/chevron-right.svg", VANTOREL_ICON("<path d=\"M9 5l7 7-7 7\"/>")},
+    {"icons/chevron-up.svg", VANTOREL_ICON("<path d=\"M5 15l7-7 7 7\"/>")},
+    {"icons/chevron-down.svg", VANTOREL_ICON("<path d=\"M5 9l7 7 7-7\"/>")},
     {"icons/arrow-left.svg", VANTOREL_ICON("<path d=\"M19 12H5\"/><path d=\"M12 19l-7-7 7-7\"/>")},
     {"icons/arrow-up.svg", VANTOREL_ICON("<path d=\"M12 19V5\"/><path d=\"M5 12l7-7 7 7\"/>")},
     {"icons/refresh-cw.svg",

@@ -62,6 +62,7 @@ QString style_sheet_for(const Theme& theme) {
         "QPushButton:hover {{ background: {hover}; }}\n"
         "QPushButton:pressed {{ background: {active}; }}\n"
         "QPushButton:disabled {{ color: {muted}; }}\n"
+        "QPushButton:checked {{ background: {checked}; border-color: {ring}; }}\n"
         "QPushButton[kitStyle=\"primary\"] {{ background: {pbg}; color: {pfg}; border-color: {pbg}; }}\n"
         "QPushButton[kitStyle=\"primary\"]:hover {{ background: {phover}; border-color: {phover}; }}\n"
         "QPushButton[kitStyle=\"primary\"]:pressed {{ background: {pactive}; border-color: {pactive}; }}\n"
@@ -70,6 +71,9 @@ QString style_sheet_for(const Theme& theme) {
         "QLineEdit {{ background: {base}; color: {text}; border: 1px solid {input}; border-radius: {r}px;"
         " padding: 3px 6px; selection-background-color: {selection}; }}\n"
         "QLineEdit:focus {{ border: 2px solid {ring}; padding: 2px 5px; }}\n"
+        "QPlainTextEdit {{ background: {base}; color: {text}; border: 1px solid {input}; border-radius: {r}px;"
+        " padding: 2px 4px; selection-background-color: {selection}; }}\n"
+        "QPlainTextEdit:focus {{ border: 2px solid {ring}; padding: 1px 3px; }}\n"
         "QToolTip {{ background: {pop}; color: {popfg}; border: 1px solid {border}; padding: 4px; }}\n"
         "QLabel[kitRole=\"muted\"] {{ color: {muted}; }}\n"
         "QFrame[kitRole=\"bar\"] {{ background: {secondary}; border: none; border-bottom: 1px solid {border}; }}\n"
@@ -81,7 +85,8 @@ QString style_sheet_for(const Theme& theme) {
         "QScrollBar::handle:hover {{ background: {thumbhover}; }}\n",
         fmt::arg("bg", c("button.background")), fmt::arg("fg", c("button.foreground")), fmt::arg("border", c("border")),
         fmt::arg("r", radius), fmt::arg("rlg", radius_lg), fmt::arg("hover", c("button.hover.background")),
-        fmt::arg("active", c("button.active.background")), fmt::arg("muted", c("muted.foreground")),
+        fmt::arg("active", c("button.active.background")),
+        fmt::arg("checked", c("selection.background")), fmt::arg("muted", c("muted.foreground")),
         fmt::arg("pbg", c("button.primary.background")), fmt::arg("pfg", c("button.primary.foreground")),
         fmt::arg("phover", c("button.primary.hover.background")),
         fmt::arg("pactive", c("button.primary.active.background")), fmt::arg("base", c("background")),
