@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +30,7 @@
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
+#include "review/review_file.h"
 #include "process.h"
 
 namespace vantorel {
@@ -209,6 +213,114 @@ TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
                                  EXPECT_EQ(QApplication::exec(), 0);
                              }};
     EXPECT_EQ(desktop_main({copies[0].first.string(), copies[0].second.string()}, platform), 0);
+}
+
+namespace {
+
+// Clicks the menu entry with this label once the button's menu is open (the
+// menu runs its own event loop until then).
+void click_menu_entry(QPushButton* button, const QString& label) {
+    QTimer::singleShot(200, [label] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu) << "no menu open";
+        for (QAction* action : menu->actions())
+            if (action->text() == label) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no entry " << label.toStdString();
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace
+
+// A session as a reviewer has it: two changes tagged from the keyboard, the
+// list filtered to that tag, both decided from the decide menu, a note
+// typed on one of them, the layout switched. The review file then holds
+// exactly those edits, 400 ms after the last.
+TEST_F(ComparisonOnX11, FilteringDecidingANoteAndALayoutAreSavedAsTheReview) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "redline"})");
+    const auto installer = not_installed_framework();
+    const auto integration = unavailable_integration();
+    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
+        kit::AppContext cx;
+        kit::Window& window = open_main_window(cx, *installer, std::move(launch));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+        const AppView& state = state_of(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
+        ASSERT_TRUE(state.shown_view);
+        ASSERT_GE(state.shown_view->change_rows.size(), 3u);
+        ASSERT_TRUE(state.review_state.location);
+        const fs::path review_file = state.review_state.location->path;
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(view, k, modifiers);
+            QCoreApplication::processEvents();
+        };
+
+        // Changes 1 and 2 tagged "Pricing" (the catalogue's second tag: Ctrl+2), then on to change 3.
+        key(Qt::Key_Down, Qt::AltModifier);
+        key(Qt::Key_2, Qt::ControlModifier);
+        key(Qt::Key_Down, Qt::AltModifier);
+        key(Qt::Key_2, Qt::ControlModifier);
+        key(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_EQ(state.current_change, 2u);
+
+        auto* tag = window.findChild<QPushButton*>("filter-tag0");
+        ASSERT_TRUE(tag);
+        EXPECT_EQ(tag->text(), "Pricing 2");
+        QTest::mouseClick(tag, Qt::LeftButton);
+        EXPECT_EQ(text_of(window, "change-counter"),
+                  QString::fromStdString(fmt::format("2 of {} shown", state.shown_view->change_rows.size())));
+        shoot(window, "session-filtered.png");
+
+        auto* decide = window.findChild<QPushButton*>("decide-menu");
+        ASSERT_TRUE(decide);
+        click_menu_entry(decide, "Accept the 2 undecided changes shown");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 5000));
+
+        // Back to the second change, shown, and a note on it.
+        key(Qt::Key_Up, Qt::AltModifier);
+        ASSERT_EQ(state.current_change, 1u);
+        auto* note = window.findChild<QPlainTextEdit*>("note-input");
+        ASSERT_TRUE(note && note->isVisible());
+        QTest::mouseClick(note->viewport(), Qt::LeftButton);
+        QTest::keyClicks(note, "check the cap");
+        EXPECT_EQ(note->toPlainText(), "check the cap");
+        shoot(window, "session-note.png");
+
+        auto* side_by_side = window.findChild<QPushButton*>("layout-side-by-side");
+        ASSERT_TRUE(side_by_side);
+        QTest::mouseClick(side_by_side, Qt::LeftButton);
+        EXPECT_EQ(state.layout, Layout::SideBySide);
+        EXPECT_TRUE(side_by_side->isChecked());
+        shoot(window, "session-side-by-side.png");
+
+        QTest::qWait(600);
+        const std::string text = testing::FolderTest::read(review_file);
+        const Result<ReviewFile> saved = parse_review_file(text);
+        ASSERT_TRUE(saved) << text;
+        ASSERT_EQ(saved->changes.size(), 2u) << text;
+        ChangeEntry first;
+        first.tags = {"Pricing"};
+        first.decision = ChangeDecision::Accept;
+        ChangeEntry second = first;
+        second.note = "check the cap";
+        EXPECT_EQ(saved->changes[0].change, 0u);
+        EXPECT_EQ(saved->changes[0].entry, first);
+        EXPECT_EQ(saved->changes[1].change, 1u);
+        EXPECT_EQ(saved->changes[1].entry, second);
+        EXPECT_NE(testing::FolderTest::read(root_ / "settings.json").find("\"layout\": \"side-by-side\""),
+                  std::string::npos);
+
+        QTimer::singleShot(0, &window, [&] { window.close(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+    }};
+    EXPECT_EQ(desktop_main({"original.docx", "revised.docx"}, platform), 0);
 }
 
 }  // namespace

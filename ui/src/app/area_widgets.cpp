@@ -5,14 +5,19 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
 
+#include "app/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
+#include "panel/palette.h"
 
 namespace vantorel {
 
@@ -48,25 +53,32 @@ QPlainTextEdit* multi_line_input(QWidget* parent, const char* id, const char* pl
 
 AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     setObjectName("area-header");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // The legend on a line of its own, the controls below it, wrapping when narrow.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* top = new QHBoxLayout();
+    top->setSpacing(8);
+    column->addLayout(top);
+    auto* controls = new QWidget(this);
+    auto* row = new FlowLayout(controls, 8);
+    column->addWidget(controls);
     legend_ = new QLabel(this);
     legend_->setObjectName("legend");
     legend_->setTextFormat(Qt::RichText);
     alone_ = new QLabel(this);
     alone_->setObjectName("review-alone-note");
     alone_->setProperty("kitRole", "muted");
-    row->addWidget(legend_);
-    row->addWidget(alone_);
-    row->addStretch(1);
+    top->addWidget(legend_);
+    top->addWidget(alone_);
+    top->addStretch(1);
 
     // One group with one click handler; the group tells the clicked position.
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     static const char* const ids[] = {"layout-page", "layout-redline", "layout-side-by-side"};
     for (int i = 0; i < 3; ++i) {
-        layouts_[i] = new QPushButton(this);
+        layouts_[i] = new QPushButton(controls);
         layouts_[i]->setObjectName(ids[i]);
         layouts_[i]->setCheckable(true);
         group->addButton(layouts_[i], i);
@@ -76,7 +88,7 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
         if (!applying_ && on_layout) on_layout(static_cast<std::size_t>(id));
     });
     const auto checkbox = [&](const char* id, std::function<void(bool)> AreaHeader::*callback) {
-        auto* box = new QCheckBox(this);
+        auto* box = new QCheckBox(controls);
         box->setObjectName(id);
         QObject::connect(box, &QCheckBox::clicked, this, [this, callback](bool on) {
             if (!applying_ && this->*callback) (this->*callback)(on);
@@ -87,11 +99,11 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     show_comments_ = checkbox("show-comments", &AreaHeader::on_show_comments);
     show_formatting_ = checkbox("show-formatting", &AreaHeader::on_show_formatting);
     only_changes_ = checkbox("only-changes", &AreaHeader::on_only_changes);
-    counter_ = new QLabel(this);
+    counter_ = new QLabel(controls);
     counter_->setObjectName("change-counter");
     row->addWidget(counter_);
     const auto arrow = [&](const char* id, std::function<void()> AreaHeader::*callback) {
-        auto* button = new QPushButton(this);
+        auto* button = new QPushButton(controls);
         button->setObjectName(id);
         button->setProperty("kitStyle", "ghost");
         button->setFixedSize(28, 28);
@@ -141,6 +153,117 @@ void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme
                                               colour, 16, devicePixelRatioF())));
     }
     applying_ = false;
+}
+
+namespace {
+
+QColor tag_qcolour(TagColour colour, bool dark) {
+    const kit::Rgba rgba = tag_colour_rgba(colour, dark);
+    return QColor(rgba.red, rgba.green, rgba.blue, rgba.alpha);
+}
+
+// A round dot in the tag's or the group's colour.
+QIcon colour_dot(TagColour colour, bool dark) {
+    QPixmap dot(12, 12);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tag_qcolour(colour, dark));
+    painter.drawEllipse(QRectF(1, 1, 10, 10));
+    return QIcon(dot);
+}
+
+}  // namespace
+
+FilterBar::FilterBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("filter-bar");
+    row_ = new FlowLayout(this, 6);
+}
+
+void FilterBar::fill_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries, bool dark) {
+    for (const MenuEntryModel& entry : entries) {
+        if (entry.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(qt_text(entry.label));
+        action->setEnabled(entry.enabled);
+        action->setCheckable(entry.checked);
+        action->setChecked(entry.checked);
+        if (entry.colour) action->setIcon(colour_dot(*entry.colour, dark));
+        if (entry.action)
+            QObject::connect(action, &QAction::triggered, this, [this, task = entry.action] {
+                if (run) run(task);
+            });
+    }
+}
+
+void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
+    setVisible(model.visible);
+    controls_ = model.controls;
+    dark_ = theme.mode == kit::ThemeMode::Dark;
+    std::vector<Look> looks;
+    for (const FilterControl& control : model.controls)
+        looks.push_back({control.id, control.kind, control.label, control.tooltip, control.icon, control.colour,
+                         control.selected, control.enabled});
+    if (looks == looks_) return;
+    looks_ = std::move(looks);
+    // A click may be what brought the change: the clicked button goes once its signal is over.
+    for (QWidget* widget : widgets_) {
+        widget->hide();
+        widget->setObjectName(QString());
+        row_->removeWidget(widget);
+        widget->deleteLater();
+    }
+    widgets_.clear();
+    const kit::Rgba foreground = theme.colour("foreground");
+    std::optional<FilterBarGroup> group;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const FilterControl& control = controls_[i];
+        // A little air between the filter group and the review group.
+        if (group && *group != control.group) {
+            auto* gap = new QWidget(this);
+            gap->setFixedWidth(12);
+            row_->addWidget(gap);
+            widgets_.push_back(gap);
+        }
+        group = control.group;
+        QWidget* widget = nullptr;
+        if (control.kind == FilterControlKind::Text) {
+            auto* label = new QLabel(qt_text(control.label), this);
+            label->setProperty("kitRole", "muted");
+            widget = label;
+        } else {
+            auto* button = new QPushButton(qt_text(control.label), this);
+            button->setObjectName(qt_text(control.id));
+            button->setToolTip(qt_text(control.tooltip));
+            button->setEnabled(control.enabled);
+            // Selection is drawn from the model, so a click never flips it by itself.
+            button->setProperty("kitSelected", control.selected);
+            if (!control.icon.empty())
+                button->setIcon(QIcon(kit::render_icon(icons, control.icon, foreground, 14, devicePixelRatioF())));
+            else if (control.colour)
+                button->setIcon(colour_dot(*control.colour, dark_));
+            if (control.kind == FilterControlKind::MenuButton) {
+                auto* menu = new QMenu(button);
+                menu->setObjectName(qt_text(control.id + "-popup"));
+                QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu, i] {
+                    menu->clear();
+                    if (i < controls_.size() && controls_[i].menu) fill_menu(*menu, controls_[i].menu(), dark_);
+                });
+                button->setMenu(menu);
+                button->setProperty("kitMenu", true);
+            } else {
+                QObject::connect(button, &QPushButton::clicked, this, [this, i] {
+                    if (i < controls_.size() && controls_[i].click && run) run(controls_[i].click);
+                });
+            }
+            widget = button;
+        }
+        row_->addWidget(widget);
+        widgets_.push_back(widget);
+    }
 }
 
 ColumnHeaders::ColumnHeaders(QWidget* parent) : QWidget(parent) {

@@ -12,17 +12,21 @@
 #include <string_view>
 
 #include "app/comparison_area.h"
+#include "app/filter_bar.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
 #include "review/group_operations.h"
 
 class QAbstractButton;
 class QCheckBox;
+class QMenu;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace vantorel {
+
+class FlowLayout;
 
 class AreaHeader final : public QWidget {
 public:
@@ -49,6 +53,40 @@ private:
     QPushButton* next_ = nullptr;
     std::optional<kit::Rgba> icon_colour_;
     bool applying_ = false;
+};
+
+// The filter bar: its controls made afresh whenever their set changes,
+// their menus built as they open. A click runs the control's task through
+// `run`, which the window gives the state and its services.
+class FilterBar final : public QWidget {
+public:
+    explicit FilterBar(QWidget* parent);
+
+    void apply(const FilterBarModel& model, const kit::Theme& theme, const kit::AssetSource& icons);
+
+    std::function<void(const ViewTask&)> run;
+
+private:
+    // What a control looks like: the widgets are made anew only when it changes.
+    struct Look {
+        std::string id;
+        FilterControlKind kind;
+        std::string label;
+        std::string tooltip;
+        std::string icon;
+        std::optional<TagColour> colour;
+        bool selected;
+        bool enabled;
+        bool operator==(const Look&) const = default;
+    };
+
+    void fill_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries, bool dark);
+
+    FlowLayout* row_ = nullptr;
+    std::vector<Look> looks_;
+    std::vector<QWidget*> widgets_;
+    std::vector<FilterControl> controls_;  // the tasks of the frame last applied
+    bool dark_ = false;
 };
 
 // The file names over the two columns of the side-by-side layout.

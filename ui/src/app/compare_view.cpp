@@ -280,6 +280,10 @@ void CompareView::build_main_column(QWidget* column) {
     header_->on_previous = [this] { go_to_previous_change(state_, services()); };
     header_->on_next = [this] { go_to_change(state_, services()); };
     area_layout->addWidget(header_);
+    filter_bar_ = new FilterBar(area);
+    filter_bar_->run = [this](const ViewTask& task) { task(state_, services()); };
+    filter_bar_->hide();
+    area_layout->addWidget(filter_bar_);
     // The rows of a shown comparison with the card column beside them, or in their place the empty state.
     body_ = new QWidget(area);
     body_->setObjectName("comparison-body");
@@ -531,6 +535,10 @@ void CompareView::refresh_status() {
     hint_->setText(QString::fromStdString(model.status.hint));
     header_->setVisible(model.shown);
     header_->apply(model, theme, cx_.assets());
+    if (model.filter_bar)
+        filter_bar_->apply(filter_bar_model(state_), theme, cx_.assets());
+    else
+        filter_bar_->hide();
     column_headers_->setVisible(model.column_headers.has_value());
     if (model.column_headers) column_headers_->apply(model.column_headers->first, model.column_headers->second, theme);
     // The note and rationale inputs belong to the current change.

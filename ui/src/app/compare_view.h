@@ -31,6 +31,7 @@ class AlertBar;
 class AreaHeader;
 class ChangeInputs;
 class ColumnHeaders;
+class FilterBar;
 struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
@@ -123,6 +124,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* hint_ = nullptr;
     AreaHeader* header_ = nullptr;
+    FilterBar* filter_bar_ = nullptr;
     QWidget* body_ = nullptr;
     ColumnHeaders* column_headers_ = nullptr;
     QWidget* card_column_ = nullptr;
