@@ -156,4 +156,15 @@ Status write_file_atomically(const std::filesystem::path& path, std::string byte
     return write_bytes_atomically(path, owned);
 }
 
+bool copy_file_if_missing(const std::filesystem::path& destination, const std::filesystem::path& source) {
+    std::error_code ec;
+    // Whatever stands at the destination, even a dangling link, is someone's file.
+    (void)std::filesystem::symlink_status(destination, ec);
+    if (!ec) return false;
+    const std::filesystem::file_status from = std::filesystem::symlink_status(source, ec);
+    if (ec || std::filesystem::is_directory(from) || std::filesystem::is_symlink(from)) return false;
+    Result<std::string> bytes = read_file(source);
+    return bytes && write_file_atomically(destination, std::move(*bytes)).has_value();
+}
+
 }  // namespace vantorel

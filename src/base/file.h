@@ -62,4 +62,10 @@ Status write_file_atomically(const std::filesystem::path& path, std::string byte
 // The same for bytes the caller keeps.
 Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Copies the source file, read whole, to the destination with
+// write_file_atomically, unless anything is at the destination already (a
+// dangling link included). A source that cannot be looked at, a folder or a
+// symbolic link is not copied. Returns whether the copy was written.
+bool copy_file_if_missing(const std::filesystem::path& destination, const std::filesystem::path& source);
+
 }  // namespace vantorel

@@ -8,6 +8,7 @@
 #include "base/file.h"
 #include "entry/entry.h"
 #include "package/package.h"
+#include "redline/caveats.h"
 #include "untracked/marks.h"
 #include "untracked/untracked.h"
 
@@ -116,14 +117,8 @@ std::uint32_t run_compare(const std::filesystem::path& original, const std::file
                                                      : fmt::format("{} paragraphs or rows", rows),
                                            output.pdf ? " (marked Untracked in the report)" : ""));
     }
-    if (summary.untracked_blocks > 0)
-        print_warning(console, fmt::format("{} block(s) of unsupported content were carried over without tracking",
-                                           summary.untracked_blocks));
-    if (summary.untracked_stories > 0)
-        print_warning(console,
-                      fmt::format("{} header/footer stor(y/ies) belong to sections only the original has and are not "
-                                  "shown",
-                                  summary.untracked_stories));
+    for (const std::string& note : redline_notes(summary.untracked_blocks, summary.untracked_stories))
+        print_warning(console, note);
     return 0;
 }
 

@@ -69,11 +69,9 @@ std::optional<ReviewLocation> comparison_review_location(const fs::path& origina
     if (std::optional<fs::path> folder = application_reviews_folder(data_reviews)) application = located(*folder, *name);
     if (!project_reviews) return application;
     ReviewLocation project = located(*project_reviews, *name);
-    if (application && is_absent_path(project.path)) {
-        // A review made before the documents joined the project comes along
-        // once; the application's copy stays where it was.
-        if (Result<std::string> bytes = read_file(application->path)) (void)write_file_atomically(project.path, *bytes);
-    }
+    // A review made before the documents joined the project comes along
+    // once; the application's copy stays where it was.
+    if (application) (void)copy_file_if_missing(project.path, application->path);
     return project;
 }
 

@@ -132,5 +132,43 @@ TEST_F(FileTest, OnlyAPathWithNothingAtItIsAbsent) {
     EXPECT_FALSE(is_absent_path(folder_ / "link"));
 }
 
+TEST_F(FileTest, ACopyIsWrittenOnlyWhereNothingIsAndOnlyFromAFile) {
+    namespace fs = std::filesystem;
+    const fs::path source = folder_ / "source.json";
+    ASSERT_TRUE(write_file(source, "review"));
+    ASSERT_TRUE(write_file(folder_ / "taken", "theirs"));
+    fs::create_directories(folder_ / "folder");
+    fs::create_symlink(source, folder_ / "link-to-source");
+    fs::create_symlink(folder_ / "missing", folder_ / "dangling");
+    struct Case {
+        const char* what;
+        fs::path destination;
+        fs::path source;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"a new file, its folders made", folder_ / "project" / "reviews" / "a.json", source, true},
+        {"a file there already", folder_ / "taken", source, false},
+        {"a dangling link there", folder_ / "dangling", source, false},
+        {"a folder there", folder_ / "folder", source, false},
+        {"no source", folder_ / "b.json", folder_ / "missing", false},
+        {"a folder as source", folder_ / "c.json", folder_ / "folder", false},
+        {"a link as source", folder_ / "d.json", folder_ / "link-to-source", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(copy_file_if_missing(c.destination, c.source), c.copied);
+    }
+    EXPECT_EQ(contents(folder_ / "project" / "reviews" / "a.json"), "review");
+    EXPECT_FALSE(fs::exists(folder_ / "project" / "reviews" / "a.json.tmp"));
+    EXPECT_EQ(contents(folder_ / "taken"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder_ / "dangling")));
+    for (const char* name : {"b.json", "c.json", "d.json"}) EXPECT_TRUE(is_absent_path(folder_ / name)) << name;
+    // A source that is no regular file is not read.
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(copy_file_if_missing(folder_ / "e.json", folder_ / "fifo"));
+    EXPECT_TRUE(is_absent_path(folder_ / "e.json"));
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -129,7 +129,6 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     // Their draft, saved into the folder by hand: picked up by the listing.
     ASSERT_TRUE(save_package(test::docx(lease("Rent is due weekly.", "The term is two years.")),
                              lease_folder() / "Lease v2 Bloggs.docx"));
-    const std::string saved_before = Json::parse(read_bytes(project_file))["saved"];
     const Json listed = ok_json({"project", "list", m, "--json"});
     EXPECT_EQ(keys_of(listed), (std::vector<std::string>{"name", "project_file", "our_party", "documents"}));
     ASSERT_EQ(listed["documents"].size(), 1u);
@@ -142,7 +141,9 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     EXPECT_EQ(versions[1]["exists"], true);
     EXPECT_EQ(versions[0]["ours"], true);
     EXPECT_EQ(versions[1]["ours"], false);
-    EXPECT_NE(Json::parse(read_bytes(project_file))["saved"], saved_before) << "the pick-up saved the project";
+    // The stamp has whole seconds, so the pick-up shows in the stored versions, not in it.
+    EXPECT_NE(read_bytes(project_file).find("Lease v2 Bloggs.docx"), std::string::npos)
+        << "the pick-up saved the project";
     const std::string line_v2 = "   v2 Lease v2 Bloggs · " + today + "  [Lease v2 Bloggs.docx]";
     EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2 + "  (latest)"}));
 

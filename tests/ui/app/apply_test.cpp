@@ -8,6 +8,7 @@
 
 #include "app/apply.h"
 #include "app/compare_run.h"
+#include "app/copied_comments.h"
 #include "app/saving.h"
 #include "app/shown_rows.h"
 #include "app/slots.h"
@@ -391,7 +392,7 @@ TEST(EchoedWordComments, AreDroppedByAuthorAndText) {
     placed[3].author = "Ann";
     placed[3].text = "reply";
     placed[3].reply_to = 2;
-    drop_echoed_word_comments(placed, {text});
+    placed = drop_copied_word_comments(std::move(placed), {text});
     ASSERT_EQ(placed.size(), 3u);
     EXPECT_EQ(placed[0].author, "Bob");
     EXPECT_EQ(placed[1].text, "Something else");

@@ -68,5 +68,25 @@ TEST(InstanceRequestText, WhatTheListenerMakesOfARequest) {
     EXPECT_EQ(parse_instance_request(many + "/one-more\nEND\n"), std::nullopt);
 }
 
+TEST(InstanceRequestText, ThePathLinesOfAnAddRequest) {
+    using Lines = std::vector<std::string_view>;
+    struct Case {
+        std::string_view text;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"/m/a.docx\r\n\n/m/b.docx\nEND\n/m/c.docx\n", Lines{"/m/a.docx", "/m/b.docx"}},
+        {"", Lines{}},
+        {"END", Lines{}},
+        {"\r\n\r\nEND\r\n", Lines{}},
+        // Only a carriage return before a line feed goes; nor is " END" or "end" the end.
+        {"/m/a\r\r\n/m/b\r", Lines{"/m/a\r", "/m/b\r"}},
+        {" END\nend\nEND \nEND\n", Lines{" END", "end", "END "}},
+        {"/m/a\nEND\nEND\n/m/b", Lines{"/m/a"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(request_path_lines(c.text), c.lines) << c.text;
+    EXPECT_EQ(collect_request_paths("/m/a.docx\r\n\nEND\n/m/b.docx"), std::vector<fs::path>{"/m/a.docx"});
+}
+
 }  // namespace
 }  // namespace vantorel

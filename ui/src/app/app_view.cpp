@@ -35,31 +35,29 @@ void show_folder_of_slots(AppView& view) {
 
 std::string entry_name(const fs::path& path) { return display_path(path.filename()); }
 
-fs::file_time_type modified(const fs::path& path) {
+std::optional<fs::file_time_type> modified_time(const fs::path& path) {
     std::error_code error;
     const fs::file_time_type time = fs::last_write_time(path, error);
-    return error ? fs::file_time_type::min() : time;
+    if (error) return std::nullopt;
+    return time;
 }
 
 void sort_entries(std::vector<fs::path>& entries, BrowserSort sort, bool descending) {
     // Each entry's time and name once, not once per comparison.
     struct Keyed {
-        fs::file_time_type time;
-        std::string name;
+        BrowserEntry entry;
         fs::path path;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(entries.size());
     for (fs::path& path : entries)
-        keyed.push_back({sort == BrowserSort::Modified ? modified(path) : fs::file_time_type::min(), entry_name(path),
-                         std::move(path)});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.time != b.time) return a.time < b.time;
-        return natural_order(a.name, b.name) < 0;
+        keyed.push_back(
+            {{entry_name(path), sort == BrowserSort::Modified ? modified_time(path) : std::nullopt}, std::move(path)});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        return browser_entry_order(a.entry, b.entry, sort, descending) < 0;
     });
     entries.clear();
     for (Keyed& entry : keyed) entries.push_back(std::move(entry.path));
-    if (descending) std::reverse(entries.begin(), entries.end());
 }
 
 std::optional<RegisteredCommand> registered_entry(const Services& services) {
@@ -140,6 +138,23 @@ void toggle_explorer_entry(AppView& view, const Services& services) {
     }
     view.explorer_entry = registered_entry(services);
     redraw(services);
+}
+
+std::weak_ordering browser_entry_order(const BrowserEntry& a, const BrowserEntry& b, BrowserSort sort,
+                                       bool descending) {
+    const std::weak_ordering by_name = natural_order(a.name, b.name);
+    if (sort == BrowserSort::Name) return descending ? 0 <=> by_name : by_name;
+    if (a.modified && b.modified) {
+        if (*a.modified == *b.modified) return by_name;
+        const std::weak_ordering by_time = *a.modified <=> *b.modified;
+        return descending ? 0 <=> by_time : by_time;
+    }
+    if (a.modified || b.modified) {
+        // Ascending, the entry without a time comes first; descending, last.
+        const std::weak_ordering untimed_first = a.modified ? std::weak_ordering::greater : std::weak_ordering::less;
+        return descending ? 0 <=> untimed_first : untimed_first;
+    }
+    return by_name;
 }
 
 void set_folder(FolderBrowser& browser, const fs::path& folder) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -137,6 +138,22 @@ struct ComparisonState {
 enum class Focus { Nothing, View, OriginalInput, RevisedInput, NewDocumentInput, Other };
 
 enum class BrowserSort { Name, Modified };
+
+// A folder pane entry as it is sorted: its name as shown, and its
+// modification time when that could be read.
+struct BrowserEntry {
+    std::string name;
+    std::optional<std::filesystem::file_time_type> modified;
+
+    bool operator==(const BrowserEntry&) const = default;
+};
+
+// The order of two entries under the pane's sort key and direction. By
+// name: natural name order, reversed when descending. By time: timed
+// entries by time, reversed when descending; an entry without a time
+// before the timed ones ascending and after them descending; equal or no
+// times fall back to natural name order, never reversed.
+std::weak_ordering browser_entry_order(const BrowserEntry& a, const BrowserEntry& b, BrowserSort sort, bool descending);
 
 struct FolderBrowser {
     std::optional<std::filesystem::path> folder;

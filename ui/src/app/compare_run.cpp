@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/apply.h"
+#include "app/copied_comments.h"
 #include "app/project_pane.h"
 #include "app/saving.h"
 #include "app/slots.h"
@@ -61,7 +62,8 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
     if (comments && !comments->empty()) {
         outcome.word_comments = place_word_comments(*preview, CommentedDocument{*preview, {}},
                                                     CommentedDocument{*preview, *comments});
-        drop_echoed_word_comments(outcome.word_comments, outcome.text_comments->store.comments);
+        outcome.word_comments =
+            drop_copied_word_comments(std::move(outcome.word_comments), outcome.text_comments->store.comments);
     }
     outcome.even_and_odd_headers = read_document_styles(*package).even_and_odd_headers;
     if (!has_slides(*preview))
@@ -123,8 +125,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
                                EarlierVersion{request.original, input.original_comments_folder}, &*preview, input.tags);
     // Word comments that cannot be read are left out without a word.
     if (Result<std::vector<PlacedComment>> comments = compared_word_comments(*preview, *original, *revised)) {
-        outcome.word_comments = std::move(*comments);
-        drop_echoed_word_comments(outcome.word_comments, outcome.text_comments->store.comments);
+        outcome.word_comments = drop_copied_word_comments(std::move(*comments), outcome.text_comments->store.comments);
     }
     outcome.full_view = build_full_view(*preview, std::move(outcome.word_comments));
     beside.get();
@@ -138,26 +139,6 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
 }
 
 }  // namespace
-
-void drop_echoed_word_comments(std::vector<PlacedComment>& placed, const std::vector<TextComment>& comments) {
-    const auto echoes = [&](const PlacedComment& word) {
-        const std::string text = trim_whitespace(word.text);
-        return std::any_of(comments.begin(), comments.end(), [&](const TextComment& comment) {
-            return comment.author == word.author && trim_whitespace(word_comment_text(comment)) == text;
-        });
-    };
-    // Replies point into the list by index: an echo's replies lose their parent.
-    std::vector<std::optional<std::size_t>> moved(placed.size());
-    std::vector<PlacedComment> kept;
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        if (echoes(placed[i])) continue;
-        moved[i] = kept.size();
-        kept.push_back(std::move(placed[i]));
-    }
-    for (PlacedComment& comment : kept)
-        if (comment.reply_to) comment.reply_to = *comment.reply_to < moved.size() ? moved[*comment.reply_to] : std::nullopt;
-    placed = std::move(kept);
-}
 
 std::string change_author(const Prefs& prefs) {
     std::string author = trim_whitespace(prefs.change_author);

@@ -45,11 +45,6 @@ void start_compare(AppView& view, const Services& services, const CompareRequest
 // joined by ": ", and an unexpected abort is "the comparison panicked".
 CompareResult compare_job(CompareJobInput input);
 
-// Removes the placed Word comments that echo a text comment (same author,
-// byte for byte, and the same text as the text comment written as a Word
-// comment, both trimmed), keeping the order of the rest.
-void drop_echoed_word_comments(std::vector<PlacedComment>& placed, const std::vector<TextComment>& comments);
-
 // The author stamped on tracked changes: the setting trimmed of white space,
 // or "vantorel" when that leaves nothing.
 std::string change_author(const Prefs& prefs);

@@ -4,16 +4,13 @@
 
 #include <variant>
 
+#include "app/area_pieces.h"
 #include "app/shown_rows.h"
 #include "app/slot_checks.h"
 
 namespace vantorel {
 
 namespace {
-
-std::string counted(std::uint64_t count, const char* one, const char* many) {
-    return fmt::format("{} {}", count, count == 1 ? one : many);
-}
 
 std::string empty_state_hint(const AppView& view) {
     if (lone_document(view.original_path, view.revised_path, ""))
@@ -79,13 +76,11 @@ ComparisonStatusModel comparison_status(const AppView& view) {
     if (!alone) model.counter = change_counter(view);
     if (!done || !comparison.done->counts) return model;
     const CompareCounts& c = *comparison.done->counts;
-    const std::string items[] = {counted(c.insertions, "insertion", "insertions"),
-                                 counted(c.deletions, "deletion", "deletions"), counted(c.moves, "move", "moves"),
-                                 counted(c.formatting_changes, "formatting change", "formatting changes")};
+    const std::array<std::string, 4> items = change_count_parts(c);
     const std::uint64_t values[] = {c.insertions, c.deletions, c.moves, c.formatting_changes};
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < items.size(); ++i)
         if (values[i] != 0) model.legend.push_back({i, items[i]});
-    model.legend_tooltip = fmt::format("{}, {}, {}, {}", items[0], items[1], items[2], items[3]);
+    model.legend_tooltip = change_count_text(c);
     model.no_differences = model.legend.empty();
     return model;
 }

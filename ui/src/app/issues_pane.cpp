@@ -77,6 +77,13 @@ void sync_issue_inputs(IssuesPane& pane) {
     pane.issue_inputs_syncing = false;
 }
 
+std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statuses) {
+    std::vector<std::string> names;
+    for (const IssueStatus& status : statuses)
+        if (!status.closed) names.push_back(status.name);
+    return names;
+}
+
 void load_pane_issues(AppView& view, const Services& services) {
     ProjectPaneState& pane = view.project_pane;
     if (!pane.project) {

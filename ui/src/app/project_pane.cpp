@@ -192,6 +192,16 @@ void open_chosen_project(AppView& view, const Services& services, const fs::path
         notify(services, kit::NotificationKind::Warning, "Choose a Vantorel project, a .vantorel file");
 }
 
+std::vector<fs::path> dropped_folders(const std::vector<fs::path>& paths) {
+    std::vector<fs::path> folders;
+    for (const fs::path& path : paths) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!error && fs::is_directory(status)) folders.push_back(path);
+    }
+    return folders;
+}
+
 std::optional<ProjectVersion> find_version_in_project(const Project& project, const fs::path& path) {
     const fs::path folder = path.parent_path();
     const std::string name = path.filename().string();

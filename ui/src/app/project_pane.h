@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_view.h"
 #include "project/documents.h"
@@ -46,6 +47,11 @@ void open_project_dialog(AppView& view, const Services& services);
 // a project file.
 void open_or_create_project(AppView& view, const Services& services, const std::filesystem::path& folder);
 void open_chosen_project(AppView& view, const Services& services, const std::filesystem::path& file);
+
+// The dropped paths that name existing folders, in order: their attributes
+// can be read, and they are folders, not symbolic links. The documents
+// area adds these to the open project and ignores the rest.
+std::vector<std::filesystem::path> dropped_folders(const std::vector<std::filesystem::path>& paths);
 
 // The version stored at that path: the path's folder is a document's folder
 // (equal by components, letter case counting) and its file name, exactly,

@@ -145,12 +145,36 @@ bool deciding_possible(const AppView& view) {
            view.preview;
 }
 
+bool eq_view_blocks(std::span<const ViewRow> a, std::span<const ViewRow> b) { return std::ranges::equal(a, b); }
+
+bool eq_view_marks(std::span<const std::optional<ChangePart>> a, std::span<const std::optional<ChangePart>> b) {
+    return std::ranges::equal(a, b);
+}
+
+bool eq_view_spans(std::span<const std::optional<ParagraphRow>> a, std::span<const std::optional<ParagraphRow>> b) {
+    return std::ranges::equal(a, b);
+}
+
+bool eq_view_comments(std::span<const PlacedComment> a, std::span<const PlacedComment> b) {
+    return std::ranges::equal(a, b);
+}
+
+bool same_comparison_view(const ComparisonView& a, const ComparisonView& b) {
+    return a.rows.size() == b.rows.size() && eq_view_blocks(a.rows, b.rows) && a.change_rows == b.change_rows &&
+           a.change_parts.size() == b.change_parts.size() && eq_view_marks(a.change_parts, b.change_parts) &&
+           a.comments.size() == b.comments.size() && eq_view_comments(a.comments, b.comments) &&
+           a.row_comments == b.row_comments && a.paragraph_rows.size() == b.paragraph_rows.size() &&
+           eq_view_spans(a.paragraph_rows, b.paragraph_rows) && a.row_first_paragraph == b.row_first_paragraph;
+}
+
 FullView build_full_view(const PreviewDocument& preview, std::vector<PlacedComment> word_comments) {
     FullView full;
     auto built = std::make_shared<const ComparisonView>(build_view_model(preview, std::move(word_comments)));
-    // Row by row, stopping at the first row that changes: copying the whole
-    // view to compare it cost 40 ms of the 510 from launch to the applied
-    // comparison of a 220 KB pair.
+    // The copy without formatting marks (same_comparison_view against
+    // view_without_formatting) differs from the view in its rows alone, so
+    // the rows are compared one by one, stopping at the first that changes:
+    // copying the whole view to compare it cost 40 ms of the 510 from launch
+    // to the applied comparison of a 220 KB pair.
     full.has_formatting_changes = std::any_of(built->rows.begin(), built->rows.end(), [](const ViewRow& row) {
         ViewRow stripped = row;
         strip_row(stripped);
@@ -196,7 +220,8 @@ bool rebuild_change_view(AppView& view) {
     if (view.shown_view) {
         const bool only = view.only_changes && !reviewing_alone(view);
         const std::vector<std::size_t> forced =
-            view.text_review.store ? listed_comment_rows(view.text_review) : std::vector<std::size_t>();
+            view.text_review.store ? commented_rows(view.text_review.placements, listed_comment_ids(view.text_review))
+                                   : std::vector<std::size_t>();
         candidate = visible_rows(*view.shown_view, only, view.review_state.visible, view.show_comments, forced);
         if (view.page_setup) sections = assign_row_sections(*view.shown_view, candidate, view.page_setup->sections);
     }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,9 +66,23 @@ ComparisonView view_without_formatting(const ComparisonView& view);
 // formatting marks no longer shows.
 std::vector<bool> formatting_only_changes(const ComparisonView& view);
 
-// The view of a comparison with its Word comments, and whether any row
-// shows a formatting change. Needs no window state, so the compare job
-// builds it beside the comparison's other results.
+// Element by element, every field of every element: the rows, the change
+// records, the paragraphs' rows and the placed Word comments of two views.
+// The callers compare the lengths first.
+bool eq_view_blocks(std::span<const ViewRow> a, std::span<const ViewRow> b);
+bool eq_view_marks(std::span<const std::optional<ChangePart>> a, std::span<const std::optional<ChangePart>> b);
+bool eq_view_spans(std::span<const std::optional<ParagraphRow>> a, std::span<const std::optional<ParagraphRow>> b);
+bool eq_view_comments(std::span<const PlacedComment> a, std::span<const PlacedComment> b);
+
+// Every member of the two views equal, tested in order, stopping at the
+// first difference: the rows, the changed rows, the change records, the
+// Word comments, the rows' comments, the paragraphs' rows, the rows' first
+// paragraphs.
+bool same_comparison_view(const ComparisonView& a, const ComparisonView& b);
+
+// The view of a comparison with its Word comments, and whether it differs
+// from its copy without formatting marks. Needs no window state, so the
+// compare job builds it beside the comparison's other results.
 struct FullView {
     std::shared_ptr<const ComparisonView> view;
     bool has_formatting_changes = false;

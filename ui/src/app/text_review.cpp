@@ -56,15 +56,19 @@ const TextComment* find_comment(const TextReview& review, std::uint32_t id) {
 
 }  // namespace
 
-std::vector<std::size_t> listed_comment_rows(const TextReview& review) {
+std::unordered_set<std::uint32_t> listed_comment_ids(const TextReview& review) {
+    std::unordered_set<std::uint32_t> ids;
+    if (review.store)
+        for (const TextComment& comment : review.store->comments)
+            if (comment_listed(review, comment)) ids.insert(comment.id);
+    return ids;
+}
+
+std::vector<std::size_t> commented_rows(const std::vector<CommentPlacement>& placements,
+                                        const std::unordered_set<std::uint32_t>& ids) {
     std::vector<std::size_t> rows;
-    for (const CommentPlacement& placement : review.placements) {
-        if (!placement.row) continue;
-        const TextComment* comment = find_comment(review, placement.comment);
-        if (comment && comment_listed(review, *comment)) rows.push_back(*placement.row);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const CommentPlacement& placement : placements)
+        if (placement.row && ids.contains(placement.comment)) rows.push_back(*placement.row);
     return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -71,8 +72,14 @@ bool comment_listed(const TextReview& review, const TextComment& comment);
 // record's paragraphs; no store, no paragraphs or no view empties the placements.
 void place_comments(TextReview& review, const ComparisonView* view);
 
-// The view rows of the placed comments that the panel lists, ascending, once each.
-std::vector<std::size_t> listed_comment_rows(const TextReview& review);
+// The ids of the store's comments that the panel lists.
+std::unordered_set<std::uint32_t> listed_comment_ids(const TextReview& review);
+
+// The view rows of the placed comments whose id is in the set and whose
+// words were found, in the placements' order (a row once per comment): the
+// rows that must stay in sight.
+std::vector<std::size_t> commented_rows(const std::vector<CommentPlacement>& placements,
+                                        const std::unordered_set<std::uint32_t>& ids);
 
 // The previous or the next listed comment becomes the selected one (the
 // last or the first when none is); nothing without listed comments.

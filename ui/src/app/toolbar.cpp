@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "redline/caveats.h"
 
 namespace vantorel {
 
@@ -64,6 +65,12 @@ std::vector<ToolbarAlert> toolbar_alerts(const AppView& view) {
         const ComparisonDone& done = *comparison.done;
         if (done.redline_save.kind == RedlineSave::Kind::SaveFailed)
             alerts.push_back({"save-failed", AlertKind::Error, "Could not save the redline", done.redline_save.error});
+        if (done.counts) {
+            const std::vector<std::string> notes =
+                redline_notes(done.counts->untracked_blocks, done.counts->untracked_stories);
+            for (std::size_t i = 0; i < notes.size(); ++i)
+                alerts.push_back({fmt::format("warning-{}", i), AlertKind::Warning, notes[i], {}});
+        }
         if (done.view_error)
             alerts.push_back({"view-error", AlertKind::Warning,
                               "The redline cannot be shown here; save it and open it in Word.", *done.view_error});

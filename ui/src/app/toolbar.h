@@ -55,9 +55,11 @@ struct ToolbarAlert {
     bool operator==(const ToolbarAlert&) const = default;
 };
 
-// The bars the state calls for, top first: a failed save of the redline, a
-// redline that could not be read back for showing, a failed comparison, and
-// outside the redline layout the fonts drawn in place of the document's.
+// The bars the state calls for, top first: a failed save of the redline,
+// one warning per caveat of the redline ("warning-{index}", titled with the
+// note), a redline that could not be read back for showing, a failed
+// comparison, and outside the redline layout the fonts drawn in place of
+// the document's.
 std::vector<ToolbarAlert> toolbar_alerts(const AppView& view);
 
 // "Shown with {}" over the (shown font, replaced font) pairs, each written

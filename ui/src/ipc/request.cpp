@@ -38,29 +38,34 @@ std::string instance_request_text(const std::vector<std::filesystem::path>& docu
     return text + "END\n";
 }
 
-std::vector<std::filesystem::path> collect_request_paths(const std::vector<std::string_view>& lines) {
-    std::vector<std::filesystem::path> paths;
-    for (std::string_view line : lines) {
-        if (line.empty()) continue;
+std::vector<std::string_view> request_path_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end - start);  // to the end without a line feed
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        start = end == std::string_view::npos ? text.size() : end + 1;
         if (line == "END") break;
-        paths.emplace_back(std::string(line));
+        if (!line.empty()) lines.push_back(line);
     }
+    return lines;
+}
+
+std::vector<std::filesystem::path> collect_request_paths(std::string_view text) {
+    std::vector<std::filesystem::path> paths;
+    for (std::string_view line : request_path_lines(text)) paths.emplace_back(std::string(line));
     return paths;
 }
 
 std::optional<InstanceRequest> parse_instance_request(std::string_view text) {
     if (!is_valid_utf8(text) || text.empty()) return std::nullopt;
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    if (lines.front() == "ACTIVATE") return InstanceRequest::activate();
-    if (lines.front() != "ADD") return std::nullopt;
-    std::vector<std::filesystem::path> paths = collect_request_paths({lines.begin() + 1, lines.end()});
+    const std::size_t end = text.find('\n');
+    std::string_view first = text.substr(0, end);
+    if (end != std::string_view::npos && first.ends_with('\r')) first.remove_suffix(1);
+    if (first == "ACTIVATE") return InstanceRequest::activate();
+    if (first != "ADD") return std::nullopt;
+    std::vector<std::filesystem::path> paths =
+        collect_request_paths(end == std::string_view::npos ? std::string_view() : text.substr(end + 1));
     if (paths.size() > kMaxRequestPaths) return std::nullopt;
     return InstanceRequest::add(std::move(paths));
 }

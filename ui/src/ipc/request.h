@@ -34,9 +34,13 @@ std::string instance_pipe_name();
 // A path that is not valid UTF-8 is written with U+FFFD for its bad bytes.
 std::string instance_request_text(const std::vector<std::filesystem::path>& documents);
 
-// The lines of an ADD request after its first: empty lines skipped, up to the
-// first "END".
-std::vector<std::filesystem::path> collect_request_paths(const std::vector<std::string_view>& lines);
+// The path lines of an ADD request's text after its first line: split at
+// line feeds, a carriage return before a line feed removed, empty lines
+// skipped, up to the first line that is exactly "END" (nothing after it).
+std::vector<std::string_view> request_path_lines(std::string_view text);
+
+// The paths of those lines.
+std::vector<std::filesystem::path> collect_request_paths(std::string_view text);
 
 // The most paths one request may add; a request with more is refused.
 inline constexpr std::size_t kMaxRequestPaths = 10000;

@@ -1,0 +1,19 @@
+#include "redline/caveats.h"
+
+#include <fmt/format.h>
+
+namespace vantorel {
+
+std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint64_t untracked_stories) {
+    std::vector<std::string> notes;
+    if (untracked_blocks != 0)
+        notes.push_back(
+            fmt::format("{} block(s) of unsupported content were carried over without tracking", untracked_blocks));
+    if (untracked_stories != 0)
+        notes.push_back(
+            fmt::format("{} header/footer stor(y/ies) belong to sections only the original has and are not shown",
+                        untracked_stories));
+    return notes;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,15 @@
+#pragma once
+// What a redline leaves out or carries over without tracking, in the words
+// both the command line and the window warn with.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+// One line for the untracked blocks, then one for the original's header and
+// footer stories not shown, each only when its count is not 0.
+std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint64_t untracked_stories);
+
+}  // namespace vantorel

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "redline/caveats.h"
+
+namespace vantorel {
+namespace {
+
+TEST(RedlineNotes, OneLinePerCountThatIsNotZeroBlocksFirst) {
+    struct Case {
+        std::uint64_t blocks;
+        std::uint64_t stories;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {0, 0, {}},
+        {3, 0, {"3 block(s) of unsupported content were carried over without tracking"}},
+        {0, 1, {"1 header/footer stor(y/ies) belong to sections only the original has and are not shown"}},
+        {1,
+         2,
+         {"1 block(s) of unsupported content were carried over without tracking",
+          "2 header/footer stor(y/ies) belong to sections only the original has and are not shown"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(redline_notes(c.blocks, c.stories), c.notes) << c.blocks << " " << c.stories;
+}
+
+}  // namespace
+}  // namespace vantorel
