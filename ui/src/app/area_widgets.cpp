@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -264,6 +265,56 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
         row_->addWidget(widget);
         widgets_.push_back(widget);
     }
+}
+
+OverviewStrip::OverviewStrip(QWidget* parent) : QWidget(parent) {
+    setObjectName("overview-strip");
+    setFixedWidth(static_cast<int>(OverviewMark::kStripWidth));
+    setMouseTracking(true);
+}
+
+void OverviewStrip::apply(std::vector<OverviewMark> marks) {
+    if (marks == marks_) return;
+    marks_ = std::move(marks);
+    update();
+}
+
+QRectF OverviewStrip::mark_rect(const OverviewMark& mark) const {
+    const float left = mark.large ? OverviewMark::kLargeLeft : OverviewMark::kLeft;
+    const float tall = mark.large ? OverviewMark::kLargeHeight : OverviewMark::kHeight;
+    return QRectF(left, mark.top * height(), OverviewMark::kStripWidth - left - OverviewMark::kRight, tall);
+}
+
+const OverviewMark* OverviewStrip::mark_at(const QPointF& point) const {
+    // The large mark of the current change lies over its neighbours: looked for last-drawn first.
+    for (auto it = marks_.rbegin(); it != marks_.rend(); ++it)
+        if (mark_rect(*it).adjusted(0, -1, 0, 1).contains(point)) return &*it;
+    return nullptr;
+}
+
+void OverviewStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const qreal radius = OverviewMark::kRadiusRem * 16;
+    const auto draw = [&](const OverviewMark& mark) {
+        painter.setBrush(QColor(mark.colour.red, mark.colour.green, mark.colour.blue, mark.colour.alpha));
+        const QRectF rect = mark_rect(mark);
+        painter.drawRoundedRect(rect, std::min(radius, rect.height() / 2), std::min(radius, rect.height() / 2));
+    };
+    for (const OverviewMark& mark : marks_)
+        if (!mark.large) draw(mark);
+    for (const OverviewMark& mark : marks_)
+        if (mark.large) draw(mark);
+}
+
+void OverviewStrip::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(mark_at(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void OverviewStrip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (const OverviewMark* mark = mark_at(event->position()); mark && on_mark) on_mark(mark->change);
 }
 
 ColumnHeaders::ColumnHeaders(QWidget* parent) : QWidget(parent) {

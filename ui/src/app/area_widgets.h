@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/area_pieces.h"
 #include "app/comparison_area.h"
 #include "app/filter_bar.h"
 #include "kit/assets.h"
@@ -87,6 +88,27 @@ private:
     std::vector<QWidget*> widgets_;
     std::vector<FilterControl> controls_;  // the tasks of the frame last applied
     bool dark_ = false;
+};
+
+// The strip of change marks beside the rows: a click on a mark goes to its change.
+class OverviewStrip final : public QWidget {
+public:
+    explicit OverviewStrip(QWidget* parent);
+
+    void apply(std::vector<OverviewMark> marks);
+
+    std::function<void(std::size_t change)> on_mark;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QRectF mark_rect(const OverviewMark& mark) const;
+    const OverviewMark* mark_at(const QPointF& point) const;
+
+    std::vector<OverviewMark> marks_;
 };
 
 // The file names over the two columns of the side-by-side layout.

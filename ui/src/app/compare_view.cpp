@@ -303,6 +303,9 @@ void CompareView::build_main_column(QWidget* column) {
     };
     list_column->addWidget(panel_, 1);
     body_layout->addLayout(list_column, 1);
+    overview_ = new OverviewStrip(body_);
+    overview_->on_mark = [this](std::size_t change) { click_overview_mark(state_, services(), change); };
+    body_layout->addWidget(overview_);
     card_column_ = new QWidget(body_);
     card_column_->setObjectName("card-column");
     card_column_->setFixedWidth(300);
@@ -541,6 +544,12 @@ void CompareView::refresh_status() {
         filter_bar_->hide();
     column_headers_->setVisible(model.column_headers.has_value());
     if (model.column_headers) column_headers_->apply(model.column_headers->first, model.column_headers->second, theme);
+    overview_->setVisible(model.overview_strip);
+    if (model.overview_strip) {
+        std::vector<OverviewMark> marks;
+        extend_overview_marks(marks, *state_.shown_rows, *state_.shown_view, state_, panel_palette(theme));
+        overview_->apply(std::move(marks));
+    }
     // The note and rationale inputs belong to the current change.
     card_column_->setVisible(model.shown && model.card_column == CardColumn::ChangeCard && state_.current_change);
     change_inputs_->apply(state_.note_input, state_.rationale_input);

@@ -32,6 +32,7 @@ class AreaHeader;
 class ChangeInputs;
 class ColumnHeaders;
 class FilterBar;
+class OverviewStrip;
 struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
@@ -127,6 +128,7 @@ private:
     FilterBar* filter_bar_ = nullptr;
     QWidget* body_ = nullptr;
     ColumnHeaders* column_headers_ = nullptr;
+    OverviewStrip* overview_ = nullptr;
     QWidget* card_column_ = nullptr;
     ChangeInputs* change_inputs_ = nullptr;
     bool refreshing_ = false;
