@@ -23,7 +23,6 @@
 #include "redline/state.h"
 #include "review/fingerprint.h"
 #include "review/reference_only.h"
-#include "styles/styles.h"
 #include "untracked/marks.h"
 
 namespace vantorel {
@@ -65,7 +64,7 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
         outcome.word_comments =
             drop_copied_word_comments(std::move(outcome.word_comments), outcome.text_comments->store.comments);
     }
-    outcome.even_and_odd_headers = read_document_styles(*package).even_and_odd_headers;
+    outcome.even_and_odd_headers = preview->even_and_odd_headers;
     if (!has_slides(*preview))
         outcome.comment_paragraphs =
             std::make_shared<const CommentParagraphs>(comment_paragraphs(*preview, CommentSide::Revised));
@@ -104,13 +103,14 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     outcome.changes = std::make_shared<const std::vector<RedlineChange>>(std::move(redline->summary.changes));
     auto package = std::make_shared<const Package>(std::move(redline->package));
     outcome.redline = package;
-    outcome.even_and_odd_headers = read_document_styles(*package).even_and_odd_headers;
     Result<PreviewDocument> preview = read_preview(*package);
     if (!preview) {
         // The redline can still be saved without its view.
         outcome.view = preview.error().to_string();
         return outcome;
     }
+    // Only the pages drawn from the view need it.
+    outcome.even_and_odd_headers = preview->even_and_odd_headers;
     // What needs only the read-back redline goes on beside the comments and
     // the view: the large pair is applied 9 to 16 ms sooner on two cores and
     // 6 ms on eight (medians of 15 launches).
