@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include <fmt/format.h>
 
 #include "app/comparison_area.h"
 #include "app/note_inputs.h"
 #include "app/shown_rows.h"
+#include "app_fixtures.h"
 #include "base/file.h"
+#include "entry/entry.h"
 #include "fake_services.h"
 #include "review/store.h"
 #include "sample_comparison.h"
 #include "support/temp_dir.h"
+#include "ui_fixture.h"
 
 namespace vantorel {
 namespace {
@@ -282,6 +289,62 @@ TEST_F(NoteInputs, TheRationaleIsTheGroupsAndNeedsAGroup) {
     EXPECT_EQ(view().rationale_input, "");
     rationale_input_edited(view(), services(), InputEvent::TextChanged, "lost");
     EXPECT_TRUE(state.review.groups.empty());
+}
+
+// What a command prints on its standard output; none when it cannot be run.
+std::optional<std::string> command_output(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    return ::pclose(pipe) == 0 ? std::optional(out) : std::nullopt;
+}
+
+// The legend of the window's comparison counts what the PDF report's cover
+// counts for the same pair: the four tiles, read back from the page.
+TEST(ComparisonAreaLegend, CountsWhatTheReportCoverCounts) {
+    if (!command_output("command -v pdftotext >/dev/null && echo yes"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is missing: the report's cover is not read";
+    test::TempDir folder;
+    testing::Environment env({{"VANTOREL_REVIEWS_DIR", (folder.path / "reviews").string()}});
+    const fs::path original = folder.path / "Offer v1.docx";
+    const fs::path revised = folder.path / "Offer v2.docx";
+    fs::copy_file(testing::kFixtures / "offer-original.docx", original);
+    fs::copy_file(testing::kFixtures / "offer-revised.docx", revised);
+
+    testing::FakeWindow window;
+    window.view = build_app_view({original, revised}, std::nullopt, window.services());
+    window.run_jobs();
+    ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
+    const ComparisonAreaModel area = comparison_area_model(window.view);
+    ASSERT_TRUE(area.shown);
+
+    const fs::path pdf = folder.path / "report.pdf";
+    const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", true);
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
+    const std::optional<std::string> cover =
+        command_output("pdftotext -layout -f 1 -l 1 '" + pdf.string() + "' -");
+    ASSERT_TRUE(cover);
+    // The tiles: a line of four numbers over the line of their labels.
+    std::smatch tiles;
+    ASSERT_TRUE(std::regex_search(*cover, tiles,
+                                  std::regex(R"((\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\n\s*Insertions\s+Deletions\s+Moves\s+Formatting)")))
+        << *cover;
+    const auto count = [&](int i) { return static_cast<std::uint64_t>(std::stoull(tiles[i].str())); };
+    const CompareCounts shown = *window.view.comparison.done->counts;
+    EXPECT_EQ((std::array{shown.insertions, shown.deletions, shown.moves, shown.formatting_changes}),
+              (std::array{count(1), count(2), count(3), count(4)}));
+    EXPECT_GT(shown.insertions + shown.deletions, 0u);
+    // The legend says the same, zero counts left out, and its tooltip has all four.
+    EXPECT_EQ(area.status.legend_tooltip,
+              fmt::format("{} insertion{}, {} deletion{}, {} move{}, {} formatting change{}", count(1),
+                          count(1) == 1 ? "" : "s", count(2), count(2) == 1 ? "" : "s", count(3),
+                          count(3) == 1 ? "" : "s", count(4), count(4) == 1 ? "" : "s"));
+    std::size_t items = 0;
+    for (int i = 1; i <= 4; ++i) items += count(i) != 0 ? 1 : 0;
+    EXPECT_EQ(area.status.legend.size(), items);
 }
 
 }  // namespace
