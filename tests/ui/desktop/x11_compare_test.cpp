@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,15 +23,15 @@
 #include "desktop/desktop_main.h"
 #include "desktop/start.h"
 #include "entry/entry.h"
-#include "panel/document_panel.h"
 #include "install/installer.h"
 #include "install/integration.h"
 #include "kit/app_context.h"
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
-#include "review/review_file.h"
+#include "panel/document_panel.h"
 #include "process.h"
+#include "review/review_file.h"
 
 namespace vantorel {
 namespace {
@@ -77,7 +77,8 @@ protected:
         const fs::path picture = shots_ / name;
         QProcess import;
         import.start("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())});
-        if (!import.waitForFinished(30000) || import.exitCode() != 0) window.grab().save(QString::fromStdString(picture.string()));
+        if (!import.waitForFinished(30000) || import.exitCode() != 0)
+            window.grab().save(QString::fromStdString(picture.string()));
         EXPECT_TRUE(fs::exists(picture)) << picture;
     }
 
@@ -92,62 +93,65 @@ protected:
 
     static QString text_of(kit::Window& window, const char* id) { return window.findChild<QLabel*>(id)->text(); }
 
+    // The program's main routine on the arguments; `body` runs on its window
+    // once the window is exposed, and the window is closed after it.
+    static void run_main_window(const std::vector<std::string>& args, const std::function<void(kit::Window&)>& body) {
+        const auto installer = not_installed_framework();
+        const auto integration = unavailable_integration();
+        bool ran = false;
+        DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
+                                     ran = true;
+                                     kit::AppContext cx;
+                                     kit::Window& window = open_main_window(cx, *installer, std::move(launch));
+                                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+                                     body(window);
+                                     QTimer::singleShot(0, &window, [&] { window.close(); });
+                                     EXPECT_EQ(QApplication::exec(), 0);
+                                 }};
+        EXPECT_EQ(desktop_main(args, platform), 0);
+        EXPECT_TRUE(ran);
+    }
+
     fs::path shots_;
     fs::path old_folder_;
 };
 
 TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light"})");
-    const auto installer = not_installed_framework();
-    const auto integration = unavailable_integration();
-    bool ran = false;
-    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                 ran = true;
-                                 kit::AppContext cx;
-                                 kit::Window& window = open_main_window(cx, *installer, std::move(launch));
-                                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-                                 const AppView& state = state_of(window);
-                                 EXPECT_EQ(state.original_path, root_ / "original.docx");
-                                 EXPECT_EQ(state.revised_path, root_ / "revised.docx");
-                                 EXPECT_EQ(text_of(window, "comparison-title"), "Comparing\u2026");
-                                 shoot(window, "compare-running.png", true);
-                                 ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); },
-                                                             60000));
-                                 ASSERT_TRUE(state.shown_view);
-                                 EXPECT_EQ(text_of(window, "name-original"), "original.docx");
-                                 EXPECT_EQ(text_of(window, "name-revised"), "revised.docx");
-                                 EXPECT_FALSE(window.findChild<QLabel*>("comparison-title")->isVisible());
-                                 const QString legend = text_of(window, "legend");
-                                 EXPECT_TRUE(legend.contains("insertion")) << legend.toStdString();
-                                 EXPECT_TRUE(legend.contains("deletion")) << legend.toStdString();
-                                 EXPECT_EQ(text_of(window, "change-counter"),
-                                           QString::fromStdString(fmt::format(
-                                               "{} changes", state.shown_view->change_rows.size())));
-                                 EXPECT_GT(state.shown_view->change_rows.size(), 1u);
-                                 shoot(window, "compare-done.png");
+    run_main_window({"original.docx", "revised.docx"}, [&](kit::Window& window) {
+        const AppView& state = state_of(window);
+        EXPECT_EQ(state.original_path, root_ / "original.docx");
+        EXPECT_EQ(state.revised_path, root_ / "revised.docx");
+        EXPECT_EQ(text_of(window, "comparison-title"), "Comparing\u2026");
+        shoot(window, "compare-running.png", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
+        ASSERT_TRUE(state.shown_view);
+        EXPECT_EQ(text_of(window, "name-original"), "original.docx");
+        EXPECT_EQ(text_of(window, "name-revised"), "revised.docx");
+        EXPECT_FALSE(window.findChild<QLabel*>("comparison-title")->isVisible());
+        const QString legend = text_of(window, "legend");
+        EXPECT_TRUE(legend.contains("insertion")) << legend.toStdString();
+        EXPECT_TRUE(legend.contains("deletion")) << legend.toStdString();
+        EXPECT_EQ(text_of(window, "change-counter"),
+                  QString::fromStdString(fmt::format("{} changes", state.shown_view->change_rows.size())));
+        EXPECT_GT(state.shown_view->change_rows.size(), 1u);
+        shoot(window, "compare-done.png");
 
-                                 // The second launch hands its pair over: each document fills the
-                                 // next slot, so the revised one is replaced twice and the last
-                                 // pair is compared.
-                                 const testing::ProcessResult second = testing::run_process(
-                                     {VANTOREL_UI_BINARY, "lease-v1.docx", "lease-v2.docx"}, env(), root_);
-                                 ASSERT_EQ(second.status, 0) << second.err;
-                                 ASSERT_TRUE(QTest::qWaitFor(
-                                     [&] { return done_with(state, root_ / "lease-v2.docx"); }, 60000));
-                                 EXPECT_EQ(state.original_path, root_ / "original.docx");
-                                 EXPECT_EQ(text_of(window, "name-revised"), "lease-v2.docx");
-                                 EXPECT_NE(text_of(window, "legend"), legend);
-                                 EXPECT_EQ(window.root()->notifications(),
-                                           (std::vector<kit::Notification>{
-                                               {kit::NotificationKind::Info, "Added as the revised document"},
-                                               {kit::NotificationKind::Info, "Added as the revised document"}}));
-                                 shoot(window, "second-launch.png");
-
-                                 QTimer::singleShot(0, &window, [&] { window.close(); });
-                                 EXPECT_EQ(QApplication::exec(), 0);
-                             }};
-    EXPECT_EQ(desktop_main({"original.docx", "revised.docx"}, platform), 0);
-    EXPECT_TRUE(ran);
+        // The second launch hands its pair over: each document fills the
+        // next slot, so the revised one is replaced twice and the last
+        // pair is compared.
+        const testing::ProcessResult second =
+            testing::run_process({VANTOREL_UI_BINARY, "lease-v1.docx", "lease-v2.docx"}, env(), root_);
+        ASSERT_EQ(second.status, 0) << second.err;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "lease-v2.docx"); }, 60000));
+        EXPECT_EQ(state.original_path, root_ / "original.docx");
+        EXPECT_EQ(text_of(window, "name-revised"), "lease-v2.docx");
+        EXPECT_NE(text_of(window, "legend"), legend);
+        EXPECT_EQ(window.root()->notifications(),
+                  (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the revised document"},
+                                                  {kit::NotificationKind::Info, "Added as the revised document"}}));
+        shoot(window, "second-launch.png");
+    });
 }
 
 // The document panel in both layouts on three comparisons (a table, Word
@@ -184,35 +188,25 @@ TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
         pages.waitForFinished(60000);
     }
 
-    const auto installer = not_installed_framework();
-    const auto integration = unavailable_integration();
-    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                 kit::AppContext cx;
-                                 kit::Window& window = open_main_window(cx, *installer, std::move(launch));
-                                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-                                 auto* view = dynamic_cast<CompareView*>(window.root()->view());
-                                 ASSERT_TRUE(view);
-                                 for (std::size_t i = 0; i < cases.size(); ++i) {
-                                     const auto& [original, revised] = copies[i];
-                                     if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
-                                     ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(view->state(), revised); },
-                                                                 60000))
-                                         << cases[i].name;
-                                     auto* panel = window.findChild<DocumentPanel*>("document-panel");
-                                     ASSERT_TRUE(panel);
-                                     ASSERT_TRUE(panel->source());
-                                     EXPECT_GT(panel->source()->row_count(), 0u) << cases[i].name;
-                                     view->state().layout = Layout::Redline;
-                                     view->refresh();
-                                     shoot(window, "panel-" + cases[i].name + "-redline.png");
-                                     view->state().layout = Layout::SideBySide;
-                                     view->refresh();
-                                     shoot(window, "panel-" + cases[i].name + "-side-by-side.png");
-                                 }
-                                 QTimer::singleShot(0, &window, [&] { window.close(); });
-                                 EXPECT_EQ(QApplication::exec(), 0);
-                             }};
-    EXPECT_EQ(desktop_main({copies[0].first.string(), copies[0].second.string()}, platform), 0);
+    run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto& [original, revised] = copies[i];
+            if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(view->state(), revised); }, 60000)) << cases[i].name;
+            auto* panel = window.findChild<DocumentPanel*>("document-panel");
+            ASSERT_TRUE(panel);
+            ASSERT_TRUE(panel->source());
+            EXPECT_GT(panel->source()->row_count(), 0u) << cases[i].name;
+            view->state().layout = Layout::Redline;
+            view->refresh();
+            shoot(window, "panel-" + cases[i].name + "-redline.png");
+            view->state().layout = Layout::SideBySide;
+            view->refresh();
+            shoot(window, "panel-" + cases[i].name + "-side-by-side.png");
+        }
+    });
 }
 
 namespace {
@@ -242,12 +236,7 @@ void click_menu_entry(QPushButton* button, const QString& label) {
 // exactly those edits, 400 ms after the last.
 TEST_F(ComparisonOnX11, FilteringDecidingANoteAndALayoutAreSavedAsTheReview) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "redline"})");
-    const auto installer = not_installed_framework();
-    const auto integration = unavailable_integration();
-    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-        kit::AppContext cx;
-        kit::Window& window = open_main_window(cx, *installer, std::move(launch));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    run_main_window({"original.docx", "revised.docx"}, [&](kit::Window& window) {
         const AppView& state = state_of(window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
         ASSERT_TRUE(state.shown_view);
@@ -316,11 +305,7 @@ TEST_F(ComparisonOnX11, FilteringDecidingANoteAndALayoutAreSavedAsTheReview) {
         EXPECT_EQ(saved->changes[1].entry, second);
         EXPECT_NE(testing::FolderTest::read(root_ / "settings.json").find("\"layout\": \"side-by-side\""),
                   std::string::npos);
-
-        QTimer::singleShot(0, &window, [&] { window.close(); });
-        EXPECT_EQ(QApplication::exec(), 0);
-    }};
-    EXPECT_EQ(desktop_main({"original.docx", "revised.docx"}, platform), 0);
+    });
 }
 
 }  // namespace

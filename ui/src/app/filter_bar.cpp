@@ -38,34 +38,33 @@ std::string turn_tooltip(std::size_t declined, bool our_version) {
         our_version ? " It becomes the document's newest version, from our side." : "");
 }
 
-FilterControl text_control(FilterBarGroup group, std::string label) {
+FilterControl filter_control(FilterControlKind kind, FilterBarGroup group, std::string id, std::string label,
+                             std::string tooltip = {}) {
     FilterControl control;
-    control.kind = FilterControlKind::Text;
+    control.id = std::move(id);
+    control.kind = kind;
     control.group = group;
     control.label = std::move(label);
+    control.tooltip = std::move(tooltip);
     return control;
+}
+
+FilterControl text_control(FilterBarGroup group, std::string label) {
+    return filter_control(FilterControlKind::Text, group, {}, std::move(label));
 }
 
 FilterControl filter_button(FilterBarGroup group, std::string id, std::string label, std::string tooltip,
                             ViewTask click) {
-    FilterControl control;
-    control.id = std::move(id);
-    control.kind = FilterControlKind::Button;
-    control.group = group;
-    control.label = std::move(label);
-    control.tooltip = std::move(tooltip);
+    FilterControl control =
+        filter_control(FilterControlKind::Button, group, std::move(id), std::move(label), std::move(tooltip));
     control.click = std::move(click);
     return control;
 }
 
 FilterControl menu_button(FilterBarGroup group, std::string id, std::string label, std::string tooltip,
                           std::function<std::vector<MenuEntryModel>()> menu) {
-    FilterControl control;
-    control.id = std::move(id);
-    control.kind = FilterControlKind::MenuButton;
-    control.group = group;
-    control.label = std::move(label);
-    control.tooltip = std::move(tooltip);
+    FilterControl control =
+        filter_control(FilterControlKind::MenuButton, group, std::move(id), std::move(label), std::move(tooltip));
     control.menu = std::move(menu);
     return control;
 }
