@@ -198,6 +198,8 @@ void CompareView::refresh_icons() {
     paint(browser_choose_, "icons/folder-open.svg");
     paint(browser_refresh_, "icons/refresh-cw.svg");
     paint(browser_choose_empty_, "icons/folder-open.svg");
+    const kit::Rgba muted = theme.colour("muted.foreground");
+    empty_icon_->setPixmap(kit::render_icon(cx_.assets(), "icons/file-text.svg", muted, 40, devicePixelRatioF()));
 }
 
 CompareView::~CompareView() {
@@ -331,6 +333,10 @@ void CompareView::build_main_column(QWidget* column) {
     area_layout->addWidget(empty_state_, 1);
     area_layout = empty_layout;
     area_layout->addStretch(1);
+    empty_icon_ = new QLabel(area);
+    empty_icon_->setObjectName("empty-state-icon");
+    empty_icon_->setAlignment(Qt::AlignCenter);
+    area_layout->addWidget(empty_icon_);
     title_ = new QLabel(area);
     title_->setObjectName("comparison-title");
     title_->setAlignment(Qt::AlignCenter);

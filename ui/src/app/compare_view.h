@@ -122,6 +122,7 @@ private:
     DocumentPanel* panel_ = nullptr;
     std::shared_ptr<RowListSource> panel_rows_;
     std::size_t panel_generation_ = 0;
+    QLabel* empty_icon_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* hint_ = nullptr;
     AreaHeader* header_ = nullptr;
