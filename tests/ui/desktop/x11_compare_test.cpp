@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -214,9 +215,21 @@ namespace {
 // Clicks the menu entry with this label once the button's menu is open (the
 // menu runs its own event loop until then).
 void click_menu_entry(QPushButton* button, const QString& label) {
-    QTimer::singleShot(200, [label] {
+    // Looked for until the menu is up (a loaded machine may take a while), for 10 s at the most.
+    auto* poll = new QTimer(button);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, label] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu) << "no menu open";
+        if (!menu || !menu->isVisible()) {
+            if (++*tries > 200) {
+                poll->stop();
+                poll->deleteLater();
+                ADD_FAILURE() << "no menu open";
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
         for (QAction* action : menu->actions())
             if (action->text() == label) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
@@ -225,6 +238,7 @@ void click_menu_entry(QPushButton* button, const QString& label) {
         ADD_FAILURE() << "no entry " << label.toStdString();
         menu->close();
     });
+    poll->start(50);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -289,7 +303,9 @@ TEST_F(ComparisonOnX11, FilteringDecidingANoteAndALayoutAreSavedAsTheReview) {
         EXPECT_TRUE(side_by_side->isChecked());
         shoot(window, "session-side-by-side.png");
 
-        QTest::qWait(600);
+        // Saved once the pause after the last edit is over; a loaded machine may fire the timer late.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return testing::FolderTest::read(review_file).find("check the cap") != std::string::npos; }, 10000));
         const std::string text = testing::FolderTest::read(review_file);
         const Result<ReviewFile> saved = parse_review_file(text);
         ASSERT_TRUE(saved) << text;
