@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/area_pieces.h"
+#include "app/area_helpers.h"
 #include "app/comparison_area.h"
 #include "app/filter_bar.h"
 #include "kit/assets.h"

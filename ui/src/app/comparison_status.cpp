@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "app/area_pieces.h"
+#include "app/area_helpers.h"
 #include "app/shown_rows.h"
 #include "app/slot_checks.h"
 

@@ -1,4 +1,4 @@
-// The comparison area's pieces and the small helpers beside them: the
+// The comparison area's helpers and the small lists beside them: the
 // legend line, the redline's caveats, the overview marks and their click,
 // the rows of listed text comments, open statuses, dropped folders, the
 // folder pane's order, Word comments that copy text comments, and whether a
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/area_pieces.h"
+#include "app/area_helpers.h"
 #include "app/copied_comments.h"
 #include "app/issues_pane.h"
 #include "app/project_pane.h"
@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(AreaPiecesLegend, EveryCountWithItsNounSingularOnlyForOne) {
+TEST(AreaHelpersLegend, EveryCountWithItsNounSingularOnlyForOne) {
     struct Case {
         CompareCounts counts;
         std::string text;
@@ -40,7 +40,7 @@ TEST(AreaPiecesLegend, EveryCountWithItsNounSingularOnlyForOne) {
     for (const Case& c : cases) EXPECT_EQ(change_count_text(c.counts), c.text);
 }
 
-TEST(AreaPiecesLegend, TheToolbarWarnsOfEachCaveatAfterAFailedSave) {
+TEST(AreaHelpersLegend, TheToolbarWarnsOfEachCaveatAfterAFailedSave) {
     AppView view;
     ComparisonDone done;
     done.counts = CompareCounts{1, 0, 0, 0, 3, 2};
@@ -64,7 +64,7 @@ TEST(AreaPiecesLegend, TheToolbarWarnsOfEachCaveatAfterAFailedSave) {
 //   (row 5), 4 to 6 three parts of row 6 (inserted first), 7 formatting
 //   only (row 8), 8 inserted (row 9). Row 7 is listed with change-free text
 //   but no change.
-class AreaPiecesOverview : public ::testing::Test {
+class AreaHelpersOverview : public ::testing::Test {
 protected:
     void SetUp() override {
         auto shown = std::make_shared<ComparisonView>();
@@ -110,7 +110,7 @@ protected:
     PanelPalette palette_;
 };
 
-TEST_F(AreaPiecesOverview, EachKindOfRowTakesItsColour) {
+TEST_F(AreaHelpersOverview, EachKindOfRowTakesItsColour) {
     struct Case {
         std::size_t row;
         std::size_t change;
@@ -139,7 +139,7 @@ TEST_F(AreaPiecesOverview, EachKindOfRowTakesItsColour) {
     for (std::size_t row : {0u, 2u, 7u}) EXPECT_FALSE(mark_of_row(row)) << row;
 }
 
-TEST_F(AreaPiecesOverview, TheCurrentChangeOfARowIsDrawnLargeAndFilteredChangesAreSkipped) {
+TEST_F(AreaHelpersOverview, TheCurrentChangeOfARowIsDrawnLargeAndFilteredChangesAreSkipped) {
     struct Case {
         const char* name;
         std::vector<bool> shown;  // the review filter's flags
@@ -169,7 +169,7 @@ TEST_F(AreaPiecesOverview, TheCurrentChangeOfARowIsDrawnLargeAndFilteredChangesA
     }
 }
 
-TEST_F(AreaPiecesOverview, TheStripHasOneMarkPerMarkedRowAndGapsHaveNone) {
+TEST_F(AreaHelpersOverview, TheStripHasOneMarkPerMarkedRowAndGapsHaveNone) {
     std::vector<OverviewMark> strip;
     extend_overview_marks(strip, *view().shown_rows, *view().shown_view, view(), palette_);
     std::vector<std::size_t> changes;
@@ -189,7 +189,7 @@ TEST_F(AreaPiecesOverview, TheStripHasOneMarkPerMarkedRowAndGapsHaveNone) {
     EXPECT_DOUBLE_EQ(strip[0].top, 0.25);
 }
 
-TEST_F(AreaPiecesOverview, AClickMakesTheChangeCurrentWithItsNoteAndRevealsItsRow) {
+TEST_F(AreaHelpersOverview, AClickMakesTheChangeCurrentWithItsNoteAndRevealsItsRow) {
     ChangeEntry entry;
     entry.note = "check the cap";
     entry.group = 7;
@@ -215,7 +215,7 @@ TEST_F(AreaPiecesOverview, AClickMakesTheChangeCurrentWithItsNoteAndRevealsItsRo
     EXPECT_EQ(window.redraws, 1);
 }
 
-TEST(AreaPiecesLists, TheRowsOfTheListedCommentsInListOrder) {
+TEST(AreaHelpersLists, TheRowsOfTheListedCommentsInListOrder) {
     const auto placed = [](std::uint32_t id, std::optional<std::size_t> row) {
         CommentPlacement placement;
         placement.comment = id;
@@ -243,16 +243,16 @@ TEST(AreaPiecesLists, TheRowsOfTheListedCommentsInListOrder) {
     EXPECT_EQ(listed_comment_ids(review), (std::unordered_set<std::uint32_t>{1, 2}));
 }
 
-TEST(AreaPiecesLists, TheStatusesThatLeaveAnIssueOpen) {
+TEST(AreaHelpersLists, TheStatusesThatLeaveAnIssueOpen) {
     EXPECT_EQ(open_status_names({{"open", false}, {"closed", true}, {"with them", false}, {"done", true}}),
               (std::vector<std::string>{"open", "with them"}));
     EXPECT_TRUE(open_status_names({{"closed", true}}).empty());
     EXPECT_TRUE(open_status_names({}).empty());
 }
 
-class AreaPiecesFolders : public testing::FolderTest {};
+class AreaHelpersFolders : public testing::FolderTest {};
 
-TEST_F(AreaPiecesFolders, OnlyRealFoldersAmongDroppedPathsAreKept) {
+TEST_F(AreaHelpersFolders, OnlyRealFoldersAmongDroppedPathsAreKept) {
     fs::create_directories(root_ / "Matter" / "Offer");
     fs::create_directories(root_ / "Other");
     ASSERT_TRUE(write_file(root_ / "a.docx", "x"));
@@ -263,7 +263,7 @@ TEST_F(AreaPiecesFolders, OnlyRealFoldersAmongDroppedPathsAreKept) {
     EXPECT_TRUE(dropped_folders({}).empty());
 }
 
-TEST(AreaPiecesFolderOrder, EntriesByNameOrByTime) {
+TEST(AreaHelpersFolderOrder, EntriesByNameOrByTime) {
     using Time = fs::file_time_type;
     const Time early = Time(std::chrono::hours(1));
     const Time late = Time(std::chrono::hours(2));
@@ -297,9 +297,9 @@ TEST(AreaPiecesFolderOrder, EntriesByNameOrByTime) {
     for (const Case& c : cases) EXPECT_EQ(order(entries, c.sort, c.descending), c.names) << c.name;
 }
 
-class AreaPiecesFolderPane : public testing::FolderTest {};
+class AreaHelpersFolderPane : public testing::FolderTest {};
 
-TEST_F(AreaPiecesFolderPane, TheListedFolderIsSortedNewestFirstWithTiesByName) {
+TEST_F(AreaHelpersFolderPane, TheListedFolderIsSortedNewestFirstWithTiesByName) {
     const auto now = fs::file_time_type::clock::now();
     const std::pair<const char*, int> files[] = {{"v10.docx", 0}, {"v2.docx", 0}, {"new.docx", 60}, {"old.docx", -60}};
     for (const auto& [name, minutes] : files) {
@@ -315,7 +315,7 @@ TEST_F(AreaPiecesFolderPane, TheListedFolderIsSortedNewestFirstWithTiesByName) {
 }
 
 // Word comments as a copy with comments writes the stored text comments.
-class AreaPiecesCopiedComments : public ::testing::Test {
+class AreaHelpersCopiedComments : public ::testing::Test {
 protected:
     static TextComment text_comment(std::string author, std::string text, std::vector<std::string> tags = {}) {
         TextComment comment;
@@ -346,7 +346,7 @@ protected:
     }
 };
 
-TEST_F(AreaPiecesCopiedComments, CopiesGoWithTheirRepliesAndTheRestAreRenumbered) {
+TEST_F(AreaHelpersCopiedComments, CopiesGoWithTheirRepliesAndTheRestAreRenumbered) {
     const TextComment price = text_comment("Ann", "Check the price", {"Pricing"});
     const std::string copy = word_comment_text(price);
     const std::vector<PlacedComment> word = {
@@ -365,7 +365,7 @@ TEST_F(AreaPiecesCopiedComments, CopiesGoWithTheirRepliesAndTheRestAreRenumbered
     EXPECT_EQ(kept[2].author, "Bob");
 }
 
-TEST_F(AreaPiecesCopiedComments, WithoutTextCommentsOrAMatchNothingChanges) {
+TEST_F(AreaHelpersCopiedComments, WithoutTextCommentsOrAMatchNothingChanges) {
     // A reply index past the end is left as it is when nothing is dropped.
     const std::vector<PlacedComment> word = {placed("Ann", "One"), placed("Bob", "Two", 0), placed("Cy", "Three", 9)};
     EXPECT_EQ(drop_copied_word_comments(word, {}), word);
@@ -378,7 +378,7 @@ TEST_F(AreaPiecesCopiedComments, WithoutTextCommentsOrAMatchNothingChanges) {
     EXPECT_EQ(parents(kept), (std::vector<std::optional<std::size_t>>{std::nullopt}));
 }
 
-TEST_F(AreaPiecesCopiedComments, TheStepsFlagNumberAndKeep) {
+TEST_F(AreaHelpersCopiedComments, TheStepsFlagNumberAndKeep) {
     const std::vector<TextComment> stored = {text_comment("Ann", "One"), text_comment("", "")};
     const std::vector<CommentSignature> signatures = text_comment_signatures(stored);
     EXPECT_EQ(signatures, (std::vector<CommentSignature>{{"Ann", word_comment_text(stored[0])},
@@ -415,7 +415,7 @@ PreviewBlock table_of(PreviewParagraph cell_paragraph) {
     return PreviewBlock(std::move(table));
 }
 
-TEST(AreaPiecesViewChange, FormattingMarksAnywhereMakeTheViewsDiffer) {
+TEST(AreaHelpersViewChange, FormattingMarksAnywhereMakeTheViewsDiffer) {
     const PreviewRun plain{"text", false, RevisionMark::None};
     const PreviewRun inserted{"new", false, RevisionMark::Inserted};
     const PreviewRun bold{"bold", true, RevisionMark::None};
@@ -442,7 +442,7 @@ TEST(AreaPiecesViewChange, FormattingMarksAnywhereMakeTheViewsDiffer) {
     }
 }
 
-TEST(AreaPiecesViewChange, EveryMemberOfTheViewCounts) {
+TEST(AreaHelpersViewChange, EveryMemberOfTheViewCounts) {
     PreviewDocument doc = body_of({PreviewBlock(paragraph_of({{"a", false, RevisionMark::Inserted}})),
                                    PreviewBlock(paragraph_of({{"b", false, RevisionMark::None}}))});
     PlacedComment comment;

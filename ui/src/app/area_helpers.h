@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the comparison area: the legend line that counts the changes,
+// Helpers of the comparison area: the legend line that counts the changes,
 // and the overview strip beside the document panel with one mark per shown
 // row that holds a shown change, which makes its change current when clicked.
 

@@ -1,4 +1,4 @@
-#include "app/area_pieces.h"
+#include "app/area_helpers.h"
 
 #include <algorithm>
 
