@@ -25,11 +25,6 @@ void prune_entry(Review& review, std::size_t change) {
     if (found != review.entries.end() && carries_nothing(found->second)) review.entries.erase(found);
 }
 
-const GroupEntry* find_group(const Review& review, std::uint32_t id) {
-    auto found = std::find_if(review.groups.begin(), review.groups.end(), [&](const GroupEntry& g) { return g.id == id; });
-    return found == review.groups.end() ? nullptr : &*found;
-}
-
 bool flag_at(const std::vector<bool>& flags, std::size_t index) { return index < flags.size() && flags[index]; }
 
 }  // namespace
@@ -82,8 +77,7 @@ std::optional<std::uint32_t> add_review_group(Review& review, std::string_view t
 void rename_review_group(Review& review, std::uint32_t id, std::string_view title) {
     std::string collapsed = collapse_whitespace(title);
     if (collapsed.empty()) return;
-    auto found = std::find_if(review.groups.begin(), review.groups.end(), [&](const GroupEntry& g) { return g.id == id; });
-    if (found != review.groups.end()) found->title = std::move(collapsed);
+    if (GroupEntry* group = find_review_group(review, id)) group->title = std::move(collapsed);
 }
 
 void remove_review_group(Review& review, std::uint32_t id) {
@@ -94,7 +88,7 @@ void remove_review_group(Review& review, std::uint32_t id) {
 }
 
 std::size_t set_changes_group(Review& review, const std::vector<std::size_t>& changes, std::uint32_t id) {
-    if (changes.empty() || !find_group(review, id)) return 0;
+    if (changes.empty() || !find_review_group(review, id)) return 0;
     std::size_t moved = 0;
     for (std::size_t change : changes) {
         ChangeEntry& entry = entry_of(review, change);
@@ -108,7 +102,7 @@ std::size_t set_changes_group(Review& review, const std::vector<std::size_t>& ch
 }
 
 void set_change_group(Review& review, std::size_t change, std::optional<std::uint32_t> id) {
-    if (id && !find_group(review, *id)) return;
+    if (id && !find_review_group(review, *id)) return;
     entry_of(review, change).group = id;
     prune_review_entries(review);
 }
@@ -167,7 +161,7 @@ std::vector<CardAnnotations> change_card_annotations(const ReviewState& state, s
             }
             card.note = entry->note;
             if (entry->group)
-                if (const GroupEntry* group = find_group(state.review, *entry->group))
+                if (const GroupEntry* group = find_review_group(state.review, *entry->group))
                     card.group.emplace(group->title, group->colour);
             card.reviewed = entry->reviewed;
             card.decision = entry->decision;

@@ -22,11 +22,10 @@ bool tagged_technical(const Review& review, std::size_t change) {
 }  // namespace
 
 std::optional<GroupTitleInput> rename_group(ReviewState& state, std::uint32_t id) {
-    const std::vector<GroupEntry>& groups = state.review.groups;
-    auto found = std::find_if(groups.begin(), groups.end(), [&](const GroupEntry& g) { return g.id == id; });
-    if (found == groups.end()) return std::nullopt;
+    const GroupEntry* group = find_review_group(state.review, id);
+    if (!group) return std::nullopt;
     state.renaming_group = id;
-    return GroupTitleInput{found->title, "Group name", true};
+    return GroupTitleInput{group->title, "Group name", true};
 }
 
 GroupTitleInput start_new_group(ReviewState& state) {
@@ -39,13 +38,8 @@ std::string put_shown_changes_in_group(ReviewState& state, std::uint32_t id) {
     for (std::size_t index = 0; index < state.change_count; ++index)
         if (index >= state.visible.size() || state.visible[index]) shown.push_back(index);
     const std::size_t moved = set_changes_group(state.review, shown, id);
-    std::string title;
-    for (const GroupEntry& group : state.review.groups)
-        if (group.id == id) {
-            title = group.title;
-            break;
-        }
-    return fmt::format("Put {} more {} in {}", moved, changes_word(moved), title);
+    const GroupEntry* group = find_review_group(state.review, id);
+    return fmt::format("Put {} more {} in {}", moved, changes_word(moved), group ? group->title : std::string());
 }
 
 bool note_input_changed(ReviewState& state, std::optional<std::size_t> current, InputEvent event, bool writing,
@@ -60,12 +54,10 @@ bool rationale_input_changed(ReviewState& state, std::optional<std::size_t> curr
     if (event != InputEvent::TextChanged || writing || !current) return false;
     const auto entry = state.review.entries.find(*current);
     if (entry == state.review.entries.end() || !entry->second.group) return false;
-    for (GroupEntry& group : state.review.groups)
-        if (group.id == *entry->second.group) {
-            group.rationale = std::string(text);
-            return true;
-        }
-    return false;
+    GroupEntry* group = find_review_group(state.review, *entry->second.group);
+    if (!group) return false;
+    group->rationale = std::string(text);
+    return true;
 }
 
 std::vector<std::size_t> non_technical_changes(const std::vector<std::size_t>& changes, const Review& review) {

@@ -1,6 +1,7 @@
 #include "review/review.h"
 
 #include <algorithm>
+#include <utility>
 #include <iterator>
 #include <limits>
 
@@ -194,6 +195,15 @@ std::vector<std::size_t> group_changes(const Review& review, std::uint32_t id) {
     for (const auto& [index, entry] : review.entries)
         if (entry.group == id) out.push_back(index);
     return out;
+}
+
+const GroupEntry* find_review_group(const Review& review, std::uint32_t id) {
+    auto found = std::find_if(review.groups.begin(), review.groups.end(), [&](const GroupEntry& g) { return g.id == id; });
+    return found == review.groups.end() ? nullptr : &*found;
+}
+
+GroupEntry* find_review_group(Review& review, std::uint32_t id) {
+    return const_cast<GroupEntry*>(find_review_group(std::as_const(review), id));
 }
 
 std::vector<GroupChanges> groups_with_changes(const Review& review) {

@@ -76,6 +76,10 @@ std::optional<Review> load_comparison_review(const std::filesystem::path& folder
 // The change indices whose entry belongs to the group, ascending.
 std::vector<std::size_t> group_changes(const Review& review, std::uint32_t id);
 
+// The first group with the id; null when the review has none.
+const GroupEntry* find_review_group(const Review& review, std::uint32_t id);
+GroupEntry* find_review_group(Review& review, std::uint32_t id);
+
 struct GroupChanges {
     GroupEntry group;
     std::vector<std::size_t> changes;

@@ -65,12 +65,12 @@ ComparisonAreaModel comparison_area_model(const AppView& view) {
                              "is all that changed",
                              view.has_formatting_changes, view.show_formatting};
     model.only_changes = {"only-changes", "Only changes", "", !alone, view.only_changes};
-    const bool no_changes = model.status.counter == "No changes";
-    model.previous_change = {"previous-change", "", "Previous change (Alt+Up)", "icons/chevron-up.svg", !alone,
-                             !no_changes, false};
-    model.next_change = {"next-change", "", "Next change (Alt+Down)", "icons/chevron-down.svg", !alone, !no_changes,
-                         false};
+    // The counter reads "No changes" exactly when the view has none.
     const bool has_changes = !shown.change_rows.empty();
+    model.previous_change = {"previous-change", "", "Previous change (Alt+Up)", "icons/chevron-up.svg", !alone,
+                             has_changes, false};
+    model.next_change = {"next-change", "", "Next change (Alt+Down)", "icons/chevron-down.svg", !alone, has_changes,
+                         false};
     model.filter_bar = has_changes;
     if (model.shown_layout == Layout::SideBySide)
         model.column_headers = std::pair{file_name_of(view.original_path), file_name_of(view.revised_path)};

@@ -389,14 +389,10 @@ void sync_note_input(AppView& view) {
 }
 
 void sync_rationale_input(AppView& view) {
-    std::string rationale;
-    if (const ChangeEntry* entry = current_entry(view); entry && entry->group)
-        for (const GroupEntry& group : view.review_state.review.groups)
-            if (group.id == *entry->group) {
-                rationale = group.rationale;
-                break;
-            }
-    set_input(view.syncing_rationale, view.rationale_input, rationale);
+    const ChangeEntry* entry = current_entry(view);
+    const GroupEntry* group =
+        entry && entry->group ? find_review_group(view.review_state.review, *entry->group) : nullptr;
+    set_input(view.syncing_rationale, view.rationale_input, group ? group->rationale : std::string());
 }
 
 }  // namespace vantorel
