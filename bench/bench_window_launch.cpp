@@ -11,6 +11,7 @@
 //       applied the comparison and drawn it, prints "applied {ms}" (since
 //       main began) and quits
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <chrono>
@@ -62,6 +63,56 @@ bool applied(const AppView& state) {
     return state.comparison.kind == ComparisonState::Kind::Done || state.comparison.kind == ComparisonState::Kind::Failed;
 }
 
+// Reports when the window has drawn the applied comparison, at the end of
+// the first frame painted after it was applied, and closes the window. A
+// frame forced at once would be a second one, not part of the launch.
+class AppliedFrame final : public QObject {
+public:
+    AppliedFrame(kit::Window& window, Clock::time_point start, int& status)
+        : QObject(&window), window_(window), start_(start), status_(status) {
+        window.installEventFilter(this);
+        // Should no frame follow the result, one is forced a moment later.
+        auto* poll = new QTimer(this);
+        QObject::connect(poll, &QTimer::timeout, this, [this] {
+            if (done_ || !view() || !applied(view()->state())) return;
+            if (++polls_after_applied_ < 50) return;
+            done_ = true;
+            window_.repaint();
+            report();
+        });
+        poll->start(1);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done_ && watched == &window_ && event->type() == QEvent::UpdateRequest && view() &&
+            applied(view()->state())) {
+            done_ = true;
+            // Posted now, it runs once this frame is painted and flushed.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return false;
+    }
+
+private:
+    CompareView* view() const { return dynamic_cast<CompareView*>(window_.root()->view()); }
+
+    void report() {
+        if (view()->state().comparison.kind == ComparisonState::Kind::Failed) {
+            std::fprintf(stderr, "%s\n", view()->state().comparison.message.c_str());
+            status_ = 1;
+        }
+        std::printf("applied %.3f\n", ms_since(start_));
+        std::fflush(stdout);
+        window_.close();
+    }
+
+    kit::Window& window_;
+    Clock::time_point start_;
+    int& status_;
+    bool done_ = false;
+    int polls_after_applied_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,25 +123,8 @@ int main(int argc, char** argv) {
     const auto integration = unavailable_integration();
     int status = 0;
     DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                 kit::Application app(argc, argv);
-                                 app.context().set_assets(std::make_shared<IconAssets>());
-                                 app.run([&](kit::AppContext& cx) {
-                                     kit::Window& window = open_main_window(cx, *installer, std::move(launch));
-                                     auto* poll = new QTimer(&window);
-                                     QObject::connect(poll, &QTimer::timeout, &window, [&window, &status, start, poll] {
-                                         auto* view = dynamic_cast<CompareView*>(window.root()->view());
-                                         if (!view || !applied(view->state())) return;
-                                         poll->stop();
-                                         if (view->state().comparison.kind == ComparisonState::Kind::Failed) {
-                                             std::fprintf(stderr, "%s\n", view->state().comparison.message.c_str());
-                                             status = 1;
-                                         }
-                                         window.repaint();
-                                         std::printf("applied %.3f\n", ms_since(start));
-                                         std::fflush(stdout);
-                                         window.close();
-                                     });
-                                     poll->start(1);
+                                 run_ui_application(argc, argv, *installer, std::move(launch), [&](kit::Window& window) {
+                                     new AppliedFrame(window, start, status);
                                  });
                              }};
     const int main_status = desktop_main(args, platform);

@@ -313,6 +313,24 @@ bool on_side(const PreviewParagraph& paragraph, bool (*side)(RevisionMark)) {
 bool original_side(RevisionMark mark) { return on_original_side(mark); }
 bool revised_side(RevisionMark mark) { return on_revised_side(mark); }
 
+// The label of a paragraph at `ref`, numbered by the story's counters; none
+// for an empty label.
+std::optional<ListLabel> count_list_label(const StoryContext& context, const NumberingLevel& level,
+                                          const ListRef& ref, const RunStyle& base, bool on_original,
+                                          bool on_revised) {
+    std::optional<ParagraphLabelText> label =
+        paragraph_list_label(*context.list_numbering, *context.numbering, ref, on_original, on_revised);
+    if (!label) return std::nullopt;
+    ListLabel list_label;
+    list_label.text = std::move(label->text);
+    list_label.original_text = std::move(label->original_text);
+    list_label.style = base;
+    if (level.run_properties) read_run_properties(context_style_sheet(context), list_label.style, *level.run_properties);
+    list_label.suffix = level.suffix;
+    list_label.level = ref.level;
+    return list_label;
+}
+
 }  // namespace
 
 StoryContext new_story_context() {
@@ -589,6 +607,7 @@ std::optional<std::int64_t> vml_style_length(std::string_view style, std::string
 }
 
 PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElement& p) {
+    const std::size_t ordinal = context.deferred_labels ? context.deferred_labels->paragraphs++ : 0;
     const XmlElement* ppr = child(p, "w:pPr");
     const StyleSheet& sheet = context_style_sheet(context);
 
@@ -630,22 +649,24 @@ PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElem
     }
     paragraph.revision_ids = collect_revision_ids(p);
 
-    if (context.numbering && level && list_ref && context.list_numbering) {
-        bool original = on_side(paragraph, original_side);
-        bool revised = on_side(paragraph, revised_side);
-        if (auto label = paragraph_list_label(*context.list_numbering, *context.numbering, *list_ref, original, revised)) {
-            ListLabel list_label;
-            list_label.text = std::move(label->text);
-            list_label.original_text = std::move(label->original_text);
-            list_label.style = *base;
-            if (level->run_properties) read_run_properties(sheet, list_label.style, *level->run_properties);
-            list_label.suffix = level->suffix;
-            list_label.level = list_ref->level;
-            paragraph.list_label = std::move(list_label);
-        }
+    if (context.numbering && level && list_ref) {
+        const bool original = on_side(paragraph, original_side);
+        const bool revised = on_side(paragraph, revised_side);
+        if (context.deferred_labels)
+            context.deferred_labels->labels.push_back({ordinal, *list_ref, level, original, revised, base});
+        else if (context.list_numbering)
+            paragraph.list_label = count_list_label(context, *level, *list_ref, *base, original, revised);
     }
     paragraph.page = 0;
     return paragraph;
+}
+
+void apply_deferred_labels(const StoryContext& context, const DeferredLabels& deferred,
+                           const std::vector<PreviewParagraph*>& paragraphs) {
+    if (!context.numbering || !context.list_numbering) return;
+    for (const DeferredLabel& label : deferred.labels)
+        paragraphs[label.paragraph]->list_label =
+            count_list_label(context, *label.level, label.ref, *label.base, label.on_original, label.on_revised);
 }
 
 }  // namespace vantorel

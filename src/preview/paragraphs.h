@@ -27,12 +27,31 @@ namespace vantorel {
 // a hostile document cannot exhaust the stack.
 inline constexpr std::uint32_t max_block_depth = 128;
 
+// A list label set aside while its story's counters are not known yet:
+// the second half of a long body is read beside the first, and numbered
+// after it.
+struct DeferredLabel {
+    std::size_t paragraph = 0;  // the paragraph's place in the order of reading
+    ListRef ref;
+    const NumberingLevel* level = nullptr;  // of the context's numbering
+    bool on_original = false;
+    bool on_revised = false;
+    std::shared_ptr<const RunStyle> base;  // the paragraph's base run formatting
+};
+
+struct DeferredLabels {
+    std::size_t paragraphs = 0;  // read so far, labelled or not
+    std::vector<DeferredLabel> labels;
+};
+
 // What the block and paragraph readers need besides the XML. Copies share
 // the list numbering, part name, style sheet and numbering.
 struct StoryContext {
     std::optional<std::string> note_id;              // w:id of the note being read
     std::optional<std::string> current_table_style;  // w:tblStyle of the innermost table
     std::shared_ptr<ListNumbering> list_numbering;   // the story's counters
+    // Set: labels are left here in the order of reading, not counted.
+    std::shared_ptr<DeferredLabels> deferred_labels;
     std::shared_ptr<const std::string> part;         // the story's part name
     std::shared_ptr<const StyleSheet> style_sheet;   // null: the empty sheet
     std::shared_ptr<const Numbering> numbering;      // null: no list labels
@@ -86,6 +105,12 @@ struct ParagraphContent {
 
 // One w:p; never fails.
 PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElement& paragraph);
+
+// Numbers the labels that a reading set aside, with the context's counters,
+// as that reading would have; `paragraphs` are the paragraphs it read, in
+// the order of reading.
+void apply_deferred_labels(const StoryContext& context, const DeferredLabels& deferred,
+                           const std::vector<PreviewParagraph*>& paragraphs);
 
 // Walks the element's children (without recursion) and appends their text
 // and marks to the content.

@@ -16,7 +16,11 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "numbering/numbering.h"
 #include "package/package.h"
+#include "preview/paragraphs.h"
+#include "styles/styles.h"
+#include "xml/xml.h"
 #include "preview/relationship.h"
 
 namespace vantorel {
@@ -249,6 +253,76 @@ TEST(PreviewReader, CommentAnchorsBetweenBlocks) {
     EXPECT_EQ(blocks[1].table()->rows[0].cells[0].blocks[0].paragraph()->comment_anchors,
               (std::vector<CommentAnchor>{{"3", 0, K::Start}}));
     EXPECT_EQ(blocks[2].paragraph()->comment_anchors, (std::vector<CommentAnchor>{{"2", 0, K::Start}}));
+}
+
+// A body long enough to be read in two halves reads as it would in one go:
+// its lists numbered on across the cut, on both sides and inside tables and
+// content controls, its comment ranges kept with their paragraphs and its
+// sections ended where they are.
+TEST(PreviewReader, LongBodyReadsAsInOneGo) {
+    const std::string numbering =
+        R"(<w:numbering )" + std::string(word_ns) + R"(><w:abstractNum w:abstractNumId="1">)"
+        R"(<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl>)"
+        R"X(<w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="lowerLetter"/><w:lvlText w:val="%2)"/></w:lvl>)X"
+        R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num></w:numbering>)";
+    auto item = [](int i, std::string_view extra = "") {
+        const std::string level = i % 3 == 0 ? "1" : "0";
+        const std::string ppr = "<w:pPr><w:numPr><w:ilvl w:val=\"" + level + "\"/><w:numId w:val=\"1\"/></w:numPr>" +
+                                std::string(extra) + "</w:pPr>";
+        const std::string text = "<w:r><w:t>item " + std::to_string(i) + "</w:t></w:r>";
+        if (i % 5 == 0) return "<w:p>" + ppr + "<w:ins w:id=\"1\">" + text + "</w:ins></w:p>";
+        if (i % 7 == 0)
+            return "<w:p>" + ppr + "<w:del w:id=\"2\"><w:r><w:delText>gone " + std::to_string(i) +
+                   "</w:delText></w:r></w:del></w:p>";
+        return "<w:p>" + ppr + text + "</w:p>";
+    };
+    std::string body;
+    for (int i = 0; i < 700; ++i) {
+        if (i % 50 == 25)
+            body += "<w:tbl><w:tr><w:tc>" + item(i) + "</w:tc><w:tc>" + item(i + 1000) + "</w:tc></w:tr></w:tbl>";
+        else if (i % 60 == 30)
+            body += "<w:sdt><w:sdtContent>" + item(i) + "</w:sdtContent></w:sdt>";
+        else if (i % 40 == 0)
+            body += "<w:commentRangeStart w:id=\"" + std::to_string(i) + "\"/>" + item(i) + "<w:commentRangeEnd w:id=\"" +
+                    std::to_string(i) + "\"/>";
+        else if (i == 500)
+            body += item(i, "<w:sectPr/>");
+        else
+            body += item(i);
+    }
+    body += "<w:sectPr/>";
+    const Package package = package_of(body, {{"word/numbering.xml", numbering}});
+    Result<PreviewDocument> preview = read_preview(package);
+    ASSERT_TRUE(preview);
+
+    // The same body read in one go.
+    StoryContext context = new_story_context();
+    auto sheet = std::make_shared<const StyleSheet>(read_document_styles(package));
+    context.style_sheet = sheet;
+    context.numbering = std::make_shared<const Numbering>(document_numbering(package, *sheet));
+    context.part = std::make_shared<const std::string>("word/document.xml");
+    Result<XmlElement> root = parse_xml(document(body));
+    ASSERT_TRUE(root);
+    std::vector<PreviewBlock> whole;
+    read_story_blocks(context, child(*root, "w:body")->children, whole);
+
+    std::vector<PreviewBlock>& blocks = preview->stories[0].blocks;
+    std::vector<PreviewParagraph*> paragraphs;
+    paragraph_blocks(blocks, paragraphs);
+    for (PreviewParagraph* paragraph : paragraphs) paragraph->page = 0;  // not estimated in one go
+    ASSERT_EQ(blocks.size(), whole.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) ASSERT_EQ(blocks[i], whole[i]) << "block " << i;
+
+    // Labels reach the end of the list, on each side.
+    const PreviewParagraph& last = *paragraphs.back();
+    ASSERT_TRUE(last.list_label);
+    EXPECT_EQ(paragraph_texts(preview->stories[0]).back(), "item 699");
+    ASSERT_EQ(preview->sections.size(), 2u);
+    std::size_t first_section_end = 0;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i)
+        if (paragraphs[i]->ends_section) first_section_end = i;
+    EXPECT_EQ(preview->sections[0].last_paragraph, first_section_end);
+    EXPECT_EQ(preview->sections[1].last_paragraph, paragraphs.size() - 1);
 }
 
 TEST(PreviewReader, PicturesAndFonts) {

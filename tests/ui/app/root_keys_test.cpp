@@ -57,8 +57,10 @@ protected:
         CompareView* view = nullptr;
         Result<kit::Window*> window = kit::open_window(cx_, {"Keys", "", kit::Bounds{0, 0, 900, 600}, {}},
                                                        [&](kit::Window& w) {
-                                                           view = new CompareView(cx_, w, std::move(handlers));
-                                                           w.set_root(new kit::Root(cx_, view));
+                                                           auto* root = new kit::Root(cx_, &w);
+                                                           w.set_root(root);
+                                                           view = new CompareView(cx_, w, root, std::move(handlers));
+                                                           root->set_view(view);
                                                        });
         view->open_launch_documents({}, std::nullopt);
         EXPECT_TRUE(window);

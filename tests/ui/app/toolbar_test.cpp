@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QSvgRenderer>
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "app/alert_bar.h"
+#include "app/wrapped_text.h"
 #include "app/icons.h"
 #include "kit/app_context.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
+#include "kit/theme_qt.h"
 
 namespace vantorel {
 namespace {
@@ -137,22 +140,31 @@ TEST(Alerts, TheBarDrawsItsModelAndHidesAnEmptyMessage) {
     std::unique_ptr<AlertBar> bar(alert_banner(cx, AlertKind::Warning, "Only a title", "", nullptr));
     bar->resize(400, 100);
     bar->show();
-    const auto* title = bar->findChild<QLabel*>("alert-title");
-    const auto* message = bar->findChild<QLabel*>("alert-message");
+    const auto* title = bar->findChild<WrappedText*>("alert-title");
+    const auto* message = bar->findChild<WrappedText*>("alert-message");
     const auto* icon = bar->findChild<QLabel*>("alert-icon");
     ASSERT_TRUE(title && message && icon);
-    EXPECT_TRUE(title->text().contains("Only a title"));
+    EXPECT_EQ(title->text(), "Only a title");
+    EXPECT_EQ(title->heightForWidth(300), 20);
     EXPECT_FALSE(message->isVisible());
     EXPECT_FALSE(icon->pixmap().isNull());
     EXPECT_EQ(bar->layout()->contentsMargins(), QMargins(12, 10, 12, 10));
     EXPECT_EQ(bar->model().title, "Only a title");
 
-    // A message in the text's markup characters reads as written, its line feeds as breaks.
+    // A message in the text's markup characters reads as written, its line
+    // feeds as breaks, a long one wrapped on further 20 px lines.
     bar->apply(alert_banner_model(cx.global<kit::ThemeSettings>().current(), AlertKind::Error, "Compare failed",
                                   "cannot open <a&b>.docx\nnot a zip archive"));
     EXPECT_TRUE(message->isVisible());
-    EXPECT_TRUE(message->text().contains("cannot open &lt;a&amp;b&gt;.docx<br>not a zip archive"));
+    EXPECT_EQ(message->text(), "cannot open <a&b>.docx\nnot a zip archive");
+    EXPECT_EQ(message->heightForWidth(300), 40);
+    EXPECT_GT(message->heightForWidth(60), 40);
     EXPECT_EQ(bar->model().kind, AlertKind::Error);
+
+    // The box in the kind's background, its border in the model's grey.
+    const QImage shot = bar->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(6, shot.height() / 2)), kit::qt_colour(bar->model().colours.background));
+    EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, 0)).rgb(), kit::qt_colour(bar->model().border).rgb());
 }
 
 // A library source that records what it is asked and fails where told to.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <variant>
 
 #include "app/compare_run.h"
@@ -221,6 +223,43 @@ TEST_F(WindowLogic, TheJobStartedAtLaunchIsTakenOverByTheFirstRunOnly) {
     EXPECT_FALSE(launch_compare_request({original_}, std::nullopt, prefs, launched_at));
     EXPECT_FALSE(launch_compare_request({original_, root_ / "missing.docx"}, std::nullopt, prefs, launched_at));
     EXPECT_FALSE(launch_compare_request({}, std::nullopt, prefs, launched_at));
+}
+
+// The launch job ends on a thread of its own, before the toolkit has started
+// (a document that cannot be opened fails at once) or after it: either way
+// its result reaches the UI thread once, through the post the window gives,
+// and never runs there before that post does.
+TEST_F(WindowLogic, TheLaunchJobsResultReachesTheUiThreadOnceWhicheverComesFirst) {
+    for (const bool job_first : {true, false}) {
+        SCOPED_TRACE(job_first ? "job first" : "toolkit first");
+        auto launch = std::make_shared<LaunchCompare>(CompareRequest{original_, revised_, "Ann", "2027-01-01T00:00:00Z"});
+        std::mutex mutex;
+        std::vector<std::function<void()>> posted;
+        const LaunchCompare::Post post = [&](std::function<void()> task) {
+            std::lock_guard lock(mutex);
+            posted.push_back(std::move(task));
+        };
+        std::optional<CompareResult> result;
+        launch->on_finished([&](CompareResult finished) { result = std::move(finished); });
+        const auto run_job = [&] {
+            std::thread job([launch] { LaunchCompare::deliver(launch, std::string("cannot open")); });
+            job.join();
+        };
+        if (job_first) {
+            run_job();
+            EXPECT_TRUE(posted.empty());
+            LaunchCompare::reach_ui(launch, post);
+        } else {
+            LaunchCompare::reach_ui(launch, post);
+            EXPECT_TRUE(posted.empty());
+            run_job();
+        }
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_FALSE(result);
+        posted.front()();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(std::get<std::string>(*result), "cannot open");
+    }
 }
 
 TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {

@@ -94,6 +94,14 @@ protected:
 
     static QString text_of(kit::Window& window, const char* id) { return window.findChild<QLabel*>(id)->text(); }
 
+    // The legend's items, one after the other.
+    static QString legend_of(kit::Window& window) {
+        QString text;
+        for (const QLabel* item : window.findChild<QWidget*>("legend")->findChildren<QLabel*>("legend-item"))
+            text += item->text();
+        return text;
+    }
+
     // The program's main routine on the arguments; `body` runs on its window
     // once the window is exposed, and the window is closed after it.
     static void run_main_window(const std::vector<std::string>& args, const std::function<void(kit::Window&)>& body) {
@@ -130,7 +138,7 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
         EXPECT_EQ(text_of(window, "name-original"), "original.docx");
         EXPECT_EQ(text_of(window, "name-revised"), "revised.docx");
         EXPECT_FALSE(window.findChild<QLabel*>("comparison-title")->isVisible());
-        const QString legend = text_of(window, "legend");
+        const QString legend = legend_of(window);
         EXPECT_TRUE(legend.contains("insertion")) << legend.toStdString();
         EXPECT_TRUE(legend.contains("deletion")) << legend.toStdString();
         EXPECT_EQ(text_of(window, "change-counter"),
@@ -147,7 +155,7 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "lease-v2.docx"); }, 60000));
         EXPECT_EQ(state.original_path, root_ / "original.docx");
         EXPECT_EQ(text_of(window, "name-revised"), "lease-v2.docx");
-        EXPECT_NE(text_of(window, "legend"), legend);
+        EXPECT_NE(legend_of(window), legend);
         EXPECT_EQ(window.root()->notifications(),
                   (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the revised document"},
                                                   {kit::NotificationKind::Info, "Added as the revised document"}}));

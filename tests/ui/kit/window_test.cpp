@@ -36,7 +36,11 @@ protected:
 
     Window& open(const std::function<QWidget*(Window&)>& view) {
         WindowOptions options{"Title", "test-app", Bounds{0, 0, 400, 300}, {200, 150}};
-        Result<Window*> window = open_window(cx_, options, [&](Window& w) { w.set_root(new Root(cx_, view(w))); });
+        Result<Window*> window = open_window(cx_, options, [&](Window& w) {
+            auto* root = new Root(cx_, &w);
+            w.set_root(root);
+            root->set_view(view(w));
+        });
         EXPECT_TRUE(window);
         return **window;
     }

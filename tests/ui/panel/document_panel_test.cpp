@@ -31,8 +31,9 @@ public:
     explicit FakeRows(std::vector<float> row_heights) : heights(std::move(row_heights)) {}
 
     std::size_t row_count() const override { return heights.size(); }
-    float row_height(std::size_t row, float) override {
+    float row_height(std::size_t row, float width) override {
         measured.insert(row);
+        widths.push_back(width);
         return heights[row];
     }
     void paint_row(QPainter&, std::size_t row, const QRectF&) override { painted.insert(row); }
@@ -59,6 +60,7 @@ public:
 
     std::vector<float> heights;
     std::set<std::size_t> measured;
+    std::vector<float> widths;  // of every measurement, in order
     std::set<std::size_t> painted;
     std::set<std::size_t> with_changes;
     std::vector<std::size_t> clicks;
@@ -120,6 +122,22 @@ TEST_F(Panel, MeasuresOnlyTheRowsInViewAndTheOverdraw) {
     EXPECT_EQ(*rows->measured.rbegin(), 511u);
     EXPECT_EQ(panel.verticalScrollBar()->value(), 500 * 30);
     EXPECT_EQ(DocumentPanel::row_id(500), "row500");
+}
+
+// Rows are measured once, at the width they are shown at, whether the rows
+// bring the scroll bar in or leave it out.
+TEST_F(Panel, RowsAreMeasuredOnceAtTheWidthTheScrollBarLeaves) {
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{3}}) {
+        SCOPED_TRACE(count);
+        panel.set_source(nullptr);
+        auto rows = show(std::vector<float>(count, 30));
+        QCoreApplication::processEvents();
+        const bool long_rows = count == 1000;
+        EXPECT_EQ(panel.verticalScrollBar()->isVisible(), long_rows);
+        EXPECT_EQ(rows->widths.size(), rows->measured.size());
+        for (float width : rows->widths) EXPECT_EQ(width, static_cast<float>(viewport()->width()));
+        EXPECT_EQ(panel.measured_width(), static_cast<float>(viewport()->width()));
+    }
 }
 
 TEST_F(Panel, TheScrollRangeFollowsTheMeasuredRowsWithoutMovingThem) {

@@ -2,13 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
-#include <fmt/format.h>
-
+#include "app/wrapped_text.h"
 #include "kit/app_context.h"
 #include "kit/icons.h"
 #include "kit/theme.h"
+#include "kit/theme_qt.h"
 
 namespace vantorel {
 
@@ -16,29 +17,22 @@ namespace {
 
 constexpr int kRem = 16;
 constexpr int kIconSize = kRem;
+constexpr int kTextPixels = 14;
+constexpr int kLineHeight = 20;
 
-std::string css_colour(kit::Rgba colour) {
-    return fmt::format("rgba({}, {}, {}, {})", colour.red, colour.green, colour.blue, colour.alpha);
-}
-
-// Rich text with fixed 20 px lines; line feeds in the text stay line breaks.
-QString on_fixed_lines(const std::string& text) {
-    QString escaped = QString::fromStdString(text).toHtmlEscaped();
-    escaped.replace('\n', "<br>");
-    return "<p style=\"margin:0; line-height:20px\">" + escaped + "</p>";
-}
-
-QLabel* text_label(QWidget* parent, const char* name, QFont::Weight weight) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font = label->font();
-    font.setPixelSize(14);
+WrappedText* text_column_entry(QWidget* parent, const char* name, QFont::Weight weight) {
+    QFont font = parent->font();
+    font.setPixelSize(kTextPixels);
     font.setWeight(weight);
-    label->setFont(font);
-    return label;
+    auto* text = new WrappedText(parent, font, kLineHeight);
+    text->setObjectName(name);
+    return text;
+}
+
+void set_text_colour(QWidget* widget, kit::Rgba colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, kit::qt_colour(colour));
+    widget->setPalette(palette);
 }
 
 }  // namespace
@@ -56,16 +50,14 @@ AlertBar::AlertBar(kit::AppContext& cx, QWidget* parent) : QFrame(parent), cx_(c
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);  // 0.125 rem
-    title_ = text_label(this, "alert-title", QFont::DemiBold);
+    title_ = text_column_entry(this, "alert-title", QFont::DemiBold);
     // The numbers in messages (counts, paths with versions) would be set with
     // tabular lining figures; Qt 6.4 sets no OpenType features.
-    message_ = text_label(this, "alert-message", QFont::Normal);
+    message_ = text_column_entry(this, "alert-message", QFont::Normal);
     column->addWidget(title_);
     column->addWidget(message_);
     // The text column takes the rest of the width and may narrow below its text.
     layout->addLayout(column, 1);
-    title_->setMinimumWidth(0);
-    message_->setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
@@ -73,14 +65,24 @@ void AlertBar::apply(const AlertBannerModel& model) {
     if (applied_ && model == model_) return;
     applied_ = true;
     model_ = model;
-    setStyleSheet(QString::fromStdString(fmt::format(
-        "QFrame[alertBar=\"true\"] {{ background: {}; border: 1px solid {}; border-radius: {}px; }} QLabel {{ color: {}; background: "
-        "transparent; border: none; }}",
-        css_colour(model.colours.background), css_colour(model.border), model.radius, css_colour(model.foreground))));
     icon_->setPixmap(kit::render_icon(cx_.assets(), model.icon, model.colours.icon, kIconSize, devicePixelRatioF()));
-    title_->setText(on_fixed_lines(model.title));
-    message_->setText(on_fixed_lines(model.message));
+    set_text_colour(title_, model.foreground);
+    set_text_colour(message_, model.foreground);
+    title_->set_text(QString::fromStdString(model.title));
+    message_->set_text(QString::fromStdString(model.message));
     message_->setVisible(!model.message.empty());
+    update();
+}
+
+void AlertBar::paintEvent(QPaintEvent*) {
+    // The box drawn here rather than by a style sheet of its own, which had
+    // every bar's widgets polished again.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kit::qt_colour(model_.border), 1));
+    painter.setBrush(kit::qt_colour(model_.colours.background));
+    const qreal radius = model_.radius;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 AlertBar* alert_banner(kit::AppContext& cx, AlertKind kind, std::string title, std::string message, QWidget* parent) {

@@ -7,11 +7,14 @@
 
 class QLabel;
 
+
 namespace vantorel {
 
 namespace kit {
 class AppContext;
 }
+
+class WrappedText;
 
 class AlertBar final : public QFrame {
 public:
@@ -20,13 +23,16 @@ public:
     void apply(const AlertBannerModel& model);
     const AlertBannerModel& model() const { return model_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     kit::AppContext& cx_;
     AlertBannerModel model_;
     bool applied_ = false;
     QLabel* icon_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* message_ = nullptr;
+    WrappedText* title_ = nullptr;
+    WrappedText* message_ = nullptr;
 };
 
 // A bar of the kind with its texts in the current theme.

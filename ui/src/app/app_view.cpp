@@ -74,6 +74,32 @@ void notify(const Services& services, kit::NotificationKind kind, std::string te
     if (services.notify) services.notify({kind, std::move(text)});
 }
 
+void LaunchCompare::deliver(const std::shared_ptr<LaunchCompare>& launch, CompareResult result) {
+    Post post;
+    {
+        std::lock_guard lock(launch->handover_);
+        if (!launch->post_) {
+            launch->delivered_ = std::move(result);
+            return;
+        }
+        post = launch->post_;
+    }
+    post([launch, result = std::make_shared<CompareResult>(std::move(result))] { launch->finish(std::move(*result)); });
+}
+
+void LaunchCompare::reach_ui(const std::shared_ptr<LaunchCompare>& launch, Post post) {
+    std::optional<CompareResult> delivered;
+    {
+        std::lock_guard lock(launch->handover_);
+        launch->post_ = post;
+        delivered = std::exchange(launch->delivered_, std::nullopt);
+    }
+    if (delivered)
+        post([launch, result = std::make_shared<CompareResult>(std::move(*delivered))] {
+            launch->finish(std::move(*result));
+        });
+}
+
 void LaunchCompare::finish(CompareResult result) {
     if (continuation_)
         continuation_(std::move(result));

@@ -64,15 +64,17 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     auto* controls = new QWidget(this);
     auto* row = new FlowLayout(controls, 8);
     column->addWidget(controls);
-    legend_ = new QLabel(this);
+    // Each item a label of its own in a flowing row: a narrow window breaks
+    // the legend between its items, never inside one (one word-wrapped
+    // rich-text label did the same at 14 ms of every applied comparison).
+    legend_ = new QWidget(this);
     legend_->setObjectName("legend");
-    legend_->setTextFormat(Qt::RichText);
+    new FlowLayout(legend_, 0);
     alone_ = new QLabel(this);
     alone_->setObjectName("review-alone-note");
     alone_->setProperty("kitRole", "muted");
-    top->addWidget(legend_);
+    top->addWidget(legend_, 1);
     top->addWidget(alone_);
-    top->addStretch(1);
 
     // One group with one click handler; the group tells the clicked position.
     auto* group = new QButtonGroup(this);
@@ -121,17 +123,31 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
 void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
     applying_ = true;
     static const char* const kinds[] = {"base.blue", "base.red", "base.green", "base.yellow"};
-    std::string legend;
+    std::vector<std::string> legend;
     if (!model.alone_note) {
         for (const LegendItem& item : model.status.legend)
-            legend += fmt::format("<span style=\"color:{}\">\u25CF</span>&nbsp;{}&nbsp;&nbsp;&nbsp; ",
-                                  kit::theme_colour(theme, kinds[item.kind]).name().toStdString(), item.text);
+            legend.push_back(fmt::format("<span style=\"color:{}\">\u25CF</span>&nbsp;{}&nbsp;&nbsp;&nbsp;",
+                                         kit::theme_colour(theme, kinds[item.kind]).name().toStdString(),
+                                         item.text));
         if (model.status.no_differences)
-            legend += fmt::format("<span style=\"color:{}\">No differences</span>",
-                                  kit::theme_colour(theme, "muted.foreground").name().toStdString());
+            legend.push_back(fmt::format("<span style=\"color:{}\">No differences</span>",
+                                         kit::theme_colour(theme, "muted.foreground").name().toStdString()));
+    }
+    if (legend != legend_items_) {
+        legend_items_ = legend;
+        QLayout* items = legend_->layout();
+        while (QLayoutItem* item = items->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const std::string& text : legend) {
+            auto* label = new QLabel(qt_text(text), legend_);
+            label->setObjectName("legend-item");
+            label->setTextFormat(Qt::RichText);
+            items->addWidget(label);
+        }
     }
     legend_->setVisible(!legend.empty());
-    legend_->setText(qt_text(legend));
     legend_->setToolTip(qt_text(model.status.legend_tooltip));
     alone_->setVisible(model.alone_note.has_value());
     alone_->setText(qt_text(model.alone_note.value_or("")));

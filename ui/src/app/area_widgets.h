@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/area_helpers.h"
 #include "app/comparison_area.h"
@@ -43,7 +44,8 @@ public:
     std::function<void()> on_next;
 
 private:
-    QLabel* legend_ = nullptr;
+    QWidget* legend_ = nullptr;  // the items' labels in a flowing row
+    std::vector<std::string> legend_items_;
     QLabel* alone_ = nullptr;
     QPushButton* layouts_[3] = {};
     QCheckBox* show_comments_ = nullptr;

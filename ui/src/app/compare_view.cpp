@@ -78,8 +78,8 @@ bool inside(const QWidget* widget, const QWidget* container) {
 
 }  // namespace
 
-CompareView::CompareView(kit::AppContext& cx, kit::Window& window, std::vector<RootHandler> handlers)
-    : cx_(cx), window_(window), handlers_(std::move(handlers)), keys_(cx, *this, kCompareWindowContext) {
+CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* parent, std::vector<RootHandler> handlers)
+    : QWidget(parent), cx_(cx), window_(window), handlers_(std::move(handlers)), keys_(cx, *this, kCompareWindowContext) {
     setObjectName("compare-window");
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);

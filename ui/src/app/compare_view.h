@@ -47,8 +47,10 @@ std::optional<std::filesystem::path> application_reviews_folder();
 
 class CompareView final : public QWidget {
 public:
-    // `handlers` answer the window's actions; tests may give their own.
-    CompareView(kit::AppContext& cx, kit::Window& window, std::vector<RootHandler> handlers = root_handlers());
+    // A child of `parent` (the window's root); `handlers` answer the
+    // window's actions; tests may give their own.
+    CompareView(kit::AppContext& cx, kit::Window& window, QWidget* parent,
+                std::vector<RootHandler> handlers = root_handlers());
     ~CompareView() override;
 
     // Builds the state from the launch documents; a first comparison starts

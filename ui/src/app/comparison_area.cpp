@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/shown_rows.h"
+#include "base/file.h"
 
 namespace vantorel {
 

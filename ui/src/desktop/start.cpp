@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <thread>
+
 #include "app/app_view.h"
 #include "app/compare_run.h"
 #include "app/compare_view.h"
@@ -65,21 +67,26 @@ private:
     RequestReceiver requests_;
 };
 
-// The first comparison's job, started before the window so that it overlaps
-// the toolkit's start: on the large pair the job began about 105 ms earlier,
-// 140 ms after launch instead of 246 (window against library comparison
-// 1.53x -> 1.21x). None when the launch asks for no run.
-std::shared_ptr<LaunchCompare> start_launch_compare(kit::AppContext& cx, const UiLaunch& launch) {
-    const Prefs& prefs = cx.global<Prefs>();
+// The first comparison's job, started before the toolkit so that it
+// overlaps the toolkit's start and the window's building: on the large pair
+// the job began about 105 ms earlier, 140 ms after launch instead of 246
+// (window against library comparison 1.53x -> 1.21x), and 3 ms more once it
+// no longer waited for the application object. None, and no thread, when
+// the launch asks for no run.
+struct LaunchJob {
+    std::shared_ptr<LaunchCompare> started;
+    std::jthread thread;
+};
+
+LaunchJob start_launch_compare(const Prefs& prefs, const UiLaunch& launch) {
     std::optional<CompareRequest> request = launch_compare_request(launch.documents, launch.review, prefs, now_utc_text());
-    if (!request) return nullptr;
-    auto started = std::make_shared<LaunchCompare>(*request);
-    cx.executor().spawn(
-        qApp, [input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
-            return compare_job(std::move(input));
-        },
-        [started](CompareResult result) { started->finish(std::move(result)); });
-    return started;
+    if (!request) return {};
+    LaunchJob job{std::make_shared<LaunchCompare>(*request), {}};
+    job.thread = std::jthread([started = job.started,
+                               input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
+        LaunchCompare::deliver(started, compare_job(std::move(input)));
+    });
+    return job;
 }
 
 }  // namespace
@@ -88,16 +95,37 @@ void receive_instance_requests(kit::AppContext&, kit::Window& window, RequestRec
     new RequestTask(window, std::move(requests));
 }
 
-void run_ui_application(int& argc, char** argv, InstallerFramework& installer, UiLaunch launch) {
+void run_ui_application(int& argc, char** argv, InstallerFramework& installer, UiLaunch launch,
+                        const std::function<void(kit::Window&)>& opened) {
+    LaunchJob job = start_launch_compare(read_settings(), launch);
     kit::Application app(argc, argv);
+    if (job.started) LaunchCompare::reach_ui(job.started, kit::Executor::post_to_ui);
     app.context().set_assets(std::make_shared<IconAssets>());
-    app.run([&](kit::AppContext& cx) { open_main_window(cx, installer, std::move(launch)); });
+    app.run([&](kit::AppContext& cx) {
+        kit::Window& window = open_main_window(cx, installer, std::move(launch), job.started);
+        if (opened) opened(window);
+    });
+    // A job still running posts its end to the application, which must outlive it.
+    if (job.thread.joinable()) job.thread.join();
 }
 
-kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer, UiLaunch launch) {
+kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer, UiLaunch launch,
+                              std::shared_ptr<LaunchCompare> started) {
     kit::init_themes(cx);
     load_prefs(cx);
-    std::shared_ptr<LaunchCompare> started = start_launch_compare(cx, launch);
+    if (!started) {
+        // Opened without a job of its own (as the tests open it): the job runs on the window's executor.
+        const Prefs& prefs = cx.global<Prefs>();
+        if (std::optional<CompareRequest> request =
+                launch_compare_request(launch.documents, launch.review, prefs, now_utc_text())) {
+            started = std::make_shared<LaunchCompare>(*request);
+            cx.executor().spawn(
+                qApp, [input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
+                    return compare_job(std::move(input));
+                },
+                [started](CompareResult result) { started->finish(std::move(result)); });
+        }
+    }
     Updates& updates = cx.set_global(initial_updates(installer));
     check_for_updates(updates, installer);
     install_themes(cx);
@@ -110,8 +138,10 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
     options.min_size = kMinimumSize;
     Result<kit::Window*> opened = kit::open_window(cx, options, [&](kit::Window& window) {
         apply_appearance(window, cx);
-        auto* compare = new CompareView(cx, window);
-        window.set_root(new kit::Root(cx, compare));
+        auto* root = new kit::Root(cx, &window);
+        window.set_root(root);
+        auto* compare = new CompareView(cx, window, root);
+        root->set_view(compare);
         compare->open_launch_documents(launch.documents, launch.review, std::move(started));
     });
     if (!opened) kit::fatal("failed to open window: " + opened.error().to_string());

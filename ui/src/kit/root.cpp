@@ -139,14 +139,25 @@ private:
     QVBoxLayout* layout_ = nullptr;
 };
 
-Root::Root(AppContext& cx, QWidget* view) : cx_(cx), view_(view) {
+Root::Root(AppContext& cx, QWidget* parent) : QWidget(parent), cx_(cx) {
     setObjectName("root");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(view_);
     list_ = new NotificationList(cx_, this);
     list_->on_change = [this] { place_notifications(); };
+}
+
+void Root::set_view(QWidget* view) {
+    if (view_ == view) return;
+    if (view_) {
+        layout()->removeWidget(view_);
+        delete view_;
+    }
+    view_ = view;
+    if (view_) layout()->addWidget(view_);
+    // The notifications float above the view.
+    list_->raise();
 }
 
 void Root::push_notification(Notification notification) { list_->push(std::move(notification)); }

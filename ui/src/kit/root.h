@@ -23,8 +23,14 @@ struct Notification {
 
 class Root final : public QWidget {
 public:
-    // Takes the view widget over as its child.
-    Root(AppContext& cx, QWidget* view);
+    // A root with no view yet, as a child of `parent` (its window): a view
+    // built inside it from the start has the style sheet applied to its
+    // widgets once, where moving it in later applies it all again (7 ms of
+    // the compare window's 45 ms start).
+    Root(AppContext& cx, QWidget* parent);
+
+    // Takes the view widget over as its child, replacing any before it.
+    void set_view(QWidget* view);
 
     QWidget* view() const { return view_; }
 
@@ -42,7 +48,7 @@ private:
     void place_notifications();
 
     AppContext& cx_;
-    QWidget* view_;
+    QWidget* view_ = nullptr;
     NotificationList* list_;
 };
 

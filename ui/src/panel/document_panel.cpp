@@ -135,21 +135,47 @@ long DocumentPanel::settle_bottom() {
     return move_anchor(y - view);
 }
 
-long DocumentPanel::lay_out() {
+int DocumentPanel::row_width() {
     const int width = viewport()->width();
-    if (width != width_) {
-        width_ = width;
-        std::fill(heights_.begin(), heights_.end(), -1);
-        measured_sum_ = 0;
-        measured_count_ = 0;
-        positions_dirty_ = true;
-    }
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || width <= 0) return width;
+    if (positions_dirty_) rebuild_positions();
+    const bool needed = !positions_.empty() && positions_.back() > viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    const bool shown = bar->isVisibleTo(this);
+    if (needed == shown) return width;
+    const int extent = bar->sizeHint().width();
+    return std::max(0, needed ? width - extent : width + extent);
+}
+
+// The scroll bar appears or goes only after its range is set, and the
+// viewport's width changes with it: the rows are measured at the width
+// they will have then, not at the width of the moment. A long document's
+// first screen used to be measured twice when its comparison was applied
+// (about 4 ms of the large pair's 16 ms).
+long DocumentPanel::lay_out() {
     long moved = 0;
-    // Nothing is measured while the panel has no width.
-    if (width_ <= 0) {
-        sync_scroll_bar();
-        return 0;
+    // A second pass where the measured heights show or hide the bar that the
+    // estimates did not.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int width = row_width();
+        if (width != width_) {
+            width_ = width;
+            std::fill(heights_.begin(), heights_.end(), -1);
+            measured_sum_ = 0;
+            measured_count_ = 0;
+            positions_dirty_ = true;
+        }
+        // Nothing is measured while the panel has no width.
+        if (width_ <= 0) break;
+        moved += measure_in_view();
+        if (row_width() == width_) break;
     }
+    sync_scroll_bar();
+    return moved;
+}
+
+long DocumentPanel::measure_in_view() {
+    long moved = 0;
     if (source_ && count() > 0) {
         if (top_ >= count()) top_ = count() - 1;
         moved += move_anchor(0);
@@ -167,7 +193,6 @@ long DocumentPanel::lay_out() {
         top_ = 0;
         offset_ = 0;
     }
-    sync_scroll_bar();
     return moved;
 }
 

@@ -133,6 +133,11 @@ private:
     // Measures what is in view and the overdraw, settles the end, and sets
     // the scroll bar; returns the pixels the rows moved.
     long lay_out();
+    // Measures the rows in view at the current row width; returns the pixels moved.
+    long measure_in_view();
+    // The width rows are measured at: the viewport's, with or without the
+    // scroll bar that the rows' height is about to show or hide.
+    int row_width();
     void sync_scroll_bar();
     void rebuild_positions();
     void after_scroll(long moved);

@@ -213,13 +213,14 @@ Status write_prefs(const Prefs& prefs, const fs::path& path) {
     return {};
 }
 
-void load_prefs(kit::AppContext& cx) {
-    Prefs prefs = default_prefs();
+Prefs read_settings() {
     if (const std::optional<fs::path> path = settings_path())
         if (Result<std::string> bytes = read_file(*path))
-            if (Result<Prefs> read = read_prefs(*bytes)) prefs = std::move(*read);
-    cx.set_global(std::move(prefs));
+            if (Result<Prefs> read = read_prefs(*bytes)) return std::move(*read);
+    return default_prefs();
 }
+
+void load_prefs(kit::AppContext& cx) { cx.set_global(read_settings()); }
 
 std::string default_author_name() {
     const char* found = nullptr;

@@ -67,8 +67,11 @@ std::string prefs_json(const Prefs& prefs);
 // holds nothing and is replaced.
 Status write_prefs(const Prefs& prefs, const std::filesystem::path& path);
 
-// Reads the settings file into the Prefs global, or installs the defaults
-// when there is no location or the file cannot be read. Says nothing.
+// The settings file's record, or the defaults when there is no location or
+// the file cannot be read. Says nothing.
+Prefs read_settings();
+
+// Reads the settings file into the Prefs global (read_settings).
 void load_prefs(kit::AppContext& cx);
 
 // The reviewer setting trimmed, else the user's name.
