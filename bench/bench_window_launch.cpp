@@ -7,31 +7,25 @@
 //       packages opened, the redline built with comments merged) and
 //       prints "library {ms}"
 //   bench_window_launch ORIGINAL REVISED
-//       the program's own main on these arguments; once the window has
-//       applied the comparison and drawn it, prints "applied {ms}" (since
-//       main began) and quits
-#include <QApplication>
-#include <QEvent>
-#include <QTimer>
+//       the program's own main on these arguments, built as the program is
+//       (the window library loaded once the comparison is under way); once
+//       the window has applied the comparison and drawn it, prints
+//       "applied {ms}" (since main began) and quits
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "app/icons.h"
 #include "compare/build.h"
 #include "desktop/desktop_main.h"
-#include "desktop/start.h"
+#include "desktop/launch.h"
 #include "install/installer.h"
 #include "install/integration.h"
-#include "kit/app_context.h"
-#include "kit/application.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "package/package.h"
 #include "redline/options.h"
+#include "window_watch.h"
 
 using namespace vantorel;
 using Clock = std::chrono::steady_clock;
@@ -59,60 +53,6 @@ int library(const std::string& original_path, const std::string& revised_path) {
     return 0;
 }
 
-bool applied(const AppView& state) {
-    return state.comparison.kind == ComparisonState::Kind::Done || state.comparison.kind == ComparisonState::Kind::Failed;
-}
-
-// Reports when the window has drawn the applied comparison, at the end of
-// the first frame painted after it was applied, and closes the window. A
-// frame forced at once would be a second one, not part of the launch.
-class AppliedFrame final : public QObject {
-public:
-    AppliedFrame(kit::Window& window, Clock::time_point start, int& status)
-        : QObject(&window), window_(window), start_(start), status_(status) {
-        window.installEventFilter(this);
-        // Should no frame follow the result, one is forced a moment later.
-        auto* poll = new QTimer(this);
-        QObject::connect(poll, &QTimer::timeout, this, [this] {
-            if (done_ || !view() || !applied(view()->state())) return;
-            if (++polls_after_applied_ < 50) return;
-            done_ = true;
-            window_.repaint();
-            report();
-        });
-        poll->start(1);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!done_ && watched == &window_ && event->type() == QEvent::UpdateRequest && view() &&
-            applied(view()->state())) {
-            done_ = true;
-            // Posted now, it runs once this frame is painted and flushed.
-            QTimer::singleShot(0, this, [this] { report(); });
-        }
-        return false;
-    }
-
-private:
-    CompareView* view() const { return dynamic_cast<CompareView*>(window_.root()->view()); }
-
-    void report() {
-        if (view()->state().comparison.kind == ComparisonState::Kind::Failed) {
-            std::fprintf(stderr, "%s\n", view()->state().comparison.message.c_str());
-            status_ = 1;
-        }
-        std::printf("applied %.3f\n", ms_since(start_));
-        std::fflush(stdout);
-        window_.close();
-    }
-
-    kit::Window& window_;
-    Clock::time_point start_;
-    int& status_;
-    bool done_ = false;
-    int polls_after_applied_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,10 +62,24 @@ int main(int argc, char** argv) {
     const auto installer = not_installed_framework();
     const auto integration = unavailable_integration();
     int status = 0;
+    const WindowWatch watch{start, &status};
     DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                 run_ui_application(argc, argv, *installer, std::move(launch), [&](kit::Window& window) {
-                                     new AppliedFrame(window, start, status);
-                                 });
+                                 // The watcher binds to the window library, so it is loaded once
+                                 // that library is: when the window opens.
+                                 const int launched = launch_window(
+                                     VANTOREL_WINDOW_LIBRARY, argc, argv, *installer, std::move(launch),
+                                     [&watch](kit::Window& window) {
+                                         void* watcher = dlopen(VANTOREL_WINDOW_WATCH, RTLD_NOW);
+                                         auto watch_window = watcher ? reinterpret_cast<WatchWindow>(
+                                                                           dlsym(watcher, "watch_window"))
+                                                                     : nullptr;
+                                         if (!watch_window) {
+                                             std::fprintf(stderr, "cannot load the watcher: %s\n", dlerror());
+                                             std::exit(1);
+                                         }
+                                         watch_window(window, watch);
+                                     });
+                                 if (launched != 0) status = launched;
                              }};
     const int main_status = desktop_main(args, platform);
     return main_status != 0 ? main_status : status;

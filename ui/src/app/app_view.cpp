@@ -74,30 +74,27 @@ void notify(const Services& services, kit::NotificationKind kind, std::string te
     if (services.notify) services.notify({kind, std::move(text)});
 }
 
+// The post is called under the lock, so that once reach_ui has taken it away
+// no post is still on its way to an application that may be going.
 void LaunchCompare::deliver(const std::shared_ptr<LaunchCompare>& launch, CompareResult result) {
-    Post post;
-    {
-        std::lock_guard lock(launch->handover_);
-        if (!launch->post_) {
-            launch->delivered_ = std::move(result);
-            return;
-        }
-        post = launch->post_;
+    std::lock_guard lock(launch->handover_);
+    if (!launch->post_) {
+        launch->delivered_ = std::move(result);
+        return;
     }
-    post([launch, result = std::make_shared<CompareResult>(std::move(result))] { launch->finish(std::move(*result)); });
+    launch->post_([launch, result = std::make_shared<CompareResult>(std::move(result))] {
+        launch->finish(std::move(*result));
+    });
 }
 
 void LaunchCompare::reach_ui(const std::shared_ptr<LaunchCompare>& launch, Post post) {
-    std::optional<CompareResult> delivered;
-    {
-        std::lock_guard lock(launch->handover_);
-        launch->post_ = post;
-        delivered = std::exchange(launch->delivered_, std::nullopt);
-    }
-    if (delivered)
-        post([launch, result = std::make_shared<CompareResult>(std::move(*delivered))] {
-            launch->finish(std::move(*result));
-        });
+    std::lock_guard lock(launch->handover_);
+    launch->post_ = std::move(post);
+    if (!launch->post_ || !launch->delivered_) return;
+    launch->post_([launch, result = std::make_shared<CompareResult>(std::move(*launch->delivered_))] {
+        launch->finish(std::move(*result));
+    });
+    launch->delivered_.reset();
 }
 
 void LaunchCompare::finish(CompareResult result) {

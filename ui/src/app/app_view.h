@@ -99,6 +99,8 @@ public:
     // thread once `reach_ui` has told how, kept until then (the job may end
     // before the toolkit has started).
     static void deliver(const std::shared_ptr<LaunchCompare>& launch, CompareResult result);
+    // How to reach the UI thread; an empty post stops the posting, and once
+    // it returns nothing is posted any more.
     static void reach_ui(const std::shared_ptr<LaunchCompare>& launch, Post post);
 
     // The job's result: handed to the continuation when one is set, kept until then otherwise.

@@ -333,7 +333,7 @@ void OverviewStrip::mousePressEvent(QMouseEvent* event) {
     if (const OverviewMark* mark = mark_at(event->position()); mark && on_mark) on_mark(mark->change);
 }
 
-ColumnHeaders::ColumnHeaders(QWidget* parent) : QWidget(parent) {
+ColumnHeaderBar::ColumnHeaderBar(QWidget* parent) : QWidget(parent) {
     setObjectName("column-headers");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -348,7 +348,7 @@ ColumnHeaders::ColumnHeaders(QWidget* parent) : QWidget(parent) {
     }
 }
 
-void ColumnHeaders::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
+void ColumnHeaderBar::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
                           const kit::Theme& theme) {
     const std::string muted = kit::theme_colour(theme, "muted.foreground").name().toStdString();
     const auto header = [&](const char* title, const std::optional<std::string>& name) {

@@ -114,9 +114,9 @@ private:
 };
 
 // The file names over the two columns of the side-by-side layout.
-class ColumnHeaders final : public QWidget {
+class ColumnHeaderBar final : public QWidget {
 public:
-    explicit ColumnHeaders(QWidget* parent);
+    explicit ColumnHeaderBar(QWidget* parent);
 
     void apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
                const kit::Theme& theme);

@@ -16,6 +16,7 @@
 #include "compare/build.h"
 #include "entry/entry.h"
 #include "pptx/compare.h"
+#include "prefs/data_folder.h"
 #include "prefs/path_equality.h"
 #include "preview/reader.h"
 #include "project/storage.h"
@@ -139,6 +140,8 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
 }
 
 }  // namespace
+
+std::optional<fs::path> application_reviews_folder() { return data_item_path("reviews"); }
 
 std::string change_author(const Prefs& prefs) {
     std::string author = trim_whitespace(prefs.change_author);

@@ -25,6 +25,9 @@ struct CompareJobInput {
     bool untracked_check = false;
 };
 
+// The application's reviews folder (VANTOREL_REVIEWS_DIR aside), asked by the compare job.
+std::optional<std::filesystem::path> application_reviews_folder();
+
 // The job's input for the request, with the settings' tag catalogue.
 CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews);
 

@@ -24,6 +24,7 @@
 #include "app/alert_bar.h"
 #include "app/area_widgets.h"
 #include "app/comparison_area.h"
+#include "app/compare_run.h"
 #include "app/comparison_status.h"
 #include "app/note_inputs.h"
 #include "app/document_rows.h"
@@ -294,7 +295,7 @@ void CompareView::build_main_column(QWidget* column) {
     body_layout->setSpacing(12);
     auto* list_column = new QVBoxLayout();
     list_column->setSpacing(0);
-    column_headers_ = new ColumnHeaders(body_);
+    column_headers_ = new ColumnHeaderBar(body_);
     list_column->addWidget(column_headers_);
     panel_ = new DocumentPanel(body_);
     panel_->setFocusPolicy(Qt::NoFocus);
@@ -362,7 +363,6 @@ void CompareView::build_main_column(QWidget* column) {
     layout->addWidget(area, 1);
 }
 
-std::optional<fs::path> application_reviews_folder() { return data_item_path("reviews"); }
 
 void CompareView::open_launch_documents(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
                                         std::shared_ptr<LaunchCompare> started) {

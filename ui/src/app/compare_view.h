@@ -30,7 +30,7 @@ namespace vantorel {
 class AlertBar;
 class AreaHeader;
 class ChangeInputs;
-class ColumnHeaders;
+class ColumnHeaderBar;
 class FilterBar;
 class OverviewStrip;
 struct ComparisonAreaModel;
@@ -41,9 +41,6 @@ namespace kit {
 class AppContext;
 class Window;
 }  // namespace kit
-
-// The application's reviews folder (VANTOREL_REVIEWS_DIR aside), asked by the compare job.
-std::optional<std::filesystem::path> application_reviews_folder();
 
 class CompareView final : public QWidget {
 public:
@@ -130,7 +127,7 @@ private:
     AreaHeader* header_ = nullptr;
     FilterBar* filter_bar_ = nullptr;
     QWidget* body_ = nullptr;
-    ColumnHeaders* column_headers_ = nullptr;
+    ColumnHeaderBar* column_headers_ = nullptr;
     OverviewStrip* overview_ = nullptr;
     QWidget* card_column_ = nullptr;
     ChangeInputs* change_inputs_ = nullptr;

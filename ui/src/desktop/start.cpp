@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QScreen>
 
-#include <thread>
-
 #include "app/app_view.h"
 #include "app/compare_run.h"
 #include "app/compare_view.h"
@@ -13,6 +11,7 @@
 #include "app/keys.h"
 #include "app/slots.h"
 #include "base/time.h"
+#include "desktop/launch.h"
 #include "install/updates.h"
 #include "kit/app_context.h"
 #include "kit/application.h"
@@ -67,28 +66,6 @@ private:
     RequestReceiver requests_;
 };
 
-// The first comparison's job, started before the toolkit so that it
-// overlaps the toolkit's start and the window's building: on the large pair
-// the job began about 105 ms earlier, 140 ms after launch instead of 246
-// (window against library comparison 1.53x -> 1.21x), and 3 ms more once it
-// no longer waited for the application object. None, and no thread, when
-// the launch asks for no run.
-struct LaunchJob {
-    std::shared_ptr<LaunchCompare> started;
-    std::jthread thread;
-};
-
-LaunchJob start_launch_compare(const Prefs& prefs, const UiLaunch& launch) {
-    std::optional<CompareRequest> request = launch_compare_request(launch.documents, launch.review, prefs, now_utc_text());
-    if (!request) return {};
-    LaunchJob job{std::make_shared<LaunchCompare>(*request), {}};
-    job.thread = std::jthread([started = job.started,
-                               input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
-        LaunchCompare::deliver(started, compare_job(std::move(input)));
-    });
-    return job;
-}
-
 }  // namespace
 
 void receive_instance_requests(kit::AppContext&, kit::Window& window, RequestReceiver requests) {
@@ -96,17 +73,17 @@ void receive_instance_requests(kit::AppContext&, kit::Window& window, RequestRec
 }
 
 void run_ui_application(int& argc, char** argv, InstallerFramework& installer, UiLaunch launch,
-                        const std::function<void(kit::Window&)>& opened) {
-    LaunchJob job = start_launch_compare(read_settings(), launch);
+                        std::shared_ptr<LaunchCompare> started, const std::function<void(kit::Window&)>& opened) {
     kit::Application app(argc, argv);
-    if (job.started) LaunchCompare::reach_ui(job.started, kit::Executor::post_to_ui);
+    if (started) LaunchCompare::reach_ui(started, kit::Executor::post_to_ui);
     app.context().set_assets(std::make_shared<IconAssets>());
     app.run([&](kit::AppContext& cx) {
-        kit::Window& window = open_main_window(cx, installer, std::move(launch), job.started);
+        kit::Window& window = open_main_window(cx, installer, std::move(launch), started);
         if (opened) opened(window);
     });
-    // A job still running posts its end to the application, which must outlive it.
-    if (job.thread.joinable()) job.thread.join();
+    // A comparison still running must not post its end to an application
+    // that is going.
+    if (started) LaunchCompare::reach_ui(started, {});
 }
 
 kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer, UiLaunch launch,
@@ -153,3 +130,9 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
 }
 
 }  // namespace vantorel
+
+// The window library's entry (desktop/launch.h).
+extern "C" void vantorel_window_main(vantorel::WindowStart& start) {
+    vantorel::run_ui_application(*start.argc, start.argv, *start.installer, std::move(start.launch), start.started,
+                                 start.opened);
+}

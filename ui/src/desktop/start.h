@@ -20,16 +20,16 @@ class Window;
 
 inline constexpr const char* kMainWindowTitle = "Vantorel \u2013 Compare";
 
-// Starts the launch documents' comparison, creates the UI application with
-// the program's icons as its assets and runs it with open_main_window until
-// it quits. `argc` and `argv` are the process's own; `opened`, when given,
+// Creates the UI application with the program's icons as its assets and runs
+// it with open_main_window until it quits, its first comparison taking over
+// `started`. `argc` and `argv` are the process's own; `opened`, when given,
 // is called with the main window once it is open.
 void run_ui_application(int& argc, char** argv, InstallerFramework& installer, UiLaunch launch,
-                        const std::function<void(kit::Window&)>& opened = {});
+                        std::shared_ptr<LaunchCompare> started, const std::function<void(kit::Window&)>& opened = {});
 
 // Opens the main window; a window that cannot be opened is fatal. Its first
-// comparison takes over `started` (the job run_ui_application started for
-// the launch documents) or, without one, starts that job itself.
+// comparison takes over `started` (the job started for the launch
+// documents) or, without one, starts that job itself.
 kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer, UiLaunch launch,
                               std::shared_ptr<LaunchCompare> started = nullptr);
 

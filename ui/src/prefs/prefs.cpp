@@ -1,5 +1,6 @@
 #include "prefs/prefs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "json/json.h"
+#include "prefs/path_equality.h"
 #include "kit/app_context.h"
 #include "prefs/data_folder.h"
 #include "text_comments/comment_file.h"
@@ -221,6 +223,14 @@ Prefs read_settings() {
 }
 
 void load_prefs(kit::AppContext& cx) { cx.set_global(read_settings()); }
+
+void remember_project(Prefs& p, const fs::path& project) {
+    constexpr std::size_t recent_projects_kept = 8;
+    std::erase_if(p.recent_projects, [&](const fs::path& entry) { return same_path_text(entry, project); });
+    p.recent_projects.insert(p.recent_projects.begin(), project);
+    if (p.recent_projects.size() > recent_projects_kept) p.recent_projects.resize(recent_projects_kept);
+    p.open_project = project;
+}
 
 std::string default_author_name() {
     const char* found = nullptr;

@@ -71,6 +71,10 @@ Status write_prefs(const Prefs& prefs, const std::filesystem::path& path);
 // the file cannot be read. Says nothing.
 Prefs read_settings();
 
+// Puts the project first in the recent projects (at most eight) and makes it
+// the open project.
+void remember_project(Prefs& prefs, const std::filesystem::path& project);
+
 // Reads the settings file into the Prefs global (read_settings).
 void load_prefs(kit::AppContext& cx);
 

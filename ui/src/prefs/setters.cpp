@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kRecentProjectsKept = 8;
 
 void save_prefs(const Prefs& prefs) {
     const std::optional<fs::path> path = settings_path();
@@ -100,13 +99,6 @@ void set_show_formatting_pref(kit::AppContext& cx, bool on) {
 
 void clear_open_project_pref(kit::AppContext& cx) {
     update_prefs(cx, [](Prefs& p) { p.open_project.reset(); });
-}
-
-void remember_project(Prefs& p, const fs::path& project) {
-    std::erase_if(p.recent_projects, [&](const fs::path& entry) { return same_path_text(entry, project); });
-    p.recent_projects.insert(p.recent_projects.begin(), project);
-    if (p.recent_projects.size() > kRecentProjectsKept) p.recent_projects.resize(kRecentProjectsKept);
-    p.open_project = project;
 }
 
 void remember_open_project(kit::AppContext& cx, const fs::path& project) {

@@ -38,7 +38,5 @@ void clear_open_project_pref(kit::AppContext& cx);
 // Puts the project first in the recent projects (at most eight) and makes it
 // the open project.
 void remember_open_project(kit::AppContext& cx, const std::filesystem::path& project);
-// The same change on a record.
-void remember_project(Prefs& prefs, const std::filesystem::path& project);
 
 }  // namespace vantorel

@@ -1,0 +1,72 @@
+// The watcher bench_window_launch loads beside the window: it reports when
+// the window has drawn the applied comparison, at the end of the first frame
+// painted after it was applied, and closes the window. A frame forced at
+// once would be a second one, not part of the launch.
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/compare_view.h"
+#include "kit/root.h"
+#include "kit/window.h"
+#include "window_watch.h"
+
+using namespace vantorel;
+
+namespace {
+
+bool applied(const AppView& state) {
+    return state.comparison.kind == ComparisonState::Kind::Done || state.comparison.kind == ComparisonState::Kind::Failed;
+}
+
+class AppliedFrame final : public QObject {
+public:
+    AppliedFrame(kit::Window& window, const WindowWatch& watch) : QObject(&window), window_(window), watch_(watch) {
+        window.installEventFilter(this);
+        // Should no frame follow the result, one is forced a moment later.
+        auto* poll = new QTimer(this);
+        QObject::connect(poll, &QTimer::timeout, this, [this] {
+            if (done_ || !view() || !applied(view()->state())) return;
+            if (++polls_after_applied_ < 50) return;
+            done_ = true;
+            window_.repaint();
+            report();
+        });
+        poll->start(1);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done_ && watched == &window_ && event->type() == QEvent::UpdateRequest && view() &&
+            applied(view()->state())) {
+            done_ = true;
+            // Posted now, it runs once this frame is painted and flushed.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return false;
+    }
+
+private:
+    CompareView* view() const { return dynamic_cast<CompareView*>(window_.root()->view()); }
+
+    void report() {
+        if (view()->state().comparison.kind == ComparisonState::Kind::Failed) {
+            std::fprintf(stderr, "%s\n", view()->state().comparison.message.c_str());
+            *watch_.status = 1;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - watch_.start).count();
+        std::printf("applied %.3f\n", ms);
+        std::fflush(stdout);
+        window_.close();
+    }
+
+    kit::Window& window_;
+    WindowWatch watch_;
+    bool done_ = false;
+    int polls_after_applied_ = 0;
+};
+
+}  // namespace
+
+extern "C" void watch_window(kit::Window& window, const WindowWatch& watch) { new AppliedFrame(window, watch); }
