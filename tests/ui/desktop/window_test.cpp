@@ -22,6 +22,7 @@
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
 #include "kit/window.h"
+#include "desktop/launch.h"
 #include "desktop/start.h"
 #include "main_fixture.h"
 #include "panel/document_panel.h"
@@ -67,6 +68,24 @@ protected:
     std::shared_ptr<kit::ManualAppearance> appearance_;
     std::optional<BecameInstance> instance_;
 };
+
+// A window library that cannot be loaded ends the launch with status 1 and
+// says why; the program's own library is found in its folder.
+TEST_F(MainWindowTest, AWindowLibraryThatCannotBeLoadedEndsTheLaunchWithItsReason) {
+    ClaimOutcome claimed = claim_single_instance({});
+    ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
+    int argc = 1;
+    char name[] = "vantorel-ui";
+    char* argv[] = {name, nullptr};
+    ::testing::internal::CaptureStderr();
+    const int status = launch_window("/nonexistent/libvantorel-ui-window.so", argc, argv, *installer_,
+                                     UiLaunch{{}, {}, std::move(std::get<BecameInstance>(claimed).receiver)});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(said.starts_with("error: the window could not be loaded: /nonexistent/libvantorel-ui-window.so"))
+        << said;
+    EXPECT_EQ(window_library_beside_program().filename(), window_library_name);
+}
 
 TEST_F(MainWindowTest, OpensWithItsTitleSizeAndTheLaunchDocuments) {
     kit::Window& window = open({"/m/a.docx", "/m/b.docx", "/m/c.docx"});
