@@ -19,6 +19,16 @@ void after_filter_change(AppView& view, const Services& services) {
     redraw(services);
 }
 
+// A tag's state set, or cleared when it is already that state.
+void toggle_tag_state(AppView& view, const Services& services, const std::string& tag, TagFilterState state) {
+    ReviewFilter& filter = view.review_state.filter;
+    if (tag_filter_state(filter, tag) == state)
+        clear_tag_filter(filter, tag);
+    else
+        set_tag_filter(filter, tag, state);
+    after_filter_change(view, services);
+}
+
 }  // namespace
 
 void set_group_filter(AppView& view, const Services& services, bool on, std::uint32_t group) {
@@ -33,21 +43,11 @@ void toggle_untagged_only(AppView& view, const Services& services) {
 }
 
 void toggle_tag_shown_alone(AppView& view, const Services& services, const std::string& tag) {
-    ReviewFilter& filter = view.review_state.filter;
-    if (tag_filter_state(filter, tag) == TagFilterState::ShowOnly)
-        clear_tag_filter(filter, tag);
-    else
-        set_tag_filter(filter, tag, TagFilterState::ShowOnly);
-    after_filter_change(view, services);
+    toggle_tag_state(view, services, tag, TagFilterState::ShowOnly);
 }
 
 void toggle_tag_hidden(AppView& view, const Services& services, const std::string& tag) {
-    ReviewFilter& filter = view.review_state.filter;
-    if (tag_filter_state(filter, tag) == TagFilterState::Hidden)
-        clear_tag_filter(filter, tag);
-    else
-        set_tag_filter(filter, tag, TagFilterState::Hidden);
-    after_filter_change(view, services);
+    toggle_tag_state(view, services, tag, TagFilterState::Hidden);
 }
 
 void toggle_hide_reviewed(AppView& view, const Services& services) {
