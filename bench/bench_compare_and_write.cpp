@@ -22,7 +22,8 @@ using bench::kCorpus;
 using bench::kOptions;
 
 std::filesystem::path scratch(const char* name) {
-    return std::filesystem::temp_directory_path() / (std::string("vantorel-bench-") + std::to_string(::getpid()) + name);
+    return std::filesystem::temp_directory_path() /
+           (std::string("vantorel-bench-") + std::to_string(::getpid()) + name);
 }
 
 void run(benchmark::State& state, bool with_pdf) {

@@ -49,7 +49,8 @@ double ms_since(Clock::time_point start) {
 }
 
 bool applied(const AppView& state) {
-    return state.comparison.kind == ComparisonState::Kind::Done || state.comparison.kind == ComparisonState::Kind::Failed;
+    return state.comparison.kind == ComparisonState::Kind::Done ||
+           state.comparison.kind == ComparisonState::Kind::Failed;
 }
 
 // The frames of the panel; false when the window shows no rows.
@@ -78,7 +79,8 @@ bool time_frames(DocumentPanel& panel) {
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     const double median = (sorted[kPositions / 2 - 1] + sorted[kPositions / 2]) / 2;
-    std::printf("rows %zu, panel %dx%d px\n", fresh->row_count(), panel.viewport()->width(), panel.viewport()->height());
+    std::printf("rows %zu, panel %dx%d px\n", fresh->row_count(), panel.viewport()->width(),
+                panel.viewport()->height());
     std::printf("first frame %.3f ms\n", first);
     std::printf("scrolling frames over %d positions: max %.3f ms, median %.3f ms\n", kPositions, sorted.back(), median);
     const bool end = panel.row_rect(fresh->row_count() - 1).has_value();

@@ -20,10 +20,38 @@ namespace {
 // table every hundred paragraphs.
 std::string make_document(int paragraphs) {
     static const char* const kWords[] = {
-        "contract", "party",  "shall",     "within", "thirty",   "days",  "notice", "the",
-        "agreement", "of",    "terminate", "and",    "payment",  "to",    "such",   "written",
-        "provided", "that",   "Supplier",  "Customer", "clause", "hereof", "any",   "obligations",
-        "in",       "respect", "services", "delivered", "1,000", "3.14", "don\xE2\x80\x99t", "rock'n'roll",
+        "contract",
+        "party",
+        "shall",
+        "within",
+        "thirty",
+        "days",
+        "notice",
+        "the",
+        "agreement",
+        "of",
+        "terminate",
+        "and",
+        "payment",
+        "to",
+        "such",
+        "written",
+        "provided",
+        "that",
+        "Supplier",
+        "Customer",
+        "clause",
+        "hereof",
+        "any",
+        "obligations",
+        "in",
+        "respect",
+        "services",
+        "delivered",
+        "1,000",
+        "3.14",
+        "don\xE2\x80\x99t",
+        "rock'n'roll",
     };
     constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
     std::uint32_t seed = 12345;
@@ -42,10 +70,12 @@ std::string make_document(int paragraphs) {
     auto run = [&](const std::string& text) {
         std::string out = "<w:r w:rsidR=\"00A1B2C3\">";
         switch (next() % 4) {
-            case 0: out += "<w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\"/><w:lang w:val=\"en-GB\"/></w:rPr>"; break;
-            case 1: out += "<w:rPr><w:b/><w:bCs/><w:sz w:val=\"24\"/></w:rPr>"; break;
-            case 2: out += "<w:rPr><w:i/><w:color w:val=\"1F3864\"/></w:rPr>"; break;
-            default: break;
+        case 0:
+            out += "<w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\"/><w:lang w:val=\"en-GB\"/></w:rPr>";
+            break;
+        case 1: out += "<w:rPr><w:b/><w:bCs/><w:sz w:val=\"24\"/></w:rPr>"; break;
+        case 2: out += "<w:rPr><w:i/><w:color w:val=\"1F3864\"/></w:rPr>"; break;
+        default: break;
         }
         out += "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
         return out;
@@ -59,8 +89,11 @@ std::string make_document(int paragraphs) {
     for (int p = 0; p < paragraphs; ++p) {
         xml += "<w:p w:rsidR=\"00A1B2C3\" w:rsidRDefault=\"00D4E5F6\" w14:paraId=\"" + std::to_string(0x10000 + p) +
                "\" w14:textId=\"77777777\">";
-        xml += "<w:pPr><w:pStyle w:val=\"BodyText\"/><w:spacing w:after=\"120\"/><w:rPr><w:lang w:val=\"en-GB\"/></w:rPr></w:pPr>";
-        if (p % 7 == 0) xml += "<w:bookmarkStart w:id=\"" + std::to_string(p) + "\" w:name=\"_Ref" + std::to_string(p) + "\"/>";
+        xml +=
+            "<w:pPr><w:pStyle w:val=\"BodyText\"/><w:spacing w:after=\"120\"/><w:rPr><w:lang "
+            "w:val=\"en-GB\"/></w:rPr></w:pPr>";
+        if (p % 7 == 0)
+            xml += "<w:bookmarkStart w:id=\"" + std::to_string(p) + "\" w:name=\"_Ref" + std::to_string(p) + "\"/>";
         int runs = 3 + static_cast<int>(next() % 5);
         for (int r = 0; r < runs; ++r) {
             std::string text = words(2 + static_cast<int>(next() % 9));
@@ -74,15 +107,17 @@ std::string make_document(int paragraphs) {
             }
         }
         if (p % 13 == 0) {
-            xml += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE "
-                   "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
-                   run("7") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+            xml +=
+                "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE "
+                "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                run("7") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
         }
         if (p % 7 == 0) xml += "<w:bookmarkEnd w:id=\"" + std::to_string(p) + "\"/>";
         xml += "</w:p>";
         if (p % 100 == 99) {
-            xml += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
-                   "<w:tblGrid><w:gridCol w:w=\"4675\"/><w:gridCol w:w=\"4675\"/></w:tblGrid>";
+            xml +=
+                "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
+                "<w:tblGrid><w:gridCol w:w=\"4675\"/><w:gridCol w:w=\"4675\"/></w:tblGrid>";
             for (int row = 0; row < 3; ++row) {
                 xml += "<w:tr w:rsidR=\"00A1B2C3\">";
                 for (int cell = 0; cell < 2; ++cell) {

@@ -6,11 +6,11 @@
 //   BM_GeneratedRedline/N   build_redline + package_bytes of a generated pair, N times the base size
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <malloc.h>
 #include <string>
 
 #include "compare/build.h"
@@ -57,9 +57,9 @@ void BM_BuildRedline(benchmark::State& state) {
 // words in every fifth paragraph, drops every 23rd and inserts every 31st,
 // and moves one paragraph in every 200.
 std::pair<Package, Package> generated_pair(int paragraphs) {
-    static const char* const kWords[] = {"contract", "party", "shall", "within", "thirty", "days", "notice",
-                                         "the", "agreement", "of", "terminate", "and", "payment", "to",
-                                         "such", "written", "provided", "that", "Supplier", "Customer"};
+    static const char* const kWords[] = {
+        "contract",  "party", "shall",   "within", "thirty", "days",    "notice",   "the",  "agreement", "of",
+        "terminate", "and",   "payment", "to",     "such",   "written", "provided", "that", "Supplier",  "Customer"};
     std::uint32_t seed = 7;
     auto next = [&]() {
         seed = seed * 1664525u + 1013904223u;

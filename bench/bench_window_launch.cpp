@@ -63,24 +63,23 @@ int main(int argc, char** argv) {
     const auto integration = unavailable_integration();
     int status = 0;
     const WindowWatch watch{start, &status};
-    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                 // The watcher binds to the window library, so it is loaded once
-                                 // that library is: when the window opens.
-                                 const int launched = launch_window(
-                                     VANTOREL_WINDOW_LIBRARY, argc, argv, *installer, std::move(launch),
-                                     [&watch](kit::Window& window) {
-                                         void* watcher = dlopen(VANTOREL_WINDOW_WATCH, RTLD_NOW);
-                                         auto watch_window = watcher ? reinterpret_cast<WatchWindow>(
-                                                                           dlsym(watcher, "watch_window"))
-                                                                     : nullptr;
-                                         if (!watch_window) {
-                                             std::fprintf(stderr, "cannot load the watcher: %s\n", dlerror());
-                                             std::exit(1);
-                                         }
-                                         watch_window(window, watch);
-                                     });
-                                 if (launched != 0) status = launched;
-                             }};
+    DesktopPlatform platform{
+        *installer, *integration, [&](UiLaunch launch) {
+            // The watcher binds to the window library, so it is loaded once
+            // that library is: when the window opens.
+            const int launched = launch_window(
+                VANTOREL_WINDOW_LIBRARY, argc, argv, *installer, std::move(launch), [&watch](kit::Window& window) {
+                    void* watcher = dlopen(VANTOREL_WINDOW_WATCH, RTLD_NOW);
+                    auto watch_window =
+                        watcher ? reinterpret_cast<WatchWindow>(dlsym(watcher, "watch_window")) : nullptr;
+                    if (!watch_window) {
+                        std::fprintf(stderr, "cannot load the watcher: %s\n", dlerror());
+                        std::exit(1);
+                    }
+                    watch_window(window, watch);
+                });
+            if (launched != 0) status = launched;
+        }};
     const int main_status = desktop_main(args, platform);
     return main_status != 0 ? main_status : status;
 }

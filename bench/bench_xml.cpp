@@ -19,14 +19,15 @@ std::string make_document(std::size_t target) {
     std::string out;
     out.reserve(target + 4096);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-    out += "<w:document xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\" "
-           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-           "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-           "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\" "
-           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><w:body>";
-    static const char* const words[] = {"the",    "Supplier", "shall",   "deliver", "Goods",     "within",
-                                        "thirty", "(30)",     "days",    "of",      "receipt",   "Purchase",
-                                        "Order",  "&amp;",    "&quot;",  "Buyer",   "Agreement", "clause"};
+    out +=
+        "<w:document xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\" "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><w:body>";
+    static const char* const words[] = {"the",    "Supplier", "shall",  "deliver", "Goods",     "within",
+                                        "thirty", "(30)",     "days",   "of",      "receipt",   "Purchase",
+                                        "Order",  "&amp;",    "&quot;", "Buyer",   "Agreement", "clause"};
     std::uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
@@ -42,16 +43,19 @@ std::string make_document(std::size_t target) {
             for (int row = 0; row < 3; ++row) {
                 out += "<w:tr>";
                 for (int cell = 0; cell < 3; ++cell)
-                    out += "<w:tc><w:tcPr><w:tcW w:w=\"3005\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc>";
+                    out +=
+                        "<w:tc><w:tcPr><w:tcW w:w=\"3005\" "
+                        "w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc>";
                 out += "</w:tr>";
             }
             out += "</w:tbl>";
         }
         out += "<w:p w14:paraId=\"";
         out += ids;
-        out += "\" w14:textId=\"77777777\" w:rsidR=\"00A1B2C3\" w:rsidRDefault=\"00D4E5F6\">"
-               "<w:pPr><w:pStyle w:val=\"BodyText\"/><w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/>"
-               "<w:jc w:val=\"both\"/></w:pPr>";
+        out +=
+            "\" w14:textId=\"77777777\" w:rsidR=\"00A1B2C3\" w:rsidRDefault=\"00D4E5F6\">"
+            "<w:pPr><w:pStyle w:val=\"BodyText\"/><w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/>"
+            "<w:jc w:val=\"both\"/></w:pPr>";
         if (paragraph % 7 == 0) out += "<w:bookmarkStart w:id=\"1\" w:name=\"_Ref1\"/>";
         int runs = 2 + static_cast<int>(next() % 5);
         for (int r = 0; r < runs; ++r) {
@@ -68,9 +72,10 @@ std::string make_document(std::size_t target) {
         if (paragraph % 7 == 0) out += "<w:bookmarkEnd w:id=\"1\"/>";
         out += "</w:p>";
     }
-    out += "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-           "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>"
-           "</w:body></w:document>";
+    out +=
+        "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+        "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>"
+        "</w:body></w:document>";
     return out;
 }
 

@@ -10,8 +10,7 @@
 
 namespace vantorel::bench {
 
-inline const std::filesystem::path kCorpus =
-    std::filesystem::path(VANTOREL_SOURCE_DIR) / "../shared/corpus/large-pair";
+inline const std::filesystem::path kCorpus = std::filesystem::path(VANTOREL_SOURCE_DIR) / "../shared/corpus/large-pair";
 
 inline const CompareOptions kOptions{"Bench", "2024-01-01T00:00:00Z", true};
 

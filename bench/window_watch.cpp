@@ -17,7 +17,8 @@ using namespace vantorel;
 namespace {
 
 bool applied(const AppView& state) {
-    return state.comparison.kind == ComparisonState::Kind::Done || state.comparison.kind == ComparisonState::Kind::Failed;
+    return state.comparison.kind == ComparisonState::Kind::Done ||
+           state.comparison.kind == ComparisonState::Kind::Failed;
 }
 
 class AppliedFrame final : public QObject {

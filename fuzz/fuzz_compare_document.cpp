@@ -25,13 +25,13 @@ using vantorel::test::r;
 // Built once: a heading, plain and tracked text, a table and a footnote, so
 // that the fuzzed side meets each kind of block.
 const Package& fixed_document() {
-    static const Package package = docx(
-        vantorel::test::heading("Terms") + p("The Supplier shall deliver the Goods.") +
-            "<w:p>" + r("Payment within ") + vantorel::test::ins("1", "A", "2024-01-01T00:00:00Z", "thirty") +
-            vantorel::test::del("2", "A", "2024-01-01T00:00:00Z", "sixty") + r(" days.") +
-            "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>" +
-            "<w:tbl><w:tr><w:tc>" + p("A") + "</w:tc><w:tc>" + p("B") + "</w:tc></w:tr></w:tbl>" + p("End."),
-        "<w:footnote w:id=\"1\">" + p("A note.") + "</w:footnote>");
+    static const Package package =
+        docx(vantorel::test::heading("Terms") + p("The Supplier shall deliver the Goods.") + "<w:p>" +
+                 r("Payment within ") + vantorel::test::ins("1", "A", "2024-01-01T00:00:00Z", "thirty") +
+                 vantorel::test::del("2", "A", "2024-01-01T00:00:00Z", "sixty") + r(" days.") +
+                 "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>" + "<w:tbl><w:tr><w:tc>" + p("A") +
+                 "</w:tc><w:tc>" + p("B") + "</w:tc></w:tr></w:tbl>" + p("End."),
+             "<w:footnote w:id=\"1\">" + p("A note.") + "</w:footnote>");
     return package;
 }
 

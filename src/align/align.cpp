@@ -247,8 +247,8 @@ std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Bl
     const std::vector<AnchorKey> original_keys = block_anchor_keys(original, AnchorTag::OriginalOnly);
     const std::vector<AnchorKey> revised_keys = block_anchor_keys(revised, AnchorTag::RevisedOnly);
     std::vector<AlignStep> steps;
-    align_anchored(original, revised, original_keys, revised_keys, block_list_config, block_similarity,
-                   block_gap_test, steps);
+    align_anchored(original, revised, original_keys, revised_keys, block_list_config, block_similarity, block_gap_test,
+                   steps);
     apply_last_paragraph_rule(original, revised, steps);
     memo.insert_or_assign(key, steps);
     return steps;

@@ -25,7 +25,8 @@ std::size_t common_count(std::span<const std::uint64_t> a, std::span<const std::
 double dice_similarity(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b) {
     if (a.empty() && b.empty()) return 1.0;
     if (a.empty() || b.empty()) return 0.0;
-    return 2.0 * static_cast<double>(common_count(a, b)) / (static_cast<double>(a.size()) + static_cast<double>(b.size()));
+    return 2.0 * static_cast<double>(common_count(a, b)) /
+           (static_cast<double>(a.size()) + static_cast<double>(b.size()));
 }
 
 namespace align_detail {

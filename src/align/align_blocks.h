@@ -36,8 +36,8 @@ struct AlignStep {
 
 // The constant settings of one aligner instance.
 struct AlignConfig {
-    double threshold = 0.4;        // a pair must reach at least this similarity
-    bool pair_equal_gaps = true;   // pair a gap position by position when both sides hold as many items
+    double threshold = 0.4;       // a pair must reach at least this similarity
+    bool pair_equal_gaps = true;  // pair a gap position by position when both sides hold as many items
 };
 
 // Above this many similarity cells (n x m) a gap is not paired by similarity;
@@ -154,12 +154,12 @@ void align_anchored(const OList& original, const RList& revised, std::span<const
     for (const DiffRun& run : diff_ranges(original_keys, revised_keys)) {
         if (run.op != DiffOp::Equal) continue;
         align_blocks(original, revised, o, run.original, r, run.revised, config, similarity, gap_test, out);
-        for (std::size_t k = 0; k < run.length; ++k) out.push_back(AlignStep::paired(run.original + k, run.revised + k));
+        for (std::size_t k = 0; k < run.length; ++k)
+            out.push_back(AlignStep::paired(run.original + k, run.revised + k));
         o = run.original + run.length;
         r = run.revised + run.length;
     }
-    align_blocks(original, revised, o, original_keys.size(), r, revised_keys.size(), config, similarity, gap_test,
-                 out);
+    align_blocks(original, revised, o, original_keys.size(), r, revised_keys.size(), config, similarity, gap_test, out);
 }
 
 }  // namespace vantorel

@@ -31,7 +31,8 @@ std::optional<T> parse_decimal(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     if (negative && magnitude != 0) {
-        const auto limit = static_cast<std::uint64_t>(-(static_cast<std::int64_t>(std::numeric_limits<T>::min()) + 1)) + 1;
+        const auto limit =
+            static_cast<std::uint64_t>(-(static_cast<std::int64_t>(std::numeric_limits<T>::min()) + 1)) + 1;
         if (magnitude > limit) return std::nullopt;
         return static_cast<T>(-static_cast<std::int64_t>(magnitude - 1) - 1);
     }

@@ -110,11 +110,9 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes) {
     return file.close();
 }
 
-Status replace_file(const std::filesystem::path& path, std::string_view bytes,
-                    const std::filesystem::path& temporary) {
+Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary) {
     if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
-    FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid()) return fail(os_error_text(errno));
     // A file that is replaced keeps its permission bits, so that a file its
     // owner made private does not become readable by others on the next save.

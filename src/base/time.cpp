@@ -111,8 +111,9 @@ Status check_date_time(std::string_view text) {
 std::string now_utc_text() { return utc_text(std::chrono::system_clock::now()); }
 
 std::string shown_date(int year, unsigned month, unsigned day) {
-    static constexpr std::string_view months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                                  "July",    "August",   "September", "October", "November", "December"};
+    static constexpr std::string_view months[] = {"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
     if (month >= 1 && month <= 12) return fmt::format("{} {} {}", day, months[month - 1], year);
     return fmt::format("{} {} {}", day, month, year);
 }
@@ -126,7 +127,8 @@ std::string today_local_shown_date() {
         return shown_date(static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                           static_cast<unsigned>(date.day()));
     }
-    return shown_date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
+    return shown_date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday));
 }
 
 namespace {
@@ -135,7 +137,8 @@ namespace {
 std::optional<unsigned> take_digits(std::string_view& text, std::size_t most) {
     std::size_t n = 0;
     unsigned value = 0;
-    while (n < most && n < text.size() && text[n] >= '0' && text[n] <= '9') value = value * 10 + unsigned(text[n++] - '0');
+    while (n < most && n < text.size() && text[n] >= '0' && text[n] <= '9')
+        value = value * 10 + unsigned(text[n++] - '0');
     if (n == 0) return std::nullopt;
     text.remove_prefix(n);
     return value;
@@ -153,9 +156,11 @@ Status check_calendar_date(std::string_view text) {
     using namespace std::chrono;
     std::string_view rest = text;
     const std::optional<unsigned> y = take_digits(rest, 4);
-    if (!y || !take_dash(rest)) return fail(rest.empty() ? "premature end of input" : "input contains invalid characters");
+    if (!y || !take_dash(rest))
+        return fail(rest.empty() ? "premature end of input" : "input contains invalid characters");
     const std::optional<unsigned> m = take_digits(rest, 2);
-    if (!m || !take_dash(rest)) return fail(rest.empty() ? "premature end of input" : "input contains invalid characters");
+    if (!m || !take_dash(rest))
+        return fail(rest.empty() ? "premature end of input" : "input contains invalid characters");
     const std::optional<unsigned> d = take_digits(rest, 2);
     if (!d) return fail(rest.empty() ? "premature end of input" : "input contains invalid characters");
     if (!rest.empty()) return fail("trailing input");

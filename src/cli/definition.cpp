@@ -55,8 +55,10 @@ GroupSpec group_of(std::string id, const std::vector<ArgSpec>& args, std::size_t
 }
 
 ArgSpec project_file() {
-    return positional(
-        {.id = "project", .kind = ArgKind::Path, .required = true, .help = "The project file, or the matter folder holding it"});
+    return positional({.id = "project",
+                       .kind = ArgKind::Path,
+                       .required = true,
+                       .help = "The project file, or the matter folder holding it"});
 }
 
 ArgSpec document_name() {
@@ -70,7 +72,8 @@ void add_compare_output(CommandSpec& command) {
                            .short_name = 'o',
                            .kind = ArgKind::Path,
                            .help = "Where to write the redline document (Word documents only)"}));
-    args.push_back(option({.id = "pdf", .kind = ArgKind::Path, .help = "Where to write the comparison as a PDF report"}));
+    args.push_back(
+        option({.id = "pdf", .kind = ArgKind::Path, .help = "Where to write the comparison as a PDF report"}));
     args.push_back(flag({.id = "pdf_changes_only",
                          .needs = {"pdf"},
                          .help = "Show only the changed paragraphs in the PDF report, with one paragraph of context "
@@ -93,8 +96,8 @@ void add_compare_output(CommandSpec& command) {
     args.push_back(option({.id = "date",
                            .help = "Timestamp recorded on the tracked changes (YYYY-MM-DDThh:mm:ssZ). Defaults to the "
                                    "current time"}));
-    args.push_back(
-        flag({.id = "ignore_formatting", .help = "Do not record formatting differences (bold, style, ...) as changes"}));
+    args.push_back(flag(
+        {.id = "ignore_formatting", .help = "Do not record formatting differences (bold, style, ...) as changes"}));
     args.push_back(flag({.id = "json", .help = "Print the change summary as JSON"}));
     command.groups.push_back({.id = "outputs", .members = {"output", "pdf"}, .required = true, .multiple = true});
 }
@@ -106,7 +109,8 @@ void add_untracked_output(CommandSpec& command) {
                            .short_name = 'o',
                            .kind = ArgKind::Path,
                            .help = "Where to write the redline of the changes made without tracking"}));
-    args.push_back(option({.id = "pdf", .kind = ArgKind::Path, .help = "Where to write those changes as a PDF report"}));
+    args.push_back(
+        option({.id = "pdf", .kind = ArgKind::Path, .help = "Where to write those changes as a PDF report"}));
     args.push_back(option(
         {.id = "author", .default_value = "vantorel", .help = "Author recorded on the redline's tracked changes"}));
     args.push_back(flag({.id = "ignore_formatting", .help = "Do not report formatting differences"}));
@@ -126,7 +130,8 @@ void add_turn_decisions(CommandSpec& command) {
                            .value_name = "CHANGE",
                            .repeatable = true,
                            .help = "A change to accept after all (repeatable), named as for --decline"}));
-    args.push_back(flag({.id = "list", .help = "List the changes with their numbers and decisions, and write nothing"}));
+    args.push_back(
+        flag({.id = "list", .help = "List the changes with their numbers and decisions, and write nothing"}));
     args.push_back(flag({.id = "json", .help = "Print the result as JSON"}));
 }
 
@@ -193,8 +198,10 @@ CommandSpec compare_command() {
                                        .kind = ArgKind::Path,
                                        .required = true,
                                        .help = "The original (older) document or presentation"}));
-    command.args.push_back(positional(
-        {.id = "revised", .kind = ArgKind::Path, .required = true, .help = "The revised (newer) document or presentation"}));
+    command.args.push_back(positional({.id = "revised",
+                                       .kind = ArgKind::Path,
+                                       .required = true,
+                                       .help = "The revised (newer) document or presentation"}));
     add_compare_output(command);
     return command;
 }
@@ -211,15 +218,17 @@ CommandSpec sanitize_command() {
              "it could not remove."}),
     };
     auto& args = command.args;
-    args.push_back(positional(
-        {.id = "input", .kind = ArgKind::Path, .required = true, .help = "The document to sanitize. It is not changed"}));
+    args.push_back(positional({.id = "input",
+                               .kind = ArgKind::Path,
+                               .required = true,
+                               .help = "The document to sanitize. It is not changed"}));
     args.push_back(option({.id = "output",
                            .short_name = 'o',
                            .kind = ArgKind::Path,
                            .help = "Where to write the sanitized document. Defaults to <input>-sanitized.docx next to "
                                    "the input"}));
-    args.push_back(
-        option({.id = "author", .default_value = "Author", .help = "Name every tracked change and comment is attributed to"}));
+    args.push_back(option(
+        {.id = "author", .default_value = "Author", .help = "Name every tracked change and comment is attributed to"}));
     args.push_back(flag({.id = "accept_changes", .help = "Accept all tracked changes instead of keeping them"}));
     args.push_back(flag({.id = "remove_comments", .help = "Remove all comments instead of keeping them"}));
     args.push_back(flag({.id = "json", .help = "Print the report as JSON"}));
@@ -253,8 +262,9 @@ CommandSpec untracked_command() {
 CommandSpec turn_command() {
     CommandSpec command{
         .name = "turn",
-        .about = "Start our turn: write a working copy of a returned draft, with each of its changes accepted or "
-                 "declined",
+        .about =
+            "Start our turn: write a working copy of a returned draft, with each of its changes accepted or "
+            "declined",
         .long_about = paragraphs(
             {"Start our turn: write a working copy of a returned draft, with each of its changes accepted or "
              "declined.",
@@ -278,9 +288,10 @@ CommandSpec turn_command() {
 
 CommandSpec project_new() {
     CommandSpec command{.name = "new",
-                        .about = "Start a project in a matter folder. Every folder in it, at any depth, that already "
-                                 "holds documents becomes a document of the project, with its files as versions, "
-                                 "oldest first"};
+                        .about =
+                            "Start a project in a matter folder. Every folder in it, at any depth, that already "
+                            "holds documents becomes a document of the project, with its files as versions, "
+                            "oldest first"};
     auto& args = command.args;
     args.push_back(positional(
         {.id = "dir", .kind = ArgKind::Path, .required = true, .help = "The matter folder (created if needed)"}));
@@ -303,9 +314,10 @@ CommandSpec project_set() {
 
 CommandSpec project_add_document() {
     CommandSpec command{.name = "add-document",
-                        .about = "Add a document, with a new folder for its versions beside the project file, or with "
-                                 "`--folder` an existing folder anywhere (nested in the matter folder or outside it), "
-                                 "whose documents become its versions"};
+                        .about =
+                            "Add a document, with a new folder for its versions beside the project file, or with "
+                            "`--folder` an existing folder anywhere (nested in the matter folder or outside it), "
+                            "whose documents become its versions"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(positional({.id = "name",
@@ -319,8 +331,9 @@ CommandSpec project_add_document() {
 
 CommandSpec project_add_version() {
     CommandSpec command{.name = "add-version",
-                        .about = "Add a file as the newest version of a document. A file from elsewhere is copied into "
-                                 "the document's folder, keeping its name"};
+                        .about =
+                            "Add a file as the newest version of a document. A file from elsewhere is copied into "
+                            "the document's folder, keeping its name"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(document_name());
@@ -338,8 +351,9 @@ CommandSpec project_add_version() {
 
 CommandSpec project_list() {
     CommandSpec command{.name = "list",
-                        .about = "List the documents and their versions. Files saved into a document's folder since "
-                                 "are added as versions first"};
+                        .about =
+                            "List the documents and their versions. Files saved into a document's folder since "
+                            "are added as versions first"};
     command.args.push_back(project_file());
     command.args.push_back(flag({.id = "json", .help = "Print the project as JSON"}));
     return command;
@@ -348,10 +362,11 @@ CommandSpec project_list() {
 CommandSpec project_compare() {
     CommandSpec command{
         .name = "compare",
-        .about = "Compare two versions of a document (by default the latest with the version it answers: the last one "
-                 "we sent when the latest came from the other side, otherwise the one before it). A draft from the "
-                 "other side compared with the last version we sent before it has the changes they made without "
-                 "tracking marked"};
+        .about =
+            "Compare two versions of a document (by default the latest with the version it answers: the last one "
+            "we sent when the latest came from the other side, otherwise the one before it). A draft from the "
+            "other side compared with the last version we sent before it has the changes they made without "
+            "tracking marked"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(document_name());
@@ -360,8 +375,9 @@ CommandSpec project_compare() {
                                .help = "The original version: `base` (the default: the version the revised one "
                                        "answers), `previous`, `sent` (the last version we sent), `latest`, a number "
                                        "(`2`, `v2`, `-2`), a label or a file name"}));
-    args.push_back(positional(
-        {.id = "to", .default_value = "latest", .help = "The revised version, named the same ways; `latest` by default"}));
+    args.push_back(positional({.id = "to",
+                               .default_value = "latest",
+                               .help = "The revised version, named the same ways; `latest` by default"}));
     add_compare_output(command);
     return command;
 }
@@ -369,10 +385,11 @@ CommandSpec project_compare() {
 CommandSpec project_report() {
     CommandSpec command{
         .name = "report",
-        .about = "Write one PDF report of several documents (an agreement and its annexes) for the client: an "
-                 "overview of every document and what changed in it, then the complete comparison of each one that "
-                 "changed. Each document's latest version is compared with the version it answers, as `compare` does "
-                 "by default"};
+        .about =
+            "Write one PDF report of several documents (an agreement and its annexes) for the client: an "
+            "overview of every document and what changed in it, then the complete comparison of each one that "
+            "changed. Each document's latest version is compared with the version it answers, as `compare` does "
+            "by default"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(
@@ -386,21 +403,23 @@ CommandSpec project_report() {
     args.push_back(option({.id = "title", .help = "The report's title. Defaults to the project's name"}));
     args.push_back(flag({.id = "pdf_changes_only",
                          .help = "Show only the changed paragraphs, with one paragraph of context around each"}));
-    args.push_back(flag({.id = "pdf_no_comments", .help = "Leave the Word comments of the documents out of the report"}));
+    args.push_back(
+        flag({.id = "pdf_no_comments", .help = "Leave the Word comments of the documents out of the report"}));
     args.push_back(
         option({.id = "author", .default_value = "vantorel", .help = "Author recorded on the tracked changes"}));
     args.push_back(option(
         {.id = "date", .help = "Timestamp of the comparison (YYYY-MM-DDThh:mm:ssZ). Defaults to the current time"}));
-    args.push_back(
-        flag({.id = "ignore_formatting", .help = "Do not record formatting differences (bold, style, ...) as changes"}));
+    args.push_back(flag(
+        {.id = "ignore_formatting", .help = "Do not record formatting differences (bold, style, ...) as changes"}));
     args.push_back(flag({.id = "json", .help = "Print the summary as JSON"}));
     return command;
 }
 
 CommandSpec project_check() {
     CommandSpec command{.name = "check",
-                        .about = "Check a draft from the other side for changes made without tracking, against the "
-                                 "last version we sent before it"};
+                        .about =
+                            "Check a draft from the other side for changes made without tracking, against the "
+                            "last version we sent before it"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(document_name());
@@ -417,10 +436,11 @@ CommandSpec project_check() {
 CommandSpec project_turn() {
     CommandSpec command{
         .name = "turn",
-        .about = "Start our turn on a draft: write its working copy into the document's folder and add it as the "
-                 "newest version, from our side. The draft (by default the latest version) is compared with the "
-                 "version it answers; the changes declined in the desktop app, and those of --decline, are undone in "
-                 "the working copy, and every other change stays as the draft has it. See `vantorel turn`"};
+        .about =
+            "Start our turn on a draft: write its working copy into the document's folder and add it as the "
+            "newest version, from our side. The draft (by default the latest version) is compared with the "
+            "version it answers; the changes declined in the desktop app, and those of --decline, are undone in "
+            "the working copy, and every other change stays as the draft has it. See `vantorel turn`"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(document_name());
@@ -440,9 +460,10 @@ CommandSpec project_turn() {
 CommandSpec project_issues() {
     CommandSpec command{
         .name = "issues",
-        .about = "List the project's issues: the open points of the negotiation, kept in `.vantorel/issues.json` in "
-                 "the matter folder. With --export, the issues are written as an issues list (or, with --layout "
-                 "comments, a response-to-comments schedule) to a Word document or spreadsheet"};
+        .about =
+            "List the project's issues: the open points of the negotiation, kept in `.vantorel/issues.json` in "
+            "the matter folder. With --export, the issues are written as an issues list (or, with --layout "
+            "comments, a response-to-comments schedule) to a Word document or spreadsheet"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(option({.id = "document", .help = "Only the issues of this document: its number, name or folder"}));
@@ -469,8 +490,9 @@ CommandSpec project_issues() {
 CommandSpec project_add_issue() {
     CommandSpec command{
         .name = "add-issue",
-        .about = "Add an issue. With --change or --group, the issue is linked to that change or group of a comparison "
-                 "(by default the latest version with the one it answers) and its clause is taken from it"};
+        .about =
+            "Add an issue. With --change or --group, the issue is linked to that change or group of a comparison "
+            "(by default the latest version with the one it answers) and its clause is taken from it"};
     command.groups.push_back({.id = "AddIssueArgs"});
     command.args.push_back(project_file());
     command.args.push_back(
@@ -502,10 +524,11 @@ CommandSpec project_update_issue() {
 CommandSpec project_check_issues() {
     CommandSpec command{
         .name = "check-issues",
-        .about = "Carry the issues over to the newest version of their documents. Each issue's paragraph is found in "
-                 "the version it was last found in and followed into the newest one: an open issue takes the new "
-                 "wording, and a closed issue whose clause changed since it was agreed is flagged (its status is left "
-                 "alone). Runs by itself when a version is added"};
+        .about =
+            "Carry the issues over to the newest version of their documents. Each issue's paragraph is found in "
+            "the version it was last found in and followed into the newest one: an open issue takes the new "
+            "wording, and a closed issue whose clause changed since it was agreed is flagged (its status is left "
+            "alone). Runs by itself when a version is added"};
     command.args.push_back(project_file());
     command.args.push_back(flag({.id = "json", .help = "Print what was done as JSON"}));
     return command;
@@ -521,8 +544,9 @@ CommandSpec project_remove_issue() {
 
 CommandSpec project_issue_statuses() {
     CommandSpec command{.name = "issue-statuses",
-                        .about = "Show or set the statuses issues can have. Without names, lists them; with names, "
-                                 "replaces them, in that order"};
+                        .about =
+                            "Show or set the statuses issues can have. Without names, lists them; with names, "
+                            "replaces them, in that order"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(positional(
@@ -542,11 +566,12 @@ CommandSpec project_issue_statuses() {
 CommandSpec project_key_changes() {
     CommandSpec command{
         .name = "key-changes",
-        .about = "Write a short memo for the client on a round of comments (PDF or Word): the decisions the client "
-                 "needs to make (the document's issues with the \"for client\" status, and the changes and groups "
-                 "tagged For client), then the key changes grouped by theme (the review's tags) with each group's "
-                 "rationale, then the issues the round raised or resolved. The review is the one the desktop app "
-                 "keeps of the comparison"};
+        .about =
+            "Write a short memo for the client on a round of comments (PDF or Word): the decisions the client "
+            "needs to make (the document's issues with the \"for client\" status, and the changes and groups "
+            "tagged For client), then the key changes grouped by theme (the review's tags) with each group's "
+            "rationale, then the issues the round raised or resolved. The review is the one the desktop app "
+            "keeps of the comparison"};
     auto& args = command.args;
     args.push_back(project_file());
     args.push_back(document_name());
@@ -583,12 +608,11 @@ CommandSpec project_command() {
              "changes that raised or resolved them."}),
         .subcommand_required = true,
     };
-    command.subcommands = {project_new(),          project_set(),          project_add_document(),
-                           project_add_version(),  project_list(),         project_compare(),
-                           project_report(),       project_check(),        project_turn(),
-                           project_issues(),       project_add_issue(),    project_update_issue(),
-                           project_check_issues(), project_remove_issue(), project_issue_statuses(),
-                           project_key_changes()};
+    command.subcommands = {
+        project_new(),          project_set(),          project_add_document(),   project_add_version(),
+        project_list(),         project_compare(),      project_report(),         project_check(),
+        project_turn(),         project_issues(),       project_add_issue(),      project_update_issue(),
+        project_check_issues(), project_remove_issue(), project_issue_statuses(), project_key_changes()};
     return command;
 }
 
@@ -601,15 +625,14 @@ CommandSpec comments_subcommand(std::string name, std::string about, std::string
     return command;
 }
 
-ArgSpec comment_document() {
-    return positional({.id = "document", .kind = ArgKind::Path, .required = true});
-}
+ArgSpec comment_document() { return positional({.id = "document", .kind = ArgKind::Path, .required = true}); }
 
 CommandSpec comments_command() {
     CommandSpec command{
         .name = "comments",
-        .about = "Comment on the text of a document, clean draft or not, for a colleague or an AI assistant to make "
-                 "the changes from",
+        .about =
+            "Comment on the text of a document, clean draft or not, for a colleague or an AI assistant to make "
+            "the changes from",
         .long_about = paragraphs(
             {"Comment on the text of a document, clean draft or not, for a colleague or an AI assistant to make the "
              "changes from.",

@@ -17,7 +17,7 @@ namespace vantorel::cli_detail {
 using Path = std::filesystem::path;
 
 class FieldReader {
-  public:
+public:
     explicit FieldReader(ArgMatches& matches) : matches_(matches) {}
 
     // A path, text, number or flag that must hold a value (a flag always does:
@@ -65,7 +65,7 @@ class FieldReader {
         return record;
     }
 
-  private:
+private:
     ArgMatches& matches_;
     std::optional<UsageError> error_;
 };

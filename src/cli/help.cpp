@@ -76,8 +76,7 @@ std::string usage_line(const CommandPath& path) {
 
 std::string help_text(const CommandPath& path, HelpLength length) {
     const CommandSpec& command = *path.back();
-    std::string out =
-        length == HelpLength::Long && !command.long_about.empty() ? command.long_about : command.about;
+    std::string out = length == HelpLength::Long && !command.long_about.empty() ? command.long_about : command.about;
     out += "\n\nUsage: " + usage_line(path) + "\n";
     if (!command.subcommands.empty()) {
         out += "\nCommands:\n";

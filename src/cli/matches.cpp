@@ -21,9 +21,10 @@ UsageError invalid_subcommand(std::string_view name) {
 }
 
 void definition_mismatch(std::string_view id, std::string_view stored, std::string_view asked) {
-    const std::string message = fmt::format("Mismatch between definition and access of `{}`. Could not read a {} "
-                                            "value as a {}\n",
-                                            id, stored, asked);
+    const std::string message = fmt::format(
+        "Mismatch between definition and access of `{}`. Could not read a {} "
+        "value as a {}\n",
+        id, stored, asked);
     std::fputs(message.c_str(), stderr);
     std::abort();
 }

@@ -59,10 +59,14 @@ std::string_view match_kind_name(const MatchValue& value);
 
 template <typename T>
 constexpr std::string_view match_kind_name() {
-    if constexpr (std::is_same_v<T, bool>) return "flag";
-    else if constexpr (std::is_same_v<T, std::uint32_t>) return "whole number";
-    else if constexpr (std::is_same_v<T, std::string>) return "text";
-    else return "path";
+    if constexpr (std::is_same_v<T, bool>)
+        return "flag";
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return "whole number";
+    else if constexpr (std::is_same_v<T, std::string>)
+        return "text";
+    else
+        return "path";
 }
 
 // The chosen subcommand, moved out; none when there is none.

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "base/decimal.h"
 #include "base/utf8.h"
@@ -51,8 +51,8 @@ CommandPath path_of(const std::vector<Level>& levels) {
 std::string shown(std::string_view word) { return lossy_utf8(word); }
 
 CliExit usage_error(const CommandPath& path, std::string_view message) {
-    return {2, fmt::format("error: {}\n\nUsage: {}\n\nFor more information, try '--help'.\n", message,
-                           usage_line(path))};
+    return {2,
+            fmt::format("error: {}\n\nUsage: {}\n\nFor more information, try '--help'.\n", message, usage_line(path))};
 }
 
 // Decimal only: "010" is ten and "0x10" no number, whatever CLI11 would make
@@ -135,7 +135,8 @@ std::variant<Scan, CliExit> scan(const CommandSpec& root, const std::vector<std:
             } else {
                 const char letter = word[1];
                 const std::string rest = word.substr(2);
-                if (letter == 'h' && rest.empty()) return CliExit{0, help_text(path_of(scan.levels), HelpLength::Short)};
+                if (letter == 'h' && rest.empty())
+                    return CliExit{0, help_text(path_of(scan.levels), HelpLength::Short)};
                 if (letter == 'V' && rest.empty() && command.version)
                     return CliExit{0, fmt::format("{} {}\n", command.name, *command.version)};
                 index = find_option(command, {}, letter);
@@ -188,8 +189,8 @@ CLI::Validator kind_check(ArgKind kind) {
     case ArgKind::Path:
         return CLI::Validator([](std::string& value) { return value.empty() ? "a path cannot be empty" : ""; }, "", "");
     case ArgKind::Text:
-        return CLI::Validator([](std::string& value) { return is_valid_utf8(value) ? "" : "the value is not valid UTF-8"; },
-                              "", "");
+        return CLI::Validator(
+            [](std::string& value) { return is_valid_utf8(value) ? "" : "the value is not valid UTF-8"; }, "", "");
     case ArgKind::Number:
         return CLI::Validator(
             [](std::string& value) {
@@ -198,8 +199,7 @@ CLI::Validator kind_check(ArgKind kind) {
                            : fmt::format("'{}' is not a whole number from 0 to 4294967295", shown(value));
             },
             "", "");
-    case ArgKind::Flag:
-        break;
+    case ArgKind::Flag: break;
     }
     return CLI::Validator();
 }
@@ -300,15 +300,12 @@ std::optional<std::string> check_rules(const Scan& scan) {
 
 MatchValue typed_value(const ArgSpec& arg, std::string raw) {
     switch (arg.kind) {
-    case ArgKind::Path:
-        return std::filesystem::path(std::move(raw));
-    case ArgKind::Text:
-        return raw;
+    case ArgKind::Path: return std::filesystem::path(std::move(raw));
+    case ArgKind::Text: return raw;
     case ArgKind::Number:
         if (const std::optional<std::uint32_t> number = parse_whole_number(raw)) return *number;
         definition_mismatch(arg.id, "text", "whole number");
-    case ArgKind::Flag:
-        break;
+    case ArgKind::Flag: break;
     }
     return true;
 }
@@ -355,8 +352,8 @@ std::variant<ArgMatches, CliExit> match_command_line(const CommandSpec& root, co
     ArgMatches matches = level_matches(found.levels.back());
     for (std::size_t k = found.levels.size() - 1; k > 0; --k) {
         ArgMatches parent = level_matches(found.levels[k - 1]);
-        parent.subcommand = std::make_unique<SubcommandMatches>(
-            SubcommandMatches{found.levels[k].command->name, std::move(matches)});
+        parent.subcommand =
+            std::make_unique<SubcommandMatches>(SubcommandMatches{found.levels[k].command->name, std::move(matches)});
         matches = std::move(parent);
     }
     return matches;

@@ -162,7 +162,8 @@ std::pair<std::size_t, std::size_t> full_text_range(const CommentParagraph& para
     if (paragraph.runs.empty()) return start < end ? Range{0, 1} : Range{0, 0};
     const auto map = [&](std::size_t x) {
         for (const RunSpan& span : paragraph.runs)
-            if (x >= span.text_start && x < span.text_start + span.length) return span.full_start + (x - span.text_start);
+            if (x >= span.text_start && x < span.text_start + span.length)
+                return span.full_start + (x - span.text_start);
         const RunSpan& last = paragraph.runs.back();
         return last.full_start + last.length;
     };

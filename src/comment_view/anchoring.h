@@ -37,9 +37,9 @@ struct CommentParagraph {
     // The position among the paragraphs present on the side; none when the
     // paragraph has nothing on it.
     std::optional<std::size_t> side_index;
-    std::string text;            // the side's runs, in order
-    std::vector<RunSpan> runs;   // one per non-empty run of the side
-    std::string clause;          // at most 60 characters and "…"
+    std::string text;           // the side's runs, in order
+    std::vector<RunSpan> runs;  // one per non-empty run of the side
+    std::string clause;         // at most 60 characters and "…"
     std::size_t full_length = 0;
 
     bool operator==(const CommentParagraph&) const = default;

@@ -30,7 +30,8 @@ std::vector<RunInterval> run_intervals(const PreviewParagraph& paragraph) {
     std::vector<RunInterval> intervals;
     std::size_t at = 0;
     for (const PreviewRun& run : paragraph.runs) {
-        intervals.push_back({at, at + run.text.size(), run.mark != RevisionMark::None || run.formatting_changed, run.mark});
+        intervals.push_back(
+            {at, at + run.text.size(), run.mark != RevisionMark::None || run.formatting_changed, run.mark});
         at += run.text.size();
     }
     return intervals;
@@ -79,8 +80,8 @@ struct NewPlace {
     CarriedState state = CarriedState::Changed;
 };
 
-NewPlace place_on_later(const TextComment& comment, const CommentParagraphs& original,
-                        const CommentParagraphs& revised, const std::vector<const PreviewParagraph*>& paragraphs) {
+NewPlace place_on_later(const TextComment& comment, const CommentParagraphs& original, const CommentParagraphs& revised,
+                        const std::vector<const PreviewParagraph*>& paragraphs) {
     const AnchorMatch found = locate_anchor(original, comment.anchor);
     if (!found.found || found.paragraph >= paragraphs.size()) return {comment.anchor, CarriedState::Changed};
     const std::size_t i = found.paragraph;
@@ -165,9 +166,9 @@ CarryReport carry_open_comments(const CommentFile& earlier, std::string_view ear
         later.comments.push_back(std::move(carried));
         ++report.carried;
         switch (place.state) {
-            case CarriedState::NotChanged: ++report.not_changed; break;
-            case CarriedState::Changed: ++report.changed; break;
-            case CarriedState::Deleted: ++report.deleted; break;
+        case CarriedState::NotChanged: ++report.not_changed; break;
+        case CarriedState::Changed: ++report.changed; break;
+        case CarriedState::Deleted: ++report.deleted; break;
         }
     }
     return report;

@@ -52,8 +52,8 @@ std::string excerpt(std::string_view text, std::size_t limit) {
         }
     }
     if (blank != std::string::npos && blank_character > limit / 2) collapsed.resize(blank);
-    while (!collapsed.empty() && (collapsed.back() == ' ' || collapsed.back() == ',' || collapsed.back() == ':' ||
-                                  collapsed.back() == ';'))
+    while (!collapsed.empty() &&
+           (collapsed.back() == ' ' || collapsed.back() == ',' || collapsed.back() == ':' || collapsed.back() == ';'))
         collapsed.pop_back();
     return collapsed + "…";
 }

@@ -56,13 +56,15 @@ std::string word_comment_text(const TextComment& comment) {
     return out;
 }
 
-std::vector<NewWordComment> comments_for_export(const CommentFile& file, const CommentParagraphs& paragraphs, bool all) {
+std::vector<NewWordComment> comments_for_export(const CommentFile& file, const CommentParagraphs& paragraphs,
+                                                bool all) {
     std::vector<NewWordComment> out;
     for (const TextComment* comment : listed_comments(file, all)) {
         const AnchorMatch match = locate_anchor(paragraphs, comment->anchor);
         NewWordComment item{word_comment_text(*comment), comment->author, match.paragraph, 0, 0};
         if (match.paragraph < paragraphs.paragraphs.size())
-            std::tie(item.start, item.end) = full_text_range(paragraphs.paragraphs[match.paragraph], match.start, match.end);
+            std::tie(item.start, item.end) =
+                full_text_range(paragraphs.paragraphs[match.paragraph], match.start, match.end);
         out.push_back(std::move(item));
     }
     return out;
@@ -76,7 +78,8 @@ Result<std::size_t> export_word_comments(const DocumentComments& store, const fs
     const std::vector<NewWordComment> comments = comments_for_export(store.file, store.paragraphs, all);
     Result<WordCommentsWritten> written = write_word_comments(copy, comments, default_author, now_utc_text());
     if (!written) return fail(std::move(written.error()));
-    if (!written->not_placed.empty()) return fail(not_placed_error(listed_comments(store.file, all), written->not_placed));
+    if (!written->not_placed.empty())
+        return fail(not_placed_error(listed_comments(store.file, all), written->not_placed));
     if (Status saved = save_package(copy, output); !saved) {
         // save_package names the output itself when the write fails.
         const std::string context = fmt::format("cannot write {}", display_path(output));

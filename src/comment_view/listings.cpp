@@ -15,9 +15,9 @@ using Json = nlohmann::ordered_json;
 
 std::string_view carried_note(CarriedState state) {
     switch (state) {
-        case CarriedState::NotChanged: return "Not changed";
-        case CarriedState::Changed: return "Text changed";
-        case CarriedState::Deleted: return "Text deleted";
+    case CarriedState::NotChanged: return "Not changed";
+    case CarriedState::Changed: return "Text changed";
+    case CarriedState::Deleted: return "Text deleted";
     }
     return "";
 }
@@ -106,8 +106,10 @@ std::string format_comment_list(const CommentFile& file, std::string_view docume
 
     for (const TextComment* comment : listed) {
         out += fmt::format("\n## {}. ", comment->id);
-        if (comment->anchor.clause.empty()) out += fmt::format("Paragraph {}", comment->anchor.paragraph + 1);
-        else out += comment->anchor.clause;
+        if (comment->anchor.clause.empty())
+            out += fmt::format("Paragraph {}", comment->anchor.paragraph + 1);
+        else
+            out += comment->anchor.clause;
         out += '\n';
         if (const std::string quote = collapse_whitespace(comment->anchor.quote); !quote.empty())
             out += fmt::format("\n> {}\n", quote);
@@ -116,8 +118,10 @@ std::string format_comment_list(const CommentFile& file, std::string_view docume
         const std::string text = trim_whitespace(comment->text);
         out += text.empty() ? "(highlighted)" : text;
         out += '\n';
-        if (comment->carried) out += fmt::format("\n_{} since the previous version._\n", carried_note(comment->carried->state));
-        for (const Reply& reply : comment->replies) out += fmt::format("\n- {}: {}", reply.author, trim_whitespace(reply.text));
+        if (comment->carried)
+            out += fmt::format("\n_{} since the previous version._\n", carried_note(comment->carried->state));
+        for (const Reply& reply : comment->replies)
+            out += fmt::format("\n- {}: {}", reply.author, trim_whitespace(reply.text));
         if (!comment->replies.empty()) out += '\n';
         if (comment->resolved) out += fmt::format("\n_Resolved by {}._\n", comment->resolved->by);
     }

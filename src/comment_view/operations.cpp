@@ -69,8 +69,9 @@ Result<TextAnchor> add_text_comment(const DocumentComments& store, std::string_v
         return make_anchor(store.paragraphs, found[0].paragraph, found[0].start, found[0].start + words.size());
     const std::string shown = quoted_text(words);
     if (found.size() > 1)
-        return fail(fmt::format("{} occurs {} times; quote more of the text, or name other words of its paragraph as near",
-                                shown, found.size()));
+        return fail(
+            fmt::format("{} occurs {} times; quote more of the text, or name other words of its paragraph as near",
+                        shown, found.size()));
     if (!near_text) return fail(fmt::format("{} is not in the document", shown));
     return fail(fmt::format("{} is not in a paragraph that holds {}", shown, quoted_text(*near_text)));
 }
@@ -84,7 +85,8 @@ std::uint32_t append_comment(CommentFile& file, const TextAnchor& anchor, std::s
     comment.uid = comment_uid(anchor, text, author, comment.created, comment.id, now);
     comment.anchor = anchor;
     for (const std::string& tag : tags)
-        if (std::optional<std::string> interned = intern_tag(file.tags, tag)) comment.tags.push_back(std::move(*interned));
+        if (std::optional<std::string> interned = intern_tag(file.tags, tag))
+            comment.tags.push_back(std::move(*interned));
     comment.text = trim_whitespace(text);
     comment.author = std::string(author);
     file.comments.push_back(std::move(comment));
@@ -103,8 +105,10 @@ bool add_reply(CommentFile& file, std::uint32_t id, std::string_view author, std
 void set_comment_resolved(CommentFile& file, std::uint32_t id, const std::optional<std::string>& name) {
     TextComment* comment = find_comment(file, id);
     if (!comment) return;
-    if (name) comment->resolved = Resolved{*name, now_utc_text()};
-    else comment->resolved.reset();
+    if (name)
+        comment->resolved = Resolved{*name, now_utc_text()};
+    else
+        comment->resolved.reset();
 }
 
 }  // namespace vantorel

@@ -82,8 +82,7 @@ std::optional<Project> find_enclosing_project(const fs::path& document) {
 Result<DocumentComments> open_comment_store(const fs::path& document, const std::optional<fs::path>& folder) {
     Result<std::string> bytes = path_read_context(read_file(document), document);
     if (!bytes) return fail(std::move(bytes.error()));
-    Result<Package> package =
-        with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(document)));
+    Result<Package> package = with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(document)));
     if (!package) return fail(std::move(package.error()));
     Result<fs::path> chosen = choose_folder(document, folder);
     if (!chosen) return fail(std::move(chosen.error()));
@@ -196,8 +195,10 @@ std::optional<std::string> intern_tag(std::vector<std::string>& tags, std::strin
 
 void set_tag_colour(CommentFile& file, std::string_view tag, std::optional<TagColour> colour) {
     if (std::find(file.tags.begin(), file.tags.end(), tag) == file.tags.end()) return;
-    if (colour) file.tag_colours[std::string(tag)] = std::string(tag_colour_name(*colour));
-    else file.tag_colours.erase(std::string(tag));
+    if (colour)
+        file.tag_colours[std::string(tag)] = std::string(tag_colour_name(*colour));
+    else
+        file.tag_colours.erase(std::string(tag));
 }
 
 }  // namespace vantorel

@@ -38,8 +38,10 @@ std::vector<std::optional<ByteRange>> node_ranges(const StoryContext& context, c
     std::vector<std::optional<ByteRange>> ranges;
     std::size_t element = 0;
     for (const XmlNode& node : paragraph.children) {
-        if (node.is_element() && element < read.child_ranges.size()) ranges.push_back(read.child_ranges[element++]);
-        else ranges.emplace_back();
+        if (node.is_element() && element < read.child_ranges.size())
+            ranges.push_back(read.child_ranges[element++]);
+        else
+            ranges.emplace_back();
     }
     return ranges;
 }
@@ -52,9 +54,12 @@ bool is_plain_run(const XmlElement& run, const ByteRange& range) {
     for (const XmlNode& node : run.children) {
         const XmlElement* element = node.as_element();
         if (!element || element->name == "w:rPr") continue;
-        if (element->name == "w:tab") length += 1;
-        else if (element->name == "w:t") length += shown_text(*element).size();
-        else return false;
+        if (element->name == "w:tab")
+            length += 1;
+        else if (element->name == "w:t")
+            length += shown_text(*element).size();
+        else
+            return false;
     }
     return length == range.end - range.start;
 }
@@ -243,8 +248,8 @@ bool insert_comments(CommentWriteState& state, std::size_t index, XmlElement& pa
         return a.start && !b.start;
     });
     for (const Marker& m : markers) {
-        const auto at = paragraph.children.begin() +
-                        static_cast<std::ptrdiff_t>(std::min(m.position, paragraph.children.size()));
+        const auto at =
+            paragraph.children.begin() + static_cast<std::ptrdiff_t>(std::min(m.position, paragraph.children.size()));
         if (m.start) {
             paragraph.children.insert(at, XmlNode(marker("w:commentRangeStart", m.id)));
         } else {

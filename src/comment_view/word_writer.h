@@ -26,11 +26,11 @@
 namespace vantorel {
 
 struct NewWordComment {
-    std::string text;         // each line feed starts a paragraph of the comment
-    std::string author;       // blank: the default author of the write
+    std::string text;    // each line feed starts a paragraph of the comment
+    std::string author;  // blank: the default author of the write
     std::size_t paragraph = 0;
-    std::size_t start = 0;    // bytes of the paragraph's text, all runs counted;
-    std::size_t end = 0;      // start not below end: the whole paragraph
+    std::size_t start = 0;  // bytes of the paragraph's text, all runs counted;
+    std::size_t end = 0;    // start not below end: the whole paragraph
 };
 
 struct WordCommentsWritten {

@@ -69,8 +69,7 @@ void side_paragraphs(const std::vector<PreviewBlock>& blocks, bool belongs, Side
         std::vector<Frame> cells;
         for (const auto& row : table.rows) {
             bool row_belongs = list_belongs && filter(row.mark);
-            for (const auto& cell : row.cells)
-                cells.push_back({&cell.blocks, 0, row_belongs && filter(cell.mark)});
+            for (const auto& cell : row.cells) cells.push_back({&cell.blocks, 0, row_belongs && filter(cell.mark)});
         }
         for (auto it = cells.rbegin(); it != cells.rend(); ++it) stack.push_back(*it);
     }
@@ -330,15 +329,14 @@ Result<std::vector<PlacedComment>> compared_word_comments(const PreviewDocument&
     auto revised_preview = read_preview(revised);
     if (!revised_preview) return std::unexpected(std::move(revised_preview.error()));
 
-    return place_word_comments(redline, {*original_preview, *original_comments},
-                               {*revised_preview, *revised_comments});
+    return place_word_comments(redline, {*original_preview, *original_comments}, {*revised_preview, *revised_comments});
 }
 
 std::string_view comment_version_label(CommentVersion version) {
     switch (version) {
-        case CommentVersion::Original: return "Original";
-        case CommentVersion::Revised: return "Revised";
-        case CommentVersion::Both: return "Both versions";
+    case CommentVersion::Original: return "Original";
+    case CommentVersion::Revised: return "Revised";
+    case CommentVersion::Both: return "Both versions";
     }
     return "Revised";
 }

@@ -31,10 +31,10 @@ inline constexpr std::string_view default_comments_extended_part = "word/comment
 
 // One comment as read from a Word package.
 struct WordComment {
-    std::string id;        // "w:id" exactly as written (leading zeros kept)
-    std::string author;    // "w:author"; empty when absent
-    std::string initials;  // "w:initials"; empty when absent
-    std::string text;      // its paragraphs joined by "\n", trimmed; may be empty
+    std::string id;                     // "w:id" exactly as written (leading zeros kept)
+    std::string author;                 // "w:author"; empty when absent
+    std::string initials;               // "w:initials"; empty when absent
+    std::string text;                   // its paragraphs joined by "\n", trimmed; may be empty
     std::optional<std::string> date;    // "w:date" as written
     std::optional<std::string> parent;  // id of the comment this one answers
     bool done = false;
@@ -168,6 +168,5 @@ std::optional<std::size_t> match_side_paragraph(const SideText& document, std::s
 
 // The text without bracketed numbers such as "[12]", white space collapsed.
 std::string paragraph_match_key(std::string_view text);
-
 
 }  // namespace vantorel

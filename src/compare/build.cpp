@@ -33,7 +33,8 @@ struct NoteNames {
 
 // Indexed by NoteKind.
 constexpr NoteNames note_names[2] = {
-    {"word/footnotes.xml", "w:footnote", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes",
+    {"word/footnotes.xml", "w:footnote",
+     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes",
      "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"},
     {"word/endnotes.xml", "w:endnote", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes",
      "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml"},
@@ -315,8 +316,16 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     BodySide original_side = original_parsed.get();
     if (!original_side.root) return fail(std::move(original_side.root.error()));
     if (!revised_side.root) return fail(std::move(revised_side.root.error()));
-    RedlineContext context{options,           {}, original, revised, first_revision_id, first_drawing_id, 0,
-                           merge_comments,    std::move(*original_info), std::move(*revised_info)};
+    RedlineContext context{options,
+                           {},
+                           original,
+                           revised,
+                           first_revision_id,
+                           first_drawing_id,
+                           0,
+                           merge_comments,
+                           std::move(*original_info),
+                           std::move(*revised_info)};
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
@@ -336,15 +345,15 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     context.wrapper_counter = revised_wrappers;
     // The redline is still a copy of the revised package: its main part has
     // the revised document's relationships.
-    PartImporter importer =
-        open_part_importer(original, redline.package, context.original_info.main.name,
-                           context.original_info.relationships, context.revised_info.main.name,
-                           context.revised_info.relationships);
+    PartImporter importer = open_part_importer(original, redline.package, context.original_info.main.name,
+                                               context.original_info.relationships, context.revised_info.main.name,
+                                               context.revised_info.relationships);
     importer.next_drawing_id = context.next_drawing_id;
 
     const std::pair<std::uint64_t, std::uint64_t> note_numbers{max_note_id(revised, NoteKind::Footnote) + 1,
-                                                                 max_note_id(revised, NoteKind::Endnote) + 1};
-    CommentIdMap comment_ids = merge_comments ? match_word_comments(original, revised, context.revised_info.main.name) : CommentIdMap{};
+                                                               max_note_id(revised, NoteKind::Endnote) + 1};
+    CommentIdMap comment_ids =
+        merge_comments ? match_word_comments(original, revised, context.revised_info.main.name) : CommentIdMap{};
 
     RedlineWriter writer =
         with_comment_ids(new_redline_writer(context.options, importer, context.next_revision_id), comment_ids);
@@ -374,7 +383,9 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         return fail(std::move(status.error()));
 
     if (!comment_ids.empty()) {
-        if (Status status = merge_original_comments(redline.package, context.revised_info.main.name, document, original, comment_ids); !status)
+        if (Status status = merge_original_comments(redline.package, context.revised_info.main.name, document, original,
+                                                    comment_ids);
+            !status)
             return fail(std::move(status.error()));
     }
     write_xml_part(redline.package, context.revised_info.main.name, document);

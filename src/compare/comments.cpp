@@ -130,9 +130,12 @@ void scan_comment_markers(const XmlElement& element, const CommentIdSet& new_ids
                 const std::optional<std::string_view> id = attr(*below, "w:id");
                 if (id && new_ids.contains(*id)) {
                     CommentMarkerFlags& flag = flags[std::string(*id)];
-                    if (below->name == "w:commentRangeStart") flag.start = true;
-                    else if (below->name == "w:commentRangeEnd") flag.end = true;
-                    else flag.reference = true;
+                    if (below->name == "w:commentRangeStart")
+                        flag.start = true;
+                    else if (below->name == "w:commentRangeEnd")
+                        flag.end = true;
+                    else
+                        flag.reference = true;
                     continue;
                 }
             }
@@ -161,7 +164,8 @@ void prune_comment_markers(XmlElement& element, const CommentIdSet& new_ids, con
         if (current.name == "w:r" && current.children.size() < before && !current.children.empty()) {
             bool only_properties = true;
             for (const XmlNode& node : current.children)
-                if (const XmlElement* below = node.as_element(); below && below->name != "w:rPr") only_properties = false;
+                if (const XmlElement* below = node.as_element(); below && below->name != "w:rPr")
+                    only_properties = false;
             if (only_properties) current.children.clear();
         }
     };
@@ -206,7 +210,8 @@ void strip_relationship_content(XmlElement& element) {
     while (!stack.empty()) {
         XmlElement* current = stack.back();
         stack.pop_back();
-        std::erase_if(current->attributes, [](const XmlAttribute& attribute) { return attribute.name.starts_with("r:"); });
+        std::erase_if(current->attributes,
+                      [](const XmlAttribute& attribute) { return attribute.name.starts_with("r:"); });
         std::erase_if(current->children, [](const XmlNode& node) {
             const XmlElement* below = node.as_element();
             return below && (below->name == "w:pict" || below->name == "w:object" || below->name == "w:drawing");
@@ -275,9 +280,7 @@ Status merge_original_comments(Package& redline, std::string_view redline_main, 
     write_xml_part(redline, comments_part, comments_root);
     if (!had_comments) {
         add_part_relationship(redline, redline_main, comments_relationship_type, comments_part);
-        if (Status status = add_content_type_override(redline, comments_part,
-                                                      comments_content_type);
-            !status)
+        if (Status status = add_content_type_override(redline, comments_part, comments_content_type); !status)
             return status;
     }
 
@@ -313,9 +316,7 @@ Status merge_original_comments(Package& redline, std::string_view redline_main, 
     write_xml_part(redline, extended_part, extended_root);
     if (!had_extended) {
         add_part_relationship(redline, redline_main, extended_relationship_type, extended_part);
-        if (Status status = add_content_type_override(redline, extended_part,
-                                                      extended_content_type);
-            !status)
+        if (Status status = add_content_type_override(redline, extended_part, extended_content_type); !status)
             return status;
     }
     return {};

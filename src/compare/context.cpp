@@ -22,7 +22,8 @@ bool is_declaration(const XmlAttribute& attribute) {
 
 bool declares(const XmlElement& element, std::string_view prefix) {
     return std::ranges::any_of(element.attributes, [&](const XmlAttribute& attribute) {
-        return is_declaration(attribute) && std::string_view(attribute.name).substr(declaration_prefix.size()) == prefix;
+        return is_declaration(attribute) &&
+               std::string_view(attribute.name).substr(declaration_prefix.size()) == prefix;
     });
 }
 
@@ -88,7 +89,8 @@ void merge_namespaces(XmlElement& target, XmlElement& source) {
         }
     }
     if (!appended) return;
-    if (!attr(target, "xmlns:mc")) target.attributes.push_back({"xmlns:mc", std::string(markup_compatibility_namespace)});
+    if (!attr(target, "xmlns:mc"))
+        target.attributes.push_back({"xmlns:mc", std::string(markup_compatibility_namespace)});
     std::string joined;
     for (const std::string& token : list) {
         if (!joined.empty()) joined += ' ';

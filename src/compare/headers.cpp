@@ -9,8 +9,8 @@
 #include "redline/blocks.h"
 #include "redline/runs.h"
 #include "redline/story.h"
-#include "revisions/revisions.h"
 #include "rels/importer.h"
+#include "revisions/revisions.h"
 
 namespace vantorel {
 
@@ -59,9 +59,8 @@ Status redline_header_footer(RedlineContext& context, Package& redline_package,
     if (original_root)
         original_blocks = blocks_from_xml(ParseContext{original_keys, wrapper_counter, false}, original_root->children);
 
-    Result<PartImporter> importer = open_part_importer(context.original, redline_package,
-                                                       original_part ? std::string_view(*original_part) : target_part,
-                                                       target_part);
+    Result<PartImporter> importer = open_part_importer(
+        context.original, redline_package, original_part ? std::string_view(*original_part) : target_part, target_part);
     if (!importer) return fail(std::move(importer.error()));
     importer->next_drawing_id = context.next_drawing_id;
 

@@ -83,9 +83,8 @@ Status rewrite_references(Package& redline_package, std::string_view redline_mai
     }
     for (const auto& [slot, part] : assignments) {
         if (part_ids.contains(part)) continue;
-        std::string id = add_part_relationship(redline_package, redline_main,
-                                               slot.is_header ? header_relationship_type : footer_relationship_type,
-                                               part);
+        std::string id = add_part_relationship(
+            redline_package, redline_main, slot.is_header ? header_relationship_type : footer_relationship_type, part);
         part_ids.emplace(part, id);
         id_parts.insert_or_assign(std::move(id), part);
     }
@@ -108,14 +107,16 @@ Status rewrite_references(Package& redline_package, std::string_view redline_mai
             const HeaderFooterSlot& slot = it->first;
             const std::string& part = it->second;
             const std::pair<bool, std::string> kind{slot.is_header, slot.reference_type};
-            if (const auto current = in_force.find(kind); current != in_force.end() && current->second == part) continue;
+            if (const auto current = in_force.find(kind); current != in_force.end() && current->second == part)
+                continue;
             const auto id = part_ids.find(part);
             if (id == part_ids.end()) continue;  // no relationship reaches it: the reference cannot name it
             const std::string_view name = slot.is_header ? "w:headerReference" : "w:footerReference";
             XmlElement* existing = nullptr;
             for (XmlNode& node : properties->children) {
                 XmlElement* reference = node.as_element();
-                if (reference && reference->name == name && header_footer_reference_type(*reference) == slot.reference_type) {
+                if (reference && reference->name == name &&
+                    header_footer_reference_type(*reference) == slot.reference_type) {
                     existing = reference;
                     break;
                 }
@@ -194,7 +195,9 @@ std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, cons
         }
     }
     std::stable_sort(groups.begin(), groups.end(), [](const SlotGroup& a, const SlotGroup& b) {
-        const auto rank = [](const SlotGroup& g) { return g.original_part && g.revised_part ? 0 : g.revised_part ? 1 : 2; };
+        const auto rank = [](const SlotGroup& g) {
+            return g.original_part && g.revised_part ? 0 : g.revised_part ? 1 : 2;
+        };
         return rank(a) < rank(b);
     });
     return groups;
@@ -265,7 +268,8 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
     const std::uint64_t revised_sections = inputs.revised_sections;
 
     std::set<std::string> not_shown;
-    const std::vector<SlotGroup> groups = pair_section_slots(*original_refs, *revised_refs, revised_sections, not_shown);
+    const std::vector<SlotGroup> groups =
+        pair_section_slots(*original_refs, *revised_refs, revised_sections, not_shown);
 
     std::set<std::string, std::less<>> used_revised_parts;
     std::map<HeaderFooterSlot, std::string> assignments;
@@ -278,8 +282,8 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
         assert((group.original_part || group.revised_part) && "a slot shows at least one story");
         if (group.revised_part && !used_revised_parts.contains(*group.revised_part)) {
             used_revised_parts.insert(*group.revised_part);
-            if (Status status = redline_header_footer(context, redline_package, group.original_part,
-                                                      group.revised_part, *group.revised_part);
+            if (Status status = redline_header_footer(context, redline_package, group.original_part, group.revised_part,
+                                                      *group.revised_part);
                 !status)
                 return status;
             continue;
@@ -316,7 +320,8 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
         XmlElement& body = root->children[*index].element();
         const std::vector<SectionLocation> locations = locate_sections(body);
         if (locations.size() == revised_sections) {
-            if (Status status = rewrite_references(redline_package, context.revised_info.main.name, *root, body, locations, *revised_refs, assignments);
+            if (Status status = rewrite_references(redline_package, context.revised_info.main.name, *root, body,
+                                                   locations, *revised_refs, assignments);
                 !status)
                 return status;
         } else {

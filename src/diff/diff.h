@@ -149,8 +149,9 @@ private:
                 I x2 = (k2 == -d || (k2 != d && v2[k2_offset - 1] < v2[k2_offset + 1])) ? v2[k2_offset + 1]
                                                                                         : v2[k2_offset - 1] + 1;
                 I y2 = x2 - k2;
-                while (x2 < n && y2 < m &&
-                       equal_(a_lo + static_cast<std::size_t>(n - x2 - 1), b_lo + static_cast<std::size_t>(m - y2 - 1))) {
+                while (
+                    x2 < n && y2 < m &&
+                    equal_(a_lo + static_cast<std::size_t>(n - x2 - 1), b_lo + static_cast<std::size_t>(m - y2 - 1))) {
                     ++x2;
                     ++y2;
                 }
@@ -202,8 +203,8 @@ std::vector<DiffRun> diff_ranges(const A& original, const B& revised, Eq eq = {}
     auto first_a = std::ranges::begin(original);
     auto first_b = std::ranges::begin(revised);
     auto equal = [&](std::size_t i, std::size_t j) {
-        return static_cast<bool>(std::invoke(eq, first_a[static_cast<std::ptrdiff_t>(i)],
-                                             first_b[static_cast<std::ptrdiff_t>(j)]));
+        return static_cast<bool>(
+            std::invoke(eq, first_a[static_cast<std::ptrdiff_t>(i)], first_b[static_cast<std::ptrdiff_t>(j)]));
     };
     return diff_indices(n, m, equal);
 }

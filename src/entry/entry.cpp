@@ -1,10 +1,10 @@
 #include "entry/entry.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include <fmt/format.h>
@@ -101,8 +101,8 @@ Result<DocumentKind> package_kind(const Package& original, const Package& revise
 
 Result<FileComparison> compare_and_write(const std::filesystem::path& original, const std::filesystem::path& revised,
                                          const std::optional<std::filesystem::path>& output,
-                                         const std::optional<std::filesystem::path>& pdf,
-                                         const CompareOptions& options, const ReportOptions& report_options) {
+                                         const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
+                                         const ReportOptions& report_options) {
     if (auto checked = check_outputs(original, revised, output, pdf); !checked) return fail(std::move(checked.error()));
 
     auto original_package = open_package(original);

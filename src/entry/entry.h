@@ -2,8 +2,8 @@
 // The road from two file paths to a written redline and/or PDF report: opens
 // both packages, tells Word from PowerPoint, compares, renders and writes.
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +37,8 @@ Result<DocumentKind> package_kind(const Package& original, const Package& revise
 // output, is refused before anything is read or written.
 Result<FileComparison> compare_and_write(const std::filesystem::path& original, const std::filesystem::path& revised,
                                          const std::optional<std::filesystem::path>& output,
-                                         const std::optional<std::filesystem::path>& pdf,
-                                         const CompareOptions& options, const ReportOptions& report_options);
+                                         const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
+                                         const ReportOptions& report_options);
 
 // The report's bytes written through a temporary file renamed over the
 // path; a failure is "writing {path}" above the cause.

@@ -25,11 +25,12 @@ using TC = TableColumn;
 
 constexpr std::array<std::uint32_t, kTableColumnCount> kWeights = {5, 12, 12, 13, 26, 26, 26, 11, 8, 9, 10, 10, 10, 30};
 
-constexpr std::array<TableColumn, 13> kIssuesColumns = {TC::Number, TC::Document, TC::Clause, TC::Topic,  TC::TheirPosition,
-                                                        TC::OurPosition, TC::Response, TC::Priority, TC::Owner, TC::Status,
-                                                        TC::Raised, TC::Closed, TC::Changes};
-constexpr std::array<TableColumn, 10> kCommentsColumns = {TC::Number,      TC::Document,      TC::Clause,   TC::Topic,  TC::TheirPosition,
-                                                          TC::OurResponse, TC::OurPosition, TC::Response, TC::Status, TC::Changes};
+constexpr std::array<TableColumn, 13> kIssuesColumns = {
+    TC::Number,   TC::Document, TC::Clause, TC::Topic,  TC::TheirPosition, TC::OurPosition, TC::Response,
+    TC::Priority, TC::Owner,    TC::Status, TC::Raised, TC::Closed,        TC::Changes};
+constexpr std::array<TableColumn, 10> kCommentsColumns = {
+    TC::Number,      TC::Document,    TC::Clause,   TC::Topic,  TC::TheirPosition,
+    TC::OurResponse, TC::OurPosition, TC::Response, TC::Status, TC::Changes};
 
 bool always_shown(TableColumn column, TableLayout layout) {
     if (layout == TableLayout::Issues) {
@@ -42,9 +43,9 @@ bool always_shown(TableColumn column, TableLayout layout) {
 
 std::string_view response_words(ResponseType type) {
     switch (type) {
-        case ResponseType::Accepted: return "Accepted";
-        case ResponseType::Rejected: return "Rejected";
-        case ResponseType::AcceptedAsAmended: return "Accepted as amended";
+    case ResponseType::Accepted: return "Accepted";
+    case ResponseType::Rejected: return "Rejected";
+    case ResponseType::AcceptedAsAmended: return "Accepted as amended";
     }
     return {};
 }
@@ -86,8 +87,8 @@ IssueRow issue_table_row(const IssueList& list, const Project* project, const Is
             if (added) found->second = load_version_pair_review(*project, document_index, link.original, link.revised);
             if (!found->second) continue;
             const auto& groups = found->second->groups;
-            const auto group = std::find_if(groups.begin(), groups.end(),
-                                            [&](const GroupEntry& g) { return g.id == *link.group; });
+            const auto group =
+                std::find_if(groups.begin(), groups.end(), [&](const GroupEntry& g) { return g.id == *link.group; });
             if (group == groups.end()) continue;
             std::string rationale = trim_whitespace(group->rationale);
             if (rationale.empty()) continue;
@@ -101,9 +102,8 @@ IssueRow issue_table_row(const IssueList& list, const Project* project, const Is
     std::string changes;
     for (const Link& link : issue.links) {
         if (!changes.empty()) changes += '\n';
-        changes += describe_link(link, [&](std::string_view file) -> std::string {
-            return version_short_name(project, document, file);
-        });
+        changes += describe_link(
+            link, [&](std::string_view file) -> std::string { return version_short_name(project, document, file); });
     }
     row.text(TC::Changes) = std::move(changes);
     return row;
@@ -129,20 +129,20 @@ std::string_view layout_title(TableLayout layout) {
 std::string_view column_heading(TableColumn column, TableLayout layout) {
     const bool comments = layout == TableLayout::Comments;
     switch (column) {
-        case TC::Number: return "No.";
-        case TC::Document: return "Document";
-        case TC::Clause: return "Clause";
-        case TC::Topic: return "Topic";
-        case TC::TheirPosition: return comments ? "Their comment" : "Their position";
-        case TC::OurPosition: return comments ? "Amended drafting" : "Our position";
-        case TC::Response: return comments ? "Notes" : "Response";
-        case TC::OurResponse: return "Our response";
-        case TC::Priority: return "Priority";
-        case TC::Owner: return "Owner";
-        case TC::Status: return "Status";
-        case TC::Raised: return "Raised";
-        case TC::Closed: return "Closed";
-        case TC::Changes: return "Changes";
+    case TC::Number: return "No.";
+    case TC::Document: return "Document";
+    case TC::Clause: return "Clause";
+    case TC::Topic: return "Topic";
+    case TC::TheirPosition: return comments ? "Their comment" : "Their position";
+    case TC::OurPosition: return comments ? "Amended drafting" : "Our position";
+    case TC::Response: return comments ? "Notes" : "Response";
+    case TC::OurResponse: return "Our response";
+    case TC::Priority: return "Priority";
+    case TC::Owner: return "Owner";
+    case TC::Status: return "Status";
+    case TC::Raised: return "Raised";
+    case TC::Closed: return "Closed";
+    case TC::Changes: return "Changes";
     }
     return {};
 }
@@ -163,8 +163,8 @@ IssueTable build_issue_table(const IssueList& list, const Project* project, cons
     ReviewCache reviews;
     for (const Issue* issue : issues) table.rows.push_back(issue_table_row(list, project, *issue, reviews));
     table.title = std::string(layout_title(layout));
-    table.subtitle = dated_subtitle(project ? std::optional<std::string_view>(project->name) : std::nullopt,
-                                    std::nullopt);
+    table.subtitle =
+        dated_subtitle(project ? std::optional<std::string_view>(project->name) : std::nullopt, std::nullopt);
     if (!table.rows.empty()) {
         const std::string document = table.rows.front().text(TC::Document);
         const bool one = !document.empty() && std::all_of(table.rows.begin(), table.rows.end(), [&](const IssueRow& r) {

@@ -20,7 +20,8 @@ std::string text_runs(std::string_view text, bool bold) {
     bool first = true;
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         while (line.ends_with('\r')) line.remove_suffix(1);
         out += "<w:r>";
         if (bold) out += "<w:rPr><w:b/></w:rPr>";
@@ -64,30 +65,37 @@ std::string table_styles_part() {
         "<w:pPrDefault><w:pPr><w:spacing w:after=\"120\" w:line=\"259\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
         "</w:docDefaults>",
         kExportXmlDeclaration, kWordMainNamespace, size(20));
-    out += "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/>"
-           "</w:style>";
-    out += "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"Normal\"/>"
-           "<w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:after=\"60\"/></w:pPr><w:rPr><w:b/>" +
-           size(32) + "</w:rPr></w:style>";
-    out += "<w:style w:type=\"paragraph\" w:styleId=\"Subtitle\"><w:name w:val=\"Subtitle\"/>"
-           "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:after=\"240\"/>"
-           "</w:pPr><w:rPr><w:color w:val=\"595959\"/></w:rPr></w:style>";
-    out += "<w:style w:type=\"paragraph\" w:styleId=\"TableText\"><w:name w:val=\"Table Text\"/>"
-           "<w:basedOn w:val=\"Normal\"/><w:qFormat/><w:pPr>"
-           "<w:spacing w:before=\"20\" w:after=\"60\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:rPr>" +
-           size(18) + "</w:rPr></w:style>";
-    out += "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
-           "<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar>"
-           "<w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
-           "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
-           "</w:style>";
-    out += "<w:style w:type=\"table\" w:styleId=\"IssuesTable\"><w:name w:val=\"Issues Table\"/>"
-           "<w:basedOn w:val=\"TableNormal\"/><w:tblPr><w:tblBorders>";
+    out +=
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/>"
+        "</w:style>";
+    out +=
+        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"Normal\"/>"
+        "<w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:after=\"60\"/></w:pPr><w:rPr><w:b/>" +
+        size(32) + "</w:rPr></w:style>";
+    out +=
+        "<w:style w:type=\"paragraph\" w:styleId=\"Subtitle\"><w:name w:val=\"Subtitle\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:after=\"240\"/>"
+        "</w:pPr><w:rPr><w:color w:val=\"595959\"/></w:rPr></w:style>";
+    out +=
+        "<w:style w:type=\"paragraph\" w:styleId=\"TableText\"><w:name w:val=\"Table Text\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:qFormat/><w:pPr>"
+        "<w:spacing w:before=\"20\" w:after=\"60\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:rPr>" +
+        size(18) + "</w:rPr></w:style>";
+    out +=
+        "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
+        "<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar>"
+        "<w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
+        "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+        "</w:style>";
+    out +=
+        "<w:style w:type=\"table\" w:styleId=\"IssuesTable\"><w:name w:val=\"Issues Table\"/>"
+        "<w:basedOn w:val=\"TableNormal\"/><w:tblPr><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         out += fmt::format("<w:{} w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"808080\"/>", side);
-    out += "</w:tblBorders><w:tblCellMar><w:top w:w=\"40\" w:type=\"dxa\"/><w:left w:w=\"85\" w:type=\"dxa\"/>"
-           "<w:bottom w:w=\"40\" w:type=\"dxa\"/><w:right w:w=\"85\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
-           "</w:style></w:styles>";
+    out +=
+        "</w:tblBorders><w:tblCellMar><w:top w:w=\"40\" w:type=\"dxa\"/><w:left w:w=\"85\" w:type=\"dxa\"/>"
+        "<w:bottom w:w=\"40\" w:type=\"dxa\"/><w:right w:w=\"85\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+        "</w:style></w:styles>";
     return out;
 }
 
@@ -106,7 +114,8 @@ Result<std::string> issue_table_docx(const IssueTable& table) {
         kTextWidth);
     for (std::uint32_t width : widths) fmt::format_to(std::back_inserter(body), "<w:gridCol w:w=\"{}\"/>", width);
     body += "</w:tblGrid><w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>";
-    for (std::size_t i = 0; i < columns.size(); ++i) body += table_cell(widths[i], true, column_heading(columns[i], table.layout));
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        body += table_cell(widths[i], true, column_heading(columns[i], table.layout));
     body += "</w:tr>";
     for (const IssueRow& row : table.rows) {
         body += "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
@@ -115,9 +124,10 @@ Result<std::string> issue_table_docx(const IssueTable& table) {
     }
     body += "</w:tbl>";
     body += table.rows.empty() ? styled_paragraph("Normal", "No issues.") : "<w:p/>";
-    body += "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
-            "<w:pgMar w:top=\"850\" w:right=\"850\" w:bottom=\"850\" w:left=\"850\" w:header=\"425\" "
-            "w:footer=\"425\" w:gutter=\"0\"/></w:sectPr>";
+    body +=
+        "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+        "<w:pgMar w:top=\"850\" w:right=\"850\" w:bottom=\"850\" w:left=\"850\" w:header=\"425\" "
+        "w:footer=\"425\" w:gutter=\"0\"/></w:sectPr>";
     return word_package_bytes(body, table_styles_part(), table.title);
 }
 

@@ -60,7 +60,8 @@ std::string styles_part() {
 
 std::string column_letters(std::size_t position) {
     std::string letters;
-    for (std::size_t n = position + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+    for (std::size_t n = position + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (n - 1) % 26));
     return letters;
 }
 
@@ -77,8 +78,8 @@ Result<std::string> issue_table_xlsx(const IssueTable& table) {
         "state=\"frozen\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><cols>",
         kExportXmlDeclaration, kSpreadsheetMainNamespace, kDocumentRelationshipsNamespace, range);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        fmt::format_to(std::back_inserter(sheet), "<col min=\"{0}\" max=\"{0}\" width=\"{1}\" customWidth=\"1\"/>", i + 1,
-                       kSheetWidths[static_cast<std::size_t>(columns[i])]);
+        fmt::format_to(std::back_inserter(sheet), "<col min=\"{0}\" max=\"{0}\" width=\"{1}\" customWidth=\"1\"/>",
+                       i + 1, kSheetWidths[static_cast<std::size_t>(columns[i])]);
     }
     sheet += "</cols><sheetData><row r=\"1\">";
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -108,24 +109,24 @@ Result<std::string> issue_table_xlsx(const IssueTable& table) {
     std::vector<Part> parts;
     parts.push_back(
         {"[Content_Types].xml",
-         fmt::format("{}<Types xmlns=\"{}\">"
-                     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                     "<Override PartName=\"/xl/workbook.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                     "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-                     "<Override PartName=\"/xl/styles.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-                     "<Override PartName=\"/docProps/core.xml\" ContentType=\"{}\"/></Types>",
-                     kExportXmlDeclaration, kContentTypesNamespace, kCorePropertiesContentType)});
-    parts.push_back({"_rels/.rels",
-                     fmt::format("{}<Relationships xmlns=\"{}\">"
-                                 "<Relationship Id=\"rId1\" Type=\"{}\" Target=\"xl/workbook.xml\"/>"
-                                 "<Relationship Id=\"rId2\" Type=\"{}\" Target=\"docProps/core.xml\"/>"
-                                 "</Relationships>",
-                                 kExportXmlDeclaration, kPackageRelationshipsNamespace, kOfficeDocumentRelationship,
-                                 kCorePropertiesRelationship)});
+         fmt::format(
+             "{}<Types xmlns=\"{}\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+             "<Override PartName=\"/docProps/core.xml\" ContentType=\"{}\"/></Types>",
+             kExportXmlDeclaration, kContentTypesNamespace, kCorePropertiesContentType)});
+    parts.push_back({"_rels/.rels", fmt::format("{}<Relationships xmlns=\"{}\">"
+                                                "<Relationship Id=\"rId1\" Type=\"{}\" Target=\"xl/workbook.xml\"/>"
+                                                "<Relationship Id=\"rId2\" Type=\"{}\" Target=\"docProps/core.xml\"/>"
+                                                "</Relationships>",
+                                                kExportXmlDeclaration, kPackageRelationshipsNamespace,
+                                                kOfficeDocumentRelationship, kCorePropertiesRelationship)});
     parts.push_back(
         {"xl/workbook.xml",
          fmt::format("{0}<workbook xmlns=\"{1}\" xmlns:r=\"{2}\"><bookViews><workbookView/></bookViews>"

@@ -122,17 +122,17 @@ void apply_outcome(const Project& project, IssueList& list, const Outcome& outco
     Issue& issue = **found;
     const std::string& newest = project.documents[outcome.document].versions[outcome.newest].file;
     switch (outcome.result.kind) {
-        case ClauseOutcome::Kind::NotFound: report.lost.push_back(issue.id); return;
-        case ClauseOutcome::Kind::ReadsSame:
-            issue.anchored_in = newest;
-            if (issue.drift) {
-                issue.drift.reset();
-                report.cleared.push_back(issue.id);
-            } else {
-                report.carried.push_back(issue.id);
-            }
-            return;
-        case ClauseOutcome::Kind::Changed: break;
+    case ClauseOutcome::Kind::NotFound: report.lost.push_back(issue.id); return;
+    case ClauseOutcome::Kind::ReadsSame:
+        issue.anchored_in = newest;
+        if (issue.drift) {
+            issue.drift.reset();
+            report.cleared.push_back(issue.id);
+        } else {
+            report.carried.push_back(issue.id);
+        }
+        return;
+    case ClauseOutcome::Kind::Changed: break;
     }
     if (!status_closes(list, issue.status)) {
         issue.anchored_in = newest;
@@ -166,8 +166,8 @@ ClauseOutcome follow_clause(const VersionComparison& comparison, std::string_vie
 
     std::size_t chosen = matches.front();
     if (!clause.empty()) {
-        auto exact = std::find_if(matches.begin(), matches.end(),
-                                  [&](std::size_t i) { return candidates[i].label == clause; });
+        auto exact =
+            std::find_if(matches.begin(), matches.end(), [&](std::size_t i) { return candidates[i].label == clause; });
         auto same_number = std::find_if(matches.begin(), matches.end(), [&](std::size_t i) {
             return first_word(candidates[i].label) == first_word(clause);
         });
@@ -202,10 +202,9 @@ Result<CheckReport> refresh_issues(const Project& project, IssueList& list) {
         const auto& [document, anchored, newest] = key;
         auto comparison = open_comparison(project, document, anchored, newest);
         if (!comparison) {
-            report.errors.push_back(fmt::format("could not compare {} with {}: {}",
-                                                version_display_name(project, document, anchored),
-                                                version_display_name(project, document, newest),
-                                                comparison.error().to_string()));
+            report.errors.push_back(
+                fmt::format("could not compare {} with {}: {}", version_display_name(project, document, anchored),
+                            version_display_name(project, document, newest), comparison.error().to_string()));
             continue;
         }
         const CheckedVersion checked{project.documents[document].folder,

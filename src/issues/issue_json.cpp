@@ -18,9 +18,9 @@ using Json = nlohmann::ordered_json;
 
 std::string_view response_words(ResponseType response) {
     switch (response) {
-        case ResponseType::Accepted: return "accepted";
-        case ResponseType::Rejected: return "rejected";
-        case ResponseType::AcceptedAsAmended: return "accepted as amended";
+    case ResponseType::Accepted: return "accepted";
+    case ResponseType::Rejected: return "rejected";
+    case ResponseType::AcceptedAsAmended: return "accepted as amended";
     }
     return "";
 }
@@ -41,7 +41,8 @@ Json issue_json(const IssueList& list, const Issue& issue, const Project* projec
     Json out = issue_record_json(issue);
     out["document_name"] = issue_document_name(issue, project);
     out["is_closed"] = status_closes(list, issue.status);
-    for (const char* key : {"document", "clause", "our_position", "their_position", "owner", "raised", "closed", "note"})
+    for (const char* key :
+         {"document", "clause", "our_position", "their_position", "owner", "raised", "closed", "note"})
         if (!out.contains(key)) out[key] = "";
     if (!out.contains("priority")) out["priority"] = nullptr;
     // A stored key keeps its place and takes the words.
@@ -78,10 +79,11 @@ std::vector<const Issue*> filtered_issues(const IssueList& list, const IssueFilt
 }
 
 Json issues_list_json(const IssueList& list, const Project* project, const IssueFilter& filter) {
-    const auto open = static_cast<std::size_t>(std::count_if(
-        list.issues.begin(), list.issues.end(), [&](const Issue& issue) { return !status_closes(list, issue.status); }));
-    const auto drifted = static_cast<std::size_t>(
-        std::count_if(list.issues.begin(), list.issues.end(), [](const Issue& issue) { return issue.drift.has_value(); }));
+    const auto open =
+        static_cast<std::size_t>(std::count_if(list.issues.begin(), list.issues.end(),
+                                               [&](const Issue& issue) { return !status_closes(list, issue.status); }));
+    const auto drifted = static_cast<std::size_t>(std::count_if(
+        list.issues.begin(), list.issues.end(), [](const Issue& issue) { return issue.drift.has_value(); }));
     const std::vector<const Issue*> shown = filtered_issues(list, filter);
     Json out = Json::object();
     out["issues_file"] = display_path(list.path);
@@ -89,7 +91,8 @@ Json issues_list_json(const IssueList& list, const Project* project, const Issue
     out["open_issues"] = open;
     out["closed_issues"] = list.issues.size() - open;
     out["drifted_issues"] = drifted;
-    out["issues"] = json::json_value_array(shown, [&](const Issue* issue) { return issue_json(list, *issue, project); });
+    out["issues"] =
+        json::json_value_array(shown, [&](const Issue* issue) { return issue_json(list, *issue, project); });
     return out;
 }
 

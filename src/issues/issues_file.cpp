@@ -95,19 +95,19 @@ Result<Link> read_link(const json::Decoder& d, const json::Value& value) {
     Status read = json::read_record(
         d, value, {"Link", link_fields, false}, [&](std::size_t i, const json::Value& field) -> Status {
             switch (i) {
-                case 0: return json::assign(read_enum<LinkRole>(d, field, role_names), out.role);
-                case 1: return json::assign(json::read_string(d, field), out.original);
-                case 2: return json::assign(json::read_string(d, field), out.revised);
-                case 3:
-                    return assign_nullable<std::uint64_t>(field, out.change,
-                                                          [&](const json::Value& v) { return json::read_u64(d, v); });
-                case 4: return json::assign(json::read_string(d, field), out.fingerprint);
-                case 5:
-                    return assign_nullable<std::uint32_t>(field, out.group,
-                                                          [&](const json::Value& v) { return json::read_u32(d, v); });
-                case 6: return json::assign(json::read_string(d, field), out.group_title);
-                case 7: return json::assign(json::read_string(d, field), out.text);
-                default: return json::assign(json::read_string(d, field), out.added);
+            case 0: return json::assign(read_enum<LinkRole>(d, field, role_names), out.role);
+            case 1: return json::assign(json::read_string(d, field), out.original);
+            case 2: return json::assign(json::read_string(d, field), out.revised);
+            case 3:
+                return assign_nullable<std::uint64_t>(field, out.change,
+                                                      [&](const json::Value& v) { return json::read_u64(d, v); });
+            case 4: return json::assign(json::read_string(d, field), out.fingerprint);
+            case 5:
+                return assign_nullable<std::uint32_t>(field, out.group,
+                                                      [&](const json::Value& v) { return json::read_u32(d, v); });
+            case 6: return json::assign(json::read_string(d, field), out.group_title);
+            case 7: return json::assign(json::read_string(d, field), out.text);
+            default: return json::assign(json::read_string(d, field), out.added);
             }
         });
     if (!read) return std::unexpected(std::move(read.error()));
@@ -117,10 +117,9 @@ Result<Link> read_link(const json::Decoder& d, const json::Value& value) {
 Result<Drift> read_drift(const json::Decoder& d, const json::Value& value) {
     Drift out;
     std::array<std::string*, 5> slots{&out.version, &out.clause, &out.text, &out.agreed, &out.found};
-    Status read = json::read_record(d, value, {"Drift", drift_fields, false},
-                                    [&](std::size_t i, const json::Value& field) {
-                                        return json::assign(json::read_string(d, field), *slots[i]);
-                                    });
+    Status read = json::read_record(
+        d, value, {"Drift", drift_fields, false},
+        [&](std::size_t i, const json::Value& field) { return json::assign(json::read_string(d, field), *slots[i]); });
     if (!read) return std::unexpected(std::move(read.error()));
     return out;
 }
@@ -145,22 +144,20 @@ Result<Issue> read_issue(const json::Decoder& d, const json::Value& value) {
         d, value, {"Issue", issue_fields, false}, [&](std::size_t i, const json::Value& field) -> Status {
             if (texts[i]) return json::assign(json::read_string(d, field), *texts[i]);
             switch (i) {
-                case 0: return json::assign(json::read_u32(d, field), out.id);
-                case 7:
-                    return assign_nullable<IssuePriority>(field, out.priority, [&](const json::Value& v) {
-                        return read_enum<IssuePriority>(d, v, priority_names);
-                    });
-                case 13:
-                    return assign_nullable<ResponseType>(field, out.response_type, [&](const json::Value& v) {
-                        return read_enum<ResponseType>(d, v, response_names);
-                    });
-                case 14:
-                    return json::assign(
-                        json::read_list<Link>(d, field, [&](const json::Value& v) { return read_link(d, v); }),
-                        out.links);
-                default:
-                    return assign_nullable<Drift>(field, out.drift,
-                                                  [&](const json::Value& v) { return read_drift(d, v); });
+            case 0: return json::assign(json::read_u32(d, field), out.id);
+            case 7:
+                return assign_nullable<IssuePriority>(field, out.priority, [&](const json::Value& v) {
+                    return read_enum<IssuePriority>(d, v, priority_names);
+                });
+            case 13:
+                return assign_nullable<ResponseType>(field, out.response_type, [&](const json::Value& v) {
+                    return read_enum<ResponseType>(d, v, response_names);
+                });
+            case 14:
+                return json::assign(
+                    json::read_list<Link>(d, field, [&](const json::Value& v) { return read_link(d, v); }), out.links);
+            default:
+                return assign_nullable<Drift>(field, out.drift, [&](const json::Value& v) { return read_drift(d, v); });
             }
         });
     if (!read) return std::unexpected(std::move(read.error()));
@@ -175,22 +172,22 @@ Result<IssuesFile> parse_issues_file(std::string_view text) {
     Status read = json::read_record(
         d, *tree, {"IssuesFile", file_fields, false}, [&](std::size_t i, const json::Value& field) -> Status {
             switch (i) {
-                case 0: return json::assign(json::read_string(d, field), out.format);
-                case 1: return json::assign(json::read_u32(d, field), out.version);
-                case 2:
-                    return json::assign(json::read_list<IssueStatus>(
-                                            d, field, [&](const json::Value& v) { return read_status(d, v); }),
-                                        out.statuses);
-                // 64 bits: a list whose last issue took number 4294967295
-                // stores the number after it.
-                case 3: return json::assign(json::read_u64(d, field), out.next_id);
-                case 4:
-                    return assign_nullable<std::string>(field, out.decision_status,
-                                                        [&](const json::Value& v) { return json::read_string(d, v); });
-                default:
-                    return json::assign(
-                        json::read_list<Issue>(d, field, [&](const json::Value& v) { return read_issue(d, v); }),
-                        out.issues);
+            case 0: return json::assign(json::read_string(d, field), out.format);
+            case 1: return json::assign(json::read_u32(d, field), out.version);
+            case 2:
+                return json::assign(
+                    json::read_list<IssueStatus>(d, field, [&](const json::Value& v) { return read_status(d, v); }),
+                    out.statuses);
+            // 64 bits: a list whose last issue took number 4294967295
+            // stores the number after it.
+            case 3: return json::assign(json::read_u64(d, field), out.next_id);
+            case 4:
+                return assign_nullable<std::string>(field, out.decision_status,
+                                                    [&](const json::Value& v) { return json::read_string(d, v); });
+            default:
+                return json::assign(
+                    json::read_list<Issue>(d, field, [&](const json::Value& v) { return read_issue(d, v); }),
+                    out.issues);
             }
         });
     if (!read) return std::unexpected(std::move(read.error()));
@@ -207,8 +204,8 @@ IssueList default_list(const fs::path& path) {
 }  // namespace
 
 std::vector<IssueStatus> default_statuses() {
-    return {{"open", false},   {"for client", false}, {"parked", false},  {"agreed subject to drafting", false},
-            {"agreed", true},  {"closed", true},      {"reserved", false}};
+    return {{"open", false},  {"for client", false}, {"parked", false},  {"agreed subject to drafting", false},
+            {"agreed", true}, {"closed", true},      {"reserved", false}};
 }
 
 fs::path issues_path(const fs::path& project_file) {
@@ -227,8 +224,8 @@ void add_status(IssueList& list, std::string_view name, bool closes) {
 }
 
 Error issue_numbers_used_up_error() {
-    return Error(fmt::format("no issue number is left: the numbers up to {} have all been given out",
-                             last_issue_number));
+    return Error(
+        fmt::format("no issue number is left: the numbers up to {} have all been given out", last_issue_number));
 }
 
 Result<IssueList> load_issues(const fs::path& path) {

@@ -95,7 +95,8 @@ Status apply_issue_fields(const IssueList& list, Issue& issue, const IssueUpdate
         std::string raised = trim_whitespace(*update.raised);
         if (!raised.empty()) {
             if (Status date = check_calendar_date(raised); !date)
-                return fail(std::move(date.error()).context(fmt::format("date {} is not of the form YYYY-MM-DD", raised)));
+                return fail(
+                    std::move(date.error()).context(fmt::format("date {} is not of the form YYYY-MM-DD", raised)));
         }
         issue.raised = std::move(raised);
     }
@@ -262,7 +263,8 @@ Result<LinkRole> parse_role(std::string_view text) {
 
 Result<std::optional<ResponseType>> parse_response(std::string_view text) {
     std::string word = unicode_lower(trim_whitespace(text));
-    std::replace_if(word.begin(), word.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+    std::replace_if(
+        word.begin(), word.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
     word = collapse_whitespace(word);
     if (word.empty() || word == "none") return std::optional<ResponseType>();
     if (word == "a" || word == "accept" || word == "accepted") return ResponseType::Accepted;

@@ -245,13 +245,13 @@ std::string debug_quoted(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\0': out += "\\0"; continue;
-            default: break;
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\0': out += "\\0"; continue;
+        default: break;
         }
         if (c < 0x20 || c == 0x7f) {
             out += fmt::format("\\u{{{:x}}}", c);
@@ -338,28 +338,29 @@ Decoder Decoder::fixed_at(std::size_t consumed) const {
 
 std::string describe(const Value& value) {
     switch (value.kind) {
-        case Kind::Null: return "null";
-        case Kind::Boolean: return fmt::format("boolean `{}`", value.boolean);
-        case Kind::Unsigned: return fmt::format("integer `{}`", value.unsigned_number);
-        case Kind::Signed: return fmt::format("integer `{}`", value.text.empty() ? std::to_string(value.signed_number) : value.text);
-        case Kind::Float: return fmt::format("floating point `{}`", float_text(value.float_number));
-        case Kind::String: return "string " + debug_quoted(value.text);
-        case Kind::Array: return "sequence";
-        case Kind::Object: return "map";
+    case Kind::Null: return "null";
+    case Kind::Boolean: return fmt::format("boolean `{}`", value.boolean);
+    case Kind::Unsigned: return fmt::format("integer `{}`", value.unsigned_number);
+    case Kind::Signed:
+        return fmt::format("integer `{}`", value.text.empty() ? std::to_string(value.signed_number) : value.text);
+    case Kind::Float: return fmt::format("floating point `{}`", float_text(value.float_number));
+    case Kind::String: return "string " + debug_quoted(value.text);
+    case Kind::Array: return "sequence";
+    case Kind::Object: return "map";
     }
     return "value";
 }
 
 Result<std::uint64_t> read_u64(const Decoder& d, const Value& value, std::string_view expected) {
     switch (value.kind) {
-        case Kind::Unsigned: return value.unsigned_number;
-        case Kind::Signed: return fail(d.invalid_value(value, expected));
-        case Kind::Float:
-            if (integer_literal(value.text))
-                return fail(d.error_at(fmt::format("invalid value: integer `{}`, expected {}", value.text, expected),
-                                       d.position_of(value)));
-            return fail(d.invalid_type(value, expected));
-        default: return fail(d.invalid_type(value, expected));
+    case Kind::Unsigned: return value.unsigned_number;
+    case Kind::Signed: return fail(d.invalid_value(value, expected));
+    case Kind::Float:
+        if (integer_literal(value.text))
+            return fail(d.error_at(fmt::format("invalid value: integer `{}`, expected {}", value.text, expected),
+                                   d.position_of(value)));
+        return fail(d.invalid_type(value, expected));
+    default: return fail(d.invalid_type(value, expected));
     }
 }
 
@@ -409,7 +410,8 @@ Result<std::size_t> read_variant(const Decoder& d, const Value& value, std::span
     auto index = find(only.key, only.key_end);
     if (!index) return index;
     const Value& unit = only.value;
-    bool is_unit = unit.kind == Kind::Null || (empty_object_is_unit && unit.kind == Kind::Object && unit.members.empty());
+    bool is_unit =
+        unit.kind == Kind::Null || (empty_object_is_unit && unit.kind == Kind::Object && unit.members.empty());
     if (!is_unit) return fail(d.invalid_type(unit, "unit"));
     return index;
 }

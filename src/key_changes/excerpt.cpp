@@ -12,10 +12,10 @@ namespace vantorel {
 namespace {
 
 // How much of a change and its surroundings an excerpt keeps, in characters.
-constexpr std::size_t kPlainLimit = 140;     // a change without marked text
-constexpr std::size_t kStretchLimit = 260;   // a marked stretch kept whole
-constexpr std::size_t kStretchEnds = 130;    // kept at each end of a longer one
-constexpr std::size_t kContext = 60;         // context on each side
+constexpr std::size_t kPlainLimit = 140;    // a change without marked text
+constexpr std::size_t kStretchLimit = 260;  // a marked stretch kept whole
+constexpr std::size_t kStretchEnds = 130;   // kept at each end of a longer one
+constexpr std::size_t kContext = 60;        // context on each side
 
 struct Character {
     char32_t c = 0;

@@ -46,7 +46,8 @@ std::size_t section_of(const std::vector<std::string>& themes, const std::vector
 
 std::string lead_text(std::uint64_t changes, std::uint64_t listed, std::size_t themes, std::size_t decisions) {
     if (changes == 0) return "The two versions have no changes.";
-    std::string lead = fmt::format("This round makes {} {}.", count_words(changes), changes == 1 ? "change" : "changes");
+    std::string lead =
+        fmt::format("This round makes {} {}.", count_words(changes), changes == 1 ? "change" : "changes");
     if (listed == 1) {
         lead += " The one that matters is summarised below, with the reasons for it.";
     } else if (listed >= 2) {
@@ -83,8 +84,8 @@ std::string issue_number(const Issue& issue) { return fmt::format("#{}", issue.i
 }  // namespace
 
 std::string count_words(std::uint64_t count) {
-    static constexpr std::string_view words[] = {"no",   "one", "two",   "three", "four", "five",
-                                                 "six",  "seven", "eight", "nine",  "ten"};
+    static constexpr std::string_view words[] = {"no",  "one",   "two",   "three", "four", "five",
+                                                 "six", "seven", "eight", "nine",  "ten"};
     if (count <= 10) return std::string(words[count]);
     return fmt::format("{}", count);
 }

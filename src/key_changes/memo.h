@@ -42,7 +42,7 @@ struct MemoDecision {
 struct MemoChange {
     std::string clause;
     std::vector<ExcerptPiece> excerpt;
-    std::string note;  // always empty for a change in a group
+    std::string note;          // always empty for a change in a group
     std::uint64_t number = 0;  // as users count, from 1
     bool formatting_only = false;
     bool operator==(const MemoChange&) const = default;

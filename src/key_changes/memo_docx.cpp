@@ -15,11 +15,11 @@ namespace {
 
 std::string_view mark_properties(RevisionMark mark) {
     switch (mark) {
-        case RevisionMark::Inserted: return "<w:color w:val=\"1F4FBF\"/><w:u w:val=\"single\"/>";
-        case RevisionMark::Deleted: return "<w:strike/><w:color w:val=\"B3261E\"/>";
-        case RevisionMark::MovedFrom: return "<w:strike/><w:color w:val=\"2E7D32\"/>";
-        case RevisionMark::MovedTo: return "<w:color w:val=\"2E7D32\"/><w:u w:val=\"double\"/>";
-        case RevisionMark::None: break;
+    case RevisionMark::Inserted: return "<w:color w:val=\"1F4FBF\"/><w:u w:val=\"single\"/>";
+    case RevisionMark::Deleted: return "<w:strike/><w:color w:val=\"B3261E\"/>";
+    case RevisionMark::MovedFrom: return "<w:strike/><w:color w:val=\"2E7D32\"/>";
+    case RevisionMark::MovedTo: return "<w:color w:val=\"2E7D32\"/><w:u w:val=\"double\"/>";
+    case RevisionMark::None: break;
     }
     return {};
 }
@@ -64,7 +64,8 @@ std::string memo_runs(std::string_view text, std::string_view properties) {
     bool first = true;
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         while (line.ends_with('\r')) line.remove_suffix(1);
         out += "<w:r>";
         if (!properties.empty()) fmt::format_to(std::back_inserter(out), "<w:rPr>{}</w:rPr>", properties);
@@ -107,9 +108,10 @@ std::string memo_styles_part() {
     out += style("Title", fmt::format("<w:name w:val=\"Title\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/>"
                                       "<w:qFormat/><w:pPr><w:spacing w:after=\"60\"/></w:pPr><w:rPr><w:b/>{}</w:rPr>",
                                       size(36)));
-    out += style("Subtitle", "<w:name w:val=\"Subtitle\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/>"
-                             "<w:qFormat/><w:pPr><w:spacing w:after=\"40\"/></w:pPr>"
-                             "<w:rPr><w:color w:val=\"595959\"/></w:rPr>");
+    out += style("Subtitle",
+                 "<w:name w:val=\"Subtitle\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/>"
+                 "<w:qFormat/><w:pPr><w:spacing w:after=\"40\"/></w:pPr>"
+                 "<w:rPr><w:color w:val=\"595959\"/></w:rPr>");
     out += memo_style("Lead", "Memo Lead", "<w:spacing w:after=\"240\"/>", "<w:color w:val=\"595959\"/>");
     out += heading_style("Heading1", "heading 1", 360, 0, "0067C0", 28);
     out += heading_style("Heading2", "heading 2", 240, 1, "1B1B1B", 24);
@@ -188,9 +190,10 @@ Result<std::string> memo_docx(const KeyChangesMemo& memo) {
             body += memo_paragraph("Change", raised_or_resolved_line(item));
     }
 
-    body += "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
-            "<w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" "
-            "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+    body +=
+        "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+        "<w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" "
+        "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
     return word_package_bytes(body, memo_styles_part(), memo.title);
 }
 
@@ -208,7 +211,8 @@ Result<KeyChangesMemo> export_key_changes_memo(const Project& project, const Ver
     auto memo = build_key_changes_memo(project, comparison, issues, status);
     if (!memo) return memo;
     if (auto document = document_of_version_file(project, path))
-        return fail(fmt::format("the key-changes memo would overwrite a version of {}; choose another file", *document));
+        return fail(
+            fmt::format("the key-changes memo would overwrite a version of {}; choose another file", *document));
     if (Status written = write_key_changes_memo(*memo, path); !written) return fail(std::move(written.error()));
     return memo;
 }
@@ -218,7 +222,8 @@ std::vector<std::string> text_blocks(std::string_view text) {
     const std::string trimmed = trim_whitespace(text);
     for (std::size_t start = 0;;) {
         const std::size_t end = trimmed.find("\n\n", start);
-        std::string piece = trim_whitespace(std::string_view(trimmed).substr(start, end == std::string::npos ? std::string::npos : end - start));
+        std::string piece = trim_whitespace(
+            std::string_view(trimmed).substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (!piece.empty()) blocks.push_back(std::move(piece));
         if (end == std::string::npos) break;
         start = end + 2;

@@ -61,22 +61,21 @@ std::vector<StyledRun> excerpt_runs(const std::vector<ExcerptPiece>& pieces, boo
     std::vector<StyledRun> runs;
     for (const ExcerptPiece& piece : pieces) {
         switch (piece.mark) {
-            case RevisionMark::None:
-                runs.push_back(styled(piece.text, kExcerptSize, kBuiltinRegular, kTextColour));
-                break;
-            case RevisionMark::Inserted:
-                runs.push_back(styled(piece.text, kExcerptSize, kBuiltinRegular, kInsertedColour, Decoration::Underline));
-                break;
-            case RevisionMark::Deleted:
-                runs.push_back(styled(piece.text, kExcerptSize, kBuiltinRegular, kDeletedColour, Decoration::StrikeThrough));
-                break;
-            case RevisionMark::MovedFrom:
-                runs.push_back(styled(piece.text, kExcerptSize, kBuiltinRegular, kMovedColour, Decoration::StrikeThrough));
-                break;
-            case RevisionMark::MovedTo:
-                runs.push_back(
-                    styled(piece.text, kExcerptSize, kBuiltinRegular, kMovedColour, Decoration::DoubleUnderline));
-                break;
+        case RevisionMark::None: runs.push_back(styled(piece.text, kExcerptSize, kBuiltinRegular, kTextColour)); break;
+        case RevisionMark::Inserted:
+            runs.push_back(styled(piece.text, kExcerptSize, kBuiltinRegular, kInsertedColour, Decoration::Underline));
+            break;
+        case RevisionMark::Deleted:
+            runs.push_back(
+                styled(piece.text, kExcerptSize, kBuiltinRegular, kDeletedColour, Decoration::StrikeThrough));
+            break;
+        case RevisionMark::MovedFrom:
+            runs.push_back(styled(piece.text, kExcerptSize, kBuiltinRegular, kMovedColour, Decoration::StrikeThrough));
+            break;
+        case RevisionMark::MovedTo:
+            runs.push_back(
+                styled(piece.text, kExcerptSize, kBuiltinRegular, kMovedColour, Decoration::DoubleUnderline));
+            break;
         }
     }
     if (formatting_only) {

@@ -26,23 +26,23 @@ std::vector<Part> word_package_parts(std::string_view body, std::string styles, 
     std::vector<Part> parts;
     parts.push_back(
         {"[Content_Types].xml",
-         fmt::format("{}<Types xmlns=\"{}\">"
-                     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                     "<Override PartName=\"/word/document.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                     "<Override PartName=\"/word/styles.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-                     "<Override PartName=\"/docProps/core.xml\" ContentType=\"{}\"/>"
-                     "</Types>",
-                     kExportXmlDeclaration, kContentTypesNamespace, kCorePropertiesContentType)});
-    parts.push_back({"_rels/.rels",
-                     fmt::format("{}<Relationships xmlns=\"{}\">"
-                                 "<Relationship Id=\"rId1\" Type=\"{}\" Target=\"word/document.xml\"/>"
-                                 "<Relationship Id=\"rId2\" Type=\"{}\" Target=\"docProps/core.xml\"/>"
-                                 "</Relationships>",
-                                 kExportXmlDeclaration, kPackageRelationshipsNamespace, kOfficeDocumentRelationship,
-                                 kCorePropertiesRelationship)});
+         fmt::format(
+             "{}<Types xmlns=\"{}\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/word/document.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+             "<Override PartName=\"/word/styles.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+             "<Override PartName=\"/docProps/core.xml\" ContentType=\"{}\"/>"
+             "</Types>",
+             kExportXmlDeclaration, kContentTypesNamespace, kCorePropertiesContentType)});
+    parts.push_back({"_rels/.rels", fmt::format("{}<Relationships xmlns=\"{}\">"
+                                                "<Relationship Id=\"rId1\" Type=\"{}\" Target=\"word/document.xml\"/>"
+                                                "<Relationship Id=\"rId2\" Type=\"{}\" Target=\"docProps/core.xml\"/>"
+                                                "</Relationships>",
+                                                kExportXmlDeclaration, kPackageRelationshipsNamespace,
+                                                kOfficeDocumentRelationship, kCorePropertiesRelationship)});
     parts.push_back({"word/_rels/document.xml.rels",
                      fmt::format("{}<Relationships xmlns=\"{}\">"
                                  "<Relationship Id=\"rId1\" Type=\"{}\" Target=\"styles.xml\"/>"

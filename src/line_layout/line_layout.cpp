@@ -123,10 +123,10 @@ float text_before_stop(TabAlignment alignment, std::span<const Segment> followin
         }
     }
     switch (alignment) {
-        case TabAlignment::Right: return sum;
-        case TabAlignment::Centre: return sum / 2;
-        case TabAlignment::Decimal: return before_point ? *before_point : sum;
-        case TabAlignment::Left: break;
+    case TabAlignment::Right: return sum;
+    case TabAlignment::Centre: return sum / 2;
+    case TabAlignment::Decimal: return before_point ? *before_point : sum;
+    case TabAlignment::Left: break;
     }
     return 0;
 }
@@ -279,12 +279,12 @@ std::vector<LaidLine> layout_lines(const LayoutMeasure& measure, const std::vect
     for (std::size_t index = 0; index < segments.size(); ++index) {
         Segment& segment = segments[index];
         switch (segment.kind) {
-            case SegmentKind::Word: filler.add_word(segment.pieces); break;
-            case SegmentKind::Space: filler.add_blanks(segment.pieces); break;
-            case SegmentKind::Tab:
-                filler.add_tab(*tabs, segment.tab_style, std::span<const Segment>(segments).subspan(index + 1));
-                break;
-            case SegmentKind::Break: filler.add_break(); break;
+        case SegmentKind::Word: filler.add_word(segment.pieces); break;
+        case SegmentKind::Space: filler.add_blanks(segment.pieces); break;
+        case SegmentKind::Tab:
+            filler.add_tab(*tabs, segment.tab_style, std::span<const Segment>(segments).subspan(index + 1));
+            break;
+        case SegmentKind::Break: filler.add_break(); break;
         }
     }
     filler.end_line(true);

@@ -52,8 +52,7 @@ void scale_widths(std::vector<std::int64_t>& widths, std::int64_t goal) {
 
 }  // namespace
 
-StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_view tab_text,
-                                 bool replace_pictures) {
+StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_view tab_text, bool replace_pictures) {
     std::string all;
     std::vector<std::size_t> cuts{0};
     for (const auto& run : paragraph.runs) {
@@ -130,9 +129,9 @@ StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_
     }
 
     if (paragraph.mark != RevisionMark::None) {
-        const bool shared = !paragraph.runs.empty() &&
-                            std::all_of(paragraph.runs.begin(), paragraph.runs.end(),
-                                        [&](const PreviewRun& run) { return run.mark == paragraph.mark; });
+        const bool shared =
+            !paragraph.runs.empty() && std::all_of(paragraph.runs.begin(), paragraph.runs.end(),
+                                                   [&](const PreviewRun& run) { return run.mark == paragraph.mark; });
         if (!shared) append_styled_piece(styled, kPilcrow, paragraph.mark_style, paragraph.mark, false);
     }
     if (styled.text.empty()) {
@@ -293,8 +292,8 @@ std::uint16_t dominant_font_size(const PreviewParagraph& paragraph) {
 }
 
 std::string dominant_font(const PreviewParagraph& paragraph) {
-    auto font = dominant_value<std::string>(paragraph,
-                                            [](const RunStyle& style) -> const std::string& { return style.font; });
+    auto font =
+        dominant_value<std::string>(paragraph, [](const RunStyle& style) -> const std::string& { return style.font; });
     return font ? std::move(*font) : paragraph.mark_style.font;
 }
 
@@ -317,10 +316,22 @@ ContextualSpacing same_paragraph_style(const PreviewParagraph& paragraph, const 
 
 std::optional<std::uint32_t> highlight_colour_rgb(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 16> kColours{{
-        {"black", 0x000000},      {"blue", 0x0000FF},     {"cyan", 0x00FFFF},      {"green", 0x00FF00},
-        {"magenta", 0xFF00FF},    {"red", 0xFF0000},      {"yellow", 0xFFFF00},    {"white", 0xFFFFFF},
-        {"darkBlue", 0x000080},   {"darkCyan", 0x008080}, {"darkGreen", 0x008000}, {"darkMagenta", 0x800080},
-        {"darkRed", 0x800000},    {"darkYellow", 0x808000}, {"darkGray", 0x808080}, {"lightGray", 0xC0C0C0},
+        {"black", 0x000000},
+        {"blue", 0x0000FF},
+        {"cyan", 0x00FFFF},
+        {"green", 0x00FF00},
+        {"magenta", 0xFF00FF},
+        {"red", 0xFF0000},
+        {"yellow", 0xFFFF00},
+        {"white", 0xFFFFFF},
+        {"darkBlue", 0x000080},
+        {"darkCyan", 0x008080},
+        {"darkGreen", 0x008000},
+        {"darkMagenta", 0x800080},
+        {"darkRed", 0x800000},
+        {"darkYellow", 0x808000},
+        {"darkGray", 0x808080},
+        {"lightGray", 0xC0C0C0},
     }};
     for (const auto& [known, colour] : kColours) {
         if (known == name) return colour;

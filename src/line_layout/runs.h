@@ -71,8 +71,7 @@ struct StyledPiece {
 // placeholders of readable pictures turned into U+FFFC when asked, a "¶" in
 // the mark's change when the mark carries a change not all runs share, and a
 // no-break space when nothing else is there.
-StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_view tab_text,
-                                 bool replace_pictures);
+StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_view tab_text, bool replace_pictures);
 
 // Appends text, merging into the last span when its change, formatting flag
 // and style are the same and it carries no overlay.

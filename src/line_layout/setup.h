@@ -17,15 +17,15 @@
 namespace vantorel {
 
 struct DocumentSetup {
-    std::vector<SectionLayout> sections;               // never empty
-    std::vector<std::uint32_t> section_first_pages;    // one per section
+    std::vector<SectionLayout> sections;             // never empty
+    std::vector<std::uint32_t> section_first_pages;  // one per section
     // (document family, family drawn) wherever they differ ignoring ASCII case.
     std::vector<std::pair<std::string, std::string>> substitutions;
     std::string default_font;
     std::map<std::string, FontChoice> font_choices;  // names compare byte for byte
     std::uint32_t page_count = 1;                    // at least 1
     std::int32_t default_tab_stop = 0;               // twips
-    bool rendered_page_breaks = false;  // the body holds a w:lastRenderedPageBreak
+    bool rendered_page_breaks = false;               // the body holds a w:lastRenderedPageBreak
     bool even_and_odd_headers = false;
 
     bool operator==(const DocumentSetup&) const = default;

@@ -87,16 +87,15 @@ Result<std::uint32_t> run(CommentsCommand::Resolve& resolve, Console& console) {
     const std::string author = comment_author(resolve.author);
     set_comment_resolved(store->file, resolve.id, resolve.reopen ? std::nullopt : std::optional<std::string>(author));
     if (Status saved = save_comment_store(*store); !saved) return fail(std::move(saved.error()));
-    write_out(console,
-              fmt::format("Comment {} {}.\n", resolve.id, resolve.reopen ? "is open again" : "resolved"));
+    write_out(console, fmt::format("Comment {} {}.\n", resolve.id, resolve.reopen ? "is open again" : "resolved"));
     return 0;
 }
 
 Result<std::uint32_t> run(CommentsCommand::Remove& remove, Console& console) {
     auto store = open_comment_store(remove.document, remove.comments_store.comments_dir);
     if (!store) return fail(std::move(store.error()));
-    const std::size_t removed = std::erase_if(store->file.comments,
-                                              [&](const TextComment& comment) { return comment.id == remove.id; });
+    const std::size_t removed =
+        std::erase_if(store->file.comments, [&](const TextComment& comment) { return comment.id == remove.id; });
     if (removed == 0) return fail(fmt::format("there is no comment {}", remove.id));
     if (Status saved = save_comment_store(*store); !saved) return fail(std::move(saved.error()));
     write_out(console, fmt::format("Comment {} removed.\n", remove.id));

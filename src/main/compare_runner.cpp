@@ -38,7 +38,6 @@ std::string counts_text(const RedlineSummary& summary) {
                        summary.deletions, summary.moves, summary.formatting_changes);
 }
 
-
 ReportOptions comparison_report_options(const CompareOutput& output) {
     return ReportOptions{.changes_only = output.pdf_changes_only, .word_comments = !output.pdf_no_comments};
 }
@@ -203,11 +202,12 @@ std::uint32_t run_compare_with_earlier(const std::filesystem::path& revised, con
         return 0;
     }
 
-    write_out(console, fmt::format("Wrote {} ({} comparisons in the report)\n", written_paths(output.output, output.pdf),
-                                   comparisons.size()));
+    write_out(console, fmt::format("Wrote {} ({} comparisons in the report)\n",
+                                   written_paths(output.output, output.pdf), comparisons.size()));
     for (std::size_t i = 0; i < rows; ++i) {
         const ComparisonSummary& comparison = comparisons[i];
-        std::string line = fmt::format("  with {}: {}", earlier_version_label(earlier[i]), counts_text(comparison.summary));
+        std::string line =
+            fmt::format("  with {}: {}", earlier_version_label(earlier[i]), counts_text(comparison.summary));
         if (i > 0 && comparison.rounds && !comparison.rounds->names.empty()) {
             std::size_t after = 0;
             for (const auto& mark : comparison.rounds->by_change) after += mark ? 1 : 0;

@@ -26,7 +26,9 @@ void write_err(Console& console, std::string_view text) { (void)write_all(consol
 
 std::string compact_json(const nlohmann::ordered_json& value) { return json::write_compact(value); }
 
-void print_json(Console& console, const nlohmann::ordered_json& value) { write_out(console, compact_json(value) + "\n"); }
+void print_json(Console& console, const nlohmann::ordered_json& value) {
+    write_out(console, compact_json(value) + "\n");
+}
 
 void print_pretty_json(Console& console, const nlohmann::ordered_json& value) {
     write_out(console, value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");

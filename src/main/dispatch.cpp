@@ -26,13 +26,13 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
                                        console);
                 std::vector<EarlierVersion> earlier{{command.original, std::nullopt, false}};
                 for (const std::string& path : output.against) earlier.push_back({path, std::nullopt, false});
-                return run_compare_with_earlier(command.revised, earlier, std::move(output), std::nullopt,
-                                                std::nullopt, std::nullopt, console);
+                return run_compare_with_earlier(command.revised, earlier, std::move(output), std::nullopt, std::nullopt,
+                                                std::nullopt, console);
             } else if constexpr (std::is_same_v<Command, SanitizeArgs>) {
                 return run_sanitize(std::move(command), console);
             } else if constexpr (std::is_same_v<Command, UntrackedArgs>) {
-                return run_untracked(command.sent, command.received, std::move(command.untracked_output),
-                                     std::nullopt, console);
+                return run_untracked(command.sent, command.received, std::move(command.untracked_output), std::nullopt,
+                                     console);
             } else if constexpr (std::is_same_v<Command, TurnArgs>) {
                 return run_turn(std::move(command), console);
             } else if constexpr (std::is_same_v<Command, CommentsCommand>) {

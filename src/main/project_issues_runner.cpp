@@ -22,9 +22,9 @@
 #include "key_changes/memo.h"
 #include "key_changes/memo_docx.h"
 #include "main/project_runner.h"
-#include "project/edits.h"
 #include "main/untracked_runner.h"
 #include "project/documents.h"
+#include "project/edits.h"
 #include "project/versions.h"
 #include "sites/sites.h"
 
@@ -71,11 +71,13 @@ void print_issue(const Project& project, const IssueList& list, const Issue& iss
         if (!value->empty()) text += fmt::format("   {}: {}\n", label, clip_text(*value, 100));
     for (const Link& link : issue.links) {
         std::string target = "change";
-        if (link.group) target = "group " + quoted_text(link.group_title, true);
-        else if (link.change) target = fmt::format("change {}", *link.change + 1);
+        if (link.group)
+            target = "group " + quoted_text(link.group_title, true);
+        else if (link.change)
+            target = fmt::format("change {}", *link.change + 1);
         text += fmt::format("   {} by {} of {} → {}: {}\n", role_text(link.role), target,
-                            link_version(project, document, link.original), link_version(project, document, link.revised),
-                            clip_text(link.text, 70));
+                            link_version(project, document, link.original),
+                            link_version(project, document, link.revised), clip_text(link.text, 70));
     }
     write_out(console, text);
 }
@@ -95,7 +97,8 @@ Result<std::optional<LinkTarget>> link_target_from_args(const Project& project, 
     return std::optional<LinkTarget>(std::move(*target));
 }
 
-Result<std::uint32_t> save_new_issue(IssueList& list, const IssueUpdate& update, const std::optional<LinkTarget>& link) {
+Result<std::uint32_t> save_new_issue(IssueList& list, const IssueUpdate& update,
+                                     const std::optional<LinkTarget>& link) {
     return edit_issues(list, [&](IssueList& fresh) { return create_linked_issue(fresh, update, link); });
 }
 
@@ -334,8 +337,10 @@ Result<std::uint32_t> run_check_issues(ProjectCommand::CheckIssues args, Console
     if (!picked) return fail(std::move(picked.error()));
     auto checked = load_checked_issues(*project);
     if (!checked) return fail(std::move(checked.error()));
-    if (args.json) print_json(console, check_report_json(checked->report, checked->list, *project));
-    else print_check_report(*project, checked->list, checked->report, console);
+    if (args.json)
+        print_json(console, check_report_json(checked->report, checked->list, *project));
+    else
+        print_check_report(*project, checked->list, checked->report, console);
     return 0;
 }
 
@@ -363,8 +368,8 @@ Result<std::uint32_t> run_issue_statuses(ProjectCommand::IssueStatuses args, Con
             for (const std::string& name : args.names)
                 found = found || equal_ignoring_ascii_case(trim_white_space_view(entry), trim_white_space_view(name));
             if (!found)
-                return fail(fmt::format("{} is given with --closed but is not one of the statuses",
-                                        quoted_text(entry, true)));
+                return fail(
+                    fmt::format("{} is given with --closed but is not one of the statuses", quoted_text(entry, true)));
         }
         if (Status saved = save_statuses(*list, closing_status_flags(args.names, args.closed)); !saved)
             return fail(std::move(saved.error()));

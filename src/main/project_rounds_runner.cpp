@@ -19,15 +19,15 @@
 #include "issues/issue_json.h"
 #include "main/compare_runner.h"
 #include "main/project_runner.h"
-#include "project/edits.h"
 #include "main/turn_runner.h"
 #include "main/untracked_runner.h"
+#include "project/edits.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "rounds/rounds.h"
-#include "untracked/marks.h"
 #include "turn/turn.h"
 #include "turn/working_copy.h"
+#include "untracked/marks.h"
 
 namespace vantorel {
 namespace {
@@ -130,7 +130,8 @@ Result<std::uint32_t> run_project_report(ProjectReportArgs args, Console& consol
     }
     for (const DocumentPair& pair : comparisons.pairs)
         if (same_path(args.pdf, pair.pair.original) || same_path(args.pdf, pair.pair.revised))
-            return fail(fmt::format("the report would overwrite a version of {}; choose another file", pair.pair.document));
+            return fail(
+                fmt::format("the report would overwrite a version of {}; choose another file", pair.pair.document));
 
     auto options = comparison_options(args.author, args.date, args.ignore_formatting);
     if (!options) return fail(std::move(options.error()));
@@ -201,8 +202,9 @@ Result<std::uint32_t> run_project_check(ProjectCheckArgs args, Console& console)
         sent = *named;
     } else {
         if (project->our_party.empty())
-            return fail("the project does not say which party we act for; set it with `vantorel project set "
-                        "--our-party`, or name the version to check against with --against");
+            return fail(
+                "the project does not say which party we act for; set it with `vantorel project set "
+                "--our-party`, or name the version to check against with --against");
         const std::optional<std::size_t> ours = last_sent_before(*project, d, *received);
         if (!ours)
             return fail(fmt::format("no version from {} comes before {}", project->our_party,

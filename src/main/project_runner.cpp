@@ -65,8 +65,10 @@ Result<std::uint32_t> run_add_document(ProjectCommand::AddDocument args, Console
     std::optional<std::string> folder;
     if (args.folder) folder = args.folder->string();
     std::optional<std::string_view> name;
-    if (args.name) name = *args.name;
-    else if (!folder) name = std::string_view();
+    if (args.name)
+        name = *args.name;
+    else if (!folder)
+        name = std::string_view();
     auto added = commit_new_document(*project, folder, name);
     if (!added) return fail(std::move(added.error()));
     const Document& document = project->documents.at(*added);
@@ -88,8 +90,9 @@ Result<std::uint32_t> run_add_version(ProjectCommand::AddVersion args, Console& 
     VersionFields fields{args.label, args.ours ? std::nullopt : args.party, args.date, args.note};
     auto added = commit_new_version(*project, args.document, args.file.string(), false, args.ours, std::move(fields));
     if (!added) return fail(std::move(added.error()));
-    write_out(console, fmt::format("Added {} as {}\n", display_path(version_path(*project, added->document, added->version)),
-                                   version_display_name(*project, added->document, added->version)));
+    write_out(console,
+              fmt::format("Added {} as {}\n", display_path(version_path(*project, added->document, added->version)),
+                          version_display_name(*project, added->document, added->version)));
     check_issues_and_warn(*project, console);
     return 0;
 }
@@ -100,8 +103,10 @@ Result<std::uint32_t> run_list(ProjectCommand::List args, Console& console) {
     auto changes = pick_up_folder_changes(*project);
     if (!changes) return fail(std::move(changes.error()));
     if (picked_up_new_files(*changes)) {
-        if (args.json) check_issues_silently(*project);
-        else check_issues_and_warn(*project, console);
+        if (args.json)
+            check_issues_silently(*project);
+        else
+            check_issues_and_warn(*project, console);
     }
     if (args.json) {
         print_json(console, project_json(*project));
@@ -153,8 +158,10 @@ void print_project(const Project& project, Console& console) {
             if (!version.party.empty()) text += fmt::format(" · {}", version.party);
             if (!version.date.empty()) text += fmt::format(" · {}", version.date);
             text += fmt::format("  [{}]", version.file);
-            if (!version_file_exists(project, d, v)) text += "  (missing)";
-            else if (v + 1 == document.versions.size()) text += "  (latest)";
+            if (!version_file_exists(project, d, v))
+                text += "  (missing)";
+            else if (v + 1 == document.versions.size())
+                text += "  (latest)";
             text += "\n";
         }
     }
@@ -188,13 +195,16 @@ Result<std::uint32_t> run_project_command(ProjectCommand command, Console& conso
     return std::visit(
         [&](auto&& branch) -> Result<std::uint32_t> {
             using Branch = std::decay_t<decltype(branch)>;
-            if constexpr (std::is_same_v<Branch, ProjectCommand::New>) return run_new(std::move(branch), console);
-            else if constexpr (std::is_same_v<Branch, ProjectCommand::Set>) return run_set(std::move(branch), console);
+            if constexpr (std::is_same_v<Branch, ProjectCommand::New>)
+                return run_new(std::move(branch), console);
+            else if constexpr (std::is_same_v<Branch, ProjectCommand::Set>)
+                return run_set(std::move(branch), console);
             else if constexpr (std::is_same_v<Branch, ProjectCommand::AddDocument>)
                 return run_add_document(std::move(branch), console);
             else if constexpr (std::is_same_v<Branch, ProjectCommand::AddVersion>)
                 return run_add_version(std::move(branch), console);
-            else if constexpr (std::is_same_v<Branch, ProjectCommand::List>) return run_list(std::move(branch), console);
+            else if constexpr (std::is_same_v<Branch, ProjectCommand::List>)
+                return run_list(std::move(branch), console);
             else if constexpr (std::is_same_v<Branch, ProjectCompareArgs>)
                 return run_project_compare(std::move(branch), console);
             else if constexpr (std::is_same_v<Branch, ProjectReportArgs>)
@@ -205,7 +215,8 @@ Result<std::uint32_t> run_project_command(ProjectCommand command, Console& conso
                 return run_project_turn(std::move(branch), console);
             else if constexpr (std::is_same_v<Branch, IssuesArgs>)
                 return run_project_issues(std::move(branch), console);
-            else if constexpr (std::is_same_v<Branch, AddIssueArgs>) return run_add_issue(std::move(branch), console);
+            else if constexpr (std::is_same_v<Branch, AddIssueArgs>)
+                return run_add_issue(std::move(branch), console);
             else if constexpr (std::is_same_v<Branch, UpdateIssueArgs>)
                 return run_update_issue(std::move(branch), console);
             else if constexpr (std::is_same_v<Branch, ProjectCommand::CheckIssues>)

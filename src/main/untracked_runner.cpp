@@ -19,10 +19,10 @@ namespace {
 
 std::string_view kind_label(ChangeKind kind) {
     switch (kind) {
-        case ChangeKind::Insertion: return "+ inserted";
-        case ChangeKind::Deletion: return "- deleted";
-        case ChangeKind::Formatting: return "~ formatted";
-        case ChangeKind::Move: return "> moved";
+    case ChangeKind::Insertion: return "+ inserted";
+    case ChangeKind::Deletion: return "- deleted";
+    case ChangeKind::Formatting: return "~ formatted";
+    case ChangeKind::Move: return "> moved";
     }
     return "";
 }

@@ -55,9 +55,9 @@ Result<std::optional<std::size_t>> named_document(const Project& project, const 
 // caller's to set.
 Result<IssueUpdate> issue_field_args(const Json& arguments) {
     IssueUpdate update;
-    for (auto [name, field] : {std::pair{"topic", &update.topic}, std::pair{"clause", &update.clause},
-                               std::pair{"our_position", &update.our_position},
-                               std::pair{"their_position", &update.their_position}})
+    for (auto [name, field] :
+         {std::pair{"topic", &update.topic}, std::pair{"clause", &update.clause},
+          std::pair{"our_position", &update.our_position}, std::pair{"their_position", &update.their_position}})
         if (Status read = read_text(arguments, name, *field); !read) return fail(std::move(read.error()));
     auto priority = string_arg(arguments, "priority");
     if (!priority) return fail(std::move(priority.error()));

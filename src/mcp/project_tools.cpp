@@ -68,7 +68,8 @@ Result<DocumentComments> resolve_document_arg(const Json& arguments) {
     }
     auto project = resolve_project_arg(arguments);
     if (!project)
-        return fail(std::move(project.error()).context("name the document by its path, or by project, document and version"));
+        return fail(
+            std::move(project.error()).context("name the document by its path, or by project, document and version"));
     auto document = string_arg(arguments, "document");
     if (!document) return fail(std::move(document.error()));
     if (!*document) return fail("document is required with project: its number, name or folder");
@@ -194,8 +195,8 @@ Result<Json> tool_add_project_version(const Json& arguments) {
         if (!value) return fail(std::move(value.error()));
         *field = std::move(*value);
     }
-    auto added = commit_new_version(*project, **document, file->string(), create->value_or(false), is_ours,
-                                    std::move(fields));
+    auto added =
+        commit_new_version(*project, **document, file->string(), create->value_or(false), is_ours, std::move(fields));
     if (!added) return fail(std::move(added.error()));
 
     Json issues;

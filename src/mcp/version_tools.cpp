@@ -131,8 +131,9 @@ Result<Json> tool_check_untracked_changes(const Json& arguments) {
         sent = *named;
     } else {
         if (project->our_party.empty())
-            return fail("the project does not say which party we act for: call set_our_party, or name the version to "
-                        "check against in `against`");
+            return fail(
+                "the project does not say which party we act for: call set_our_party, or name the version to "
+                "check against in `against`");
         const std::optional<std::size_t> ours = last_sent_before(*project, d, received);
         if (!ours)
             return fail(fmt::format("no version from {} comes before {}", project->our_party,
@@ -157,7 +158,8 @@ Result<Json> tool_check_untracked_changes(const Json& arguments) {
     }
     const std::optional<std::filesystem::path>& output = outputs[0];
     const std::optional<std::filesystem::path>& pdf = outputs[1];
-    if (output && pdf && same_file(*output, *pdf)) return fail("the PDF report and the redline cannot be the same file");
+    if (output && pdf && same_file(*output, *pdf))
+        return fail("the PDF report and the redline cannot be the same file");
 
     CompareOptions options{"vantorel", now_utc_text(), true};
     auto ignore_formatting = bool_arg(arguments, "ignore_formatting");

@@ -47,8 +47,8 @@ public:
 
     // A copy of values that need no destroying.
     template <class T>
-        requires(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>)
-    std::span<const T> copy(std::span<const T> values) {
+    requires(std::is_trivially_copyable_v<T>&& std::is_trivially_destructible_v<T>) std::span<const T> copy(
+        std::span<const T> values) {
         if (values.empty()) return {};
         void* at = allocate(values.size_bytes(), alignof(T));
         std::memcpy(at, values.data(), values.size_bytes());
@@ -95,7 +95,7 @@ private:
 
     std::vector<std::unique_ptr<std::byte[]>> blocks_;  // the last one is being filled
     std::vector<std::unique_ptr<std::byte[]>> large_;   // one request each
-    std::size_t used_ = 0;  // bytes used of the last block
+    std::size_t used_ = 0;                              // bytes used of the last block
     std::vector<Cleanup> cleanups_;
 };
 

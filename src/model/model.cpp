@@ -30,13 +30,20 @@ constexpr std::string_view kRowCellEnd = "\x1F";                 // after each c
 constexpr std::string_view kTableRowEnd = "\x1E";                // after each row of a table
 
 constexpr std::array<std::string_view, 14> kRangeMarkers{
-    "w:permStart",          "w:permEnd",
-    "w:bookmarkStart",      "w:bookmarkEnd",
-    "w:commentRangeStart",  "w:commentRangeEnd",
-    "w:moveFromRangeStart", "w:moveFromRangeEnd",
-    "w:moveToRangeStart",   "w:moveToRangeEnd",
-    "w:customXmlInsRangeStart", "w:customXmlInsRangeEnd",
-    "w:customXmlDelRangeStart", "w:customXmlDelRangeEnd",
+    "w:permStart",
+    "w:permEnd",
+    "w:bookmarkStart",
+    "w:bookmarkEnd",
+    "w:commentRangeStart",
+    "w:commentRangeEnd",
+    "w:moveFromRangeStart",
+    "w:moveFromRangeEnd",
+    "w:moveToRangeStart",
+    "w:moveToRangeEnd",
+    "w:customXmlInsRangeStart",
+    "w:customXmlInsRangeEnd",
+    "w:customXmlDelRangeStart",
+    "w:customXmlDelRangeEnd",
 };
 
 // The children to read inside a container or wrapper: w:sdt gives the
@@ -67,8 +74,7 @@ Inner inner_content(const XmlElement& element) {
 // continuation bytes before the end and ends there, else U+FFFD.
 char32_t last_code_point(std::string_view text) {
     std::size_t start = text.size() - 1;
-    for (int back = 0; back < 3 && start > 0 && is_utf8_continuation(text[start]); ++back)
-        --start;
+    for (int back = 0; back < 3 && start > 0 && is_utf8_continuation(text[start]); ++back) --start;
     const Utf8Char c = utf8_char_at(text, start);
     return c.length == text.size() - start ? c.code_point : kReplacementCharacter;
 }
@@ -145,11 +151,14 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     // The text's exact room: without it bench_redline runs 0.5% more
     // instructions on BM_BuildRedline, 0.8% on BM_GeneratedRedline/4.
     std::size_t size = 0;
-    for (const ContentItem& item : paragraph.content) size += item.has_text() ? item.text.size() : kObjectReplacement.size();
+    for (const ContentItem& item : paragraph.content)
+        size += item.has_text() ? item.text.size() : kObjectReplacement.size();
     block.text.reserve(size);
     for (const ContentItem& item : paragraph.content) {
-        if (item.has_text()) block.text += item.text;
-        else block.text += kObjectReplacement;
+        if (item.has_text())
+            block.text += item.text;
+        else
+            block.text += kObjectReplacement;
         if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
     }
     block.token_ids = item_token_ids(paragraph.content);
@@ -248,8 +257,8 @@ struct Reading {
     ItemBuilder builder;
 };
 
-void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
-                 std::span<const XmlNode> run_children, const WrapperList* wrappers, ItemBuilder& builder);
+void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                 const WrapperList* wrappers, ItemBuilder& builder);
 
 struct ListState {
     std::vector<Block> blocks;
@@ -260,8 +269,8 @@ struct ListState {
 void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth);
 Table read_table(Reading& reading, const XmlElement& table, int depth);
 Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth);
-void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers,
-                            ItemBuilder& builder, int depth);
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers, ItemBuilder& builder,
+                            int depth);
 
 ListState read_block_list(Reading& reading, const Inner& inner, int depth) {
     ListState state;
@@ -335,8 +344,8 @@ Cell read_cell(Reading& reading, const XmlElement& cell, std::optional<XmlElemen
     return result;
 }
 
-Row read_row(Reading& reading, const XmlElement& row, std::optional<XmlElement> wrapper,
-             std::vector<XmlNode> leading, int depth) {
+Row read_row(Reading& reading, const XmlElement& row, std::optional<XmlElement> wrapper, std::vector<XmlNode> leading,
+             int depth) {
     Row result;
     result.shell = XmlElement(row.name);
     result.shell.attributes = row.attributes;
@@ -443,8 +452,8 @@ void push_inline_element(Reading& reading, const XmlElement& element, const Wrap
                       reading.memo.empty_format(reading.arena), wrappers);
 }
 
-void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers,
-                            ItemBuilder& builder, int depth) {
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers, ItemBuilder& builder,
+                            int depth) {
     const ParseContext& context = reading.context;
     for (const XmlNode& node : inner.nodes) {
         const XmlElement* e = node.as_element();
@@ -502,13 +511,17 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
         if (merge) {
             reopen_last_item(builder);
             if (marker_count != 0) add_inner_markers(builder);
-            if (token.kind == TokenKind::Space) builder.open_text.append(token.characters, ' ');
-            else builder.open_text.append(token.text);
+            if (token.kind == TokenKind::Space)
+                builder.open_text.append(token.characters, ' ');
+            else
+                builder.open_text.append(token.text);
         } else {
             ContentItem& item = open_item(builder, token.kind, true);
             if (marker_count != 0) item.markers = builder.arena.nodes(take(builder.pending_markers));
-            if (token.kind == TokenKind::Space) builder.open_text.assign(token.characters, ' ');
-            else builder.open_text.assign(token.text);
+            if (token.kind == TokenKind::Space)
+                builder.open_text.assign(token.characters, ' ');
+            else
+                builder.open_text.assign(token.text);
         }
         RunPiece& piece = builder.open_pieces.emplace_back();
         piece.marker_count = marker_count;
@@ -592,8 +605,10 @@ std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
     // 0.8% more instructions on BM_BuildRedline, 1% on BM_GeneratedRedline/4.
     ids.reserve(items.size() / 2 + 1);
     for (const ContentItem& item : items) {
-        if (item.kind == TokenKind::Word && item.has_text()) ids.push_back(hash_text(item.text));
-        else if (item.kind == TokenKind::Object && !item.has_text()) ids.push_back(item.object_hash);
+        if (item.kind == TokenKind::Word && item.has_text())
+            ids.push_back(hash_text(item.text));
+        else if (item.kind == TokenKind::Object && !item.has_text())
+            ids.push_back(item.object_hash);
     }
     return ids;
 }
@@ -611,8 +626,10 @@ void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::s
     builder.page_break_pending = false;
     piece.marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
     if (!builder.pending_markers.empty()) item.markers = builder.arena.nodes(take(builder.pending_markers));
-    if (text) builder.open_text = std::move(*text);
-    else item.object_hash = std::get<std::uint64_t>(text_or_hash);
+    if (text)
+        builder.open_text = std::move(*text);
+    else
+        item.object_hash = std::get<std::uint64_t>(text_or_hash);
     show_open_item(builder);
     builder.previous_char.reset();
     builder.text_continues = false;
@@ -653,8 +670,8 @@ const RunFormat* run_format_of(ModelArena& arena, RunFormatMemo* memo, std::span
     return format;
 }
 
-void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
-                 std::span<const XmlNode> run_children, const WrapperList* wrappers, ItemBuilder& builder) {
+void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                 const WrapperList* wrappers, ItemBuilder& builder) {
     const RunFormat* shared_format = run_format_of(builder.arena, memo, run_children);
 
     auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {

@@ -56,15 +56,15 @@ bool is_range_marker(std::string_view name);
 // Shared by all pieces read from one run. Runs of one reading whose w:rPr
 // are equal may share one record (their copies and keys would be equal).
 struct RunFormat {
-    std::string key;                        // run_props_key of properties; empty without w:rPr
-    std::optional<XmlElement> properties;   // first w:rPr, without w:ins, w:del, w:rPrChange
+    std::string key;                       // run_props_key of properties; empty without w:rPr
+    std::optional<XmlElement> properties;  // first w:rPr, without w:ins, w:del, w:rPrChange
 };
 
 // One paragraph-level wrapper: w:hyperlink, w:fldSimple, w:customXml,
 // w:smartTag, w:sdt, w:dir or w:bdo.
 struct InlineWrapper {
-    XmlElement shell;  // wrapper_shell of the element
-    std::uint64_t id = 0;  // from the wrapper counter; unique within one comparison
+    XmlElement shell;              // wrapper_shell of the element
+    std::uint64_t id = 0;          // from the wrapper counter; unique within one comparison
     bool content_control = false;  // the element is w:sdt
     bool revised = false;
 };
@@ -185,7 +185,7 @@ struct Row {
     std::vector<Cell> cells;
     std::vector<XmlNode> trailing_markers;
     std::vector<std::uint64_t> token_ids;  // all cells' ids, sorted
-    std::string text;  // per cell: its container_signature text, then U+001F
+    std::string text;                      // per cell: its container_signature text, then U+001F
     std::optional<XmlElement> wrapper;
     std::size_t word_count = 0;
 };
@@ -224,14 +224,14 @@ struct Block {
 struct BlockList {
     std::unique_ptr<ModelArena> arena;  // what the blocks' paragraph content points into
     std::vector<Block> blocks;
-    std::vector<XmlNode> trailing_markers;        // markers after the last block
-    std::optional<XmlElement> section_properties; // the list's last direct w:sectPr
+    std::vector<XmlNode> trailing_markers;         // markers after the last block
+    std::optional<XmlElement> section_properties;  // the list's last direct w:sectPr
 };
 
 // The body of word/document.xml.
 struct DocumentModel {
     std::unique_ptr<ModelArena> arena;  // what the blocks' paragraph content points into
-    XmlElement root;  // copy of w:document whose w:body has no children left
+    XmlElement root;                    // copy of w:document whose w:body has no children left
     std::vector<Block> blocks;
     std::vector<XmlNode> trailing_markers;
     std::optional<XmlElement> section_properties;

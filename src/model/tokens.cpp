@@ -29,19 +29,26 @@ constexpr bool in_ranges(char32_t c, const std::array<Range, N>& ranges) {
 }
 
 constexpr std::array<Range, 25> kPunctuation{{
-    {0x0021, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E},
-    {0x00A1, 0x00A5}, {0x00A7, 0x00A7}, {0x00A9, 0x00A9}, {0x00AB, 0x00AB},
-    {0x00AE, 0x00AE}, {0x00B0, 0x00B0}, {0x00B6, 0x00B7}, {0x00BB, 0x00BB},
-    {0x00BF, 0x00BF}, {0x00D7, 0x00D7}, {0x00F7, 0x00F7},
+    {0x0021, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E}, {0x00A1, 0x00A5},
+    {0x00A7, 0x00A7}, {0x00A9, 0x00A9}, {0x00AB, 0x00AB}, {0x00AE, 0x00AE}, {0x00B0, 0x00B0},
+    {0x00B6, 0x00B7}, {0x00BB, 0x00BB}, {0x00BF, 0x00BF}, {0x00D7, 0x00D7}, {0x00F7, 0x00F7},
     {0x2010, 0x2027}, {0x2030, 0x205E}, {0x20A0, 0x20CF}, {0x2190, 0x21FF}, {0x2200, 0x22FF},
-    {0x3000, 0x303F},
-    {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65},
+    {0x3000, 0x303F}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65},
 }};
 
 constexpr std::array<Range, 12> kIdeographic{{
-    {0x1100, 0x11FF}, {0x2E80, 0x2FDF}, {0x3040, 0x30FF}, {0x3130, 0x318F},
-    {0x31F0, 0x31FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA960, 0xA97F},
-    {0xAC00, 0xD7FF}, {0xF900, 0xFAFF}, {0xFF66, 0xFF9F}, {0x20000, 0x3134F},
+    {0x1100, 0x11FF},
+    {0x2E80, 0x2FDF},
+    {0x3040, 0x30FF},
+    {0x3130, 0x318F},
+    {0x31F0, 0x31FF},
+    {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF},
+    {0xA960, 0xA97F},
+    {0xAC00, 0xD7FF},
+    {0xF900, 0xFAFF},
+    {0xFF66, 0xFF9F},
+    {0x20000, 0x3134F},
 }};
 
 enum class CharClass : std::uint8_t { Word, Space, Punctuation };
@@ -121,7 +128,8 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
         const CharClass first = char_class(c.code_point);
         if (first == CharClass::Space) {
             kind = TokenKind::Space;
-            for (Utf8Char d; end < text.size() && char_class((d = utf8_next(text, end)).code_point) == CharClass::Space;) {
+            for (Utf8Char d;
+                 end < text.size() && char_class((d = utf8_next(text, end)).code_point) == CharClass::Space;) {
                 end += d.length;
                 ++characters;
                 last = d.code_point;
@@ -131,8 +139,8 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
             // An ideographic character is a word of its own.
             while (!is_ideographic(c.code_point) && end < text.size()) {
                 const Utf8Char d = utf8_next(text, end);
-                const bool continues = (is_word_char(d.code_point) && !is_ideographic(d.code_point)) ||
-                                       is_joiner(last, d, end);
+                const bool continues =
+                    (is_word_char(d.code_point) && !is_ideographic(d.code_point)) || is_joiner(last, d, end);
                 if (!continues) break;
                 end += d.length;
                 ++characters;

@@ -41,27 +41,27 @@ std::string_view ordinal_suffix(std::int32_t n) {
     const std::int32_t hundreds = n % 100;
     if (hundreds == 11 || hundreds == 12 || hundreds == 13) return "th";
     switch (n % 10) {
-        case 1: return "st";
-        case 2: return "nd";
-        case 3: return "rd";
-        default: return "th";
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
     }
 }
 
 char32_t map_bullet(char32_t c) {
     switch (c) {
-        case 0xF076: return 0x2756;
-        case 0xF0A7: return 0x25AA;
-        case 0xF0A8:
-        case 0xF06F:
-        case U'o': return 0x25E6;
-        case 0xF0B7: return 0x2022;
-        case 0xF0BE:
-        case 0xF02D: return 0x2013;
-        case 0xF0D8: return 0x27A2;
-        case 0xF0FC: return 0x2713;
-        case 0xF06E: return 0x25A0;
-        default: break;
+    case 0xF076: return 0x2756;
+    case 0xF0A7: return 0x25AA;
+    case 0xF0A8:
+    case 0xF06F:
+    case U'o': return 0x25E6;
+    case 0xF0B7: return 0x2022;
+    case 0xF0BE:
+    case 0xF02D: return 0x2013;
+    case 0xF0D8: return 0x27A2;
+    case 0xF0FC: return 0x2713;
+    case 0xF06E: return 0x25A0;
+    default: break;
     }
     if (c >= 0xF000 && c <= 0xF0FF) return 0x2022;
     return c;
@@ -76,29 +76,26 @@ std::int32_t level_number(const LevelCounters& counters, const ResolvedNumbering
 
 std::string format_list_number(NumberFormat format, std::int32_t n) {
     switch (format) {
-        case NumberFormat::LowerLetter:
-            if (n >= 1) return letters(n, 'a');
-            break;
-        case NumberFormat::UpperLetter:
-            if (n >= 1) return letters(n, 'A');
-            break;
-        case NumberFormat::LowerRoman:
-            if (n >= 1 && n <= 3999) return roman(n, false);
-            break;
-        case NumberFormat::UpperRoman:
-            if (n >= 1 && n <= 3999) return roman(n, true);
-            break;
-        case NumberFormat::DecimalZero:
-            if (n >= 0 && n <= 9) return fmt::format("0{}", n);
-            break;
-        case NumberFormat::Ordinal:
-            return fmt::format("{}{}", n, ordinal_suffix(n));
-        case NumberFormat::None:
-            return {};
-        case NumberFormat::Decimal:
-        case NumberFormat::Bullet:
-        case NumberFormat::Other:
-            break;
+    case NumberFormat::LowerLetter:
+        if (n >= 1) return letters(n, 'a');
+        break;
+    case NumberFormat::UpperLetter:
+        if (n >= 1) return letters(n, 'A');
+        break;
+    case NumberFormat::LowerRoman:
+        if (n >= 1 && n <= 3999) return roman(n, false);
+        break;
+    case NumberFormat::UpperRoman:
+        if (n >= 1 && n <= 3999) return roman(n, true);
+        break;
+    case NumberFormat::DecimalZero:
+        if (n >= 0 && n <= 9) return fmt::format("0{}", n);
+        break;
+    case NumberFormat::Ordinal: return fmt::format("{}{}", n, ordinal_suffix(n));
+    case NumberFormat::None: return {};
+    case NumberFormat::Decimal:
+    case NumberFormat::Bullet:
+    case NumberFormat::Other: break;
     }
     return fmt::format("{}", n);
 }
@@ -109,7 +106,12 @@ std::string bullet_text(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        std::size_t length = lead < 0x80    ? 1
+                             : lead >= 0xF8 ? 0
+                             : lead >= 0xF0 ? 4
+                             : lead >= 0xE0 ? 3
+                             : lead >= 0xC0 ? 2
+                                            : 0;
         char32_t c = lead;
         if (length > 1 && i + length <= text.size()) {
             c = lead & (0xFF >> (length + 1));

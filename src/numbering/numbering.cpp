@@ -154,12 +154,16 @@ NumberingLevel numbering_level_from_xml(std::span<const XmlNode> children) {
     if (auto value = child_value(children, "w:start")) level.start = parse_i32(*value).value_or(0);
     if (auto value = child_value(children, "w:lvlText")) level.text = std::string(*value);
     if (auto value = child_value(children, "w:lvlJc")) {
-        if (*value == "center") level.justification = LevelJustification::Center;
-        else if (*value == "right" || *value == "end") level.justification = LevelJustification::Right;
+        if (*value == "center")
+            level.justification = LevelJustification::Center;
+        else if (*value == "right" || *value == "end")
+            level.justification = LevelJustification::Right;
     }
     if (auto value = child_value(children, "w:suff")) {
-        if (*value == "space") level.suffix = LevelSuffix::Space;
-        else if (*value == "nothing") level.suffix = LevelSuffix::Nothing;
+        if (*value == "space")
+            level.suffix = LevelSuffix::Space;
+        else if (*value == "nothing")
+            level.suffix = LevelSuffix::Nothing;
     }
     if (auto value = child_value(children, "w:pStyle")) level.style = std::string(*value);
     if (const XmlElement* legal = first_child(children, "w:isLgl")) level.legal = on_off_value(attr(*legal, "w:val"));
@@ -195,8 +199,8 @@ std::optional<ResolvedNumbering> resolve_num(const Numbering& numbering, std::st
         abstract = next;
     }
 
-    ResolvedNumbering resolved{.abstract_id = abstract->first, .levels = abstract->second.levels,
-                               .start_overridden = {}};
+    ResolvedNumbering resolved{
+        .abstract_id = abstract->first, .levels = abstract->second.levels, .start_overridden = {}};
     for (const auto& [index, level_override] : instance->second.overrides) {
         if (level_override.level) resolved.levels[index] = *level_override.level;
         if (level_override.start) {
@@ -212,8 +216,10 @@ void read_numbering(Numbering& numbering, const XmlElement& root, const StyleShe
     for (const XmlNode& node : root.children) {
         const XmlElement* element = node.as_element();
         if (!element) continue;
-        if (element->name == "w:abstractNum") read_abstract_numbering(numbering, *element);
-        else if (element->name == "w:num") read_numbering_instance(numbering, *element);
+        if (element->name == "w:abstractNum")
+            read_abstract_numbering(numbering, *element);
+        else if (element->name == "w:num")
+            read_numbering_instance(numbering, *element);
     }
     numbering.resolved_numberings.clear();
     for (const auto& [num_id, instance] : numbering.numbering_instances) {
@@ -229,7 +235,8 @@ Numbering document_numbering(const Package& package, const StyleSheet& styles) {
 
 Numbering document_numbering(const Package& package, const PackageInfo& info, const StyleSheet& styles) {
     Numbering numbering;
-    if (auto root = read_xml_part(package, related_part_name(info, numbering_relationship_type, default_numbering_part)))
+    if (auto root =
+            read_xml_part(package, related_part_name(info, numbering_relationship_type, default_numbering_part)))
         read_numbering(numbering, *root, styles);
     return numbering;
 }

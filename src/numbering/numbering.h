@@ -44,16 +44,16 @@ enum class LevelSuffix : std::uint8_t { Tab, Space, Nothing };
 // One "w:lvl". The default value is the level used wherever a definition
 // gives none.
 struct NumberingLevel {
-    std::string text;                                 // "w:lvlText"
-    std::optional<std::string> style;                 // "w:pStyle"
-    std::optional<XmlElement> paragraph_properties;   // "w:pPr", whole
-    std::optional<XmlElement> run_properties;         // "w:rPr", whole
-    std::int32_t start = 0;                           // "w:start"
-    std::optional<std::uint8_t> restart;              // "w:lvlRestart"
-    bool legal = false;                               // "w:isLgl"
-    LevelSuffix suffix = LevelSuffix::Tab;            // "w:suff"
+    std::string text;                                             // "w:lvlText"
+    std::optional<std::string> style;                             // "w:pStyle"
+    std::optional<XmlElement> paragraph_properties;               // "w:pPr", whole
+    std::optional<XmlElement> run_properties;                     // "w:rPr", whole
+    std::int32_t start = 0;                                       // "w:start"
+    std::optional<std::uint8_t> restart;                          // "w:lvlRestart"
+    bool legal = false;                                           // "w:isLgl"
+    LevelSuffix suffix = LevelSuffix::Tab;                        // "w:suff"
     LevelJustification justification = LevelJustification::Left;  // "w:lvlJc"
-    NumberFormat format = NumberFormat::Decimal;      // "w:numFmt"
+    NumberFormat format = NumberFormat::Decimal;                  // "w:numFmt"
 
     bool operator==(const NumberingLevel&) const = default;
 };
@@ -67,8 +67,8 @@ struct AbstractNumbering {
 };
 
 struct LevelOverride {
-    std::optional<NumberingLevel> level;     // from "w:lvl"
-    std::optional<std::int32_t> start;       // "w:startOverride"
+    std::optional<NumberingLevel> level;  // from "w:lvl"
+    std::optional<std::int32_t> start;    // "w:startOverride"
 };
 
 struct NumberingInstance {

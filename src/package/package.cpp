@@ -1,11 +1,10 @@
 #include "package/package.h"
 
-
 #include <algorithm>
-#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -35,7 +34,6 @@ std::string part_name_of(const std::string& raw) {
     if (is_valid_utf8(raw)) return raw;
     return cp437_to_utf8(raw);
 }
-
 
 constexpr std::string_view kRootRelationshipsPart = "_rels/.rels";
 // The office-document relationship type, transitional and strict.
@@ -129,15 +127,16 @@ std::optional<MainPart> locate_main_part(const HasPart& has, std::optional<std::
 // files) are only copied.
 bool is_xml_part_name(std::string_view name) {
     const auto ends_with = [&](std::string_view suffix) {
-        return name.size() >= suffix.size() && equal_ignoring_ascii_case(name.substr(name.size() - suffix.size()), suffix);
+        return name.size() >= suffix.size() &&
+               equal_ignoring_ascii_case(name.substr(name.size() - suffix.size()), suffix);
     };
     return ends_with(".xml") || ends_with(".rels");
 }
 
 Status check_xml_part_size(std::string_view name, std::uint64_t size) {
     if (size <= kXmlPartLimit) return {};
-    return fail(fmt::format("{} holds {} bytes of XML, past the limit of {} bytes", lossy_utf8(name), size,
-                            kXmlPartLimit));
+    return fail(
+        fmt::format("{} holds {} bytes of XML, past the limit of {} bytes", lossy_utf8(name), size, kXmlPartLimit));
 }
 
 }  // namespace
@@ -280,7 +279,8 @@ Result<XmlElement> read_xml_part(const Package& package, std::string_view name) 
     if (auto s = check_xml_part_size(name, part->data.size()); !s) return fail(std::move(s.error()));
     const std::size_t valid = valid_utf8_prefix(part->data);
     if (valid != part->data.size())
-        return fail(Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));
+        return fail(
+            Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));
     return with_context(parse_xml(part->data), fmt::format("cannot parse {}", name));
 }
 
@@ -324,9 +324,8 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
     };
     const std::optional<std::string> root_relationships = small_part(kRootRelationshipsPart);
     const std::optional<std::string> content_types = small_part(kContentTypesPart);
-    const std::optional<MainPart> main =
-        locate_main_part([&](std::string_view name) { return entry_named(name) != nullptr; }, root_relationships,
-                         content_types);
+    const std::optional<MainPart> main = locate_main_part(
+        [&](std::string_view name) { return entry_named(name) != nullptr; }, root_relationships, content_types);
     if (main) return main->kind;
     return fail(fmt::format("cannot open {}: not a Word document or PowerPoint presentation", shown));
 }

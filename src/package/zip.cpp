@@ -49,8 +49,7 @@ constexpr std::uint64_t kDeflateMaxRatio = 1040;
 constexpr std::uint64_t kZstdMaxRatio = 32768;
 
 std::uint16_t le16(const char* p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                      (static_cast<unsigned char>(p[1]) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
 }
 std::uint32_t le32(const char* p) {
     return static_cast<std::uint32_t>(le16(p)) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
@@ -155,7 +154,8 @@ Result<Directory> find_directory(ZipSource& source) {
         if (le32(locator) == kZip64LocatorSignature) {
             const std::uint64_t record_pos = le64(locator + 8);
             const std::uint64_t locator_pos = end_pos - kZip64LocatorSize;
-            if (!fits(record_pos, kZip64EndSize, locator_pos)) return fail("invalid ZIP64 end of central directory locator");
+            if (!fits(record_pos, kZip64EndSize, locator_pos))
+                return fail("invalid ZIP64 end of central directory locator");
             char record[kZip64EndSize];
             if (auto s = source.read_at(record_pos, record); !s) return fail(s.error());
             if (le32(record) != kZip64EndSignature) return fail("invalid ZIP64 end of central directory record");
@@ -213,8 +213,8 @@ Status inflate_into(const ZipEntry& entry, std::string_view compressed, std::str
         DeflateDecompressor d;
         if (!d.handle) return fail("cannot allocate a Deflate decompressor");
         std::size_t produced = 0;
-        const libdeflate_result r = libdeflate_deflate_decompress_ex(
-            d.handle, compressed.data(), compressed.size(), out.data(), out.size(), nullptr, &produced);
+        const libdeflate_result r = libdeflate_deflate_decompress_ex(d.handle, compressed.data(), compressed.size(),
+                                                                     out.data(), out.size(), nullptr, &produced);
         if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return size_mismatch(entry);
         if (r != LIBDEFLATE_SUCCESS)
             return fail(fmt::format("zip entry {} holds damaged Deflate data", entry_label(entry)));
@@ -372,8 +372,8 @@ Result<std::uint64_t> entry_data_offset(ZipSource& source, const ZipEntry& entry
 Status check_zip_entry_limits(const ZipEntry& entry, const ZipLimits& limits, std::uint64_t expanded) {
     if (auto s = check_zip_entry(entry); !s) return s;
     if (entry.uncompressed_size > limits.entry)
-        return fail(fmt::format("zip entry {} would expand to {} bytes, past the limit of {} bytes",
-                                entry_label(entry), entry.uncompressed_size, limits.entry));
+        return fail(fmt::format("zip entry {} would expand to {} bytes, past the limit of {} bytes", entry_label(entry),
+                                entry.uncompressed_size, limits.entry));
     if (!fits(expanded, entry.uncompressed_size, limits.total))
         return fail(fmt::format("zip archive would expand past the limit of {} bytes", limits.total));
     return {};
@@ -438,11 +438,13 @@ ZipWriter::~ZipWriter() {
 
 Status ZipWriter::add(std::string_view name, std::string_view data) {
     if (!compressor_) return fail("cannot allocate a Deflate compressor");
-    if (name.size() > kMax16) return fail(fmt::format("zip entry name {} is longer than 65535 bytes", lossy_utf8(name.substr(0, 64))));
+    if (name.size() > kMax16)
+        return fail(fmt::format("zip entry name {} is longer than 65535 bytes", lossy_utf8(name.substr(0, 64))));
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor_, data.size());
     // Decided before compressing, from the bound: the header precedes the data.
     const bool zip64 = data.size() >= kMax32 || bound >= kMax32;
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::uint16_t flags = ascii ? 0 : kFlagUtf8;
     const std::uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
 

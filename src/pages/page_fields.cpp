@@ -31,9 +31,9 @@ std::string upper_roman(std::uint32_t number) {
 
 std::uint32_t field_value(PageFieldKind kind, const PageNumbers& numbers) {
     switch (kind) {
-        case PageFieldKind::Page: return numbers.page_number;
-        case PageFieldKind::NumPages: return numbers.page_count;
-        case PageFieldKind::SectionPages: return numbers.section_page_count;
+    case PageFieldKind::Page: return numbers.page_number;
+    case PageFieldKind::NumPages: return numbers.page_count;
+    case PageFieldKind::SectionPages: return numbers.section_page_count;
     }
     return numbers.page_number;
 }
@@ -136,11 +136,11 @@ std::string alphabetic_number(std::uint32_t number) {
 
 std::string format_page_number(PageNumberFormat format, std::uint32_t number) {
     switch (format) {
-        case PageNumberFormat::Decimal: return std::to_string(number);
-        case PageNumberFormat::UpperRoman: return upper_roman(number);
-        case PageNumberFormat::LowerRoman: return lower_ascii(upper_roman(number));
-        case PageNumberFormat::UpperLetter: return alphabetic_number(number);
-        case PageNumberFormat::LowerLetter: return lower_ascii(alphabetic_number(number));
+    case PageNumberFormat::Decimal: return std::to_string(number);
+    case PageNumberFormat::UpperRoman: return upper_roman(number);
+    case PageNumberFormat::LowerRoman: return lower_ascii(upper_roman(number));
+    case PageNumberFormat::UpperLetter: return alphabetic_number(number);
+    case PageNumberFormat::LowerLetter: return lower_ascii(alphabetic_number(number));
     }
     return std::to_string(number);
 }

@@ -147,48 +147,48 @@ PreviewDocument compare_slides(const std::vector<Slide>& original, const std::ve
     PreviewDocument document;
     for (const AlignStep& step : steps) {
         switch (step.tag) {
-            case AlignTag::Paired: {
-                const Slide& slide = revised[step.revised];
-                const std::string name = slide_story_name(slide, fmt::format("Slide {}", step.revised + 1), "");
-                compare_slide_pair(original[step.original], slide, name, track_formatting, document.stories);
-                break;
+        case AlignTag::Paired: {
+            const Slide& slide = revised[step.revised];
+            const std::string name = slide_story_name(slide, fmt::format("Slide {}", step.revised + 1), "");
+            compare_slide_pair(original[step.original], slide, name, track_formatting, document.stories);
+            break;
+        }
+        case AlignTag::OriginalOnly: {
+            const Slide& slide = original[step.original];
+            const std::string lead = fmt::format("Original slide {}", step.original + 1);
+            auto found = moved_to.find(step.original);
+            if (found != moved_to.end()) {
+                push_whole_slide_stories(
+                    document.stories, slide,
+                    slide_story_name(slide, lead, fmt::format(" (moved to slide {})", found->second + 1)),
+                    RevisionMark::MovedFrom);
+            } else {
+                push_whole_slide_stories(document.stories, slide, slide_story_name(slide, lead, " (deleted)"),
+                                         RevisionMark::Deleted);
             }
-            case AlignTag::OriginalOnly: {
-                const Slide& slide = original[step.original];
-                const std::string lead = fmt::format("Original slide {}", step.original + 1);
-                auto found = moved_to.find(step.original);
-                if (found != moved_to.end()) {
-                    push_whole_slide_stories(
-                        document.stories, slide,
-                        slide_story_name(slide, lead, fmt::format(" (moved to slide {})", found->second + 1)),
-                        RevisionMark::MovedFrom);
+            break;
+        }
+        case AlignTag::RevisedOnly: {
+            const Slide& slide = revised[step.revised];
+            const std::string lead = fmt::format("Slide {}", step.revised + 1);
+            auto found = moved_from.find(step.revised);
+            if (found != moved_from.end()) {
+                const Slide& source = original[found->second];
+                std::string name =
+                    slide_story_name(slide, lead, fmt::format(" (moved from slide {})", found->second + 1));
+                if (source.text_hash == slide.text_hash) {
+                    push_whole_slide_stories(document.stories, slide, std::move(name), RevisionMark::MovedTo);
                 } else {
-                    push_whole_slide_stories(document.stories, slide, slide_story_name(slide, lead, " (deleted)"),
-                                             RevisionMark::Deleted);
+                    const std::size_t first_story = document.stories.size();
+                    compare_slide_pair(source, slide, name, track_formatting, document.stories);
+                    mark_kept_text_moved(document.stories, first_story);
                 }
-                break;
+            } else {
+                push_whole_slide_stories(document.stories, slide, slide_story_name(slide, lead, " (inserted)"),
+                                         RevisionMark::Inserted);
             }
-            case AlignTag::RevisedOnly: {
-                const Slide& slide = revised[step.revised];
-                const std::string lead = fmt::format("Slide {}", step.revised + 1);
-                auto found = moved_from.find(step.revised);
-                if (found != moved_from.end()) {
-                    const Slide& source = original[found->second];
-                    std::string name =
-                        slide_story_name(slide, lead, fmt::format(" (moved from slide {})", found->second + 1));
-                    if (source.text_hash == slide.text_hash) {
-                        push_whole_slide_stories(document.stories, slide, std::move(name), RevisionMark::MovedTo);
-                    } else {
-                        const std::size_t first_story = document.stories.size();
-                        compare_slide_pair(source, slide, name, track_formatting, document.stories);
-                        mark_kept_text_moved(document.stories, first_story);
-                    }
-                } else {
-                    push_whole_slide_stories(document.stories, slide, slide_story_name(slide, lead, " (inserted)"),
-                                             RevisionMark::Inserted);
-                }
-                break;
-            }
+            break;
+        }
         }
     }
     return document;

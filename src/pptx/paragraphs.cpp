@@ -42,8 +42,8 @@ PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagr
                                         const SlideParagraph& revised) {
     const auto& a = original.tokens;
     const auto& b = revised.tokens;
-    const auto runs = diff_indices(a.size(), b.size(),
-                                   [&](std::size_t i, std::size_t j) { return a[i].compare_text == b[j].compare_text; });
+    const auto runs = diff_indices(
+        a.size(), b.size(), [&](std::size_t i, std::size_t j) { return a[i].compare_text == b[j].compare_text; });
 
     std::vector<Hunk> hunks;
     for (const DiffRun& run : runs) {
@@ -70,8 +70,7 @@ PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagr
             bool all = true;
             for (std::size_t i : hunk.original) all = all && absorbable(a[i].kind);
             if (all) {
-                merged.back().original.insert(merged.back().original.end(), hunk.original.begin(),
-                                              hunk.original.end());
+                merged.back().original.insert(merged.back().original.end(), hunk.original.begin(), hunk.original.end());
                 merged.back().revised.insert(merged.back().revised.end(), hunk.revised.begin(), hunk.revised.end());
                 continue;
             }
@@ -108,16 +107,15 @@ void compare_paragraphs(bool track_formatting, const std::vector<SlideParagraph>
         [](const SlideParagraph&, const SlideParagraph&) { return true; }, steps);
     for (const AlignStep& step : steps) {
         switch (step.tag) {
-            case AlignTag::OriginalOnly:
-                out.emplace_back(paragraph_preview_block(original[step.original], RevisionMark::Deleted));
-                break;
-            case AlignTag::RevisedOnly:
-                out.emplace_back(paragraph_preview_block(revised[step.revised], RevisionMark::Inserted));
-                break;
-            case AlignTag::Paired:
-                out.emplace_back(compare_paragraph_pair(track_formatting, original[step.original],
-                                                        revised[step.revised]));
-                break;
+        case AlignTag::OriginalOnly:
+            out.emplace_back(paragraph_preview_block(original[step.original], RevisionMark::Deleted));
+            break;
+        case AlignTag::RevisedOnly:
+            out.emplace_back(paragraph_preview_block(revised[step.revised], RevisionMark::Inserted));
+            break;
+        case AlignTag::Paired:
+            out.emplace_back(compare_paragraph_pair(track_formatting, original[step.original], revised[step.revised]));
+            break;
         }
     }
 }

@@ -161,30 +161,30 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
             }
             for (const PreviewRun& run : paragraph->runs) {
                 switch (run.mark) {
-                    case RevisionMark::None:
-                        if (run.formatting_changed)
-                            record_change(summary, {.text = run.text, .kind = ChangeKind::Formatting});
-                        break;
-                    case RevisionMark::Inserted:
-                        record_change(summary, {.text = run.text, .kind = ChangeKind::Insertion});
-                        break;
-                    case RevisionMark::Deleted:
-                        record_change(summary, {.text = run.text, .kind = ChangeKind::Deletion});
-                        break;
-                    case RevisionMark::MovedFrom:
-                        break;
-                    case RevisionMark::MovedTo:
-                        if (!moved.empty()) moved += ' ';
-                        moved += run.text;
-                        // Only a move whose text changed carries formatting changes.
-                        if (run.formatting_changed)
-                            record_change(summary, {.text = run.text, .kind = ChangeKind::Formatting});
-                        break;
+                case RevisionMark::None:
+                    if (run.formatting_changed)
+                        record_change(summary, {.text = run.text, .kind = ChangeKind::Formatting});
+                    break;
+                case RevisionMark::Inserted:
+                    record_change(summary, {.text = run.text, .kind = ChangeKind::Insertion});
+                    break;
+                case RevisionMark::Deleted:
+                    record_change(summary, {.text = run.text, .kind = ChangeKind::Deletion});
+                    break;
+                case RevisionMark::MovedFrom: break;
+                case RevisionMark::MovedTo:
+                    if (!moved.empty()) moved += ' ';
+                    moved += run.text;
+                    // Only a move whose text changed carries formatting changes.
+                    if (run.formatting_changed)
+                        record_change(summary, {.text = run.text, .kind = ChangeKind::Formatting});
+                    break;
                 }
             }
         }
         if (!moved.empty()) {
-            record_change(summary, {.text = truncate_chars(collapse_white_space(moved), 200), .kind = ChangeKind::Move});
+            record_change(summary,
+                          {.text = truncate_chars(collapse_white_space(moved), 200), .kind = ChangeKind::Move});
         }
     }
     return summary;

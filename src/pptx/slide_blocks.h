@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "preview/model.h"
 #include "pptx/slides.h"
+#include "preview/model.h"
 #include "redline/state.h"
 
 namespace vantorel {

@@ -144,7 +144,8 @@ void compare_slide_pair(const Slide& original, const Slide& revised, const std::
         emit_placed(current);
         const SlideShape& before = original.shapes[*state.partner[j]];
         if (const auto* rows = shape.content.table()) {
-            blocks.emplace_back(slide_table_block(compare_table_rows(*before.content.table(), *rows, track_formatting)));
+            blocks.emplace_back(
+                slide_table_block(compare_table_rows(*before.content.table(), *rows, track_formatting)));
         } else {
             compare_paragraphs(track_formatting, *before.content.paragraphs(), *shape.content.paragraphs(), blocks);
         }
@@ -171,18 +172,18 @@ std::vector<PreviewRow> compare_table_rows(const std::vector<SlideTableRow>& ori
     rows.reserve(steps.size());
     for (const AlignStep& step : steps) {
         switch (step.tag) {
-            case AlignTag::Paired: {
-                PreviewRow row;
-                row.cells = compare_row_cells(original[step.original], revised[step.revised], track_formatting);
-                rows.push_back(std::move(row));
-                break;
-            }
-            case AlignTag::OriginalOnly:
-                rows.push_back(slide_row_preview(original[step.original], RevisionMark::Deleted));
-                break;
-            case AlignTag::RevisedOnly:
-                rows.push_back(slide_row_preview(revised[step.revised], RevisionMark::Inserted));
-                break;
+        case AlignTag::Paired: {
+            PreviewRow row;
+            row.cells = compare_row_cells(original[step.original], revised[step.revised], track_formatting);
+            rows.push_back(std::move(row));
+            break;
+        }
+        case AlignTag::OriginalOnly:
+            rows.push_back(slide_row_preview(original[step.original], RevisionMark::Deleted));
+            break;
+        case AlignTag::RevisedOnly:
+            rows.push_back(slide_row_preview(revised[step.revised], RevisionMark::Inserted));
+            break;
         }
     }
     return rows;

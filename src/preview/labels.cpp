@@ -118,7 +118,8 @@ std::optional<ParagraphLabelText> paragraph_list_label(ListNumbering& state, con
     }
     if (!text) return std::nullopt;
     if (!is_blank(*text)) return ParagraphLabelText{std::move(*text), std::move(original_text)};
-    if (original_text && !is_blank(*original_text)) return ParagraphLabelText{std::move(*text), std::move(original_text)};
+    if (original_text && !is_blank(*original_text))
+        return ParagraphLabelText{std::move(*text), std::move(original_text)};
     return std::nullopt;
 }
 

@@ -18,7 +18,7 @@ namespace vantorel {
 
 // A paragraph's place in a list.
 struct ListRef {
-    std::string num_id;     // w:numId as written, never "0"
+    std::string num_id;      // w:numId as written, never "0"
     std::uint8_t level = 0;  // 0 to 8
 
     bool operator==(const ListRef&) const = default;

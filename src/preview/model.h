@@ -41,7 +41,7 @@ enum class StoryKind : std::uint8_t { Body, Footnotes, Endnotes, Header, Footer,
 // A stretch of text with one change state; text is never empty once read.
 struct PreviewRun {
     std::string text;
-    bool formatting_changed = false;  // inside a w:r whose w:rPr holds a w:rPrChange
+    bool formatting_changed = false;         // inside a w:r whose w:rPr holds a w:rPrChange
     RevisionMark mark = RevisionMark::None;  // innermost tracked-change wrapper
 
     bool operator==(const PreviewRun&) const = default;
@@ -77,10 +77,9 @@ struct BreakMark {
     bool operator==(const BreakMark&) const = default;
 };
 
-
 // A picture; its placeholder text "[image]" starts at `offset`.
 struct ImageRef {
-    std::string relationship_id;             // r:embed (DrawingML) or r:id (VML)
+    std::string relationship_id;              // r:embed (DrawingML) or r:id (VML)
     std::shared_ptr<const std::string> part;  // part whose relationships resolve the id
     std::size_t offset = 0;
     std::int64_t width = 1;   // EMU, at least 1
@@ -116,9 +115,9 @@ struct PageFieldMark {
 };
 
 struct ListLabel {
-    std::string text;  // as numbered in the revised document (or the original, when only there)
+    std::string text;                          // as numbered in the revised document (or the original, when only there)
     std::optional<std::string> original_text;  // the original's label when it differs
-    RunStyle style;    // the paragraph's base run formatting with the level's w:rPr applied
+    RunStyle style;                            // the paragraph's base run formatting with the level's w:rPr applied
     LevelSuffix suffix = LevelSuffix::Tab;
     std::uint8_t level = 0;  // 0 to 8
 
@@ -127,8 +126,8 @@ struct ListLabel {
 
 // One w:p.
 struct PreviewParagraph {
-    std::vector<PreviewRun> runs;        // split where mark or formatting_changed changes
-    std::vector<StyleSpan> style_spans;  // the same bytes, split where the formatting changes
+    std::vector<PreviewRun> runs;         // split where mark or formatting_changed changes
+    std::vector<StyleSpan> style_spans;   // the same bytes, split where the formatting changes
     std::optional<std::string> style_id;  // w:pPr/w:pStyle/@w:val as written
     ParagraphFormat format;
     RunStyle mark_style;  // formatting of the paragraph mark
@@ -138,10 +137,10 @@ struct PreviewParagraph {
     std::vector<ImageRef> images;
     std::vector<PageFieldMark> page_fields;  // in the order the fields end
     std::vector<std::uint32_t> revision_ids;
-    std::uint32_t page = 0;  // body paragraphs: 1-based page as last laid out; 0 elsewhere
-    bool properties_changed = false;  // w:pPr holds a w:pPrChange
-    bool has_numbering = false;       // w:pPr holds a w:numPr
-    bool ends_section = false;        // w:pPr holds a w:sectPr
+    std::uint32_t page = 0;                  // body paragraphs: 1-based page as last laid out; 0 elsewhere
+    bool properties_changed = false;         // w:pPr holds a w:pPrChange
+    bool has_numbering = false;              // w:pPr holds a w:numPr
+    bool ends_section = false;               // w:pPr holds a w:sectPr
     RevisionMark mark = RevisionMark::None;  // the paragraph mark's tracked change
 
     bool operator==(const PreviewParagraph&) const = default;
@@ -178,7 +177,7 @@ struct CellMargins {
 };
 
 struct PreviewCell {
-    std::vector<PreviewBlock> blocks;  // paragraphs and nested tables
+    std::vector<PreviewBlock> blocks;      // paragraphs and nested tables
     std::optional<std::int32_t> width;     // w:tcW in twips
     std::optional<std::uint32_t> shading;  // w:shd fill, 0xRRGGBB
     std::uint16_t grid_span = 1;           // at least 1
@@ -208,9 +207,9 @@ struct PreviewTable {
     std::vector<std::int32_t> grid;  // twips, one per w:gridCol of the table's own grid
     TableWidth width;
     CellMargins cell_margins;
-    std::int32_t indent = 0;              // w:tblInd, twips
-    std::optional<std::string> style;     // w:tblStyle the table itself names
-    bool fixed_layout = false;            // w:tblLayout w:type="fixed"
+    std::int32_t indent = 0;           // w:tblInd, twips
+    std::optional<std::string> style;  // w:tblStyle the table itself names
+    bool fixed_layout = false;         // w:tblLayout w:type="fixed"
 
     bool operator==(const PreviewTable&) const;
 };
@@ -233,8 +232,8 @@ struct PreviewBlock {
 };
 
 inline bool PreviewCell::operator==(const PreviewCell& other) const {
-    return blocks == other.blocks && width == other.width && shading == other.shading &&
-           grid_span == other.grid_span && vertical_merge == other.vertical_merge && mark == other.mark;
+    return blocks == other.blocks && width == other.width && shading == other.shading && grid_span == other.grid_span &&
+           vertical_merge == other.vertical_merge && mark == other.mark;
 }
 inline bool PreviewRow::operator==(const PreviewRow& other) const {
     return cells == other.cells && grid == other.grid && width == other.width && cell_margins == other.cell_margins &&
@@ -257,11 +256,11 @@ struct Story {
 };
 
 struct PreviewDocument {
-    std::vector<Story> stories;  // body first, then footnotes, endnotes, headers and footers
-    std::vector<std::string> fonts;  // distinct run font families in order of first use
+    std::vector<Story> stories;           // body first, then footnotes, endnotes, headers and footers
+    std::vector<std::string> fonts;       // distinct run font families in order of first use
     std::vector<SectionLayout> sections;  // the body's sections in document order
-    std::int32_t default_tab_stop = 0;  // twips
-    std::uint32_t page_count = 0;       // body pages as Word last laid the document out
+    std::int32_t default_tab_stop = 0;    // twips
+    std::uint32_t page_count = 0;         // body pages as Word last laid the document out
     bool even_and_odd_headers = false;
 
     bool operator==(const PreviewDocument&) const = default;

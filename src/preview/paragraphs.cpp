@@ -315,9 +315,8 @@ bool revised_side(RevisionMark mark) { return on_revised_side(mark); }
 
 // The label of a paragraph at `ref`, numbered by the story's counters; none
 // for an empty label.
-std::optional<ListLabel> count_list_label(const StoryContext& context, const NumberingLevel& level,
-                                          const ListRef& ref, const RunStyle& base, bool on_original,
-                                          bool on_revised) {
+std::optional<ListLabel> count_list_label(const StoryContext& context, const NumberingLevel& level, const ListRef& ref,
+                                          const RunStyle& base, bool on_original, bool on_revised) {
     std::optional<ParagraphLabelText> label =
         paragraph_list_label(*context.list_numbering, *context.numbering, ref, on_original, on_revised);
     if (!label) return std::nullopt;
@@ -325,7 +324,8 @@ std::optional<ListLabel> count_list_label(const StoryContext& context, const Num
     list_label.text = std::move(label->text);
     list_label.original_text = std::move(label->original_text);
     list_label.style = base;
-    if (level.run_properties) read_run_properties(context_style_sheet(context), list_label.style, *level.run_properties);
+    if (level.run_properties)
+        read_run_properties(context_style_sheet(context), list_label.style, *level.run_properties);
     list_label.suffix = level.suffix;
     list_label.level = ref.level;
     return list_label;
@@ -363,7 +363,8 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
         if (frame.text_box && frame.next < frame.box_paragraphs.size()) {
             const XmlElement* paragraph = frame.box_paragraphs[frame.next++];
             RunState inner = frame.state;
-            stack.push_back(Frame{paragraph, paragraph, 0, std::move(inner), After::BoxParagraph, content.length, {}, false});
+            stack.push_back(
+                Frame{paragraph, paragraph, 0, std::move(inner), After::BoxParagraph, content.length, {}, false});
             continue;
         }
         if (frame.text_box || frame.next >= frame.element->children.size()) {
@@ -413,8 +414,10 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             BreakKind kind = BreakKind::Line;
             if (name == "w:br") {
                 auto type = attr(item, "w:type");
-                if (type == "page") kind = BreakKind::Page;
-                else if (type == "column") kind = BreakKind::Column;
+                if (type == "page")
+                    kind = BreakKind::Page;
+                else if (type == "column")
+                    kind = BreakKind::Column;
             }
             content.breaks.push_back({content.length, kind, !is_removed(current.mark)});
             lines.push(current, "\n");  // a line break of the document's own ends a box's line too
@@ -524,17 +527,25 @@ std::optional<PageField> read_field_instruction(std::string_view instruction) {
     for (char& c : first)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     PageField field;
-    if (first == "PAGE") field.kind = PageFieldKind::Page;
-    else if (first == "NUMPAGES") field.kind = PageFieldKind::NumPages;
-    else if (first == "SECTIONPAGES") field.kind = PageFieldKind::SectionPages;
-    else return std::nullopt;
+    if (first == "PAGE")
+        field.kind = PageFieldKind::Page;
+    else if (first == "NUMPAGES")
+        field.kind = PageFieldKind::NumPages;
+    else if (first == "SECTIONPAGES")
+        field.kind = PageFieldKind::SectionPages;
+    else
+        return std::nullopt;
     for (std::size_t i = 1; i + 1 < words.size(); ++i) {
         if (words[i] != "\\*") continue;
         std::string_view value = words[i + 1];
-        if (value == "roman") field.format = PageNumberFormat::LowerRoman;
-        else if (value == "ROMAN") field.format = PageNumberFormat::UpperRoman;
-        else if (value == "alphabetic") field.format = PageNumberFormat::LowerLetter;
-        else if (value == "ALPHABETIC") field.format = PageNumberFormat::UpperLetter;
+        if (value == "roman")
+            field.format = PageNumberFormat::LowerRoman;
+        else if (value == "ROMAN")
+            field.format = PageNumberFormat::UpperRoman;
+        else if (value == "alphabetic")
+            field.format = PageNumberFormat::LowerLetter;
+        else if (value == "ALPHABETIC")
+            field.format = PageNumberFormat::UpperLetter;
     }
     return field;
 }
@@ -556,8 +567,8 @@ std::vector<std::uint32_t> collect_revision_ids(const XmlElement& element) {
         const XmlElement* item = stack.back();
         stack.pop_back();
         const std::string_view name = item->name;
-        if (name == "w:ins" || name == "w:del" || name == "w:moveTo" || name == "w:moveFrom" ||
-            name == "w:rPrChange" || name == "w:pPrChange") {
+        if (name == "w:ins" || name == "w:del" || name == "w:moveTo" || name == "w:moveFrom" || name == "w:rPrChange" ||
+            name == "w:pPrChange") {
             if (auto id = attr(*item, "w:id"); id) {
                 if (auto value = parse_decimal<std::uint32_t>(*id)) ids.push_back(*value);
             }
@@ -580,8 +591,8 @@ std::optional<std::int64_t> vml_style_length(std::string_view style, std::string
         if (trim(declaration.substr(0, colon)) != name) continue;
         std::string_view value = trim(declaration.substr(colon + 1));
         std::size_t number_end = 0;
-        while (number_end < value.size() &&
-               (value[number_end] == '-' || value[number_end] == '.' || (value[number_end] >= '0' && value[number_end] <= '9')))
+        while (number_end < value.size() && (value[number_end] == '-' || value[number_end] == '.' ||
+                                             (value[number_end] >= '0' && value[number_end] <= '9')))
             ++number_end;
         std::string number(value.substr(0, number_end));
         if (number.empty()) return std::nullopt;
@@ -591,12 +602,18 @@ std::optional<std::int64_t> vml_style_length(std::string_view style, std::string
         if (ec != std::errc{} || end != number.data() + number.size()) return std::nullopt;
         std::string_view unit = value.substr(number_end);
         double factor = 0;
-        if (unit.empty() || unit == "pt") factor = 12700;
-        else if (unit == "in") factor = 914400;
-        else if (unit == "cm") factor = 360000;
-        else if (unit == "mm") factor = 36000;
-        else if (unit == "px") factor = 9525;
-        else return std::nullopt;
+        if (unit.empty() || unit == "pt")
+            factor = 12700;
+        else if (unit == "in")
+            factor = 914400;
+        else if (unit == "cm")
+            factor = 360000;
+        else if (unit == "mm")
+            factor = 36000;
+        else if (unit == "px")
+            factor = 9525;
+        else
+            return std::nullopt;
         double emu = std::round(amount * factor);
         if (std::isnan(emu)) return 0;
         if (emu >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();

@@ -52,10 +52,10 @@ struct StoryContext {
     std::shared_ptr<ListNumbering> list_numbering;   // the story's counters
     // Set: labels are left here in the order of reading, not counted.
     std::shared_ptr<DeferredLabels> deferred_labels;
-    std::shared_ptr<const std::string> part;         // the story's part name
-    std::shared_ptr<const StyleSheet> style_sheet;   // null: the empty sheet
-    std::shared_ptr<const Numbering> numbering;      // null: no list labels
-    std::uint32_t depth = 0;                         // enclosing tables and content controls
+    std::shared_ptr<const std::string> part;        // the story's part name
+    std::shared_ptr<const StyleSheet> style_sheet;  // null: the empty sheet
+    std::shared_ptr<const Numbering> numbering;     // null: no list labels
+    std::uint32_t depth = 0;                        // enclosing tables and content controls
 };
 
 // No note, no table style, fresh counters, nothing else.
@@ -66,8 +66,8 @@ const StyleSheet& context_style_sheet(const StoryContext& context);
 
 // What the run walk carries down the element tree.
 struct RunState {
-    std::shared_ptr<const RunStyle> base;   // the paragraph's base run formatting
-    std::shared_ptr<const RunStyle> style;  // the formatting of the text being read
+    std::shared_ptr<const RunStyle> base;    // the paragraph's base run formatting
+    std::shared_ptr<const RunStyle> style;   // the formatting of the text being read
     RevisionMark mark = RevisionMark::None;  // innermost tracked-change wrapper
     bool formatting_changed = false;         // some enclosing w:r has a w:rPrChange
 };
@@ -100,7 +100,7 @@ struct ParagraphContent {
     std::vector<OpenField> open_fields;  // innermost last
     std::vector<PageFieldMark> page_fields;
     std::optional<ElementRanges> element_ranges;  // only when asked for
-    std::size_t length = 0;  // total bytes pushed so far: the current offset
+    std::size_t length = 0;                       // total bytes pushed so far: the current offset
 };
 
 // One w:p; never fails.

@@ -74,7 +74,8 @@ std::optional<ImageFormat> picture_format(std::string_view bytes) {
     if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8)) return ImageFormat::Png;
     if (bytes.size() < 3) return std::nullopt;
     if (bytes.substr(0, 3) == "\xFF\xD8\xFF") return ImageFormat::Jpeg;
-    if (bytes.size() >= 6 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")) return ImageFormat::Gif;
+    if (bytes.size() >= 6 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a"))
+        return ImageFormat::Gif;
     return std::nullopt;
 }
 
@@ -170,8 +171,10 @@ std::vector<StorySource> stories_from_refs(std::string_view main_part_name, cons
             existing->references.push_back(std::move(reference));
             continue;
         }
-        stories.push_back({story_name(slot.is_header, slot.reference_type, reference.section), part,
-                           {std::move(reference)}, StoryContainer::Root,
+        stories.push_back({story_name(slot.is_header, slot.reference_type, reference.section),
+                           part,
+                           {std::move(reference)},
+                           StoryContainer::Root,
                            slot.is_header ? StoryKind::Header : StoryKind::Footer});
     }
     return stories;
@@ -242,8 +245,8 @@ struct BodyHalf {
 Result<BodyReading> read_body(const StorySource& source, XmlElement document_root, const DocumentStyles& styles) {
     XmlElement* body = child(document_root, "w:body");
     if (!body) return fail("no w:body");
-    BodyReading reading{Story{source.name, source.kind, {}}, collect_section_layouts(body->children), {},
-                        has_child(*body, "w:sectPr")};
+    BodyReading reading{
+        Story{source.name, source.kind, {}}, collect_section_layouts(body->children), {}, has_child(*body, "w:sectPr")};
     const StoryContext context = story_context(source, styles);
     std::vector<XmlNode>& nodes = body->children;
     const std::size_t split = body_split(nodes);
@@ -286,8 +289,7 @@ Result<BodyReading> read_body(const StorySource& source, XmlElement document_roo
 // A header, footer or notes story; none when its part is missing or
 // unreadable, and for a notes part without notes. Separator notes (those
 // with a w:type) are left out.
-std::optional<Story> read_other_story(const Package& package, const StorySource& source,
-                                      const DocumentStyles& styles) {
+std::optional<Story> read_other_story(const Package& package, const StorySource& source, const DocumentStyles& styles) {
     Result<XmlElement> root = read_xml_part(package, source.part);
     if (!root) return std::nullopt;
     const StoryContext context = story_context(source, styles);
@@ -414,8 +416,7 @@ void resolve_images(std::vector<PreviewBlock>& blocks, const Package& package, I
             if (!image.part) continue;
             auto key = std::pair{*image.part, image.relationship_id};
             auto found = cache.find(key);
-            if (found == cache.end())
-                found = cache.emplace(key, load_picture(package, key.first, key.second)).first;
+            if (found == cache.end()) found = cache.emplace(key, load_picture(package, key.first, key.second)).first;
             if (found->second) {
                 image.data = found->second->first;
                 image.format = found->second->second;

@@ -71,10 +71,14 @@ void apply_table_properties(TableProperties& out, const XmlElement& tbl_pr) {
             if (!side) continue;
             auto value = int_attr(*side, "w:w");
             if (!value) continue;
-            if (side->name == "w:top") out.cell_margins.top = *value;
-            else if (side->name == "w:bottom") out.cell_margins.bottom = *value;
-            else if (side->name == "w:left" || side->name == "w:start") out.cell_margins.left = *value;
-            else if (side->name == "w:right" || side->name == "w:end") out.cell_margins.right = *value;
+            if (side->name == "w:top")
+                out.cell_margins.top = *value;
+            else if (side->name == "w:bottom")
+                out.cell_margins.bottom = *value;
+            else if (side->name == "w:left" || side->name == "w:start")
+                out.cell_margins.left = *value;
+            else if (side->name == "w:right" || side->name == "w:end")
+                out.cell_margins.right = *value;
         }
     }
     if (const XmlElement* layout = child(tbl_pr, "w:tblLayout")) out.fixed_layout = attr(*layout, "w:type") == "fixed";
@@ -112,8 +116,10 @@ PreviewCell read_cell(const StoryContext& context, const XmlElement& tc) {
     const XmlElement* tc_pr = child(tc, "w:tcPr");
     read_story_blocks(context, tc.children, cell.blocks);
     if (!tc_pr) return cell;
-    if (has_child(*tc_pr, "w:cellIns")) cell.mark = RevisionMark::Inserted;
-    else if (has_child(*tc_pr, "w:cellDel")) cell.mark = RevisionMark::Deleted;
+    if (has_child(*tc_pr, "w:cellIns"))
+        cell.mark = RevisionMark::Inserted;
+    else if (has_child(*tc_pr, "w:cellDel"))
+        cell.mark = RevisionMark::Deleted;
     if (const XmlElement* span = child(*tc_pr, "w:gridSpan")) {
         if (auto text = attr(*span, "w:val")) {
             if (auto value = parse_decimal<std::uint16_t>(*text); value && *value > 0) cell.grid_span = *value;
@@ -190,7 +196,8 @@ PreviewRow read_table_row(const StoryContext& context, const XmlElement& tr) {
     row.header = on_off(child(*tr_pr, "w:tblHeader"));
     row.cant_split = on_off(child(*tr_pr, "w:cantSplit"));
     if (const XmlElement* height = child(*tr_pr, "w:trHeight")) {
-        if (auto value = int_attr(*height, "w:val")) row.height = RowHeight{*value, attr(*height, "w:hRule") == "exact"};
+        if (auto value = int_attr(*height, "w:val"))
+            row.height = RowHeight{*value, attr(*height, "w:hRule") == "exact"};
     }
     return row;
 }

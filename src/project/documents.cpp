@@ -72,8 +72,7 @@ bool is_recordable_name(const fs::path& name) {
 // The local calendar day of a modification time.
 std::string local_date(fs::file_time_type modified) {
     const auto system = std::chrono::file_clock::to_sys(modified);
-    const std::time_t seconds =
-        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(system));
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(system));
     std::tm local{};
     if (!::localtime_r(&seconds, &local)) return {};
     return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
@@ -155,8 +154,7 @@ Result<Project> create_project_file(const fs::path& folder, std::string_view nam
         project.documents.push_back(std::move(document));
     }
     FolderChanges dropped;
-    for (std::size_t i = 0; i < project.documents.size(); ++i)
-        scan_document_folder(project, i, output_suffix, dropped);
+    for (std::size_t i = 0; i < project.documents.size(); ++i) scan_document_folder(project, i, output_suffix, dropped);
 
     project.saved = now_utc_text();
     if (Status stored = store_project(project); !stored) return std::unexpected(std::move(stored.error()));
@@ -232,8 +230,7 @@ Result<std::size_t> add_document_folder(Project& project, const fs::path& folder
     } else {
         // A path ending in ".." has no last part to name the document by.
         const std::vector<fs::path> parts = path_parts(absolute.relative_path());
-        const std::string last =
-            parts.empty() || parts.back() == ".." ? project.name : display_path(parts.back());
+        const std::string last = parts.empty() || parts.back() == ".." ? project.name : display_path(parts.back());
         document_name = last;
         if (has_document_named(project, last)) {
             document_name = stored;
@@ -348,7 +345,8 @@ void scan_document_folder(Project& project, std::size_t document, std::string_vi
     }
 }
 
-void find_document_folders(const fs::path& folder, std::string_view prefix, int depth, std::vector<std::string>& found) {
+void find_document_folders(const fs::path& folder, std::string_view prefix, int depth,
+                           std::vector<std::string>& found) {
     if (depth > max_folder_depth) return;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -423,8 +421,8 @@ std::string safe_file_name(std::string_view text, std::string_view fallback) {
         const Utf8Char c = utf8_next(text, i);
         const char32_t cp = c.code_point;
         const bool control = cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F);
-        const bool reserved = cp < 0x80 && std::string_view("<>:\"/\\|?*").find(static_cast<char>(cp)) !=
-                                               std::string_view::npos;
+        const bool reserved =
+            cp < 0x80 && std::string_view("<>:\"/\\|?*").find(static_cast<char>(cp)) != std::string_view::npos;
         if (control || reserved)
             blanked += ' ';
         else
@@ -450,8 +448,10 @@ std::weak_ordering natural_order(std::string_view a, std::string_view b) {
             };
             const std::string_view da = run(a, i);
             const std::string_view db = run(b, j);
-            if (da.size() != db.size()) return da.size() < db.size() ? std::weak_ordering::less : std::weak_ordering::greater;
-            if (const int c = da.compare(db); c != 0) return c < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+            if (da.size() != db.size())
+                return da.size() < db.size() ? std::weak_ordering::less : std::weak_ordering::greater;
+            if (const int c = da.compare(db); c != 0)
+                return c < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
             continue;
         }
         const Utf8Char ca = utf8_next(a, i);

@@ -123,8 +123,7 @@ Result<std::size_t> commit_new_document(Project& project, std::optional<std::str
 Result<std::size_t> commit_working_copy(Project& project, std::size_t document, std::string_view file,
                                         std::string_view note) {
     return edit_project(project, [&](Project& p) -> Result<std::size_t> {
-        if (document >= p.documents.size())
-            return fail(no_such_document_error(p, std::to_string(document + 1)));
+        if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
         auto version = add_version_file(p, document, fs::path(file));
         if (!version) return version;
         Version& added = p.documents[document].versions[*version];

@@ -74,8 +74,7 @@ Result<FolderChanges> refresh_project(Project& project, std::string_view suffix 
 // added or renamed is the project re-read, scanned again and saved, and
 // `project` becomes what was saved. Gives the second scan's findings, none
 // when nothing was saved. Files found missing alone never cause a write.
-Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project,
-                                                            std::string_view suffix = output_suffix);
+Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project, std::string_view suffix = output_suffix);
 
 // True when the pick-up step saved the project with new files in it.
 bool picked_up_new_files(const std::optional<FolderChanges>& changes);

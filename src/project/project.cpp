@@ -22,21 +22,20 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-constexpr std::array<json::Field, 7> version_fields{{
-    {"file"}, {"label"}, {"party"}, {"date"}, {"note"}, {"added"}, {"hash"}}};
+constexpr std::array<json::Field, 7> version_fields{
+    {{"file"}, {"label"}, {"party"}, {"date"}, {"note"}, {"added"}, {"hash"}}};
 constexpr std::array<json::Field, 4> document_fields{{{"name"}, {"folder"}, {"versions"}, {"ignored"}}};
-constexpr std::array<json::Field, 7> project_fields{{
-    {"format"}, {"version", true}, {"name"}, {"created"}, {"saved"}, {"our_party"}, {"documents"}}};
+constexpr std::array<json::Field, 7> project_fields{
+    {{"format"}, {"version", true}, {"name"}, {"created"}, {"saved"}, {"our_party"}, {"documents"}}};
 
 // The stored records are objects only; a list of values in field order is
 // no project file.
 Result<Version> read_version(const json::Decoder& d, const json::Value& value) {
     Version out;
     std::array<std::string*, 7> slots{&out.file, &out.label, &out.party, &out.date, &out.note, &out.added, &out.hash};
-    Status read = json::read_record(d, value, {"Version", version_fields, false},
-                                    [&](std::size_t i, const json::Value& field) {
-                                        return json::assign(json::read_string(d, field), *slots[i]);
-                                    });
+    Status read = json::read_record(
+        d, value, {"Version", version_fields, false},
+        [&](std::size_t i, const json::Value& field) { return json::assign(json::read_string(d, field), *slots[i]); });
     if (!read) return std::unexpected(std::move(read.error()));
     return out;
 }
@@ -46,13 +45,13 @@ Result<Document> read_document(const json::Decoder& d, const json::Value& value)
     Status read = json::read_record(
         d, value, {"Document", document_fields, false}, [&](std::size_t i, const json::Value& field) -> Status {
             switch (i) {
-                case 0: return json::assign(json::read_string(d, field), out.name);
-                case 1: return json::assign(json::read_string(d, field), out.folder);
-                case 2:
-                    return json::assign(json::read_list<Version>(
-                                            d, field, [&](const json::Value& v) { return read_version(d, v); }),
-                                        out.versions);
-                default: return json::assign(json::read_string_list(d, field), out.ignored);
+            case 0: return json::assign(json::read_string(d, field), out.name);
+            case 1: return json::assign(json::read_string(d, field), out.folder);
+            case 2:
+                return json::assign(
+                    json::read_list<Version>(d, field, [&](const json::Value& v) { return read_version(d, v); }),
+                    out.versions);
+            default: return json::assign(json::read_string_list(d, field), out.ignored);
             }
         });
     if (!read) return std::unexpected(std::move(read.error()));
@@ -76,9 +75,10 @@ Status check_version_files(const ProjectFile& file) {
         for (std::size_t v = 0; v < document.versions.size(); ++v) {
             const std::string& name = document.versions[v].file;
             if (name.empty() || is_plain_file_name(name)) continue;
-            return fail(fmt::format("version {} of document {} ({}) names the file {}, which is not a file name "
-                                    "in the document's folder",
-                                    v + 1, d + 1, document.name, Json(name).dump(-1, ' ', false, Json::error_handler_t::replace)));
+            return fail(fmt::format(
+                "version {} of document {} ({}) names the file {}, which is not a file name "
+                "in the document's folder",
+                v + 1, d + 1, document.name, Json(name).dump(-1, ' ', false, Json::error_handler_t::replace)));
         }
     }
     return {};
@@ -117,16 +117,16 @@ Result<ProjectFile> parse_project_file(std::string_view text) {
     Status read = json::read_record(
         d, *tree, {"ProjectFile", project_fields, false}, [&](std::size_t i, const json::Value& field) -> Status {
             switch (i) {
-                case 0: return json::assign(json::read_string(d, field), out.format);
-                case 1: return json::assign(json::read_u32(d, field), out.version);
-                case 2: return json::assign(json::read_string(d, field), out.name);
-                case 3: return json::assign(json::read_string(d, field), out.created);
-                case 4: return json::assign(json::read_string(d, field), out.saved);
-                case 5: return json::assign(json::read_string(d, field), out.our_party);
-                default:
-                    return json::assign(json::read_list<Document>(
-                                            d, field, [&](const json::Value& v) { return read_document(d, v); }),
-                                        out.documents);
+            case 0: return json::assign(json::read_string(d, field), out.format);
+            case 1: return json::assign(json::read_u32(d, field), out.version);
+            case 2: return json::assign(json::read_string(d, field), out.name);
+            case 3: return json::assign(json::read_string(d, field), out.created);
+            case 4: return json::assign(json::read_string(d, field), out.saved);
+            case 5: return json::assign(json::read_string(d, field), out.our_party);
+            default:
+                return json::assign(
+                    json::read_list<Document>(d, field, [&](const json::Value& v) { return read_document(d, v); }),
+                    out.documents);
             }
         });
     if (!read) return std::unexpected(std::move(read.error()));
@@ -154,7 +154,8 @@ Result<Project> load_project(const fs::path& path) {
     if (!stored->format.empty() && stored->format != project_format) return fail(not_a_project);
     if (stored->version > project_format_version)
         return fail(fmt::format("{} was saved by a newer version of Vantorel", display_path(file)));
-    if (Status files = check_version_files(*stored); !files) return fail(std::move(files.error()).context(not_a_project));
+    if (Status files = check_version_files(*stored); !files)
+        return fail(std::move(files.error()).context(not_a_project));
 
     Project project;
     project.path = file;

@@ -15,7 +15,7 @@
 namespace vantorel {
 
 struct DataDirs {
-    std::filesystem::path primary;               // where the data is kept now
+    std::filesystem::path primary;              // where the data is kept now
     std::vector<std::filesystem::path> legacy;  // older folders an item may still sit in
 
     bool operator==(const DataDirs&) const = default;

@@ -136,8 +136,8 @@ DefaultComparison default_comparison(const Project& project, std::size_t documen
     pair.revised = version_path(project, document, latest);
     pair.original_caption = version_caption(project, document, *answered);
     pair.revised_caption = version_caption(project, document, latest);
-    pair.mark_untracked = is_from_other_side(project, document, latest) &&
-                          last_sent_before(project, document, latest) == answered;
+    pair.mark_untracked =
+        is_from_other_side(project, document, latest) && last_sent_before(project, document, latest) == answered;
     return pair;
 }
 

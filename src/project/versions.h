@@ -48,8 +48,8 @@ struct LeftOut {
 };
 
 struct DefaultComparisons {
-    std::vector<DocumentPair> pairs;   // in document order
-    std::vector<LeftOut> left_out;     // in document order
+    std::vector<DocumentPair> pairs;  // in document order
+    std::vector<LeftOut> left_out;    // in document order
 
     bool operator==(const DefaultComparisons&) const = default;
 };

@@ -42,7 +42,8 @@ std::vector<XmlNode> mark_blocks_whole(RedlineWriter& writer, std::span<const Bl
         const Block& block = blocks[index];
         if (deleting) {
             if (!writer.comment_ids.empty()) {
-                for (XmlNode& node : comment_range_markers(writer, block.leading_markers)) out.push_back(std::move(node));
+                for (XmlNode& node : comment_range_markers(writer, block.leading_markers))
+                    out.push_back(std::move(node));
             }
         } else {
             append_copies(out, block.leading_markers);

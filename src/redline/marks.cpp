@@ -23,9 +23,7 @@ XmlElement& paragraph_properties_of(XmlElement& paragraph) {
     return inserted->element();
 }
 
-const XmlElement* optional_pointer(const std::optional<XmlElement>& element) {
-    return element ? &*element : nullptr;
-}
+const XmlElement* optional_pointer(const std::optional<XmlElement>& element) { return element ? &*element : nullptr; }
 
 // A table written whole in this direction: every row's w:trPr holds the
 // row mark (w:ins or w:del), so the table leaves with the change and the
@@ -120,9 +118,8 @@ void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionStat
     children.emplace_back(std::move(end));
 }
 
-void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name,
-                           const Paragraph* partner) {
+void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph, bool last,
+                           RevisionState state, std::optional<std::string_view> move_name, const Paragraph* partner) {
     std::optional<std::vector<MarkedPiece>> pieces;
     if (partner && state == RevisionState::MovedTo) pieces = moved_paragraph_pieces(writer, *partner, paragraph, state);
     const std::size_t first_change = writer.summary.changes.size();
@@ -170,11 +167,11 @@ void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
     output.emplace_back(std::move(written));
 }
 
-void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name,
-                           const Paragraph* partner) {
+void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph, bool last,
+                           RevisionState state, std::optional<std::string_view> move_name, const Paragraph* partner) {
     std::optional<std::vector<MarkedPiece>> pieces;
-    if (partner && state == RevisionState::MovedFrom) pieces = moved_paragraph_pieces(writer, paragraph, *partner, state);
+    if (partner && state == RevisionState::MovedFrom)
+        pieces = moved_paragraph_pieces(writer, paragraph, *partner, state);
     const auto wrap = [&](bool mark_paragraph, std::optional<XmlElement> properties) {
         if (!pieces) return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties));
         return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties), *pieces);

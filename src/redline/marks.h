@@ -35,14 +35,14 @@ void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionStat
 // A moved paragraph given the other copy of its move (`partner`) shows the
 // words it gained as insertions inside the move (moved_paragraph_pieces);
 // its moved text is still listed as one move.
-void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name,
+void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph, bool last,
+                           RevisionState state, std::optional<std::string_view> move_name,
                            const Paragraph* partner = nullptr);
 
 // The same for a paragraph of the original (state Deleted or MovedFrom); a
 // moved one shows the words it lost as deletions inside the move.
-void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph,
-                           bool last, RevisionState state, std::optional<std::string_view> move_name,
+void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, const Paragraph& paragraph, bool last,
+                           RevisionState state, std::optional<std::string_view> move_name,
                            const Paragraph* partner = nullptr);
 
 }  // namespace vantorel

@@ -51,8 +51,10 @@ std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> origin
         if (run.op != DiffOp::Equal) {
             ContentStep& step = push_changed(steps);
             for (std::size_t k = 0; k < run.length; ++k) {
-                if (run.op == DiffOp::Delete) step.original.push_back(run.original + k);
-                else step.revised.push_back(run.revised + k);
+                if (run.op == DiffOp::Delete)
+                    step.original.push_back(run.original + k);
+                else
+                    step.revised.push_back(run.revised + k);
             }
             continue;
         }
@@ -81,7 +83,11 @@ namespace {
 // valid sequence counts as one character.
 std::size_t char_length(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
     if (at + length > text.size()) return 1;
     for (std::size_t k = 1; k < length; ++k)
         if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
@@ -205,7 +211,8 @@ void record_note_pair(RedlineWriter& writer, const ContentItem& x, const Content
         kind = NoteKind::Footnote;
     else if (is_element_piece(xp, "w:endnoteReference") && is_element_piece(yp, "w:endnoteReference"))
         kind = NoteKind::Endnote;
-    else return;
+    else
+        return;
     const auto original_id = attr(*xp.source.element, "w:id");
     const auto revised_id = attr(*yp.source.element, "w:id");
     if (!original_id || !revised_id) return;
@@ -350,8 +357,7 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
 
 }  // namespace
 
-std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWriter& writer,
-                                                               const Paragraph& moved_from,
+std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWriter& writer, const Paragraph& moved_from,
                                                                const Paragraph& moved_to, RevisionState state) {
     // The block texts the move was found by (U+FFFC for an item without text).
     const auto block_text = [](const Paragraph& paragraph) {
@@ -361,9 +367,8 @@ std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWrit
         return text;
     };
     const std::vector<ContentStep> steps = paragraph_word_diff(moved_from.content, moved_to.content);
-    const bool changed = std::ranges::any_of(steps, [](const ContentStep& step) {
-        return step.kind == ContentStep::Kind::Changed;
-    });
+    const bool changed =
+        std::ranges::any_of(steps, [](const ContentStep& step) { return step.kind == ContentStep::Kind::Changed; });
     if (!changed || move_text_key(block_text(moved_from)) == move_text_key(block_text(moved_to))) return std::nullopt;
 
     const std::span<const ContentItem> o = moved_from.content;

@@ -81,8 +81,7 @@ std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> origin
 // its own side's words: a deletion inside the moved-to copy (a w:del within
 // the w:moveTo) is one that LibreOffice keeps on Accept All. None when the
 // two texts are the same but for white space: that move stays whole.
-std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWriter& writer,
-                                                               const Paragraph& moved_from,
+std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWriter& writer, const Paragraph& moved_from,
                                                                const Paragraph& moved_to, RevisionState state);
 
 }  // namespace vantorel

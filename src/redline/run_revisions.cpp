@@ -17,8 +17,8 @@ void append_item_pieces(const ContentItem& item, RevisionState state, bool with_
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
         if (with_markers && piece.marker_count != 0 && offset < item.markers.size()) {
-            const auto markers = item.markers.subspan(offset, std::min<std::size_t>(piece.marker_count,
-                                                                                    item.markers.size() - offset));
+            const auto markers =
+                item.markers.subspan(offset, std::min<std::size_t>(piece.marker_count, item.markers.size() - offset));
             marked.leading_markers.assign(markers.begin(), markers.end());
         }
         offset += piece.marker_count;
@@ -37,7 +37,8 @@ void append_old_item_pieces(const RedlineWriter& writer, const ContentItem& item
     append_item_pieces(item, state, false, out);
     if (writer.comment_ids.empty()) return;
     for (PieceMarkers at(item); at.next();) {
-        if (!at.markers().empty()) out[first + at.index()].leading_markers = comment_range_markers(writer, at.markers());
+        if (!at.markers().empty())
+            out[first + at.index()].leading_markers = comment_range_markers(writer, at.markers());
     }
 }
 
@@ -53,8 +54,10 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
     std::vector<MarkedPiece> pieces;
     for (const ContentItem& item : paragraph.content) {
         // Of the markers among deleted words only merged comment ranges survive.
-        if (deleting) append_old_item_pieces(writer, item, state, pieces);
-        else append_item_pieces(item, state, true, pieces);
+        if (deleting)
+            append_old_item_pieces(writer, item, state, pieces);
+        else
+            append_item_pieces(item, state, true, pieces);
     }
     return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties), pieces);
 }

@@ -21,8 +21,7 @@ namespace vantorel {
 // first piece the item's leading markers); without, none.
 std::vector<MarkedPiece> mark_item_pieces(const ContentItem& item, RevisionState state, bool with_markers);
 // mark_item_pieces, appending to `out`.
-void append_item_pieces(const ContentItem& item, RevisionState state, bool with_markers,
-                        std::vector<MarkedPiece>& out);
+void append_item_pieces(const ContentItem& item, RevisionState state, bool with_markers, std::vector<MarkedPiece>& out);
 // The pieces of an item of the original written as it leaves (deleted,
 // moved from): of its markers each piece keeps only the merged comment
 // ranges that stood before it.
@@ -32,13 +31,12 @@ void append_old_item_pieces(const RedlineWriter& writer, const ContentItem& item
 // One w:p holding the paragraph's content in `state`. With `mark_paragraph`
 // (never for Unchanged) the paragraph mark carries the revision too.
 // `properties`, when given, is used as the w:pPr in place of the paragraph's own.
-XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, RevisionState state,
-                         bool mark_paragraph, std::optional<XmlElement> properties = std::nullopt);
+XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, RevisionState state, bool mark_paragraph,
+                         std::optional<XmlElement> properties = std::nullopt);
 // wrap_revision with the paragraph's content given as marked pieces (a
 // moved paragraph whose words also changed).
-XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, RevisionState state,
-                         bool mark_paragraph, std::optional<XmlElement> properties,
-                         std::span<const MarkedPiece> pieces);
+XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, RevisionState state, bool mark_paragraph,
+                         std::optional<XmlElement> properties, std::span<const MarkedPiece> pieces);
 
 // Run properties and run key of a piece whose revised format is `new_format`
 // and original format `old_format`.

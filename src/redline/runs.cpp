@@ -51,9 +51,7 @@ std::uint32_t element_id_number(const XmlElement& element) {
     return id ? revision_id_number(*id) : 0;
 }
 
-bool is_note_reference(std::string_view name) {
-    return name == "w:footnoteReference" || name == "w:endnoteReference";
-}
+bool is_note_reference(std::string_view name) { return name == "w:footnoteReference" || name == "w:endnoteReference"; }
 
 // The reference rules for a run child about to be written in `state`: note
 // references of deleted original content are renumbered, comment references
@@ -81,7 +79,8 @@ std::optional<XmlElement> apply_reference_rules(RedlineWriter& writer, const Mar
                     return element;
                 }
             }
-            std::uint64_t& counter = kind == NoteKind::Footnote ? writer.note_numbers->first : writer.note_numbers->second;
+            std::uint64_t& counter =
+                kind == NoteKind::Footnote ? writer.note_numbers->first : writer.note_numbers->second;
             std::string new_id = fmt::format("{}", counter);
             ++counter;
             set_attr(element, "w:id", new_id);
@@ -98,7 +97,7 @@ std::optional<XmlElement> apply_reference_rules(RedlineWriter& writer, const Mar
         return element;
     }
     if (state == RevisionState::Deleted) {
-        if (note_reference) return std::nullopt;  // a note reference without an id
+        if (note_reference) return std::nullopt;                        // a note reference without an id
         if (element.name == "w:commentReference") return std::nullopt;  // from the revised document
         if (element.name == "w:instrText") element.name = "w:delInstrText";
     }
@@ -170,8 +169,8 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
             const bool had_group = !frame.group.empty();
             const RevisionState last_state = had_group ? frame.group.back()->state : RevisionState::Unchanged;
             flush_group(writer, frame);
-            frame.continues = has_markers && had_group && last_state == piece.state &&
-                              piece.state != RevisionState::Unchanged;
+            frame.continues =
+                has_markers && had_group && last_state == piece.state && piece.state != RevisionState::Unchanged;
         }
         for (const XmlNode& marker : piece.leading_markers) frame.nodes.push_back(marker);
         frame.group.push_back(&piece);

@@ -63,7 +63,7 @@ private:
 // properties it shares with the model are the model's, read-only; the rest
 // it owns.
 struct MarkedPiece {
-    PieceSource source;  // the text is a view of the model's (or of text that outlives the piece)
+    PieceSource source;                     // the text is a view of the model's (or of text that outlives the piece)
     std::string run_key;                    // pieces with equal keys may share one w:r
     std::vector<XmlNode> leading_markers;   // range markers written before the piece
     SharedElement run_properties;           // the w:rPr of a run this piece opens

@@ -83,7 +83,8 @@ std::size_t WriterMapHash::operator()(const Block* block) const {
     return static_cast<std::size_t>(hash.finish());
 }
 
-RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer, std::uint64_t first_revision_id) {
+RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,
+                                 std::uint64_t first_revision_id) {
     return RedlineWriter{.options = options,
                          .importer = importer,
                          .summary = {},

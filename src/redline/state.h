@@ -127,18 +127,19 @@ struct RedlineWriter {
     std::uint64_t next_revision_id = 0;
     // (next footnote number, next endnote number); only the body's writer has it.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> note_numbers;
-    std::vector<NotePair> note_pairs;          // note references the word diff found equal
-    std::vector<NoteRef> inserted_note_refs;   // revised references written inserted or moved-to
+    std::vector<NotePair> note_pairs;              // note references the word diff found equal
+    std::vector<NoteRef> inserted_note_refs;       // revised references written inserted or moved-to
     std::vector<RenumberedNote> renumbered_notes;  // original references written deleted or moved-from
-    MoveNames moved_from;  // original paragraphs written as moved-from
-    MoveNames moved_to;    // revised paragraphs written as moved-to
-    MovePartners move_partners;  // each moved paragraph's other copy
+    MoveNames moved_from;                          // original paragraphs written as moved-from
+    MoveNames moved_to;                            // revised paragraphs written as moved-to
+    MovePartners move_partners;                    // each moved paragraph's other copy
     AlignmentMemo alignment_memo;
     CommentIdMap comment_ids;
     unsigned story_depth = 0;  // nesting of story calls
 };
 
-RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer, std::uint64_t first_revision_id);
+RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,
+                                 std::uint64_t first_revision_id);
 
 // The writer with its comment id map replaced.
 RedlineWriter with_comment_ids(RedlineWriter writer, CommentIdMap comment_ids);

@@ -129,9 +129,9 @@ bool same_cell_count(const Row& a, const Row& b) { return a.cells.size() == b.ce
 
 // The paragraph positions of the moved rows' cells, cell by cell and block
 // by block, where both cells hold as many blocks.
-void moved_row_paragraphs(const PositionPairs& row_pairs, const UnpairedBlocks& original,
-                          const UnpairedBlocks& revised, const PositionMap& original_positions,
-                          const PositionMap& revised_positions, PositionPairs& moves) {
+void moved_row_paragraphs(const PositionPairs& row_pairs, const UnpairedBlocks& original, const UnpairedBlocks& revised,
+                          const PositionMap& original_positions, const PositionMap& revised_positions,
+                          PositionPairs& moves) {
     for (const auto& [o, r] : row_pairs) {
         const Row& old_row = *original.rows[o];
         const Row& new_row = *revised.rows[r];
@@ -241,8 +241,7 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
 
     PositionPairs moves;
     const PositionPairs row_pairs = find_row_moves(unpaired_original, unpaired_revised);
-    moved_row_paragraphs(row_pairs, unpaired_original, unpaired_revised, original_positions, revised_positions,
-                         moves);
+    moved_row_paragraphs(row_pairs, unpaired_original, unpaired_revised, original_positions, revised_positions, moves);
     find_paragraph_moves(unpaired_original, unpaired_revised, moves);
     std::sort(moves.begin(), moves.end());
 

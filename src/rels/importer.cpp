@@ -82,8 +82,8 @@ XmlElement new_relationships_root() {
 
 }  // namespace
 
-Result<PartImporter> open_part_importer(const Package& source, const Package& target,
-                                        std::string_view source_part_name, std::string_view target_part_name) {
+Result<PartImporter> open_part_importer(const Package& source, const Package& target, std::string_view source_part_name,
+                                        std::string_view target_part_name) {
     Result<std::vector<Relationship>> target_rels = read_relationships(target, target_part_name);
     if (!target_rels) return std::unexpected(std::move(target_rels.error()));
     Result<std::vector<Relationship>> source_rels = read_relationships(source, source_part_name);

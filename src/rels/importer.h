@@ -55,8 +55,8 @@ struct PartImporter {
 // Errors: those of read_relationships for the target part (in the target
 // package) or the source part (in the source package). An unreadable source
 // "[Content_Types].xml" is not a failure.
-Result<PartImporter> open_part_importer(const Package& source, const Package& target,
-                                        std::string_view source_part_name, std::string_view target_part_name);
+Result<PartImporter> open_part_importer(const Package& source, const Package& target, std::string_view source_part_name,
+                                        std::string_view target_part_name);
 // The same with both parts' relationships already read.
 PartImporter open_part_importer(const Package& source, const Package& target, std::string_view source_part_name,
                                 std::vector<Relationship> source_relationships, std::string_view target_part_name,

@@ -21,10 +21,10 @@ inline constexpr std::string_view package_relationships_namespace =
 
 // One relationship of a source part.
 struct Relationship {
-    std::string id;        // "Id", such as rId7
-    std::string rel_type;  // "Type", a relationship-type URI
-    std::string target;    // "Target" as written
-    bool external = false; // "TargetMode" is exactly "External"
+    std::string id;         // "Id", such as rId7
+    std::string rel_type;   // "Type", a relationship-type URI
+    std::string target;     // "Target" as written
+    bool external = false;  // "TargetMode" is exactly "External"
 
     bool operator==(const Relationship&) const = default;
 };

@@ -18,7 +18,6 @@ const XmlElement* section_break_properties(const XmlNode& node) {
     return properties ? child(*properties, "w:sectPr") : nullptr;
 }
 
-
 }  // namespace
 
 std::string header_footer_reference_type(const XmlElement& reference) {

@@ -19,9 +19,9 @@ namespace vantorel {
 // One place where a header or footer is shown. Ordered by section, then
 // footers before headers, then reference type byte by byte.
 struct HeaderFooterSlot {
-    std::uint64_t section = 0;       // index of the section in body order, from 0
-    bool is_header = false;          // false for a footer
-    std::string reference_type;      // "w:type" as written; "default" when absent
+    std::uint64_t section = 0;   // index of the section in body order, from 0
+    bool is_header = false;      // false for a footer
+    std::string reference_type;  // "w:type" as written; "default" when absent
 
     auto operator<=>(const HeaderFooterSlot&) const = default;
     bool operator==(const HeaderFooterSlot&) const = default;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace vantorel {
 
 namespace {
@@ -58,18 +57,18 @@ float tallest_image(const std::vector<LaidRun>& runs) {
     return tallest;
 }
 
-void push_decoration(std::vector<PageItem>& items, Decoration decoration, float x, float width, float ty,
-                     float size, Rgb colour) {
+void push_decoration(std::vector<PageItem>& items, Decoration decoration, float x, float width, float ty, float size,
+                     Rgb colour) {
     const float t = std::max(0.06f * size, 0.5f);
     auto line = [&](float y) { items.push_back(page_item::Line{x, y, x + width, y, t, colour}); };
     switch (decoration) {
-        case Decoration::Underline: line(ty + 0.13f * size); break;
-        case Decoration::DoubleUnderline:
-            line(ty + 0.11f * size);
-            line(ty + 0.24f * size);
-            break;
-        case Decoration::StrikeThrough: line(ty - 0.27f * size); break;
-        case Decoration::None: break;
+    case Decoration::Underline: line(ty + 0.13f * size); break;
+    case Decoration::DoubleUnderline:
+        line(ty + 0.11f * size);
+        line(ty + 0.24f * size);
+        break;
+    case Decoration::StrikeThrough: line(ty - 0.27f * size); break;
+    case Decoration::None: break;
     }
 }
 
@@ -101,7 +100,8 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
                 const ReportPicture& picture = pictures[run.image->index];
                 std::shared_ptr<const std::vector<std::uint8_t>> bytes;
                 if (picture.data)
-                    bytes = std::make_shared<const std::vector<std::uint8_t>>(picture.data->begin(), picture.data->end());
+                    bytes =
+                        std::make_shared<const std::vector<std::uint8_t>>(picture.data->begin(), picture.data->end());
                 items.push_back(page_item::Image{std::move(bytes), picture.length, picture.format, pen,
                                                  baseline - run.image->height, run.image->width, run.image->height});
                 if (run.decoration != Decoration::None)
@@ -147,8 +147,8 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
                 if (n > 0) {
                     std::string dots;
                     for (int k = 0; k < static_cast<int>(n); ++k) dots += leader;
-                    items.push_back(page_item::Text{dots, pen + drawn_width - lw * n, ty, run.size, run.font,
-                                                    run.colour});
+                    items.push_back(
+                        page_item::Text{dots, pen + drawn_width - lw * n, ty, run.size, run.font, run.colour});
                 }
             }
         } else if (!run.is_tab) {
@@ -174,10 +174,10 @@ LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab,
         stop.leader = tab.leader;
         stop.position = pt(tab.position);
         switch (tab.kind) {
-            case TabKind::Center: stop.alignment = TabAlignment::Centre; break;
-            case TabKind::Right: stop.alignment = TabAlignment::Right; break;
-            case TabKind::Decimal: stop.alignment = TabAlignment::Decimal; break;
-            default: stop.alignment = TabAlignment::Left; break;
+        case TabKind::Center: stop.alignment = TabAlignment::Centre; break;
+        case TabKind::Right: stop.alignment = TabAlignment::Right; break;
+        case TabKind::Decimal: stop.alignment = TabAlignment::Decimal; break;
+        default: stop.alignment = TabAlignment::Left; break;
         }
         at_zero = at_zero || stop.position == 0;
         out.stops.push_back(stop);
@@ -194,17 +194,17 @@ LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab,
 namespace {
 
 // Measures in points, unless said otherwise.
-constexpr std::uint16_t kSmallestFontSize = 2;       // half-points: the paragraph's size is at least 1 point
+constexpr std::uint16_t kSmallestFontSize = 2;  // half-points: the paragraph's size is at least 1 point
 constexpr float kPointsPerHalfPoint = 0.5f;
-constexpr float kNarrowestLine = 12.0f;              // no line is laid out narrower
-constexpr float kAutoSpacing = 14.0f;                // before or after a paragraph with automatic spacing
-constexpr float kLabelGap = 0.3f;                    // ems: the least gap between a label and the text
+constexpr float kNarrowestLine = 12.0f;  // no line is laid out narrower
+constexpr float kAutoSpacing = 14.0f;    // before or after a paragraph with automatic spacing
+constexpr float kLabelGap = 0.3f;        // ems: the least gap between a label and the text
 constexpr float kUnlimitedWidth = std::numeric_limits<float>::max() / 4;  // a label is never wrapped
-constexpr std::int32_t kSmallestAutoLine = 2;        // a smaller automatic w:line counts as 1
-constexpr float kAutoLineUnits = 240.0f;             // an automatic w:line counts 240ths of a line
+constexpr std::int32_t kSmallestAutoLine = 2;                             // a smaller automatic w:line counts as 1
+constexpr float kAutoLineUnits = 240.0f;                                  // an automatic w:line counts 240ths of a line
 constexpr float kSmallestLineHeight = 1.0f;
-constexpr float kDescent = 0.24f;                    // ems from the baseline down to the bottom of the line
-constexpr float kPictureHeadroom = 0.1f;             // ems above the tallest picture of a line
+constexpr float kDescent = 0.24f;         // ems from the baseline down to the bottom of the line
+constexpr float kPictureHeadroom = 0.1f;  // ems above the tallest picture of a line
 
 // What every line of a paragraph is measured against.
 struct ParagraphMeasures {
@@ -219,9 +219,8 @@ struct ParagraphMeasures {
 ParagraphMeasures paragraph_measures(const DocumentFonts& document, const PreviewParagraph& paragraph, float width) {
     const ParagraphFormat& format = paragraph.format;
     ParagraphMeasures measures;
-    measures.font_size =
-        static_cast<float>(std::max<std::uint16_t>(dominant_font_size(paragraph), kSmallestFontSize)) *
-        kPointsPerHalfPoint;
+    measures.font_size = static_cast<float>(std::max<std::uint16_t>(dominant_font_size(paragraph), kSmallestFontSize)) *
+                         kPointsPerHalfPoint;
     measures.line_factor = line_height_factor(font_for_family(document.setup, dominant_font(paragraph)).family);
     measures.indent_left = pt(format.indent_left);
     measures.text_width = std::max(width - measures.indent_left - pt(format.indent_right), kNarrowestLine);
@@ -291,8 +290,8 @@ std::optional<StyledPiece> take_label(const PreviewParagraph& paragraph, const P
 }
 
 // The piece's runs in the report's fonts, with the pictures they show.
-std::vector<StyledRun> style_piece_runs(const DocumentFonts& document, const ReportFonts& fonts,
-                                        const StyledText& runs, const PieceText& piece, float max_picture_width,
+std::vector<StyledRun> style_piece_runs(const DocumentFonts& document, const ReportFonts& fonts, const StyledText& runs,
+                                        const PieceText& piece, float max_picture_width,
                                         std::vector<ReportPicture>& pictures) {
     const PictureLookup lookup = [&](std::size_t position) -> const ImageRef* {
         const std::ptrdiff_t at = piece.origin + static_cast<std::ptrdiff_t>(position);
@@ -359,11 +358,11 @@ float line_height(const ParagraphFormat& format, const ReportLine& line, float l
     const float value = static_cast<float>(format.line);
     float height = 0;
     switch (format.line_rule) {
-        case LineRule::Auto:
-            height = line_factor * size * (format.line >= kSmallestAutoLine ? value : 1.0f) / kAutoLineUnits;
-            break;
-        case LineRule::Exact: height = pt(format.line); break;
-        case LineRule::AtLeast: height = std::max(pt(format.line), line_factor * size); break;
+    case LineRule::Auto:
+        height = line_factor * size * (format.line >= kSmallestAutoLine ? value : 1.0f) / kAutoLineUnits;
+        break;
+    case LineRule::Exact: height = pt(format.line); break;
+    case LineRule::AtLeast: height = std::max(pt(format.line), line_factor * size); break;
     }
     height = std::max(height, kSmallestLineHeight);
     if (format.line_rule != LineRule::Exact)
@@ -383,20 +382,20 @@ AlignedLine align_line(ParagraphAlignment alignment, const ReportLine& line, flo
     const float free = std::max(room - line.width, 0.0f);
     AlignedLine aligned{x, line.runs.size(), 0};
     switch (alignment) {
-        case ParagraphAlignment::Center: aligned.x += free * 0.5f; break;
-        case ParagraphAlignment::Right: aligned.x += free; break;
-        case ParagraphAlignment::Justify:
-        case ParagraphAlignment::Distribute: {
-            // Blanks after the last tab widen, except on a line that ends the
-            // paragraph or a forced break.
-            const LineSpaces spaces = count_line_spaces(line);
-            if (spaces.spaces > 0 && !line.ends_with_break) {
-                aligned.first_justified = spaces.first_run;
-                aligned.extra = free / static_cast<float>(spaces.spaces);
-            }
-            break;
+    case ParagraphAlignment::Center: aligned.x += free * 0.5f; break;
+    case ParagraphAlignment::Right: aligned.x += free; break;
+    case ParagraphAlignment::Justify:
+    case ParagraphAlignment::Distribute: {
+        // Blanks after the last tab widen, except on a line that ends the
+        // paragraph or a forced break.
+        const LineSpaces spaces = count_line_spaces(line);
+        if (spaces.spaces > 0 && !line.ends_with_break) {
+            aligned.first_justified = spaces.first_run;
+            aligned.extra = free / static_cast<float>(spaces.spaces);
         }
-        case ParagraphAlignment::Left: break;
+        break;
+    }
+    case ParagraphAlignment::Left: break;
     }
     return aligned;
 }
@@ -404,16 +403,15 @@ AlignedLine align_line(ParagraphAlignment alignment, const ReportLine& line, flo
 }  // namespace
 
 ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const PreviewParagraph& paragraph, const StyledText& runs,
-                                 const ParagraphPiece& piece, float width) {
+                                 const PreviewParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
+                                 float width) {
     const ParagraphFormat& format = paragraph.format;
     const ParagraphMeasures measures = paragraph_measures(document, paragraph, width);
     PieceText text = cut_piece_text(runs, piece, paragraph.mark_style);
     const std::optional<StyledPiece> label = piece.first ? take_label(paragraph, measures, text) : std::nullopt;
 
     std::vector<ReportPicture> pictures;
-    const std::vector<StyledRun> styled =
-        style_piece_runs(document, fonts, runs, text, measures.text_width, pictures);
+    const std::vector<StyledRun> styled = style_piece_runs(document, fonts, runs, text, measures.text_width, pictures);
     const FirstLine first = place_first_line(
         format, measures, piece.first,
         label ? std::optional(lay_out_label(document, fonts, *label, measures.text_width)) : std::nullopt);
@@ -431,9 +429,8 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         Band band;
         band.height = line_height(format, line, measures.line_factor, size);
         const float baseline = band.height - kDescent * size;
-        const AlignedLine aligned =
-            align_line(format.alignment, line, on_first_line ? first.x : measures.indent_left,
-                       on_first_line ? first.width : measures.text_width);
+        const AlignedLine aligned = align_line(format.alignment, line, on_first_line ? first.x : measures.indent_left,
+                                               on_first_line ? first.width : measures.text_width);
         layout_styled_text(fonts, line.runs, aligned.x, baseline, aligned.first_justified, aligned.extra, pictures,
                            band.items);
         if (on_first_line && first.label)
@@ -446,8 +443,8 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
 
 // --- Tables ---
 
-Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row,
-                   std::int32_t width, bool is_last_row) {
+Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row, std::int32_t width,
+                   bool is_last_row) {
     const CellMargins& m = row.cell_margins;
     const std::int32_t available =
         static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{width} - std::max(row.indent, 0), 0));
@@ -482,11 +479,11 @@ Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, cons
 
     auto fill_of = [](RevisionMark mark) -> std::optional<Rgb> {
         switch (mark) {
-            case RevisionMark::Inserted: return rgb(0xECF1FC);
-            case RevisionMark::Deleted: return rgb(0xFCEDEC);
-            case RevisionMark::MovedFrom:
-            case RevisionMark::MovedTo: return rgb(0xECF6EC);
-            case RevisionMark::None: break;
+        case RevisionMark::Inserted: return rgb(0xECF1FC);
+        case RevisionMark::Deleted: return rgb(0xFCEDEC);
+        case RevisionMark::MovedFrom:
+        case RevisionMark::MovedTo: return rgb(0xECF6EC);
+        case RevisionMark::None: break;
         }
         return std::nullopt;
     };
@@ -526,8 +523,8 @@ std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFont
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (const PreviewTable* table = blocks[i].table()) {
             for (std::size_t r = 0; r < table->rows.size(); ++r)
-                bands.push_back(lay_out_table(document, fonts, table->rows[r], to_twips(width),
-                                              r + 1 == table->rows.size()));
+                bands.push_back(
+                    lay_out_table(document, fonts, table->rows[r], to_twips(width), r + 1 == table->rows.size()));
             continue;
         }
         const PreviewParagraph& paragraph = *blocks[i].paragraph();

@@ -15,9 +15,9 @@
 
 #include "line_layout/runs.h"
 #include "preview/model.h"
-#include "report/page.h"
 #include "report/doc_fonts.h"
 #include "report/fonts.h"
+#include "report/page.h"
 
 namespace vantorel {
 
@@ -47,12 +47,12 @@ struct ParagraphPiece {
 
 // Lays out one piece of the paragraph's display text `runs` at `width` points.
 ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const PreviewParagraph& paragraph, const StyledText& runs,
-                                 const ParagraphPiece& piece, float width);
+                                 const PreviewParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
+                                 float width);
 
 // One table row laid out at `width` twips.
-Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row,
-                   std::int32_t width, bool is_last_row);
+Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row, std::int32_t width,
+                   bool is_last_row);
 
 // Draws one line's runs from x on a baseline, widening each blank from the
 // run `first_justified` on by `extra`.

@@ -126,8 +126,7 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
         const ChangePosition target = i < positions.size() ? positions[i] : ChangePosition{};
         // Without Word's rendered page breaks every page would be an estimate
         // from the document's explicit breaks alone: no page is claimed then.
-        const std::optional<std::uint32_t> page =
-            word_pages ? change_page(change) : std::optional<std::uint32_t>();
+        const std::optional<std::uint32_t> page = word_pages ? change_page(change) : std::optional<std::uint32_t>();
         const std::string page_text = page ? fmt::format("{}", *page) : std::string("–");
 
         std::size_t next = 0;
@@ -148,16 +147,16 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
             }
             height += 4;
             if (i % 2 == 1) {
-                push_page_item(writer, page_item::FilledShape{kContentLeft, top, kContentWidth, height, 0, kStripeFill});
+                push_page_item(writer,
+                               page_item::FilledShape{kContentLeft, top, kContentWidth, height, 0, kStripeFill});
             }
             if (first_piece) {
                 const float baseline = top + 13;
-                push_page_item(writer, page_item::Text{fmt::format("{}", i + 1), 80, baseline, 9, kBuiltinBold,
-                                                       kAccentColour});
                 push_page_item(writer,
-                               page_item::Text{page_text, 108, baseline, 9, kBuiltinRegular, kAccentColour});
-                push_page_item(writer,
-                               page_item::Text{std::string(kind.label), 138, baseline, 9, kBuiltinRegular, kind.colour});
+                               page_item::Text{fmt::format("{}", i + 1), 80, baseline, 9, kBuiltinBold, kAccentColour});
+                push_page_item(writer, page_item::Text{page_text, 108, baseline, 9, kBuiltinRegular, kAccentColour});
+                push_page_item(
+                    writer, page_item::Text{std::string(kind.label), 138, baseline, 9, kBuiltinRegular, kind.colour});
             }
             float line_top = top + 4;
             for (std::size_t k = from; k < next; ++k) line_top += draw_text_line(writer, lines[k], kTextX, line_top, 9);

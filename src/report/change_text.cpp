@@ -60,25 +60,20 @@ struct KindFlags {
 
     void add(RevisionMark mark) {
         switch (mark) {
-            case RevisionMark::Inserted:
-                inserted = true;
-                break;
-            case RevisionMark::Deleted:
-                deleted = true;
-                break;
-            case RevisionMark::MovedFrom:
-            case RevisionMark::MovedTo:
-                moved = true;
-                break;
-            case RevisionMark::None:
-                break;
+        case RevisionMark::Inserted: inserted = true; break;
+        case RevisionMark::Deleted: deleted = true; break;
+        case RevisionMark::MovedFrom:
+        case RevisionMark::MovedTo: moved = true; break;
+        case RevisionMark::None: break;
         }
     }
 };
 
 }  // namespace
 
-bool same_run_format(const StyledRun& run, const LayoutStyle& base) { return static_cast<const LayoutStyle&>(run) == base; }
+bool same_run_format(const StyledRun& run, const LayoutStyle& base) {
+    return static_cast<const LayoutStyle&>(run) == base;
+}
 
 std::vector<StyledRun> paragraph_runs(const PreviewParagraph& paragraph, const LayoutStyle& base) {
     std::vector<StyledRun> out;
@@ -89,24 +84,23 @@ std::vector<StyledRun> paragraph_runs(const PreviewParagraph& paragraph, const L
         run.text = source.text;
         run.highlight = source.formatting_changed ? std::optional<Rgb>(kReformattedHighlight) : std::nullopt;
         switch (source.mark) {
-            case RevisionMark::None:
-                break;
-            case RevisionMark::Inserted:
-                run.decoration = Decoration::Underline;
-                run.colour = kInsertionColour;
-                break;
-            case RevisionMark::Deleted:
-                run.decoration = Decoration::StrikeThrough;
-                run.colour = kDeletionColour;
-                break;
-            case RevisionMark::MovedFrom:
-                run.decoration = Decoration::StrikeThrough;
-                run.colour = kMoveColour;
-                break;
-            case RevisionMark::MovedTo:
-                run.decoration = Decoration::DoubleUnderline;
-                run.colour = kMoveColour;
-                break;
+        case RevisionMark::None: break;
+        case RevisionMark::Inserted:
+            run.decoration = Decoration::Underline;
+            run.colour = kInsertionColour;
+            break;
+        case RevisionMark::Deleted:
+            run.decoration = Decoration::StrikeThrough;
+            run.colour = kDeletionColour;
+            break;
+        case RevisionMark::MovedFrom:
+            run.decoration = Decoration::StrikeThrough;
+            run.colour = kMoveColour;
+            break;
+        case RevisionMark::MovedTo:
+            run.decoration = Decoration::DoubleUnderline;
+            run.colour = kMoveColour;
+            break;
         }
         if (source.mark != paragraph.mark) mark_differs = true;
         out.push_back(std::move(run));
@@ -226,8 +220,7 @@ void trim_output_end(std::vector<StyledRun>& out) {
         // Drop whole trailing white-space characters, last first.
         while (!text.empty()) {
             std::size_t start = text.size() - 1;
-            while (start > 0 && is_utf8_continuation(text[start]) && text.size() - start < 4)
-                --start;
+            while (start > 0 && is_utf8_continuation(text[start]) && text.size() - start < 4) --start;
             const auto [c, length] = utf8_next(text, start);
             if (start + length != text.size()) {
                 // A stray continuation byte: the decoder reads it on its own.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "preview/model.h"
-#include "view/changes.h"
 #include "report/page.h"
+#include "view/changes.h"
 
 namespace vantorel {
 

@@ -23,8 +23,8 @@ Status check_report_words(const PreviewDocument& preview) {
                 if (byte <= ' ') {
                     word = 0;
                 } else if ((byte & 0xC0) != 0x80 && ++word > kReportWordLimit) {
-                    return fail(fmt::format("a word of more than {} characters is too long for the report",
-                                            kReportWordLimit));
+                    return fail(
+                        fmt::format("a word of more than {} characters is too long for the report", kReportWordLimit));
                 }
             }
         }

@@ -34,8 +34,8 @@ std::string word_comments_value(const std::vector<PlacedComment>& comments) {
     std::vector<std::string> parts;
     for (std::size_t i = 0; i < 3; ++i)
         if (sides[i] > 0) parts.push_back(fmt::format("{} {}", sides[i], side_words[i]));
-    std::string value = fmt::format("{} ({})", count_text(comments.size(), "comment", "comments"),
-                                    fmt::join(parts, ", "));
+    std::string value =
+        fmt::format("{} ({})", count_text(comments.size(), "comment", "comments"), fmt::join(parts, ", "));
     if (done > 0) value += fmt::format(", {} resolved", done);
     return value;
 }
@@ -64,8 +64,8 @@ void draw_facts(ReportWriter& writer, std::size_t changed_rows, const std::vecto
         const StyledRun run = make_run(value, 10.5f, kBuiltinRegular, kTextColour);
         const float height = text_height(*writer.fonts, run, 371.28f, 10.5f);
         ensure_page_room(writer, height + 10);
-        push_page_item(writer, page_item::Text{std::string(label), kContentLeft, writer.y + 15.5f, 9,
-                                               kBuiltinRegular, kSecondaryTextColour});
+        push_page_item(writer, page_item::Text{std::string(label), kContentLeft, writer.y + 15.5f, 9, kBuiltinRegular,
+                                               kSecondaryTextColour});
         writer.y += 5;
         draw_paragraph_text(writer, {run}, 166, 371.28f, 10.5f);
         writer.y += 5;
@@ -120,20 +120,22 @@ std::vector<Note> cover_notes(const ReportCounts& counts, std::size_t changed_ro
                               const ReportComparison& comparison) {
     std::vector<Note> notes;
     if (comparison.untracked) {
-        const auto n = static_cast<std::uint64_t>(
-            std::count(comparison.untracked->begin(), comparison.untracked->end(), true));
+        const auto n =
+            static_cast<std::uint64_t>(std::count(comparison.untracked->begin(), comparison.untracked->end(), true));
         if (n > 0) {
             const bool one = n == 1;
-            notes.push_back({fmt::format("{} {} changes made without tracking: the other side's redline does not "
-                                         "show {}. {} marked Untracked in the list of changes.",
-                                         count_text(n, "changed paragraph or row", "changed paragraphs or rows"),
-                                         one ? "holds" : "hold", one ? "it" : "them", one ? "It is" : "They are")});
+            notes.push_back(
+                {fmt::format("{} {} changes made without tracking: the other side's redline does not "
+                             "show {}. {} marked Untracked in the list of changes.",
+                             count_text(n, "changed paragraph or row", "changed paragraphs or rows"),
+                             one ? "holds" : "hold", one ? "it" : "them", one ? "It is" : "They are")});
         }
     }
     if (counts.untracked_blocks > 0) {
-        notes.push_back({fmt::format("{} the comparison does not understand (such as embedded documents or custom "
-                                     "XML) came over from the revised document without tracking.",
-                                     count_text(counts.untracked_blocks, "block", "blocks"))});
+        notes.push_back(
+            {fmt::format("{} the comparison does not understand (such as embedded documents or custom "
+                         "XML) came over from the revised document without tracking.",
+                         count_text(counts.untracked_blocks, "block", "blocks"))});
     }
     if (counts.untracked_stories > 0) {
         notes.push_back({fmt::format("{} of sections only the original document has {} not shown.",
@@ -153,8 +155,8 @@ std::vector<Note> cover_notes(const ReportCounts& counts, std::size_t changed_ro
         }
         std::vector<std::string> parts;
         for (std::size_t i = 0; i < captions.size(); ++i)
-            parts.push_back(fmt::format("{} since {}", count_text(per_caption[i], "was changed", "were changed"),
-                                        captions[i]));
+            parts.push_back(
+                fmt::format("{} since {}", count_text(per_caption[i], "was changed", "were changed"), captions[i]));
         notes.push_back({fmt::format("Of the {}, {}. {} marked “since …” in the margin and in the list of changes; "
                                      "the others were already in {}.",
                                      count_text(changed_rows, "changed paragraph or row", "changed paragraphs or rows"),
@@ -195,13 +197,13 @@ void draw_review(ReportWriter& writer, const Review& review) {
     for (const auto& [index, entry] : review.entries)
         if (entry.reviewed) ++reviewed;
     const std::size_t groups = groups_with_changes(review).size();
-    const std::string groups_sentence =
-        groups > 0 ? fmt::format(" {} with the reasons for them follow this page.",
-                                 count_text(groups, "group of changes", "groups of changes"))
-                   : std::string();
-    const std::string summary = fmt::format("{} annotated, {} marked as reviewed.{}",
-                                            count_text(review.entries.size(), "change", "changes"), reviewed,
-                                            groups_sentence);
+    const std::string groups_sentence = groups > 0
+                                            ? fmt::format(" {} with the reasons for them follow this page.",
+                                                          count_text(groups, "group of changes", "groups of changes"))
+                                            : std::string();
+    const std::string summary =
+        fmt::format("{} annotated, {} marked as reviewed.{}", count_text(review.entries.size(), "change", "changes"),
+                    reviewed, groups_sentence);
     draw_paragraph_text(writer, {make_run(summary, 10.5f, kBuiltinRegular, kTextColour)}, kContentLeft, kContentWidth,
                         10.5f);
     writer.y += 6;
@@ -238,8 +240,7 @@ void draw_legend(ReportWriter& writer) {
     };
     const Entry entries[] = {
         {"Inserted text", kInsertionColour, Decoration::Underline, std::nullopt, "is in the revised document only."},
-        {"Deleted text", kDeletionColour, Decoration::StrikeThrough, std::nullopt,
-         "is in the original document only."},
+        {"Deleted text", kDeletionColour, Decoration::StrikeThrough, std::nullopt, "is in the original document only."},
         {"Moved text", kMoveColour, Decoration::StrikeThrough, std::nullopt,
          "left this place in the original document…"},
         {"Moved text", kMoveColour, Decoration::DoubleUnderline, std::nullopt,
@@ -271,9 +272,10 @@ void draw_closing(ReportWriter& writer) {
         "change, and the number beside it is the change's number in the list of changes at the end of ";
     std::string text;
     if (writer.since_notes_shown) {
-        text = fmt::format("{}this comparison. A label such as “since v3” under the number marks a change made after "
-                           "that newer version.",
-                           start);
+        text = fmt::format(
+            "{}this comparison. A label such as “since v3” under the number marks a change made after "
+            "that newer version.",
+            start);
     } else if (writer.several_comparisons) {
         text = fmt::format("{}this comparison.", start);
     } else {
@@ -282,8 +284,8 @@ void draw_closing(ReportWriter& writer) {
     const StyledRun run = make_run(std::move(text), 9.5f, kBuiltinRegular, kSecondaryTextColour);
     const float h = text_height(*writer.fonts, run, 439.28f, 9.5f);
     ensure_page_room(writer, h);
-    push_page_item(writer, page_item::Text{"7", kContentLeft, writer.y + 9.5f, 7.5f, kBuiltinRegular,
-                                           kInsertionColour});
+    push_page_item(writer,
+                   page_item::Text{"7", kContentLeft, writer.y + 9.5f, 7.5f, kBuiltinRegular, kInsertionColour});
     push_page_item(writer, page_item::FilledShape{85, writer.y, 2.5f, h, 0, kInsertionColour});
     draw_paragraph_text(writer, {run}, 98, 439.28f, 9.5f);
 }
@@ -292,20 +294,13 @@ void draw_closing(ReportWriter& writer) {
 
 Rgb tag_colour_base(TagColour colour) {
     switch (colour) {
-        case TagColour::Purple:
-            return rgb(0x7B3FB5);
-        case TagColour::Teal:
-            return rgb(0x00838F);
-        case TagColour::Orange:
-            return rgb(0xD8670A);
-        case TagColour::Pink:
-            return rgb(0xC2187A);
-        case TagColour::Brown:
-            return rgb(0x8D5A32);
-        case TagColour::Slate:
-            return rgb(0x5C6B7A);
-        case TagColour::Olive:
-            return rgb(0x7A741C);
+    case TagColour::Purple: return rgb(0x7B3FB5);
+    case TagColour::Teal: return rgb(0x00838F);
+    case TagColour::Orange: return rgb(0xD8670A);
+    case TagColour::Pink: return rgb(0xC2187A);
+    case TagColour::Brown: return rgb(0x8D5A32);
+    case TagColour::Slate: return rgb(0x5C6B7A);
+    case TagColour::Olive: return rgb(0x7A741C);
     }
     return rgb(0x5C6B7A);
 }
@@ -356,9 +351,9 @@ void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::
     push_page_item(writer, page_item::Text{"COMPARISON REPORT", 98, writer.y + 9, 9, kBuiltinBold, kAccentColour});
     writer.y += 22;
 
-    draw_paragraph_text(writer, {make_run(comparison.title ? *comparison.title : comparison.revised, 22, kBuiltinBold,
-                                          kTextColour)},
-                        kContentLeft, kContentWidth, 22);
+    draw_paragraph_text(
+        writer, {make_run(comparison.title ? *comparison.title : comparison.revised, 22, kBuiltinBold, kTextColour)},
+        kContentLeft, kContentWidth, 22);
 
     std::vector<StyledRun> subtitle;
     if (comparison.title) {

@@ -57,8 +57,7 @@ void add_key(std::vector<FaceKey>& keys, const RunStyle& style) {
 }  // namespace
 
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
-                                const std::vector<std::string>& installed_families,
-                                const ReportFaceLoader& load_face) {
+                                const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face) {
     DocumentFonts result;
     static const PreviewDocument empty;
     const PreviewDocument& doc = document ? *document : empty;
@@ -94,14 +93,9 @@ DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document,
 DrawFactors apply_caps_and_vertical_align(std::string& out, char32_t c, const RunStyle& style) {
     DrawFactors factors;
     switch (style.vertical_align) {
-        case VerticalAlign::Baseline:
-            break;
-        case VerticalAlign::Superscript:
-            factors = {2.0f / 3.0f, 1.0f / 3.0f};
-            break;
-        case VerticalAlign::Subscript:
-            factors = {2.0f / 3.0f, -1.0f / 7.0f};
-            break;
+    case VerticalAlign::Baseline: break;
+    case VerticalAlign::Superscript: factors = {2.0f / 3.0f, 1.0f / 3.0f}; break;
+    case VerticalAlign::Subscript: factors = {2.0f / 3.0f, -1.0f / 7.0f}; break;
     }
     if ((!style.caps && !style.small_caps) || !is_lowercase(c)) {
         append_utf8(out, c);
@@ -112,10 +106,9 @@ DrawFactors apply_caps_and_vertical_align(std::string& out, char32_t c, const Ru
     return factors;
 }
 
-std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const ReportFonts& faces,
-                                         std::string_view text, const std::vector<StyledSpan>& runs,
-                                         const PictureLookup& lookup, std::vector<ReportPicture>& pictures,
-                                         float max_picture_width) {
+std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const ReportFonts& faces, std::string_view text,
+                                         const std::vector<StyledSpan>& runs, const PictureLookup& lookup,
+                                         std::vector<ReportPicture>& pictures, float max_picture_width) {
     std::vector<LayoutRun> out;
     auto on_boundary = [&](std::size_t offset) {
         return offset == text.size() ||
@@ -143,24 +136,23 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
         base.decoration = decoration_of(rs);
         base.colour = (!rs.colour || *rs.colour == 0xFFFFFF) ? rgb(0x1B1B1B) : rgb(*rs.colour);
         switch (span.change) {
-            case RevisionMark::None:
-                break;
-            case RevisionMark::Inserted:
-                base.colour = rgb(0x1F4FBF);
-                base.decoration = Decoration::Underline;
-                break;
-            case RevisionMark::Deleted:
-                base.colour = rgb(0xB3261E);
-                base.decoration = Decoration::StrikeThrough;
-                break;
-            case RevisionMark::MovedFrom:
-                base.colour = rgb(0x2E7D32);
-                base.decoration = Decoration::StrikeThrough;
-                break;
-            case RevisionMark::MovedTo:
-                base.colour = rgb(0x2E7D32);
-                base.decoration = Decoration::DoubleUnderline;
-                break;
+        case RevisionMark::None: break;
+        case RevisionMark::Inserted:
+            base.colour = rgb(0x1F4FBF);
+            base.decoration = Decoration::Underline;
+            break;
+        case RevisionMark::Deleted:
+            base.colour = rgb(0xB3261E);
+            base.decoration = Decoration::StrikeThrough;
+            break;
+        case RevisionMark::MovedFrom:
+            base.colour = rgb(0x2E7D32);
+            base.decoration = Decoration::StrikeThrough;
+            break;
+        case RevisionMark::MovedTo:
+            base.colour = rgb(0x2E7D32);
+            base.decoration = Decoration::DoubleUnderline;
+            break;
         }
         std::optional<std::uint32_t> highlight;
         if (span.formatting_changed) {
@@ -213,7 +205,8 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
                 const std::string_view bytes = std::string_view(drawn).substr(d, dlength);
                 d += dlength;
                 style.font = face;
-                if (face != fallback && !is_unicode_white_space(dc) && glyph_advance(faces.faces[face], dc).glyph == 0) {
+                if (face != fallback && !is_unicode_white_space(dc) &&
+                    glyph_advance(faces.faces[face], dc).glyph == 0) {
                     style.font = fallback;
                 }
                 push_char(style, bytes);

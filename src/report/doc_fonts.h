@@ -37,11 +37,10 @@ DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document,
 // The same with the installed families and the face loading given, so that
 // the choice is independent of the machine. `load_face` is given the family
 // chosen for drawing and answers a position in `fonts`.
-using ReportFaceLoader = std::function<std::uint16_t(ReportFonts& fonts, std::string_view family, bool bold,
-                                                     bool italic)>;
+using ReportFaceLoader =
+    std::function<std::uint16_t(ReportFonts& fonts, std::string_view family, bool bold, bool italic)>;
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
-                                const std::vector<std::string>& installed_families,
-                                const ReportFaceLoader& load_face);
+                                const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face);
 
 // How a character is drawn: its size and baseline shift as factors of the run size.
 struct DrawFactors {
@@ -67,9 +66,8 @@ using PictureLookup = std::function<const ImageRef*(std::size_t offset)>;
 // without an entry in `fonts.faces` (an empty DocumentFonts for text that is
 // not a document's) draw in the built-in faces. Pictures wider than
 // `max_picture_width` are scaled down to it.
-std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const ReportFonts& faces,
-                                         std::string_view text, const std::vector<StyledSpan>& runs,
-                                         const PictureLookup& lookup, std::vector<ReportPicture>& pictures,
-                                         float max_picture_width);
+std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const ReportFonts& faces, std::string_view text,
+                                         const std::vector<StyledSpan>& runs, const PictureLookup& lookup,
+                                         std::vector<ReportPicture>& pictures, float max_picture_width);
 
 }  // namespace vantorel

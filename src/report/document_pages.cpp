@@ -73,8 +73,7 @@ void start_document_page(DocumentPages& state, ReportWriter& writer) {
 }
 
 std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,
-                                                  const DocumentPage& page, bool footer,
-                                                  const PageNumbers& numbers) {
+                                                  const DocumentPage& page, bool footer, const PageNumbers& numbers) {
     const SectionLayout& s = section_for_page(document, page.section);
     HeaderFooterType kind = HeaderFooterType::Default;
     if (s.title_page && page.starts_section) {
@@ -83,8 +82,8 @@ std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document,
         kind = HeaderFooterType::Even;
     }
     const auto& references = footer ? s.footers : s.headers;
-    const auto reference = std::find_if(references.begin(), references.end(),
-                                        [&](const auto& entry) { return entry.first == kind; });
+    const auto reference =
+        std::find_if(references.begin(), references.end(), [&](const auto& entry) { return entry.first == kind; });
     if (reference == references.end()) return std::nullopt;
 
     static const std::vector<PreviewBlock> no_blocks;

@@ -33,8 +33,7 @@ struct DocumentPages final : DocumentPageMode {
     std::uint32_t page_count = 0;
     bool next_page_starts_section = false;
 
-    explicit DocumentPages(std::shared_ptr<const DocumentFonts> document_fonts)
-        : document(std::move(document_fonts)) {}
+    explicit DocumentPages(std::shared_ptr<const DocumentFonts> document_fonts) : document(std::move(document_fonts)) {}
 
     void start_page(ReportWriter& writer) override;
 };
@@ -51,8 +50,7 @@ void start_document_page(DocumentPages& state, ReportWriter& writer);
 // The header (or footer) that serves the page, its page fields filled with
 // `numbers`; none when the page has no story of the wanted kind.
 std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,
-                                                  const DocumentPage& page, bool footer,
-                                                  const PageNumbers& numbers);
+                                                  const DocumentPage& page, bool footer, const PageNumbers& numbers);
 
 // The section a page uses: the one given, or the last when it is past the list.
 const SectionLayout& section_for_page(const DocumentFonts& document, std::size_t section);

@@ -12,8 +12,8 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <mutex>
 
 #include <unicode/uchar.h>
@@ -74,7 +74,7 @@ void release_face_holder(void* holder) { delete static_cast<std::shared_ptr<Free
 
 struct FontDatabase {
     FcConfig* config = FcInitLoadConfigAndFonts();  // loaded once, then only read
-    std::mutex mutex;                                // queries are serialised
+    std::mutex mutex;                               // queries are serialised
     FontDatabase() = default;
     FontDatabase(const FontDatabase&) = delete;
     FontDatabase& operator=(const FontDatabase&) = delete;
@@ -165,12 +165,9 @@ SharedFontData builtin_font_data(std::uint16_t which) {
     static const SharedFontData bold = make_static_data(carlito_bold, carlito_bold_size);
     static const SharedFontData italic = make_static_data(carlito_italic, carlito_italic_size);
     switch (which) {
-        case kBuiltinBold:
-            return bold;
-        case kBuiltinItalic:
-            return italic;
-        default:
-            return regular;
+    case kBuiltinBold: return bold;
+    case kBuiltinItalic: return italic;
+    default: return regular;
     }
 }
 

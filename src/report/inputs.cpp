@@ -39,6 +39,8 @@ bool is_presentation(std::span<const Story> stories) {
     return false;
 }
 
-bool is_presentation(const PreviewDocument& preview) { return is_presentation(std::span<const Story>(preview.stories)); }
+bool is_presentation(const PreviewDocument& preview) {
+    return is_presentation(std::span<const Story>(preview.stories));
+}
 
 }  // namespace vantorel

@@ -38,7 +38,7 @@ ReportCounts report_counts(const RedlineSummary& summary);
 struct ReportComparison {
     std::string original;  // file names
     std::string revised;
-    std::string date;  // "%Y-%m-%d"
+    std::string date;                            // "%Y-%m-%d"
     std::optional<std::vector<bool>> untracked;  // per change: made without tracking
     std::optional<std::string> original_caption;
     std::optional<std::vector<std::string>> earlier_captions;

@@ -12,9 +12,7 @@ namespace {
 
 constexpr float kLineHeightFactor = 1.3f;
 
-float line_height(const ReportLine& line, float size) {
-    return kLineHeightFactor * (line.size > 0 ? line.size : size);
-}
+float line_height(const ReportLine& line, float size) { return kLineHeightFactor * (line.size > 0 ? line.size : size); }
 
 bool has_visible_text(const std::string& text) {
     for (std::size_t pos = 0; pos < text.size();) {
@@ -124,8 +122,8 @@ float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, floa
     for (const auto& run : line.runs) {
         const float rs = run.size;
         if (run.highlight) {
-            push_page_item(writer, page_item::FilledShape{pen, baseline - 0.82f * rs, run.width, 1.08f * rs, 0,
-                                                          *run.highlight});
+            push_page_item(
+                writer, page_item::FilledShape{pen, baseline - 0.82f * rs, run.width, 1.08f * rs, 0, *run.highlight});
         }
         const float ty = baseline - run.rise;
         if (!run.is_tab && (has_visible_text(run.text) || run.decoration != Decoration::None)) {
@@ -136,18 +134,13 @@ float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, floa
             push_page_item(writer, page_item::Line{pen, at, pen + run.width, at, t, run.colour});
         };
         switch (run.decoration) {
-            case Decoration::Underline:
-                rule(ty + 0.13f * rs);
-                break;
-            case Decoration::DoubleUnderline:
-                rule(ty + 0.11f * rs);
-                rule(ty + 0.24f * rs);
-                break;
-            case Decoration::StrikeThrough:
-                rule(ty - 0.27f * rs);
-                break;
-            case Decoration::None:
-                break;
+        case Decoration::Underline: rule(ty + 0.13f * rs); break;
+        case Decoration::DoubleUnderline:
+            rule(ty + 0.11f * rs);
+            rule(ty + 0.24f * rs);
+            break;
+        case Decoration::StrikeThrough: rule(ty - 0.27f * rs); break;
+        case Decoration::None: break;
         }
         pen += run.width;
     }
@@ -159,7 +152,8 @@ void append_report_run(ReportLine& line, LaidRun run) {
     line.size = std::max(line.size, run.size);
     if (!line.runs.empty()) {
         LaidRun& last = line.runs.back();
-        if (!last.is_tab && !run.is_tab && static_cast<const LayoutStyle&>(last) == static_cast<const LayoutStyle&>(run)) {
+        if (!last.is_tab && !run.is_tab &&
+            static_cast<const LayoutStyle&>(last) == static_cast<const LayoutStyle&>(run)) {
             last.text += run.text;
             last.width += run.width;
             return;

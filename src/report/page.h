@@ -38,7 +38,6 @@ inline constexpr Rgb kSecondaryTextColour = rgb(0x5F5F5F);
 inline constexpr Rgb kAccentColour = rgb(0x0067C0);
 inline constexpr Rgb kRuleColour = rgb(0xE3E3E3);
 
-
 namespace page_item {
 
 struct Text {

@@ -58,31 +58,31 @@ bool append_path(cairo_t* cr, const VectorPath& path) {
     double cx = 0, cy = 0, sx = 0, sy = 0;
     for (const auto& command : path) {
         switch (command.kind) {
-            case PathCommand::Kind::Move:
-                cairo_move_to(cr, command.x, command.y);
-                cx = sx = command.x;
-                cy = sy = command.y;
-                break;
-            case PathCommand::Kind::Line:
-                cairo_line_to(cr, command.x, command.y);
-                cx = command.x;
-                cy = command.y;
-                break;
-            case PathCommand::Kind::Quad: {
-                const double c1x = cx + 2.0 / 3.0 * (command.cx - cx);
-                const double c1y = cy + 2.0 / 3.0 * (command.cy - cy);
-                const double c2x = command.x + 2.0 / 3.0 * (command.cx - command.x);
-                const double c2y = command.y + 2.0 / 3.0 * (command.cy - command.y);
-                cairo_curve_to(cr, c1x, c1y, c2x, c2y, command.x, command.y);
-                cx = command.x;
-                cy = command.y;
-                break;
-            }
-            case PathCommand::Kind::Close:
-                cairo_close_path(cr);
-                cx = sx;
-                cy = sy;
-                break;
+        case PathCommand::Kind::Move:
+            cairo_move_to(cr, command.x, command.y);
+            cx = sx = command.x;
+            cy = sy = command.y;
+            break;
+        case PathCommand::Kind::Line:
+            cairo_line_to(cr, command.x, command.y);
+            cx = command.x;
+            cy = command.y;
+            break;
+        case PathCommand::Kind::Quad: {
+            const double c1x = cx + 2.0 / 3.0 * (command.cx - cx);
+            const double c1y = cy + 2.0 / 3.0 * (command.cy - cy);
+            const double c2x = command.x + 2.0 / 3.0 * (command.cx - command.x);
+            const double c2y = command.y + 2.0 / 3.0 * (command.cy - command.y);
+            cairo_curve_to(cr, c1x, c1y, c2x, c2y, command.x, command.y);
+            cx = command.x;
+            cy = command.y;
+            break;
+        }
+        case PathCommand::Kind::Close:
+            cairo_close_path(cr);
+            cx = sx;
+            cy = sy;
+            break;
         }
     }
     return true;
@@ -226,8 +226,8 @@ SurfacePtr decode_jpeg(const std::shared_ptr<const std::vector<std::uint8_t>>& b
     if (!cmyk) {
         // The PDF embeds the original JPEG stream; CMYK ones are drawn from the RGB pixels.
         auto* keep = new std::shared_ptr<const std::vector<std::uint8_t>>(bytes);
-        if (cairo_surface_set_mime_data(surface.get(), CAIRO_MIME_TYPE_JPEG, bytes->data(), size,
-                                        release_mime_bytes, keep) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_surface_set_mime_data(surface.get(), CAIRO_MIME_TYPE_JPEG, bytes->data(), size, release_mime_bytes,
+                                        keep) != CAIRO_STATUS_SUCCESS) {
             delete keep;
         }
     }
@@ -317,9 +317,9 @@ SurfacePtr decode_image(const page_item::Image& image) {
     const std::size_t size = std::min(image.length, image.bytes->size());
     if (size == 0) return nullptr;
     switch (image.format) {
-        case ImageFormat::Png: return decode_png(image.bytes->data(), size);
-        case ImageFormat::Jpeg: return decode_jpeg(image.bytes, size);
-        case ImageFormat::Gif: return decode_gif(image.bytes->data(), size);
+    case ImageFormat::Png: return decode_png(image.bytes->data(), size);
+    case ImageFormat::Jpeg: return decode_jpeg(image.bytes, size);
+    case ImageFormat::Gif: return decode_gif(image.bytes->data(), size);
     }
     return nullptr;
 }
@@ -397,7 +397,8 @@ void draw_running_texts(cairo_t* cr, const ReportFonts& fonts, const ReportWrite
     if (format.document_page) {
         const float size = 6.5f;
         const std::string text = shorten_to_width(
-            fonts, fmt::format("{} \u00B7 {} \u00B7 Page {} of {}", titles.footer_label, titles.header_text, page + 1, total),
+            fonts,
+            fmt::format("{} \u00B7 {} \u00B7 Page {} of {}", titles.footer_label, titles.header_text, page + 1, total),
             kBuiltinRegular, size, format.width - 40);
         const float width = regular_width(fonts, text, size);
         draw_running_text(cr, fonts, text, (format.width - width) / 2, format.height - 10, size, kCompactFooterColour);
@@ -406,10 +407,10 @@ void draw_running_texts(cairo_t* cr, const ReportFonts& fonts, const ReportWrite
     if (!page_has_no_header(writer.header_free_pages, page)) {
         const float wd = regular_width(fonts, titles.header_date, 8);
         draw_running_text(cr, fonts, titles.header_date, kContentRight - wd, 44, 8, kSecondaryTextColour);
-        draw_running_text(cr, fonts,
-                          shorten_to_width(fonts, titles.header_text, kBuiltinRegular, 8,
-                                           (kContentRight - kContentLeft) - wd - 20),
-                          kContentLeft, 44, 8, kSecondaryTextColour);
+        draw_running_text(
+            cr, fonts,
+            shorten_to_width(fonts, titles.header_text, kBuiltinRegular, 8, (kContentRight - kContentLeft) - wd - 20),
+            kContentLeft, 44, 8, kSecondaryTextColour);
         draw_rule(cr, kContentLeft, 52, kContentRight);
     }
     draw_rule(cr, kContentLeft, 793.89f, kContentRight);
@@ -424,7 +425,9 @@ void draw_running_texts(cairo_t* cr, const ReportFonts& fonts, const ReportWrite
 void draw_icon(cairo_t* cr, const page_item::Icon& icon) {
     const float u = icon.size / 16;
     const float X = icon.x, Y = icon.y;
-    auto rect = [&](float a, float b, float w, float h, float r) { return shape_path(X + a * u, Y + b * u, w * u, h * u, r * u); };
+    auto rect = [&](float a, float b, float w, float h, float r) {
+        return shape_path(X + a * u, Y + b * u, w * u, h * u, r * u);
+    };
     fill_path(cr, rect(1, 1, 9, 12, 1), rgb(0x0067C0));
     fill_path(cr, icon_sheet_path(X, Y, u, 0), rgb(0xFFFFFF));
     stroke_path(cr, icon_sheet_path(X, Y, u, 0.5f), rgb(0x8AA0B8), u);
@@ -594,7 +597,8 @@ std::vector<OutlineNode> build_outline(const std::vector<OutlineEntry>& entries,
         ++cursor;
         OutlineNode node{entry.title, entry.page, std::max(entry.y - 12, 0.0f), entry.level == 0, {}};
         // Levels are 8-bit, so this recursion is at most 256 deep.
-        if (entry.level < 255) node.children = build_outline(entries, cursor, static_cast<std::uint8_t>(entry.level + 1));
+        if (entry.level < 255)
+            node.children = build_outline(entries, cursor, static_cast<std::uint8_t>(entry.level + 1));
         nodes.push_back(std::move(node));
     }
     return nodes;
@@ -673,9 +677,11 @@ Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, c
     const PageFormat first = writer.page_formats.empty() ? PageFormat{} : writer.page_formats.front();
     SurfacePtr surface(cairo_pdf_surface_create_for_stream(append_bytes, &bytes, first.width, first.height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return fail(fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
+        return fail(
+            fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
     }
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, lossy_utf8(titles.front().document_title).c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   lossy_utf8(titles.front().document_title).c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Vantorel");
     // Equal inputs give equal bytes: no creation date.
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
@@ -734,7 +740,8 @@ Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, c
     }
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return fail(fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
+        return fail(
+            fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
     }
     return bytes;
 }

@@ -14,10 +14,12 @@ namespace {
 constexpr Rgb kReviewedColour = rgb(0x2E7D32);
 
 // An empty line (a blank row) takes `empty_height` itself.
-float group_line_height(const ReportLine& line, float empty_height) { return line.size > 0 ? 1.3f * line.size : empty_height; }
+float group_line_height(const ReportLine& line, float empty_height) {
+    return line.size > 0 ? 1.3f * line.size : empty_height;
+}
 
-void draw_change_row(ReportWriter& writer, const PreviewDocument& preview, const BlockChange& change,
-                     std::size_t index, const ChangePosition& place) {
+void draw_change_row(ReportWriter& writer, const PreviewDocument& preview, const BlockChange& change, std::size_t index,
+                     const ChangePosition& place) {
     const auto lines = fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9.5f), 321.28f, 8);
     float height = 10;
     for (const ReportLine& line : lines) height += group_line_height(line, 12.35f);
@@ -80,10 +82,10 @@ void render_change_groups(ReportWriter& writer, const PreviewDocument& preview, 
                                                           tag_colour_base(*group.group.colour)});
             x = 88;
         }
-        draw_paragraph_text(writer,
-                            {make_run(count_text(group.changes.size(), "change", "changes"), 9, kBuiltinRegular,
-                                      kSecondaryTextColour)},
-                            x, kContentRight - x, 9);
+        draw_paragraph_text(
+            writer,
+            {make_run(count_text(group.changes.size(), "change", "changes"), 9, kBuiltinRegular, kSecondaryTextColour)},
+            x, kContentRight - x, 9);
         writer.y += 4;
         draw_rule(writer);
         for (std::size_t index : group.changes) {
@@ -142,8 +144,8 @@ const GroupEntry* entry_group(const Review& review, const ChangeEntry& entry) {
     return nullptr;
 }
 
-void render_change_header(ReportWriter& writer, const Review& review, const ChangeEntry& entry,
-                          const GroupEntry* group, bool number_label, std::size_t change_index) {
+void render_change_header(ReportWriter& writer, const Review& review, const ChangeEntry& entry, const GroupEntry* group,
+                          bool number_label, std::size_t change_index) {
     const float x0 = writer.left + 8;
     ensure_page_room(writer, 18);
     float y = writer.y;
@@ -169,8 +171,8 @@ void render_change_header(ReportWriter& writer, const Review& review, const Chan
     if (group) chips.emplace_back(fmt::format("Group: {}", group->title), group->colour);
     for (const std::string& tag : entry.tags) {
         auto found = review.tag_colours.find(tag);
-        chips.emplace_back(tag, found == review.tag_colours.end() ? std::nullopt
-                                                                  : std::optional<TagColour>(found->second));
+        chips.emplace_back(tag,
+                           found == review.tag_colours.end() ? std::nullopt : std::optional<TagColour>(found->second));
     }
     LayoutStyle chip_style;
     chip_style.size = 8;

@@ -29,7 +29,7 @@ const GroupEntry* entry_group(const Review& review, const ChangeEntry& entry);
 
 // The annotation lines of one change; `number_label` asks for "Change {n}"
 // first, for a paragraph or row holding several changes.
-void render_change_header(ReportWriter& writer, const Review& review, const ChangeEntry& entry,
-                          const GroupEntry* group, bool number_label, std::size_t change_index);
+void render_change_header(ReportWriter& writer, const Review& review, const ChangeEntry& entry, const GroupEntry* group,
+                          bool number_label, std::size_t change_index);
 
 }  // namespace vantorel

@@ -107,8 +107,7 @@ void draw_title_row(ReportWriter& writer, const std::string& title) {
 void draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, const PreviewParagraph* previous,
                         const PreviewParagraph* next) {
     ReportWriter& writer = row.writer;
-    if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f)
-        start_page(writer);
+    if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f) start_page(writer);
     const ContextualSpacing contextual = same_paragraph_style(paragraph, previous, next);
     const StyledText styled = layout_paragraph_runs(paragraph, "\t", true);
     const std::vector<std::size_t> breaks = piece_breaks(paragraph, styled);
@@ -168,8 +167,8 @@ void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row,
                 push_bar(writer, row.bar, writer.y, cell_band.height);
                 writer.y += cell_band.height;
             }
-            push_page_item(writer,
-                           page_item::Line{writer.left, writer.y + 2, writer.right, writer.y + 2, 0.6f, kCellSeparator});
+            push_page_item(
+                writer, page_item::Line{writer.left, writer.y + 2, writer.right, writer.y + 2, 0.6f, kCellSeparator});
             writer.y += 5;
         }
     }
@@ -215,11 +214,11 @@ std::optional<Rgb> change_bar_colour(const ViewRow& row) {
     const auto kind = block_change_kind(row);
     if (!kind) return std::nullopt;
     switch (*kind) {
-        case RevisionMark::None: return kFormattingBar;
-        case RevisionMark::Inserted: return rgb(0x1F4FBF);
-        case RevisionMark::Deleted: return rgb(0xB3261E);
-        case RevisionMark::MovedFrom:
-        case RevisionMark::MovedTo: return rgb(0x2E7D32);
+    case RevisionMark::None: return kFormattingBar;
+    case RevisionMark::Inserted: return rgb(0x1F4FBF);
+    case RevisionMark::Deleted: return rgb(0xB3261E);
+    case RevisionMark::MovedFrom:
+    case RevisionMark::MovedTo: return rgb(0x2E7D32);
     }
     return std::nullopt;
 }
@@ -278,7 +277,8 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
 
     // The mode lives in the writer until the last row is drawn; the pointer
     // stays valid because start_page hands the same object back.
-    auto owned = std::make_unique<DocumentPages>(std::shared_ptr<const DocumentFonts>(std::shared_ptr<void>(), &document));
+    auto owned =
+        std::make_unique<DocumentPages>(std::shared_ptr<const DocumentFonts>(std::shared_ptr<void>(), &document));
     DocumentPages* state = owned.get();
     state->section = current;
     state->next_page_starts_section = true;
@@ -371,8 +371,7 @@ void unchanged_gap_label(ReportWriter& writer, std::size_t n) {
     writer.y += 22;
 }
 
-std::string truncate_to_width(const ReportFonts& fonts, std::string_view text, const LayoutStyle& style,
-                              float width) {
+std::string truncate_to_width(const ReportFonts& fonts, std::string_view text, const LayoutStyle& style, float width) {
     if (text_width(fonts, style, text) <= width) return std::string(text);
     static constexpr std::string_view ellipsis = "\u2026";
     std::size_t kept = 0;

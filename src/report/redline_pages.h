@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "report/inputs.h"
 #include "report/block_layout.h"
 #include "report/doc_fonts.h"
+#include "report/inputs.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -43,7 +43,7 @@ bool change_entry_shows_anything(const ChangeEntry& entry);
 
 // The change headers of the row's changes that have something to show, then
 // its Word comments (the cursor moves down 4 after the last comment).
-void render_row_annotations(ReportWriter& writer, const ComparisonView& view, std::size_t row,
-                            std::size_t first, std::size_t end, const Review* review);
+void render_row_annotations(ReportWriter& writer, const ComparisonView& view, std::size_t row, std::size_t first,
+                            std::size_t end, const Review* review);
 
 }  // namespace vantorel

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "report/inputs.h"
 #include "report/block_layout.h"
 #include "report/doc_fonts.h"
+#include "report/inputs.h"
 
 namespace vantorel {
 

@@ -52,12 +52,12 @@ void render_word_comments(ReportWriter& writer, const PlacedComment& comment, bo
     std::vector<StyledRun> header;
     std::string author = trim_whitespace(comment.author);
     header.push_back(make_run(author.empty() ? "Unknown author" : author, 8.5f, kBuiltinBold, text_colour));
-    header.push_back(make_run(fmt::format("   {}", comment_version_label(comment.version)), 8.5f, kBuiltinRegular,
-                              detail_colour));
+    header.push_back(
+        make_run(fmt::format("   {}", comment_version_label(comment.version)), 8.5f, kBuiltinRegular, detail_colour));
     if (comment.date && comment.date->size() >= 10 &&
         (comment.date->size() == 10 || !is_utf8_continuation((*comment.date)[10]))) {
-        header.push_back(make_run(fmt::format("   {}", comment.date->substr(0, 10)), 8.5f, kBuiltinRegular,
-                                  detail_colour));
+        header.push_back(
+            make_run(fmt::format("   {}", comment.date->substr(0, 10)), 8.5f, kBuiltinRegular, detail_colour));
     }
     if (comment.done) header.push_back(make_run("   Resolved", 8.5f, kBuiltinBold, kDoneColour));
 

@@ -49,12 +49,11 @@ void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison
         lines.push_back(make_run(fmt::format("No changes since {}", original_name(entry)), 9.5f, kBuiltinItalic,
                                  kSecondaryTextColour));
     } else {
-        lines.push_back(make_run(
-            fmt::format("{} \u00B7 {} insertions, {} deletions, {} moves, {} formatting changes",
-                        plural(changes, "changed paragraph or row", "changed paragraphs or rows"),
-                        entry.counts.insertions, entry.counts.deletions, entry.counts.moves,
-                        entry.counts.formatting_changes),
-            9.5f, kBuiltinRegular, kTextColour));
+        lines.push_back(make_run(fmt::format("{} \u00B7 {} insertions, {} deletions, {} moves, {} formatting changes",
+                                             plural(changes, "changed paragraph or row", "changed paragraphs or rows"),
+                                             entry.counts.insertions, entry.counts.deletions, entry.counts.moves,
+                                             entry.counts.formatting_changes),
+                                 9.5f, kBuiltinRegular, kTextColour));
     }
     if (entry.earlier_captions) {
         std::string joined;
@@ -62,15 +61,16 @@ void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison
             if (!joined.empty()) joined += ", ";
             joined += text;
         }
-        lines.push_back(make_run(fmt::format("Changed after a newer version: {}", joined), 9.5f, kBuiltinRegular,
-                                 kAccentColour));
+        lines.push_back(
+            make_run(fmt::format("Changed after a newer version: {}", joined), 9.5f, kBuiltinRegular, kAccentColour));
     }
     if (entry.untracked) {
         std::uint64_t u = 0;
         for (bool flag : *entry.untracked) u += flag ? 1 : 0;
         if (u > 0)
-            lines.push_back(make_run(fmt::format("{} changes made without tracking", plural(u, "row holds", "rows hold")),
-                                     9.5f, kBuiltinRegular, kFormattingTextColour));
+            lines.push_back(
+                make_run(fmt::format("{} changes made without tracking", plural(u, "row holds", "rows hold")), 9.5f,
+                         kBuiltinRegular, kFormattingTextColour));
     }
     if (!project)
         lines.push_back(make_run(fmt::format("Read this if you last reviewed {}.", original_name(entry)), 9.5f,
@@ -105,8 +105,8 @@ void draw_block(ReportWriter& writer, std::size_t number, const ReportComparison
         const float width = text_width(fonts, style, label);
         // The block's own page: a block taller than a page leaves its label and link at its start.
         auto& items = writer.pages[page].items;
-        items.emplace_back(std::in_place_type<page_item::Text>,
-                           page_item::Text{label, kContentRight - width, y0 + 19, 9.5f, kBuiltinRegular, kAccentColour});
+        items.emplace_back(std::in_place_type<page_item::Text>, page_item::Text{label, kContentRight - width, y0 + 19,
+                                                                                9.5f, kBuiltinRegular, kAccentColour});
         items.emplace_back(std::in_place_type<page_item::LinkArea>,
                            page_item::LinkArea{outcome->first_page, outcome->y, 76, y0, 461.28f, height});
     }
@@ -195,9 +195,9 @@ void render_overview(ReportWriter& writer, const std::vector<ReportComparison>& 
             "own cover, redline, numbering and list of changes.",
             date);
         if (unchanged > 0)
-            description += fmt::format(" {} no changes and {} listed here only.",
-                                       plural(unchanged, "document has", "documents have"),
-                                       unchanged == 1 ? "is" : "are");
+            description +=
+                fmt::format(" {} no changes and {} listed here only.",
+                            plural(unchanged, "document has", "documents have"), unchanged == 1 ? "is" : "are");
         section = "Documents in this report";
     }
     draw_paragraph_text(writer, {make_run(heading, 22, kBuiltinBold, kTextColour)}, 76, 461.28f, 22);
@@ -206,12 +206,13 @@ void render_overview(ReportWriter& writer, const std::vector<ReportComparison>& 
     draw_paragraph_text(writer, {make_run(description, 10.5f, kBuiltinRegular, kTextColour)}, 76, 461.28f, 10.5f);
     if (project) {
         writer.y += 6;
-        draw_paragraph_text(writer,
-                            {make_run(fmt::format("In all: {} in {}.",
-                                                  plural(total, "changed paragraph or row", "changed paragraphs or rows"),
-                                                  plural(n - unchanged, "document", "documents")),
-                                      10.5f, kBuiltinBold, kTextColour)},
-                            76, 461.28f, 10.5f);
+        draw_paragraph_text(
+            writer,
+            {make_run(fmt::format("In all: {} in {}.",
+                                  plural(total, "changed paragraph or row", "changed paragraphs or rows"),
+                                  plural(n - unchanged, "document", "documents")),
+                      10.5f, kBuiltinBold, kTextColour)},
+            76, 461.28f, 10.5f);
     }
     writer.y += 18;
     draw_subheading(writer, section);
@@ -259,13 +260,12 @@ Result<std::vector<std::uint8_t>> build_report(const std::vector<ReportCompariso
         const std::uint64_t first = writer.pages.size();
         const std::size_t outline_at = writer.outline.size();
         writer.part_starts.emplace_back(first, part);
-        render_comparison(writer, documents[j] ? &*documents[j] : nullptr, entry.preview, entry.comments,
-                          entry.counts, entry.review ? &*entry.review : nullptr, entry, options);
+        render_comparison(writer, documents[j] ? &*documents[j] : nullptr, entry.preview, entry.comments, entry.counts,
+                          entry.review ? &*entry.review : nullptr, entry, options);
         outcomes[j] = EntryOutcome{true, first, kContentTop};
         for (std::size_t o = outline_at; o < writer.outline.size(); ++o) writer.outline[o].level += 1;
-        const std::string title = project
-                                      ? fmt::format("{}. {}", part, entry.title ? *entry.title : entry.revised)
-                                      : fmt::format("Compared with {}", original_name(entry));
+        const std::string title = project ? fmt::format("{}. {}", part, entry.title ? *entry.title : entry.revised)
+                                          : fmt::format("Compared with {}", original_name(entry));
         writer.outline.insert(writer.outline.begin() + static_cast<std::ptrdiff_t>(outline_at),
                               OutlineEntry{title, first, kContentTop, 0});
     }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "report/inputs.h"
 #include "report/block_layout.h"
 #include "report/doc_fonts.h"
+#include "report/inputs.h"
 
 namespace vantorel {
 

@@ -29,11 +29,11 @@ void set_positions(std::vector<ChangePosition>& positions, std::size_t first, st
 
 std::optional<Rgb> mark_fill(RevisionMark mark) {
     switch (mark) {
-        case RevisionMark::Inserted: return rgb(0xECF1FC);
-        case RevisionMark::Deleted: return rgb(0xFCEDEC);
-        case RevisionMark::MovedFrom:
-        case RevisionMark::MovedTo: return rgb(0xECF6EC);
-        case RevisionMark::None: break;
+    case RevisionMark::Inserted: return rgb(0xECF1FC);
+    case RevisionMark::Deleted: return rgb(0xFCEDEC);
+    case RevisionMark::MovedFrom:
+    case RevisionMark::MovedTo: return rgb(0xECF6EC);
+    case RevisionMark::None: break;
     }
     return std::nullopt;
 }
@@ -66,8 +66,8 @@ bool is_table_row(const ComparisonView& view, const std::vector<ShownRow>& shown
     return row && row->index < view.rows.size() && view.rows[row->index].as_table_row() != nullptr;
 }
 
-void draw_paragraph(ReportWriter& writer, const PreviewParagraph& paragraph, std::optional<Rgb> bar,
-                    std::size_t first, std::size_t end, std::vector<ChangePosition>& positions) {
+void draw_paragraph(ReportWriter& writer, const PreviewParagraph& paragraph, std::optional<Rgb> bar, std::size_t first,
+                    std::size_t end, std::vector<ChangePosition>& positions) {
     const SlideTextStyle style = slide_text_style(paragraph);
     if (style.heading) writer.y += 6;
     const std::vector<StyledRun> runs = paragraph_runs(paragraph, base_style(style.size, style.font));
@@ -154,8 +154,8 @@ void draw_table_row(ReportWriter& writer, const PreviewRow& row, std::optional<R
             draw_paragraph_text(writer, paragraph_runs(*paragraph, base_style(style.size, style.font)), kTextX,
                                 kTextWidth, style.size, bar);
         }
-        push_page_item(writer, page_item::Line{kTextX, writer.y + 2, kTextX + kTextWidth, writer.y + 2, 0.6f,
-                                               kCellBorder});
+        push_page_item(writer,
+                       page_item::Line{kTextX, writer.y + 2, kTextX + kTextWidth, writer.y + 2, 0.6f, kCellBorder});
         writer.y += 5;
     }
 }
@@ -166,9 +166,12 @@ SlideTextStyle slide_text_style(const PreviewParagraph& paragraph) {
     const auto level = heading_level(paragraph);
     if (!level) return SlideTextStyle{10.5f, kBuiltinRegular, false};
     float size = 11;
-    if (*level == 0) size = 17;
-    else if (*level == 1) size = 14;
-    else if (*level == 2) size = 12;
+    if (*level == 0)
+        size = 17;
+    else if (*level == 1)
+        size = 14;
+    else if (*level == 2)
+        size = 12;
     return SlideTextStyle{size, kBuiltinBold, true};
 }
 
@@ -179,8 +182,7 @@ std::vector<const PreviewParagraph*> collect_paragraphs(const std::vector<Previe
 }
 
 std::vector<CellParagraph> layout_cell_paragraphs(const ReportFonts& fonts,
-                                                  const std::vector<const PreviewParagraph*>& paragraphs,
-                                                  float width) {
+                                                  const std::vector<const PreviewParagraph*>& paragraphs, float width) {
     std::vector<CellParagraph> out;
     out.reserve(paragraphs.size());
     for (const PreviewParagraph* paragraph : paragraphs) {
@@ -194,11 +196,11 @@ std::vector<CellParagraph> layout_cell_paragraphs(const ReportFonts& fonts,
     return out;
 }
 
-std::vector<std::vector<CellParagraph>> layout_row_cells(const ReportFonts& fonts, const PreviewRow& row,
-                                                         float width) {
+std::vector<std::vector<CellParagraph>> layout_row_cells(const ReportFonts& fonts, const PreviewRow& row, float width) {
     std::vector<std::vector<CellParagraph>> out;
     out.reserve(row.cells.size());
-    for (const auto& cell : row.cells) out.push_back(layout_cell_paragraphs(fonts, collect_paragraphs(cell.blocks), width));
+    for (const auto& cell : row.cells)
+        out.push_back(layout_cell_paragraphs(fonts, collect_paragraphs(cell.blocks), width));
     return out;
 }
 

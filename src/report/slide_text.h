@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "report/inputs.h"
 #include "report/block_layout.h"
+#include "report/inputs.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -25,8 +25,7 @@ struct CellParagraph {
     std::vector<float> heights;  // one per line
 };
 std::vector<CellParagraph> layout_cell_paragraphs(const ReportFonts& fonts,
-                                                  const std::vector<const PreviewParagraph*>& paragraphs,
-                                                  float width);
+                                                  const std::vector<const PreviewParagraph*>& paragraphs, float width);
 
 // Every cell's paragraphs laid out at `width`, in cell order.
 std::vector<std::vector<CellParagraph>> layout_row_cells(const ReportFonts& fonts, const PreviewRow& row, float width);

@@ -167,7 +167,8 @@ std::vector<CardAnnotations> change_card_annotations(const ReviewState& state, s
             card.decision = entry->decision;
         }
         card.untracked = state.untracked && flag_at(*state.untracked, index);
-        card.filtered_out = index < state.visible.size() && !state.visible[index] && !flag_at(state.formatting_only, index);
+        card.filtered_out =
+            index < state.visible.size() && !state.visible[index] && !flag_at(state.formatting_only, index);
         out.push_back(std::move(card));
     }
     return out;

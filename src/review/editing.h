@@ -28,8 +28,8 @@ struct ReviewState {
     std::vector<std::size_t> technical_changes;  // ascending
     // Changes that cannot be decided apart; a change lies in at most one set.
     std::vector<std::vector<std::size_t>> decide_together;
-    std::vector<bool> visible;          // per change, under the current filters
-    std::vector<bool> formatting_only;  // per change, only while formatting changes are hidden
+    std::vector<bool> visible;                   // per change, under the current filters
+    std::vector<bool> formatting_only;           // per change, only while formatting changes are hidden
     std::optional<std::vector<bool>> untracked;  // per change, from the untracked check
     bool untracked_only = false;
     ReviewFilter filter;
@@ -114,7 +114,7 @@ std::vector<CardAnnotations> change_card_annotations(const ReviewState& state, s
 struct ReviewStart {
     enum class Outcome : std::uint8_t { Loaded, NothingStored, Failed };
     Outcome outcome = Outcome::NothingStored;
-    std::string error;  // for Failed: the error with its causes joined by ": "
+    std::string error;          // for Failed: the error with its causes joined by ": "
     std::size_t annotated = 0;  // for Loaded: the changes that carry an annotation
     std::size_t unmatched = 0;  // for Loaded: stored entries that matched no change and were dropped
 };

@@ -47,8 +47,9 @@ bool review_filter_matches(const ReviewFilter& filter, const ChangeEntry* entry)
         if (filter.group_only) return false;
         if (filter.untagged_only) return true;
     }
-    const bool any_shown_alone = std::any_of(filter.tag_states.begin(), filter.tag_states.end(),
-                                             [](const auto& state) { return state.second == TagFilterState::ShowOnly; });
+    const bool any_shown_alone = std::any_of(filter.tag_states.begin(), filter.tag_states.end(), [](const auto& state) {
+        return state.second == TagFilterState::ShowOnly;
+    });
     if (!any_shown_alone) return true;
     if (!entry) return false;
     return std::any_of(entry->tags.begin(), entry->tags.end(),

@@ -15,11 +15,10 @@ namespace {
 
 // The words that introduce a cross-reference, in lower case.
 constexpr std::array<std::string_view, 36> clause_words = {
-    "section", "sections", "clause", "clauses",  "article", "articles", "paragraph", "paragraphs", "para",
-    "schedule", "schedules", "annex", "annexes", "appendix", "appendices", "exhibit", "exhibits", "chapter",
-    "part", "item", "recital", "§", "§§",
-    "kohta", "kohdan", "kohdassa", "kohdat", "kohtien", "artikla", "artiklan", "pykälä", "pykälän", "liite",
-    "liitteen", "luku", "luvun"};
+    "section",  "sections",  "clause",   "clauses", "article",  "articles",   "paragraph", "paragraphs", "para",
+    "schedule", "schedules", "annex",    "annexes", "appendix", "appendices", "exhibit",   "exhibits",   "chapter",
+    "part",     "item",      "recital",  "§",       "§§",       "kohta",      "kohdan",    "kohdassa",   "kohdat",
+    "kohtien",  "artikla",   "artiklan", "pykälä",  "pykälän",  "liite",      "liitteen",  "luku",       "luvun"};
 
 // Words that may stand between a clause word and the changed number.
 constexpr std::array<std::string_view, 5> connectors = {"or", "to", "and", "ja", "tai"};
@@ -42,10 +41,27 @@ bool is_word_character(char32_t c) {
 // Punctuation that a technical change may add, drop or swap.
 bool is_ignored_punctuation(char32_t c) {
     switch (c) {
-        case '!': case '"': case '\'': case '(': case ')': case ',': case '-': case '.': case ':': case ';':
-        case '?': case '[': case ']': case '_': case '{': case '}': case 0xAD: case 0xB7: case 0x2022: case 0x2026:
-            return true;
-        default: return (c >= 0x2010 && c <= 0x2015) || (c >= 0x2018 && c <= 0x201F);
+    case '!':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '-':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+    case '[':
+    case ']':
+    case '_':
+    case '{':
+    case '}':
+    case 0xAD:
+    case 0xB7:
+    case 0x2022:
+    case 0x2026: return true;
+    default: return (c >= 0x2010 && c <= 0x2015) || (c >= 0x2018 && c <= 0x201F);
     }
 }
 
@@ -124,8 +140,17 @@ bool is_moved(RevisionMark mark) { return mark == RevisionMark::MovedFrom || mar
 
 bool is_roman_letter(char c) {
     switch (c) {
-        case 'c': case 'i': case 'l': case 'v': case 'x': case 'C': case 'I': case 'L': case 'V': case 'X': return true;
-        default: return false;
+    case 'c':
+    case 'i':
+    case 'l':
+    case 'v':
+    case 'x':
+    case 'C':
+    case 'I':
+    case 'L':
+    case 'V':
+    case 'X': return true;
+    default: return false;
     }
 }
 

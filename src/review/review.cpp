@@ -1,9 +1,9 @@
 #include "review/review.h"
 
 #include <algorithm>
-#include <utility>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -152,7 +152,8 @@ Result<LoadedReview> load_review(std::string_view text, const std::vector<std::s
         if (entry.tags.empty() && !entry.group && blank(entry.note) && !entry.reviewed && !entry.decision) continue;
         placed.push_back(Placed{std::move(entry), std::move(indices), exact});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.exact && !b.exact; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.exact && !b.exact; });
     for (Placed& p : placed) {
         if (p.exact) {
             review.entries.insert_or_assign(p.indices.front(), p.entry);
@@ -198,7 +199,8 @@ std::vector<std::size_t> group_changes(const Review& review, std::uint32_t id) {
 }
 
 const GroupEntry* find_review_group(const Review& review, std::uint32_t id) {
-    auto found = std::find_if(review.groups.begin(), review.groups.end(), [&](const GroupEntry& g) { return g.id == id; });
+    auto found =
+        std::find_if(review.groups.begin(), review.groups.end(), [&](const GroupEntry& g) { return g.id == id; });
     return found == review.groups.end() ? nullptr : &*found;
 }
 

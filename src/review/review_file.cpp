@@ -24,12 +24,12 @@ Result<StoredGroupEntry> read_group(const Decoder& d, const Value& v) {
     StoredGroupEntry g;
     auto s = json::read_record(d, v, RecordShape{"GroupEntry", fields}, [&](std::size_t i, const Value& f) -> Status {
         switch (i) {
-            case 0: return assign(json::read_u32(d, f), g.id);
-            case 1: return assign(json::read_string(d, f), g.title);
-            case 2: return assign(json::read_string(d, f), g.rationale);
-            default:
-                return assign(json::read_nullable<std::string>(f, [&](const Value& c) { return json::read_string(d, c); }),
-                              g.colour);
+        case 0: return assign(json::read_u32(d, f), g.id);
+        case 1: return assign(json::read_string(d, f), g.title);
+        case 2: return assign(json::read_string(d, f), g.rationale);
+        default:
+            return assign(json::read_nullable<std::string>(f, [&](const Value& c) { return json::read_string(d, c); }),
+                          g.colour);
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
@@ -50,20 +50,20 @@ Status read_held_fields(const Decoder& d, const std::vector<const json::Member*>
         const Value& f = m->value;
         Status s;
         switch (i) {
-            case 0: s = assign(json::read_string_list(d, f), e.tags); break;
-            case 1: s = assign(json::read_string(d, f), e.note); break;
-            case 2: s = assign(json::read_bool(d, f), e.reviewed); break;
-            case 3:
-                s = assign(json::read_nullable<std::uint32_t>(f, [&](const Value& g) { return json::read_u32(d, g); }),
-                           e.group);
-                break;
-            default: {
-                if (f.kind == json::Kind::Null) break;
-                auto decision = json::read_variant(d, f, decision_names, true);
-                if (!decision) return std::unexpected(std::move(decision.error()));
-                e.decision = static_cast<ChangeDecision>(*decision);
-                break;
-            }
+        case 0: s = assign(json::read_string_list(d, f), e.tags); break;
+        case 1: s = assign(json::read_string(d, f), e.note); break;
+        case 2: s = assign(json::read_bool(d, f), e.reviewed); break;
+        case 3:
+            s = assign(json::read_nullable<std::uint32_t>(f, [&](const Value& g) { return json::read_u32(d, g); }),
+                       e.group);
+            break;
+        default: {
+            if (f.kind == json::Kind::Null) break;
+            auto decision = json::read_variant(d, f, decision_names, true);
+            if (!decision) return std::unexpected(std::move(decision.error()));
+            e.decision = static_cast<ChangeDecision>(*decision);
+            break;
+        }
         }
         if (!s) return s;
     }
@@ -107,8 +107,9 @@ Result<ReviewFile> parse_review_file(std::string_view text) {
                                                     Field{"saved"},         Field{"tags"},     Field{"tag_colours"},
                                                     Field{"groups"},        Field{"changes"}};
     ReviewFile file;
-    auto s = json::read_record(d, *root, RecordShape{"ReviewFile", fields}, [&](std::size_t i, const Value& f) -> Status {
-        switch (i) {
+    auto s =
+        json::read_record(d, *root, RecordShape{"ReviewFile", fields}, [&](std::size_t i, const Value& f) -> Status {
+            switch (i) {
             case 0: return assign(json::read_u32(d, f), file.version);
             case 1: return assign(json::read_string(d, f), file.original);
             case 2: return assign(json::read_string(d, f), file.revised);
@@ -119,10 +120,11 @@ Result<ReviewFile> parse_review_file(std::string_view text) {
                 return assign(json::read_list<StoredGroupEntry>(d, f, [&](const Value& g) { return read_group(d, g); }),
                               file.groups);
             default:
-                return assign(json::read_list<StoredChangeEntry>(d, f, [&](const Value& c) { return read_change(d, c); }),
-                              file.changes);
-        }
-    });
+                return assign(
+                    json::read_list<StoredChangeEntry>(d, f, [&](const Value& c) { return read_change(d, c); }),
+                    file.changes);
+            }
+        });
     if (!s) return std::unexpected(std::move(s.error()));
     return file;
 }

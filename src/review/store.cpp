@@ -66,7 +66,8 @@ std::optional<ReviewLocation> comparison_review_location(const fs::path& origina
     std::optional<PairName> name = pair_name(original, revised);
     if (!name) return std::nullopt;
     std::optional<ReviewLocation> application;
-    if (std::optional<fs::path> folder = application_reviews_folder(data_reviews)) application = located(*folder, *name);
+    if (std::optional<fs::path> folder = application_reviews_folder(data_reviews))
+        application = located(*folder, *name);
     if (!project_reviews) return application;
     ReviewLocation project = located(*project_reviews, *name);
     // A review made before the documents joined the project comes along
@@ -76,8 +77,7 @@ std::optional<ReviewLocation> comparison_review_location(const fs::path& origina
 }
 
 Result<std::optional<Review>> read_stored_review(const ReviewLocation& location,
-                                                 const std::vector<std::string>& fingerprints,
-                                                 std::size_t* unmatched) {
+                                                 const std::vector<std::string>& fingerprints, std::size_t* unmatched) {
     const std::string context = fmt::format("cannot read {}", display_path(location.path));
     Result<std::string> text = read_file(location.path);
     if (!text) {

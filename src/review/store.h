@@ -49,9 +49,10 @@ std::optional<ReviewLocation> review_file_name(const std::filesystem::path& fold
 // given (both documents belong to the open project), after copying the
 // application's file for the pair there when the project has none yet;
 // otherwise, or when no project location can be formed, the application's.
-std::optional<ReviewLocation> comparison_review_location(
-    const std::filesystem::path& original, const std::filesystem::path& revised,
-    const std::optional<std::filesystem::path>& project_reviews, const DataReviewsFolder& data_reviews);
+std::optional<ReviewLocation> comparison_review_location(const std::filesystem::path& original,
+                                                         const std::filesystem::path& revised,
+                                                         const std::optional<std::filesystem::path>& project_reviews,
+                                                         const DataReviewsFolder& data_reviews);
 
 // The stored review placed on the current changes, none when no file is
 // there; `unmatched`, when given, takes the number of stored entries that

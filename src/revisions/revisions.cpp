@@ -10,8 +10,8 @@ namespace vantorel {
 namespace {
 
 constexpr std::array<std::string_view, 9> kPropertyChangeNames = {
-    "w:rPrChange",   "w:pPrChange",      "w:trPrChange",     "w:tcPrChange",      "w:tblPrChange",
-    "w:sectPrChange", "w:tblPrExChange", "w:tblGridChange",  "w:numberingChange",
+    "w:rPrChange",    "w:pPrChange",     "w:trPrChange",    "w:tcPrChange",      "w:tblPrChange",
+    "w:sectPrChange", "w:tblPrExChange", "w:tblGridChange", "w:numberingChange",
 };
 
 bool is_property_change(std::string_view name) {

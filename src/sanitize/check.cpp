@@ -93,7 +93,8 @@ void find_identifying_markup(const XmlElement& element, const SanitizeOptions& o
             if ((name == "w:author" || name == "w15:author") && attribute.value != options.author)
                 findings.insert("author name " + quoted_text(attribute.value, true));
             if (name.starts_with("w:rsid")) findings.insert("editing-session ids (rsid)");
-            if ((name == "w:date" && has_author) || name.ends_with(":dateUtc")) findings.insert(std::string(kTimestamps));
+            if ((name == "w:date" && has_author) || name.ends_with(":dateUtc"))
+                findings.insert(std::string(kTimestamps));
         }
         for (const NamedFinding& row : kElementFindings)
             if (current.name == row.name) findings.insert(std::string(row.finding));
@@ -108,7 +109,8 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
     if (std::any_of(package.parts.begin(), package.parts.end(),
                     [](const Part& part) { return std::string_view(part.name).starts_with("customXml/"); }))
         out.emplace_back("custom XML parts (customXml/)");
-    if (auto s = check_properties(package, "docProps/core.xml", kCoreLabels, out); !s) return fail(std::move(s.error()));
+    if (auto s = check_properties(package, "docProps/core.xml", kCoreLabels, out); !s)
+        return fail(std::move(s.error()));
     if (auto s = check_properties(package, "docProps/app.xml", kExtendedLabels, out); !s)
         return fail(std::move(s.error()));
 
@@ -141,8 +143,8 @@ Result<SanitizedPackage> final_check(const Package& package, SanitizeReport repo
             if (i) list += "\n  - ";
             list += (*remaining)[i];
         }
-        return fail(fmt::format("the sanitized document still contains identifying data, so nothing was written:\n  - {}",
-                                list));
+        return fail(fmt::format(
+            "the sanitized document still contains identifying data, so nothing was written:\n  - {}", list));
     }
     return SanitizedPackage{std::move(*read_back), std::move(report), std::move(*bytes)};
 }

@@ -85,9 +85,12 @@ std::optional<std::uint16_t> kept_orientation(std::string_view d, std::size_t p,
     const std::string_view t = d.substr(p + 10, l - 8);
     if (t.size() < 2 || l < 16) return std::nullopt;
     bool big;
-    if (t.starts_with("MM")) big = true;
-    else if (t.starts_with("II")) big = false;
-    else return std::nullopt;
+    if (t.starts_with("MM"))
+        big = true;
+    else if (t.starts_with("II"))
+        big = false;
+    else
+        return std::nullopt;
     const std::uint64_t ifd = u32(t, 4, big);
     if (ifd + 2 > t.size()) return std::nullopt;
     const std::uint32_t count = u16(t, static_cast<std::size_t>(ifd), big);
@@ -104,14 +107,15 @@ std::optional<std::uint16_t> kept_orientation(std::string_view d, std::size_t p,
 }
 
 std::string orientation_segment(std::uint16_t value) {
-    std::string s("\xFF\xE1\x00\x22"
-                  "Exif\x00\x00"
-                  "MM\x00\x2A\x00\x00\x00\x08"
-                  "\x00\x01"
-                  "\x01\x12\x00\x03\x00\x00\x00\x01"
-                  "\x00\x00\x00\x00"
-                  "\x00\x00\x00\x00",
-                  36);
+    std::string s(
+        "\xFF\xE1\x00\x22"
+        "Exif\x00\x00"
+        "MM\x00\x2A\x00\x00\x00\x08"
+        "\x00\x01"
+        "\x01\x12\x00\x03\x00\x00\x00\x01"
+        "\x00\x00\x00\x00"
+        "\x00\x00\x00\x00",
+        36);
     s[28] = static_cast<char>(value >> 8);
     s[29] = static_cast<char>(value & 0xFF);
     return s;
@@ -144,9 +148,12 @@ std::optional<std::size_t> picture_end(std::string_view d, std::size_t p) {
             p = d.find('\xFF', p);
             if (p == std::string_view::npos || p + 1 >= n) return std::nullopt;
             const std::uint8_t b = byte_at(d, p + 1);
-            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) p += 2;
-            else if (b == 0xFF) ++p;
-            else break;
+            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7))
+                p += 2;
+            else if (b == 0xFF)
+                ++p;
+            else
+                break;
         }
     }
     return std::nullopt;
@@ -155,7 +162,7 @@ std::optional<std::size_t> picture_end(std::string_view d, std::size_t p) {
 struct PictureWalk {
     bool well_formed = false;
     bool changed = false;
-    std::size_t end = 0;               // just past the picture, or the data's end
+    std::size_t end = 0;                // just past the picture, or the data's end
     std::size_t index_segment = kNone;  // input position of its multi-picture index segment
 };
 
@@ -205,7 +212,8 @@ PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
         } else if (c == 0xED || c == 0xFE) {
             walk.changed = true;
         } else {
-            if (c == 0xE2 && walk.index_segment == kNone && l >= 6 && d.substr(p + 4, 4) == std::string_view("MPF\0", 4))
+            if (c == 0xE2 && walk.index_segment == kNone && l >= 6 &&
+                d.substr(p + 4, 4) == std::string_view("MPF\0", 4))
                 walk.index_segment = p;
             out.copy(p, next);
         }
@@ -226,9 +234,12 @@ void update_picture_index(std::string_view d, std::size_t segment, Output& out) 
     const std::string_view t = std::string_view(o).substr(header_out, length - 6);
     if (t.size() < 8) return;
     bool big;
-    if (t.starts_with("MM")) big = true;
-    else if (t.starts_with("II")) big = false;
-    else return;
+    if (t.starts_with("MM"))
+        big = true;
+    else if (t.starts_with("II"))
+        big = false;
+    else
+        return;
     const std::uint64_t ifd = u32(t, 4, big);
     if (ifd + 2 > t.size()) return;
     const std::uint32_t count = u16(t, static_cast<std::size_t>(ifd), big);
@@ -251,7 +262,8 @@ void update_picture_index(std::string_view d, std::size_t segment, Output& out) 
             if (!new_start || !new_end || *new_end < *new_start) continue;
             if (old_offset != 0 && *new_start < header_out) continue;
             put_u32(o, header_out + mp + 4, static_cast<std::uint32_t>(*new_end - *new_start), big);
-            if (old_offset != 0) put_u32(o, header_out + mp + 8, static_cast<std::uint32_t>(*new_start - header_out), big);
+            if (old_offset != 0)
+                put_u32(o, header_out + mp + 8, static_cast<std::uint32_t>(*new_start - header_out), big);
         }
         break;
     }
@@ -310,8 +322,10 @@ std::optional<std::string> strip_png_metadata(std::string_view d) {
         if (length > n - p - 12) return std::nullopt;
         const std::size_t next = p + 12 + static_cast<std::size_t>(length);
         const std::string_view type = d.substr(p + 4, 4);
-        if (is_dropped_png_chunk(type)) changed = true;
-        else out.append(d.substr(p, next - p));
+        if (is_dropped_png_chunk(type))
+            changed = true;
+        else
+            out.append(d.substr(p, next - p));
         if (type == "IEND") {
             if (changed || next < n) return out;
             return std::nullopt;

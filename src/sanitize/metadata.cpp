@@ -74,7 +74,8 @@ void drop_properties(XmlElement& root, std::span<const PropertyRow> table, std::
         const XmlElement* element = node.as_element();
         if (!element) return false;
         const std::string_view local = local_name(element->name);
-        const auto row = std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
+        const auto row =
+            std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
         if (row == table.end()) return false;
         std::string value = trim_whitespace(element_text(*element));
         if (!value.empty() && !(silent && silent(row->reported, value)))
@@ -99,7 +100,8 @@ void insert_flag(XmlElement& root, std::string_view name, std::span<const std::s
         }
     }
     if (!found) {
-        const auto first = std::find_if(children.begin(), children.end(), [](const XmlNode& n) { return n.is_element(); });
+        const auto first =
+            std::find_if(children.begin(), children.end(), [](const XmlNode& n) { return n.is_element(); });
         place = static_cast<std::size_t>(first - children.begin());
     }
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(place), XmlNode(XmlElement(std::string(name))));
@@ -182,7 +184,8 @@ std::vector<RemovedProperty> read_custom_properties(const XmlElement& root) {
     for (const XmlNode& node : root.children) {
         const XmlElement* element = node.as_element();
         if (!element || local_name(element->name) != "property") continue;
-        out.push_back({std::string(attr(*element, "name").value_or("(unnamed)")), trim_whitespace(element_text(*element))});
+        out.push_back(
+            {std::string(attr(*element, "name").value_or("(unnamed)")), trim_whitespace(element_text(*element))});
     }
     return out;
 }
@@ -204,8 +207,8 @@ Status remove_custom_xml(SanitizeRun& run) {
             ++run.report.custom_xml_parts;
     }
     if (!any) return {};
-    if (auto s = remove_parts_with_links(run.package,
-                                         [](std::string_view name) { return name.starts_with("customXml/"); });
+    if (auto s =
+            remove_parts_with_links(run.package, [](std::string_view name) { return name.starts_with("customXml/"); });
         !s)
         return s;
     run.custom_xml_removed = true;
@@ -215,7 +218,8 @@ Status remove_custom_xml(SanitizeRun& run) {
 Status remove_custom_properties(SanitizeRun& run) {
     if (!has_part(run.package, kCustomProperties)) return {};
     // An unreadable part is removed all the same; only its listing is lost.
-    if (auto root = read_xml_part(run.package, kCustomProperties)) run.report.custom_properties = read_custom_properties(*root);
+    if (auto root = read_xml_part(run.package, kCustomProperties))
+        run.report.custom_properties = read_custom_properties(*root);
     return remove_parts_with_links(run.package, [](std::string_view name) { return name == kCustomProperties; });
 }
 
@@ -270,8 +274,8 @@ Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_
     for (std::string& name : document_variable_names(variables)) report.document_variables.push_back(std::move(name));
 
     if (const XmlElement* rsids = child(root, "w:rsids"))
-        report.revision_ids += static_cast<std::uint64_t>(
-            std::count_if(rsids->children.begin(), rsids->children.end(), [](const XmlNode& n) { return n.is_element(); }));
+        report.revision_ids += static_cast<std::uint64_t>(std::count_if(
+            rsids->children.begin(), rsids->children.end(), [](const XmlNode& n) { return n.is_element(); }));
     report.revision_ids += count_named(kDocumentIds, root);
 
     std::optional<std::string> template_id;

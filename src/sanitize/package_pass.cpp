@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, 4> kCommentRoots = {"w:comments", "w15:co
                                                            "w16cex:commentsExtensible"};
 constexpr std::array<std::string_view, 3> kHiddenTextRoots = {"w:document", "w:hdr", "w:ftr"};
 constexpr std::array<std::string_view, 2> kDataBindings = {"w:dataBinding", "w15:dataBinding"};
-constexpr std::array<std::string_view, 12> kFileEndings = {".jpg", ".jpeg", ".png", ".gif", ".bmp",  ".tif",
-                                                           ".tiff", ".emf", ".wmf", ".svg", ".heic", ".webp"};
+constexpr std::array<std::string_view, 12> kFileEndings = {".jpg",  ".jpeg", ".png", ".gif", ".bmp",  ".tif",
+                                                           ".tiff", ".emf",  ".wmf", ".svg", ".heic", ".webp"};
 constexpr std::array<std::string_view, 1> kComment = {"w:comment"};
 // A style's editing-session id ("w:style/w:rsid") is one of the settings'
 // "w:rsids" entries, which go.
@@ -36,7 +36,8 @@ bool looks_like_file_name(std::string_view value) {
     const std::string text = unicode_lower(trim_whitespace(value));
     if (text.empty()) return false;
     if (text.find('\\') != std::string::npos || text.starts_with("file:")) return true;
-    return std::any_of(kFileEndings.begin(), kFileEndings.end(), [&](std::string_view end) { return text.ends_with(end); });
+    return std::any_of(kFileEndings.begin(), kFileEndings.end(),
+                       [&](std::string_view end) { return text.ends_with(end); });
 }
 
 // Authors, dates, initials, editing-session ids and file names in picture
@@ -67,8 +68,10 @@ bool only_reference_run(const XmlElement& run) {
     for (const XmlNode& node : run.children) {
         const XmlElement* element = node.as_element();
         if (!element) continue;
-        if (element->name == "w:commentReference") has_reference = true;
-        else if (element->name != "w:rPr") return false;
+        if (element->name == "w:commentReference")
+            has_reference = true;
+        else if (element->name != "w:rPr")
+            return false;
     }
     return has_reference;
 }
@@ -128,8 +131,10 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
     }
     if (root.name == "w:comments") run.report.comments += count_named(kComment, root);
     if (options.remove_comments) {
-        if (contains_name(kCommentRoots, root.name)) root.children.clear();
-        else if (is_story_root(root.name)) remove_comment_references(root);
+        if (contains_name(kCommentRoots, root.name))
+            root.children.clear();
+        else if (is_story_root(root.name))
+            remove_comment_references(root);
     }
     if (root.name == "w15:people") reduce_people(root, run);
     if (root.name == "w:settings")
@@ -175,12 +180,12 @@ Status add_warnings(SanitizeRun& run) {
     auto& warnings = report.warnings;
     const std::string author = quoted_text(options.author);
     if (report.tracked_changes != 0 && !options.accept_changes)
-        warnings.push_back(fmt::format(
-            "{} tracked change(s) are kept, now by {}; the text they delete is still in the document.",
-            report.tracked_changes, author));
-    if (report.comments != 0 && !options.remove_comments)
         warnings.push_back(
-            fmt::format("{} comment(s) are kept, now by {}; their text may still name people.", report.comments, author));
+            fmt::format("{} tracked change(s) are kept, now by {}; the text they delete is still in the document.",
+                        report.tracked_changes, author));
+    if (report.comments != 0 && !options.remove_comments)
+        warnings.push_back(fmt::format("{} comment(s) are kept, now by {}; their text may still name people.",
+                                       report.comments, author));
     if (run.hidden_runs != 0)
         warnings.push_back(fmt::format(
             "{} run(s) of hidden text remain; Word does not show them but they are in the document.", run.hidden_runs));
@@ -190,8 +195,9 @@ Status add_warnings(SanitizeRun& run) {
     if (embedded != 0)
         warnings.push_back(fmt::format("{} embedded file(s) (word/embeddings/) keep their own metadata.", embedded));
     for (const auto& [name, bytes] : run.unexamined_images)
-        warnings.push_back(fmt::format(
-            "{} holds {} byte(s) after its pictures that could not be examined; they may carry metadata.", name, bytes));
+        warnings.push_back(
+            fmt::format("{} holds {} byte(s) after its pictures that could not be examined; they may carry metadata.",
+                        name, bytes));
     if (auto s = scan_links(run); !s) return s;
     for (const std::string& target : run.flagged_targets)
         warnings.push_back(

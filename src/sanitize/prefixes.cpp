@@ -67,9 +67,10 @@ Status check(std::span<const Binding> bindings, std::string_view part_name, std:
         const std::string expected = binding.prefix.empty()
                                          ? std::string("only without a prefix")
                                          : fmt::format("only with the prefix {}", quoted_text(binding.prefix));
-        return fail(fmt::format("{} writes names of the namespace {} {}; the sanitizer recognises them {}, as Word "
-                                "writes them, so it cannot clean this document",
-                                part_name, uri, found, expected));
+        return fail(
+            fmt::format("{} writes names of the namespace {} {}; the sanitizer recognises them {}, as Word "
+                        "writes them, so it cannot clean this document",
+                        part_name, uri, found, expected));
     }
     return {};
 }
@@ -93,8 +94,10 @@ Status check_tree(const XmlElement& root, std::string_view part_name, std::span<
         const std::size_t before = scope.size();
         for (const XmlAttribute& attribute : element.attributes) {
             const std::string_view name = attribute.name;
-            if (name == "xmlns") scope.push_back({{}, attribute.value});
-            else if (name.starts_with("xmlns:")) scope.push_back({name.substr(6), attribute.value});
+            if (name == "xmlns")
+                scope.push_back({{}, attribute.value});
+            else if (name.starts_with("xmlns:"))
+                scope.push_back({name.substr(6), attribute.value});
         }
         const std::string_view element_prefix = prefix_of(element.name);
         if (auto uri = resolve(scope, element_prefix))

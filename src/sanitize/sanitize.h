@@ -43,7 +43,7 @@ struct SanitizeReport {
     std::vector<std::string> authors_replaced;  // ascending byte order, the replacement author left out
     std::uint64_t tracked_changes = 0;          // found, before any was accepted
     bool tracked_changes_accepted = false;
-    std::uint64_t comments = 0;                 // found, before any was removed
+    std::uint64_t comments = 0;  // found, before any was removed
     bool comments_removed = false;
     std::vector<RemovedProperty> document_properties;
     std::vector<RemovedProperty> custom_properties;

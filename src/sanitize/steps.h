@@ -25,9 +25,10 @@ inline constexpr std::array<std::string_view, 7> kStoryRoots = {
 
 // Tracked-change element names; the final check refuses the same ones.
 inline constexpr std::array<std::string_view, 16> kRevisionNames = {
-    "w:ins",           "w:del",          "w:moveFrom",     "w:moveTo",          "w:rPrChange",   "w:pPrChange",
-    "w:sectPrChange",  "w:tblPrChange",  "w:tblPrExChange", "w:trPrChange",     "w:tcPrChange",  "w:tblGridChange",
-    "w:numberingChange", "w:cellIns",    "w:cellDel",      "w:cellMerge"};
+    "w:ins",        "w:del",           "w:moveFrom",        "w:moveTo",        "w:rPrChange",
+    "w:pPrChange",  "w:sectPrChange",  "w:tblPrChange",     "w:tblPrExChange", "w:trPrChange",
+    "w:tcPrChange", "w:tblGridChange", "w:numberingChange", "w:cellIns",       "w:cellDel",
+    "w:cellMerge"};
 
 bool is_story_root(std::string_view name);
 

@@ -16,10 +16,14 @@ std::optional<std::uint32_t> parse_colour(std::optional<std::string_view> value)
     std::uint32_t colour = 0;
     for (char c : *value) {
         std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            return std::nullopt;
         colour = colour * 16 + digit;
     }
     return colour;
@@ -30,8 +34,10 @@ void read_fonts(const StyleSheet& sheet, RunStyle& style, const XmlElement& font
     std::optional<std::string_view> theme = attr(fonts, "w:asciiTheme");
     if (!theme) theme = attr(fonts, "w:hAnsiTheme");
     if (theme && theme->size() >= 5) {
-        if (theme->starts_with("major") && sheet.major_font) candidate = *sheet.major_font;
-        else if (theme->starts_with("minor") && sheet.minor_font) candidate = *sheet.minor_font;
+        if (theme->starts_with("major") && sheet.major_font)
+            candidate = *sheet.major_font;
+        else if (theme->starts_with("minor") && sheet.minor_font)
+            candidate = *sheet.minor_font;
     }
     if (!candidate) {
         candidate = attr(fonts, "w:ascii");
@@ -41,8 +47,7 @@ void read_fonts(const StyleSheet& sheet, RunStyle& style, const XmlElement& font
 }
 
 // The first of the attributes that is present and parses.
-std::optional<std::int32_t> first_number(const XmlElement& element, std::string_view name,
-                                         std::string_view fallback) {
+std::optional<std::int32_t> first_number(const XmlElement& element, std::string_view name, std::string_view fallback) {
     if (auto value = attr(element, name))
         if (auto number = parse_i32(*value)) return number;
     if (auto value = attr(element, fallback))
@@ -62,7 +67,8 @@ void read_indent(ParagraphFormat& format, const XmlElement& ind) {
     if (auto value = attr(ind, "w:hanging")) hanging = parse_i32(*value);
     if (hanging) {
         // Negating the most negative value would overflow; Word never writes it.
-        format.first_line = *hanging == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -*hanging;
+        format.first_line =
+            *hanging == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -*hanging;
     } else {
         set_number(format.first_line, ind, "w:firstLine");
     }
@@ -91,15 +97,23 @@ void read_tabs(ParagraphFormat& format, const XmlElement& tabs) {
         if (val == "clear") continue;
         TabStop stop;
         stop.position = *position;
-        if (val == "center") stop.kind = TabKind::Center;
-        else if (val == "right" || val == "end") stop.kind = TabKind::Right;
-        else if (val == "decimal") stop.kind = TabKind::Decimal;
-        else if (val == "bar") stop.kind = TabKind::Bar;
+        if (val == "center")
+            stop.kind = TabKind::Center;
+        else if (val == "right" || val == "end")
+            stop.kind = TabKind::Right;
+        else if (val == "decimal")
+            stop.kind = TabKind::Decimal;
+        else if (val == "bar")
+            stop.kind = TabKind::Bar;
         std::optional<std::string_view> leader = attr(*tab, "w:leader");
-        if (leader == "dot") stop.leader = U'.';
-        else if (leader == "hyphen") stop.leader = U'-';
-        else if (leader == "underscore" || leader == "heavy") stop.leader = U'_';
-        else if (leader == "middleDot") stop.leader = U'\u00B7';
+        if (leader == "dot")
+            stop.leader = U'.';
+        else if (leader == "hyphen")
+            stop.leader = U'-';
+        else if (leader == "underscore" || leader == "heavy")
+            stop.leader = U'_';
+        else if (leader == "middleDot")
+            stop.leader = U'\u00B7';
         format.tab_stops.push_back(stop);
     }
     std::stable_sort(format.tab_stops.begin(), format.tab_stops.end(),
@@ -114,17 +128,26 @@ void read_run_properties(const StyleSheet& sheet, RunStyle& style, const XmlElem
         if (!element) continue;
         const std::string& name = element->name;
         std::optional<std::string_view> val = attr(*element, "w:val");
-        if (name == "w:b") style.bold = switch_value(val);
-        else if (name == "w:i") style.italic = switch_value(val);
-        else if (name == "w:strike") style.strike = switch_value(val);
-        else if (name == "w:dstrike") style.double_strike = switch_value(val);
-        else if (name == "w:caps") style.caps = switch_value(val);
-        else if (name == "w:smallCaps") style.small_caps = switch_value(val);
-        else if (name == "w:vanish") style.hidden = switch_value(val);
+        if (name == "w:b")
+            style.bold = switch_value(val);
+        else if (name == "w:i")
+            style.italic = switch_value(val);
+        else if (name == "w:strike")
+            style.strike = switch_value(val);
+        else if (name == "w:dstrike")
+            style.double_strike = switch_value(val);
+        else if (name == "w:caps")
+            style.caps = switch_value(val);
+        else if (name == "w:smallCaps")
+            style.small_caps = switch_value(val);
+        else if (name == "w:vanish")
+            style.hidden = switch_value(val);
         else if (name == "w:u") {
             std::string_view kind = val.value_or("single");
-            if (kind == "none") style.underline.reset();
-            else style.underline = std::string(kind);
+            if (kind == "none")
+                style.underline.reset();
+            else
+                style.underline = std::string(kind);
         } else if (name == "w:sz") {
             if (val)
                 if (auto size = parse_decimal<std::uint16_t>(*val)) style.size = *size;
@@ -134,16 +157,20 @@ void read_run_properties(const StyleSheet& sheet, RunStyle& style, const XmlElem
             style.shading = parse_colour(attr(*element, "w:fill"));
         } else if (name == "w:highlight") {
             if (val) {
-                if (*val == "none") style.highlight.reset();
-                else style.highlight = std::string(*val);
+                if (*val == "none")
+                    style.highlight.reset();
+                else
+                    style.highlight = std::string(*val);
             }
         } else if (name == "w:vertAlign") {
             style.vertical_align = val == "superscript" ? VerticalAlign::Superscript
                                    : val == "subscript" ? VerticalAlign::Subscript
                                                         : VerticalAlign::Baseline;
         } else if (name == "w:rStyle") {
-            if (val) style.character_style = std::string(*val);
-            else style.character_style.reset();
+            if (val)
+                style.character_style = std::string(*val);
+            else
+                style.character_style.reset();
         } else if (name == "w:rFonts") {
             read_fonts(sheet, style, *element);
         }
@@ -158,26 +185,38 @@ void read_paragraph_properties(ParagraphFormat& format, const XmlElement& ppr) {
         std::optional<std::string_view> val = attr(*element, "w:val");
         if (name == "w:jc") {
             if (!val) continue;
-            if (*val == "center") format.alignment = ParagraphAlignment::Center;
-            else if (*val == "right" || *val == "end") format.alignment = ParagraphAlignment::Right;
+            if (*val == "center")
+                format.alignment = ParagraphAlignment::Center;
+            else if (*val == "right" || *val == "end")
+                format.alignment = ParagraphAlignment::Right;
             else if (*val == "both" || *val == "lowKashida" || *val == "mediumKashida" || *val == "highKashida")
                 format.alignment = ParagraphAlignment::Justify;
-            else if (*val == "distribute" || *val == "thaiDistribute") format.alignment = ParagraphAlignment::Distribute;
-            else format.alignment = ParagraphAlignment::Left;
+            else if (*val == "distribute" || *val == "thaiDistribute")
+                format.alignment = ParagraphAlignment::Distribute;
+            else
+                format.alignment = ParagraphAlignment::Left;
         } else if (name == "w:ind") {
             if (!element->attributes.empty()) read_indent(format, *element);
         } else if (name == "w:spacing") {
             if (!element->attributes.empty()) read_spacing(format, *element);
-        } else if (name == "w:keepNext") format.keep_next = switch_value(val);
-        else if (name == "w:keepLines") format.keep_lines = switch_value(val);
-        else if (name == "w:widowControl") format.widow_control = switch_value(val);
-        else if (name == "w:pageBreakBefore") format.page_break_before = switch_value(val);
-        else if (name == "w:contextualSpacing") format.contextual_spacing = switch_value(val);
-        else if (name == "w:bidi") format.bidi = switch_value(val);
+        } else if (name == "w:keepNext")
+            format.keep_next = switch_value(val);
+        else if (name == "w:keepLines")
+            format.keep_lines = switch_value(val);
+        else if (name == "w:widowControl")
+            format.widow_control = switch_value(val);
+        else if (name == "w:pageBreakBefore")
+            format.page_break_before = switch_value(val);
+        else if (name == "w:contextualSpacing")
+            format.contextual_spacing = switch_value(val);
+        else if (name == "w:bidi")
+            format.bidi = switch_value(val);
         else if (name == "w:outlineLvl") {
             std::optional<std::uint8_t> level = val ? parse_decimal<std::uint8_t>(*val) : std::nullopt;
-            if (level && *level < 9) format.outline_level = *level;
-            else format.outline_level.reset();
+            if (level && *level < 9)
+                format.outline_level = *level;
+            else
+                format.outline_level.reset();
         } else if (name == "w:tabs") {
             read_tabs(format, *element);
         }

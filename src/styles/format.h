@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml/xml.h"
@@ -27,19 +27,19 @@ enum class VerticalAlign : std::uint8_t { Baseline, Superscript, Subscript };
 // the built-in formatting every resolution starts from.
 struct RunStyle {
     std::string font = "Times New Roman";
-    std::uint16_t size = 20;                   // half-points
-    bool bold = false;                         // w:b
-    bool italic = false;                       // w:i
-    std::optional<std::string> underline;      // w:u value as written; none: not underlined
-    bool strike = false;                       // w:strike
-    bool double_strike = false;                // w:dstrike
-    bool caps = false;                         // w:caps
-    bool small_caps = false;                   // w:smallCaps
-    bool hidden = false;                       // w:vanish
+    std::uint16_t size = 20;               // half-points
+    bool bold = false;                     // w:b
+    bool italic = false;                   // w:i
+    std::optional<std::string> underline;  // w:u value as written; none: not underlined
+    bool strike = false;                   // w:strike
+    bool double_strike = false;            // w:dstrike
+    bool caps = false;                     // w:caps
+    bool small_caps = false;               // w:smallCaps
+    bool hidden = false;                   // w:vanish
     VerticalAlign vertical_align = VerticalAlign::Baseline;
-    std::optional<std::uint32_t> colour;       // 0xRRGGBB; none: automatic
-    std::optional<std::string> highlight;      // w:highlight name as written ("yellow")
-    std::optional<std::uint32_t> shading;      // w:shd fill, 0xRRGGBB
+    std::optional<std::uint32_t> colour;         // 0xRRGGBB; none: automatic
+    std::optional<std::string> highlight;        // w:highlight name as written ("yellow")
+    std::optional<std::uint32_t> shading;        // w:shd fill, 0xRRGGBB
     std::optional<std::string> character_style;  // the run's own w:rStyle id
 
     bool operator==(const RunStyle&) const = default;
@@ -52,7 +52,7 @@ enum class LineRule : std::uint8_t { Auto, Exact, AtLeast };
 enum class TabKind : std::uint8_t { Left, Center, Right, Decimal, Bar };
 
 struct TabStop {
-    std::int32_t position = 0;         // twips (w:pos)
+    std::int32_t position = 0;  // twips (w:pos)
     TabKind kind = TabKind::Left;
     // Fill drawn up to the stop: '.', '-', '_' or U+00B7; none for no leader.
     std::optional<char32_t> leader;
@@ -66,10 +66,10 @@ struct ParagraphFormat {
     ParagraphAlignment alignment = ParagraphAlignment::Left;
     std::int32_t indent_left = 0;
     std::int32_t indent_right = 0;
-    std::int32_t first_line = 0;       // negative for a hanging indent
+    std::int32_t first_line = 0;  // negative for a hanging indent
     std::int32_t space_before = 0;
     std::int32_t space_after = 0;
-    std::int32_t line = 240;           // 240ths of a line when Auto, twips otherwise
+    std::int32_t line = 240;  // 240ths of a line when Auto, twips otherwise
     LineRule line_rule = LineRule::Auto;
     bool before_autospacing = false;
     bool after_autospacing = false;
@@ -80,7 +80,7 @@ struct ParagraphFormat {
     bool page_break_before = false;
     std::optional<std::uint8_t> outline_level;  // 0 to 8
     bool bidi = false;
-    std::vector<TabStop> tab_stops;    // sorted by position, positions distinct
+    std::vector<TabStop> tab_stops;         // sorted by position, positions distinct
     std::optional<std::string> style_name;  // display name of the paragraph style
 
     bool operator==(const ParagraphFormat&) const = default;

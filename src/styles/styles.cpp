@@ -111,8 +111,8 @@ void resolve_styles(StyleSheet& sheet, const XmlElement& root) {
 
 std::optional<XmlElement> find_document_part(const Package& package, const PackageInfo& info, std::string_view kind,
                                              std::string_view default_name) {
-    Result<XmlElement> root =
-        read_xml_part(package, related_part_name(info, std::string(relationship_type_prefix) + std::string(kind), default_name));
+    Result<XmlElement> root = read_xml_part(
+        package, related_part_name(info, std::string(relationship_type_prefix) + std::string(kind), default_name));
     if (!root) return std::nullopt;
     return std::move(*root);
 }
@@ -134,8 +134,7 @@ StyleSheet read_document_styles(const Package& package) {
 StyleSheet read_document_styles(const Package& package, const PackageInfo& info) {
     StyleSheet sheet = empty_style_sheet();
     sheet.default_tab_stop = 720;
-    if (auto styles = find_document_part(package, info, "styles", "word/styles.xml"))
-        resolve_styles(sheet, *styles);
+    if (auto styles = find_document_part(package, info, "styles", "word/styles.xml")) resolve_styles(sheet, *styles);
     if (auto theme = find_document_part(package, info, "theme", "word/theme/theme1.xml")) {
         sheet.major_font = theme_typeface(*theme, "a:majorFont");
         sheet.minor_font = theme_typeface(*theme, "a:minorFont");

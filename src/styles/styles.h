@@ -25,12 +25,12 @@ enum class StyleKind : std::uint8_t { ParagraphStyle, CharacterStyle, TableStyle
 
 // One "w:style" element.
 struct StyleDefinition {
-    std::string id;                     // "w:styleId"
-    std::optional<std::string> name;    // w:name/@w:val
+    std::string id;                       // "w:styleId"
+    std::optional<std::string> name;      // w:name/@w:val
     std::optional<std::string> based_on;  // w:basedOn/@w:val
-    std::optional<XmlElement> ppr;      // copy of the first "w:pPr" child
-    std::optional<XmlElement> rpr;      // copy of the first "w:rPr" child
-    std::optional<XmlElement> tblpr;    // copy of the first "w:tblPr" child
+    std::optional<XmlElement> ppr;        // copy of the first "w:pPr" child
+    std::optional<XmlElement> rpr;        // copy of the first "w:rPr" child
+    std::optional<XmlElement> tblpr;      // copy of the first "w:tblPr" child
     StyleKind kind = StyleKind::ParagraphStyle;
 };
 

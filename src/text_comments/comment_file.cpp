@@ -19,7 +19,7 @@ using json::RecordShape;
 using json::Value;
 using Json = nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 7> colour_names = {"purple", "teal", "orange", "pink",
+constexpr std::array<std::string_view, 7> colour_names = {"purple", "teal",  "orange", "pink",
                                                           "brown",  "slate", "olive"};
 constexpr std::array<std::string_view, 3> state_names = {"not_changed", "changed", "deleted"};
 
@@ -29,11 +29,11 @@ Result<TextAnchor> read_anchor(const Decoder& d, const Value& v) {
     TextAnchor a;
     auto s = json::read_record(d, v, RecordShape{"TextAnchor", fields}, [&](std::size_t i, const Value& f) -> Status {
         switch (i) {
-            case 0: return assign(json::read_u64(d, f, "usize"), a.paragraph);
-            case 1: return assign(json::read_string(d, f), a.quote);
-            case 2: return assign(json::read_string(d, f), a.prefix);
-            case 3: return assign(json::read_string(d, f), a.suffix);
-            default: return assign(json::read_string(d, f), a.clause);
+        case 0: return assign(json::read_u64(d, f, "usize"), a.paragraph);
+        case 1: return assign(json::read_string(d, f), a.quote);
+        case 2: return assign(json::read_string(d, f), a.prefix);
+        case 3: return assign(json::read_string(d, f), a.suffix);
+        default: return assign(json::read_string(d, f), a.clause);
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
@@ -45,9 +45,9 @@ Result<Reply> read_reply(const Decoder& d, const Value& v) {
     Reply r;
     auto s = json::read_record(d, v, RecordShape{"Reply", fields}, [&](std::size_t i, const Value& f) -> Status {
         switch (i) {
-            case 0: return assign(json::read_string(d, f), r.author);
-            case 1: return assign(json::read_string(d, f), r.date);
-            default: return assign(json::read_string(d, f), r.text);
+        case 0: return assign(json::read_string(d, f), r.author);
+        case 1: return assign(json::read_string(d, f), r.date);
+        default: return assign(json::read_string(d, f), r.text);
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
@@ -69,14 +69,14 @@ Result<Carried> read_carried(const Decoder& d, const Value& v) {
     Carried c;
     auto s = json::read_record(d, v, RecordShape{"Carried", fields}, [&](std::size_t i, const Value& f) -> Status {
         switch (i) {
-            case 0: return assign(json::read_string(d, f), c.from);
-            case 1: return assign(json::read_string(d, f), c.from_name);
-            default: {
-                auto state = json::read_variant(d, f, state_names, false);
-                if (!state) return std::unexpected(std::move(state.error()));
-                c.state = static_cast<CarriedState>(*state);
-                return {};
-            }
+        case 0: return assign(json::read_string(d, f), c.from);
+        case 1: return assign(json::read_string(d, f), c.from_name);
+        default: {
+            auto state = json::read_variant(d, f, state_names, false);
+            if (!state) return std::unexpected(std::move(state.error()));
+            c.state = static_cast<CarriedState>(*state);
+            return {};
+        }
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
@@ -85,26 +85,26 @@ Result<Carried> read_carried(const Decoder& d, const Value& v) {
 
 Result<TextComment> read_comment(const Decoder& d, const Value& v) {
     static constexpr std::array<Field, 10> fields = {
-        Field{"id", true}, Field{"uid", true}, Field{"anchor", true}, Field{"text"},     Field{"tags"},
+        Field{"id", true}, Field{"uid", true}, Field{"anchor", true}, Field{"text"},    Field{"tags"},
         Field{"author"},   Field{"created"},   Field{"resolved"},     Field{"replies"}, Field{"carried"}};
     TextComment c;
     auto s = json::read_record(d, v, RecordShape{"TextComment", fields}, [&](std::size_t i, const Value& f) -> Status {
         switch (i) {
-            case 0: return assign(json::read_u32(d, f), c.id);
-            case 1: return assign(json::read_string(d, f), c.uid);
-            case 2: return assign(read_anchor(d, f), c.anchor);
-            case 3: return assign(json::read_string(d, f), c.text);
-            case 4: return assign(json::read_string_list(d, f), c.tags);
-            case 5: return assign(json::read_string(d, f), c.author);
-            case 6: return assign(json::read_string(d, f), c.created);
-            case 7:
-                return assign(json::read_nullable<Resolved>(f, [&](const Value& r) { return read_resolved(d, r); }),
-                              c.resolved);
-            case 8:
-                return assign(json::read_list<Reply>(d, f, [&](const Value& r) { return read_reply(d, r); }), c.replies);
-            default:
-                return assign(json::read_nullable<Carried>(f, [&](const Value& r) { return read_carried(d, r); }),
-                              c.carried);
+        case 0: return assign(json::read_u32(d, f), c.id);
+        case 1: return assign(json::read_string(d, f), c.uid);
+        case 2: return assign(read_anchor(d, f), c.anchor);
+        case 3: return assign(json::read_string(d, f), c.text);
+        case 4: return assign(json::read_string_list(d, f), c.tags);
+        case 5: return assign(json::read_string(d, f), c.author);
+        case 6: return assign(json::read_string(d, f), c.created);
+        case 7:
+            return assign(json::read_nullable<Resolved>(f, [&](const Value& r) { return read_resolved(d, r); }),
+                          c.resolved);
+        case 8:
+            return assign(json::read_list<Reply>(d, f, [&](const Value& r) { return read_reply(d, r); }), c.replies);
+        default:
+            return assign(json::read_nullable<Carried>(f, [&](const Value& r) { return read_carried(d, r); }),
+                          c.carried);
         }
     });
     if (!s) return std::unexpected(std::move(s.error()));
@@ -133,7 +133,8 @@ Json comment_json(const TextComment& c) {
     if (c.resolved) j["resolved"] = Json{{"by", c.resolved->by}, {"at", c.resolved->at}};
     if (!c.replies.empty()) {
         Json replies = Json::array();
-        for (const Reply& r : c.replies) replies.push_back(Json{{"author", r.author}, {"date", r.date}, {"text", r.text}});
+        for (const Reply& r : c.replies)
+            replies.push_back(Json{{"author", r.author}, {"date", r.date}, {"text", r.text}});
         j["replies"] = std::move(replies);
     }
     if (c.carried) {
@@ -163,13 +164,14 @@ Result<CommentFile> parse_comment_file(std::string_view text) {
     auto root = json::parse(text);
     if (!root) return std::unexpected(std::move(root.error()));
     Decoder d(text);
-    static constexpr std::array<Field, 7> fields = {Field{"version", true}, Field{"document"}, Field{"saved"},
+    static constexpr std::array<Field, 7> fields = {Field{"version", true}, Field{"document"},    Field{"saved"},
                                                     Field{"tags"},          Field{"tag_colours"}, Field{"next_id"},
                                                     Field{"comments"}};
     CommentFile file;
     file.version = 0;
-    auto s = json::read_record(d, *root, RecordShape{"CommentFile", fields}, [&](std::size_t i, const Value& f) -> Status {
-        switch (i) {
+    auto s =
+        json::read_record(d, *root, RecordShape{"CommentFile", fields}, [&](std::size_t i, const Value& f) -> Status {
+            switch (i) {
             case 0: return assign(json::read_u32(d, f), file.version);
             case 1: return assign(json::read_string(d, f), file.document);
             case 2: return assign(json::read_string(d, f), file.saved);
@@ -179,8 +181,8 @@ Result<CommentFile> parse_comment_file(std::string_view text) {
             default:
                 return assign(json::read_list<TextComment>(d, f, [&](const Value& c) { return read_comment(d, c); }),
                               file.comments);
-        }
-    });
+            }
+        });
     if (!s) return std::unexpected(std::move(s.error()));
     return file;
 }

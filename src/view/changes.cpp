@@ -53,8 +53,10 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
                 break;
             }
         }
-        if (blank_between) ranges.back().second = i + 1;
-        else ranges.emplace_back(i, i + 1);
+        if (blank_between)
+            ranges.back().second = i + 1;
+        else
+            ranges.emplace_back(i, i + 1);
     }
 
     const bool mark_changed = paragraph.mark != RevisionMark::None;
@@ -63,8 +65,10 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
         if (paragraph.properties_changed) parts.push_back({0, 0, 0, 0, false, true});
         for (const auto& [start, end] : ranges) parts.push_back({0, 0, start, end, false, false});
         if (mark_changed) {
-            if (parts.back().end == run_count) parts.back().includes_mark = true;
-            else parts.push_back({0, 0, run_count, run_count, true, false});
+            if (parts.back().end == run_count)
+                parts.back().includes_mark = true;
+            else
+                parts.push_back({0, 0, run_count, run_count, true, false});
         }
         for (std::size_t k = 0; k < parts.size(); ++k) {
             parts[k].index = k;
@@ -107,7 +111,8 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
 
 void attach_excerpt(BlockChange& change) {
     if (change.part)
-        change.excerpt = std::make_shared<const PreviewParagraph>(change_excerpt(*change.target.paragraph(), *change.part));
+        change.excerpt =
+            std::make_shared<const PreviewParagraph>(change_excerpt(*change.target.paragraph(), *change.part));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 namespace vantorel {
 
-std::vector<ShownRow> visible_rows(const ComparisonView& view, bool only_changes, const std::vector<bool>& change_filter,
-                                   bool show_comments, const std::vector<std::size_t>& forced_rows) {
+std::vector<ShownRow> visible_rows(const ComparisonView& view, bool only_changes,
+                                   const std::vector<bool>& change_filter, bool show_comments,
+                                   const std::vector<std::size_t>& forced_rows) {
     const std::size_t n = view.rows.size();
     std::vector<ShownRow> shown;
     if (!only_changes) {

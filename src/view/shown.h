@@ -32,7 +32,8 @@ struct ShownRow {
 // `change_filter` holds one flag per change and may be shorter than the
 // list of changes (the changes past it count as selected); forced rows past
 // the end are ignored. Without `only_changes` every row is shown.
-std::vector<ShownRow> visible_rows(const ComparisonView& view, bool only_changes, const std::vector<bool>& change_filter,
-                                   bool show_comments, const std::vector<std::size_t>& forced_rows);
+std::vector<ShownRow> visible_rows(const ComparisonView& view, bool only_changes,
+                                   const std::vector<bool>& change_filter, bool show_comments,
+                                   const std::vector<std::size_t>& forced_rows);
 
 }  // namespace vantorel

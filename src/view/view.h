@@ -64,14 +64,14 @@ struct RowComment {
 
 struct ComparisonView {
     std::vector<ViewRow> rows;
-    std::vector<std::size_t> change_rows;  // one per change, in change-number order
+    std::vector<std::size_t> change_rows;                 // one per change, in change-number order
     std::vector<std::optional<ChangePart>> change_parts;  // parallel to change_rows
     std::vector<PlacedComment> comments;
     // One per paragraph of the whole document, story after story; none when
     // its story has no rows.
     std::vector<std::optional<ParagraphRow>> paragraph_rows;
     std::unordered_map<std::size_t, std::vector<RowComment>> row_comments;  // rows with comments only
-    std::unordered_map<std::size_t, std::size_t> row_first_paragraph;     // paragraph and table rows
+    std::unordered_map<std::size_t, std::size_t> row_first_paragraph;       // paragraph and table rows
 };
 
 // (story index, paragraph index within the story) -> row.

@@ -57,21 +57,23 @@ void walk_blocks(XmlElement& container, OnParagraph on_paragraph,
         }
         if (item->name == "w:sdt") continue;  // no w:sdtContent
         switch (level) {
-            case Level::Blocks:
-                if (item->name == "w:p") {
-                    on_paragraph(*item, depth);
-                } else if (item->name == "w:tbl" && depth < max_block_depth) {
-                    stack.push_back({item, 0, depth + 1, Level::Rows});
-                }
-                break;
-            case Level::Rows:
-                if (item->name != "w:tr") break;
-                if (on_row) (*on_row)(*item, depth);
-                else stack.push_back({item, 0, depth, Level::Cells});
-                break;
-            case Level::Cells:
-                if (item->name == "w:tc") stack.push_back({item, 0, depth, Level::Blocks});
-                break;
+        case Level::Blocks:
+            if (item->name == "w:p") {
+                on_paragraph(*item, depth);
+            } else if (item->name == "w:tbl" && depth < max_block_depth) {
+                stack.push_back({item, 0, depth + 1, Level::Rows});
+            }
+            break;
+        case Level::Rows:
+            if (item->name != "w:tr") break;
+            if (on_row)
+                (*on_row)(*item, depth);
+            else
+                stack.push_back({item, 0, depth, Level::Cells});
+            break;
+        case Level::Cells:
+            if (item->name == "w:tc") stack.push_back({item, 0, depth, Level::Blocks});
+            break;
         }
     }
 }
@@ -149,8 +151,10 @@ std::size_t part_for_range(const std::vector<PartBytes>& triples, std::size_t v,
     std::size_t best_distance = static_cast<std::size_t>(-1);
     for (const PartBytes& t : triples) {
         std::size_t distance = 0;
-        if (t.start >= w) distance = t.start - w;
-        else if (v >= t.end) distance = v - t.end;
+        if (t.start >= w)
+            distance = t.start - w;
+        else if (v >= t.end)
+            distance = v - t.end;
         if (distance < best_distance) {
             best_distance = distance;
             best = t.part;
@@ -265,8 +269,9 @@ ParagraphChanges read_paragraph_with_changes(const StoryContext& context, const 
             const bool in_properties = path.size() >= 2 ? path[1].element->name == "w:pPr" : q->name == "w:pPr";
             if (in_properties) {
                 const std::string& name = q->name;
-                const bool mark_change = (name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo") &&
-                                         path.back().element->name == "w:rPr";
+                const bool mark_change =
+                    (name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo") &&
+                    path.back().element->name == "w:rPr";
                 result.element_parts.push_back(mark_change ? first_of(mark_part, properties_part)
                                                            : first_of(properties_part, mark_part));
             } else {

@@ -76,15 +76,16 @@ Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeE
 // The caller-data form of both walks: the callback gets the data first.
 template <typename Data, typename Callback>
 Result<std::vector<StoryXml>> comment_story_blocks(const Package& package, Data& data, Callback callback) {
-    return comment_story_blocks(package, ParagraphEditor([&](std::size_t index, XmlElement& paragraph,
-                                                             const StoryContext& context) {
-        return callback(data, index, paragraph, context);
-    }));
+    return comment_story_blocks(
+        package, ParagraphEditor([&](std::size_t index, XmlElement& paragraph, const StoryContext& context) {
+            return callback(data, index, paragraph, context);
+        }));
 }
 template <typename Data, typename Callback>
 Result<ChangeWalk> story_blocks_with_notes(const Package& package, Data& data, Callback callback) {
-    return story_blocks_with_notes(
-        package, ChangeEditor([&](const ChangeVisit& visit, XmlElement& block) { return callback(data, visit, block); }));
+    return story_blocks_with_notes(package, ChangeEditor([&](const ChangeVisit& visit, XmlElement& block) {
+                                       return callback(data, visit, block);
+                                   }));
 }
 
 // The parts of the w:p's changes and where they lie among its children and

@@ -353,7 +353,9 @@ std::string element_text(const XmlElement& element) {
     return out;
 }
 
-void push_child(XmlElement& element, XmlElement child_element) { element.children.emplace_back(std::move(child_element)); }
+void push_child(XmlElement& element, XmlElement child_element) {
+    element.children.emplace_back(std::move(child_element));
+}
 
 void append_text(XmlElement& element, std::string_view text) {
     if (!element.children.empty()) {
@@ -448,14 +450,14 @@ std::string xml_text(std::string_view text) {
         const std::string_view bytes = text.substr(pos, c.length);
         pos += c.length;
         switch (c.code_point) {
-            case '&': out += "&amp;"; continue;
-            case '<': out += "&lt;"; continue;
-            case '>': out += "&gt;"; continue;
-            case '"': out += "&quot;"; continue;
-            case '\t':
-            case '\n':
-            case '\r': out += bytes; continue;
-            default: break;
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '"': out += "&quot;"; continue;
+        case '\t':
+        case '\n':
+        case '\r': out += bytes; continue;
+        default: break;
         }
         if (c.code_point < 0x20 || c.code_point == 0xFFFE || c.code_point == 0xFFFF) continue;
         // A byte that is not UTF-8 is written as U+FFFD: the part must stay UTF-8 to open.
@@ -539,10 +541,10 @@ struct Event {
 
 // Byte classes for the scanners.
 enum : std::uint8_t {
-    k_space = 1,       // XML white space
-    k_name_stop = 2,   // ends a tag or attribute name
-    k_bad_in_name = 4, // cannot appear in a name
-    k_ref_stop = 8,    // ends the name of a reference
+    k_space = 1,        // XML white space
+    k_name_stop = 2,    // ends a tag or attribute name
+    k_bad_in_name = 4,  // cannot appear in a name
+    k_ref_stop = 8,     // ends the name of a reference
 };
 
 constexpr std::array<std::uint8_t, 256> make_classes() {
@@ -689,9 +691,8 @@ private:
                 p_ = close + 3;
                 return true;
             }
-            if (end_ - p_ >= 9 && std::equal(p_ + 2, p_ + 9, "DOCTYPE", [](char a, char b) {
-                    return (a >= 'a' && a <= 'z' ? a - 32 : a) == b;
-                }))
+            if (end_ - p_ >= 9 && std::equal(p_ + 2, p_ + 9, "DOCTYPE",
+                                             [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; }))
                 return doctype(event);
             return fail_at(start, "unknown markup after '<!'");
         }
@@ -701,7 +702,8 @@ private:
             std::string_view body(p_ + 2, static_cast<std::size_t>(close - p_ - 2));
             std::size_t target_end = 0;
             while (target_end < body.size() && !has_class(body[target_end], k_space)) ++target_end;
-            event.kind = body.substr(0, target_end) == "xml" ? EventKind::declaration : EventKind::processing_instruction;
+            event.kind =
+                body.substr(0, target_end) == "xml" ? EventKind::declaration : EventKind::processing_instruction;
             event.body = body;
             p_ = close + 2;
             return true;
@@ -963,77 +965,76 @@ Result<XmlElement> parse_xml(std::string_view text) {
     for (;;) {
         if (!reader.next(event)) return fail(caused("malformed XML", reader.error()));
         switch (event.kind) {
-            case EventKind::start_tag:
-            case EventKind::empty_tag: {
-                bool is_start = event.kind == EventKind::start_tag;
-                if (++elements > kXmlElementLimit)
-                    return fail(fmt::format("XML document has more than {} elements", kXmlElementLimit));
-                std::size_t node = k_top;
-                XmlElement* e;
-                if (!stack.empty()) {
-                    node = pending.size();
-                    e = &pending.emplace_back(XmlElement()).element();
-                } else if (!root_done) {
-                    e = &root;
-                } else {
-                    if (!is_start) return fail("XML document has more than one root element");
-                    top_level = &extra_root;
-                    e = &extra_root;
-                }
-                bool split = build(*e, event);
-                if (value_failed) return fail(caused("malformed attribute value", value_error));
-                if (too_many_attributes)
-                    return fail(fmt::format("XML element has more than {} attributes", kXmlAttributeLimit));
-                if (!split) return fail(caused("malformed XML attribute", reader.error()));
-                if (is_start)
-                    stack.push_back({node, pending.size()});
-                else if (stack.empty())
-                    root_done = true;
-                break;
+        case EventKind::start_tag:
+        case EventKind::empty_tag: {
+            bool is_start = event.kind == EventKind::start_tag;
+            if (++elements > kXmlElementLimit)
+                return fail(fmt::format("XML document has more than {} elements", kXmlElementLimit));
+            std::size_t node = k_top;
+            XmlElement* e;
+            if (!stack.empty()) {
+                node = pending.size();
+                e = &pending.emplace_back(XmlElement()).element();
+            } else if (!root_done) {
+                e = &root;
+            } else {
+                if (!is_start) return fail("XML document has more than one root element");
+                top_level = &extra_root;
+                e = &extra_root;
             }
-            case EventKind::end_tag: {
-                if (stack.empty()) return fail("unbalanced XML end tag");
-                Open o = stack.back();
-                stack.pop_back();
-                XmlElement& e = open_element(o);
-                std::size_t count = pending.size() - o.first_child;
-                if (count) {
-                    auto first = pending.begin() + static_cast<std::ptrdiff_t>(o.first_child);
-                    e.children.reserve(count);
-                    e.children.insert(e.children.end(), std::make_move_iterator(first),
-                                      std::make_move_iterator(pending.end()));
-                    pending.erase(first, pending.end());
-                }
-                if (stack.empty()) {
-                    if (&e != &root) return fail("XML document has more than one root element");
-                    root_done = true;
-                }
-                break;
+            bool split = build(*e, event);
+            if (value_failed) return fail(caused("malformed attribute value", value_error));
+            if (too_many_attributes)
+                return fail(fmt::format("XML element has more than {} attributes", kXmlAttributeLimit));
+            if (!split) return fail(caused("malformed XML attribute", reader.error()));
+            if (is_start)
+                stack.push_back({node, pending.size()});
+            else if (stack.empty())
+                root_done = true;
+            break;
+        }
+        case EventKind::end_tag: {
+            if (stack.empty()) return fail("unbalanced XML end tag");
+            Open o = stack.back();
+            stack.pop_back();
+            XmlElement& e = open_element(o);
+            std::size_t count = pending.size() - o.first_child;
+            if (count) {
+                auto first = pending.begin() + static_cast<std::ptrdiff_t>(o.first_child);
+                e.children.reserve(count);
+                e.children.insert(e.children.end(), std::make_move_iterator(first),
+                                  std::make_move_iterator(pending.end()));
+                pending.erase(first, pending.end());
             }
-            case EventKind::text:
-            case EventKind::cdata:
-                if (!stack.empty()) last_text().append(event.body);
-                break;
-            case EventKind::reference: {
-                bool decoded;
-                if (!stack.empty()) {
-                    decoded = decode_reference(event.name, last_text());
-                } else {
-                    std::string scratch;
-                    decoded = decode_reference(event.name, scratch);
-                }
-                if (!decoded) return fail(fmt::format("unknown XML entity reference &{};", event.name));
-                break;
+            if (stack.empty()) {
+                if (&e != &root) return fail("XML document has more than one root element");
+                root_done = true;
             }
-            case EventKind::comment:
-            case EventKind::declaration:
-            case EventKind::processing_instruction:
-            case EventKind::doctype:
-                break;
-            case EventKind::end_of_input:
-                if (!stack.empty()) return fail("unterminated XML element");
-                if (!root_done) return fail("empty XML document");
-                return root;
+            break;
+        }
+        case EventKind::text:
+        case EventKind::cdata:
+            if (!stack.empty()) last_text().append(event.body);
+            break;
+        case EventKind::reference: {
+            bool decoded;
+            if (!stack.empty()) {
+                decoded = decode_reference(event.name, last_text());
+            } else {
+                std::string scratch;
+                decoded = decode_reference(event.name, scratch);
+            }
+            if (!decoded) return fail(fmt::format("unknown XML entity reference &{};", event.name));
+            break;
+        }
+        case EventKind::comment:
+        case EventKind::declaration:
+        case EventKind::processing_instruction:
+        case EventKind::doctype: break;
+        case EventKind::end_of_input:
+            if (!stack.empty()) return fail("unterminated XML element");
+            if (!root_done) return fail("empty XML document");
+            return root;
         }
     }
 }

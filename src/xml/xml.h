@@ -83,7 +83,6 @@ inline XmlElement::~XmlElement() {
     if (!children.empty()) release_children();
 }
 
-
 // (old prefix, new prefix) pairs for map_prefix; the first matching pair wins.
 using PrefixMap = std::vector<std::pair<std::string, std::string>>;
 

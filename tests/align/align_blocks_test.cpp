@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "align/step_printer.h"
 #include "align/align_blocks.h"
+#include "align/step_printer.h"
 
 using namespace vantorel;
 using namespace vantorel::test;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "align/step_printer.h"
 #include "align/align.h"
+#include "align/step_printer.h"
 #include "model/tokens.h"
 
 using namespace vantorel;
@@ -217,13 +217,19 @@ TEST(AlignItemLists, Cases) {
     const Row ten_a = row_ids({1, 2, 3, 10, 11, 12, 13, 14, 15, 16}, 2, "a");
     const Row ten_b = row_ids({1, 2, 3, 20, 21, 22, 23, 24, 25, 26}, 2, "b");
     const Row ten_c = row_ids({1, 2, 20, 21, 22, 23, 24, 25, 26, 27}, 2, "c");
-    cases.push_back({"row threshold exactly met", {head, ten_a, tail}, {head, ten_b, row_ids({}, 0, ""), tail},
+    cases.push_back({"row threshold exactly met",
+                     {head, ten_a, tail},
+                     {head, ten_b, row_ids({}, 0, ""), tail},
                      {P(0, 0), P(1, 1), R(2), P(2, 3)}});
-    cases.push_back({"row threshold missed", {head, ten_a, tail}, {head, ten_c, row_ids({99}, 1, "z"), tail},
+    cases.push_back({"row threshold missed",
+                     {head, ten_a, tail},
+                     {head, ten_c, row_ids({99}, 1, "z"), tail},
                      {P(0, 0), R(1), R(2), O(1), P(2, 3)}});
     // Rows have no kind and no last-paragraph rule.
-    cases.push_back({"unequal rows stay apart at the end", {head, row_ids({7}, 1, "x")},
-                     {head, row_ids({8}, 1, "y"), row_ids({9}, 1, "z")}, {P(0, 0), R(1), R(2), O(1)}});
+    cases.push_back({"unequal rows stay apart at the end",
+                     {head, row_ids({7}, 1, "x")},
+                     {head, row_ids({8}, 1, "y"), row_ids({9}, 1, "z")},
+                     {P(0, 0), R(1), R(2), O(1)}});
     cases.push_back({"equal gap rows pair by position", {row_ids({7}, 1, "x")}, {row_ids({8}, 1, "y")}, {P(0, 0)}});
     for (Case& c : cases) {
         AlignmentMemo memo;

@@ -36,13 +36,12 @@ TEST(FileContext, PathsThatAreNotUtf8AreShownLossily) {
     EXPECT_EQ(display_path("\xC0\xAF\xED\xA0\x80"), five_replacements);
 }
 
-
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vantorel-file-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("vantorel-file-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

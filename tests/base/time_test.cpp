@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 
 #include "base/time.h"
 
@@ -37,7 +37,8 @@ TEST(UtcText, NowHasTheStampForm) {
 }
 
 TEST(CalendarDate, DatesOfTheFormPassAndOtherTextSaysWhy) {
-    for (const char* good : {"2025-03-02", "2024-02-29", "1-1-1", "0999-12-31"}) EXPECT_TRUE(check_calendar_date(good)) << good;
+    for (const char* good : {"2025-03-02", "2024-02-29", "1-1-1", "0999-12-31"})
+        EXPECT_TRUE(check_calendar_date(good)) << good;
     struct Case {
         const char* text;
         const char* why;

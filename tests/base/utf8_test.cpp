@@ -9,7 +9,9 @@
 using namespace vantorel;
 
 namespace vantorel {
-void PrintTo(const Utf8Char& c, std::ostream* out) { *out << "{U+" << std::hex << unsigned(c.code_point) << ", " << std::dec << c.length << "}"; }
+void PrintTo(const Utf8Char& c, std::ostream* out) {
+    *out << "{U+" << std::hex << unsigned(c.code_point) << ", " << std::dec << c.length << "}";
+}
 }  // namespace vantorel
 
 namespace {
@@ -41,7 +43,8 @@ TEST(Utf8, EveryScalarValueRoundTrips) {
         ASSERT_EQ(utf8_char_at(bytes, 0), (Utf8Char{c, length})) << std::hex << unsigned(c);
         // A cut sequence is never taken.
         if (length > 1) {
-            ASSERT_EQ(utf8_char_at(std::string_view(bytes).substr(0, length - 1), 0).length, 0u) << std::hex << unsigned(c);
+            ASSERT_EQ(utf8_char_at(std::string_view(bytes).substr(0, length - 1), 0).length, 0u)
+                << std::hex << unsigned(c);
         }
     }
 }
@@ -56,11 +59,13 @@ TEST(Utf8, AgreesWithReferenceOnEveryLeadAndSecondByte) {
         for (int b1 = 0; b1 < 256; ++b1) {
             for (unsigned char b2 : tails) {
                 for (unsigned char b3 : tails) {
-                    bytes = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3)};
+                    bytes = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2),
+                             static_cast<char>(b3)};
                     for (std::size_t size = 1; size <= 4; ++size) {
                         const std::string_view text = std::string_view(bytes).substr(0, size);
                         const Utf8Char expected = reference_char_at(text);
-                        ASSERT_EQ(utf8_char_at(text, 0), expected) << b0 << ' ' << b1 << ' ' << int(b2) << ' ' << int(b3);
+                        ASSERT_EQ(utf8_char_at(text, 0), expected)
+                            << b0 << ' ' << b1 << ' ' << int(b2) << ' ' << int(b3);
                         const Utf8Char next = utf8_next(text, 0);
                         ASSERT_EQ(next, (expected.length == 0 ? Utf8Char{kReplacementCharacter, 1} : expected));
                     }

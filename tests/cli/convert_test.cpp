@@ -22,9 +22,10 @@ ArgMatches chosen(std::string name, ArgMatches inner, Values values = {}) {
 }
 
 Values compare_values() {
-    return {{"original", {Path("a.docx")}},   {"revised", {Path("b.docx")}},         {"output", {Path("x.docx")}},
-            {"pdf_changes_only", {false}},     {"pdf_no_comments", {false}},          {"author", {std::string("vantorel")}},
-            {"ignore_formatting", {false}},    {"json", {false}}};
+    return {{"original", {Path("a.docx")}}, {"revised", {Path("b.docx")}},
+            {"output", {Path("x.docx")}},   {"pdf_changes_only", {false}},
+            {"pdf_no_comments", {false}},   {"author", {std::string("vantorel")}},
+            {"ignore_formatting", {false}}, {"json", {false}}};
 }
 
 Values without(Values values, std::initializer_list<const char*> ids) {

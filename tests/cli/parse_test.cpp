@@ -43,29 +43,28 @@ const std::vector<Accepted>& accepted() {
     static const std::vector<Accepted> table = {
         // compare: defaults, the group "outputs" and the options that need --pdf.
         {{"compare", "a.docx", "b.docx", "-o", "out.docx"},
-         Cli{CompareArgs{.original = "a.docx", .revised = "b.docx", .compare_output = compare_output({.output = "out.docx"})}}},
+         Cli{CompareArgs{
+             .original = "a.docx", .revised = "b.docx", .compare_output = compare_output({.output = "out.docx"})}}},
         {{"compare", "a.docx", "b.docx", "--pdf", "r.pdf"},
-         Cli{CompareArgs{.original = "a.docx", .revised = "b.docx", .compare_output = compare_output({.pdf = "r.pdf"})}}},
+         Cli{CompareArgs{
+             .original = "a.docx", .revised = "b.docx", .compare_output = compare_output({.pdf = "r.pdf"})}}},
         {{"compare", "-o", "x.docx", "a.docx", "--pdf", "r.pdf", "b.docx"},
          Cli{CompareArgs{.original = "a.docx",
                          .revised = "b.docx",
                          .compare_output = compare_output({.output = "x.docx", .pdf = "r.pdf"})}}},
         {{"compare", "a", "b", "--pdf", "r.pdf", "--against", "e1.docx", "--against", "3", "--pdf-changes-only",
           "--pdf-no-comments"},
-         Cli{CompareArgs{.original = "a",
-                         .revised = "b",
-                         .compare_output = compare_output({.pdf = "r.pdf",
-                                                           .pdf_changes_only = true,
-                                                           .pdf_no_comments = true,
-                                                           .against = {"e1.docx", "3"}})}}},
+         Cli{CompareArgs{
+             .original = "a",
+             .revised = "b",
+             .compare_output = compare_output(
+                 {.pdf = "r.pdf", .pdf_changes_only = true, .pdf_no_comments = true, .against = {"e1.docx", "3"}})}}},
         {{"compare", "a", "b", "-o", "x", "--author", "Käufer", "--date", "yesterday", "--ignore-formatting", "--json"},
-         Cli{CompareArgs{.original = "a",
-                         .revised = "b",
-                         .compare_output = {.output = "x",
-                                            .author = "Käufer",
-                                            .date = "yesterday",
-                                            .ignore_formatting = true,
-                                            .json = true}}}},
+         Cli{CompareArgs{
+             .original = "a",
+             .revised = "b",
+             .compare_output =
+                 {.output = "x", .author = "Käufer", .date = "yesterday", .ignore_formatting = true, .json = true}}}},
         // Attached values: the only way to give a value that starts with "-".
         {{"compare", "a", "b", "-ox.docx", "--pdf=r.pdf", "--author=-me-"},
          Cli{CompareArgs{.original = "a",
@@ -75,7 +74,8 @@ const std::vector<Accepted>& accepted() {
          Cli{CompareArgs{.original = "a", .revised = "b", .compare_output = {.output = "x.docx", .author = ""}}}},
         // A dash alone is a value; after "--" everything is a positional.
         {{"compare", "-o", "-", "--", "-a.docx", "--json"},
-         Cli{CompareArgs{.original = "-a.docx", .revised = "--json", .compare_output = compare_output({.output = "-"})}}},
+         Cli{CompareArgs{
+             .original = "-a.docx", .revised = "--json", .compare_output = compare_output({.output = "-"})}}},
         // A path is any string of the system, UTF-8 or not.
         {{"compare", "\xff.docx", "b", "-o", "x"},
          Cli{CompareArgs{.original = "\xff.docx", .revised = "b", .compare_output = compare_output({.output = "x"})}}},
@@ -102,7 +102,8 @@ const std::vector<Accepted>& accepted() {
                  {.output = "x.docx", .pdf = "x.pdf", .author = "Me", .ignore_formatting = true, .json = true}}}},
         {{"turn", "s", "r", "--decline", "3", "--decline", "the fee", "--accept", "5"},
          Cli{TurnArgs{.sent = "s", .received = "r", .turn_decisions = {.decline = {"3", "the fee"}, .accept = {"5"}}}}},
-        {{"turn", "s", "r", "--ignore-formatting", "--decline-all", "--accept", "2", "--list", "--json", "-o", "w.docx"},
+        {{"turn", "s", "r", "--ignore-formatting", "--decline-all", "--accept", "2", "--list", "--json", "-o",
+          "w.docx"},
          Cli{TurnArgs{.sent = "s",
                       .received = "r",
                       .output = "w.docx",
@@ -113,7 +114,8 @@ const std::vector<Accepted>& accepted() {
         {{"mcp"}, Cli{Mcp{}}},
 
         // comments
-        {{"comments", "list", "d.docx", "--json", "--all"}, comments(Comments::List{.document = "d.docx", .all = true, .json = true})},
+        {{"comments", "list", "d.docx", "--json", "--all"},
+         comments(Comments::List{.document = "d.docx", .all = true, .json = true})},
         {{"comments", "add", "d.docx", "--quote", "the Seller"},
          comments(Comments::Add{.document = "d.docx", .quote = "the Seller", .text = ""})},
         {{"comments", "add", "d.docx", "--tag", "a", "Say who.", "--quote", "the Seller", "--near", "shall", "--tag",
@@ -127,26 +129,32 @@ const std::vector<Accepted>& accepted() {
                                 .comments_store = {.comments_dir = "notes"}})},
         {{"comments", "reply", "d.docx", "3", "Done.", "--resolve"},
          comments(Comments::Reply{.document = "d.docx", .id = 3, .text = "Done.", .resolve = true})},
-        {{"comments", "resolve", "d.docx", "4294967295"}, comments(Comments::Resolve{.document = "d.docx", .id = 4294967295u})},
+        {{"comments", "resolve", "d.docx", "4294967295"},
+         comments(Comments::Resolve{.document = "d.docx", .id = 4294967295u})},
         {{"comments", "resolve", "d.docx", "010", "--reopen", "--author", "Ann"},
          comments(Comments::Resolve{.document = "d.docx", .id = 10, .reopen = true, .author = "Ann"})},
         {{"comments", "remove", "d.docx", "0"}, comments(Comments::Remove{.document = "d.docx", .id = 0})},
         {{"comments", "remove", "d.docx", "+3"}, comments(Comments::Remove{.document = "d.docx", .id = 3})},
-        {{"comments", "export", "d.docx", "-o", "c.docx"}, comments(Comments::Export{.document = "d.docx", .output = "c.docx"})},
+        {{"comments", "export", "d.docx", "-o", "c.docx"},
+         comments(Comments::Export{.document = "d.docx", .output = "c.docx"})},
         {{"comments", "export", "d.docx", "--markdown", "c.md"},
          comments(Comments::Export{.document = "d.docx", .markdown = "c.md"})},
         {{"comments", "export", "d.docx", "-o", "c.docx", "--markdown", "c.md", "--all", "--author", "Ann"},
-         comments(Comments::Export{
-             .document = "d.docx", .output = "c.docx", .markdown = "c.md", .all = true, .author = "Ann"})},
+         comments(
+             Comments::Export{
+                 .document = "d.docx", .output = "c.docx", .markdown = "c.md", .all = true, .author = "Ann"})},
         {{"comments", "carry", "v1.docx", "v2.docx", "--comments-dir", "notes"},
-         comments(Comments::Carry{.earlier = "v1.docx", .later = "v2.docx", .comments_store = {.comments_dir = "notes"}})},
-        {{"comments", "carry", "v1.docx", "v2.docx"}, comments(Comments::Carry{.earlier = "v1.docx", .later = "v2.docx"})},
+         comments(
+             Comments::Carry{.earlier = "v1.docx", .later = "v2.docx", .comments_store = {.comments_dir = "notes"}})},
+        {{"comments", "carry", "v1.docx", "v2.docx"},
+         comments(Comments::Carry{.earlier = "v1.docx", .later = "v2.docx"})},
 
         // project: documents and versions
         {{"project", "new", "matter", "--json"}, project(Project::New{.dir = "matter", .json = true})},
         {{"project", "new", "matter", "--name", "Sale of Acme", "--our-party", "Seller"},
          project(Project::New{.dir = "matter", .name = "Sale of Acme", .our_party = "Seller"})},
-        {{"project", "set", "p.vantorel", "--our-party", ""}, project(Project::Set{.project = "p.vantorel", .our_party = ""})},
+        {{"project", "set", "p.vantorel", "--our-party", ""},
+         project(Project::Set{.project = "p.vantorel", .our_party = ""})},
         {{"project", "set", "p.vantorel"}, project(Project::Set{.project = "p.vantorel"})},
         {{"project", "add-document", "p", "--folder", "annexes"},
          project(Project::AddDocument{.project = "p", .folder = "annexes"})},
@@ -189,9 +197,27 @@ const std::vector<Accepted>& accepted() {
                                     .compare_output = compare_output({.output = "x.docx"})})},
         {{"project", "report", "p", "--pdf", "r.pdf"},
          project(ProjectReportArgs{.project = "p", .pdf = "r.pdf", .author = "vantorel"})},
-        {{"project", "report", "p", "--document", "1", "--pdf", "r.pdf", "--document", "SPA", "--document", "1",
-          "--title", "Round 2", "--pdf-changes-only", "--pdf-no-comments", "--author", "Me", "--date", "now",
-          "--ignore-formatting", "--json"},
+        {{"project",
+          "report",
+          "p",
+          "--document",
+          "1",
+          "--pdf",
+          "r.pdf",
+          "--document",
+          "SPA",
+          "--document",
+          "1",
+          "--title",
+          "Round 2",
+          "--pdf-changes-only",
+          "--pdf-no-comments",
+          "--author",
+          "Me",
+          "--date",
+          "now",
+          "--ignore-formatting",
+          "--json"},
          project(ProjectReportArgs{.project = "p",
                                    .pdf = "r.pdf",
                                    .documents = {"1", "SPA", "1"},
@@ -227,8 +253,12 @@ const std::vector<Accepted>& accepted() {
         {{"project", "issues", "P", "--open", "--drifted"},
          project(IssuesArgs{.project = "P", .open = true, .drifted = true, .layout = "issues"})},
         {{"project", "issues", "P", "--status", "parked", "--drifted", "--json", "--document", "SPA"},
-         project(IssuesArgs{
-             .project = "P", .document = "SPA", .status = "parked", .drifted = true, .json = true, .layout = "issues"})},
+         project(IssuesArgs{.project = "P",
+                            .document = "SPA",
+                            .status = "parked",
+                            .drifted = true,
+                            .json = true,
+                            .layout = "issues"})},
         {{"project", "issues", "P", "--export", "table.xlsx", "--layout", "comments"},
          project(IssuesArgs{.project = "P", .export_ = "table.xlsx", .layout = "comments"})},
         {{"project", "issues", "P", "--closed", "--export", "table.pdf"},
@@ -238,10 +268,38 @@ const std::vector<Accepted>& accepted() {
          project(AddIssueArgs{.project = "P", .issue_link = {.change = "3", .role = "raised"}})},
         {{"project", "add-issue", "P", "--role", "resolved"},
          project(AddIssueArgs{.project = "P", .issue_link = {.role = "resolved"}})},
-        {{"project", "add-issue", "P", "--document", "SPA", "--topic", "  Liability cap ", "--clause", "12.3",
-          "--our-position", "1x fees", "--their-position", "uncapped", "--priority", "high", "--owner", "Ann",
-          "--status", "open", "--note", "n", "--response", "accepted as amended", "--raised", "2024-02-30", "--group",
-          "Payment", "--from", "v1", "--to", "v2", "--json"},
+        {{"project",
+          "add-issue",
+          "P",
+          "--document",
+          "SPA",
+          "--topic",
+          "  Liability cap ",
+          "--clause",
+          "12.3",
+          "--our-position",
+          "1x fees",
+          "--their-position",
+          "uncapped",
+          "--priority",
+          "high",
+          "--owner",
+          "Ann",
+          "--status",
+          "open",
+          "--note",
+          "n",
+          "--response",
+          "accepted as amended",
+          "--raised",
+          "2024-02-30",
+          "--group",
+          "Payment",
+          "--from",
+          "v1",
+          "--to",
+          "v2",
+          "--json"},
          project(AddIssueArgs{.project = "P",
                               .document = "SPA",
                               .issue_fields = {.topic = "  Liability cap ",
@@ -257,10 +315,13 @@ const std::vector<Accepted>& accepted() {
                               .issue_link = {.group = "Payment", .from = "v1", .to = "v2", .role = "raised"},
                               .json = true})},
         {{"project", "update-issue", "P", "7", "--priority", "none", "--response", "none"},
-         project(UpdateIssueArgs{
-             .project = "P", .id = 7, .issue_fields = {.priority = "none", .response = "none"}, .issue_link = raised_link()})},
+         project(UpdateIssueArgs{.project = "P",
+                                 .id = 7,
+                                 .issue_fields = {.priority = "none", .response = "none"},
+                                 .issue_link = raised_link()})},
         {{"project", "update-issue", "P", "7", "--priority", "urgent"},
-         project(UpdateIssueArgs{.project = "P", .id = 7, .issue_fields = {.priority = "urgent"}, .issue_link = raised_link()})},
+         project(UpdateIssueArgs{
+             .project = "P", .id = 7, .issue_fields = {.priority = "urgent"}, .issue_link = raised_link()})},
         {{"project", "update-issue", "P", "4294967295"},
          project(UpdateIssueArgs{.project = "P", .id = 4294967295u, .issue_link = raised_link()})},
         {{"project", "update-issue", "P", "7", "--unlink"},
@@ -279,12 +340,15 @@ const std::vector<Accepted>& accepted() {
         {{"project", "remove-issue", "P", "0"}, project(Project::RemoveIssue{.project = "P", .id = 0})},
         {{"project", "issue-statuses", "P"}, project(Project::IssueStatuses{.project = "P"})},
         {{"project", "issue-statuses", "P", "open", "--closed", "closed", "for client", "--closed", "agreed"},
-         project(Project::IssueStatuses{.project = "P", .names = {"open", "for client"}, .closed = {"closed", "agreed"}})},
-        {{"project", "issue-statuses", "P", "open", "parked", "for client", "--closed", "parked", "--decisions", "none"},
+         project(
+             Project::IssueStatuses{.project = "P", .names = {"open", "for client"}, .closed = {"closed", "agreed"}})},
+        {{"project", "issue-statuses", "P", "open", "parked", "for client", "--closed", "parked", "--decisions",
+          "none"},
          project(Project::IssueStatuses{
              .project = "P", .names = {"open", "parked", "for client"}, .closed = {"parked"}, .decisions = "none"})},
         {{"project", "key-changes", "P", "SPA", "-o", "memo.pdf"},
-         project(KeyChangesArgs{.project = "P", .document = "SPA", .from = "base", .to = "latest", .output = "memo.pdf"})},
+         project(
+             KeyChangesArgs{.project = "P", .document = "SPA", .from = "base", .to = "latest", .output = "memo.pdf"})},
         {{"project", "key-changes", "P", "SPA", "v2", "--output", "memo.docx", "--status", "none", "--json"},
          project(KeyChangesArgs{.project = "P",
                                 .document = "SPA",
@@ -392,7 +456,8 @@ const std::vector<Refused>& refused() {
          "a value is required for '--author <AUTHOR>' but none was supplied; to give a value that starts with '-', "
          "write '--author=-x'"},
         {{"compare", "a", "b", "-o", "--pdf", "r.pdf"}, "a value is required for '--output <OUTPUT>'"},
-        {{"project", "issue-statuses", "P", "--closed", "--decisions", "x"}, "a value is required for '--closed <NAME>'"},
+        {{"project", "issue-statuses", "P", "--closed", "--decisions", "x"},
+         "a value is required for '--closed <NAME>'"},
 
         // Positionals beyond the last; a version reference that starts with "-"
         // reads as an option unless "--" comes first.
@@ -455,11 +520,10 @@ TEST(CommandLine, RefusesWithStatusTwoAndTheParsersMessage) {
 TEST(CommandLine, UsageErrorShowsTheUsageOfTheCommandInError) {
     const CliParse parsed = parse_command_line({"project", "report", "p"});
     ASSERT_TRUE(std::holds_alternative<CliExit>(parsed));
-    EXPECT_EQ(std::get<CliExit>(parsed),
-              (CliExit{2,
-                       "error: --pdf is required\n\n"
-                       "Usage: vantorel project report [OPTIONS] --pdf <PDF> <PROJECT>\n\n"
-                       "For more information, try '--help'.\n"}));
+    EXPECT_EQ(std::get<CliExit>(parsed), (CliExit{2,
+                                                  "error: --pdf is required\n\n"
+                                                  "Usage: vantorel project report [OPTIONS] --pdf <PDF> <PROJECT>\n\n"
+                                                  "For more information, try '--help'.\n"}));
 }
 
 TEST(CommandLine, VersionOnlyOnTheRoot) {

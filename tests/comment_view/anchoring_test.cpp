@@ -16,10 +16,10 @@ CommentParagraphs revised_of(std::vector<PreviewBlock> blocks, std::vector<Story
 }
 
 TEST(CommentParagraphs, EachSideReadsItsOwnRuns) {
-    PreviewDocument doc = document({story(
-        "Document", StoryKind::Body,
-        {para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")}), para({run("Added", I)}, I),
-         table({row({cell({plain("In a cell")})})}), para({}, D)})});
+    PreviewDocument doc =
+        document({story("Document", StoryKind::Body,
+                        {para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")}),
+                         para({run("Added", I)}, I), table({row({cell({plain("In a cell")})})}), para({}, D)})});
     const CommentParagraphs original = comment_paragraphs(doc, CommentSide::Original);
     const CommentParagraphs revised = comment_paragraphs(doc, CommentSide::Revised);
     ASSERT_EQ(original.paragraphs.size(), 4u);
@@ -27,8 +27,7 @@ TEST(CommentParagraphs, EachSideReadsItsOwnRuns) {
 
     EXPECT_EQ(original.paragraphs[0].text, "The fee is 100 pounds.");
     EXPECT_EQ(revised.paragraphs[0].text, "The fee is 120 pounds.");
-    EXPECT_EQ(revised.paragraphs[0].runs,
-              (std::vector<RunSpan>{{0, 0, 11}, {11, 14, 3}, {14, 17, 8}}));
+    EXPECT_EQ(revised.paragraphs[0].runs, (std::vector<RunSpan>{{0, 0, 11}, {11, 14, 3}, {14, 17, 8}}));
     EXPECT_EQ(revised.paragraphs[0].full_length, 25u);
 
     // A paragraph of inserted runs only is not on the original side; an empty
@@ -84,17 +83,19 @@ TEST(LocateAnchor, Table) {
         AnchorMatch expected;
     } cases[] = {
         {"a quote found twice in a paragraph is told apart by its context",
-         {0, "pays the price", "Later the Seller ", " back.", ""}, {0, 43, 57, true}},
+         {0, "pays the price", "Later the Seller ", " back.", ""},
+         {0, 43, 57, true}},
         {"the first occurrence, by its own context",
-         {0, "pays the price", "The Buyer ", ". Later", ""}, {0, 10, 24, true}},
+         {0, "pays the price", "The Buyer ", ". Later", ""},
+         {0, 10, 24, true}},
         {"equal context: the paragraph nearest the stored number",
-         {3, "pays the price", "Either party ", ".", ""}, {3, 13, 27, true}},
-        {"equal score and distance: the leftmost occurrence",
-         {0, "pays the price", "", "", ""}, {0, 10, 24, true}},
-        {"a quote whose first word was edited is not found",
-         {2, "Pay the price", "", "", ""}, {2, 0, 0, false}},
+         {3, "pays the price", "Either party ", ".", ""},
+         {3, 13, 27, true}},
+        {"equal score and distance: the leftmost occurrence", {0, "pays the price", "", "", ""}, {0, 10, 24, true}},
+        {"a quote whose first word was edited is not found", {2, "Pay the price", "", "", ""}, {2, 0, 0, false}},
         {"an empty quote stands between its prefix and its suffix",
-         {0, "", "The Buyer ", "pays", ""}, {0, 10, 10, true}},
+         {0, "", "The Buyer ", "pays", ""},
+         {0, 10, 10, true}},
         {"nothing to look for", {3, "", "", "", ""}, {3, 0, 0, false}},
         {"inserted words are on the revised side", {4, "inserted", "Only ", "", ""}, {4, 5, 13, true}},
     };
@@ -102,8 +103,8 @@ TEST(LocateAnchor, Table) {
 }
 
 TEST(LocateAnchor, SidesAndAbsentParagraphs) {
-    PreviewDocument doc = document({story("Document", StoryKind::Body,
-                                          {plain("Kept text."), para({run("New words", I)}), para({run("Old words", D)})})});
+    PreviewDocument doc = document({story(
+        "Document", StoryKind::Body, {plain("Kept text."), para({run("New words", I)}), para({run("Old words", D)})})});
     const CommentParagraphs original = comment_paragraphs(doc, CommentSide::Original);
     const CommentParagraphs revised = comment_paragraphs(doc, CommentSide::Revised);
     EXPECT_FALSE(locate_anchor(original, TextAnchor{1, "New words", "", "", ""}).found);
@@ -116,8 +117,8 @@ TEST(LocateAnchor, SidesAndAbsentParagraphs) {
 }
 
 TEST(RangeMapping, SideTextToFullTextAndBack) {
-    PreviewDocument doc = document({story("Document", StoryKind::Body,
-                                          {para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")})})});
+    PreviewDocument doc = document({story(
+        "Document", StoryKind::Body, {para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")})})});
     const CommentParagraph revised = comment_paragraphs(doc, CommentSide::Revised).paragraphs[0];
     using Range = std::pair<std::size_t, std::size_t>;
     EXPECT_EQ(full_text_range(revised, 11, 14), (Range{14, 17}));  // "120" after the deleted "100"

@@ -29,13 +29,13 @@ TextComment on(std::uint32_t id, std::string quote, std::string prefix = {}, std
 PreviewDocument redline_preview() {
     return document({story("Document", StoryKind::Body,
                            {
-                               plain("The Buyer pays the price."),                                          // 0
+                               plain("The Buyer pays the price."),                                         // 0
                                para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")}),  // 1
-                               para({run("Keep this "), run("drop these words", D), run(" end.")}),         // 2
+                               para({run("Keep this "), run("drop these words", D), run(" end.")}),        // 2
                                para({run("Removed clause.", D)}, D),                                       // 3
-                               plain("Next paragraph stays."),                                              // 4
-                               para({run("Moved sentence here.", MF)}, MF),                                 // 5
-                               para({run("Moved sentence here.", MT)}, MT),                                 // 6
+                               plain("Next paragraph stays."),                                             // 4
+                               para({run("Moved sentence here.", MF)}, MF),                                // 5
+                               para({run("Moved sentence here.", MT)}, MT),                                // 6
                            })});
 }
 
@@ -110,7 +110,8 @@ TEST(CarryOpenComments, NoParagraphLeftOnTheLaterSide) {
     CommentFile earlier = new_comment_file();
     earlier.comments = {on(1, "Removed")};
     CommentFile later = new_comment_file();
-    const PreviewDocument redline = document({story("Document", StoryKind::Body, {para({run("Removed clause.", D)}, D)})});
+    const PreviewDocument redline =
+        document({story("Document", StoryKind::Body, {para({run("Removed clause.", D)}, D)})});
     EXPECT_EQ(carry_open_comments(earlier, "h", "", later, redline), (CarryReport{1, 0, 0, 1}));
     EXPECT_EQ(later.comments[0].anchor, (TextAnchor{0, "", "", "", "Clause"}));
     EXPECT_EQ(later.comments[0].carried->from_name, "");
@@ -126,8 +127,8 @@ protected:
     void SetUp() override {
         write_docx(earlier, docx(p("The Buyer pays the price.") + p("The fee is 100 pounds a month.") +
                                  p("This clause goes.") + p("Delivery is free.")));
-        write_docx(later, docx(p("The Buyer pays the price.") + p("The fee is 120 pounds a month.") +
-                               p("Delivery is free.")));
+        write_docx(later,
+                   docx(p("The Buyer pays the price.") + p("The fee is 120 pounds a month.") + p("Delivery is free.")));
     }
 
     void comment(const std::string& quote, bool resolve = false) {

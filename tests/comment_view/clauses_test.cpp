@@ -22,13 +22,13 @@ TEST(Excerpt, CutsLongTextsAtABlankPastTheMiddle) {
         std::string expected;
     } cases[] = {
         {"short  text\n here", 200, "short text here"},
-        {std::string(200, 'a'), 200, std::string(200, 'a')},                       // exactly the limit: no mark
-        {sentence_250, 200, sentence_250.substr(0, 199) + "…"},                   // back to the last blank
-        {no_blank, 200, std::string(200, 'x') + "…"},                             // no blank: kept whole
-        {"alpha beta, gamma delta", 12, "alpha beta…"},                          // ", " dropped before the mark
+        {std::string(200, 'a'), 200, std::string(200, 'a')},     // exactly the limit: no mark
+        {sentence_250, 200, sentence_250.substr(0, 199) + "…"},  // back to the last blank
+        {no_blank, 200, std::string(200, 'x') + "…"},            // no blank: kept whole
+        {"alpha beta, gamma delta", 12, "alpha beta…"},          // ", " dropped before the mark
         {"   \t\n ", 60, ""},
         {std::string(201, ','), 200, "…"},
-        {"ééééé ééééé", 8, "ééééé…"},                                             // characters, not bytes
+        {"ééééé ééééé", 8, "ééééé…"},            // characters, not bytes
         {"éééé abcdefghij", 10, "éééé abcde…"},  // the blank is 4 characters in: not past the middle
     };
     for (const Case& c : cases) EXPECT_EQ(excerpt(c.text, c.limit), c.expected) << c.text;
@@ -53,7 +53,7 @@ TEST(TrackClause, NumbersAndHeadingsRunOnFromParagraphToParagraph) {
         {labelled("Plain text", std::nullopt), "(b) (5 Payment)"},
         {labelled("5.1. ", "5.1."), "5.1 (5 Payment)"},
         {labelled("Term", std::nullopt, "heading2"), "Term"},  // a heading without a label clears the number
-        {labelled("", "7.", "Heading1"), "7 (Term)"},            // a heading without words: only its number
+        {labelled("", "7.", "Heading1"), "7 (Term)"},          // a heading without words: only its number
     };
     for (Step& step : steps) {
         track_clause(step.paragraph, number, heading);

@@ -6,9 +6,9 @@
 
 #include "comment_view/helpers.h"
 #include "comment_view/operations.h"
+#include "comment_view/store_of.h"
 #include "comments/word_comments.h"
 #include "preview/reader.h"
-#include "comment_view/store_of.h"
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -34,17 +34,17 @@ TEST(WordCommentText, TagsTextAndReplies) {
 }
 
 TEST(CommentsForExport, OrderPlacesAndRanges) {
-    DocumentComments store =
-        store_of({plain("First paragraph."), para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")})});
+    DocumentComments store = store_of(
+        {plain("First paragraph."), para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")})});
     const auto add = [&](std::uint64_t paragraph, std::string quote, std::string prefix, bool resolved) {
         TextAnchor anchor{paragraph, std::move(quote), std::move(prefix), "", ""};
         const std::uint32_t id = append_comment(store.file, anchor, "c", {}, "Ann");
         if (resolved) set_comment_resolved(store.file, id, "Ann");
     };
-    add(1, "pounds", "", false);       // after the deleted run: offsets count every run
-    add(0, "gone words", "", false);   // not found: the whole of the nearest paragraph
+    add(1, "pounds", "", false);      // after the deleted run: offsets count every run
+    add(0, "gone words", "", false);  // not found: the whole of the nearest paragraph
     add(1, "120", "The fee is ", true);
-    add(7, "", "", false);             // nothing to find: the nearest paragraph to 7
+    add(7, "", "", false);  // nothing to find: the nearest paragraph to 7
 
     const auto placed = [](const std::vector<NewWordComment>& list) {
         std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> out;
@@ -107,9 +107,9 @@ std::map<std::string, std::string> anchored_words(const Package& package) {
 
 TEST_F(Export, EveryCommentOnItsWordsInEveryStory) {
     DocumentComments store = open();
-    const std::vector<std::string> quotes = {"deliver the Goods", "Ten pounds", "Nested cell two", "law of England",
-                                             "30 days", "Custom clause", "120", "value added tax", "schedule two",
-                                             "Confidential", "Prepared"};
+    const std::vector<std::string> quotes = {
+        "deliver the Goods", "Ten pounds",   "Nested cell two", "law of England", "30 days", "Custom clause", "120",
+        "value added tax",   "schedule two", "Confidential",    "Prepared"};
     for (const std::string& quote : quotes) {
         auto anchor = add_text_comment(store, quote, std::nullopt);
         ASSERT_TRUE(anchor) << quote << ": " << anchor.error().to_string();
@@ -145,13 +145,21 @@ TEST_F(Export, ParagraphNumbersOfTheStoreAndOfTheWriterAgree) {
         if (paragraphs[i].full_length) list.push_back({"P" + std::to_string(i), "", i, 0, paragraphs[i].full_length});
     }
     // The fixture has paragraphs in every place the two walks must agree on.
-    const std::vector<std::string> places = {
-        "Definitions", "Ten pounds", "before tax", "Nested cell one", "Nested cell two", "after the nested table",
-        "Governing law is the law of England.", "Payment within 30 days of the invoice.",
-        "Custom clause text stays readable.", "The fee is 120 pounds a month.", "Prices exclude value added tax.",
-        "Costs are listed in schedule two.", "Confidential draft for the Buyer", "Prepared by the Supplier"};
-    for (const std::string& text : places)
-        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    const std::vector<std::string> places = {"Definitions",
+                                             "Ten pounds",
+                                             "before tax",
+                                             "Nested cell one",
+                                             "Nested cell two",
+                                             "after the nested table",
+                                             "Governing law is the law of England.",
+                                             "Payment within 30 days of the invoice.",
+                                             "Custom clause text stays readable.",
+                                             "The fee is 120 pounds a month.",
+                                             "Prices exclude value added tax.",
+                                             "Costs are listed in schedule two.",
+                                             "Confidential draft for the Buyer",
+                                             "Prepared by the Supplier"};
+    for (const std::string& text : places) EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 
     Package copy = store.package;
     auto written = write_word_comments(copy, list, "T", "2024-05-01T00:00:00Z");

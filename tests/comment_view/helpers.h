@@ -22,7 +22,9 @@ inline const char* w_namespaces() {
            R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
 }
 
-inline std::string p(const std::string& text) { return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>"; }
+inline std::string p(const std::string& text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
 
 // A document whose body holds the XML given; `extra` parts follow it, with
 // `relationships` (inner XML of the document's relationships part).
@@ -43,9 +45,9 @@ inline Package docx(const std::string& body, std::vector<Part> extra = {}, const
          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
          R"(</Relationships>)"});
-    package.parts.push_back({"word/document.xml", std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") +
-                                                      "<w:document" + w_namespaces() + "><w:body>" + body +
-                                                      "</w:body></w:document>"});
+    package.parts.push_back(
+        {"word/document.xml", std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") +
+                                  "<w:document" + w_namespaces() + "><w:body>" + body + "</w:body></w:document>"});
     package.parts.push_back({"word/_rels/document.xml.rels",
                              R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                              R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
@@ -81,12 +83,16 @@ struct ScopedEnvironment {
     std::optional<std::string> old;
     ScopedEnvironment(std::string variable, const std::optional<std::string>& value) : name(std::move(variable)) {
         if (const char* before = std::getenv(name.c_str())) old = before;
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
     }
     ~ScopedEnvironment() {
-        if (old) setenv(name.c_str(), old->c_str(), 1);
-        else unsetenv(name.c_str());
+        if (old)
+            setenv(name.c_str(), old->c_str(), 1);
+        else
+            unsetenv(name.c_str());
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;

@@ -125,7 +125,8 @@ TEST(CommentsJson, CountsTheWholeFileAndLocatesEachComment) {
     store.path = "/m/contract.docx";
     store.folder = "/m/.vantorel/reviews";
     store.key = "bytes";
-    store.preview = document({story("Document", StoryKind::Body, {plain("The price is due."), plain("Delivery is late.")})});
+    store.preview =
+        document({story("Document", StoryKind::Body, {plain("The price is due."), plain("Delivery is late.")})});
     store.paragraphs = comment_paragraphs(store.preview, CommentSide::Revised);
     store.file = new_comment_file();
     TextComment found = comment(1, 1, "late", "Why?");
@@ -140,7 +141,8 @@ TEST(CommentsJson, CountsTheWholeFileAndLocatesEachComment) {
     const nlohmann::ordered_json json = comments_json(store, false);
     EXPECT_EQ(json.dump(), nlohmann::ordered_json::parse(R"({
         "document": "/m/contract.docx",
-        "comments_file": ")" + comment_file_path(store.folder, store.key).string() + R"(",
+        "comments_file": ")" + comment_file_path(store.folder, store.key).string() +
+                                                         R"(",
         "open": 2, "total": 3,
         "comments": [
           {"id": 2, "status": "open", "clause": "", "quote": "Payment", "before": "", "after": "", "text": "",
@@ -150,7 +152,8 @@ TEST(CommentsJson, CountsTheWholeFileAndLocatesEachComment) {
            "text": "Why?", "tags": [], "author": "Ann", "created": "2024-03-01T10:00:00Z",
            "replies": [{"author": "Bob", "date": "2024-03-02T10:00:00Z", "text": "Traffic"}],
            "found": true, "paragraph": "Delivery is late."}
-        ]})").dump());
+        ]})")
+                               .dump());
 
     const nlohmann::ordered_json alone = comment_json(resolved, nullptr);
     EXPECT_EQ(alone["resolved_by"], "Bob");

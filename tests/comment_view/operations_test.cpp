@@ -36,8 +36,10 @@ TEST(AddTextComment, OnePlaceOrAMessageThatSaysWhy) {
         {" \t ", std::nullopt, "the quote is empty: name the words to comment on"},
     };
     for (const Case& c : cases) {
-        auto anchor = add_text_comment(store, c.quote, c.near ? std::optional<std::string_view>(*c.near) : std::nullopt);
-        const std::string got = anchor ? anchor->quote + " @" + std::to_string(anchor->paragraph) : anchor.error().to_string();
+        auto anchor =
+            add_text_comment(store, c.quote, c.near ? std::optional<std::string_view>(*c.near) : std::nullopt);
+        const std::string got =
+            anchor ? anchor->quote + " @" + std::to_string(anchor->paragraph) : anchor.error().to_string();
         EXPECT_EQ(got, c.expected) << c.quote;
     }
     auto anchor = add_text_comment(store, "pays", "Buyer");

@@ -142,9 +142,9 @@ TEST_F(CommentStore, AnUnreadableCommentFileSurvivesEverySave) {
     const fs::path path = comment_file_path(folder, file_bytes(document));
     fs::create_directories(folder);
     const std::string damaged[] = {
-        "{\"version\": 1, \"comments\": [",                                  // cut short
+        "{\"version\": 1, \"comments\": [",                                                   // cut short
         "{\"version\": 2, \"comments\": [{\"id\": 1, \"uid\": \"u\", \"anchor\": [1, 2]}]}",  // a newer form
-        "\xEF\xBB\xBF{\"version\": 1}",                                      // a byte-order mark
+        "\xEF\xBB\xBF{\"version\": 1}",                                                       // a byte-order mark
     };
     for (const std::string& bytes : damaged) {
         ASSERT_TRUE(write_file(path, bytes));
@@ -211,7 +211,8 @@ TEST_F(CommentStore, TheFolderIsTheGivenOneTheProjectsOrTheApplications) {
     Project project;
     project.path = temp.path / "matter" / "Matter.vantorel";
     project.name = "Matter";
-    project.documents.push_back(Document{"Lease", "Lease", {Version{"lease v1.docx", "lease v1", "", "", "", "", ""}}, {}});
+    project.documents.push_back(
+        Document{"Lease", "Lease", {Version{"lease v1.docx", "lease v1", "", "", "", "", ""}}, {}});
     ASSERT_TRUE(store_project(project));
     auto found = find_enclosing_project(version);
     ASSERT_TRUE(found);

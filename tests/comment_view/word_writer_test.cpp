@@ -56,7 +56,8 @@ TEST(WriteWordComments, ANewCommentsPartWithItsRelationshipAndContentType) {
               "<w:comments xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
               "<w:comment w:id=\"0\" w:author=\"Ann Lee\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"AL\">"
-              "<w:p><w:r><w:annotationRef/></w:r>" + xml_run("Hello") + "</w:p></w:comment></w:comments>");
+              "<w:p><w:r><w:annotationRef/></w:r>" +
+                  xml_run("Hello") + "</w:p></w:comment></w:comments>");
     auto relationships = read_relationships(package, "word/document.xml");
     ASSERT_TRUE(relationships);
     ASSERT_EQ(relationships->size(), 1u);
@@ -76,17 +77,20 @@ TEST(WriteWordComments, ANewCommentsPartWithItsRelationshipAndContentType) {
 }
 
 TEST(WriteWordComments, NewIdsFollowTheExistingOnesWhereverThePartIs) {
-    const std::string existing = "<w:comment w:id=\"0\"/><w:comment w:id=\"1\"/><w:comment w:id=\"7\"/>"
-                                 "<w:comment w:id=\"x9\"/><w:comment w:id=\"+3\"/>";
+    const std::string existing =
+        "<w:comment w:id=\"0\"/><w:comment w:id=\"1\"/><w:comment w:id=\"7\"/>"
+        "<w:comment w:id=\"x9\"/><w:comment w:id=\"+3\"/>";
     // The document names its comments part by a relationship of its own.
-    Package package = docx(p("Text"),
-                           {{"word/notes-comments.xml", std::string("<w:comments") + w_namespaces() + ">" + existing +
-                                                            "</w:comments>"}},
-                           R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="notes-comments.xml"/>)");
+    Package package = docx(
+        p("Text"),
+        {{"word/notes-comments.xml", std::string("<w:comments") + w_namespaces() + ">" + existing + "</w:comments>"}},
+        R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="notes-comments.xml"/>)");
     write(package, {{"New", "", 0, 0, 0}});
     EXPECT_EQ(comments(package, "word/notes-comments.xml"),
-              existing + "<w:comment w:id=\"8\" w:author=\"Default\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"D\">"
-                         "<w:p><w:r><w:annotationRef/></w:r>" + xml_run("New") + "</w:p></w:comment>");
+              existing +
+                  "<w:comment w:id=\"8\" w:author=\"Default\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"D\">"
+                  "<w:p><w:r><w:annotationRef/></w:r>" +
+                  xml_run("New") + "</w:p></w:comment>");
     EXPECT_FALSE(has_part(package, "word/comments.xml"));
     EXPECT_EQ(read_relationships(package, "word/document.xml")->size(), 1u);
     EXPECT_EQ(next_comment_id({}), 0u);
@@ -110,12 +114,16 @@ TEST(WriteWordComments, TextsAuthorsAndInitials) {
              xml_run("x") + "</w:p>"},
         {{"x", "jean luc  picard", 0, 0, 0},
          "w:author=\"jean luc  picard\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"JLP\"><w:p><w:r><w:annotationRef/>"
-         "</w:r>" + xml_run("x") + "</w:p>"},
+         "</w:r>" +
+             xml_run("x") + "</w:p>"},
         {{"x", "élodie", 0, 0, 0},
          "w:author=\"élodie\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"É\"><w:p><w:r><w:annotationRef/></w:r>" +
              xml_run("x") + "</w:p>"},
         // Characters XML 1.0 forbids are left out; tab, line feed and CR stay.
-        {{"a\x01" "b\xEF\xBF\xBE" "c\x1F\td\r", "A\x02nn\xEF\xBF\xBF", 0, 0, 0},
+        {{"a\x01"
+          "b\xEF\xBF\xBE"
+          "c\x1F\td\r",
+          "A\x02nn\xEF\xBF\xBF", 0, 0, 0},
          "w:author=\"Ann\" w:date=\"2024-05-01T00:00:00Z\" w:initials=\"A\"><w:p><w:r><w:annotationRef/></w:r>" +
              xml_run("abc\td&#xD;") + "</w:p>"},
         {{"\x02", "\x01", 0, 0, 0},
@@ -142,40 +150,56 @@ TEST(InsertComments, MarkersStandAtTheWords) {
         std::string expected;
     } cases[] = {
         {"the second word of a run: the run is cut",
-         "<w:p><w:r>" + bold + "<w:t>one two</w:t></w:r></w:p>", {{"c", "", 0, 4, 7}},
+         "<w:p><w:r>" + bold + "<w:t>one two</w:t></w:r></w:p>",
+         {{"c", "", 0, 4, 7}},
          "<w:p>" + xml_run("one ", bold) + start(0) + xml_run("two", bold) + end(0) + "</w:p>"},
-        {"a cut falls at a tab", "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>", {{"c", "", 0, 2, 3}},
+        {"a cut falls at a tab",
+         "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>",
+         {{"c", "", 0, 2, 3}},
          "<w:p><w:r><w:t>a</w:t><w:tab/></w:r>" + start(0) + "<w:r><w:t>b</w:t></w:r>" + end(0) + "</w:p>"},
-        {"a run with a break is not cut", "<w:p><w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r></w:p>",
-         {{"c", "", 0, 4, 7}}, "<w:p>" + start(0) + "<w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r>" + end(0) + "</w:p>"},
+        {"a run with a break is not cut",
+         "<w:p><w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r></w:p>",
+         {{"c", "", 0, 4, 7}},
+         "<w:p>" + start(0) + "<w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r>" + end(0) + "</w:p>"},
         // Text without xml:space="preserve" counts as Word shows it, edge blanks dropped.
-        {"a cut between texts Word trims", "<w:p><w:r><w:t>6.34</w:t><w:t> (1.85)</w:t></w:r></w:p>",
+        {"a cut between texts Word trims",
+         "<w:p><w:r><w:t>6.34</w:t><w:t> (1.85)</w:t></w:r></w:p>",
          {{"c", "", 0, 4, 10}},
          "<w:p><w:r><w:t>6.34</w:t></w:r>" + start(0) + "<w:r><w:t> (1.85)</w:t></w:r>" + end(0) + "</w:p>"},
-        {"a cut inside a text Word trims", "<w:p><w:r><w:t> one two </w:t></w:r></w:p>", {{"c", "", 0, 4, 7}},
+        {"a cut inside a text Word trims",
+         "<w:p><w:r><w:t> one two </w:t></w:r></w:p>",
+         {{"c", "", 0, 4, 7}},
          "<w:p>" + xml_run("one ") + start(0) + xml_run("two") + end(0) + "</w:p>"},
-        {"inside a character nothing is cut", "<w:p><w:r><w:t>é</w:t></w:r></w:p>", {{"c", "", 0, 1, 2}},
+        {"inside a character nothing is cut",
+         "<w:p><w:r><w:t>é</w:t></w:r></w:p>",
+         {{"c", "", 0, 1, 2}},
          "<w:p>" + start(0) + "<w:r><w:t>é</w:t></w:r>" + end(0) + "</w:p>"},
         {"words in a hyperlink: around the whole link",
          "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r><w:t>the site</w:t>"
          "</w:r></w:hyperlink></w:p>",
          {{"c", "", 0, 8, 12}},
-         "<w:p>" + xml_run("See ") + start(0) + "<w:hyperlink r:id=\"rId9\"><w:r><w:t>the site</w:t></w:r></w:hyperlink>" +
-             end(0) + "</w:p>"},
+         "<w:p>" + xml_run("See ") + start(0) +
+             "<w:hyperlink r:id=\"rId9\"><w:r><w:t>the site</w:t></w:r></w:hyperlink>" + end(0) + "</w:p>"},
         {"words of a tracked insertion: around the insertion",
-         "<w:p><w:ins w:id=\"5\" w:author=\"A\"><w:r><w:t>new words</w:t></w:r></w:ins></w:p>", {{"c", "", 0, 4, 9}},
+         "<w:p><w:ins w:id=\"5\" w:author=\"A\"><w:r><w:t>new words</w:t></w:r></w:ins></w:p>",
+         {{"c", "", 0, 4, 9}},
          "<w:p>" + start(0) + "<w:ins w:id=\"5\" w:author=\"A\"><w:r><w:t>new words</w:t></w:r></w:ins>" + end(0) +
              "</w:p>"},
         {"two comments starting at one word: the later one's start first",
-         "<w:p><w:r><w:t>one two</w:t></w:r></w:p>", {{"a", "", 0, 0, 3}, {"b", "", 0, 0, 7}},
+         "<w:p><w:r><w:t>one two</w:t></w:r></w:p>",
+         {{"a", "", 0, 0, 3}, {"b", "", 0, 0, 7}},
          "<w:p>" + start(1) + start(0) + xml_run("one") + end(0) + xml_run(" two") + end(1) + "</w:p>"},
         {"a comment ending where another begins: its end first",
-         "<w:p><w:r><w:t>one two</w:t></w:r></w:p>", {{"a", "", 0, 0, 4}, {"b", "", 0, 4, 7}},
+         "<w:p><w:r><w:t>one two</w:t></w:r></w:p>",
+         {{"a", "", 0, 0, 4}, {"b", "", 0, 4, 7}},
          "<w:p>" + start(0) + xml_run("one ") + end(0) + start(1) + xml_run("two") + end(1) + "</w:p>"},
         {"an empty range: the whole paragraph after its properties",
-         "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>", {{"c", "", 0, 3, 3}},
+         "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>",
+         {{"c", "", 0, 3, 3}},
          "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + start(0) + "<w:r><w:t>x</w:t></w:r>" + end(0) + "</w:p>"},
-        {"a range past the text: the whole paragraph", "<w:p><w:r><w:t>x</w:t></w:r></w:p>", {{"c", "", 0, 5, 9}},
+        {"a range past the text: the whole paragraph",
+         "<w:p><w:r><w:t>x</w:t></w:r></w:p>",
+         {{"c", "", 0, 5, 9}},
          "<w:p>" + start(0) + "<w:r><w:t>x</w:t></w:r>" + end(0) + "</w:p>"},
     };
     for (const Case& c : cases) {
@@ -188,8 +212,8 @@ TEST(InsertComments, MarkersStandAtTheWords) {
 TEST(WriteWordComments, IdsInWalkOrderCommentsInInputOrder) {
     Package package = docx(p("First") + p("Second"));
     write(package, {{"on second", "", 1, 0, 0}, {"on first", "", 0, 0, 0}});
-    EXPECT_EQ(body(package), "<w:p>" + start(0) + xml_run("First") + end(0) + "</w:p><w:p>" + start(1) + xml_run("Second") +
-                                 end(1) + "</w:p>");
+    EXPECT_EQ(body(package), "<w:p>" + start(0) + xml_run("First") + end(0) + "</w:p><w:p>" + start(1) +
+                                 xml_run("Second") + end(1) + "</w:p>");
     const std::string listed = comments(package);
     EXPECT_LT(listed.find("w:id=\"1\""), listed.find("w:id=\"0\""));
 }

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "comments/word_comments.h"
-#include "support/fixtures.h"
 #include "compare/build.h"
 #include "preview/reader.h"
+#include "support/fixtures.h"
 
 namespace vantorel {
 namespace {

@@ -117,8 +117,8 @@ TEST(LibreOffice, WhatTheFixtureHolds) {
     // Independent of LibreOffice: the fields the fixtures were made with.
     auto comments = reader_listing(kFixtures / "replies.docx");
     ASSERT_EQ(comments.size(), 4u);
-    EXPECT_EQ(comments[0], (WordComment{"0", "Alice Archer", "AA", "First comment", "2024-03-01T10:00:00Z",
-                                        std::nullopt, false}));
+    EXPECT_EQ(comments[0],
+              (WordComment{"0", "Alice Archer", "AA", "First comment", "2024-03-01T10:00:00Z", std::nullopt, false}));
     EXPECT_EQ(comments[1].parent, "0");
     EXPECT_EQ(comments[2].text, "Line one\nLine two");
     EXPECT_TRUE(comments[2].done);

@@ -20,8 +20,7 @@ PreviewRun run(std::string text, M mark = M::None) {
     return r;
 }
 
-PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::vector<CommentAnchor> anchors = {},
-                           M mark = M::None) {
+PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::vector<CommentAnchor> anchors = {}, M mark = M::None) {
     PreviewParagraph p;
     p.runs = std::move(runs);
     p.comment_anchors = std::move(anchors);
@@ -53,8 +52,8 @@ PreviewDocument body(std::vector<PreviewBlock> blocks) { return document({story(
 WordComment word_comment(std::string id, std::string text, std::string author = "Ann",
                          std::optional<std::string> date = "2024-01-01T00:00:00Z",
                          std::optional<std::string> parent = std::nullopt) {
-    return WordComment{std::move(id), std::move(author), "A", std::move(text), std::move(date), std::move(parent),
-                       false};
+    return WordComment{std::move(id),   std::move(author), "A",  std::move(text),
+                       std::move(date), std::move(parent), false};
 }
 
 const PreviewDocument empty_document = body({});
@@ -75,7 +74,7 @@ TEST(PlaceWordComments, MergesEqualCommentsAndKeepsTheRest) {
     PreviewDocument revised = body({paragraph({run("intro")}), commented("new", "7"), commented("tail", "8")});
     std::vector<WordComment> original_comments = {
         word_comment("1", "same"), word_comment("2", "on old"),
-        word_comment("3", "same"),   // a second equal one: not merged again
+        word_comment("3", "same"),    // a second equal one: not merged again
         word_comment("4", "tail x"),  // differs in one letter from revised 8
     };
     std::vector<WordComment> revised_comments = {word_comment("7", "same"), word_comment("8", "tail y")};
@@ -90,8 +89,7 @@ TEST(PlaceWordComments, MergesEqualCommentsAndKeepsTheRest) {
     };
     Expect expected[] = {
         {"same", CommentVersion::Both, at(0, 2), "new"},  // the revised comment's place wins
-        {"tail y", CommentVersion::Revised, at(0, 3), "tail"},
-        {"on old", CommentVersion::Original, at(0, 1), "old"},
+        {"tail y", CommentVersion::Revised, at(0, 3), "tail"},  {"on old", CommentVersion::Original, at(0, 1), "old"},
         {"same", CommentVersion::Original, std::nullopt, ""},  // no range for id 3
         {"tail x", CommentVersion::Original, std::nullopt, ""},
     };
@@ -142,15 +140,14 @@ TEST(PlaceWordComments, MergedCommentWithoutPlaceTakesTheOriginals) {
 TEST(PlaceWordComments, ReplyLinks) {
     PreviewDocument doc = body({paragraph({run("x")})});
     std::vector<WordComment> revised = {
-        word_comment("1", "root"),
-        word_comment("2", "reply", "Bob", "d", "1"),
-        word_comment("3", "self", "Bob", "d", "3"),      // names itself: no link
-        word_comment("4", "orphan", "Bob", "d", "99"),   // parent missing: no link
+        word_comment("1", "root"), word_comment("2", "reply", "Bob", "d", "1"),
+        word_comment("3", "self", "Bob", "d", "3"),     // names itself: no link
+        word_comment("4", "orphan", "Bob", "d", "99"),  // parent missing: no link
     };
     std::vector<WordComment> original = {
-        word_comment("10", "root"),                      // merged with revised 1
+        word_comment("10", "root"),  // merged with revised 1
         word_comment("11", "old reply", "Eve", "d", "10"),
-        word_comment("12", "reply", "Bob", "d", "11"),   // merged with revised 2, which has its link already
+        word_comment("12", "reply", "Bob", "d", "11"),  // merged with revised 2, which has its link already
     };
     auto items = place(doc, doc, original, doc, revised);
     ASSERT_EQ(items.size(), 5u);
@@ -191,24 +188,32 @@ TEST(LocateWordComments, QuotesFollowTheRanges) {
     Case cases[] = {
         {"spans two paragraphs",
          {paragraph({run("alpha")}, {{"c", 0, K::Start}}), paragraph({run("beta")}, {{"c", 4, K::End}})},
-         "alpha beta", at(0, 0)},
+         "alpha beta",
+         at(0, 0)},
         {"starts in the middle of a run",
-         {paragraph({run("one two three")}, {{"c", 4, K::Start}, {"c", 7, K::End}})}, "two", at(0, 0)},
+         {paragraph({run("one two three")}, {{"c", 4, K::Start}, {"c", 7, K::End}})},
+         "two",
+         at(0, 0)},
         {"cut across runs, deleted words left out",
          {paragraph({run("ab"), run("cd", M::Deleted), run("ef", M::MovedFrom), run("gh", M::Inserted)},
                     {{"c", 1, K::Start}, {"c", 7, K::End}})},
-         "bg", at(0, 0)},
+         "bg",
+         at(0, 0)},
         {"reference only", {paragraph({run("a")}), paragraph({run("b")}, {{"c", 1, K::Reference}})}, "", at(0, 1)},
         {"reference does not move a started range",
-         {paragraph({run("a")}, {{"c", 0, K::Start}, {"c", 1, K::End}}), paragraph({run("b")}, {{"c", 0, K::Reference}})},
-         "a", at(0, 0)},
+         {paragraph({run("a")}, {{"c", 0, K::Start}, {"c", 1, K::End}}),
+          paragraph({run("b")}, {{"c", 0, K::Reference}})},
+         "a",
+         at(0, 0)},
         {"later start replaces the place",
          {paragraph({run("a")}, {{"c", 0, K::Start}}), paragraph({run("b")}, {{"c", 0, K::Start}, {"c", 1, K::End}})},
-         "a b", at(0, 1)},
+         "a b",
+         at(0, 1)},
         {"anchors past the last run", {paragraph({run("ab")}, {{"c", 5, K::Start}})}, "", at(0, 0)},
         {"empty paragraph in the range",
          {paragraph({run("a")}, {{"c", 0, K::Start}}), paragraph({}), paragraph({run("b")}, {{"c", 1, K::End}})},
-         "a b", at(0, 0)},
+         "a b",
+         at(0, 0)},
     };
     for (auto& c : cases) {
         PreviewDocument doc = body(c.blocks);
@@ -229,15 +234,14 @@ TEST(LocateWordComments, RangesStopAtTheEndOfAStory) {
 }
 
 TEST(LocateWordComments, FindsTheStoryByName) {
-    PreviewDocument doc = document({story({paragraph({run("text")})}),
-                                    story({paragraph({run("n1")}), commented("n2", "c")}, "Footnotes",
-                                          StoryKind::Footnotes)});
+    PreviewDocument doc =
+        document({story({paragraph({run("text")})}),
+                  story({paragraph({run("n1")}), commented("n2", "c")}, "Footnotes", StoryKind::Footnotes)});
     // The redline has a header before the footnotes, and one footnote more.
-    PreviewDocument redline = document({story({paragraph({run("text")})}),
-                                        story({paragraph({run("h")})}, "Header", StoryKind::Header),
-                                        story({paragraph({run("n0", M::Inserted)}, {}, M::None),
-                                               paragraph({run("n1")}), paragraph({run("n2")})},
-                                              "Footnotes", StoryKind::Footnotes)});
+    PreviewDocument redline = document(
+        {story({paragraph({run("text")})}), story({paragraph({run("h")})}, "Header", StoryKind::Header),
+         story({paragraph({run("n0", M::Inserted)}, {}, M::None), paragraph({run("n1")}), paragraph({run("n2")})},
+               "Footnotes", StoryKind::Footnotes)});
     std::vector<WordComment> comments = {word_comment("c", "t")};
     auto located = locate_word_comments(redline.stories, {doc, comments}, in_revised_text);
     EXPECT_EQ(located[0].anchor, at(2, 2));
@@ -251,7 +255,7 @@ TEST(LocateWordComments, FindsTheStoryByName) {
 TEST(LocateWordComments, ParagraphMatching) {
     struct Case {
         const char* name;
-        std::vector<std::string> own;      // the document's paragraphs; the comment is on `commented_at`
+        std::vector<std::string> own;  // the document's paragraphs; the comment is on `commented_at`
         std::size_t commented_at;
         std::vector<std::string> redline;  // all unchanged
         std::optional<std::size_t> expected;
@@ -301,7 +305,7 @@ TEST(SideParagraphs, MarksOffTheSideRunOn) {
     ASSERT_EQ(revised[0].paragraphs.size(), 3u);
     // "gone" adds no revised text, so "c" becomes the side paragraph's first paragraph.
     EXPECT_EQ(revised[0].paragraphs[2], (SideParagraph{"c", 3, true}));
-    EXPECT_EQ(revised[0].entries, (std::vector<std::optional<std::size_t>>{0,1, 2, 2}));
+    EXPECT_EQ(revised[0].entries, (std::vector<std::optional<std::size_t>>{0, 1, 2, 2}));
 }
 
 TEST(SideParagraphs, TablesRowsAndCells) {
@@ -320,14 +324,14 @@ TEST(SideParagraphs, TablesRowsAndCells) {
     table.rows[1].mark = M::Inserted;
     table.rows[1].cells = {cell({paragraph({run("new row")})})};
     // "open" has an inserted mark: on the original side it must not run into the table.
-    PreviewDocument doc = body({paragraph({run("open")}, {}, M::Inserted), PreviewBlock(table), paragraph({run("end")})});
+    PreviewDocument doc =
+        body({paragraph({run("open")}, {}, M::Inserted), PreviewBlock(table), paragraph({run("end")})});
 
     auto original = story_side_texts(doc.stories, in_original_text);
     std::vector<std::string> texts;
     for (const auto& p : original[0].paragraphs) texts.push_back(p.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"open", "r0c0", "r0c1", "nested", "end"}));
-    EXPECT_EQ(original[0].entries,
-              (std::vector<std::optional<std::size_t>>{0, 1, 2, 3, std::nullopt, 4}));
+    EXPECT_EQ(original[0].entries, (std::vector<std::optional<std::size_t>>{0, 1, 2, 3, std::nullopt, 4}));
     auto revised = story_side_texts(doc.stories, in_revised_text);
     EXPECT_EQ(revised[0].paragraphs.size(), 6u);
     EXPECT_EQ(revised[0].paragraphs[4].text, "new row");

@@ -9,9 +9,8 @@
 namespace vantorel {
 namespace {
 
-constexpr const char* w_ns =
-    R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
-    R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
+constexpr const char* w_ns = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+                             R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
 
 std::string comments_xml(const std::string& inner) {
     return std::string("<w:comments") + w_ns + ">" + inner + "</w:comments>";
@@ -43,9 +42,8 @@ Package word_package(std::optional<std::string> comments, std::optional<std::str
 }
 
 std::string rels_xml(const std::string& type_tail, const std::string& target, bool external = false) {
-    std::string type = type_tail == "comments"
-                           ? std::string(comments_relationship_type)
-                           : std::string(comments_extended_relationship_type);
+    std::string type = type_tail == "comments" ? std::string(comments_relationship_type)
+                                               : std::string(comments_extended_relationship_type);
     return std::string(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)") +
            R"(<Relationship Id="rId1" Type=")" + type + R"(" Target=")" + target + "\"" +
            (external ? R"( TargetMode="External")" : "") + "/></Relationships>";
@@ -58,23 +56,24 @@ std::vector<WordComment> read_ok(const Package& package) {
 }
 
 TEST(WordCommentsReader, ReadsFieldsAsWritten) {
-    auto comments = read_ok(word_package(comments_xml(
-        R"(<w:comment w:id="007" w:author="Ann Lee" w:initials="AL" w:date="2024-01-02T03:04:05Z">)" +
-        para("  First ") + para("Second\t") + "</w:comment>" +
-        R"(<w:comment w:id="8">)" + para("bare") + "</w:comment>")));
+    auto comments = read_ok(word_package(
+        comments_xml(R"(<w:comment w:id="007" w:author="Ann Lee" w:initials="AL" w:date="2024-01-02T03:04:05Z">)" +
+                     para("  First ") + para("Second\t") + "</w:comment>" + R"(<w:comment w:id="8">)" + para("bare") +
+                     "</w:comment>")));
     ASSERT_EQ(comments.size(), 2u);
-    EXPECT_EQ(comments[0], (WordComment{"007", "Ann Lee", "AL", "First \nSecond", "2024-01-02T03:04:05Z",
-                                        std::nullopt, false}));
+    EXPECT_EQ(comments[0],
+              (WordComment{"007", "Ann Lee", "AL", "First \nSecond", "2024-01-02T03:04:05Z", std::nullopt, false}));
     // Absent attributes: empty author and initials, no date.
     EXPECT_EQ(comments[1], (WordComment{"8", "", "", "bare", std::nullopt, std::nullopt, false}));
 }
 
 TEST(WordCommentsReader, TextLeavesOutDeletedAndKeepsInsertedWords) {
-    auto comments = read_ok(word_package(comments_xml(comment(
-        "1", "<w:p><w:r><w:t xml:space=\"preserve\">keep </w:t></w:r>"
-             "<w:del w:id=\"5\" w:author=\"x\"><w:r><w:delText>gone </w:delText></w:r></w:del>"
-             "<w:moveFrom w:id=\"6\" w:author=\"x\"><w:r><w:t>moved </w:t></w:r></w:moveFrom>"
-             "<w:ins w:id=\"7\" w:author=\"x\"><w:r><w:t>added</w:t></w:r></w:ins></w:p>"))));
+    auto comments = read_ok(word_package(
+        comments_xml(comment("1",
+                             "<w:p><w:r><w:t xml:space=\"preserve\">keep </w:t></w:r>"
+                             "<w:del w:id=\"5\" w:author=\"x\"><w:r><w:delText>gone </w:delText></w:r></w:del>"
+                             "<w:moveFrom w:id=\"6\" w:author=\"x\"><w:r><w:t>moved </w:t></w:r></w:moveFrom>"
+                             "<w:ins w:id=\"7\" w:author=\"x\"><w:r><w:t>added</w:t></w:r></w:ins></w:p>"))));
     ASSERT_EQ(comments.size(), 1u);
     EXPECT_EQ(comments[0].text, "keep added");
 }
@@ -108,8 +107,7 @@ TEST(WordCommentsReader, FindsThePartsThroughRelationships) {
         {"relationship to another name", std::move(renamed), {"1"}},
         {"absolute target", std::move(rooted), {"1"}},
         // An external target is no part; the default name is used.
-        {"external relationship", word_package(one, std::nullopt, rels_xml("comments", "http://x/c.xml", true)),
-         {"1"}},
+        {"external relationship", word_package(one, std::nullopt, rels_xml("comments", "http://x/c.xml", true)), {"1"}},
         {"default name without relationships", word_package(one), {"1"}},
     };
     for (auto& c : cases) {
@@ -143,28 +141,25 @@ TEST(WordCommentsReader, Failures) {
 }
 
 TEST(WordCommentsReader, ThreadsAndDoneMarks) {
-    std::string comments = comments_xml(
-        comment("1", para("root", "A1")) +
-        // Two paragraphs: only the last one's id names the comment.
-        comment("2", para("first", "B1") + para("second", "B2")) +
-        comment("3", para("reply to 1", "C1")) +
-        comment("4", para("reply to B1 finds nothing", "D1")) +
-        comment("5", para("reply to B2", "E1")) +
-        comment("6", para("done zero", "F1")) + comment("7", para("done true", "G1")) +
-        comment("8", "") +  // no paragraph: in no thread
-        comment("9", para("overridden", "H1")));
-    std::string extended = extended_xml(
-        R"(<w15:commentEx w15:paraId="A1" w15:done="1"/>)"
-        R"(<w15:commentEx w15:paraId="C1" w15:paraIdParent="A1"/>)"
-        R"(<w15:commentEx w15:paraId="D1" w15:paraIdParent="B1" w15:done="1"/>)"
-        R"(<w15:commentEx w15:paraId="E1" w15:paraIdParent="B2"/>)"
-        R"(<w15:commentEx w15:paraId="F1" w15:done="0"/>)"
-        R"(<w15:commentEx w15:paraId="G1" w15:done="true"/>)"
-        R"(<w15:commentEx w15:paraId="ZZ" w15:paraIdParent="A1" w15:done="1"/>)"
-        R"(<w15:commentEx w15:paraIdParent="A1" w15:done="1"/>)"
-        // A later entry for the same paragraph replaces what the earlier one set.
-        R"(<w15:commentEx w15:paraId="H1" w15:paraIdParent="A1" w15:done="1"/>)"
-        R"(<other:commentEx xmlns:other="urn:x" other:paraId="H1" other:done="0"/>)");
+    std::string comments =
+        comments_xml(comment("1", para("root", "A1")) +
+                     // Two paragraphs: only the last one's id names the comment.
+                     comment("2", para("first", "B1") + para("second", "B2")) + comment("3", para("reply to 1", "C1")) +
+                     comment("4", para("reply to B1 finds nothing", "D1")) + comment("5", para("reply to B2", "E1")) +
+                     comment("6", para("done zero", "F1")) + comment("7", para("done true", "G1")) +
+                     comment("8", "") +  // no paragraph: in no thread
+                     comment("9", para("overridden", "H1")));
+    std::string extended = extended_xml(R"(<w15:commentEx w15:paraId="A1" w15:done="1"/>)"
+                                        R"(<w15:commentEx w15:paraId="C1" w15:paraIdParent="A1"/>)"
+                                        R"(<w15:commentEx w15:paraId="D1" w15:paraIdParent="B1" w15:done="1"/>)"
+                                        R"(<w15:commentEx w15:paraId="E1" w15:paraIdParent="B2"/>)"
+                                        R"(<w15:commentEx w15:paraId="F1" w15:done="0"/>)"
+                                        R"(<w15:commentEx w15:paraId="G1" w15:done="true"/>)"
+                                        R"(<w15:commentEx w15:paraId="ZZ" w15:paraIdParent="A1" w15:done="1"/>)"
+                                        R"(<w15:commentEx w15:paraIdParent="A1" w15:done="1"/>)"
+                                        // A later entry for the same paragraph replaces what the earlier one set.
+                                        R"(<w15:commentEx w15:paraId="H1" w15:paraIdParent="A1" w15:done="1"/>)"
+                                        R"(<other:commentEx xmlns:other="urn:x" other:paraId="H1" other:done="0"/>)");
     auto read = read_ok(word_package(comments, extended));
     ASSERT_EQ(read.size(), 9u);
     struct Expect {
@@ -192,9 +187,9 @@ TEST(WordCommentsReader, DamagedExtendedPartLeavesThreadsOut) {
 
 TEST(WordCommentsReader, NamespaceDeclarationsAreNotParagraphIds) {
     // "xmlns:paraId" has the local name paraId but declares a namespace.
-    std::string comments = comments_xml(
-        comment("1", R"(<w:p xmlns:paraId="urn:x" w14:paraId="A1"><w:r><w:t>a</w:t></w:r></w:p>)") +
-        comment("2", para("b", "B1")));
+    std::string comments =
+        comments_xml(comment("1", R"(<w:p xmlns:paraId="urn:x" w14:paraId="A1"><w:r><w:t>a</w:t></w:r></w:p>)") +
+                     comment("2", para("b", "B1")));
     auto read = read_ok(word_package(
         comments,
         extended_xml(R"(<w15:commentEx xmlns:paraId="A1" w15:paraId="B1" w15:paraIdParent="A1" w15:done="1"/>)")));

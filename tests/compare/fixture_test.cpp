@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "compare/build.h"
 #include "compare/pairs.h"
@@ -61,9 +61,7 @@ std::vector<std::string> part_texts(const Package& package, std::string_view par
 // not by position or id.
 std::vector<std::string> note_texts(const Package& package, std::string_view part, const RevisionDecider& decider) {
     std::vector<std::string> texts = part_texts(package, part, decider);
-    std::erase_if(texts, [](const std::string& text) {
-        return text.find_first_not_of(" \t\n") == std::string::npos;
-    });
+    std::erase_if(texts, [](const std::string& text) { return text.find_first_not_of(" \t\n") == std::string::npos; });
     std::sort(texts.begin(), texts.end());
     return texts;
 }
@@ -203,8 +201,7 @@ bool python_has(const std::string& module) {
 TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
     if (!std::filesystem::exists("/usr/bin/python3") || !python_has("docx"))
         GTEST_SKIP() << "/usr/bin/python3 with python3-docx is not installed";
-    const bool have_libreoffice =
-        std::system("command -v soffice >/dev/null 2>&1") == 0 && python_has("uno");
+    const bool have_libreoffice = std::system("command -v soffice >/dev/null 2>&1") == 0 && python_has("uno");
 
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vantorel-redpkg-" + std::to_string(::getpid()));

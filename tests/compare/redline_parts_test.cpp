@@ -8,9 +8,9 @@
 #include <string>
 
 #include "compare/build.h"
-#include "compare/pairs.h"
 #include "compare/comments.h"
 #include "compare/context.h"
+#include "compare/pairs.h"
 #include "compare/sections.h"
 #include "package/package.h"
 #include "rels/rels.h"
@@ -20,8 +20,7 @@ namespace {
 
 using test::kPairs;
 
-constexpr std::string_view kTypes =
-    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+constexpr std::string_view kTypes = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 
 Package with_parts(std::initializer_list<std::pair<std::string, std::string>> parts) {
     Package package;
@@ -65,8 +64,9 @@ TEST(StartingIds, RevisionIdsComeFromEveryXmlPart) {
 }
 
 TEST(StartingIds, DrawingIdsFindTheIdAttributeAnywhereInTheTag) {
-    const Package package = with_parts(
-        {{"word/document.xml", "<wp:docPr id=\"7\" name=\"a\"/><wp:docPr name=\"b\" id=\"12\"/><wp:docPr name=\"c\"/>"}});
+    const Package package =
+        with_parts({{"word/document.xml",
+                     "<wp:docPr id=\"7\" name=\"a\"/><wp:docPr name=\"b\" id=\"12\"/><wp:docPr name=\"c\"/>"}});
     EXPECT_EQ(starting_drawing_id(package), 13u);
     EXPECT_EQ(starting_drawing_id(with_parts({{"word/document.xml", "<w:p/>"}})), 1u);
 }
@@ -92,8 +92,9 @@ TEST(BuildRedline, HugeBookmarkIdsKeepRevisionIdsReadable) {
 
 TEST(MergeNamespaces, ConflictingPrefixIsRenumberedAndTheSourceRenamed) {
     XmlElement target = parse("<w:document xmlns:w=\"W\" xmlns:a=\"A-revised\" xmlns:a1=\"taken\"/>");
-    XmlElement source = parse("<w:document xmlns:w=\"W\" xmlns:a=\"A-original\" xmlns:x=\"X\">"
-                              "<a:pic a:id=\"1\"/></w:document>");
+    XmlElement source = parse(
+        "<w:document xmlns:w=\"W\" xmlns:a=\"A-original\" xmlns:x=\"X\">"
+        "<a:pic a:id=\"1\"/></w:document>");
     merge_namespaces(target, source);
     EXPECT_EQ(attr(target, "xmlns:a2"), "A-original");
     EXPECT_EQ(attr(target, "xmlns:x"), "X");
@@ -160,10 +161,8 @@ TEST(SectionStoryRefs, SectionsInheritAndLaterReferencesWin) {
     Result<SectionStoryRefs> refs = section_story_refs(package);
     ASSERT_TRUE(refs) << refs.error().to_string();
     const SectionStoryRefs expected = {
-        {{0, false, "first"}, "word/footer1.xml"},
-        {{0, true, "default"}, "word/header2.xml"},
-        {{1, false, "first"}, "word/footer1.xml"},
-        {{1, true, "default"}, "word/header2.xml"},
+        {{0, false, "first"}, "word/footer1.xml"}, {{0, true, "default"}, "word/header2.xml"},
+        {{1, false, "first"}, "word/footer1.xml"}, {{1, true, "default"}, "word/header2.xml"},
         {{1, true, "first"}, "word/header1.xml"},
     };
     EXPECT_EQ(*refs, expected);
@@ -173,10 +172,12 @@ TEST(SectionStoryRefs, SectionsInheritAndLaterReferencesWin) {
 }
 
 TEST(SectionPairing, GroupsAndSectionsOnlyTheOriginalHas) {
-    const SectionStoryRefs original = {{{0, true, "default"}, "o1"}, {{1, true, "default"}, "o2"},
-                                       {{2, true, "default"}, "o2"}, {{2, true, "first"}, "o3"}};
-    const SectionStoryRefs revised = {{{0, true, "default"}, "r1"}, {{0, true, "first"}, "r1"},
-                                      {{1, true, "default"}, "r1"}};
+    const SectionStoryRefs original = {{{0, true, "default"}, "o1"},
+                                       {{1, true, "default"}, "o2"},
+                                       {{2, true, "default"}, "o2"},
+                                       {{2, true, "first"}, "o3"}};
+    const SectionStoryRefs revised = {
+        {{0, true, "default"}, "r1"}, {{0, true, "first"}, "r1"}, {{1, true, "default"}, "r1"}};
     std::set<std::string> not_shown;
     const std::vector<SlotGroup> groups = pair_section_slots(original, revised, 2, not_shown);
     const std::vector<SlotGroup> expected = {
@@ -217,15 +218,15 @@ TEST(BuildRedlineSections, SummaryDescribesOnlyThePartsThatStay) {
 
     for (const bool extra_section : {false, true}) {
         SCOPED_TRACE(extra_section);
-        RedlineContext context{{"T", "2024-01-01T00:00:00Z", true}, {}, original, revised, 100, 1, 0, true,
-                               *read_package_info(original), *read_package_info(revised)};
+        RedlineContext context{
+            {"T", "2024-01-01T00:00:00Z", true}, {}, original, revised, 100, 1, 0, true, *read_package_info(original),
+            *read_package_info(revised)};
         Package redline = revised;
         if (extra_section) {
             Result<XmlElement> root = read_xml_part(redline, "word/document.xml");
             ASSERT_TRUE(root);
             XmlElement* body = child(*root, "w:body");
-            body->children.insert(body->children.begin(),
-                                  XmlNode(parse("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>")));
+            body->children.insert(body->children.begin(), XmlNode(parse("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>")));
             write_xml_part(redline, "word/document.xml", *root);
         }
         const Package before = redline;
@@ -270,14 +271,14 @@ TEST(Comments, KeepCommentMarker) {
         const CommentIdSet* set;
         bool kept;
     } cases[] = {
-        {"w:commentRangeStart", "5", &ids, true},         // not a carried comment
-        {"w:commentRangeStart", "7", &ids, true},         // all three markers present
-        {"w:commentRangeEnd", "8", &ids, false},          // no reference: the range goes
+        {"w:commentRangeStart", "5", &ids, true},  // not a carried comment
+        {"w:commentRangeStart", "7", &ids, true},  // all three markers present
+        {"w:commentRangeEnd", "8", &ids, false},   // no reference: the range goes
         {"w:commentRangeStart", "8", &ids, false},
-        {"w:commentReference", "8", &ids, true},          // a reference always stays
+        {"w:commentReference", "8", &ids, true},  // a reference always stays
         {"w:commentReference", "9", &ids, true},
-        {"w:commentRangeStart", "", &ids, false},         // no id, and the empty id is in the set
-        {"w:commentRangeEnd", "07", &ids, true},          // ids are compared as text
+        {"w:commentRangeStart", "", &ids, false},  // no id, and the empty id is in the set
+        {"w:commentRangeEnd", "07", &ids, true},   // ids are compared as text
     };
     for (const Case& c : cases)
         EXPECT_EQ(keep_comment_marker(c.name, c.id, *c.set, markers), c.kept) << c.name << " " << c.id;
@@ -288,13 +289,15 @@ TEST(Comments, KeepCommentMarker) {
 }
 
 TEST(Comments, ContentKeyCollapsesWhiteSpace) {
-    const XmlElement a = parse("<w:comment w:author=\"Ann\" w:id=\"1\"><w:p><w:r><w:t> Two  words</w:t></w:r></w:p>"
-                               "<w:p><w:r><w:t>more\u00a0</w:t></w:r></w:p></w:comment>");
+    const XmlElement a = parse(
+        "<w:comment w:author=\"Ann\" w:id=\"1\"><w:p><w:r><w:t> Two  words</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>more\u00a0</w:t></w:r></w:p></w:comment>");
     EXPECT_EQ(comment_content_key(a), (CommentContentKey{"Ann", "Two words more"}));
     // Text read as Word shows it: the edges of a w:t without
     // xml:space="preserve" do not part the words around them.
-    const XmlElement b = parse("<w:comment w:author=\"Ann\" w:id=\"2\"><w:p><w:r><w:t>6.34</w:t></w:r>"
-                               "<w:r><w:t> (1.85)</w:t></w:r></w:p></w:comment>");
+    const XmlElement b = parse(
+        "<w:comment w:author=\"Ann\" w:id=\"2\"><w:p><w:r><w:t>6.34</w:t></w:r>"
+        "<w:r><w:t> (1.85)</w:t></w:r></w:p></w:comment>");
     EXPECT_EQ(comment_content_key(b), (CommentContentKey{"Ann", "6.34(1.85)"}));
 }
 
@@ -355,8 +358,9 @@ TEST(Comments, NewCommentsPartKeepsImportedRelationships) {
 }
 
 TEST(Notes, PutAndDropOrdinaryNotes) {
-    XmlElement root = parse("<w:footnotes> <w:footnote w:type=\"separator\" w:id=\"-1\"/><w:footnote w:id=\"1\"><a/>"
-                            "</w:footnote><w:endnote w:id=\"1\"/><w:footnote w:id=\"2\"/></w:footnotes>");
+    XmlElement root = parse(
+        "<w:footnotes> <w:footnote w:type=\"separator\" w:id=\"-1\"/><w:footnote w:id=\"1\"><a/>"
+        "</w:footnote><w:endnote w:id=\"1\"/><w:footnote w:id=\"2\"/></w:footnotes>");
     std::vector<XmlNode> content;
     content.emplace_back(XmlElement("b"));
     put_note(root.children, NoteKind::Footnote, "2", std::move(content));
@@ -392,7 +396,8 @@ TEST(Notes, DeletedNoteGetsANewFootnotesPart) {
     EXPECT_NE(find_element(notes->children[2].element(), "w:delText"), nullptr);
     Result<std::vector<Relationship>> relationships = read_relationships(redline->package, "word/document.xml");
     ASSERT_TRUE(relationships);
-    EXPECT_TRUE(std::ranges::any_of(*relationships, [](const Relationship& r) { return r.rel_type.ends_with("/footnotes"); }));
+    EXPECT_TRUE(
+        std::ranges::any_of(*relationships, [](const Relationship& r) { return r.rel_type.ends_with("/footnotes"); }));
 }
 
 TEST(BuildRedline, PresentationsAreRefused) {

@@ -112,7 +112,8 @@ TEST(Diff, SmallCases) {
         {"abc", "xyz", {{DiffOp::Delete, 0, 0, 3}, {DiffOp::Insert, 3, 0, 3}}},
         {"abc", "abxc", {{DiffOp::Equal, 0, 0, 2}, {DiffOp::Insert, 2, 2, 1}, {DiffOp::Equal, 2, 3, 1}}},
         {"abxc", "abc", {{DiffOp::Equal, 0, 0, 2}, {DiffOp::Delete, 2, 2, 1}, {DiffOp::Equal, 3, 2, 1}}},
-        {"abc", "aXc",
+        {"abc",
+         "aXc",
          {{DiffOp::Equal, 0, 0, 1}, {DiffOp::Delete, 1, 1, 1}, {DiffOp::Insert, 2, 1, 1}, {DiffOp::Equal, 2, 2, 1}}},
     };
     for (const Case& c : cases) {
@@ -157,11 +158,13 @@ TEST(Diff, ComparatorAndIndexForms) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     };
-    const auto runs = diff_ranges(a, b, [&](const std::string& x, const std::string& y) { return lower(x) == lower(y); });
+    const auto runs =
+        diff_ranges(a, b, [&](const std::string& x, const std::string& y) { return lower(x) == lower(y); });
     const std::vector<DiffRun> want = {{DiffOp::Equal, 0, 0, 2}, {DiffOp::Insert, 2, 2, 1}, {DiffOp::Equal, 2, 3, 1}};
     EXPECT_EQ(runs, want);
-    EXPECT_EQ(diff_indices(a.size(), b.size(), [&](std::size_t i, std::size_t j) { return lower(a[i]) == lower(b[j]); }),
-              want);
+    EXPECT_EQ(
+        diff_indices(a.size(), b.size(), [&](std::size_t i, std::size_t j) { return lower(a[i]) == lower(b[j]); }),
+        want);
 }
 
 TEST(Diff, LargeUnrelatedInputsComplete) {

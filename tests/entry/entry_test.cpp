@@ -22,8 +22,8 @@
 #include "redline/state.h"
 #include "rels/section_refs.h"
 #include "revisions/revisions.h"
-#include "xml/xml.h"
 #include "support/temp_dir.h"
+#include "xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -77,8 +77,9 @@ TEST(PackageKind, TellsThePairOrRefusesIt) {
         const Package* revised;
         std::string message;
     };
-    const std::string mixed = "cannot compare a {} with a {}: both documents must be Word documents or both "
-                              "PowerPoint presentations";
+    const std::string mixed =
+        "cannot compare a {} with a {}: both documents must be Word documents or both "
+        "PowerPoint presentations";
     const Case cases[] = {
         {&other, &word, "not a Word document or PowerPoint presentation"},
         {&word, &other, "not a Word document or PowerPoint presentation"},
@@ -185,12 +186,11 @@ TEST(CompareAndWrite, ReportDateIsTheFirstTenCharacters) {
         CompareOptions options = test_options();
         options.date = date;
         const fs::path pdf = dir.path / "r.pdf";
-        const auto result = compare_and_write(kWordPairs / "lo_text.original.docx",
-                                              kWordPairs / "lo_text.revised.docx", std::nullopt, pdf, options,
-                                              ReportOptions{});
+        const auto result = compare_and_write(kWordPairs / "lo_text.original.docx", kWordPairs / "lo_text.revised.docx",
+                                              std::nullopt, pdf, options, ReportOptions{});
         ASSERT_TRUE(result) << result.error().to_string();
-        ASSERT_EQ(std::system(fmt::format("pdftotext -layout '{}' '{}'", pdf.string(), (dir.path / "r.txt").string())
-                                  .c_str()),
+        ASSERT_EQ(std::system(
+                      fmt::format("pdftotext -layout '{}' '{}'", pdf.string(), (dir.path / "r.txt").string()).c_str()),
                   0);
         const std::string text = read_file(dir.path / "r.txt");
         const std::string shown = date.substr(0, std::min<std::size_t>(10, date.size()));
@@ -330,14 +330,16 @@ TEST(CompareAndWrite, AMainPartOfAnotherNameIsFoundEverywhere) {
             Result<Package> package = open_package(file);
             ASSERT_TRUE(package);
             ASSERT_TRUE(save_package(*package, dir.path / "standard" / file.filename()));
-            ASSERT_TRUE(save_package(renamed(*package, "document.xml", "body.xml"), dir.path / "renamed" / file.filename()));
+            ASSERT_TRUE(
+                save_package(renamed(*package, "document.xml", "body.xml"), dir.path / "renamed" / file.filename()));
         }
         std::map<std::string, Package> redlines;
         std::map<std::string, std::string> reports;
         for (const char* folder : {"standard", "renamed"}) {
             const fs::path in = dir.path / folder;
-            const auto result = compare_and_write(in / (name + ".original.docx"), in / (name + ".revised.docx"),
-                                                  in / "redline.docx", in / "report.pdf", test_options(), ReportOptions{});
+            const auto result =
+                compare_and_write(in / (name + ".original.docx"), in / (name + ".revised.docx"), in / "redline.docx",
+                                  in / "report.pdf", test_options(), ReportOptions{});
             ASSERT_TRUE(result) << result.error().to_string();
             EXPECT_EQ(document_kind_of_file(in / "redline.docx"), DocumentKind::Word);
             redlines.emplace(folder, *open_package(in / "redline.docx"));
@@ -361,7 +363,8 @@ TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
         const fs::path pdf = dir.path / (pair.name + ".pdf");
         std::optional<fs::path> output;
         if (pair.word) output = dir.path / (pair.name + ".docx");
-        const auto result = compare_and_write(pair.original, pair.revised, output, pdf, test_options(), ReportOptions{});
+        const auto result =
+            compare_and_write(pair.original, pair.revised, output, pdf, test_options(), ReportOptions{});
         ASSERT_TRUE(result) << pair.name << ": " << result.error().to_string();
         EXPECT_EQ(result->kind, pair.word ? DocumentKind::Word : DocumentKind::PowerPoint);
         ASSERT_TRUE(fs::exists(pdf)) << pair.name;
@@ -412,7 +415,8 @@ TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
             ASSERT_TRUE(package);
             auto preview = read_preview(*package);
             ASSERT_TRUE(preview) << preview.error().to_string();
-            for (const auto& s : preview->sections) section_sizes.emplace_back(s.page_width / 20.0, s.page_height / 20.0);
+            for (const auto& s : preview->sections)
+                section_sizes.emplace_back(s.page_width / 20.0, s.page_height / 20.0);
             if (section_sizes.empty()) section_sizes.emplace_back(612, 792);
             for (const auto& size : sizes) {
                 bool known = near(size, 595.28, 841.89);
@@ -484,8 +488,8 @@ std::vector<std::string> marked_texts(const XmlElement& root) {
         std::string open;
         for (const XmlElement* run : runs) {
             const XmlElement* properties = child(*run, "w:rPr");
-            std::string mark = std::string(toggle_on(properties, "w:b") ? "b" : "") +
-                               (toggle_on(properties, "w:i") ? "i" : "");
+            std::string mark =
+                std::string(toggle_on(properties, "w:b") ? "b" : "") + (toggle_on(properties, "w:i") ? "i" : "");
             std::string words;
             for (const XmlNode& node : run->children)
                 if (const XmlElement* element = node.as_element(); element && element->name == "w:t")
@@ -531,7 +535,8 @@ TEST(BundledExamples, CompareAndWriteGivesAnExactRedline) {
     const fs::path revised_path = kExamples / "revised.docx";
     const fs::path redline_path = dir.path / "redline.docx";
     const fs::path pdf = dir.path / "report.pdf";
-    const auto result = compare_and_write(original_path, revised_path, redline_path, pdf, test_options(), ReportOptions{});
+    const auto result =
+        compare_and_write(original_path, revised_path, redline_path, pdf, test_options(), ReportOptions{});
     ASSERT_TRUE(result) << result.error().to_string();
     EXPECT_EQ(result->kind, DocumentKind::Word);
     EXPECT_EQ(read_file(pdf).substr(0, 5), "%PDF-");
@@ -548,25 +553,25 @@ TEST(BundledExamples, CompareAndWriteGivesAnExactRedline) {
         std::string words;
     };
     const Expected expected[] = {
-        {ChangeKind::Insertion, "professional"},                          // words inserted
-        {ChangeKind::Deletion, "from time to time"},                      // words deleted
-        {ChangeKind::Deletion, "of receipt"},                             // words replaced
+        {ChangeKind::Insertion, "professional"},      // words inserted
+        {ChangeKind::Deletion, "from time to time"},  // words deleted
+        {ChangeKind::Deletion, "of receipt"},         // words replaced
         {ChangeKind::Insertion, "after the invoice date"},
-        {ChangeKind::Insertion, "within 48 hours"},                       // a paragraph inserted
-        {ChangeKind::Deletion, "does not warrant"},                       // a paragraph deleted
-        {ChangeKind::Move, "events beyond its reasonable control"},       // a paragraph moved
-        {ChangeKind::Formatting, "Nothing in this Agreement limits"},     // bold added
+        {ChangeKind::Insertion, "within 48 hours"},                         // a paragraph inserted
+        {ChangeKind::Deletion, "does not warrant"},                         // a paragraph deleted
+        {ChangeKind::Move, "events beyond its reasonable control"},         // a paragraph moved
+        {ChangeKind::Formatting, "Nothing in this Agreement limits"},       // bold added
         {ChangeKind::Formatting, "in writing and signed by both parties"},  // italic added
-        {ChangeKind::Deletion, "99.5"},                                   // a table cell edited
+        {ChangeKind::Deletion, "99.5"},                                     // a table cell edited
         {ChangeKind::Insertion, "99.8"},
         {ChangeKind::Insertion, "Restore of Customer Data from backup"},  // a table row added
         {ChangeKind::Insertion, "a quarterly review of the security"},    // a list item added
         {ChangeKind::Insertion, "any similar sales tax"},                 // the footnote edited
         {ChangeKind::Insertion, "revised"},                               // the header edited
         {ChangeKind::Insertion, "18"},
-        {ChangeKind::Deletion, "12,500"},                                 // the fee changed
+        {ChangeKind::Deletion, "12,500"},  // the fee changed
         {ChangeKind::Insertion, "13,750"},
-        {ChangeKind::Deletion, "90"},                                     // the notice period changed
+        {ChangeKind::Deletion, "90"},  // the notice period changed
         {ChangeKind::Insertion, "60"},
     };
     for (const auto& e : expected)

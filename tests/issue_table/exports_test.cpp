@@ -35,12 +35,22 @@ IssueTable sample() {
     IssueTable table;
     table.title = "Issues list";
     table.subtitle = "Matter \u00B7 4 March 2027";
-    table.rows.push_back(row(1, {{Document, "Lease"}, {Clause, "4.2"}, {Topic, "Rent <review> & indexation"},
-                                 {TheirPosition, "Yearly\nby CPI"}, {OurPosition, "Every\r\nfive years"},
-                                 {Response, "\n\nFirst point.\n\nSecond point.\n"}, {Priority, "high"},
-                                 {Owner, "Ann"}, {Status, "open"}, {Raised, "2027-03-01"}}));
-    table.rows.push_back(row(2, {{Document, "Guarantee"}, {Clause, "7"}, {Topic, "Cap"}, {Status, "closed"},
-                                 {Closed, "2027-03-02"}, {Changes, "Raised by change 3 (v1 \u2192 v2)"}}));
+    table.rows.push_back(row(1, {{Document, "Lease"},
+                                 {Clause, "4.2"},
+                                 {Topic, "Rent <review> & indexation"},
+                                 {TheirPosition, "Yearly\nby CPI"},
+                                 {OurPosition, "Every\r\nfive years"},
+                                 {Response, "\n\nFirst point.\n\nSecond point.\n"},
+                                 {Priority, "high"},
+                                 {Owner, "Ann"},
+                                 {Status, "open"},
+                                 {Raised, "2027-03-01"}}));
+    table.rows.push_back(row(2, {{Document, "Guarantee"},
+                                 {Clause, "7"},
+                                 {Topic, "Cap"},
+                                 {Status, "closed"},
+                                 {Closed, "2027-03-02"},
+                                 {Changes, "Raised by change 3 (v1 \u2192 v2)"}}));
     table.rows.push_back(row(3, {{Topic, "Insurance"}, {Status, "open"}}));
     return table;
 }
@@ -103,8 +113,9 @@ TEST(IssueTableDocx, OneLandscapeTableWhoseHeaderRowRepeats) {
     EXPECT_EQ(count(document, "w:fill=\"D9E2F3\""), count(document, "<w:tc>") / 4);
     EXPECT_NE(document.find("Rent &lt;review&gt; &amp; indexation"), std::string::npos);
     // One line feed: a break; two: a new paragraph; CR LF as LF; outer blank lines go.
-    const std::string lines = "<w:r><w:t xml:space=\"preserve\">Yearly</w:t></w:r><w:r><w:br/>"
-                              "<w:t xml:space=\"preserve\">by CPI</w:t></w:r></w:p>";
+    const std::string lines =
+        "<w:r><w:t xml:space=\"preserve\">Yearly</w:t></w:r><w:r><w:br/>"
+        "<w:t xml:space=\"preserve\">by CPI</w:t></w:r></w:p>";
     EXPECT_NE(document.find(lines), std::string::npos);
     EXPECT_NE(document.find("<w:r><w:t xml:space=\"preserve\">Every</w:t></w:r><w:r><w:br/>"
                             "<w:t xml:space=\"preserve\">five years</w:t></w:r></w:p>"),
@@ -154,8 +165,9 @@ TEST(IssueTableXlsx, AFrozenFilteredSheetWithNumbersAndInlineStrings) {
     IssueTable comments = sample();
     comments.layout = TableLayout::Comments;
     comments.rows[0].text(OurResponse) = "Accepted";
-    EXPECT_NE(part(package_of(issue_table_xlsx(comments)), "xl/worksheets/sheet1.xml").find("<dimension ref=\"A1:J4\"/>"),
-              std::string::npos);
+    EXPECT_NE(
+        part(package_of(issue_table_xlsx(comments)), "xl/worksheets/sheet1.xml").find("<dimension ref=\"A1:J4\"/>"),
+        std::string::npos);
 
     IssueTable empty;
     const Package none = package_of(issue_table_xlsx(empty));
@@ -169,8 +181,8 @@ TEST(IssueTableXlsx, AFrozenFilteredSheetWithNumbersAndInlineStrings) {
     EXPECT_EQ(cut.find(std::string(32001, 'x')), std::string::npos);
     EXPECT_NE(cut.find("<c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">#0</t>"), std::string::npos);
 
-    const std::pair<std::size_t, const char*> letters[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {701, "ZZ"},
-                                                           {702, "AAA"}};
+    const std::pair<std::size_t, const char*> letters[] = {{0, "A"},   {25, "Z"},   {26, "AA"},
+                                                           {27, "AB"}, {701, "ZZ"}, {702, "AAA"}};
     for (const auto& [position, text] : letters) EXPECT_EQ(column_letters(position), text) << position;
 }
 

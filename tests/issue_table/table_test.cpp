@@ -18,8 +18,12 @@ using test::p;
 
 TEST(IssueTableArguments, LayoutsAndFormats) {
     const std::pair<const char*, TableLayout> layouts[] = {
-        {"", TableLayout::Issues},         {" Issues ", TableLayout::Issues},  {"issue_list", TableLayout::Issues},
-        {"Issues List", TableLayout::Issues}, {"RTC", TableLayout::Comments},  {"Response To_Comments", TableLayout::Comments},
+        {"", TableLayout::Issues},
+        {" Issues ", TableLayout::Issues},
+        {"issue_list", TableLayout::Issues},
+        {"Issues List", TableLayout::Issues},
+        {"RTC", TableLayout::Comments},
+        {"Response To_Comments", TableLayout::Comments},
         {"responses", TableLayout::Comments},
     };
     for (const auto& [text, layout] : layouts) EXPECT_EQ(parse_layout(text), layout) << text;
@@ -62,8 +66,10 @@ protected:
         l.original = std::move(original);
         l.revised = std::move(revised);
         l.group = group;
-        if (group) l.group_title = *group == 2 ? "Blank" : "Money";
-        else l.change = 0;
+        if (group)
+            l.group_title = *group == 2 ? "Blank" : "Money";
+        else
+            l.change = 0;
         l.text = group ? "" : "The rent is 200.";
         return l;
     }
@@ -117,16 +123,16 @@ TEST_F(IssueRows, EachColumnTakesItsTextFromTheIssueItsLinksAndTheirReviews) {
     const IssueRow& second = t.rows[1];
     EXPECT_EQ(second.text(Response), "Our note");
     EXPECT_EQ(second.text(Closed), "");
-    EXPECT_EQ(second.text(Changes), "Raised by change 1 (v1 \u2192 v2): The rent is 200.\n"
-                                    "Raised by change 1 (old.docx \u2192 v2): The rent is 200.");
+    EXPECT_EQ(second.text(Changes),
+              "Raised by change 1 (v1 \u2192 v2): The rent is 200.\n"
+              "Raised by change 1 (old.docx \u2192 v2): The rent is 200.");
     EXPECT_EQ(t.rows[2].text(Closed), "");
     EXPECT_EQ(t.rows[2].text(Response), "");
 
     EXPECT_EQ(visible_columns(t, false), (std::vector<TableColumn>{Number, Clause, Topic, TheirPosition, OurPosition,
                                                                    Response, Priority, Status}));
-    EXPECT_EQ(visible_columns(t, true),
-              (std::vector<TableColumn>{Number, Clause, Topic, TheirPosition, OurPosition, Response, Priority, Status,
-                                        Closed, Changes}));
+    EXPECT_EQ(visible_columns(t, true), (std::vector<TableColumn>{Number, Clause, Topic, TheirPosition, OurPosition,
+                                                                  Response, Priority, Status, Closed, Changes}));
     EXPECT_EQ(visible_columns(table(TableLayout::Comments), true),
               (std::vector<TableColumn>{Number, Clause, Topic, TheirPosition, OurResponse, Response, Status, Changes}));
 }

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
-#include "support/matter.h"
 #include "issues/operations.h"
 #include "project/versions.h"
 #include "sites/sites.h"
+#include "support/matter.h"
 
 namespace vantorel {
 namespace {
@@ -52,9 +52,9 @@ TEST(FollowClause, MatchingChoosingAndWhatBecameOfTheParagraph) {
         const char* label;
     };
     const Choice choices[] = {
-        {"6.1", "6.1"},                     // the label as the issue names it
-        {"7.1 (Other heading)", "7.1"},     // else the same clause number
-        {"", "5.1"},                        // else the first
+        {"6.1", "6.1"},                  // the label as the issue names it
+        {"7.1 (Other heading)", "7.1"},  // else the same clause number
+        {"", "5.1"},                     // else the first
         {"9 Notices", "5.1"},
     };
     for (const Choice& c : choices) {
@@ -80,10 +80,10 @@ TEST(FollowClause, MatchingChoosingAndWhatBecameOfTheParagraph) {
     const Case cases[] = {
         {"Rent is due monthly in advance.", {Kind::ReadsSame, "", ""}},
         {"Rent is due monthly\u2026", {Kind::ReadsSame, "", ""}},  // the ellipsis: begins with the words
-        {"Rent is due monthly", {Kind::NotFound, "", ""}},          // without it: the whole paragraph
+        {"Rent is due monthly", {Kind::NotFound, "", ""}},         // without it: the whole paragraph
         {"Interest is payable.", {Kind::Changed, "4", "Interest is payable at 4%."}},  // rewritten beside it
-        {"Notices by post.", {Kind::ReadsSame, "", ""}},            // moved unchanged
-        {"The term is one year.", {Kind::Changed, "2", ""}},        // taken out
+        {"Notices by post.", {Kind::ReadsSame, "", ""}},                               // moved unchanged
+        {"The term is one year.", {Kind::Changed, "2", ""}},                           // taken out
         {"Break clause.", {Kind::NotFound, "", ""}},
         {"   ", {Kind::NotFound, "", ""}},
         {"\u2026", {Kind::NotFound, "", ""}},
@@ -137,8 +137,7 @@ TEST_F(CarryOverTest, FlaggedOnceThenClearedWhenTheWordingComesBack) {
     const std::string v1 = matter_.add_version("v1.docx", lease("Rent is due monthly.", "The term is one year."));
     const std::string v2 = matter_.add_version("v2.docx", lease("Rent is due weekly.", "The term is two years."));
     save({issue(1, "agreed", "Rent is due monthly.", "Payment", v1),
-          issue(2, "open", "The term is one year.", "Term", v1),
-          issue(3, "open", "A clause nobody wrote.", "", v1)});
+          issue(2, "open", "The term is one year.", "Term", v1), issue(3, "open", "A clause nobody wrote.", "", v1)});
 
     auto first = load_checked_issues(matter_.project());
     ASSERT_TRUE(first) << first.error().to_string();
@@ -200,7 +199,8 @@ TEST_F(CarryOverTest, AClauseTakenOut) {
     const std::string kept = test::heading("Payment") + test::p("Rent is due monthly.") + test::heading("Term");
     const std::string v1 = matter_.add_version("v1.docx", kept + test::p("The term is one year.") + test::p("End."));
     const std::string v2 = matter_.add_version("v2.docx", kept + test::p("End."));
-    save({issue(1, "open", "The term is one year.", "Term", v1), issue(2, "agreed", "The term is one year.", "Term", v1)});
+    save({issue(1, "open", "The term is one year.", "Term", v1),
+          issue(2, "agreed", "The term is one year.", "Term", v1)});
 
     auto first = load_checked_issues(matter_.project());
     ASSERT_TRUE(first) << first.error().to_string();
@@ -260,9 +260,9 @@ TEST_F(CarryOverTest, WhatIsNotCheckedLeavesTheFileAlone) {
     auto failed = load_checked_issues(matter_.project());
     ASSERT_TRUE(failed) << failed.error().to_string();
     ASSERT_EQ(failed->report.errors.size(), 1u);
-    EXPECT_TRUE(failed->report.errors[0].starts_with("could not compare " +
-                                                     version_display_name(matter_.project(), 0, 0) + " with " +
-                                                     version_display_name(matter_.project(), 0, 1) + ": could not open "))
+    EXPECT_TRUE(failed->report.errors[0].starts_with(
+        "could not compare " + version_display_name(matter_.project(), 0, 0) + " with " +
+        version_display_name(matter_.project(), 0, 1) + ": could not open "))
         << failed->report.errors[0];
     EXPECT_TRUE(failed->report.checked_against.empty());
     EXPECT_EQ(bytes(), kept);

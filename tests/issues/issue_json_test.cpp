@@ -54,7 +54,7 @@ IssueList sample_list() {
     gone.id = 3;
     gone.document = "schedule";  // a document no longer in the project
     gone.topic = "Schedule";
-    gone.status = "settled";     // a status no longer in the list
+    gone.status = "settled";  // a status no longer in the list
     Issue guarantee;
     guarantee.id = 4;
     guarantee.document = "guarantee";
@@ -74,10 +74,10 @@ TEST(IssueJson, EveryKeyIsPresentInItsOrder) {
               R"("priority":null,"response_type":null,"links":[],"anchored_in":"","drift":null})");
 
     const Json cap = issue_json(list, list.issues[1], &project);
-    EXPECT_EQ(keys(cap), (std::vector<std::string>{"id", "document", "clause", "context", "topic", "priority", "status",
-                                                   "closed", "note", "response_type", "drift", "document_name",
-                                                   "is_closed", "our_position", "their_position", "owner", "raised",
-                                                   "links", "anchored_in"}));
+    EXPECT_EQ(keys(cap),
+              (std::vector<std::string>{"id", "document", "clause", "context", "topic", "priority", "status", "closed",
+                                        "note", "response_type", "drift", "document_name", "is_closed", "our_position",
+                                        "their_position", "owner", "raised", "links", "anchored_in"}));
     EXPECT_EQ(cap["response_type"], "accepted as amended");
     EXPECT_EQ(cap["priority"], "high");
     EXPECT_EQ(cap["document_name"], "Lease");
@@ -140,7 +140,7 @@ TEST(IssuesListJson, CountsOfTheWholeListAndFilters) {
     both.document = "guarantee";
     both.closed = true;
     const Case cases[] = {
-        {{}, {1, 2, 3, 4}}, {agreed, {2}},      {unknown, {}},   {exact, {3}}, {open, {1, 3}},
+        {{}, {1, 2, 3, 4}}, {agreed, {2}},    {unknown, {}},  {exact, {3}}, {open, {1, 3}},
         {not_open, {2, 4}}, {closed, {2, 4}}, {drifted, {2}}, {both, {4}},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(c.filter), c.ids);

@@ -83,8 +83,8 @@ TEST_F(IssuesFileTest, RepairsOfIssueNumbers) {
         {R"([])", 0, {}, 1},
     };
     for (const Case& c : cases) {
-        const std::string text = R"({"version": 1, "next_id": )" + std::to_string(c.next_id) +
-                                 R"(, "issues": )" + c.issues + "}";
+        const std::string text =
+            R"({"version": 1, "next_id": )" + std::to_string(c.next_id) + R"(, "issues": )" + c.issues + "}";
         IssueList list = load(text);
         EXPECT_EQ(ids(list), c.want_ids) << text;
         EXPECT_EQ(list.next_id, c.want_next) << text;
@@ -97,7 +97,8 @@ TEST_F(IssuesFileTest, RepairsOfIssueNumbers) {
         EXPECT_EQ(again->next_id, c.want_next);
     }
     // The saved form of the damaged file of the first case.
-    IssueList damaged = load(R"({"version":1,"next_id":2,"issues":[{"id":3,"topic":"a"},{"id":3,"topic":"b"},{"id":0,"topic":"c"}]})");
+    IssueList damaged =
+        load(R"({"version":1,"next_id":2,"issues":[{"id":3,"topic":"a"},{"id":3,"topic":"b"},{"id":0,"topic":"c"}]})");
     ASSERT_TRUE(save_issues(damaged));
     const std::string saved = read_text(file());
     EXPECT_NE(saved.find("\"next_id\": 6,"), std::string::npos) << saved;
@@ -141,9 +142,10 @@ TEST_F(IssuesFileTest, NumbersNeverWrapPastTheLast32BitNumber) {
     put(R"({"version": 1, "issues": [{"id": 4294967295, "topic": "a"}, {"id": 4294967295, "topic": "b"}]})");
     auto refused = load_issues(file());
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().messages,
-              (std::vector<std::string>{fs::path(file()).string() + " is not a list of issues",
-                                        "no issue number is left: the numbers up to 4294967295 have all been given out"}));
+    EXPECT_EQ(
+        refused.error().messages,
+        (std::vector<std::string>{fs::path(file()).string() + " is not a list of issues",
+                                  "no issue number is left: the numbers up to 4294967295 have all been given out"}));
 }
 
 TEST_F(IssuesFileTest, WhatIsNotAListOfIssuesIsRefused) {
@@ -166,7 +168,8 @@ TEST_F(IssuesFileTest, WhatIsNotAListOfIssuesIsRefused) {
         {R"({"version": 1, "issues": [{"id": 4294967296}]})", not_a_list, "invalid value: integer `4294967296`"},
         {R"({"version": 1, "issues": [{"topic": null}]})", not_a_list, "invalid type: null, expected a string"},
         {R"({"version": 1, "issues": ["topic"]})", not_a_list, "invalid type: string \"topic\", expected struct Issue"},
-        {R"({"version": 1, "issues": [{"links": [3]}]})", not_a_list, "invalid type: integer `3`, expected struct Link"},
+        {R"({"version": 1, "issues": [{"links": [3]}]})", not_a_list,
+         "invalid type: integer `3`, expected struct Link"},
         {R"({"version": 1, "issues": [{"drift": []}]})", not_a_list, "invalid type: sequence, expected struct Drift"},
         {R"({"version": 1} x)", not_a_list, "trailing characters"},
         {"\xEF\xBB\xBF{\"version\": 1}", not_a_list, "expected value"},
@@ -286,8 +289,7 @@ TEST_F(IssuesFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
     fs::create_directories(file());  // a folder in its place
     auto folder = create_issue_and_save(list, topic, std::nullopt);
     ASSERT_FALSE(folder);
-    EXPECT_EQ(folder.error().messages,
-              (std::vector<std::string>{"cannot read " + file().string(), "Is a directory"}));
+    EXPECT_EQ(folder.error().messages, (std::vector<std::string>{"cannot read " + file().string(), "Is a directory"}));
     EXPECT_TRUE(fs::is_directory(file()));
     fs::remove(file());
 

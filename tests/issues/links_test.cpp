@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "base/file.h"
-#include "support/matter.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "review/review.h"
 #include "sites/sites.h"
+#include "support/matter.h"
 
 namespace vantorel {
 namespace {
@@ -70,8 +70,7 @@ TEST_F(LinksTest, AChangeNamedByNumberOrByItsWords) {
         // Past 64 bits: words, not a number.
         {"123456789012345678901", std::nullopt, "no change contains \"123456789012345678901\""},
         {"fax", std::nullopt, "no change contains \"fax\""},
-        {"THE", std::nullopt,
-         "3 changes contain \"THE\" (changes 1, 2, 3); quote more of the text or give the number"},
+        {"THE", std::nullopt, "3 changes contain \"THE\" (changes 1, 2, 3); quote more of the text or give the number"},
     };
     for (const Case& c : cases) {
         auto index = resolve_change_ref(*comparison, c.reference);
@@ -129,8 +128,10 @@ TEST_F(LinksTest, AGroupLinkTakesTheTextAndPlaceOfItsFirstChange) {
     ASSERT_TRUE(comparison);
     write_review(R"({"version": 1, "groups": [{"id": 3, "title": "Money", "rationale": "why"},
         {"id": 4, "title": "Nothing yet"}],
-        "changes": [{"change": 2, "fingerprint": ")" + comparison->fingerprints[2] + R"(", "group": 3},
-                    {"change": 1, "fingerprint": ")" + comparison->fingerprints[1] + R"(", "group": 3}]})");
+        "changes": [{"change": 2, "fingerprint": ")" +
+                 comparison->fingerprints[2] + R"(", "group": 3},
+                    {"change": 1, "fingerprint": ")" +
+                 comparison->fingerprints[1] + R"(", "group": 3}]})");
 
     auto money = link(std::nullopt, std::nullopt, std::nullopt, "  MONEY ");
     ASSERT_TRUE(money) << money.error().to_string();

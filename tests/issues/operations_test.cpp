@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "base/file.h"
-#include "support/temp_dir.h"
 #include "sites/sites.h"
+#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -107,9 +107,9 @@ TEST(IssueFields, StatusesThatCloseSetAndKeepTheClosedDate) {
     list.issues.back().drift = Drift{"v3.docx", "5.1", "Rent is due weekly", "Rent is due monthly", "2025-01-01"};
 
     const Step steps[] = {
-        {"closed", "2020-01-01", true},   // closing to closing keeps the date
-        {"  FOR   CLIENT ", "", false},    // not closing: the date goes, the drift is taken over
-        {"agreed", "today", false},        // closing again: today
+        {"closed", "2020-01-01", true},  // closing to closing keeps the date
+        {"  FOR   CLIENT ", "", false},  // not closing: the date goes, the drift is taken over
+        {"agreed", "today", false},      // closing again: today
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(update_issue_fields(list, *number, status(step.status))) << step.status;
@@ -304,10 +304,15 @@ TEST(IssueStatuses, SettingTheListAndTheDecisionStatus) {
 }
 
 TEST(IssueArguments, ReadersOfPriorityRoleAndResponse) {
-    const std::pair<const char*, std::optional<IssuePriority>> priorities[] = {
-        {"", std::nullopt}, {" - ", std::nullopt}, {"None", std::nullopt}, {"h", IssuePriority::High},
-        {"1", IssuePriority::High}, {"2", IssuePriority::Medium}, {" MED ", IssuePriority::Medium},
-        {"low", IssuePriority::Low}, {"3", IssuePriority::Low}};
+    const std::pair<const char*, std::optional<IssuePriority>> priorities[] = {{"", std::nullopt},
+                                                                               {" - ", std::nullopt},
+                                                                               {"None", std::nullopt},
+                                                                               {"h", IssuePriority::High},
+                                                                               {"1", IssuePriority::High},
+                                                                               {"2", IssuePriority::Medium},
+                                                                               {" MED ", IssuePriority::Medium},
+                                                                               {"low", IssuePriority::Low},
+                                                                               {"3", IssuePriority::Low}};
     for (const auto& [text, want] : priorities) {
         auto read = parse_priority(text);
         ASSERT_TRUE(read) << text;
@@ -315,8 +320,10 @@ TEST(IssueArguments, ReadersOfPriorityRoleAndResponse) {
     }
     EXPECT_EQ(parse_priority(" Urgent ").error().to_string(), "priority must be high, medium or low, not urgent");
 
-    const std::pair<const char*, LinkRole> roles[] = {{"", LinkRole::Raised},         {"Raises", LinkRole::Raised},
-                                                      {"closed", LinkRole::Resolved}, {"Closed", LinkRole::Resolved},
+    const std::pair<const char*, LinkRole> roles[] = {{"", LinkRole::Raised},
+                                                      {"Raises", LinkRole::Raised},
+                                                      {"closed", LinkRole::Resolved},
+                                                      {"Closed", LinkRole::Resolved},
                                                       {"resolve", LinkRole::Resolved}};
     for (const auto& [text, want] : roles) EXPECT_EQ(parse_role(text), want) << text;
     EXPECT_EQ(parse_role("Fixed").error().to_string(), "role must be raised or resolved, not fixed");

@@ -80,15 +80,21 @@ TEST(JsonDecode, ScalarMessages) {
     auto str = [](const Decoder& d, const Value& v) { return read_string(d, v); };
     auto boolean = [](const Decoder& d, const Value& v) { return read_bool(d, v); };
     EXPECT_EQ(field_error("{\"n\": 4294967295}", u32), "ok");
-    EXPECT_EQ(field_error("{\"n\": 4294967296}", u32), "invalid value: integer `4294967296`, expected u32 at line 1 column 16");
+    EXPECT_EQ(field_error("{\"n\": 4294967296}", u32),
+              "invalid value: integer `4294967296`, expected u32 at line 1 column 16");
     EXPECT_EQ(field_error("{\"n\": -1}", u32), "invalid value: integer `-1`, expected u32 at line 1 column 8");
     EXPECT_EQ(field_error("{\"n\": 1.5}", u32), "invalid type: floating point `1.5`, expected u32 at line 1 column 9");
-    EXPECT_EQ(field_error("{\"n\": 2e3}", u32), "invalid type: floating point `2000.0`, expected u32 at line 1 column 9");
-    for (auto [literal, shown] : {std::pair{"1e20", "1e20"}, {"0.00001", "0.00001"}, {"1.5e-7", "1.5e-7"},
-                                  {"-0.0", "-0.0"}, {"123456.5", "123456.5"}}) {
+    EXPECT_EQ(field_error("{\"n\": 2e3}", u32),
+              "invalid type: floating point `2000.0`, expected u32 at line 1 column 9");
+    for (auto [literal, shown] : {std::pair{"1e20", "1e20"},
+                                  {"0.00001", "0.00001"},
+                                  {"1.5e-7", "1.5e-7"},
+                                  {"-0.0", "-0.0"},
+                                  {"123456.5", "123456.5"}}) {
         std::string text = fmt::format("{{\"n\": {}}}", literal);
-        EXPECT_EQ(field_error(text, u32), fmt::format("invalid type: floating point `{}`, expected u32 at line 1 column {}",
-                                                      shown, text.size() - 1));
+        EXPECT_EQ(
+            field_error(text, u32),
+            fmt::format("invalid type: floating point `{}`, expected u32 at line 1 column {}", shown, text.size() - 1));
     }
     EXPECT_EQ(field_error("{\"n\": 18446744073709551615}", usize), "ok");
     EXPECT_EQ(field_error("{\"n\": 18446744073709551616}", usize),
@@ -99,7 +105,8 @@ TEST(JsonDecode, ScalarMessages) {
     EXPECT_EQ(field_error("{\"n\": \"a\\\"b\\n\"}", boolean),
               "invalid type: string \"a\\\"b\\n\", expected a boolean at line 1 column 14");
     EXPECT_EQ(field_error("{\"n\": {}}", boolean), "invalid type: map, expected a boolean at line 1 column 6");
-    EXPECT_EQ(field_error("{\"n\": false}", str), "invalid type: boolean `false`, expected a string at line 1 column 11");
+    EXPECT_EQ(field_error("{\"n\": false}", str),
+              "invalid type: boolean `false`, expected a string at line 1 column 11");
 }
 
 TEST(JsonDecode, Variants) {
@@ -111,14 +118,17 @@ TEST(JsonDecode, Variants) {
     EXPECT_EQ(field_error("{\"n\": {\"deleted\": null}}", strict), "ok");
     EXPECT_EQ(field_error("{\"n\": \"Changed\"}", strict),
               "unknown variant `Changed`, expected one of `not_changed`, `changed`, `deleted` at line 1 column 15");
-    EXPECT_EQ(field_error("{\"n\": {\"changed\": {}}}", strict), "invalid type: map, expected unit at line 1 column 18");
+    EXPECT_EQ(field_error("{\"n\": {\"changed\": {}}}", strict),
+              "invalid type: map, expected unit at line 1 column 18");
     EXPECT_EQ(field_error("{\"n\": {\"decline\": {}}}", loose), "ok");
     EXPECT_EQ(field_error("{\"n\": {\"Accept\": null}}", loose),
               "unknown variant `Accept`, expected `accept` or `decline` at line 1 column 15");
-    EXPECT_EQ(field_error("{\"n\": {}}", loose), "invalid value: map, expected map with a single key at line 1 column 6");
+    EXPECT_EQ(field_error("{\"n\": {}}", loose),
+              "invalid value: map, expected map with a single key at line 1 column 6");
     EXPECT_EQ(field_error("{\"n\": {\"accept\": null, \"decline\": null}}", loose),
               "invalid value: map, expected map with a single key at line 1 column 6");
-    EXPECT_EQ(field_error("{\"n\": {\"accept\": 1}}", loose), "invalid type: integer `1`, expected unit at line 1 column 18");
+    EXPECT_EQ(field_error("{\"n\": {\"accept\": 1}}", loose),
+              "invalid type: integer `1`, expected unit at line 1 column 18");
     EXPECT_EQ(field_error("{\"n\": 3}", loose), "invalid type: integer `3`, expected string or map at line 1 column 7");
 }
 

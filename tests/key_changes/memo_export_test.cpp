@@ -84,9 +84,10 @@ TEST_F(MemoExport, TheWordFormIsOneSkeletonOfSixPartsEachStartingWithTheDeclarat
     EXPECT_NE(document.find("<w:r><w:rPr><w:color w:val=\"1F4FBF\"/><w:u w:val=\"single\"/></w:rPr>"
                             "<w:t xml:space=\"preserve\">120</w:t></w:r>"),
               std::string::npos);
-    EXPECT_TRUE(document.ends_with("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" "
-                                   "w:right=\"1417\" w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" "
-                                   "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>"));
+    EXPECT_TRUE(
+        document.ends_with("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" "
+                           "w:right=\"1417\" w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" "
+                           "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>"));
 }
 
 TEST(MemoDocx, HeadingsDetailsNotesAndLabelsFollowWhatEachEntryHolds) {
@@ -121,8 +122,9 @@ TEST(MemoDocx, HeadingsDetailsNotesAndLabelsFollowWhatEachEntryHolds) {
               std::string::npos);
     EXPECT_NE(document.find("Note\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Why not.</w:t>"), std::string::npos);
 
-    EXPECT_EQ(memo_runs("one\r\ntwo", ""),
-              "<w:r><w:t xml:space=\"preserve\">one</w:t></w:r><w:r><w:br/><w:t xml:space=\"preserve\">two</w:t></w:r>");
+    EXPECT_EQ(
+        memo_runs("one\r\ntwo", ""),
+        "<w:r><w:t xml:space=\"preserve\">one</w:t></w:r><w:r><w:br/><w:t xml:space=\"preserve\">two</w:t></w:r>");
     EXPECT_EQ(memo_runs("", "<w:b/>"), "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"></w:t></w:r>");
 }
 
@@ -131,8 +133,8 @@ TEST_F(MemoExport, PythonDocxReadsTheStylesAndTheMarkedChangesInTheirColours) {
     const KeyChangesMemo memo = full_memo();
     const fs::path path = out("memo.docx");
     ASSERT_TRUE(write_key_changes_memo(memo, path));
-    const auto read = test::run_command("/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) /
-                                                                                "tests/tools/read_docx.py") +
+    const auto read = test::run_command("/usr/bin/python3 " +
+                                        test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") +
                                         " " + test::shell_quoted(path));
     ASSERT_EQ(read.status, 0) << read.out;
     const nlohmann::json json = nlohmann::json::parse(read.out);
@@ -157,11 +159,11 @@ TEST_F(MemoExport, PythonDocxReadsTheStylesAndTheMarkedChangesInTheirColours) {
     }
     EXPECT_TRUE(inserted);
     EXPECT_TRUE(deleted);
-    EXPECT_EQ(headings, (std::vector<std::string>{"Heading 1: Decisions needed", "Heading 3: 1. Length of term (#4)",
-                                                  "Heading 3: 2. Repairs (#8)", "Heading 1: Key changes",
-                                                  "Heading 2: Pricing", "Heading 3: Rent review",
-                                                  "Heading 2: Other changes",
-                                                  "Heading 1: Points raised and resolved this round"}));
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{"Heading 1: Decisions needed", "Heading 3: 1. Length of term (#4)",
+                                        "Heading 3: 2. Repairs (#8)", "Heading 1: Key changes", "Heading 2: Pricing",
+                                        "Heading 3: Rent review", "Heading 2: Other changes",
+                                        "Heading 1: Points raised and resolved this round"}));
     const auto& styles = json.at("styles");
     for (const char* name : {"Memo Change", "Memo Excerpt", "Memo Rationale", "Memo Aside", "Memo Note"})
         EXPECT_NE(std::find(styles.begin(), styles.end(), name), styles.end()) << name;
@@ -239,8 +241,8 @@ TEST(MemoPdf, AMemoWithNothingToListIsOnePageWithTheTitleInTheOutline) {
 
 TEST(MemoPdf, ExcerptRunsCarryTheColoursAndDecorationsOfTheirMarks) {
     using enum RevisionMark;
-    const auto runs = excerpt_runs({{"a", None}, {"b", Inserted}, {"c", Deleted}, {"d", MovedFrom}, {"e", MovedTo}},
-                                   true);
+    const auto runs =
+        excerpt_runs({{"a", None}, {"b", Inserted}, {"c", Deleted}, {"d", MovedFrom}, {"e", MovedTo}}, true);
     ASSERT_EQ(runs.size(), 6u);
     const std::pair<Rgb, Decoration> wanted[] = {{rgb(0x1B1B1B), Decoration::None},
                                                  {rgb(0x1F4FBF), Decoration::Underline},
@@ -353,7 +355,7 @@ TEST(MemoPdf, LongMemosBreakPagesWithoutTextBelowTheBottomOrAHeadingEndingAPage)
     }
     ASSERT_GE(pages.size(), 5u);
     const std::set<std::string> headings = {"Decisions needed", "Key changes", "Pricing", "Liability",
-                                            "Other changes", "Group 0", "Group 1"};
+                                            "Other changes",    "Group 0",     "Group 1"};
     for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
         ASSERT_FALSE(pages[i].empty()) << "page " << i + 1 << " is empty";
         EXPECT_FALSE(headings.contains(pages[i].rbegin()->second))

@@ -60,10 +60,11 @@ TEST_F(Round, TheMemoOfAReviewedRoundReadsAsTheExample) {
     EXPECT_EQ(decision_heading(1, memo->decisions[0]), "1. Term");
     EXPECT_EQ(memo->decision_status, "for client");
 
-    EXPECT_EQ(memo_summary_json(*memo).dump(),
-              R"({"changes":8,"listed":3,"unreviewed":1,"themes":[{"theme":"Pricing","groups":["Rent review"],"changes":2},)"
-              R"({"theme":"Other changes","groups":[],"changes":1}],"decisions":[{"issue":"","topic":"","clause":"Term","this_round":null}],)"
-              R"("decision_status":"for client","raised_or_resolved":[]})");
+    EXPECT_EQ(
+        memo_summary_json(*memo).dump(),
+        R"({"changes":8,"listed":3,"unreviewed":1,"themes":[{"theme":"Pricing","groups":["Rent review"],"changes":2},)"
+        R"({"theme":"Other changes","groups":[],"changes":1}],"decisions":[{"issue":"","topic":"","clause":"Term","this_round":null}],)"
+        R"("decision_status":"for client","raised_or_resolved":[]})");
 }
 
 TEST_F(Round, IssuesBecomeDecisionsOrPointsRaisedAndHoldBackTheirChanges) {
@@ -203,7 +204,8 @@ TEST(MemoHelpers, WordsSubtitlesFormatsAndLinks) {
     for (const char* path : {"memo.txt", "memo", ".pdf", "memo/.."}) {
         auto format = memo_format(path);
         ASSERT_FALSE(format) << path;
-        EXPECT_EQ(format.error().to_string(), std::string("write the key-changes memo to a .pdf or .docx file, not ") + path);
+        EXPECT_EQ(format.error().to_string(),
+                  std::string("write the key-changes memo to a .pdf or .docx file, not ") + path);
     }
 
     Link link;

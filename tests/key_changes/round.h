@@ -14,14 +14,12 @@ namespace vantorel::test {
 
 inline const std::string round_original =
     heading("Rent") + p("The rent is 100 a month.") + p("Rent is reviewed every year.") + heading("Term") +
-    p("The term is five years.") + p("Either party may end it early.") + heading("Notices") +
-    p("Notices go by post.") + p("Notices are in English.") + p("The landlord pays for repairs.") +
-    p("The tenant insures the contents.");
+    p("The term is five years.") + p("Either party may end it early.") + heading("Notices") + p("Notices go by post.") +
+    p("Notices are in English.") + p("The landlord pays for repairs.") + p("The tenant insures the contents.");
 inline const std::string round_revised =
     heading("Rent") + p("The rent is 120 a month.") + p("Rent is reviewed every quarter.") + heading("Term") +
-    p("The term is ten years.") + p("Either party may end it late.") + heading("Notices") +
-    p("Notices go by email.") + p("Notices are in French.") + p("The tenant pays for repairs.") +
-    p("The tenant insures the building.");
+    p("The term is ten years.") + p("Either party may end it late.") + heading("Notices") + p("Notices go by email.") +
+    p("Notices are in French.") + p("The tenant pays for repairs.") + p("The tenant insures the building.");
 
 class Round : public ::testing::Test {
 protected:
@@ -38,15 +36,16 @@ protected:
     // term change for the client, the notices changes technical.
     std::string review_text() const {
         auto entry = [&](std::size_t change, const std::string& rest) {
-            return "{\"change\": " + std::to_string(change) + ", \"fingerprint\": \"" + fingerprints_[change] +
-                   "\", " + rest + "}";
+            return "{\"change\": " + std::to_string(change) + ", \"fingerprint\": \"" + fingerprints_[change] + "\", " +
+                   rest + "}";
         };
         return R"({"version": 1, "tags": ["Technical", "Pricing", "Liability", "Term", "For client"],
             "groups": [{"id": 1, "title": "Rent review", "rationale": "The rent rises with the market.\n\nThe landlord asked for quarterly reviews."}],
             "changes": [)" +
                entry(0, R"("tags": ["Pricing"], "group": 1, "reviewed": true)") + ", " +
                entry(1, R"("tags": ["Pricing"], "group": 1)") + ", " +
-               entry(2, R"("tags": ["For  client"], "note": "Ten years binds the client for longer.", "reviewed": true)") +
+               entry(2,
+                     R"("tags": ["For  client"], "note": "Ten years binds the client for longer.", "reviewed": true)") +
                ", " + entry(4, R"("tags": ["Technical"])") + ", " + entry(5, R"("tags": ["technical"])") + "]}";
     }
 

@@ -72,18 +72,30 @@ TEST(LayoutParagraphRuns, TextSpansAndPilcrow) {
     const std::vector<Case> cases = {
         {"empty, unchanged mark", paragraph_of({}), "\xC2\xA0", {{2, Mark::None}}},
         {"empty, inserted mark", paragraph_of({}, Mark::Inserted), "\xC2\xB6", {{2, Mark::Inserted}}},
-        {"mark shared by every run", paragraph_of({{"ab", Mark::Inserted}, {"c", Mark::Inserted}}, Mark::Inserted),
-         "abc", {{3, Mark::Inserted}}},
-        {"pilcrow joins the inserted last span", paragraph_of({{"ab"}, {"cd", Mark::Inserted}}, Mark::Inserted),
-         "abcd\xC2\xB6", {{2, Mark::None}, {4, Mark::Inserted}}},
-        {"pilcrow after an unchanged run", paragraph_of({{"ab"}}, Mark::Deleted), "ab\xC2\xB6",
+        {"mark shared by every run",
+         paragraph_of({{"ab", Mark::Inserted}, {"c", Mark::Inserted}}, Mark::Inserted),
+         "abc",
+         {{3, Mark::Inserted}}},
+        {"pilcrow joins the inserted last span",
+         paragraph_of({{"ab"}, {"cd", Mark::Inserted}}, Mark::Inserted),
+         "abcd\xC2\xB6",
+         {{2, Mark::None}, {4, Mark::Inserted}}},
+        {"pilcrow after an unchanged run",
+         paragraph_of({{"ab"}}, Mark::Deleted),
+         "ab\xC2\xB6",
          {{2, Mark::None}, {2, Mark::Deleted}}},
-        {"one style, unchanged then deleted", paragraph_of({{"ab"}, {"cd", Mark::Deleted}}), "abcd",
+        {"one style, unchanged then deleted",
+         paragraph_of({{"ab"}, {"cd", Mark::Deleted}}),
+         "abcd",
          {{2, Mark::None}, {2, Mark::Deleted}}},
         {"equal runs merge", paragraph_of({{"ab"}, {"cd"}}), "abcd", {{4, Mark::None}}},
-        {"formatting change splits", paragraph_of({{"ab"}, {"cd", Mark::None, true}}), "abcd",
+        {"formatting change splits",
+         paragraph_of({{"ab"}, {"cd", Mark::None, true}}),
+         "abcd",
          {{2, Mark::None}, {2, Mark::None}}},
-        {"style spans cut the run; one past the text is ignored", mixed_styles, "abcdef",
+        {"style spans cut the run; one past the text is ignored",
+         mixed_styles,
+         "abcdef",
          {{2, Mark::None}, {4, Mark::None}}},
         {"pieces off character boundaries are skipped", cut_character, "\xC2\xA0", {{2, Mark::None}}},
     };
@@ -226,23 +238,37 @@ TEST(TableCellWidths, Cases) {
         std::vector<std::int32_t> expected;
     };
     const std::vector<Case> cases = {
-        {"grid scaled down to the space", {2000, 3000, 5000}, {cell(), cell(), cell()}, {}, 8000,
-         {1600, 2400, 4000}},
+        {"grid scaled down to the space", {2000, 3000, 5000}, {cell(), cell(), cell()}, {}, 8000, {1600, 2400, 4000}},
         {"grid that fits is kept", {2000, 3000}, {cell(9999), cell()}, {}, 8000, {2000, 3000}},
         {"spanned columns add up", {1000, 2000, 3000}, {cell(), cell(std::nullopt, 2)}, {}, 9000, {1000, 5000}},
         {"a span of 0 counts as 1", {1000, 2000}, {cell(std::nullopt, 0), cell()}, {}, 9000, {1000, 2000}},
         {"beyond the grid: own width", {3000, 3000}, {cell(), cell(), cell(2000)}, {}, 9000, {3000, 3000, 2000}},
-        {"beyond the grid: share of what is left", {3000, 3000}, {cell(), cell(), cell()}, {}, 9000,
+        {"beyond the grid: share of what is left",
+         {3000, 3000},
+         {cell(), cell(), cell()},
+         {},
+         9000,
          {3000, 3000, 3000}},
-        {"too little left: an equal share, then scaled", {4000, 4990}, {cell(), cell(), cell()}, {}, 9000,
+        {"too little left: an equal share, then scaled",
+         {4000, 4990},
+         {cell(), cell(), cell()},
+         {},
+         9000,
          {3002, 3746, 2252}},
-        {"no grid, table width in twips shared", {}, {cell(), cell(), cell()}, {TableWidthKind::Twips, 6000}, 9000,
+        {"no grid, table width in twips shared",
+         {},
+         {cell(), cell(), cell()},
+         {TableWidthKind::Twips, 6000},
+         9000,
          {2000, 2000, 2000}},
         {"negative own width is not settled", {}, {cell(-50), cell(3000)}, {}, 5000, {2000, 3000}},
-        {"percentage target", {1000, 1000, 1000}, {cell(), cell(), cell()}, {TableWidthKind::Pct, 2500}, 9000,
+        {"percentage target",
+         {1000, 1000, 1000},
+         {cell(), cell(), cell()},
+         {TableWidthKind::Pct, 2500},
+         9000,
          {1500, 1500, 1500}},
-        {"percentage scales up too", {1000, 2000}, {cell(), cell()}, {TableWidthKind::Pct, 5000}, 6000,
-         {2000, 4000}},
+        {"percentage scales up too", {1000, 2000}, {cell(), cell()}, {TableWidthKind::Pct, 5000}, 6000, {2000, 4000}},
         {"no room at all counts as 1", {100, 100}, {cell(), cell()}, {}, 0, {0, 1}},
         {"shares are at least 1", {}, {cell(), cell()}, {TableWidthKind::Twips, 1}, -5, {0, 1}},
         {"no cells", {1000}, {}, {}, 9000, {}},
@@ -258,9 +284,10 @@ TEST(TableCellWidths, Cases) {
 
 TEST(ParagraphMetrics, LineHeightFactor) {
     const std::vector<std::pair<const char*, float>> cases = {
-        {"Times New Roman", 1.15f}, {"TIMES", 1.15f},   {"liberation serif", 1.15f}, {"Arimo", 1.15f},
-        {"Helvetica", 1.15f},       {"Calibri", 1.22f}, {"Calibri Light", 1.22f},    {"carlito", 1.22f},
-        {"Cambria", 1.17f},         {"Caladea", 1.17f}, {"Aptos", 1.17f},            {"", 1.17f},
+        {"Times New Roman", 1.15f}, {"TIMES", 1.15f},     {"liberation serif", 1.15f},
+        {"Arimo", 1.15f},           {"Helvetica", 1.15f}, {"Calibri", 1.22f},
+        {"Calibri Light", 1.22f},   {"carlito", 1.22f},   {"Cambria", 1.17f},
+        {"Caladea", 1.17f},         {"Aptos", 1.17f},     {"", 1.17f},
         {"Arial Narrow", 1.17f},    {" Arial", 1.17f},
     };
     for (const auto& [family, factor] : cases) EXPECT_EQ(line_height_factor(family), factor) << family;
@@ -331,11 +358,11 @@ TEST(ParagraphMetrics, ContextualSpacing) {
 
 TEST(ParagraphMetrics, HighlightColours) {
     const std::vector<std::pair<const char*, std::optional<std::uint32_t>>> cases = {
-        {"black", 0x000000},     {"blue", 0x0000FF},      {"cyan", 0x00FFFF},        {"green", 0x00FF00},
-        {"magenta", 0xFF00FF},   {"red", 0xFF0000},       {"yellow", 0xFFFF00},      {"white", 0xFFFFFF},
-        {"darkBlue", 0x000080},  {"darkCyan", 0x008080},  {"darkGreen", 0x008000},   {"darkMagenta", 0x800080},
-        {"darkRed", 0x800000},   {"darkYellow", 0x808000}, {"darkGray", 0x808080},   {"lightGray", 0xC0C0C0},
-        {"Yellow", std::nullopt}, {"none", std::nullopt}, {"darkgray", std::nullopt}, {"", std::nullopt},
+        {"black", 0x000000},      {"blue", 0x0000FF},       {"cyan", 0x00FFFF},         {"green", 0x00FF00},
+        {"magenta", 0xFF00FF},    {"red", 0xFF0000},        {"yellow", 0xFFFF00},       {"white", 0xFFFFFF},
+        {"darkBlue", 0x000080},   {"darkCyan", 0x008080},   {"darkGreen", 0x008000},    {"darkMagenta", 0x800080},
+        {"darkRed", 0x800000},    {"darkYellow", 0x808000}, {"darkGray", 0x808080},     {"lightGray", 0xC0C0C0},
+        {"Yellow", std::nullopt}, {"none", std::nullopt},   {"darkgray", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [name, colour] : cases) EXPECT_EQ(highlight_colour_rgb(name), colour) << name;
 }
@@ -385,7 +412,8 @@ TEST(DocumentSetup, FontChoicesAndSubstitutions) {
     EXPECT_EQ(setup.default_font, "Carlito");
     EXPECT_TRUE(setup.even_and_odd_headers);
 
-    EXPECT_EQ(font_for_family(setup, "Times New Roman"), (FontChoice{"Tinos", {"Times New Roman", "Liberation Serif", "Carlito"}}));
+    EXPECT_EQ(font_for_family(setup, "Times New Roman"),
+              (FontChoice{"Tinos", {"Times New Roman", "Liberation Serif", "Carlito"}}));
     EXPECT_EQ(font_for_family(setup, "times new roman"), (FontChoice{"Carlito", {}}));
     EXPECT_EQ(font_for_family(setup, ""), (FontChoice{"Carlito", {}}));
 

@@ -89,8 +89,8 @@ TEST(CommentsRunner, AddListReplyResolveAndRemove) {
     ASSERT_EQ(empty.status, 0) << empty.err;
     EXPECT_EQ(empty.out, "# Comments on original.docx\n\nNo comments.\n");
 
-    RunResult ran = docs.comments_run({"add", doc, "--quote", "Blue Heron Logistics Ltd, a company", "--tag", "Parties", "--author",
-                                 "Ann", "Check the registered name"});
+    RunResult ran = docs.comments_run({"add", doc, "--quote", "Blue Heron Logistics Ltd, a company", "--tag", "Parties",
+                                       "--author", "Ann", "Check the registered name"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "Comment 1 added.\n");
     ran = docs.comments_run({"add", doc, "--quote", "monthly fee of EUR 12,500", "--author", "Ann"});

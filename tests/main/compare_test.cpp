@@ -40,13 +40,13 @@ TEST(CompareRunner, BundledExamplesAsJson) {
     const fs::path redline = dir.path / "r.docx";
     const fs::path pdf = dir.path / "r.pdf";
     const RunResult ran = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--pdf",
-                         pdf.string(), "--json", "--date", kDate});
+                               pdf.string(), "--json", "--date", kDate});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
     const nlohmann::ordered_json json = parse_line(ran.out);
-    EXPECT_EQ(keys_of(json), (std::vector<std::string>{"output", "insertions", "deletions", "formatting_changes",
-                                                        "moves", "untracked_blocks", "untracked_stories", "changes",
-                                                        "pdf", "format"}));
+    EXPECT_EQ(keys_of(json),
+              (std::vector<std::string>{"output", "insertions", "deletions", "formatting_changes", "moves",
+                                        "untracked_blocks", "untracked_stories", "changes", "pdf", "format"}));
     EXPECT_EQ(json["output"], redline.string());
     EXPECT_EQ(json["pdf"], pdf.string());
     EXPECT_EQ(json["format"], "word");
@@ -65,12 +65,12 @@ TEST(CompareRunner, BundledExamplesAsJson) {
 
     // The same run as text names both files and gives the same counts.
     const RunResult text = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--pdf",
-                          pdf.string(), "--date", kDate});
+                                pdf.string(), "--date", kDate});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out, fmt::format("Wrote {} and {} ({} insertions, {} deletions, {} moves, {} formatting changes)\n",
-                                    redline.string(), pdf.string(), json["insertions"].get<int>(),
-                                    json["deletions"].get<int>(), json["moves"].get<int>(),
-                                    json["formatting_changes"].get<int>()));
+    EXPECT_EQ(text.out,
+              fmt::format("Wrote {} and {} ({} insertions, {} deletions, {} moves, {} formatting changes)\n",
+                          redline.string(), pdf.string(), json["insertions"].get<int>(), json["deletions"].get<int>(),
+                          json["moves"].get<int>(), json["formatting_changes"].get<int>()));
     // No temporary file stays beside the outputs.
     EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"r.docx", "r.pdf"}));
 
@@ -115,8 +115,8 @@ TEST(CompareRunner, OnlyAPdfAndIdenticalDocuments) {
     EXPECT_EQ(json["pdf"], pdf.string());
     EXPECT_EQ(json["changes"], nlohmann::ordered_json::array());
     const RunResult text = run({"compare", kOriginal.string(), kOriginal.string(), "--pdf", pdf.string()});
-    EXPECT_EQ(text.out, fmt::format("Wrote {} (0 insertions, 0 deletions, 0 moves, 0 formatting changes)\n",
-                                    pdf.string()));
+    EXPECT_EQ(text.out,
+              fmt::format("Wrote {} (0 insertions, 0 deletions, 0 moves, 0 formatting changes)\n", pdf.string()));
 }
 
 TEST(CompareRunner, Presentations) {
@@ -146,20 +146,20 @@ TEST(CompareRunner, DateIsCheckedAndRecordedAsGiven) {
     TempDir dir;
     const fs::path redline = dir.path / "r.docx";
     const RunResult bad = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--date",
-                         "2024-05-06\"/><w:evil/>"});
+                               "2024-05-06\"/><w:evil/>"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
               "error: date \"2024-05-06\\\"/><w:evil/>\" is not of the form YYYY-MM-DDThh:mm:ssZ: input contains "
               "invalid characters\n");
     EXPECT_FALSE(fs::exists(redline));
-    const RunResult late = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--date",
-                          "2024-02-30T10:00:00Z"});
+    const RunResult late = run(
+        {"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--date", "2024-02-30T10:00:00Z"});
     EXPECT_EQ(late.status, 1);
     EXPECT_NE(late.err.find("input is out of range"), std::string::npos) << late.err;
 
     const RunResult good = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--date",
-                          "2024-05-06T07:08:09.5+02:00", "--author", "Ann Counsel"});
+                                "2024-05-06T07:08:09.5+02:00", "--author", "Ann Counsel"});
     ASSERT_EQ(good.status, 0) << good.err;
     Result<Package> package = open_package(redline);
     ASSERT_TRUE(package);
@@ -200,7 +200,8 @@ TEST(CompareRunner, ExtraFieldsAndMarksOfChangesMadeWithoutTracking) {
                                         "untracked_rows", "sides_uncertain", "pdf", "format", "document"}));
     EXPECT_EQ(json["format"], "replaced");
     EXPECT_EQ(json["document"], "Agreement");
-    for (const auto& change : json["changes"]) EXPECT_EQ(keys_of(change), (std::vector<std::string>{"kind", "text", "untracked"}));
+    for (const auto& change : json["changes"])
+        EXPECT_EQ(keys_of(change), (std::vector<std::string>{"kind", "text", "untracked"}));
     EXPECT_GT(json["untracked_changes"].get<int>(), 0);
     const int rows = json["untracked_rows"].get<int>();
     const std::string text = printed.substr(line_end + 1);
@@ -216,13 +217,13 @@ TEST(CompareRunner, AgainstEarlierVersions) {
     const fs::path pdf = dir.path / "rounds.pdf";
     const fs::path redline = dir.path / "first.docx";
     // The revised example against the original, then against itself.
-    const std::vector<std::string> args = {"compare",  kOriginal.string(), kRevised.string(), "--against",
-                                           kRevised.string(), "--pdf", pdf.string(), "-o", redline.string(),
-                                           "--date", kDate};
+    const std::vector<std::string> args = {
+        "compare", kOriginal.string(), kRevised.string(), "--against", kRevised.string(), "--pdf", pdf.string(),
+        "-o",      redline.string(),   "--date",          kDate};
     const RunResult text = run(args);
     ASSERT_EQ(text.status, 0) << text.err;
-    const std::string first_line = fmt::format("Wrote {} and {} (2 comparisons in the report)\n", redline.string(),
-                                               pdf.string());
+    const std::string first_line =
+        fmt::format("Wrote {} and {} (2 comparisons in the report)\n", redline.string(), pdf.string());
     ASSERT_EQ(text.out.substr(0, first_line.size()), first_line);
     EXPECT_NE(text.out.find("\n  with original.docx: "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\n  with revised.docx: 0 insertions, 0 deletions, 0 moves, 0 formatting changes; 0 of 0 "
@@ -236,14 +237,13 @@ TEST(CompareRunner, AgainstEarlierVersions) {
     ASSERT_EQ(ran.status, 0) << ran.err;
     const nlohmann::ordered_json json = parse_line(ran.out);
     EXPECT_EQ(keys_of(json), (std::vector<std::string>{"output", "insertions", "deletions", "formatting_changes",
-                                                        "moves", "untracked_blocks", "untracked_stories", "changes",
-                                                        "pdf", "format", "comparisons"}));
+                                                       "moves", "untracked_blocks", "untracked_stories", "changes",
+                                                       "pdf", "format", "comparisons"}));
     ASSERT_EQ(json["comparisons"].size(), 2u);
     const auto& row = json["comparisons"][0];
     EXPECT_EQ(keys_of(row), (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves",
-                                                       "changed_rows", "changed_since_newer", "total_changes",
-                                                       "changes_truncated", "changes", "original",
-                                                       "original_title"}));
+                                                      "changed_rows", "changed_since_newer", "total_changes",
+                                                      "changes_truncated", "changes", "original", "original_title"}));
     EXPECT_EQ(row["changes"].size(), json["changes"].size());
     EXPECT_EQ(row["changes_truncated"], false);
     EXPECT_EQ(row["original"], kOriginal.string());
@@ -251,8 +251,8 @@ TEST(CompareRunner, AgainstEarlierVersions) {
     EXPECT_EQ(keys_of(row["changes"][0]), (std::vector<std::string>{"kind", "text", "since"}));
 
     // --against needs --pdf: a usage error.
-    const RunResult usage = run({"compare", kOriginal.string(), kRevised.string(), "--against", kRevised.string(), "-o",
-                           redline.string()});
+    const RunResult usage =
+        run({"compare", kOriginal.string(), kRevised.string(), "--against", kRevised.string(), "-o", redline.string()});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err.substr(0, 7), "error: ");
 }
@@ -263,9 +263,9 @@ TEST(SummaryRows, ProjectReportAndSkippedRows) {
     comparison.summary.changes = {{"a", 0, ChangeKind::Insertion}, {"b", 0, ChangeKind::Insertion}};
     comparison.changed_rows = 1;
     const nlohmann::ordered_json row = project_report_row(0, "Lease", std::string("v1"), std::nullopt, comparison);
-    EXPECT_EQ(keys_of(row), (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves",
-                                                       "changed_rows", "total_changes", "document", "number",
-                                                       "original", "revised"}));
+    EXPECT_EQ(keys_of(row),
+              (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves", "changed_rows",
+                                        "total_changes", "document", "number", "original", "revised"}));
     EXPECT_EQ(row["number"], 1);
     EXPECT_EQ(row["original"], "v1");
     EXPECT_TRUE(row["revised"].is_null());
@@ -275,10 +275,10 @@ TEST(SummaryRows, ProjectReportAndSkippedRows) {
     comparison.untracked->marks.changes = {true, false};
     comparison.untracked->marks.rows = {true};
     const nlohmann::ordered_json marked = project_report_row(2, "Lease", std::nullopt, std::nullopt, comparison);
-    EXPECT_EQ(keys_of(marked), (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves",
-                                                          "changed_rows", "untracked_changes", "total_changes",
-                                                          "untracked_rows", "sides_uncertain", "document", "number",
-                                                          "original", "revised"}));
+    EXPECT_EQ(keys_of(marked),
+              (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves", "changed_rows",
+                                        "untracked_changes", "total_changes", "untracked_rows", "sides_uncertain",
+                                        "document", "number", "original", "revised"}));
     EXPECT_EQ(marked["untracked_changes"], 1);
     EXPECT_EQ(marked["number"], 3);
 
@@ -393,9 +393,8 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
                                            if (at == std::string::npos) at = xml.find("<w:t ");
                                            return xml.replace(xml.find('>', at) + 1, 0, "Caf\xe9 ");
                                        }));
-    const std::string malformed = input("malformed.docx", with_document_xml([](std::string xml) {
-                                            return xml.substr(0, xml.size() - 30);
-                                        }));
+    const std::string malformed =
+        input("malformed.docx", with_document_xml([](std::string xml) { return xml.substr(0, xml.size() - 30); }));
     const std::string missing = (inputs / "missing.docx").string();
     const std::string folder = (inputs / "folder.docx").string();
     const std::string nowhere = (outputs / "no such folder" / "r.docx").string();
@@ -413,9 +412,11 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
          "error: word/document.xml is not UTF-8: invalid UTF-8 at byte "},
         {"malformed XML", compare_of(malformed),
          "error: cannot parse word/document.xml: malformed XML: unterminated end tag at line "},
-        {"a presentation given to turn", {"turn", deck, deck_revised, "-o", redline},
+        {"a presentation given to turn",
+         {"turn", deck, deck_revised, "-o", redline},
          "error: A redline works on Word documents, and this is a PowerPoint presentation"},
-        {"a missing file", compare_of(missing), fmt::format("error: cannot read {}: No such file or directory", missing)},
+        {"a missing file", compare_of(missing),
+         fmt::format("error: cannot read {}: No such file or directory", missing)},
         {"a folder", compare_of(folder), fmt::format("error: cannot read {}: Is a directory", folder)},
         {"a FIFO", compare_of(fifo.string()), fmt::format("error: cannot read {}: not a regular file", fifo.string())},
         {"a device", compare_of("/dev/zero"), "error: cannot read /dev/zero: not a regular file"},
@@ -477,8 +478,8 @@ TEST(CompareRunner, OutputsReplaceTheOldFilesWhole) {
     write_bytes(pdf, "old report");
     fs::create_hard_link(redline, dir.path / "r-kept.docx");
     fs::create_hard_link(pdf, dir.path / "r-kept.pdf");
-    const RunResult ran = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--pdf",
-                         pdf.string()});
+    const RunResult ran =
+        run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--pdf", pdf.string()});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(read_bytes(dir.path / "r-kept.docx"), "old redline");
     EXPECT_EQ(read_bytes(dir.path / "r-kept.pdf"), "old report");

@@ -162,7 +162,8 @@ std::vector<RawEntry> frame_entries(const std::string& document_rels = "", const
         std::string data = part.data;
         if (part.name == "word/_rels/document.xml.rels" && !document_rels.empty())
             data.insert(data.rfind("</Relationships>"), document_rels);
-        if (part.name == "[Content_Types].xml" && !extra_types.empty()) data.insert(data.rfind("</Types>"), extra_types);
+        if (part.name == "[Content_Types].xml" && !extra_types.empty())
+            data.insert(data.rfind("</Types>"), extra_types);
         entries.push_back(stored_entry(part.name, std::move(data)));
     }
     return entries;
@@ -222,8 +223,9 @@ std::string drawing(std::string_view relationship, std::uint64_t cx, std::uint64
 }
 
 std::string relationship(std::string_view id, std::string_view type, std::string_view target) {
-    return fmt::format(R"(<Relationship Id="{}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/{}" Target="{}"/>)",
-                       id, type, target);
+    return fmt::format(
+        R"(<Relationship Id="{}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/{}" Target="{}"/>)",
+        id, type, target);
 }
 
 std::string relationships(const std::string& inside) {
@@ -255,9 +257,12 @@ std::string invalid_utf8_around_document() {
                                      relationship("rId9", "comments", "comments.xml")))
         entries.push_back(std::move(e));
     entries.push_back(stored_entry("word/document.xml", document_xml(test::p("plain text"))));
-    entries.push_back(stored_entry("word/styles.xml", "<w:styles" + std::string(test::kWordNamespaces) + "><w:style w:styleId=\"" + bad + "\"/></w:styles>"));
-    entries.push_back(stored_entry("word/footnotes.xml", footnotes("<w:footnote w:id=\"1\">" + test::p(bad) + "</w:footnote>")));
-    entries.push_back(stored_entry("word/comments.xml", "<w:comments" + std::string(test::kWordNamespaces) + ">" + bad + "</w:comments>"));
+    entries.push_back(stored_entry("word/styles.xml", "<w:styles" + std::string(test::kWordNamespaces) +
+                                                          "><w:style w:styleId=\"" + bad + "\"/></w:styles>"));
+    entries.push_back(
+        stored_entry("word/footnotes.xml", footnotes("<w:footnote w:id=\"1\">" + test::p(bad) + "</w:footnote>")));
+    entries.push_back(stored_entry("word/comments.xml",
+                                   "<w:comments" + std::string(test::kWordNamespaces) + ">" + bad + "</w:comments>"));
     entries.push_back(stored_entry("media/" + bad + ".bin", bad));
     return raw_zip(entries);
 }
@@ -274,22 +279,22 @@ struct HostileCase {
 std::vector<HostileCase> hostile_cases() {
     std::vector<HostileCase> cases;
     // 300 MB of short paragraphs in about 2.5 MB, honestly declared.
-    cases.push_back({"ratio bomb of short paragraphs", [] {
-                         return with_document(repeated_document(test::p("a b"), 8'500'000));
-                     },
-                     Outcome::Error, "past the limit of"});
+    cases.push_back({"ratio bomb of short paragraphs",
+                     [] { return with_document(repeated_document(test::p("a b"), 8'500'000)); }, Outcome::Error,
+                     "past the limit of"});
     // Paragraphs under the part size but past what a model may hold.
-    cases.push_back({"a million and a half empty paragraphs", [] {
-                         return with_document(repeated_document("<w:p/>", 1'500'000));
-                     },
-                     Outcome::Error, "XML document has more than 1000000 elements"});
+    cases.push_back({"a million and a half empty paragraphs",
+                     [] { return with_document(repeated_document("<w:p/>", 1'500'000)); }, Outcome::Error,
+                     "XML document has more than 1000000 elements"});
     // Within the XML budgets, past what a model may hold.
     cases.push_back({"a million empty paragraphs", [] { return with_document(repeated_document("<w:p/>", 990'000)); },
                      Outcome::Error, "word/document.xml has 990001 paragraphs, past the limit of 200000"});
     // One 100 MB entry named by 40 directory records (overlapping entries).
-    cases.push_back({"bomb of overlapping entries", [] {
+    cases.push_back({"bomb of overlapping entries",
+                     [] {
                          std::vector<RawEntry> more;
-                         more.push_back(deflated_entry("media/zero0.bin", deflate_repeated("", std::string(64, '0'), 1'600'000, "")));
+                         more.push_back(deflated_entry("media/zero0.bin",
+                                                       deflate_repeated("", std::string(64, '0'), 1'600'000, "")));
                          for (std::size_t i = 1; i < 40; ++i) {
                              RawEntry alias;
                              alias.name = fmt::format("media/zero{}.bin", i);
@@ -307,40 +312,48 @@ std::vector<HostileCase> hostile_cases() {
                      },
                      Outcome::Error, "zip archive would expand past the limit of"});
     // 100,000 empty entries: many, but each costs little.
-    cases.push_back({"bomb of a hundred thousand entries", [] {
+    cases.push_back({"bomb of a hundred thousand entries",
+                     [] {
                          std::vector<RawEntry> more;
-                         for (std::size_t i = 0; i < 100'000; ++i) more.push_back(stored_entry(fmt::format("x/{}", i), ""));
+                         for (std::size_t i = 0; i < 100'000; ++i)
+                             more.push_back(stored_entry(fmt::format("x/{}", i), ""));
                          return word_package(test::p("many entries"), std::move(more));
                      },
                      Outcome::Result, "many entries"});
-    cases.push_back({"ZIP64 size of an exabyte", [] {
+    cases.push_back({"ZIP64 size of an exabyte",
+                     [] {
                          RawEntry document = stored_entry("word/document.xml", document_xml(test::p("x")));
                          document.zip64 = true;
                          document.size = std::uint64_t{1} << 60;
                          return with_document(std::move(document));
                      },
                      Outcome::Error, "past the limit of"});
-    cases.push_back({"ZIP64 offset past the end", [] {
+    cases.push_back({"ZIP64 offset past the end",
+                     [] {
                          RawEntry document = stored_entry("word/document.xml", document_xml(test::p("x")));
                          document.zip64 = true;
                          document.offset_lie = std::uint64_t{1} << 40;
                          return with_document(std::move(document));
                      },
                      Outcome::Error, "lies outside the archive"});
-    cases.push_back({"ZIP64 entry count of a trillion", [] {
+    cases.push_back({"ZIP64 entry count of a trillion",
+                     [] {
                          std::vector<RawEntry> entries = frame_entries();
                          entries.push_back(stored_entry("word/document.xml", document_xml(test::p("x"))));
                          return raw_zip(entries, ZipLies{.zip64_count = std::uint64_t{1} << 40});
                      },
                      Outcome::Error, "central directory is shorter than its entry count"});
-    cases.push_back({"ZIP64 record past the end", [] {
+    cases.push_back({"ZIP64 record past the end",
+                     [] {
                          std::vector<RawEntry> entries = frame_entries();
                          entries.push_back(stored_entry("word/document.xml", document_xml(test::p("x"))));
-                         return raw_zip(entries, ZipLies{.zip64_count = 4, .zip64_record_offset = std::uint64_t{1} << 50});
+                         return raw_zip(entries,
+                                        ZipLies{.zip64_count = 4, .zip64_record_offset = std::uint64_t{1} << 50});
                      },
                      Outcome::Error, "invalid ZIP64 end of central directory locator"});
     // The first of a repeated name is the part; the second, a bomb, is never read.
-    cases.push_back({"duplicated entry names", [] {
+    cases.push_back({"duplicated entry names",
+                     [] {
                          return with_document(stored_entry("word/document.xml", document_xml(test::p("the first one"))),
                                               [] {
                                                   std::vector<RawEntry> more;
@@ -349,72 +362,91 @@ std::vector<HostileCase> hostile_cases() {
                                               }());
                      },
                      Outcome::Result, "the first one"});
-    cases.push_back({"a part of 2 GB declared", [] {
+    cases.push_back({"a part of 2 GB declared",
+                     [] {
                          RawEntry document = stored_entry("word/document.xml", document_xml(test::p("x")));
                          document.size = std::uint64_t{2} << 30;
                          return with_document(std::move(document));
                      },
                      Outcome::Error, "past the limit of"});
     // Read, compared and reported: the model takes what nests too deep whole.
-    cases.push_back({"100,000 nested tables", [] { return word_package(nested_tables(100'000, test::p("deep inside"))); },
-                     Outcome::Result, "deep inside"});
-    cases.push_back({"a million attributes", [] {
+    cases.push_back({"100,000 nested tables",
+                     [] { return word_package(nested_tables(100'000, test::p("deep inside"))); }, Outcome::Result,
+                     "deep inside"});
+    cases.push_back({"a million attributes",
+                     [] {
                          std::string p = "<w:p";
                          for (std::size_t i = 0; i < 1'000'000; ++i) p += fmt::format(" a{}=\"1\"", i);
                          return word_package(p + ">" + test::r("x") + "</w:p>");
                      },
                      Outcome::Error, "XML element has more than 4096 attributes"});
-    cases.push_back({"a 100 MB single word", [] {
-                         return with_document(deflated_entry(
-                             "word/document.xml",
-                             deflate_repeated(std::string(kDocumentStart) + "<w:p><w:r><w:t>", "a", 100'000'000,
-                                              "</w:t></w:r></w:p>" + std::string(kDocumentEnd))));
-                     },
-                     Outcome::Error, "past the limit of"});
-    cases.push_back({"a 20 MB single word", [] {
-                         return with_document(deflated_entry(
-                             "word/document.xml",
-                             deflate_repeated(std::string(kDocumentStart) + "<w:p><w:r><w:t>", "a", 20'000'000,
-                                              "</w:t></w:r></w:p>" + std::string(kDocumentEnd))));
-                     },
-                     Outcome::Error, "a word of more than 100000 characters is too long for the report"});
+    cases.push_back(
+        {"a 100 MB single word",
+         [] {
+             return with_document(deflated_entry(
+                 "word/document.xml", deflate_repeated(std::string(kDocumentStart) + "<w:p><w:r><w:t>", "a",
+                                                       100'000'000, "</w:t></w:r></w:p>" + std::string(kDocumentEnd))));
+         },
+         Outcome::Error, "past the limit of"});
+    cases.push_back(
+        {"a 20 MB single word",
+         [] {
+             return with_document(deflated_entry(
+                 "word/document.xml", deflate_repeated(std::string(kDocumentStart) + "<w:p><w:r><w:t>", "a", 20'000'000,
+                                                       "</w:t></w:r></w:p>" + std::string(kDocumentEnd))));
+         },
+         Outcome::Error, "a word of more than 100000 characters is too long for the report"});
     cases.push_back({"invalid UTF-8 in document.xml", [] { return word_package(test::p("\xc3\x28 bad \xff")); },
                      Outcome::Error, "word/document.xml is not UTF-8"});
-    cases.push_back({"invalid UTF-8 in every other part and name", invalid_utf8_around_document, Outcome::Result,
-                     "plain text"});
+    cases.push_back(
+        {"invalid UTF-8 in every other part and name", invalid_utf8_around_document, Outcome::Result, "plain text"});
     // The document's relationships lead back to itself, through its notes and headers.
-    cases.push_back({"relationships in a cycle", [] {
-                         const std::string rels = relationship("rId7", "footnotes", "footnotes.xml") +
-                                                  relationship("rId8", "header", "document.xml") +
-                                                  relationship("rId9", "header", "header1.xml");
-                         std::vector<RawEntry> more;
-                         more.push_back(stored_entry("word/footnotes.xml", footnotes("<w:footnote w:id=\"1\">" + test::p("note") + "</w:footnote>")));
-                         more.push_back(stored_entry("word/_rels/footnotes.xml.rels", relationships(relationship("rId1", "officeDocument", "document.xml"))));
-                         more.push_back(stored_entry("word/header1.xml", "<w:hdr" + std::string(test::kWordNamespaces) + ">" + test::p("head") + "</w:hdr>"));
-                         more.push_back(stored_entry("word/_rels/header1.xml.rels", relationships(relationship("rId1", "header", "header1.xml") + relationship("rId2", "header", "document.xml"))));
-                         return word_package(test::p("cyclic") +
-                                                 R"(<w:sectPr><w:headerReference w:type="default" r:id="rId8"/><w:headerReference w:type="first" r:id="rId9"/><w:titlePg/></w:sectPr>)",
-                                             std::move(more), rels);
-                     },
-                     Outcome::Result, "cyclic"});
-    cases.push_back({"a 40,000 x 40,000 picture", [] {
+    cases.push_back(
+        {"relationships in a cycle",
+         [] {
+             const std::string rels = relationship("rId7", "footnotes", "footnotes.xml") +
+                                      relationship("rId8", "header", "document.xml") +
+                                      relationship("rId9", "header", "header1.xml");
+             std::vector<RawEntry> more;
+             more.push_back(stored_entry("word/footnotes.xml",
+                                         footnotes("<w:footnote w:id=\"1\">" + test::p("note") + "</w:footnote>")));
+             more.push_back(stored_entry("word/_rels/footnotes.xml.rels",
+                                         relationships(relationship("rId1", "officeDocument", "document.xml"))));
+             more.push_back(stored_entry("word/header1.xml", "<w:hdr" + std::string(test::kWordNamespaces) + ">" +
+                                                                 test::p("head") + "</w:hdr>"));
+             more.push_back(stored_entry("word/_rels/header1.xml.rels",
+                                         relationships(relationship("rId1", "header", "header1.xml") +
+                                                       relationship("rId2", "header", "document.xml"))));
+             return word_package(
+                 test::p("cyclic") +
+                     R"(<w:sectPr><w:headerReference w:type="default" r:id="rId8"/><w:headerReference w:type="first" r:id="rId9"/><w:titlePg/></w:sectPr>)",
+                 std::move(more), rels);
+         },
+         Outcome::Result, "cyclic"});
+    cases.push_back({"a 40,000 x 40,000 picture",
+                     [] {
                          std::vector<RawEntry> more;
                          more.push_back(stored_entry("word/media/big.png", png_header(40'000, 40'000)));
-                         return word_package(test::p("picture below") + drawing("rId7", 40'000ULL * 9525, 40'000ULL * 9525),
-                                             std::move(more), relationship("rId7", "image", "media/big.png"),
-                                             R"(<Default Extension="png" ContentType="image/png"/>)");
+                         return word_package(
+                             test::p("picture below") + drawing("rId7", 40'000ULL * 9525, 40'000ULL * 9525),
+                             std::move(more), relationship("rId7", "image", "media/big.png"),
+                             R"(<Default Extension="png" ContentType="image/png"/>)");
                      },
                      Outcome::Result, "picture below"});
-    cases.push_back({"a footnote referencing itself", [] {
-                         std::vector<RawEntry> more;
-                         more.push_back(stored_entry(
-                             "word/footnotes.xml",
-                             footnotes(R"(<w:footnote w:id="1"><w:p><w:r><w:t>self </w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p></w:footnote>)")));
-                         return word_package(R"(<w:p><w:r><w:t>noted</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)",
-                                             std::move(more), relationship("rId7", "footnotes", "footnotes.xml"),
-                                             R"(<Override PartName="/word/footnotes.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"/>)");
-                     },
-                     Outcome::Result, "noted"});
+    cases.push_back(
+        {"a footnote referencing itself",
+         [] {
+             std::vector<RawEntry> more;
+             more.push_back(stored_entry(
+                 "word/footnotes.xml",
+                 footnotes(
+                     R"(<w:footnote w:id="1"><w:p><w:r><w:t>self </w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p></w:footnote>)")));
+             return word_package(
+                 R"(<w:p><w:r><w:t>noted</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)", std::move(more),
+                 relationship("rId7", "footnotes", "footnotes.xml"),
+                 R"(<Override PartName="/word/footnotes.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"/>)");
+         },
+         Outcome::Result, "noted"});
     return cases;
 }
 
@@ -438,7 +470,8 @@ TEST(HostileDocuments, EndInAnErrorOrARightResultWithinMemory) {
         std::printf("[ hostile  ] %-45s status %d, peak %4ld MB %s\n", c.name.c_str(), ran.status, ran.peak_kb / 1024,
                     ran.err.substr(0, ran.err.find('\n')).c_str());
         EXPECT_TRUE(ran.exited) << "ended by signal " << ran.status << (ran.status == SIGALRM ? " (hang guard)" : "")
-                                << "\n" << ran.err;
+                                << "\n"
+                                << ran.err;
         if (!ran.exited) continue;
         EXPECT_LT(ran.peak_kb, kMemoryCeilingKb);
         if (c.outcome == Outcome::Error) {

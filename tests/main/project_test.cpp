@@ -134,8 +134,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     ASSERT_EQ(listed["documents"].size(), 1u);
     const Json& versions = listed["documents"][0]["versions"];
     ASSERT_EQ(versions.size(), 2u);
-    EXPECT_EQ(keys_of(versions[1]), (std::vector<std::string>{"number", "file", "path", "label", "party", "date",
-                                                              "note", "ours", "exists"}));
+    EXPECT_EQ(keys_of(versions[1]),
+              (std::vector<std::string>{"number", "file", "path", "label", "party", "date", "note", "ours", "exists"}));
     EXPECT_EQ(versions[1]["file"], "Lease v2 Bloggs.docx");
     EXPECT_EQ(versions[1]["number"], 2);
     EXPECT_EQ(versions[1]["exists"], true);
@@ -145,12 +145,14 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     EXPECT_NE(read_bytes(project_file).find("Lease v2 Bloggs.docx"), std::string::npos)
         << "the pick-up saved the project";
     const std::string line_v2 = "   v2 Lease v2 Bloggs · " + today + "  [Lease v2 Bloggs.docx]";
-    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2 + "  (latest)"}));
+    EXPECT_EQ(listing(),
+              (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2 + "  (latest)"}));
 
     // Compare: the latest with the version it answers.
     const fs::path redline = scratch() / "redline.docx";
     const fs::path pdf = scratch() / "compare.pdf";
-    Lines compared = lines_of(ok({"project", "compare", m, "Lease", "-o", redline.string(), "--pdf", pdf.string()}).out);
+    Lines compared =
+        lines_of(ok({"project", "compare", m, "Lease", "-o", redline.string(), "--pdf", pdf.string()}).out);
     ASSERT_GE(compared.size(), 2u);
     EXPECT_EQ(compared[0], "Comparing Lease · v1 First draft with Lease · v2 Lease v2 Bloggs");
     EXPECT_EQ(compared[1].rfind("Wrote " + redline.string() + " and " + pdf.string() + " (", 0), 0u) << compared[1];
@@ -178,8 +180,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     } else {
         std::fprintf(stderr, "pdfinfo is missing: the report's pages are not checked\n");
     }
-    const Json report_json = ok_json({"project", "report", m, "--pdf", report.string(), "--title", "For the client",
-                                      "--json"});
+    const Json report_json =
+        ok_json({"project", "report", m, "--pdf", report.string(), "--title", "For the client", "--json"});
     EXPECT_EQ(keys_of(report_json), (std::vector<std::string>{"pdf", "title", "documents", "skipped"}));
     EXPECT_EQ(report_json["title"], "For the client");
     ASSERT_EQ(report_json["documents"].size(), 1u);
@@ -206,7 +208,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     // Our turn on their draft, listed first (nothing written), then with
     // every change declined: the working copy reads as our first draft.
     const Json turn_list = ok_json({"project", "turn", m, "Lease", "base", "2", "--list", "--json"});
-    EXPECT_EQ(keys_of(turn_list), (std::vector<std::string>{"document", "sent_version", "received_version", "changes"}));
+    EXPECT_EQ(keys_of(turn_list),
+              (std::vector<std::string>{"document", "sent_version", "received_version", "changes"}));
     const std::size_t changes = turn_list["changes"].size();
     ASSERT_GT(changes, 0u);
     EXPECT_EQ(listing().size(), 5u) << "listing the changes adds no version";
@@ -217,8 +220,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
                                          "changes declined",
                                          changes)}));
     const std::string line_v3 = "   v3 Working copy · Acme Ltd · " + today + "  [" + copy_name + "]";
-    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
-                                line_v3 + "  (latest)"}));
+    EXPECT_EQ(listing(),
+              (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2, line_v3 + "  (latest)"}));
 
     // An issue raised by their change to the rent, then agreed.
     const Json added = ok_json({"project", "add-issue", m, "--document", "Lease", "--topic", "Rent", "--change",
@@ -239,7 +242,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     EXPECT_EQ(updated["status"], "agreed");
     EXPECT_EQ(updated["is_closed"], true);
     EXPECT_EQ(updated["priority"], "high");
-    EXPECT_EQ(updated["closed"], Json::parse(read_bytes(matter() / ".vantorel" / "issues.json"))["issues"][0]["closed"]);
+    EXPECT_EQ(updated["closed"],
+              Json::parse(read_bytes(matter() / ".vantorel" / "issues.json"))["issues"][0]["closed"]);
     Lines shown = lines_of(ok({"project", "update-issue", m, "1", "--owner", "Jo"}).out);
     ASSERT_GE(shown.size(), 4u);
     EXPECT_EQ(shown[0], "Updated issue #1");
@@ -251,8 +255,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[4].rfind("   raised by change ", 0), 0u) << shown[4];
     EXPECT_NE(shown[4].find(" of v1 → v2: "), std::string::npos) << shown[4];
-    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
-                                line_v3 + "  (latest)"}));
+    EXPECT_EQ(listing(),
+              (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2, line_v3 + "  (latest)"}));
 
     // The working copy took the rent back to monthly: the agreed clause
     // changed, and the check says so every time until it is acknowledged.
@@ -283,8 +287,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     const Json check_after = ok_json({"project", "check", m, "Lease", "2", "--json"});
     ASSERT_EQ(check_after["drifted_issues"].size(), 1u);
     EXPECT_EQ(check_after["drifted_issues"][0]["id"], 1);
-    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
-                                line_v3 + "  (latest)"}));
+    EXPECT_EQ(listing(),
+              (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2, line_v3 + "  (latest)"}));
 
     // The issues as tables, opened by the libraries clients read them with.
     const fs::path table_docx = scratch() / "issues.docx";
@@ -302,9 +306,10 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
         std::fprintf(stderr, "python3-docx is missing: the exported table is not opened\n");
     }
     const fs::path table_xlsx = scratch() / "schedule.xlsx";
-    const Json exported = ok_json({"project", "issues", m, "--export", table_xlsx.string(), "--layout", "comments",
-                                   "--json"});
-    EXPECT_EQ(exported, Json::parse(R"({"output": ")" + table_xlsx.string() + R"(", "layout": "comments", "rows": 1})"));
+    const Json exported =
+        ok_json({"project", "issues", m, "--export", table_xlsx.string(), "--layout", "comments", "--json"});
+    EXPECT_EQ(exported,
+              Json::parse(R"({"output": ")" + table_xlsx.string() + R"(", "layout": "comments", "rows": 1})"));
     EXPECT_EQ(keys_of(exported), (std::vector<std::string>{"output", "layout", "rows"}));
     if (test::have_python_module("openpyxl")) {
         const Json sheets = read_with("read_xlsx.py", table_xlsx);
@@ -315,8 +320,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     } else {
         std::fprintf(stderr, "python3-openpyxl is missing: the exported sheet is not opened\n");
     }
-    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
-                                line_v3 + "  (latest)"}));
+    EXPECT_EQ(listing(),
+              (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2, line_v3 + "  (latest)"}));
 
     // The key-changes memo of their draft: the pair has no review, so a
     // note says the memo is thin; the JSON form prints no note.
@@ -325,11 +330,14 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     ASSERT_EQ(memo.status, 0) << memo.err;
     const Lines memo_lines = lines_of(memo.out);
     ASSERT_EQ(memo_lines.size(), 2u);
-    EXPECT_EQ(memo_lines[0], "Wrote the key changes of Lease · v2 Lease v2 Bloggs compared with Lease · v1 First "
-                             "draft to " + memo_docx.string());
+    EXPECT_EQ(memo_lines[0],
+              "Wrote the key changes of Lease · v2 Lease v2 Bloggs compared with Lease · v1 First "
+              "draft to " +
+                  memo_docx.string());
     EXPECT_FALSE(memo_lines[1].empty());
-    EXPECT_EQ(memo.err, "note: the comparison has no review yet: tag and group its changes in the desktop app to "
-                        "fill the memo\n");
+    EXPECT_EQ(memo.err,
+              "note: the comparison has no review yet: tag and group its changes in the desktop app to "
+              "fill the memo\n");
     if (test::have_python_module("docx")) {
         const Json read = read_with("read_docx.py", memo_docx);
         ASSERT_GE(read["paragraphs"].size(), 4u);
@@ -340,9 +348,9 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     }
     const fs::path memo_pdf = scratch() / "memo.pdf";
     const Json memo_json = ok_json({"project", "key-changes", m, "Lease", "1", "2", "-o", memo_pdf.string(), "--json"});
-    EXPECT_EQ(keys_of(memo_json), (std::vector<std::string>{"changes", "listed", "unreviewed", "themes", "decisions",
-                                                            "decision_status", "raised_or_resolved", "output",
-                                                            "review"}));
+    EXPECT_EQ(keys_of(memo_json),
+              (std::vector<std::string>{"changes", "listed", "unreviewed", "themes", "decisions", "decision_status",
+                                        "raised_or_resolved", "output", "review"}));
     EXPECT_EQ(memo_json["output"], memo_pdf.string());
     EXPECT_EQ(memo_json["review"], false);
     EXPECT_GT(memo_json["changes"].get<int>(), 0);
@@ -359,8 +367,8 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     } else {
         std::fprintf(stderr, "pdfinfo is missing: the memo's pages are not checked\n");
     }
-    EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2,
-                                line_v3 + "  (latest)"}));
+    EXPECT_EQ(listing(),
+              (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1, line_v2, line_v3 + "  (latest)"}));
 
     // A damaged project file: every edit fails with the read error and the
     // file stays as it was, byte for byte.
@@ -479,8 +487,7 @@ TEST_F(ProjectBranches, VersionsToCompare) {
     add_version("two.docx", test::p("Rent is due weekly."));
     EXPECT_EQ(error_of({"project", "compare", m(), "Lease", "2", "latest", "--pdf", (dir_.path / "r.pdf").string()}),
               "error: choose two different versions to compare\n");
-    EXPECT_EQ(error_of({"project", "compare", m(), "Lease", "--pdf", (dir_.path / "r.pdf").string(), "--against",
-                        "2"}),
+    EXPECT_EQ(error_of({"project", "compare", m(), "Lease", "--pdf", (dir_.path / "r.pdf").string(), "--against", "2"}),
               "error: Lease · v2 two is the version compared; name an earlier one\n");
     EXPECT_EQ(error_of({"project", "report", m(), "--pdf", (lease_folder() / "one.docx").string()}),
               "error: the report would overwrite a version of Lease; choose another file\n");
@@ -510,7 +517,8 @@ TEST_F(ProjectBranches, VersionsToCompare) {
          "error: the key-changes memo would overwrite a version of Lease; choose another file\n"},
     };
     const std::string version_before = read_bytes(lease_folder() / "one.docx");
-    for (const auto& [args, error] : refused) EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
+    for (const auto& [args, error] : refused)
+        EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
     EXPECT_EQ(read_bytes(lease_folder() / "one.docx"), version_before);
     EXPECT_FALSE(fs::exists(memo_txt));
     EXPECT_FALSE(fs::exists(memo_docx));
@@ -529,9 +537,9 @@ TEST_F(ProjectBranches, VersionsToCompare) {
         const RunResult turned = run({"project", "turn", m(), "Lease", "base", "2", "--no-review", "--json"});
         ASSERT_EQ(turned.status, 0) << turned.err;
         const nlohmann::ordered_json json = nlohmann::ordered_json::parse(turned.out);
-        EXPECT_EQ(keys_of(json), (std::vector<std::string>{"document", "sent_version", "received_version", "version",
-                                                           "output", "changes", "declined", "accepted",
-                                                           "declined_changes"}));
+        EXPECT_EQ(keys_of(json),
+                  (std::vector<std::string>{"document", "sent_version", "received_version", "version", "output",
+                                            "changes", "declined", "accepted", "declined_changes"}));
         EXPECT_EQ(json["version"], 3 + i);
         EXPECT_EQ(json["accepted"], json["changes"].get<int>() - json["declined"].get<int>());
         EXPECT_EQ(turned.err, "") << "no note about the party with --json";
@@ -586,8 +594,8 @@ TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         {{"project", "issues", m(), "--export", xlsx, "--layout", "Minutes"},
          "error: layout must be issues or comments, not minutes\n"},
-        {{"project", "issues", m(), "--export", csv}, "error: write the issues list to a .docx or .xlsx file, not " +
-                                                          csv + "\n"},
+        {{"project", "issues", m(), "--export", csv},
+         "error: write the issues list to a .docx or .xlsx file, not " + csv + "\n"},
         {{"project", "issues", m(), "--export", xlsx, "--status", "done", "--layout", "minutes"},
          "error: \"done\" is not a status of this project\n"},
         {{"project", "issues", m(), "--export", xlsx, "--document", "Nope", "--status", "done"},
@@ -595,7 +603,8 @@ TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
         {{"project", "issues", m(), "--export", (lease_folder() / "one.docx").string()},
          "error: the issues list would overwrite a version of Lease; choose another file\n"},
     };
-    for (const auto& [args, error] : refused) EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
+    for (const auto& [args, error] : refused)
+        EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));
     EXPECT_EQ(read_bytes(lease_folder() / "one.docx"), version_before);
     EXPECT_FALSE(fs::exists(xlsx));
     EXPECT_FALSE(fs::exists(csv));

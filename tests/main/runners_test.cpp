@@ -51,12 +51,13 @@ TEST(UntrackedRunner, ChangesMadeWithoutTracking) {
     EXPECT_TRUE(fs::exists(redline));
     EXPECT_EQ(read_bytes(pdf).substr(0, 5), "%PDF-");
 
-    const RunResult json_run = run({"untracked", kOriginal.string(), kRevised.string(), "--pdf", pdf.string(), "--json"});
+    const RunResult json_run =
+        run({"untracked", kOriginal.string(), kRevised.string(), "--pdf", pdf.string(), "--json"});
     ASSERT_EQ(json_run.status, 0) << json_run.err;
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(json_run.out);
-    EXPECT_EQ(keys_of(json), (std::vector<std::string>{"clean", "untracked_changes", "tracked_changes",
-                                                        "our_open_changes", "tracked_by", "sides_uncertain",
-                                                        "changes", "pdf"}));
+    EXPECT_EQ(keys_of(json),
+              (std::vector<std::string>{"clean", "untracked_changes", "tracked_changes", "our_open_changes",
+                                        "tracked_by", "sides_uncertain", "changes", "pdf"}));
     EXPECT_EQ(json["clean"], false);
     EXPECT_EQ(json["untracked_changes"], count);
     EXPECT_EQ(json["changes"].size(), count);
@@ -68,7 +69,7 @@ TEST(UntrackedRunner, TrackedChangesOfTheOtherSide) {
     TempDir dir;
     const fs::path draft = dir.path / "their draft.docx";
     const RunResult made = run({"compare", kOriginal.string(), kRevised.string(), "-o", draft.string(), "--author",
-                          "Other Side", "--date", "2024-06-01T10:00:00Z"});
+                                "Other Side", "--date", "2024-06-01T10:00:00Z"});
     ASSERT_EQ(made.status, 0) << made.err;
     const RunResult ran = run({"untracked", kOriginal.string(), draft.string()});
     ASSERT_EQ(ran.status, 0) << ran.err;
@@ -121,22 +122,21 @@ TEST(TurnRunner, ListsTheChangesWithTheirDecisions) {
     EXPECT_TRUE(linked) << ran.out;
     EXPECT_EQ(folder_names(pair.dir.path), (std::vector<std::string>{"Sent.docx", "Their draft.docx"}));
 
-    const RunResult json_run = run({"turn", pair.sent.string(), pair.draft.string(), "--list", "--json", "--decline-all",
-                              "--accept", "1"});
+    const RunResult json_run =
+        run({"turn", pair.sent.string(), pair.draft.string(), "--list", "--json", "--decline-all", "--accept", "1"});
     ASSERT_EQ(json_run.status, 0) << json_run.err;
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(json_run.out);
     EXPECT_EQ(keys_of(json), std::vector<std::string>{"changes"});
     ASSERT_EQ(json["changes"].size(), lines.size());
     EXPECT_TRUE(json["changes"][0]["decision"].is_null());
-    for (std::size_t i = 1; i < json["changes"].size(); ++i)
-        EXPECT_EQ(json["changes"][i]["decision"], "decline") << i;
+    for (std::size_t i = 1; i < json["changes"].size(); ++i) EXPECT_EQ(json["changes"][i]["decision"], "decline") << i;
     EXPECT_EQ(keys_of(json["changes"][0]).front(), "change");
 }
 
 TEST(TurnRunner, WritesTheWorkingCopy) {
     TurnPair pair;
-    const RunResult ran = run({"turn", pair.sent.string(), pair.draft.string(), "--decline", "2", "--decline", "1",
-                         "--json"});
+    const RunResult ran =
+        run({"turn", pair.sent.string(), pair.draft.string(), "--decline", "2", "--decline", "1", "--json"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(ran.out);
     const fs::path copy = pair.dir.path / "Their draft - working copy.docx";
@@ -148,7 +148,8 @@ TEST(TurnRunner, WritesTheWorkingCopy) {
     EXPECT_EQ(json["accepted"].get<int>() + 2, json["changes"].get<int>());
     EXPECT_TRUE(fs::exists(copy));
 
-    const RunResult text = run({"turn", pair.sent.string(), pair.draft.string(), "-o", (pair.dir.path / "w.docx").string()});
+    const RunResult text =
+        run({"turn", pair.sent.string(), pair.draft.string(), "-o", (pair.dir.path / "w.docx").string()});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out, fmt::format("Wrote {} (none of the {} changes declined)\n", (pair.dir.path / "w.docx").string(),
                                     json["changes"].get<int>()));
@@ -156,8 +157,8 @@ TEST(TurnRunner, WritesTheWorkingCopy) {
     const RunResult same = run({"turn", pair.sent.string(), pair.draft.string(), "-o", pair.draft.string()});
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.err, "error: the working copy would overwrite one of the two documents\n");
-    const RunResult other_spelling = run({"turn", pair.sent.string(), pair.draft.string(), "-o",
-                                    (pair.dir.path / "." / "Sent.docx").string()});
+    const RunResult other_spelling =
+        run({"turn", pair.sent.string(), pair.draft.string(), "-o", (pair.dir.path / "." / "Sent.docx").string()});
     EXPECT_EQ(other_spelling.status, 1);
     EXPECT_EQ(read_bytes(pair.draft), read_bytes(kRevised));
     EXPECT_EQ(read_bytes(pair.sent), read_bytes(kOriginal));
@@ -169,8 +170,8 @@ TEST(TurnRunner, WritesTheWorkingCopy) {
 
 TEST(TurnRunner, DraftWithoutChanges) {
     TurnPair pair;
-    const RunResult ran = run({"turn", pair.sent.string(), pair.sent.string(), "-o", (pair.dir.path / "w.docx").string(),
-                         "--json"});
+    const RunResult ran =
+        run({"turn", pair.sent.string(), pair.sent.string(), "-o", (pair.dir.path / "w.docx").string(), "--json"});
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, fmt::format(R"({{"output":"{}","changes":0,"declined":0,"accepted":0,"declined_changes":[]}})"
                                    "\n",
@@ -195,15 +196,15 @@ TEST(SanitizeRunner, ReportsWhatItRemoved) {
 
     const fs::path accepted = dir.path / "accepted.docx";
     const RunResult json_run = run({"sanitize", input.string(), "-o", accepted.string(), "--accept-changes",
-                              "--remove-comments", "--author", "Firm", "--json"});
+                                    "--remove-comments", "--author", "Firm", "--json"});
     ASSERT_EQ(json_run.status, 0) << json_run.err;
     EXPECT_EQ(json_run.err, "");
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(json_run.out);
-    EXPECT_EQ(keys_of(json), (std::vector<std::string>{
-                                 "output", "authors_replaced", "tracked_changes", "tracked_changes_accepted",
-                                 "comments", "comments_removed", "document_properties", "custom_properties",
-                                 "document_variables", "custom_xml_parts", "attached_template", "revision_ids",
-                                 "image_metadata", "image_file_names", "warnings"}));
+    EXPECT_EQ(keys_of(json),
+              (std::vector<std::string>{"output", "authors_replaced", "tracked_changes", "tracked_changes_accepted",
+                                        "comments", "comments_removed", "document_properties", "custom_properties",
+                                        "document_variables", "custom_xml_parts", "attached_template", "revision_ids",
+                                        "image_metadata", "image_file_names", "warnings"}));
     EXPECT_EQ(json["output"], accepted.string());
     EXPECT_EQ(json["tracked_changes_accepted"], true);
     EXPECT_EQ(json["comments_removed"], true);
@@ -212,8 +213,8 @@ TEST(SanitizeRunner, ReportsWhatItRemoved) {
     const RunResult again =
         run({"sanitize", accepted.string(), "-o", (dir.path / "again.docx").string(), "--author", "Firm"});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, fmt::format("Wrote {}\n  No identifying data found to remove\n",
-                                     (dir.path / "again.docx").string()));
+    EXPECT_EQ(again.out,
+              fmt::format("Wrote {}\n  No identifying data found to remove\n", (dir.path / "again.docx").string()));
 
     const RunResult same = run({"sanitize", input.string(), "-o", input.string()});
     EXPECT_EQ(same.status, 1);

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
-#include "package/package.h"
 #include "negotiation.h"
+#include "package/package.h"
 #include "tool_calls.h"
 
 namespace vantorel {
@@ -69,8 +69,8 @@ TEST(CommentTools, AddedCommentsAreFoundOnTheirWordsAndListed) {
 
     // Blanks around the quote are not part of it; no text makes a highlight.
     const Json highlight = structured("add_comment", c.on(R"({"quote":"  100 pounds "})"));
-    EXPECT_EQ(keys_of(highlight), (Keys{"id", "status", "clause", "quote", "before", "after", "text", "tags",
-                                        "author", "created", "replies", "found", "paragraph"}));
+    EXPECT_EQ(keys_of(highlight), (Keys{"id", "status", "clause", "quote", "before", "after", "text", "tags", "author",
+                                        "created", "replies", "found", "paragraph"}));
     EXPECT_EQ(highlight["id"], 1);
     EXPECT_EQ(highlight["quote"], "100 pounds");
     EXPECT_EQ(highlight["text"], "");
@@ -83,7 +83,8 @@ TEST(CommentTools, AddedCommentsAreFoundOnTheirWordsAndListed) {
     EXPECT_EQ(refusal("add_comment", c.on(R"({"quote":"due in cash"})")),
               "\"due in cash\" occurs 2 times; quote more of the text, or name other words of its paragraph as near");
     const Json near = structured(
-        "add_comment", c.on(R"({"quote":"due in cash","near":"interest","text":"Allow transfers.","tags":["Pricing"],"author":""})"));
+        "add_comment",
+        c.on(R"({"quote":"due in cash","near":"interest","text":"Allow transfers.","tags":["Pricing"],"author":""})"));
     EXPECT_EQ(near["id"], 2);
     EXPECT_EQ(near["paragraph"], "Late payment bears interest; payment is due in cash.");
     EXPECT_EQ(near["text"], "Allow transfers.");

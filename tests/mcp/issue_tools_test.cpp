@@ -80,8 +80,8 @@ bool archive_holds(const fs::path& path, const std::string& text) {
 
 TEST(IssueTools, AnIssueLinkedToAChangeIsListedUpdatedAndDeleted) {
     Lease l;
-    const Json added = structured(
-        "add_issue", l.with(args(R"({"document":"Lease","topic":"Rent","change":"1","priority":" High ",
+    const Json added =
+        structured("add_issue", l.with(args(R"({"document":"Lease","topic":"Rent","change":"1","priority":" High ",
                                     "their_position":"120","response":"accepted as amended"})")));
     EXPECT_EQ(added["id"], 1);
     EXPECT_EQ(added["document"], l.matter.folder());
@@ -107,7 +107,8 @@ TEST(IssueTools, AnIssueLinkedToAChangeIsListedUpdatedAndDeleted) {
     EXPECT_EQ(matter_wide["priority"], nullptr);
 
     const Json all = structured("list_issues", l.with());
-    EXPECT_EQ(keys_of(all), (Keys{"issues_file", "statuses", "open_issues", "closed_issues", "drifted_issues", "issues"}));
+    EXPECT_EQ(keys_of(all),
+              (Keys{"issues_file", "statuses", "open_issues", "closed_issues", "drifted_issues", "issues"}));
     EXPECT_EQ(fs::path(all["issues_file"].get<std::string>()), l.issues_file());
     EXPECT_EQ(all["open_issues"], 2);
     EXPECT_EQ(all["issues"].size(), 2u);
@@ -148,7 +149,8 @@ TEST(IssueTools, AnIssueLinkedToAChangeIsListedUpdatedAndDeleted) {
     }
 
     // Unlinking a change the issue has no link to changes no link.
-    EXPECT_EQ(structured("update_issue", l.with(args(R"({"id":1,"change":"2","unlink":true})")))["links_changed"], false);
+    EXPECT_EQ(structured("update_issue", l.with(args(R"({"id":1,"change":"2","unlink":true})")))["links_changed"],
+              false);
     const Json unlinked = structured("update_issue", l.with(args(R"({"id":1,"change":"1","unlink":true})")));
     EXPECT_EQ(unlinked["links_changed"], true);
     EXPECT_EQ(unlinked["links"], Json::array());
@@ -302,8 +304,12 @@ TEST(IssueTools, ExportIssuesWritesTheTableOfTheIssuesThatPass) {
     for (const Export& e : std::vector<Export>{
              {"issues.docx", Json::object(), "issues", 2, "word/document.xml", {"Rent", "Costs"}},
              {"open.XLSX", args(R"({"open":true})"), "issues", 1, "xl/workbook.xml", {"Rent"}},
-             {"rtc.docx", args(R"({"layout":"Response to comments","document":"Lease","their_position":null})"),
-              "comments", 1, "word/document.xml", {"Rent"}},
+             {"rtc.docx",
+              args(R"({"layout":"Response to comments","document":"Lease","their_position":null})"),
+              "comments",
+              1,
+              "word/document.xml",
+              {"Rent"}},
              {"none.xlsx", args(R"({"drifted":true})"), "issues", 0, "xl/workbook.xml", {}},
          }) {
         Json a = l.with(e.extra);
@@ -326,9 +332,9 @@ TEST(ExportKeyChanges, WritesTheMemoOfTheRoundAndSaysWhatWentIn) {
     structured("add_issue", l.with(args(R"({"document":"Lease","topic":"Rent","change":"1","status":"for client"})")));
     const fs::path docx = l.out("memo.docx");
     const Json memo = structured("export_key_changes", l.with(Json{{"document", "Lease"}, {"output", docx.string()}}));
-    EXPECT_EQ(keys_of(memo), (Keys{"changes", "listed", "unreviewed", "themes", "decisions", "decision_status",
-                                   "raised_or_resolved", "output", "original_title", "revised_title", "has_review",
-                                   "summary"}));
+    EXPECT_EQ(keys_of(memo),
+              (Keys{"changes", "listed", "unreviewed", "themes", "decisions", "decision_status", "raised_or_resolved",
+                    "output", "original_title", "revised_title", "has_review", "summary"}));
     EXPECT_EQ(memo["output"], docx.string());
     EXPECT_EQ(memo["original_title"], version_display_name(l.matter.project(), 0, 0));
     EXPECT_EQ(memo["revised_title"], version_display_name(l.matter.project(), 0, 1));
@@ -344,8 +350,9 @@ TEST(ExportKeyChanges, WritesTheMemoOfTheRoundAndSaysWhatWentIn) {
     // "base" in capitals with blanks; a PDF by its extension in any case;
     // no decisions drawn from issues for this memo alone.
     const fs::path pdf = l.out("memo.PDF");
-    const Json none = structured("export_key_changes", l.with(Json{{"document", "1"}, {"from", " BASE "}, {"to", "2"},
-                                                                   {"output", pdf.string()}, {"status", "None"}}));
+    const Json none = structured(
+        "export_key_changes",
+        l.with(Json{{"document", "1"}, {"from", " BASE "}, {"to", "2"}, {"output", pdf.string()}, {"status", "None"}}));
     EXPECT_EQ(none["decisions"], Json::array());
     EXPECT_EQ(none["decision_status"], nullptr);
     EXPECT_EQ(read_file(pdf).value().rfind("%PDF-", 0), 0u);
@@ -353,8 +360,9 @@ TEST(ExportKeyChanges, WritesTheMemoOfTheRoundAndSaysWhatWentIn) {
 
     // A stored review of the pair is found.
     l.matter.write_review(0, 1, R"({"version": 1, "tags": ["Pricing"], "groups": [], "changes": []})");
-    EXPECT_EQ(structured("export_key_changes", l.with(Json{{"document", "Lease"}, {"output", docx.string()}}))["has_review"],
-              true);
+    EXPECT_EQ(
+        structured("export_key_changes", l.with(Json{{"document", "Lease"}, {"output", docx.string()}}))["has_review"],
+        true);
 }
 
 TEST(ExportKeyChanges, RefusesInTheOrderOfItsArguments) {
@@ -368,7 +376,8 @@ TEST(ExportKeyChanges, RefusesInTheOrderOfItsArguments) {
         {l.with(args(R"({"document":"Lease"})")), "output is required: the path of a .pdf or .docx file"},
         {l.with(Json{{"document", "Nope"}, {"output", text}}),
          "write the key-changes memo to a .pdf or .docx file, not " + text},
-        {l.with(Json{{"document", "Nope"}, {"output", memo}}), "the project has no document Nope (it has: Lease, Deed)"},
+        {l.with(Json{{"document", "Nope"}, {"output", memo}}),
+         "the project has no document Nope (it has: Lease, Deed)"},
         {l.with(Json{{"document", "Deed"}, {"output", memo}}),
          version_display_name(l.matter.project(), 1, 0) + " is the first version; name the version to compare it with"},
         {l.with(Json{{"document", "Lease"}, {"output", memo}, {"to", "1"}}),

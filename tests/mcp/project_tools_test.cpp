@@ -12,12 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
+#include "negotiation.h"
 #include "package/package.h"
 #include "project/documents.h"
 #include "project/project.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
-#include "negotiation.h"
 #include "tool_calls.h"
 
 namespace vantorel {
@@ -52,7 +52,8 @@ TEST(ProjectTools, SetUpANegotiationAndListIt) {
 
     // A relative folder of two components lies inside the matter folder.
     fs::create_directories(n.matter / "annexes" / "one");
-    const Json added = structured("add_project_document", n.with(args(R"({"folder":" annexes/one ","name":" Annex "})")));
+    const Json added =
+        structured("add_project_document", n.with(args(R"({"folder":" annexes/one ","name":" Annex "})")));
     ASSERT_EQ(added["documents"].size(), 3u);
     EXPECT_EQ(added["documents"][2]["name"], "Annex");
     EXPECT_EQ(fs::path(added["documents"][2]["folder"].get<std::string>()), n.matter / "annexes" / "one");
@@ -232,7 +233,8 @@ TEST(CompareVersions, RefusesWithTheirMessages) {
     const std::vector<std::pair<Json, std::string>> cases{
         {n.project_args(), "document is required: its number, name or folder"},
         {n.with(args(R"({"document":7})")), "document must be a string"},
-        {n.with(args(R"({"document":"Solo"})")), "Solo · v1 solo is the first version; name the version to compare it with"},
+        {n.with(args(R"({"document":"Solo"})")),
+         "Solo · v1 solo is the first version; name the version to compare it with"},
         {n.with(args(R"({"document":"SPA","from":"latest"})")), "choose two different versions to compare"},
         {n.with(args(R"({"document":"SPA","to":false})")), "to must be a string"},
         {n.with(args(R"({"document":"SPA","also_from":"1"})")), "also_from must be an array of version names"},
@@ -297,8 +299,8 @@ TEST(CheckUntrackedChanges, RefusesWithTheirMessages) {
     EXPECT_EQ(refusal("check_untracked_changes", n.with(args(R"({"document":"SPA"})"))),
               "the project does not say which party we act for: call set_our_party, or name the version to check "
               "against in `against`");
-    EXPECT_EQ(structured("check_untracked_changes", n.with(args(R"({"document":"SPA","against":"1"})")))["sent_version"],
-              1);
+    EXPECT_EQ(
+        structured("check_untracked_changes", n.with(args(R"({"document":"SPA","against":"1"})")))["sent_version"], 1);
 }
 
 TEST(ExportDocumentsReport, ReportsTheComparableDocumentsAndListsTheOthers) {
@@ -332,7 +334,8 @@ TEST(ExportDocumentsReport, RefusesWithTheirMessages) {
     const std::vector<std::pair<Json, std::string>> cases{
         {n.with(args(R"({"documents":"SPA"})")), "documents must be an array of document names"},
         {n.with(args(R"({"documents":[1]})")), "documents holds document names"},
-        {n.with(args(R"({"documents":["Solo"]})")), "no document has two versions to compare (Solo: it has only one version)"},
+        {n.with(args(R"({"documents":["Solo"]})")),
+         "no document has two versions to compare (Solo: it has only one version)"},
         {n.with(Json{{"pdf", latest.string()}}),
          "the PDF report " + latest.string() + " would overwrite a version of SPA; choose another path"},
         {n.with(args(R"({"title":3})")), "title must be a string"},

@@ -24,14 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+using test::args;
+using test::call;
 using test::del;
 using test::docx;
 using test::ins;
+using test::keys_of;
 using test::p;
 using test::r;
-using test::args;
-using test::call;
-using test::keys_of;
 using test::refusal;
 using test::structured;
 

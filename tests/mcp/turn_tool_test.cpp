@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
+#include "negotiation.h"
 #include "project/project.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "review/review.h"
 #include "sites/sites.h"
-#include "negotiation.h"
 #include "tool_calls.h"
 
 namespace vantorel {
@@ -31,7 +31,8 @@ using test::structured;
 using Json = nlohmann::ordered_json;
 using Keys = std::vector<std::string>;
 
-const std::string kOurs = p("The price is 100.") + p("Payment in cash.") + p("Delivery in May.") + p("Notices go by post.");
+const std::string kOurs =
+    p("The price is 100.") + p("Payment in cash.") + p("Delivery in May.") + p("Notices go by post.");
 // Three changed paragraphs, one change each.
 const std::string kTheirs =
     p("The price is 90.") + p("Payment by card.") + p("Delivery in June.") + p("Notices go by post.");
@@ -72,9 +73,9 @@ struct Turn : test::Negotiation {
 TEST(StartTurn, ListsTheDecisionsThenWritesTheWorkingCopyAsTheNewestVersion) {
     Turn t;
     const Json listed = structured("start_turn", t.turn(R"({"decline":["2"],"list_only":true})"));
-    EXPECT_EQ(keys_of(listed), (Keys{"document", "sent_version", "sent_title", "received_version", "received_title",
-                                     "has_review", "changes", "declined", "accepted", "declined_changes",
-                                     "change_list", "written"}));
+    EXPECT_EQ(keys_of(listed),
+              (Keys{"document", "sent_version", "sent_title", "received_version", "received_title", "has_review",
+                    "changes", "declined", "accepted", "declined_changes", "change_list", "written"}));
     EXPECT_EQ(listed["document"], "SPA");
     EXPECT_EQ(listed["sent_version"], 1);
     EXPECT_EQ(listed["sent_title"], "SPA · v1 Our draft");
@@ -106,9 +107,9 @@ TEST(StartTurn, ListsTheDecisionsThenWritesTheWorkingCopyAsTheNewestVersion) {
     EXPECT_EQ(written["summary"], "1 of 3 changes declined");
     EXPECT_EQ(t.versions(), (std::vector<std::string>{"draft.docx", "buyer.docx", "buyer - working copy.docx"}));
     // Their price and delivery, our payment terms.
-    EXPECT_EQ(t.accepted_text(written["output"]),
-              (std::vector<std::string>{"The price is 90.", "Payment in cash.", "Delivery in June.",
-                                        "Notices go by post."}));
+    EXPECT_EQ(
+        t.accepted_text(written["output"]),
+        (std::vector<std::string>{"The price is 90.", "Payment in cash.", "Delivery in June.", "Notices go by post."}));
 
     // The working copy is ours, so the buyer's draft is still the one read;
     // a second call adds a second copy and leaves the first alone.

@@ -43,18 +43,18 @@ struct Reader {
 };
 
 std::string run(const std::string& text, const std::string& props = "") {
-    return "<w:r>" + (props.empty() ? "" : "<w:rPr>" + props + "</w:rPr>") + "<w:t xml:space=\"preserve\">" +
-           text + "</w:t></w:r>";
+    return "<w:r>" + (props.empty() ? "" : "<w:rPr>" + props + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r>";
 }
 
 std::string kind_letter(TokenKind kind) {
     switch (kind) {
-        case TokenKind::Word: return "W";
-        case TokenKind::Space: return "S";
-        case TokenKind::Punctuation: return "P";
-        case TokenKind::Tab: return "T";
-        case TokenKind::Break: return "B";
-        case TokenKind::Object: return "O";
+    case TokenKind::Word: return "W";
+    case TokenKind::Space: return "S";
+    case TokenKind::Punctuation: return "P";
+    case TokenKind::Tab: return "T";
+    case TokenKind::Break: return "B";
+    case TokenKind::Object: return "O";
     }
     return "?";
 }
@@ -78,9 +78,12 @@ std::string describe(const Paragraph& paragraph) {
             const std::size_t i = at.index();
             if (i) out += '|' + marker_names(at.markers());
             const PieceSource& s = item.pieces[i].source;
-            if (s.kind == PieceSourceKind::Text) out += s.text;
-            else if (s.kind == PieceSourceKind::RunElement) out += "<" + s.element->name + ">";
-            else out += "{" + s.element->name + "}";
+            if (s.kind == PieceSourceKind::Text)
+                out += s.text;
+            else if (s.kind == PieceSourceKind::RunElement)
+                out += "<" + s.element->name + ">";
+            else
+                out += "{" + s.element->name + "}";
         }
         out += "]";
     }
@@ -113,8 +116,8 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
         {"markers before and inside one word", kBookmark + run("Hel") + "<w:permStart w:id=\"1\"/>" + run("lo"),
          "@bookmarkStart W[Hel|@permStart lo]"},
         {"marker between a word and a space", run("Hel") + kBookmark + run(" lo"), "W[Hel] @bookmarkStart S[ ] W[lo]"},
-        {"w:t without xml:space=preserve loses its edges",
-         run("6.34") + "<w:r><w:t> (1.85 </w:t></w:r>" + run(" x"), "W[6.34] P[(] W[1.85] S[ ] W[x]"},
+        {"w:t without xml:space=preserve loses its edges", run("6.34") + "<w:r><w:t> (1.85 </w:t></w:r>" + run(" x"),
+         "W[6.34] P[(] W[1.85] S[ ] W[x]"},
         {"apostrophe continues the previous run's word", run("don") + run("\u2019t", kBold), "W[don|\u2019t]"},
         {"apostrophe ending a run is punctuation", run("don\u2019") + run("t"), "W[don] P[\u2019] W[t]"},
         {"number continued across runs", run("1") + run(",000"), "W[1|,000]"},
@@ -125,8 +128,7 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
         {"empty w:t changes nothing", run("Hel") + run("") + run("lo"), "W[Hel|lo]"},
         {"hyperlink boundary does not split a word",
          "<w:hyperlink r:id=\"rId1\">" + run("Hel") + "</w:hyperlink>" + run("lo"), "W[Hel|lo]"},
-        {"inserted run continues the word", run("Hel") + "<w:ins w:id=\"1\">" + run("lo") + "</w:ins>",
-         "W[Hel|lo]"},
+        {"inserted run continues the word", run("Hel") + "<w:ins w:id=\"1\">" + run("lo") + "</w:ins>", "W[Hel|lo]"},
         {"moved-to run read in place", "<w:moveTo w:id=\"1\">" + run("a") + "</w:moveTo>", "W[a]"},
         {"deleted and moved-from content is absent",
          run("Hel") + "<w:del w:id=\"1\">" + run("XX") + "</w:del><w:moveFrom>" + run("YY") + "</w:moveFrom>" +
@@ -146,14 +148,13 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
         {"paragraph properties are not content", "<w:pPr><w:jc w:val=\"center\"/></w:pPr>" + run("a"), "W[a]"},
         {"marker before the first run", kBookmark + run("a"), "@bookmarkStart W[a]"},
         {"marker after the last run", run("a") + "<w:bookmarkEnd w:id=\"0\"/>", "W[a] @bookmarkEnd"},
-        {"markers inside white space stay inside it",
-         run("a ") + kBookmark + "<w:permStart w:id=\"1\"/>" + run(" b"), "W[a] S[ |@bookmarkStart @permStart  ] W[b]"},
+        {"markers inside white space stay inside it", run("a ") + kBookmark + "<w:permStart w:id=\"1\"/>" + run(" b"),
+         "W[a] S[ |@bookmarkStart @permStart  ] W[b]"},
         {"note and comment references", run("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>",
          "W[a] O[<w:footnoteReference>]"},
         {"simple field wraps its result", "<w:fldSimple w:instr=\" PAGE \">" + run("3") + "</w:fldSimple>", "W[3]"},
         {"smart tag properties are not content",
-         "<w:smartTag w:element=\"x\"><w:smartTagPr><w:attr w:name=\"a\"/></w:smartTagPr>" + run("a") +
-             "</w:smartTag>",
+         "<w:smartTag w:element=\"x\"><w:smartTagPr><w:attr w:name=\"a\"/></w:smartTagPr>" + run("a") + "</w:smartTag>",
          "W[a]"},
         {"custom XML properties are not content",
          "<w:customXml w:element=\"x\"><w:customXmlPr/>" + run("a") + "</w:customXml>", "W[a]"},
@@ -162,9 +163,8 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
              "</w:sdtContent></w:sdt>",
          "W[a]"},
         {"content control without content", "<w:sdt><w:sdtPr/></w:sdt>" + run("a"), "W[a]"},
-        {"dir and bdo wrappers", "<w:dir w:val=\"rtl\">" + run("a") + "</w:dir><w:bdo w:val=\"ltr\">" + run("b") +
-                                     "</w:bdo>",
-         "W[a|b]"},
+        {"dir and bdo wrappers",
+         "<w:dir w:val=\"rtl\">" + run("a") + "</w:dir><w:bdo w:val=\"ltr\">" + run("b") + "</w:bdo>", "W[a|b]"},
     };
     for (const ParagraphCase& c : cases) {
         Reader reader;
@@ -174,7 +174,8 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
 
 TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
     Reader reader;
-    Block block = reader.paragraph_block(run("Hel", kBold) + "<w:r><w:rPr><w:lang w:val=\"en\"/></w:rPr><w:t>l</w:t><w:t>o</w:t></w:r>");
+    Block block = reader.paragraph_block(run("Hel", kBold) +
+                                         "<w:r><w:rPr><w:lang w:val=\"en\"/></w:rPr><w:t>l</w:t><w:t>o</w:t></w:r>");
     const Paragraph& p = *block.as_paragraph();
     ASSERT_EQ(p.content.size(), 1u);
     const ContentItem& item = p.content[0];
@@ -258,8 +259,8 @@ TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
     EXPECT_EQ(a.as_paragraph()->content[1].object_hash, hash_text("w:footnoteReference"));
 
     auto picture = [&](const char* id) {
-        Block block = reader.paragraph_block(std::string("<w:r><w:drawing><a:blip r:embed=\"") + id +
-                                             "\"/></w:drawing></w:r>");
+        Block block =
+            reader.paragraph_block(std::string("<w:r><w:drawing><a:blip r:embed=\"") + id + "\"/></w:drawing></w:r>");
         return block.token_ids;
     };
     EXPECT_EQ(picture("rId5"), picture("rId9"));
@@ -270,9 +271,9 @@ TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
     Reader reader;
     reader.counter = 40;
     reader.revised = true;
-    Paragraph p = reader.paragraph(
-        "<w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>" + run("a ") +
-        "<w:hyperlink w:anchor=\"x\">" + run("b") + run("c") + "</w:hyperlink></w:sdtContent></w:sdt>" + run("d"));
+    Paragraph p = reader.paragraph("<w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>" + run("a ") +
+                                   "<w:hyperlink w:anchor=\"x\">" + run("b") + run("c") +
+                                   "</w:hyperlink></w:sdtContent></w:sdt>" + run("d"));
     EXPECT_EQ(describe(p), "W[a] S[ ] W[b|c|d]");
     EXPECT_EQ(reader.counter, 42u);
     const RunPiece& a = p.content[0].pieces[0];
@@ -320,8 +321,8 @@ TEST(ParagraphContent, LastRenderedPageBreakMarksTheNextPieceOfItsRun) {
 
 TEST(ParagraphContent, AttributesPropertiesAndEmptyParagraph) {
     Reader reader;
-    BlockList list = reader.body(
-        "<w:p w14:paraId=\"1A\" w:rsidR=\"00\"><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:pPr/></w:p>");
+    BlockList list =
+        reader.body("<w:p w14:paraId=\"1A\" w:rsidR=\"00\"><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:pPr/></w:p>");
     ASSERT_EQ(list.blocks.size(), 1u);
     const Block& block = list.blocks[0];
     const Paragraph& p = *block.as_paragraph();
@@ -371,15 +372,22 @@ TEST(BlockList, MarkersAndSectionProperties) {
 
 TEST(BlockList, RevisionsInTheBlockList) {
     Reader reader;
-    BlockList list = reader.body(
-        "<w:p>" + run("a") + "</w:p>"
-        "<w:del w:id=\"1\"><w:p>" + run("gone") + "</w:p>" + kBookmark + "</w:del>"
-        "<w:moveFrom><w:p>" + run("moved") + "</w:p></w:moveFrom>"
-        "<w:proofErr/>"
-        "<w:commentRangeStart w:id=\"3\"/>"
-        "<w:ins w:id=\"2\"><w:permStart w:id=\"4\"/><w:p>" + run("b") + "</w:p><w:sectPr w:a=\"ins\"/>"
-        "<w:bookmarkEnd w:id=\"0\"/></w:ins>"
-        "<w:moveTo><w:p>" + run("c") + "</w:p></w:moveTo>");
+    BlockList list = reader.body("<w:p>" + run("a") +
+                                 "</w:p>"
+                                 "<w:del w:id=\"1\"><w:p>" +
+                                 run("gone") + "</w:p>" + kBookmark +
+                                 "</w:del>"
+                                 "<w:moveFrom><w:p>" +
+                                 run("moved") +
+                                 "</w:p></w:moveFrom>"
+                                 "<w:proofErr/>"
+                                 "<w:commentRangeStart w:id=\"3\"/>"
+                                 "<w:ins w:id=\"2\"><w:permStart w:id=\"4\"/><w:p>" +
+                                 run("b") +
+                                 "</w:p><w:sectPr w:a=\"ins\"/>"
+                                 "<w:bookmarkEnd w:id=\"0\"/></w:ins>"
+                                 "<w:moveTo><w:p>" +
+                                 run("c") + "</w:p></w:moveTo>");
     ASSERT_EQ(list.blocks.size(), 3u);
     EXPECT_EQ(list.blocks[0].text, "a");
     EXPECT_EQ(list.blocks[1].text, "b");
@@ -396,9 +404,12 @@ TEST(BlockList, ContainersAndOtherBlocks) {
     reader.keys = {{"rId1", "part:aa"}, {"rId2", "part:aa"}};
     BlockList list = reader.body(
         "<w:sdt><w:sdtPr><w:alias w:val=\"A\"/></w:sdtPr><w:sdtEndPr/><w:sdtContent>"
-        "<w:p>" + run("a b") + "</w:p><w:p>" + run("c") + "</w:p><w:sectPr/>" + kBookmark +
+        "<w:p>" +
+        run("a b") + "</w:p><w:p>" + run("c") + "</w:p><w:sectPr/>" + kBookmark +
         "</w:sdtContent></w:sdt>"
-        "<w:customXml w:element=\"x\"><w:customXmlPr/><w:p>" + run("d") + "</w:p></w:customXml>"
+        "<w:customXml w:element=\"x\"><w:customXmlPr/><w:p>" +
+        run("d") +
+        "</w:p></w:customXml>"
         "<w:sdt><w:sdtPr/></w:sdt>"
         "<w:altChunk r:link=\"rId1\"/><w:altChunk r:link=\"rId2\"/>"
         "<x:p/>");
@@ -411,7 +422,9 @@ TEST(BlockList, ContainersAndOtherBlocks) {
     EXPECT_EQ(c.shell.children.size(), 2u);  // w:sdtPr, w:sdtEndPr
     ASSERT_EQ(c.blocks.size(), 2u);
     EXPECT_EQ(marker_names(c.trailing_markers), "@bookmarkStart ");
-    EXPECT_EQ(sdt.text, "a b\x1D" "c\x1D");
+    EXPECT_EQ(sdt.text,
+              "a b\x1D"
+              "c\x1D");
     EXPECT_EQ(sdt.word_count, 3u);
     std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("b"), hash_text("c")};
     std::sort(ids.begin(), ids.end());
@@ -440,8 +453,8 @@ TEST(Table, OneRowTwoCells) {
     Reader reader;
     BlockList list = reader.body(
         "<w:tbl w:x=\"1\"><w:tblPr><w:tblW w:w=\"0\"/></w:tblPr><w:tblGrid/>"
-        "<w:tr w:rsidR=\"1\"><w:trPr/><w:tc><w:tcPr><w:tcW w:w=\"1\"/></w:tcPr><w:p>" + run("a") +
-        "</w:p></w:tc><w:tc><w:p>" + run("b") + "</w:p></w:tc></w:tr></w:tbl>");
+        "<w:tr w:rsidR=\"1\"><w:trPr/><w:tc><w:tcPr><w:tcW w:w=\"1\"/></w:tcPr><w:p>" +
+        run("a") + "</w:p></w:tc><w:tc><w:p>" + run("b") + "</w:p></w:tc></w:tr></w:tbl>");
     ASSERT_EQ(list.blocks.size(), 1u);
     const Block& block = list.blocks[0];
     const Table& table = *block.as_table();
@@ -450,7 +463,9 @@ TEST(Table, OneRowTwoCells) {
     ASSERT_EQ(table.shell.children.size(), 2u);
     ASSERT_EQ(table.rows.size(), 1u);
     const Row& row = table.rows[0];
-    EXPECT_EQ(row.text, "a\x1D\x1F" "b\x1D\x1F");
+    EXPECT_EQ(row.text,
+              "a\x1D\x1F"
+              "b\x1D\x1F");
     EXPECT_EQ(block.text, row.text + "\x1E");
     EXPECT_EQ(row.word_count, 2u);
     EXPECT_EQ(block.word_count, 2u);
@@ -471,17 +486,25 @@ TEST(Table, OneRowTwoCells) {
 TEST(Table, RevisionsWrappersAndMarkers) {
     Reader reader;
     const std::string cell_a = "<w:tc><w:p>" + run("a") + "</w:p></w:tc>";
-    BlockList list = reader.body(
-        "<w:tbl>" + kBookmark + "<w:tr>" + cell_a + "</w:tr>"
-        "<w:del><w:tr>" + cell_a + "</w:tr></w:del><w:moveFrom><w:tr/></w:moveFrom>"
-        "<w:ins><w:tr>" + cell_a + "</w:tr><w:p/>" + kBookmark + "</w:ins>"
-        "<w:sdt><w:sdtPr><w:tag w:val=\"r\"/></w:sdtPr><w:sdtContent><w:bookmarkStart w:id=\"9\"/>"
-        "<w:tr>" + cell_a + "</w:tr></w:sdtContent></w:sdt>"
-        "<w:customXml w:element=\"c\"><w:customXmlPr/><w:tr/></w:customXml>"
-        "<w:tr><w:tblPrEx/><w:commentRangeStart w:id=\"1\"/>"
-        "<w:sdt><w:sdtPr/><w:sdtContent>" + cell_a + "<w:p/></w:sdtContent></w:sdt>" + cell_a +
-        "<w:bookmarkEnd w:id=\"0\"/></w:tr>"
-        "<w:permEnd w:id=\"2\"/></w:tbl>");
+    BlockList list =
+        reader.body("<w:tbl>" + kBookmark + "<w:tr>" + cell_a +
+                    "</w:tr>"
+                    "<w:del><w:tr>" +
+                    cell_a +
+                    "</w:tr></w:del><w:moveFrom><w:tr/></w:moveFrom>"
+                    "<w:ins><w:tr>" +
+                    cell_a + "</w:tr><w:p/>" + kBookmark +
+                    "</w:ins>"
+                    "<w:sdt><w:sdtPr><w:tag w:val=\"r\"/></w:sdtPr><w:sdtContent><w:bookmarkStart w:id=\"9\"/>"
+                    "<w:tr>" +
+                    cell_a +
+                    "</w:tr></w:sdtContent></w:sdt>"
+                    "<w:customXml w:element=\"c\"><w:customXmlPr/><w:tr/></w:customXml>"
+                    "<w:tr><w:tblPrEx/><w:commentRangeStart w:id=\"1\"/>"
+                    "<w:sdt><w:sdtPr/><w:sdtContent>" +
+                    cell_a + "<w:p/></w:sdtContent></w:sdt>" + cell_a +
+                    "<w:bookmarkEnd w:id=\"0\"/></w:tr>"
+                    "<w:permEnd w:id=\"2\"/></w:tbl>");
     ASSERT_EQ(list.blocks.size(), 1u);
     const Table& table = *list.blocks[0].as_table();
     EXPECT_TRUE(table.shell.children.empty());
@@ -516,7 +539,8 @@ TEST(Table, WithoutRowsAndCellContent) {
     Reader reader;
     BlockList list = reader.body(
         "<w:tbl><w:tblPr/></w:tbl>"
-        "<w:tbl><w:tr><w:tc><w:tcPr/>" + kBookmark + "<w:p/><w:sectPr/><w:tbl><w:tr><w:tc><w:p>" + run("x") +
+        "<w:tbl><w:tr><w:tc><w:tcPr/>" +
+        kBookmark + "<w:p/><w:sectPr/><w:tbl><w:tr><w:tc><w:p>" + run("x") +
         "</w:p></w:tc></w:tr></w:tbl><w:bookmarkEnd w:id=\"0\"/></w:tc></w:tr></w:tbl>");
     ASSERT_EQ(list.blocks.size(), 2u);
     EXPECT_EQ(list.blocks[0].text, "");
@@ -527,7 +551,9 @@ TEST(Table, WithoutRowsAndCellContent) {
     EXPECT_EQ(marker_names(cell.trailing_markers), "@bookmarkEnd ");
     ASSERT_TRUE(cell.blocks[1].as_table());
     EXPECT_EQ(cell.blocks[1].text, "x\x1D\x1F\x1E");
-    EXPECT_EQ(list.blocks[1].text, "\x1D" "x\x1D\x1F\x1E\x1D\x1F\x1E");
+    EXPECT_EQ(list.blocks[1].text,
+              "\x1D"
+              "x\x1D\x1F\x1E\x1D\x1F\x1E");
     EXPECT_FALSE(list.section_properties);  // inside a cell it is discarded
 }
 
@@ -535,7 +561,9 @@ TEST(ContainerSignature, ConcatenatesSortedIdsTextsAndCounts) {
     Reader reader;
     BlockList list = reader.body("<w:p>" + run("b a") + "</w:p><w:p/><w:p>" + run("a") + "</w:p>");
     ContainerSignature s = container_signature(list.blocks);
-    EXPECT_EQ(s.text, "b a\x1D\x1D" "a\x1D");
+    EXPECT_EQ(s.text,
+              "b a\x1D\x1D"
+              "a\x1D");
     EXPECT_EQ(s.word_count, 3u);
     std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("a"), hash_text("b")};
     std::sort(ids.begin(), ids.end());
@@ -550,9 +578,14 @@ TEST(Helpers, WrapperPropertiesShellsAndChangeChildren) {
         bool property;
     };
     const std::vector<Case> cases = {
-        {"w:customXml", "w:customXmlPr", true}, {"w:smartTag", "w:smartTagPr", true}, {"w:sdt", "w:sdtPr", true},
-        {"w:sdt", "w:sdtEndPr", true},          {"w:sdt", "w:sdtContent", false},     {"w:smartTag", "w:customXmlPr", false},
-        {"w:hyperlink", "w:sdtPr", false},      {"w:customXml", "w:smartTagPr", false},
+        {"w:customXml", "w:customXmlPr", true},
+        {"w:smartTag", "w:smartTagPr", true},
+        {"w:sdt", "w:sdtPr", true},
+        {"w:sdt", "w:sdtEndPr", true},
+        {"w:sdt", "w:sdtContent", false},
+        {"w:smartTag", "w:customXmlPr", false},
+        {"w:hyperlink", "w:sdtPr", false},
+        {"w:customXml", "w:smartTagPr", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_wrapper_property(c.wrapper, c.child), c.property) << c.wrapper << c.child;
 
@@ -574,10 +607,10 @@ TEST(Helpers, WrapperPropertiesShellsAndChangeChildren) {
     EXPECT_EQ(rpr.children[1].text(), "x");
     EXPECT_EQ(rpr.children[2].element().name, "w:i");
 
-    for (const char* name : {"w:permStart", "w:permEnd", "w:bookmarkStart", "w:bookmarkEnd", "w:commentRangeStart",
-                             "w:commentRangeEnd", "w:moveFromRangeStart", "w:moveFromRangeEnd", "w:moveToRangeStart",
-                             "w:moveToRangeEnd", "w:customXmlInsRangeStart", "w:customXmlInsRangeEnd",
-                             "w:customXmlDelRangeStart", "w:customXmlDelRangeEnd"}) {
+    for (const char* name :
+         {"w:permStart", "w:permEnd", "w:bookmarkStart", "w:bookmarkEnd", "w:commentRangeStart", "w:commentRangeEnd",
+          "w:moveFromRangeStart", "w:moveFromRangeEnd", "w:moveToRangeStart", "w:moveToRangeEnd",
+          "w:customXmlInsRangeStart", "w:customXmlInsRangeEnd", "w:customXmlDelRangeStart", "w:customXmlDelRangeEnd"}) {
         EXPECT_TRUE(is_range_marker(name)) << name;
     }
     for (const char* name : {"bookmarkStart", "x:bookmarkStart", "w:bookmark", "w:proofErr", "w:commentReference"}) {
@@ -601,7 +634,8 @@ TEST(DocumentBody, RootCopyAndBodyIndex) {
     Reader reader;
     const std::string text =
         "<w:document xmlns:w=\"urn:w\" mc:Ignorable=\"w14\">\n  <w:background w:color=\"FFFFFF\"/>\n  "
-        "<w:body><w:p>" + run("a") + "</w:p><w:sectPr/></w:body>\n</w:document>";
+        "<w:body><w:p>" +
+        run("a") + "</w:p><w:sectPr/></w:body>\n</w:document>";
     XmlElement root = parse(text);
     const XmlElement untouched = root;
     auto model = parse_document_body(root, reader.context());
@@ -638,8 +672,8 @@ TEST(DocumentBody, RefusesMoreParagraphsThanTheBudget) {
     auto read = parse_document_body(parse(at_limit + "</w:body></w:document>"), reader.context());
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->blocks.size(), limit);
-    auto refused = parse_document_body(parse(at_limit + "<w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:body></w:document>"),
-                                       reader.context());
+    auto refused = parse_document_body(
+        parse(at_limit + "<w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:body></w:document>"), reader.context());
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().to_string(), "word/document.xml has 200001 paragraphs, past the limit of 200000");
 }
@@ -692,8 +726,8 @@ TEST(BlockList, EveryRunKeepsItsOwnFormat) {
         EXPECT_EQ(attr(p.content[0].pieces[0].run_format->properties->children[0].element(), "w:val"), size);
     }
     // Properties that differ outside the key keep their own copies.
-    BlockList two = reader.body("<w:p>" + run("x", "<w:lang w:val=\"en\"/>") + run("y", "<w:lang w:val=\"fr\"/>") +
-                                "</w:p>");
+    BlockList two =
+        reader.body("<w:p>" + run("x", "<w:lang w:val=\"en\"/>") + run("y", "<w:lang w:val=\"fr\"/>") + "</w:p>");
     const Paragraph& p = *two.blocks[0].as_paragraph();
     const RunPiece& x = p.content[0].pieces[0];
     const RunPiece& y = p.content[0].pieces[1];

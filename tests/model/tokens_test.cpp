@@ -112,16 +112,16 @@ TEST(Tokenize, WordCharacterBoundaries) {
         bool word;
     };
     const std::vector<Case> cases = {
-        {0x2F, false}, {0x30, true},    {0x39, true},    {0x3A, false},  {0x40, false},  {0x41, true},
-        {0x5B, false}, {0x60, false},   {0x61, true},    {0x7B, false},  {0x7E, false},  {0x7F, true},
-        {0xA0, false}, {0xA1, false},   {0xA5, false},   {0xA6, true},   {0xA7, false},  {0xA8, true},
-        {0xAD, true},  {0xB1, true},    {0xB7, false},   {0xBF, false},  {0xC0, true},   {0xD7, false},
-        {0xF7, false}, {0x200B, true},  {0x2010, false}, {0x2027, false}, {0x2028, false}, {0x202A, true},
-        {0x202E, true}, {0x202F, false}, {0x2030, false}, {0x205E, false}, {0x205F, false}, {0x2060, true},
-        {0x20A0, false}, {0x20CF, false}, {0x20D0, true}, {0x218F, true}, {0x2190, false}, {0x22FF, false},
-        {0x2300, true}, {0x3000, false}, {0x303F, false}, {0x3040, true}, {0xFF00, true}, {0xFF01, false},
-        {0xFF0F, false}, {0xFF10, true}, {0xFF1A, false}, {0xFF20, false}, {0xFF21, true}, {0xFF3B, false},
-        {0xFF40, false}, {0xFF41, true}, {0xFF5B, false}, {0xFF65, false}, {0xFF66, true}, {0x0001, true},
+        {0x2F, false},   {0x30, true},    {0x39, true},    {0x3A, false},   {0x40, false},   {0x41, true},
+        {0x5B, false},   {0x60, false},   {0x61, true},    {0x7B, false},   {0x7E, false},   {0x7F, true},
+        {0xA0, false},   {0xA1, false},   {0xA5, false},   {0xA6, true},    {0xA7, false},   {0xA8, true},
+        {0xAD, true},    {0xB1, true},    {0xB7, false},   {0xBF, false},   {0xC0, true},    {0xD7, false},
+        {0xF7, false},   {0x200B, true},  {0x2010, false}, {0x2027, false}, {0x2028, false}, {0x202A, true},
+        {0x202E, true},  {0x202F, false}, {0x2030, false}, {0x205E, false}, {0x205F, false}, {0x2060, true},
+        {0x20A0, false}, {0x20CF, false}, {0x20D0, true},  {0x218F, true},  {0x2190, false}, {0x22FF, false},
+        {0x2300, true},  {0x3000, false}, {0x303F, false}, {0x3040, true},  {0xFF00, true},  {0xFF01, false},
+        {0xFF0F, false}, {0xFF10, true},  {0xFF1A, false}, {0xFF20, false}, {0xFF21, true},  {0xFF3B, false},
+        {0xFF40, false}, {0xFF41, true},  {0xFF5B, false}, {0xFF65, false}, {0xFF66, true},  {0x0001, true},
     };
     for (const Case& c : cases) EXPECT_EQ(is_word_char(c.c), c.word) << std::hex << static_cast<unsigned>(c.c);
 }
@@ -132,13 +132,13 @@ TEST(Tokenize, IdeographicBoundaries) {
         bool ideographic;
     };
     const std::vector<Case> cases = {
-        {0x10FF, false}, {0x1100, true},  {0x11FF, true},  {0x1200, false}, {0x2E7F, false}, {0x2E80, true},
-        {0x2FDF, true},  {0x2FE0, false}, {0x3040, true},  {0x30FF, true},  {0x3100, false}, {0x312F, false},
-        {0x3130, true},  {0x318F, true},  {0x3190, false}, {0x31EF, false}, {0x31F0, true},  {0x31FF, true},
-        {0x3200, false}, {0x33FF, false}, {0x3400, true},  {0x4DBF, true},  {0x4DC0, false}, {0x4E00, true},
-        {0x9FFF, true},  {0xA000, false}, {0xA95F, false}, {0xA960, true},  {0xA97F, true},  {0xA980, false},
-        {0xABFF, false}, {0xAC00, true},  {0xD7FF, true},  {0xF8FF, false}, {0xF900, true},  {0xFAFF, true},
-        {0xFB00, false}, {0xFF66, true},  {0xFF9F, true},  {0xFFA0, false}, {0x1FFFF, false}, {0x20000, true},
+        {0x10FF, false}, {0x1100, true},   {0x11FF, true},  {0x1200, false}, {0x2E7F, false},  {0x2E80, true},
+        {0x2FDF, true},  {0x2FE0, false},  {0x3040, true},  {0x30FF, true},  {0x3100, false},  {0x312F, false},
+        {0x3130, true},  {0x318F, true},   {0x3190, false}, {0x31EF, false}, {0x31F0, true},   {0x31FF, true},
+        {0x3200, false}, {0x33FF, false},  {0x3400, true},  {0x4DBF, true},  {0x4DC0, false},  {0x4E00, true},
+        {0x9FFF, true},  {0xA000, false},  {0xA95F, false}, {0xA960, true},  {0xA97F, true},   {0xA980, false},
+        {0xABFF, false}, {0xAC00, true},   {0xD7FF, true},  {0xF8FF, false}, {0xF900, true},   {0xFAFF, true},
+        {0xFB00, false}, {0xFF66, true},   {0xFF9F, true},  {0xFFA0, false}, {0x1FFFF, false}, {0x20000, true},
         {0x3134F, true}, {0x31350, false},
     };
     for (const Case& c : cases) {
@@ -167,8 +167,7 @@ TEST(RunPropsKey, WhatCountsAsFormatting) {
         bool equal;
     };
     const std::vector<Case> cases = {
-        {"lang and noProof only equal no properties", "<w:rPr><w:lang w:val=\"en-GB\"/><w:noProof/></w:rPr>", "",
-         true},
+        {"lang and noProof only equal no properties", "<w:rPr><w:lang w:val=\"en-GB\"/><w:noProof/></w:rPr>", "", true},
         {"empty rPr equals none", "<w:rPr/>", "", true},
         {"white space text alone equals none", "<w:rPr>\n  </w:rPr>", "", true},
         {"attributes of an rPr without kept child", "<w:rPr w:foo=\"1\"><w:lang w:val=\"x\"/></w:rPr>", "", true},
@@ -228,7 +227,7 @@ TEST(ParagraphPropsKey, MarkFormattingSectionsAndChangesDoNotCount) {
 
 TEST(DropRsidAttributes, ByLocalNameKeepingOrder) {
     std::vector<XmlAttribute> attributes = {
-        {"w:rsidR", "1"}, {"w:val", "a"}, {"rsidX", "2"}, {"w:xrsid", "b"}, {"a:b:rsidQ", "3"},
+        {"w:rsidR", "1"}, {"w:val", "a"}, {"rsidX", "2"},     {"w:xrsid", "b"}, {"a:b:rsidQ", "3"},
         {"w:rsi", "c"},   {"rsid", "4"},  {"w:rsidRPr", "5"}, {"x:y", "d"},
     };
     drop_rsid_attributes(attributes);

@@ -143,11 +143,14 @@ TEST(LibreOfficeLabelsTest, MatchRecordedConversion) {
 }
 
 TEST(LibreOfficeLabelsTest, MatchFreshConversion) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const fs::path out = fs::temp_directory_path() / ("vantorel-numbering-" + std::to_string(::getpid()));
     fs::create_directories(out);
-    const std::string command = "soffice -env:UserInstallation=file:///tmp/lo-numbering --headless --convert-to "
-                                "txt:Text --outdir '" + out.string() + "' '" + fixture.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "soffice -env:UserInstallation=file:///tmp/lo-numbering --headless --convert-to "
+        "txt:Text --outdir '" +
+        out.string() + "' '" + fixture.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string converted = read_file(out / "lists.txt");
     fs::remove_all(out);

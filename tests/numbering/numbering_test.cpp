@@ -152,10 +152,10 @@ TEST(NumberingLevelTest, NumbersAndFlags) {
 }
 
 TEST(NumberingLevelTest, TextStyleJustificationSuffixAndProperties) {
-    NumberingLevel level = level_from(
-        R"x(<w:lvlText w:val="%1.%2)"/><w:lvlText w:val="ignored"/><w:pStyle w:val="Heading2"/>)x"
-        R"(<w:lvlJc w:val="end"/><w:suff w:val="space"/>)"
-        R"(<w:pPr><w:ind w:left="720"/></w:pPr><w:rPr><w:b/></w:rPr><w:pPr/>)");
+    NumberingLevel level =
+        level_from(R"x(<w:lvlText w:val="%1.%2)"/><w:lvlText w:val="ignored"/><w:pStyle w:val="Heading2"/>)x"
+                   R"(<w:lvlJc w:val="end"/><w:suff w:val="space"/>)"
+                   R"(<w:pPr><w:ind w:left="720"/></w:pPr><w:rPr><w:b/></w:rPr><w:pPr/>)");
     EXPECT_EQ(level.text, "%1.%2)");
     EXPECT_EQ(level.style, "Heading2");
     EXPECT_EQ(level.justification, LevelJustification::Right);
@@ -273,13 +273,13 @@ TEST(ReadNumberingTest, InstancesAndOverrides) {
 }
 
 TEST(ReadNumberingTest, StartOverriddenIsAscending) {
-    Numbering numbering = numbering_from(
-        abstract_with_text("0", "%1") +
-        num("1", "0",
-            R"(<w:lvlOverride w:ilvl="4"><w:startOverride w:val="1"/></w:lvlOverride>)"
-            R"(<w:lvlOverride w:ilvl="2"><w:startOverride w:val="1"/></w:lvlOverride>)"
-            R"(<w:lvlOverride w:ilvl="3"/>)"
-            R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="-4"/></w:lvlOverride>)"));
+    Numbering numbering =
+        numbering_from(abstract_with_text("0", "%1") +
+                       num("1", "0",
+                           R"(<w:lvlOverride w:ilvl="4"><w:startOverride w:val="1"/></w:lvlOverride>)"
+                           R"(<w:lvlOverride w:ilvl="2"><w:startOverride w:val="1"/></w:lvlOverride>)"
+                           R"(<w:lvlOverride w:ilvl="3"/>)"
+                           R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="-4"/></w:lvlOverride>)"));
     const ResolvedNumbering& r = numbering.resolved_numberings.at("1");
     EXPECT_EQ(r.start_overridden, (std::vector<std::uint8_t>{0, 2, 4}));
     EXPECT_EQ(r.levels[0].start, -4);
@@ -300,10 +300,9 @@ TEST(ResolveNumTest, NumberingStyleLinks) {
         abstract_with_text("12", "no pPr", R"(<w:numStyleLink w:val="NoPPr"/>)") +
         abstract_with_text("A", "a", R"(<w:numStyleLink w:val="ToB"/>)") +
         abstract_with_text("B", "b", R"(<w:numStyleLink w:val="ToA"/>)") +
-        abstract_with_text("13", "missing abstract", R"(<w:numStyleLink w:val="ToMissing"/>)") +
-        num("7", "3") + num("8", "6") + num("1", "5") + num("2", "6") + num("9", "9") + num("10", "10") +
-        num("11", "11") + num("12", "12") + num("20", "B") + num("21", "A") + num("22", "A") + num("30", "404") +
-        num("13", "13") +
+        abstract_with_text("13", "missing abstract", R"(<w:numStyleLink w:val="ToMissing"/>)") + num("7", "3") +
+        num("8", "6") + num("1", "5") + num("2", "6") + num("9", "9") + num("10", "10") + num("11", "11") +
+        num("12", "12") + num("20", "B") + num("21", "A") + num("22", "A") + num("30", "404") + num("13", "13") +
         num("14", "5", R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="4"/></w:lvlOverride>)");
     Numbering numbering = numbering_from(definitions, styles);
 
@@ -387,12 +386,13 @@ TEST(DocumentNumberingTest, FindsThePart) {
     };
     const std::vector<Case> cases = {
         {"no numbering at all", {{"word/document.xml", document}}, std::nullopt},
-        {"default part name", {{"word/document.xml", document}, {"word/numbering.xml", numbering_part("default")}},
+        {"default part name",
+         {{"word/document.xml", document}, {"word/numbering.xml", numbering_part("default")}},
          "default"},
         {"relationship target is used",
          {{"word/document.xml", document},
-          {"word/_rels/document.xml.rels",
-           document_rels(std::string(R"(<Relationship Id="rId1" Type=")") + numbering_type + R"(" Target="lists.xml"/>)")},
+          {"word/_rels/document.xml.rels", document_rels(std::string(R"(<Relationship Id="rId1" Type=")") +
+                                                         numbering_type + R"(" Target="lists.xml"/>)")},
           {"word/numbering.xml", numbering_part("default")},
           {"word/lists.xml", numbering_part("related")}},
          "related"},
@@ -412,8 +412,8 @@ TEST(DocumentNumberingTest, FindsThePart) {
          "default"},
         {"relationship to a missing part gives nothing",
          {{"word/document.xml", document},
-          {"word/_rels/document.xml.rels",
-           document_rels(std::string(R"(<Relationship Id="rId1" Type=")") + numbering_type + R"(" Target="gone.xml"/>)")},
+          {"word/_rels/document.xml.rels", document_rels(std::string(R"(<Relationship Id="rId1" Type=")") +
+                                                         numbering_type + R"(" Target="gone.xml"/>)")},
           {"word/numbering.xml", numbering_part("default")}},
          std::nullopt},
         {"malformed part", {{"word/document.xml", document}, {"word/numbering.xml", "<w:numbering>"}}, std::nullopt},

@@ -29,8 +29,7 @@ std::vector<std::string> names_of(const Package& package) {
 class TempDir {
 public:
     TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                fmt::format("vantorel-package-{}-{}", ::getpid(), counter_++);
+        path_ = std::filesystem::temp_directory_path() / fmt::format("vantorel-package-{}-{}", ::getpid(), counter_++);
         std::filesystem::create_directories(path_);
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
@@ -47,13 +46,12 @@ private:
 
 TEST(ReadPackage, SkipsFoldersKeepsDirectoryOrderAndDecodesNames) {
     const std::string archive = build_zip({
-        RawEntry{.name = "word/", .data = ""},
-        RawEntry{.name = "word/document.xml", .data = kWord},
+        RawEntry{.name = "word/", .data = ""}, RawEntry{.name = "word/document.xml", .data = kWord},
         RawEntry{.name = "word\\media\\", .data = "", .method = 0},
         RawEntry{.name = "[Content_Types].xml", .data = "<Types/>", .method = 93},
         RawEntry{.name = "word/media/gr\x81n.png", .data = "\x89PNG", .method = 0},  // code page 437
-        RawEntry{.name = "word/\xC3\xA9t\xC3\xA9.xml", .data = "utf8"},             // valid UTF-8 kept
-        RawEntry{.name = "word/document.xml", .data = "second copy"},              // repeated name
+        RawEntry{.name = "word/\xC3\xA9t\xC3\xA9.xml", .data = "utf8"},              // valid UTF-8 kept
+        RawEntry{.name = "word/document.xml", .data = "second copy"},                // repeated name
     });
     auto package = read_package(archive);
     ASSERT_TRUE(package) << package.error().to_string();
@@ -102,7 +100,9 @@ TEST(ReadPackage, RefusesPartsPastTheBudgetsBeforeInflating) {
     };
     const std::vector<Case> cases = {
         {"one part past its budget",
-         {document, RawEntry{.name = "media/video.bin", .data = "v", .method = 0, .declared_size = kZipEntryLimit + 1, .zip64 = true}},
+         {document,
+          RawEntry{
+              .name = "media/video.bin", .data = "v", .method = 0, .declared_size = kZipEntryLimit + 1, .zip64 = true}},
          "zip entry media/video.bin would expand to " + big + " bytes, past the limit of " +
              std::to_string(kZipEntryLimit) + " bytes"},
         {"parts together past the package's budget",
@@ -112,11 +112,16 @@ TEST(ReadPackage, RefusesPartsPastTheBudgetsBeforeInflating) {
           RawEntry{.name = "d.bin", .data = "d", .method = 0, .declared_size = kZipEntryLimit, .zip64 = true}},
          "zip archive would expand past the limit of " + std::to_string(kZipTotalLimit) + " bytes"},
         {"an XML part past the XML budget",
-         {RawEntry{.name = "word/document.xml", .data = kWord, .method = 0, .declared_size = kXmlPartLimit + 1, .zip64 = true}},
+         {RawEntry{.name = "word/document.xml",
+                   .data = kWord,
+                   .method = 0,
+                   .declared_size = kXmlPartLimit + 1,
+                   .zip64 = true}},
          "word/document.xml holds " + xml + " bytes of XML, past the limit of " + std::to_string(kXmlPartLimit) +
              " bytes"},
         {"relationships are XML too",
-         {document, RawEntry{.name = "_rels/.RELS", .data = "r", .method = 0, .declared_size = kXmlPartLimit + 1, .zip64 = true}},
+         {document,
+          RawEntry{.name = "_rels/.RELS", .data = "r", .method = 0, .declared_size = kXmlPartLimit + 1, .zip64 = true}},
          "_rels/.RELS holds " + xml + " bytes of XML, past the limit of " + std::to_string(kXmlPartLimit) + " bytes"},
     };
     for (const Case& c : cases) {
@@ -125,8 +130,11 @@ TEST(ReadPackage, RefusesPartsPastTheBudgetsBeforeInflating) {
         EXPECT_EQ(r.error().messages, std::vector<std::string>{c.message}) << c.label;
     }
     // A repeated name is never read, so it counts for nothing.
-    auto repeated = read_package(build_zip(
-        {document, RawEntry{.name = "word/document.xml", .data = "x", .method = 0, .declared_size = kZipEntryLimit + 1, .zip64 = true}}));
+    auto repeated = read_package(build_zip({document, RawEntry{.name = "word/document.xml",
+                                                               .data = "x",
+                                                               .method = 0,
+                                                               .declared_size = kZipEntryLimit + 1,
+                                                               .zip64 = true}}));
     ASSERT_TRUE(repeated) << repeated.error().to_string();
     // Other parts may be larger than XML ones.
     const std::string picture(kXmlPartLimit + 1, 'p');
@@ -153,12 +161,13 @@ TEST(OpenPackage, NamesThePathAboveTheCause) {
     EXPECT_EQ(names_of(*opened), std::vector<std::string>{"word/document.xml"});
 
     const std::string d = neither.string(), e = text.string(), m = missing.string(), p = dir.path().string();
-    EXPECT_EQ(open_package(neither).error().messages,
-              (std::vector<std::string>{
-                  "cannot open " + d,
-                  "not a Word document or PowerPoint presentation: missing word/document.xml and ppt/presentation.xml"}));
-    EXPECT_EQ(open_package(text).error().messages,
-              (std::vector<std::string>{"cannot open " + e, "not a zip archive", "no end of central directory record"}));
+    EXPECT_EQ(
+        open_package(neither).error().messages,
+        (std::vector<std::string>{
+            "cannot open " + d,
+            "not a Word document or PowerPoint presentation: missing word/document.xml and ppt/presentation.xml"}));
+    EXPECT_EQ(open_package(text).error().messages, (std::vector<std::string>{"cannot open " + e, "not a zip archive",
+                                                                             "no end of central directory record"}));
     EXPECT_EQ(open_package(missing).error().messages,
               (std::vector<std::string>{"cannot read " + m, "No such file or directory"}));
     EXPECT_EQ(open_package(dir.path()).error().messages,
@@ -169,8 +178,9 @@ TEST(OpenPackage, NamesThePathAboveTheCause) {
     EXPECT_EQ(document_kind_of_file(both), DocumentKind::Word);
     EXPECT_EQ(document_kind_of_file(neither).error().messages,
               std::vector<std::string>{"cannot open " + d + ": not a Word document or PowerPoint presentation"});
-    EXPECT_EQ(document_kind_of_file(text).error().messages,
-              (std::vector<std::string>{"cannot open " + e + ": not a zip archive", "no end of central directory record"}));
+    EXPECT_EQ(
+        document_kind_of_file(text).error().messages,
+        (std::vector<std::string>{"cannot open " + e + ": not a zip archive", "no end of central directory record"}));
     EXPECT_EQ(document_kind_of_file(missing).error().messages,
               (std::vector<std::string>{"cannot read " + m, "No such file or directory"}));
 }
@@ -202,8 +212,10 @@ TEST(OpenPackage, KindOfFileReadsOnlyTheDirectory) {
 // part; its content type tells the kind; without the relationship the
 // standard names decide.
 TEST(MainPart, FollowsTheOfficeDocumentRelationship) {
-    const auto rels = [](std::string target, std::string type = "http://schemas.openxmlformats.org/officeDocument/"
-                                                               "2006/relationships/officeDocument",
+    const auto rels = [](std::string target,
+                         std::string type =
+                             "http://schemas.openxmlformats.org/officeDocument/"
+                             "2006/relationships/officeDocument",
                          std::string mode = "") {
         return fmt::format(
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -213,10 +225,11 @@ TEST(MainPart, FollowsTheOfficeDocumentRelationship) {
             type, target, mode.empty() ? "" : " TargetMode=\"" + mode + "\"");
     };
     const auto types = [](std::string part, std::string type) {
-        return fmt::format("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                           "<Override PartName=\"/{}\" ContentType=\"{}\"/></Types>",
-                           part, type);
+        return fmt::format(
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/{}\" ContentType=\"{}\"/></Types>",
+            part, type);
     };
     const std::string word_type = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
     const std::string macro_slides = "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
@@ -226,15 +239,20 @@ TEST(MainPart, FollowsTheOfficeDocumentRelationship) {
         std::optional<MainPart> want;
     };
     const Case cases[] = {
-        {"standard names without relationships", {{"word/document.xml", kWord}}, MainPart{"word/document.xml", DocumentKind::Word}},
-        {"Word is looked for first", {{"ppt/presentation.xml", "<p/>"}, {"word/document.xml", kWord}},
+        {"standard names without relationships",
+         {{"word/document.xml", kWord}},
+         MainPart{"word/document.xml", DocumentKind::Word}},
+        {"Word is looked for first",
+         {{"ppt/presentation.xml", "<p/>"}, {"word/document.xml", kWord}},
          MainPart{"word/document.xml", DocumentKind::Word}},
         {"another name, kind from its content type",
-         {{"_rels/.rels", rels("/word/main.xml")}, {"[Content_Types].xml", types("word/main.xml", word_type)},
+         {{"_rels/.rels", rels("/word/main.xml")},
+          {"[Content_Types].xml", types("word/main.xml", word_type)},
           {"word/main.xml", kWord}},
          MainPart{"word/main.xml", DocumentKind::Word}},
         {"a relative target and a macro-enabled deck",
-         {{"_rels/.rels", rels("deck/show.xml")}, {"[Content_Types].xml", types("DECK/Show.xml", macro_slides)},
+         {{"_rels/.rels", rels("deck/show.xml")},
+          {"[Content_Types].xml", types("DECK/Show.xml", macro_slides)},
           {"deck/show.xml", "<p/>"}},
          MainPart{"deck/show.xml", DocumentKind::PowerPoint}},
         {"the strict relationship type",
@@ -243,15 +261,19 @@ TEST(MainPart, FollowsTheOfficeDocumentRelationship) {
           {"doc.xml", kWord}},
          MainPart{"doc.xml", DocumentKind::Word}},
         {"the relationship decides between two standard parts",
-         {{"_rels/.rels", rels("ppt/presentation.xml")}, {"word/document.xml", kWord}, {"ppt/presentation.xml", "<p/>"}},
+         {{"_rels/.rels", rels("ppt/presentation.xml")},
+          {"word/document.xml", kWord},
+          {"ppt/presentation.xml", "<p/>"}},
          MainPart{"ppt/presentation.xml", DocumentKind::PowerPoint}},
         {"a missing target falls back to the standard names",
          {{"_rels/.rels", rels("word/gone.xml")}, {"word/document.xml", kWord}},
          MainPart{"word/document.xml", DocumentKind::Word}},
-        {"an external target is no part", {{"_rels/.rels", rels("word/main.xml", {}, "External")}, {"word/main.xml", kWord}},
+        {"an external target is no part",
+         {{"_rels/.rels", rels("word/main.xml", {}, "External")}, {"word/main.xml", kWord}},
          std::nullopt},
         {"another name of no known kind", {{"_rels/.rels", rels("x/main.xml")}, {"x/main.xml", kWord}}, std::nullopt},
-        {"unreadable relationships", {{"_rels/.rels", "<Relationships"}, {"ppt/presentation.xml", "<p/>"}},
+        {"unreadable relationships",
+         {{"_rels/.rels", "<Relationships"}, {"ppt/presentation.xml", "<p/>"}},
          MainPart{"ppt/presentation.xml", DocumentKind::PowerPoint}},
     };
     for (const Case& c : cases) {
@@ -288,7 +310,8 @@ TEST(RequireWordDocument, TellsWhatTheDocumentIs) {
 
 TEST(PackageBytes, ContentTypesFirstThenPackageOrder) {
     Package package{{Part{"word/document.xml", kWord}, Part{"[Content_Types].xml", "<Types/>"},
-                     Part{"_rels/.rels", "<Relationships/>"}, Part{"word/media/image1.png", std::string(3000, '\x01')}}};
+                     Part{"_rels/.rels", "<Relationships/>"},
+                     Part{"word/media/image1.png", std::string(3000, '\x01')}}};
     const Package before = package;
     auto bytes = package_bytes(package);
     ASSERT_TRUE(bytes) << bytes.error().to_string();

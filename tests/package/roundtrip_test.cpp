@@ -35,9 +35,9 @@ std::string slurp(const fs::path& path) {
 std::string office_text(const fs::path& document, const fs::path& profile) {
     const fs::path dir = document.parent_path();
     const bool slides = document.extension() == ".pptx";
-    const std::string command =
-        fmt::format("soffice -env:UserInstallation=file://{} --headless --convert-to {} --outdir '{}' '{}' >/dev/null 2>&1",
-                    profile.string(), slides ? "pdf" : "txt", dir.string(), document.string());
+    const std::string command = fmt::format(
+        "soffice -env:UserInstallation=file://{} --headless --convert-to {} --outdir '{}' '{}' >/dev/null 2>&1",
+        profile.string(), slides ? "pdf" : "txt", dir.string(), document.string());
     if (std::system(command.c_str()) != 0) return "<conversion failed>";
     fs::path converted = document;
     converted.replace_extension(slides ? ".pdf" : ".txt");

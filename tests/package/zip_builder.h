@@ -17,19 +17,19 @@ struct RawEntry {
     std::string data = {};  // uncompressed
     std::uint16_t method = 8;
     std::uint16_t flags = 0;
-    std::optional<std::uint32_t> crc = std::nullopt;              // default: the data's CRC-32
-    std::optional<std::uint64_t> declared_size = std::nullopt;    // default: data.size()
-    std::optional<std::string> compressed = std::nullopt;         // default: data compressed by the method
-    bool zip64 = false;                            // sizes and offset through the ZIP64 extra field
-    bool zip64_extra_missing = false;              // saturated sizes without the extra field
-    std::optional<std::uint32_t> local_offset = std::nullopt;     // override of the directory's offset
+    std::optional<std::uint32_t> crc = std::nullopt;            // default: the data's CRC-32
+    std::optional<std::uint64_t> declared_size = std::nullopt;  // default: data.size()
+    std::optional<std::string> compressed = std::nullopt;       // default: data compressed by the method
+    bool zip64 = false;                                         // sizes and offset through the ZIP64 extra field
+    bool zip64_extra_missing = false;                           // saturated sizes without the extra field
+    std::optional<std::uint32_t> local_offset = std::nullopt;   // override of the directory's offset
 };
 
 struct ArchiveOptions {
-    bool zip64_end = false;                   // ZIP64 end record and locator
-    std::optional<std::uint16_t> count = std::nullopt;       // override of the end record's entry count
+    bool zip64_end = false;                             // ZIP64 end record and locator
+    std::optional<std::uint16_t> count = std::nullopt;  // override of the end record's entry count
     std::string comment = {};
-    std::string prefix = {};                      // bytes before the first entry
+    std::string prefix = {};  // bytes before the first entry
 };
 
 inline void put16(std::string& out, std::uint64_t v) {
@@ -63,8 +63,8 @@ inline std::string build_zip(const std::vector<RawEntry>& entries, const Archive
     std::string out = options.prefix;
     std::string directory;
     for (const RawEntry& e : entries) {
-        const std::string compressed = e.compressed ? *e.compressed
-                                       : e.method == 8 ? deflate_bytes(e.data)
+        const std::string compressed = e.compressed     ? *e.compressed
+                                       : e.method == 8  ? deflate_bytes(e.data)
                                        : e.method == 93 ? zstd_bytes(e.data)
                                                         : e.data;
         const std::uint32_t crc = e.crc ? *e.crc : libdeflate_crc32(0, e.data.data(), e.data.size());

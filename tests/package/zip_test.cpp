@@ -32,8 +32,7 @@ TEST(ZipWriter, ArchiveReadsBackWithOneStampAndDeflate) {
     std::string binary;
     for (int i = 0; i < 5000; ++i) binary += static_cast<char>(i * 7919 % 251);
     const std::vector<std::pair<std::string, std::string>> parts = {
-        {"[Content_Types].xml", "<Types/>"}, {"empty", ""}, {"media/image1.bin", binary},
-        {"word/n\xC3\xBC.xml", "x"}};
+        {"[Content_Types].xml", "<Types/>"}, {"empty", ""}, {"media/image1.bin", binary}, {"word/n\xC3\xBC.xml", "x"}};
     for (const auto& [name, data] : parts) ASSERT_TRUE(writer.add(name, data));
     auto archive = writer.finish();
     ASSERT_TRUE(archive);
@@ -166,7 +165,8 @@ TEST(ZipReader, RefusesDamagedArchives) {
     // The zstd reader's own words follow ours.
     auto zstd = first_entry(build_zip({RawEntry{.name = "a", .data = text, .method = 93, .compressed = "junk"}}));
     ASSERT_FALSE(zstd);
-    EXPECT_TRUE(zstd.error().message().starts_with("zip entry a holds damaged Zstandard data: ")) << zstd.error().message();
+    EXPECT_TRUE(zstd.error().message().starts_with("zip entry a holds damaged Zstandard data: "))
+        << zstd.error().message();
 }
 
 TEST(ZipReader, RefusesExpansionPastTheLimits) {
@@ -200,11 +200,12 @@ TEST(ZipReader, RefusesExpansionPastTheLimits) {
         build_zip({RawEntry{.name = "h", .data = "abc", .declared_size = 3ull << 30, .zip64 = true}});
     auto refused = first_entry(declared_3g);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(), "zip entry h would expand to 3221225472 bytes, past the limit of 268435456 bytes");
+    EXPECT_EQ(refused.error().message(),
+              "zip entry h would expand to 3221225472 bytes, past the limit of 268435456 bytes");
 
     // The total counts every entry read.
-    const std::string pair =
-        build_zip({RawEntry{.name = "one", .data = std::string(600, 'a')}, RawEntry{.name = "two", .data = std::string(600, 'b')}});
+    const std::string pair = build_zip({RawEntry{.name = "one", .data = std::string(600, 'a')},
+                                        RawEntry{.name = "two", .data = std::string(600, 'b')}});
     auto reader = ZipReader::open(pair, ZipLimits{.entry = 1000, .total = 1000});
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->read(reader->entries()[0]));
@@ -217,7 +218,8 @@ TEST(ZipReader, FileSourceSeesTheSameDirectoryAsMemory) {
     // A directory larger than the 8 KiB buffer, with records crossing its edges.
     std::vector<RawEntry> entries;
     for (int i = 0; i < 300; ++i)
-        entries.push_back(RawEntry{.name = "folder/" + std::string(i % 50 + 1, 'n') + std::to_string(i), .data = std::to_string(i)});
+        entries.push_back(
+            RawEntry{.name = "folder/" + std::string(i % 50 + 1, 'n') + std::to_string(i), .data = std::to_string(i)});
     const std::string archive = build_zip(entries, ArchiveOptions{.comment = std::string(3000, 'c')});
     const auto path = std::filesystem::temp_directory_path() / ("vantorel-zip-" + std::to_string(::getpid()) + ".zip");
     std::ofstream(path, std::ios::binary) << archive;

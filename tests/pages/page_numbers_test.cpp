@@ -17,7 +17,9 @@ PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::vector<BreakMark> 
     return p;
 }
 
-PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None) { return PreviewRun{std::move(text), false, mark}; }
+PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None) {
+    return PreviewRun{std::move(text), false, mark};
+}
 
 TEST(PageNumbersTest, PageStartsInsideParagraphs) {
     struct Case {
@@ -33,9 +35,11 @@ TEST(PageNumbersTest, PageStartsInsideParagraphs) {
         {"rendered break at 0 is already counted", paragraph({run(text)}, {{0, BreakKind::RenderedPage, true}}, 2), {}},
         {"rendered break inside the text", paragraph({run(text)}, {{20, BreakKind::RenderedPage, true}}, 2), {{20, 3}}},
         {"page break in deleted text",
-         paragraph({run("abc"), run(text, RevisionMark::Deleted)}, {{5, BreakKind::Page, false}}, 1), {}},
+         paragraph({run("abc"), run(text, RevisionMark::Deleted)}, {{5, BreakKind::Page, false}}, 1),
+         {}},
         {"line and column breaks start no page",
-         paragraph({run(text)}, {{3, BreakKind::Line, true}, {6, BreakKind::Column, true}}, 1), {}},
+         paragraph({run(text)}, {{3, BreakKind::Line, true}, {6, BreakKind::Column, true}}, 1),
+         {}},
         {"text between a page break and a rendered break",
          paragraph({run(text)}, {{10, BreakKind::Page, true}, {15, BreakKind::RenderedPage, true}}, 3),
          {{11, 4}, {15, 5}}},
@@ -44,11 +48,13 @@ TEST(PageNumbersTest, PageStartsInsideParagraphs) {
                    {{10, BreakKind::Page, true}, {15, BreakKind::RenderedPage, true}}, 3),
          {{11, 4}}},
         {"a passed-over rendered break clears the page break",
-         paragraph({run(text)},
-                   {{10, BreakKind::Page, true}, {11, BreakKind::RenderedPage, true}, {11, BreakKind::RenderedPage, true}},
-                   3),
+         paragraph(
+             {run(text)},
+             {{10, BreakKind::Page, true}, {11, BreakKind::RenderedPage, true}, {11, BreakKind::RenderedPage, true}},
+             3),
          {{11, 4}, {11, 5}}},
-        {"two page breaks", paragraph({run(text)}, {{4, BreakKind::Page, true}, {9, BreakKind::Page, true}}, 7),
+        {"two page breaks",
+         paragraph({run(text)}, {{4, BreakKind::Page, true}, {9, BreakKind::Page, true}}, 7),
          {{5, 8}, {10, 9}}},
     };
     for (const auto& c : cases) EXPECT_EQ(paragraph_page_starts(c.p), c.starts) << c.name;
@@ -57,7 +63,8 @@ TEST(PageNumbersTest, PageStartsInsideParagraphs) {
 TEST(PageNumbersTest, PageOfTheFirstChange) {
     // Page 3, a page break at 10: a change after it is on page 4.
     const std::vector<BreakMark> breaks{{10, BreakKind::Page, true}};
-    EXPECT_EQ(first_change_page(paragraph({run("0123456789\nabc"), run("new", RevisionMark::Inserted)}, breaks, 3)), 4u);
+    EXPECT_EQ(first_change_page(paragraph({run("0123456789\nabc"), run("new", RevisionMark::Inserted)}, breaks, 3)),
+              4u);
     EXPECT_EQ(first_change_page(paragraph({run("new", RevisionMark::Inserted), run("456789\nabc")}, breaks, 3)), 3u);
     EXPECT_EQ(first_change_page(paragraph({run("0123456789\nabc")}, breaks, 3)), 3u);
     EXPECT_EQ(first_change_page(paragraph({run("x", RevisionMark::Inserted)}, {}, 0)), 0u);
@@ -74,7 +81,8 @@ TEST(PageNumbersTest, PageOfARowChange) {
     PreviewRow row;
     PreviewCell a, b;
     a.blocks = {PreviewBlock(paragraph({run("same")}, {}, 5))};
-    b.blocks = {PreviewBlock(paragraph({run("x\n"), run("new", RevisionMark::Inserted)}, {{1, BreakKind::Page, true}}, 5))};
+    b.blocks = {
+        PreviewBlock(paragraph({run("x\n"), run("new", RevisionMark::Inserted)}, {{1, BreakKind::Page, true}}, 5))};
     row.cells = {a, b};
     EXPECT_EQ(change_page(row), 6u);
     // No changed paragraph with a page: the first known page.

@@ -21,8 +21,8 @@ std::vector<SlideParagraph> paragraphs(const std::vector<std::string>& texts) {
     return out;
 }
 
-std::vector<std::string> compared(const std::vector<SlideParagraph>& original, const std::vector<SlideParagraph>& revised,
-                                  bool track_formatting = true) {
+std::vector<std::string> compared(const std::vector<SlideParagraph>& original,
+                                  const std::vector<SlideParagraph>& revised, bool track_formatting = true) {
     std::vector<PreviewBlock> blocks;
     compare_paragraphs(track_formatting, original, revised, blocks);
     return block_lines(blocks);
@@ -37,20 +37,29 @@ struct ParagraphCase {
 
 TEST(CompareParagraphs, TableOfCases) {
     const std::vector<ParagraphCase> cases = {
-        {"identical", {"Hello big world", "Second line here"}, {"Hello big world", "Second line here"},
+        {"identical",
+         {"Hello big world", "Second line here"},
+         {"Hello big world", "Second line here"},
          {"P= [=Hello big world]", "P= [=Second line here]"}},
         {"one word replaced", {"The cat sat"}, {"The dog sat"}, {"P= [=The ][+dog][-cat][= sat]"}},
         {"punctuation between changes is absorbed", {"a, b"}, {"x, y"}, {"P= [+x, y][-a, b]"}},
         {"a word between changes is kept", {"a b c"}, {"x b y"}, {"P= [+x][-a][= b ][+y][-c]"}},
         {"trailing punctuation is never absorbed", {"old."}, {"new."}, {"P= [+new][-old][=.]"}},
-        {"equal counts pair whatever the similarity", {"Completely different words"}, {"Nothing alike here"},
+        {"equal counts pair whatever the similarity",
+         {"Completely different words"},
+         {"Nothing alike here"},
          {"P= [+Nothing alike here][-Completely different words]"}},
-        {"unpaired revised before unpaired original", {"alpha beta gamma"}, {"one two three", "four five six"},
+        {"unpaired revised before unpaired original",
+         {"alpha beta gamma"},
+         {"one two three", "four five six"},
          {"P+ [+one two three]", "P+ [+four five six]", "P- [-alpha beta gamma]"}},
         {"short identical paragraphs pair by similarity", {"Q3 results"}, {"Q3 results"}, {"P= [=Q3 results]"}},
-        {"white space amounts anchor but show", {"one two three"}, {"one  two three"},
+        {"white space amounts anchor but show",
+         {"one two three"},
+         {"one  two three"},
          {"P= [=one][+  ][- ][=two three]"}},
-        {"a paragraph that moved within a shape", {"first long para", "second long para", "third long para"},
+        {"a paragraph that moved within a shape",
+         {"first long para", "second long para", "third long para"},
          {"second long para", "third long para", "first long para"},
          {"P- [-first long para]", "P= [=second long para]", "P= [=third long para]", "P+ [+first long para]"}},
         {"empty original", {}, {"new one", "new two"}, {"P+ [+new one]", "P+ [+new two]"}},
@@ -163,12 +172,12 @@ TEST(CompareSlides, NamesFollowStepsMarksAndTitles) {
          titled(long_title, "brand new slide"), titled("Risks", "market and supply risks"),
          titled("Risks two", "more supply risks"), titled("End", "thank you all"),
          titled("Backup", "extra slide words", "show=\"0\"")});
-    EXPECT_THAT(story_names(result.document.stories),
-                ElementsAre("Slide 1: Intro", "Slide 2 (moved from slide 5) (hidden): Quarterly results",
-                            "Slide 3 (inserted): " + std::string(79, 'x') + "\u2026", "Original slide 2 (deleted)",
-                            "Slide 4: Risks", "Slide 5: Risks two",
-                            "Original slide 5 (moved to slide 2): Quarterly results", "Slide 6: End",
-                            "Slide 7 (inserted) (hidden): Backup"));
+    EXPECT_THAT(
+        story_names(result.document.stories),
+        ElementsAre("Slide 1: Intro", "Slide 2 (moved from slide 5) (hidden): Quarterly results",
+                    "Slide 3 (inserted): " + std::string(79, 'x') + "\u2026", "Original slide 2 (deleted)",
+                    "Slide 4: Risks", "Slide 5: Risks two", "Original slide 5 (moved to slide 2): Quarterly results",
+                    "Slide 6: End", "Slide 7 (inserted) (hidden): Backup"));
     EXPECT_THAT(block_lines(story_named(result, "Original slide 2 (deleted)").blocks),
                 ElementsAre("P- [-to be removed now]"));
 }
@@ -203,8 +212,8 @@ TEST(CompareSlides, GapsPairByPositionOrListRevisedFirst) {
     result = compare_decks({keep1, untitled("aaa bbb ccc"), untitled("ddd eee fff"), keep2},
                            {keep1, untitled("ggg hhh iii"), keep2});
     EXPECT_THAT(story_names(result.document.stories),
-                ElementsAre("Slide 1", "Slide 2 (inserted)", "Original slide 2 (deleted)",
-                            "Original slide 3 (deleted)", "Slide 3"));
+                ElementsAre("Slide 1", "Slide 2 (inserted)", "Original slide 2 (deleted)", "Original slide 3 (deleted)",
+                            "Slide 3"));
     // A slide with fewer than three tokens never moves.
     const auto picture = slide_xml("<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"P\"/></p:nvPicPr></p:pic>");
     result = compare_decks({picture, keep1, keep2}, {keep1, keep2, picture});
@@ -223,7 +232,8 @@ TEST(CompareSlides, GapsPairByPositionOrListRevisedFirst) {
 TEST(CompareSlides, IdenticalAndSimilarMovesPairInOrder) {
     const auto same = untitled("the very same words");
     const auto anchor = untitled("an anchor in between");
-    const auto a1 = untitled("first anchor slide"), a2 = untitled("second anchor slide"), a3 = untitled("third anchor slide");
+    const auto a1 = untitled("first anchor slide"), a2 = untitled("second anchor slide"),
+               a3 = untitled("third anchor slide");
     // Two original and two revised slides with one text, left unpaired by the
     // longer anchored run: the first moves to the first, the second to the second.
     auto result = compare_decks({same, same, a1, a2, a3}, {a1, a2, a3, same, same});
@@ -286,20 +296,19 @@ TEST(CompareSlides, VeryLargeGapsSkipTheSimilarityTable) {
 std::vector<std::string> pair_lines(const std::string& original_shapes, const std::string& revised_shapes) {
     const auto result = compare_decks({slide_xml(original_shapes)}, {slide_xml(revised_shapes)});
     EXPECT_EQ(result.document.stories.size(), 1u);
-    return result.document.stories.empty() ? std::vector<std::string>{} : block_lines(result.document.stories[0].blocks);
+    return result.document.stories.empty() ? std::vector<std::string>{}
+                                           : block_lines(result.document.stories[0].blocks);
 }
 
 TEST(CompareSlidePair, ShapesPairAndRemovedShapesStayWhereTheyWere) {
     // X and Y share no word, so the similarity pass leaves them apart.
     const auto a = sp(3, "A", {"alpha shape text"}), x = sp(4, "X", {"gone entirely now"}),
                b = sp(5, "B", {"beta shape text"}), y = sp(6, "Y", {"fresh content arrives"});
-    EXPECT_THAT(pair_lines(a + x + b, a + b + y),
-                ElementsAre("P= [=alpha shape text]", "P- [-gone entirely now]", "P= [=beta shape text]",
-                            "P+ [+fresh content arrives]"));
+    EXPECT_THAT(pair_lines(a + x + b, a + b + y), ElementsAre("P= [=alpha shape text]", "P- [-gone entirely now]",
+                                                              "P= [=beta shape text]", "P+ [+fresh content arrives]"));
     EXPECT_THAT(pair_lines(x + a, a), ElementsAre("P- [-gone entirely now]", "P= [=alpha shape text]"));
-    EXPECT_THAT(pair_lines(a + b, x + y),
-                ElementsAre("P+ [+gone entirely now]", "P+ [+fresh content arrives]", "P- [-alpha shape text]",
-                            "P- [-beta shape text]"));
+    EXPECT_THAT(pair_lines(a + b, x + y), ElementsAre("P+ [+gone entirely now]", "P+ [+fresh content arrives]",
+                                                      "P- [-alpha shape text]", "P- [-beta shape text]"));
     // Similar shapes under other identities still pair by their words.
     EXPECT_THAT(pair_lines(sp(4, "X", {"removed shape text"}), sp(6, "Y", {"added shape text"})),
                 ElementsAre("P= [+added][-removed][= shape text]"));
@@ -314,10 +323,11 @@ TEST(CompareSlidePair, PlaceholdersIdentityAndSimilarityPair) {
     EXPECT_THAT(pair_lines(sp(3, "Before", {"same text in it"}), sp(3, "After", {"same text in it"})),
                 ElementsAre("P= [=same text in it]"));
     // A text shape and a table with one placeholder key stay apart.
-    const auto table = "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"T\"/><p:nvPr><p:ph idx=\"1\"/>"
-                       "</p:nvPr></p:nvGraphicFramePr><a:graphic><a:graphicData><a:tbl><a:tr><a:tc><a:txBody><a:p><a:r>"
-                       "<a:t>cell</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>"
-                       "</p:graphicFrame>";
+    const auto table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"T\"/><p:nvPr><p:ph idx=\"1\"/>"
+        "</p:nvPr></p:nvGraphicFramePr><a:graphic><a:graphicData><a:tbl><a:tr><a:tc><a:txBody><a:p><a:r>"
+        "<a:t>cell</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>"
+        "</p:graphicFrame>";
     EXPECT_THAT(pair_lines(sp(3, "B", {"cell"}, "idx=\"1\""), std::string(table)),
                 ElementsAre("T", "  R+ |= [+cell]", "P- [-cell]"));
 }
@@ -328,8 +338,8 @@ TEST(CompareSlidePair, TableRowsAndCells) {
     EXPECT_THAT(pair_lines(before, after),
                 ElementsAre("T", "  R= |= [=Region name here] |= [=x]", "  R= |= [=North] |= [+120][-100] |+ [+new]",
                             "  R= |= [=Total of all] |= [=y]"));
-    const auto added = table_frame(4, {{"Region name here", "x"}, {"North", "100"}, {"South", "80"},
-                                       {"Total of all", "y"}});
+    const auto added =
+        table_frame(4, {{"Region name here", "x"}, {"North", "100"}, {"South", "80"}, {"Total of all", "y"}});
     EXPECT_THAT(pair_lines(before, added),
                 ElementsAre("T", "  R= |= [=Region name here] |= [=x]", "  R= |= [=North] |= [=100]",
                             "  R+ |= [+South] |= [+80]", "  R= |= [=Total of all] |= [=y]"));
@@ -351,7 +361,8 @@ TEST(PresentationSummary, CountsRunsAndMoves) {
     EXPECT_EQ(result.summary.insertions, 1u);
 
     const std::string long_text(250, 'w');
-    const auto a1 = untitled("first anchor slide"), a2 = untitled("second anchor slide"), a3 = untitled("third anchor slide");
+    const auto a1 = untitled("first anchor slide"), a2 = untitled("second anchor slide"),
+               a3 = untitled("third anchor slide");
     result = compare_decks({titled("Moved", "two   paragraphs\there"), untitled(long_text + " a b"), a1, a2, a3},
                            {a1, a2, a3, titled("Moved", "two   paragraphs\there"), untitled(long_text + " a b")});
     EXPECT_THAT(change_lines(result.summary),
@@ -395,8 +406,8 @@ TEST(SlideStories, TruncationNamesAndNotesLabels) {
 }
 
 TEST(SlideStories, MarkedBlocksCarryTheirMarkThroughout) {
-    const PreviewParagraph block = paragraph_preview_block(paragraph_of("<a:r><a:t>Hello</a:t></a:r><a:br/><a:r><a:t>world</a:t></a:r>"),
-                                                           RevisionMark::Deleted);
+    const PreviewParagraph block = paragraph_preview_block(
+        paragraph_of("<a:r><a:t>Hello</a:t></a:r><a:br/><a:r><a:t>world</a:t></a:r>"), RevisionMark::Deleted);
     EXPECT_EQ(runs_text(block), "[-Hello\nworld]");
     EXPECT_EQ(block.mark, RevisionMark::Deleted);
     const PreviewParagraph empty = paragraph_preview_block(paragraph_of(""), RevisionMark::Inserted);
@@ -466,7 +477,8 @@ TEST(ComparePresentations, DeeplyNestedGroupsCompareLikeFlatShapes) {
                                         deck({deep_slide(100'000, "The dog sat")}), CompareOptions{});
     ASSERT_TRUE(result) << result.error().to_string();
     ASSERT_EQ(result->document.stories.size(), 1u);
-    EXPECT_THAT(block_lines(result->document.stories[0].blocks), ::testing::ElementsAre("P= [=The ][+dog][-cat][= sat]"));
+    EXPECT_THAT(block_lines(result->document.stories[0].blocks),
+                ::testing::ElementsAre("P= [=The ][+dog][-cat][= sat]"));
 }
 
 }  // namespace

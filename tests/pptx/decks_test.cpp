@@ -52,7 +52,9 @@ TEST(Decks, EveryPairListsExactlyItsEdits) {
          // LibreOffice wrote the two kept bullets with other paragraph properties.
          {"insertion: twelve", "deletion: ten", "formatting: Hire two engineers", "formatting: Open the Leeds office",
           "insertion: Launch the mobile app"}},
-        {"table", {"Slide 1: Sales by region"}, {"insertion: 120", "deletion: 100", "insertion: South", "insertion: 80"}},
+        {"table",
+         {"Slide 1: Sales by region"},
+         {"insertion: 120", "deletion: 100", "insertion: South", "insertion: 80"}},
         {"hidden",
          {"Slide 1: Plan", "Slide 2 (inserted) (hidden): Backup", "Slide 3 (hidden): Budget",
           "Original slide 3 (deleted): Old ideas"},
@@ -66,7 +68,8 @@ TEST(Decks, EveryPairListsExactlyItsEdits) {
     };
     for (const DeckCase& c : cases) {
         const PresentationComparison result = compare_fixture(c.name);
-        EXPECT_THAT(story_names(result.document.stories), ElementsAreArray(c.stories)) << c.name << "\n" << dump(result);
+        EXPECT_THAT(story_names(result.document.stories), ElementsAreArray(c.stories)) << c.name << "\n"
+                                                                                       << dump(result);
         EXPECT_THAT(change_lines(result.summary), ElementsAreArray(c.changes)) << c.name << "\n" << dump(result);
     }
 }
@@ -77,7 +80,8 @@ TEST(Decks, NotesEditIsOneInsertion) {
                 ElementsAre("Slide 1: Welcome", "Notes of slide 1: Welcome", "Slide 2: Close"))
         << dump(result);
     // Where the inserted space falls among equal spaces is the diff's choice.
-    EXPECT_THAT(change_lines(result.summary), ElementsAre(AnyOf("insertion: Leeds ", "insertion:  Leeds"))) << dump(result);
+    EXPECT_THAT(change_lines(result.summary), ElementsAre(AnyOf("insertion: Leeds ", "insertion:  Leeds")))
+        << dump(result);
     EXPECT_EQ(result.summary.insertions, 1u);
 }
 
@@ -109,9 +113,10 @@ TEST(Decks, MovedAndEditedSlideShowsItsChangedWord) {
 }
 
 TEST(Decks, AFileComparedWithItselfHasNoChanges) {
-    for (const char* name : {"bullets", "table", "hidden", "pictures", "groups", "mixed", "notes", "reorder",
-                             "moved_edit"}) {
-        const std::filesystem::path path = std::filesystem::path(VANTOREL_FIXTURES) / (std::string(name) + "-revised.pptx");
+    for (const char* name :
+         {"bullets", "table", "hidden", "pictures", "groups", "mixed", "notes", "reorder", "moved_edit"}) {
+        const std::filesystem::path path =
+            std::filesystem::path(VANTOREL_FIXTURES) / (std::string(name) + "-revised.pptx");
         auto package = open_package(path);
         ASSERT_TRUE(package) << name;
         auto result = compare_presentations(*package, *package, default_compare_options());
@@ -133,10 +138,10 @@ TEST(Decks, ImpressTextReadsAsWritten) {
     ASSERT_TRUE(package);
     auto text = presentation_text(*package);
     ASSERT_TRUE(text) << text.error().to_string();
-    EXPECT_THAT(*text, ElementsAre(ElementsAre("Quarterly results", "Revenue grew by twelve percent",
-                                               "Costs stayed flat this year"),
-                                   ElementsAre("Outlook", "Hire two engineers", "Open the Leeds office",
-                                               "Launch the mobile app")));
+    EXPECT_THAT(
+        *text,
+        ElementsAre(ElementsAre("Quarterly results", "Revenue grew by twelve percent", "Costs stayed flat this year"),
+                    ElementsAre("Outlook", "Hire two engineers", "Open the Leeds office", "Launch the mobile app")));
     auto slides = read_presentation(*package);
     ASSERT_TRUE(slides);
     EXPECT_TRUE((*slides)[0].shapes[1].content.paragraphs()->front().bulleted);

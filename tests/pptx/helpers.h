@@ -54,8 +54,8 @@ inline std::string table_frame(int id, const std::vector<std::vector<std::string
     for (const auto& row : rows) {
         xml += "<a:tr>";
         for (const std::string& cell : row)
-            xml += fmt::format("<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>{}</a:t></a:r></a:p></a:txBody></a:tc>",
-                               cell);
+            xml +=
+                fmt::format("<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>{}</a:t></a:r></a:p></a:txBody></a:tc>", cell);
         xml += "</a:tr>";
     }
     return fmt::format(
@@ -66,12 +66,15 @@ inline std::string table_frame(int id, const std::vector<std::vector<std::string
 }
 
 inline std::string slide_xml(const std::string& shapes, const std::string& root_attributes = "") {
-    return fmt::format("<p:sld {} {}><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/>"
-                       "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>{}</p:spTree></p:cSld></p:sld>",
-                       k_ns, root_attributes, shapes);
+    return fmt::format(
+        "<p:sld {} {}><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/>"
+        "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>{}</p:spTree></p:cSld></p:sld>",
+        k_ns, root_attributes, shapes);
 }
 
-inline std::string tree_xml(const std::string& shapes) { return fmt::format("<p:spTree {}>{}</p:spTree>", k_ns, shapes); }
+inline std::string tree_xml(const std::string& shapes) {
+    return fmt::format("<p:spTree {}>{}</p:spTree>", k_ns, shapes);
+}
 
 inline std::vector<SlideShape> read_tree(const std::string& shapes, const ImageKeyFn& key_of = {}) {
     std::vector<SlideShape> out;
@@ -86,9 +89,10 @@ inline std::string relationships_xml(const std::string& inner) {
 
 inline std::string relationship(const std::string& id, const std::string& type, const std::string& target,
                                 bool external = false) {
-    return fmt::format("<Relationship Id=\"{}\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                       "relationships/{}\" Target=\"{}\"{}/>",
-                       id, type, target, external ? " TargetMode=\"External\"" : "");
+    return fmt::format(
+        "<Relationship Id=\"{}\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/{}\" Target=\"{}\"{}/>",
+        id, type, target, external ? " TargetMode=\"External\"" : "");
 }
 
 // A package whose slide list names every given slide in order (slide n is
@@ -100,15 +104,18 @@ inline Package deck(const std::vector<std::string>& slides) {
         ids += fmt::format("<p:sldId id=\"{}\" r:id=\"rId{}\"/>", 255 + n, n);
         rels += relationship(fmt::format("rId{}", n), "slide", fmt::format("slides/slide{}.xml", n));
     }
-    package.parts.push_back({"ppt/presentation.xml",
-                             fmt::format("<p:presentation {}><p:sldIdLst>{}</p:sldIdLst></p:presentation>", k_ns, ids)});
+    package.parts.push_back(
+        {"ppt/presentation.xml",
+         fmt::format("<p:presentation {}><p:sldIdLst>{}</p:sldIdLst></p:presentation>", k_ns, ids)});
     package.parts.push_back({"ppt/_rels/presentation.xml.rels", relationships_xml(rels)});
     for (std::size_t n = 1; n <= slides.size(); ++n)
         package.parts.push_back({fmt::format("ppt/slides/slide{}.xml", n), slides[n - 1]});
     return package;
 }
 
-inline void put(Package& package, const std::string& name, std::string data) { put_part(package, name, std::move(data)); }
+inline void put(Package& package, const std::string& name, std::string data) {
+    put_part(package, name, std::move(data));
+}
 
 inline SlideParagraph paragraph_of(const std::string& a_p) {
     return read_slide_paragraph(parse(fmt::format("<a:p {}>{}</a:p>", k_ns, a_p.empty() ? "" : a_p)), false, false);
@@ -121,11 +128,11 @@ inline SlideParagraph text_paragraph(const std::string& text) {
 
 inline char mark_char(RevisionMark mark) {
     switch (mark) {
-        case RevisionMark::None: return '=';
-        case RevisionMark::Inserted: return '+';
-        case RevisionMark::Deleted: return '-';
-        case RevisionMark::MovedFrom: return '<';
-        case RevisionMark::MovedTo: return '>';
+    case RevisionMark::None: return '=';
+    case RevisionMark::Inserted: return '+';
+    case RevisionMark::Deleted: return '-';
+    case RevisionMark::MovedFrom: return '<';
+    case RevisionMark::MovedTo: return '>';
     }
     return '?';
 }

@@ -51,8 +51,8 @@ TEST(ReadPresentation, FollowsTheSlideListAndSkipsWhatDoesNotResolve) {
                           relationship("rDup", "slide", "slides/slide2.xml")));
     auto text = presentation_text(package);
     ASSERT_TRUE(text) << text.error().to_string();
-    EXPECT_THAT(*text, ElementsAre(ElementsAre("second"), ElementsAre("first"), ElementsAre("first"),
-                                   ElementsAre("second")));
+    EXPECT_THAT(*text,
+                ElementsAre(ElementsAre("second"), ElementsAre("first"), ElementsAre("first"), ElementsAre("second")));
     auto slides = read_presentation(package);
     ASSERT_TRUE(slides);
     EXPECT_EQ((*slides)[1], (*slides)[2]);
@@ -84,7 +84,7 @@ TEST(ReadPresentation, TitleMovesToTheFrontAndFillsTheTitle) {
     EXPECT_EQ(first.title, "Group title");
     EXPECT_EQ(first.token_count, 4u);
     EXPECT_EQ((*slides)[1].title, std::nullopt);  // white space only: no title
-    EXPECT_EQ((*slides)[1].shapes.size(), 2u);     // but the shape stays
+    EXPECT_EQ((*slides)[1].shapes.size(), 2u);    // but the shape stays
     EXPECT_FALSE((*slides)[2].hidden);
     EXPECT_EQ((*slides)[2].title, std::nullopt);
     EXPECT_TRUE((*slides)[3].hidden);
@@ -100,9 +100,8 @@ TEST(ReadPresentation, NotesComeFromTheFirstNotesRelationshipsBodyPlaceholders) 
     put(package, "ppt/slides/_rels/slide3.xml.rels",
         relationships_xml(relationship("r1", "notesSlide", "../notesSlides/n2.xml")));
     put(package, "ppt/notesSlides/n1.xml",
-        notes_xml(sp(2, "Image", {"slide image"}, "type=\"sldImg\"") + sp(3, "Notes", {"Say this", "then that"},
-                                                                            "type=\"body\" idx=\"1\"") +
-                  sp(4, "Other", {"not notes"}) +
+        notes_xml(sp(2, "Image", {"slide image"}, "type=\"sldImg\"") +
+                  sp(3, "Notes", {"Say this", "then that"}, "type=\"body\" idx=\"1\"") + sp(4, "Other", {"not notes"}) +
                   "<p:pic><p:nvPicPr><p:cNvPr id=\"5\" name=\"P\"/><p:nvPr><p:ph type=\"body\"/></p:nvPr></p:nvPicPr>"
                   "<p:blipFill><a:blip r:embed=\"r9\"/></p:blipFill></p:pic>"));
     put(package, "ppt/notesSlides/n2.xml", notes_xml(sp(3, "Notes", {"second notes"}, "type=\"body\"")));
@@ -150,9 +149,9 @@ TEST(ReadPresentation, SlideAggregatesCoverShapesTablesAndNotes) {
     const Slide& slide = (*slides)[0];
     EXPECT_EQ(slide.token_count, 5u);
     EXPECT_TRUE(std::is_sorted(slide.token_ids.begin(), slide.token_ids.end()));
-    const std::string hashes = fmt::format("{},{},{},{}", text_paragraph("Title").text_hash,
-                                           text_paragraph("a b").text_hash, text_paragraph("c").text_hash,
-                                           text_paragraph("d").text_hash);
+    const std::string hashes =
+        fmt::format("{},{},{},{}", text_paragraph("Title").text_hash, text_paragraph("a b").text_hash,
+                    text_paragraph("c").text_hash, text_paragraph("d").text_hash);
     EXPECT_EQ(slide.text_hash, hash_text(hashes));
 }
 

@@ -15,7 +15,8 @@ using ::testing::ElementsAre;
 
 std::vector<std::string> paragraph_texts(const SlideShape& shape) {
     std::vector<std::string> texts;
-    for (const SlideParagraph& paragraph : *shape.content.paragraphs()) texts.push_back(paragraph_display_text(paragraph));
+    for (const SlideParagraph& paragraph : *shape.content.paragraphs())
+        texts.push_back(paragraph_display_text(paragraph));
     return texts;
 }
 
@@ -26,11 +27,11 @@ std::vector<SlideTokenKind> kinds(const SlideParagraph& paragraph) {
 }
 
 TEST(SlideShapes, TextShapesKeepTheirParagraphsAndDropEmptyOnes) {
-    const auto shapes = read_tree(sp(3, "Empty", {"", ""}) + sp(4, "Mixed", {"", "Hello"}) +
-                                  "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"Break\"/></p:nvSpPr><p:txBody>"
-                                  "<a:p><a:br/></a:p></p:txBody></p:sp>" +
-                                  "<p:sp><p:nvSpPr><p:cNvPr id=\"6\" name=\"No body\"/></p:nvSpPr></p:sp>" +
-                                  "<p:cxnSp/>");
+    const auto shapes =
+        read_tree(sp(3, "Empty", {"", ""}) + sp(4, "Mixed", {"", "Hello"}) +
+                  "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"Break\"/></p:nvSpPr><p:txBody>"
+                  "<a:p><a:br/></a:p></p:txBody></p:sp>" +
+                  "<p:sp><p:nvSpPr><p:cNvPr id=\"6\" name=\"No body\"/></p:nvSpPr></p:sp>" + "<p:cxnSp/>");
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].key, "4");
     EXPECT_THAT(paragraph_texts(shapes[0]), ElementsAre("", "Hello"));
@@ -58,7 +59,8 @@ TEST(SlideShapes, TokensCompareWhiteSpaceAsPlainSpaces) {
 
     // Two a:t children join; a field's text counts like a run's.
     const SlideParagraph joined = paragraph_of(
-        "<a:r><a:t>sl</a:t><a:t>ide</a:t></a:r><a:fld type=\"slidenum\"><a:t> 4</a:t></a:fld><a:br/><a:r><a:t>x</a:t></a:r>");
+        "<a:r><a:t>sl</a:t><a:t>ide</a:t></a:r><a:fld type=\"slidenum\"><a:t> "
+        "4</a:t></a:fld><a:br/><a:r><a:t>x</a:t></a:r>");
     EXPECT_EQ(paragraph_display_text(joined), "slide 4\nx");
 }
 
@@ -71,7 +73,8 @@ TEST(SlideShapes, PlaceholdersDecideTitleBulletsAndSkipping) {
         "<p:txBody><a:p><a:pPr><a:buNone/></a:pPr><a:r><a:t>not bulleted</a:t></a:r></a:p></p:txBody></p:sp>" +
         "<p:sp><p:nvSpPr><p:cNvPr id=\"8\" name=\"T2\"/><p:nvPr><p:ph type=\"ctrTitle\" idx=\"\"/></p:nvPr></p:nvSpPr>"
         "<p:txBody><a:p><a:pPr><a:buChar char=\"x\"/></a:pPr><a:r><a:t>centred</a:t></a:r></a:p></p:txBody></p:sp>" +
-        "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"Box\"/></p:nvSpPr><p:txBody><a:p><a:pPr><a:buAutoNum type=\"arabicPeriod\"/>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"Box\"/></p:nvSpPr><p:txBody><a:p><a:pPr><a:buAutoNum "
+        "type=\"arabicPeriod\"/>"
         "</a:pPr><a:r><a:t>one</a:t></a:r></a:p><a:p><a:r><a:t>two</a:t></a:r></a:p></p:txBody></p:sp>");
     ASSERT_EQ(shapes.size(), 6u);
     EXPECT_EQ(shapes[0].placeholder, (Placeholder{"title", "0"}));
@@ -100,17 +103,23 @@ TEST(SlideShapes, PicturesChartsDiagramsAndObjects) {
         if (id == "rId7") return 0xABCULL;
         return std::nullopt;
     };
-    const auto shapes = read_tree(
-        picture(1, "<a:blip r:embed=\"rId7\"/>") + picture(2, "<a:blip r:link=\"rId7\"/>") +
-            picture(3, "<a:blip r:embed=\"rId9\"/>") + picture(4, "") +
-            frame(5, "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/></a:graphic>") +
-            frame(6, "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/></a:graphic>") +
-            frame(7, "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"/></a:graphic>") +
-            frame(8, "") + frame(9, "<a:graphic><a:graphicData><a:tbl/></a:graphicData></a:graphic>"),
-        key_of);
+    const auto shapes =
+        read_tree(picture(1, "<a:blip r:embed=\"rId7\"/>") + picture(2, "<a:blip r:link=\"rId7\"/>") +
+                      picture(3, "<a:blip r:embed=\"rId9\"/>") + picture(4, "") +
+                      frame(5,
+                            "<a:graphic><a:graphicData "
+                            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/></a:graphic>") +
+                      frame(6,
+                            "<a:graphic><a:graphicData "
+                            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/></a:graphic>") +
+                      frame(7,
+                            "<a:graphic><a:graphicData "
+                            "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"/></a:graphic>") +
+                      frame(8, "") + frame(9, "<a:graphic><a:graphicData><a:tbl/></a:graphicData></a:graphic>"),
+                  key_of);
     ASSERT_EQ(shapes.size(), 9u);
     const char* shown[] = {"[image]", "[image]", "[image]", "[image]", "[chart]", "[diagram]", "[object]", "[object]"};
-    const char* compared[] = {"[image:abc]", "[image:abc]", "[image]", "[image]",
+    const char* compared[] = {"[image:abc]", "[image:abc]", "[image]",  "[image]",
                               "[chart]",     "[diagram]",   "[object]", "[object]"};
     for (int k = 0; k < 8; ++k) {
         const SlideToken& token = shapes[k].content.paragraphs()->front().tokens.front();
@@ -142,7 +151,8 @@ TEST(SlideShapes, ImageKeysFollowTheRelationshipTarget) {
 
 TEST(SlideShapes, TableRowsLeaveMergedCellsOut) {
     const auto shapes = read_tree(
-        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"T\"/></p:nvGraphicFramePr><a:graphic><a:graphicData>"
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" "
+        "name=\"T\"/></p:nvGraphicFramePr><a:graphic><a:graphicData>"
         "<a:tbl><a:tblPr/><a:tblGrid/><a:tr><a:tc gridSpan=\"2\"><a:txBody><a:p><a:r><a:t>wide</a:t></a:r></a:p>"
         "<a:p><a:r><a:t>cell</a:t></a:r></a:p></a:txBody></a:tc><a:tc hMerge=\"1\"><a:txBody><a:p><a:r><a:t>gone</a:t>"
         "</a:r></a:p></a:txBody></a:tc><a:tc hMerge=\"true\"/></a:tr><a:tr><a:tc vMerge=\"1\"/><a:tc><a:txBody><a:p>"
@@ -160,11 +170,11 @@ TEST(SlideShapes, TableRowsLeaveMergedCellsOut) {
 }
 
 TEST(SlideShapes, AlternateContentTakesTheChoiceElseTheFallback) {
-    const auto shapes = read_tree(
-        "<mc:AlternateContent><mc:Choice Requires=\"p14\">" + sp(3, "Choice", {"chosen"}) + "</mc:Choice><mc:Fallback>" +
-        sp(4, "Fallback", {"fallback"}) + "</mc:Fallback></mc:AlternateContent>" +
-        "<mc:AlternateContent><mc:Fallback>" + sp(5, "Only", {"only fallback"}) + "</mc:Fallback></mc:AlternateContent>" +
-        "<mc:AlternateContent/>");
+    const auto shapes =
+        read_tree("<mc:AlternateContent><mc:Choice Requires=\"p14\">" + sp(3, "Choice", {"chosen"}) +
+                  "</mc:Choice><mc:Fallback>" + sp(4, "Fallback", {"fallback"}) +
+                  "</mc:Fallback></mc:AlternateContent>" + "<mc:AlternateContent><mc:Fallback>" +
+                  sp(5, "Only", {"only fallback"}) + "</mc:Fallback></mc:AlternateContent>" + "<mc:AlternateContent/>");
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].name, "Choice");
     EXPECT_EQ(shapes[1].name, "Only");
@@ -176,8 +186,8 @@ TEST(SlideShapes, AlternateContentTakesTheChoiceElseTheFallback) {
 }
 
 TEST(SlideShapes, GroupsPrefixTheKeysOfTheirShapes) {
-    const auto shapes = read_tree(
-        grp(2, "Outer", grp(5, "Inner", sp(9, "Leaf", {"deep"})) + sp(3, "Side", {"near"})) + sp(4, "Top", {"top"}));
+    const auto shapes = read_tree(grp(2, "Outer", grp(5, "Inner", sp(9, "Leaf", {"deep"})) + sp(3, "Side", {"near"})) +
+                                  sp(4, "Top", {"top"}));
     ASSERT_EQ(shapes.size(), 3u);
     EXPECT_EQ(shapes[0].key, "Outer#2/Inner#5/9");
     EXPECT_EQ(shapes[0].name, "Outer#2/Inner#5/Leaf");

@@ -37,10 +37,14 @@ TEST(RunPropertiesTest, ValueRules) {
         {"b 1", none, R"(<w:b w:val="1"/>)", [](RunStyle& s) { s.bold = true; }},
         {"b on", none, R"(<w:b w:val="on"/>)", [](RunStyle& s) { s.bold = true; }},
         {"b true", none, R"(<w:b w:val="true"/>)", [](RunStyle& s) { s.bold = true; }},
-        {"b 0 clears inherited", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="0"/>)", [](RunStyle& s) { s.bold = false; }},
-        {"b false clears", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="false"/>)", [](RunStyle& s) { s.bold = false; }},
-        {"b off clears", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="off"/>)", [](RunStyle& s) { s.bold = false; }},
-        {"b True is off", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="True"/>)", [](RunStyle& s) { s.bold = false; }},
+        {"b 0 clears inherited", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="0"/>)",
+         [](RunStyle& s) { s.bold = false; }},
+        {"b false clears", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="false"/>)",
+         [](RunStyle& s) { s.bold = false; }},
+        {"b off clears", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="off"/>)",
+         [](RunStyle& s) { s.bold = false; }},
+        {"b True is off", [](RunStyle& s) { s.bold = true; }, R"(<w:b w:val="True"/>)",
+         [](RunStyle& s) { s.bold = false; }},
         {"bold is set, not toggled", [](RunStyle& s) { s.bold = true; }, "<w:b/>", none},
         {"last of two b decides", none, R"(<w:b/><w:b w:val="0"/>)", none},
         {"other switches", none, "<w:i/><w:strike/><w:dstrike/><w:caps/><w:smallCaps/><w:vanish/>",
@@ -95,15 +99,16 @@ TEST(RunPropertiesTest, ValueRules) {
          [](RunStyle& s) { s.character_style = "NoSuchStyle"; }},
         {"rStyle without val clears", [](RunStyle& s) { s.character_style = "Strong"; }, "<w:rStyle/>",
          [](RunStyle& s) { s.character_style.reset(); }},
-        {"rFonts ascii", none, R"(<w:rFonts w:ascii="Arial" w:hAnsi="Calibri"/>)", [](RunStyle& s) { s.font = "Arial"; }},
+        {"rFonts ascii", none, R"(<w:rFonts w:ascii="Arial" w:hAnsi="Calibri"/>)",
+         [](RunStyle& s) { s.font = "Arial"; }},
         {"rFonts hAnsi without ascii", none, R"(<w:rFonts w:hAnsi="Calibri"/>)",
          [](RunStyle& s) { s.font = "Calibri"; }},
         {"rFonts empty ascii keeps", none, R"(<w:rFonts w:ascii="" w:hAnsi="Calibri"/>)", none},
-        {"rFonts east-asian only keeps", none, R"(<w:rFonts w:eastAsia="SimSun" w:cs="Mangal" w:eastAsiaTheme="minorEastAsia"/>)",
-         none},
+        {"rFonts east-asian only keeps", none,
+         R"(<w:rFonts w:eastAsia="SimSun" w:cs="Mangal" w:eastAsiaTheme="minorEastAsia"/>)", none},
         {"prefix counts", none, R"(<x:b/><b/><w:B/>)", none},
-        {"ignored properties", none, R"(<w:spacing w:val="20"/><w:kern w:val="2"/><w:lang w:val="en-US"/><w:position w:val="4"/>)",
-         none},
+        {"ignored properties", none,
+         R"(<w:spacing w:val="20"/><w:kern w:val="2"/><w:lang w:val="en-US"/><w:position w:val="4"/>)", none},
     };
     const StyleSheet sheet;
     for (const RunCase& c : cases) {
@@ -162,15 +167,19 @@ TEST(ParagraphPropertiesTest, ValueRules) {
     };
     const std::vector<ParagraphCase> cases = {
         {"jc center", none, R"(<w:jc w:val="center"/>)", centred},
-        {"jc right", none, R"(<w:jc w:val="right"/>)", [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Right; }},
+        {"jc right", none, R"(<w:jc w:val="right"/>)",
+         [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Right; }},
         {"jc end", none, R"(<w:jc w:val="end"/>)", [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Right; }},
-        {"jc both", none, R"(<w:jc w:val="both"/>)", [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Justify; }},
+        {"jc both", none, R"(<w:jc w:val="both"/>)",
+         [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Justify; }},
         {"jc mediumKashida", none, R"(<w:jc w:val="mediumKashida"/>)",
          [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Justify; }},
         {"jc thaiDistribute", none, R"(<w:jc w:val="thaiDistribute"/>)",
          [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Distribute; }},
-        {"jc left resets", centred, R"(<w:jc w:val="left"/>)", [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Left; }},
-        {"jc start resets", centred, R"(<w:jc w:val="start"/>)", [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Left; }},
+        {"jc left resets", centred, R"(<w:jc w:val="left"/>)",
+         [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Left; }},
+        {"jc start resets", centred, R"(<w:jc w:val="start"/>)",
+         [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Left; }},
         {"jc unknown word resets", centred, R"(<w:jc w:val="justify"/>)",
          [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Left; }},
         {"jc without val keeps", centred, "<w:jc/>", none},
@@ -186,7 +195,8 @@ TEST(ParagraphPropertiesTest, ValueRules) {
          [](ParagraphFormat& f) { f.first_line = 720; }},
         {"ind most negative hanging saturates", none, R"(<w:ind w:hanging="-2147483648"/>)",
          [](ParagraphFormat& f) { f.first_line = 2147483647; }},
-        {"ind out of range keeps", [](ParagraphFormat& f) { f.indent_left = 5; }, R"(<w:ind w:left="2147483648"/>)", none},
+        {"ind out of range keeps", [](ParagraphFormat& f) { f.indent_left = 5; }, R"(<w:ind w:left="2147483648"/>)",
+         none},
         {"ind without attributes keeps", [](ParagraphFormat& f) { f.indent_left = 5; }, "<w:ind/>", none},
         {"spacing before and after", none, R"(<w:spacing w:before="120" w:after="+240"/>)",
          [](ParagraphFormat& f) {
@@ -216,9 +226,11 @@ TEST(ParagraphPropertiesTest, ValueRules) {
          [](ParagraphFormat& f) { f.keep_next = false; }},
         {"other switches", none,
          R"(<w:keepLines/><w:widowControl w:val="on"/><w:pageBreakBefore w:val="true"/><w:contextualSpacing/><w:bidi w:val="1"/>)",
-         [](ParagraphFormat& f) { f.keep_lines = f.widow_control = f.page_break_before = f.contextual_spacing = f.bidi = true; }},
-        {"pageBreakBefore off", [](ParagraphFormat& f) { f.page_break_before = true; }, R"(<w:pageBreakBefore w:val="off"/>)",
-         [](ParagraphFormat& f) { f.page_break_before = false; }},
+         [](ParagraphFormat& f) {
+             f.keep_lines = f.widow_control = f.page_break_before = f.contextual_spacing = f.bidi = true;
+         }},
+        {"pageBreakBefore off", [](ParagraphFormat& f) { f.page_break_before = true; },
+         R"(<w:pageBreakBefore w:val="off"/>)", [](ParagraphFormat& f) { f.page_break_before = false; }},
         {"outline 0", none, R"(<w:outlineLvl w:val="0"/>)", [](ParagraphFormat& f) { f.outline_level = 0; }},
         {"outline 8", none, R"(<w:outlineLvl w:val="8"/>)", [](ParagraphFormat& f) { f.outline_level = 8; }},
         {"outline +3", none, R"(<w:outlineLvl w:val="+3"/>)", [](ParagraphFormat& f) { f.outline_level = 3; }},
@@ -247,7 +259,8 @@ TEST(ParagraphPropertiesTest, ValueRules) {
 
 TEST(ParagraphPropertiesTest, TabStopsReplaceClearAndSort) {
     const ParagraphFormat style = paragraph_after(
-        {}, R"(<w:tabs><w:tab w:val="left" w:pos="1440"/><w:tab w:val="decimal" w:pos="4320" w:leader="dot"/></w:tabs>)");
+        {},
+        R"(<w:tabs><w:tab w:val="left" w:pos="1440"/><w:tab w:val="decimal" w:pos="4320" w:leader="dot"/></w:tabs>)");
     ASSERT_EQ(style.tab_stops.size(), 2u);
 
     struct Case {
@@ -258,22 +271,35 @@ TEST(ParagraphPropertiesTest, TabStopsReplaceClearAndSort) {
     const TabStop left_1440{1440, TabKind::Left, std::nullopt};
     const TabStop decimal_4320{4320, TabKind::Decimal, U'.'};
     const std::vector<Case> cases = {
-        {"replaced at same position", R"(<w:tab w:val="right" w:pos="1440"/>)",
+        {"replaced at same position",
+         R"(<w:tab w:val="right" w:pos="1440"/>)",
          {{1440, TabKind::Right, std::nullopt}, decimal_4320}},
         {"clear removes", R"(<w:tab w:val="clear" w:pos="1440"/>)", {decimal_4320}},
         {"clear at unused position", R"(<w:tab w:val="clear" w:pos="100"/>)", {left_1440, decimal_4320}},
-        {"sorted", R"(<w:tab w:val="center" w:pos="9000"/><w:tab w:val="bar" w:pos="-50"/><w:tab w:pos="2000"/>)",
-         {{-50, TabKind::Bar, std::nullopt}, left_1440, {2000, TabKind::Left, std::nullopt}, decimal_4320,
+        {"sorted",
+         R"(<w:tab w:val="center" w:pos="9000"/><w:tab w:val="bar" w:pos="-50"/><w:tab w:pos="2000"/>)",
+         {{-50, TabKind::Bar, std::nullopt},
+          left_1440,
+          {2000, TabKind::Left, std::nullopt},
+          decimal_4320,
           {9000, TabKind::Center, std::nullopt}}},
-        {"no or bad pos ignored", R"(<w:tab w:val="right"/><w:tab/><w:tab w:val="right" w:pos="1 440"/>)",
+        {"no or bad pos ignored",
+         R"(<w:tab w:val="right"/><w:tab/><w:tab w:val="right" w:pos="1 440"/>)",
          {left_1440, decimal_4320}},
         {"kinds and leaders",
          R"(<w:tab w:val="end" w:pos="1" w:leader="hyphen"/><w:tab w:val="num" w:pos="2" w:leader="underscore"/>)"
          R"(<w:tab w:val="start" w:pos="3" w:leader="heavy"/><w:tab w:pos="4" w:leader="middleDot"/>)"
          R"(<w:tab w:pos="5" w:leader="none"/><w:tab w:pos="6" w:leader="stars"/>)",
-         {{1, TabKind::Right, U'-'}, {2, TabKind::Left, U'_'}, {3, TabKind::Left, U'_'}, {4, TabKind::Left, U'\u00B7'},
-          {5, TabKind::Left, std::nullopt}, {6, TabKind::Left, std::nullopt}, left_1440, decimal_4320}},
-        {"twice in one list keeps the last", R"(<w:tab w:val="center" w:pos="700"/><w:tab w:val="right" w:pos="700"/>)",
+         {{1, TabKind::Right, U'-'},
+          {2, TabKind::Left, U'_'},
+          {3, TabKind::Left, U'_'},
+          {4, TabKind::Left, U'\u00B7'},
+          {5, TabKind::Left, std::nullopt},
+          {6, TabKind::Left, std::nullopt},
+          left_1440,
+          decimal_4320}},
+        {"twice in one list keeps the last",
+         R"(<w:tab w:val="center" w:pos="700"/><w:tab w:val="right" w:pos="700"/>)",
          {{700, TabKind::Right, std::nullopt}, left_1440, decimal_4320}},
     };
     for (const Case& c : cases) {
@@ -282,9 +308,9 @@ TEST(ParagraphPropertiesTest, TabStopsReplaceClearAndSort) {
 }
 
 TEST(GridColumnWidthTest, ReadsEveryGridColumn) {
-    const XmlElement grid = parse(
-        R"(<w:tblGrid><w:gridCol w:w="2000"/>text<w:gridCol/><w:gridCol w:w="x"/><w:gridCol w:w="-5"/>)"
-        R"(<w:tblGridChange/><w:gridCol w:w="+3000"/><w:gridCol w:w="99999999999"/></w:tblGrid>)");
+    const XmlElement grid =
+        parse(R"(<w:tblGrid><w:gridCol w:w="2000"/>text<w:gridCol/><w:gridCol w:w="x"/><w:gridCol w:w="-5"/>)"
+              R"(<w:tblGridChange/><w:gridCol w:w="+3000"/><w:gridCol w:w="99999999999"/></w:tblGrid>)");
     EXPECT_EQ(grid_column_width(grid.children), (std::vector<std::int32_t>{2000, 0, 0, -5, 3000, 0}));
     EXPECT_TRUE(grid_column_width({}).empty());
 }

@@ -69,9 +69,7 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
         {"<w:hyperlink r:id=\"x\"><w:r><w:t>link</w:t></w:r></w:hyperlink><w:r><w:sym w:char=\"F0\"/></w:r>",
          {{"link", false, M::None}},
          1},
-        {"<w:r><w:tab/><w:t>a</w:t><w:noBreakHyphen/><w:softHyphen/></w:r>",
-         {{"\ta\xE2\x80\x91", false, M::None}},
-         1},
+        {"<w:r><w:tab/><w:t>a</w:t><w:noBreakHyphen/><w:softHyphen/></w:r>", {{"\ta\xE2\x80\x91", false, M::None}}, 1},
         {"<w:r><w:object/></w:r><w:smartTag><w:r><w:t>s</w:t></w:r></w:smartTag>", {{"[object]s", false, M::None}}, 1},
         // Only the chosen branch of alternate content counts: one text box, read once.
         {"<w:r><mc:AlternateContent><mc:Choice><w:drawing><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p>"
@@ -83,7 +81,8 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
          "</mc:AlternateContent></w:r>",
          {{"[image]", false, M::None}},
          1},
-        {"<w:bookmarkStart w:id=\"0\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:sdt><w:sdtPr><w:r><w:t>no</w:t>"
+        {"<w:bookmarkStart w:id=\"0\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd "
+         "w:id=\"0\"/><w:sdt><w:sdtPr><w:r><w:t>no</w:t>"
          "</w:r></w:sdtPr><w:sdtContent><w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt>",
          {{"ab", false, M::None}},
          1},
@@ -101,11 +100,15 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
 // A DrawingML text box (wps:txbx) holding the given paragraphs.
 std::string drawing_box(std::string_view paragraphs) {
     return "<w:drawing><wp:anchor><wp:extent cx=\"100\" cy=\"100\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx>"
-           "<w:txbxContent>" + std::string(paragraphs) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData>"
+           "<w:txbxContent>" +
+           std::string(paragraphs) +
+           "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData>"
            "</a:graphic></wp:anchor></w:drawing>";
 }
 
-std::string box_paragraph(std::string_view text) { return "<w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p>"; }
+std::string box_paragraph(std::string_view text) {
+    return "<w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p>";
+}
 
 TEST(ParagraphTextBoxes, ShownAsTheirTextInTheDrawingsMark) {
     using M = RevisionMark;
@@ -132,8 +135,10 @@ TEST(ParagraphTextBoxes, ShownAsTheirTextInTheDrawingsMark) {
          {{"Note\nBoxed", false, M::None}},
          {4}},
         {"a change inside an unchanged box keeps its own mark",
-         "<w:r>" + drawing_box("<w:p><w:r><w:t xml:space=\"preserve\">Keep </w:t></w:r><w:ins><w:r><w:t>new</w:t>"
-                               "</w:r></w:ins></w:p>") + "</w:r>",
+         "<w:r>" +
+             drawing_box("<w:p><w:r><w:t xml:space=\"preserve\">Keep </w:t></w:r><w:ins><w:r><w:t>new</w:t>"
+                         "</w:r></w:ins></w:p>") +
+             "</w:r>",
          {{"Keep ", false, M::None}, {"new", false, M::Inserted}},
          {}},
         {"a line break after the box is the separator",
@@ -268,7 +273,9 @@ TEST(ParagraphFields, Instructions) {
         {"PAGE \\* MERGEFORMAT", PageField{K::Page, F::Decimal}},
         {"PAGE \\*roman", PageField{K::Page, F::Decimal}},
         {"NUMPAGES \\* ROMAN \\* Arabic", PageField{K::NumPages, F::UpperRoman}},
-        {"SectionPages\xE2\x80\x83\\*\xC2\xA0" "ALPHABETIC", PageField{K::SectionPages, F::UpperLetter}},
+        {"SectionPages\xE2\x80\x83\\*\xC2\xA0"
+         "ALPHABETIC",
+         PageField{K::SectionPages, F::UpperLetter}},
         {"PAGE \\* alphabetic \\*", PageField{K::Page, F::LowerLetter}},
         {"= 2 + PAGE", std::nullopt},
         {"SECTION", std::nullopt},
@@ -305,7 +312,8 @@ TEST(ParagraphFields, ComplexAndSimpleFields) {
          "<w:instrText> x</w:instrText><w:t>IV</w:t><w:fldChar w:fldCharType=\"end\"/></w:r>",
          {{0, 2, K::Page, F::UpperRoman}}},
         // Nested fields: the inner one ends first.
-        {"<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText><w:fldChar "
+         "w:fldCharType=\"separate\"/>"
          "<w:t>a</w:t><w:fldChar w:fldCharType=\"begin\"/><w:instrText>SECTIONPAGES</w:instrText>"
          "<w:fldChar w:fldCharType=\"separate\"/><w:t>bc</w:t><w:fldChar w:fldCharType=\"end\"/>"
          "<w:fldChar w:fldCharType=\"end\"/></w:r>",
@@ -314,7 +322,8 @@ TEST(ParagraphFields, ComplexAndSimpleFields) {
         {"<w:r><w:fldChar w:fldCharType=\"end\"/><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText>"
          "<w:t>z</w:t></w:r>",
          {}},
-        {"<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>TOC</w:instrText><w:fldChar w:fldCharType=\"end\"/></w:r>",
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>TOC</w:instrText><w:fldChar "
+         "w:fldCharType=\"end\"/></w:r>",
          {}},
         {"<w:r><w:t>q</w:t></w:r><w:fldSimple w:instr=\" NUMPAGES \\* roman \"><w:r><w:t>iii</w:t></w:r></w:fldSimple>",
          {{1, 3, K::NumPages, F::LowerRoman}}},
@@ -333,8 +342,9 @@ TEST(ParagraphFields, AFieldCarriesTheMarkWhereItBegins) {
         std::string body;
         std::vector<PageFieldMark> fields;
     };
-    const std::string begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText>"
-                              "<w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    const std::string begin =
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText>"
+        "<w:fldChar w:fldCharType=\"separate\"/></w:r>";
     const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
     const std::vector<Case> cases = {
         // Only the stored result changed: the field itself did not.
@@ -356,11 +366,14 @@ TEST(ParagraphPictures, DescriptionsAndPlaceholders) {
         std::string id;
     };
     const std::vector<Case> cases = {
-        {"<w:r><w:t>ab</w:t><w:drawing><wp:inline><wp:extent cx=\"100\" cy=\"200\"/><a:graphic><a:blip r:embed=\"rId5\"/>"
+        {"<w:r><w:t>ab</w:t><w:drawing><wp:inline><wp:extent cx=\"100\" cy=\"200\"/><a:graphic><a:blip "
+         "r:embed=\"rId5\"/>"
          "</a:graphic></wp:inline></w:drawing></w:r>",
          std::pair{100, 200}, "rId5"},
-        {"<w:r><w:drawing><wp:extent cx=\"0\" cy=\"200\"/><a:blip r:embed=\"rId5\"/></w:drawing></w:r>", std::nullopt, ""},
-        {"<w:r><w:drawing><wp:extent cx=\"10\" cy=\"x\"/><a:blip r:embed=\"rId5\"/></w:drawing></w:r>", std::nullopt, ""},
+        {"<w:r><w:drawing><wp:extent cx=\"0\" cy=\"200\"/><a:blip r:embed=\"rId5\"/></w:drawing></w:r>", std::nullopt,
+         ""},
+        {"<w:r><w:drawing><wp:extent cx=\"10\" cy=\"x\"/><a:blip r:embed=\"rId5\"/></w:drawing></w:r>", std::nullopt,
+         ""},
         {"<w:r><w:drawing><wp:extent cx=\"10\" cy=\"10\"/></w:drawing></w:r>", std::nullopt, ""},
         {"<w:r><w:pict><v:shape style=\"position:absolute; width : 1in;height:36pt\"><v:imagedata r:id=\"rId9\"/>"
          "</v:shape></w:pict></w:r>",
@@ -409,7 +422,8 @@ TEST(ParagraphPictures, VmlLengths) {
 }
 
 TEST(ParagraphRuns, ElementRangesAndDeepNesting) {
-    XmlElement p = parse_paragraph("<w:r><w:t>ab</w:t></w:r><w:bookmarkStart w:id=\"1\"/><w:ins><w:r><w:t>cde</w:t></w:r></w:ins>");
+    XmlElement p = parse_paragraph(
+        "<w:r><w:t>ab</w:t></w:r><w:bookmarkStart w:id=\"1\"/><w:ins><w:r><w:t>cde</w:t></w:r></w:ins>");
     ParagraphContent content;
     content.element_ranges.emplace();
     auto style = std::make_shared<const RunStyle>();
@@ -521,8 +535,7 @@ TEST(ListLabels, ListReferences) {
     auto deep = fixture.label(item("<w:numPr><w:ilvl w:val=\"12\"/><w:numId w:val=\"5\"/></w:numPr>"));
     ASSERT_TRUE(deep);
     EXPECT_EQ(deep->level, 8);
-    auto negative =
-        fixture.label(item("<w:pStyle w:val=\"Heading3\"/><w:numPr><w:ilvl w:val=\"-1\"/></w:numPr>"));
+    auto negative = fixture.label(item("<w:pStyle w:val=\"Heading3\"/><w:numPr><w:ilvl w:val=\"-1\"/></w:numPr>"));
     ASSERT_TRUE(negative);
     EXPECT_EQ(negative->level, 2);
     // An empty level text gives no label.

@@ -13,25 +13,24 @@
 #include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "numbering/numbering.h"
 #include "package/package.h"
 #include "preview/paragraphs.h"
+#include "preview/relationship.h"
 #include "styles/styles.h"
 #include "xml/xml.h"
-#include "preview/relationship.h"
 
 namespace vantorel {
 namespace {
 
 using test::relationship;
 
-constexpr std::string_view word_ns =
-    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
-    R"(xmlns:wp="wp" xmlns:a="a")";
+constexpr std::string_view word_ns = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                                     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+                                     R"(xmlns:wp="wp" xmlns:a="a")";
 
 std::string document(std::string_view body) {
     return "<w:document " + std::string(word_ns) + "><w:body>" + std::string(body) + "</w:body></w:document>";
@@ -100,7 +99,8 @@ TEST(PreviewReader, NotesStories) {
     const std::string endnotes =
         "<w:endnotes " + std::string(word_ns) +
         "><w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/><w:t xml:space=\"preserve\"> one</w:t></w:r></w:p></w:endnote>"
-        "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/><w:t xml:space=\"preserve\"> two</w:t></w:r></w:p><w:p/></w:endnote></w:endnotes>";
+        "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/><w:t xml:space=\"preserve\"> "
+        "two</w:t></w:r></w:p><w:p/></w:endnote></w:endnotes>";
     auto preview = read_preview(package_of(para("a&lt;") + "<w:p><w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p>",
                                            {{"word/footnotes.xml", separators}, {"word/endnotes.xml", endnotes}}));
     ASSERT_TRUE(preview) << preview.error().to_string();
@@ -115,15 +115,16 @@ TEST(PreviewReader, NotesStories) {
 }
 
 TEST(PreviewReader, HeaderAndFooterStoriesPerSection) {
-    const std::string rels = relationships(relationship("rId1", "header", "header1.xml") +
-                                           relationship("rId2", "footer", "footer1.xml") +
-                                           relationship("rId3", "header", "header2.xml") +
-                                           relationship("rId9", "header", "missing.xml"));
+    const std::string rels =
+        relationships(relationship("rId1", "header", "header1.xml") + relationship("rId2", "footer", "footer1.xml") +
+                      relationship("rId3", "header", "header2.xml") + relationship("rId9", "header", "missing.xml"));
     const std::string body =
-        para("one", "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
-                    "<w:footerReference r:id=\"rId2\"/></w:sectPr>") +
-        para("two", "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId3\"/><w:titlePg/>"
-                    "<w:type w:val=\"continuous\"/></w:sectPr>") +
+        para("one",
+             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
+             "<w:footerReference r:id=\"rId2\"/></w:sectPr>") +
+        para("two",
+             "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId3\"/><w:titlePg/>"
+             "<w:type w:val=\"continuous\"/></w:sectPr>") +
         para("three") +
         "<w:sectPr><w:headerReference w:type=\"even\" r:id=\"rId9\"/><w:pgSz w:w=\"16838\" w:h=\"11906\"/></w:sectPr>";
     auto preview = read_preview(package_of(body, {{"word/_rels/document.xml.rels", rels},
@@ -159,16 +160,17 @@ TEST(PreviewReader, HeaderAndFooterStoriesPerSection) {
 TEST(PreviewReader, SharedHeaderIsOneStory) {
     const std::string rels = relationships(relationship("rId1", "header", "header1.xml"));
     const std::string sect = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/></w:sectPr>";
-    auto preview = read_preview(package_of(para("a", sect) + para("b", sect) + para("c") + sect,
-                                           {{"word/_rels/document.xml.rels", rels},
-                                            {"word/header1.xml", header("H")}}));
+    auto preview =
+        read_preview(package_of(para("a", sect) + para("b", sect) + para("c") + sect,
+                                {{"word/_rels/document.xml.rels", rels}, {"word/header1.xml", header("H")}}));
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->stories.size(), 2u);
     EXPECT_EQ(preview->stories[1].name, "Header (default pages, section 1)");
     for (const SectionLayout& section : preview->sections)
-        EXPECT_EQ(section.headers, (std::vector<std::pair<HeaderFooterType, std::size_t>>{{HeaderFooterType::Default, 1}}));
-    auto sources = document_stories(package_of(para("a", sect) + para("b", sect) + para("c") + sect,
-                                               {{"word/_rels/document.xml.rels", rels}}));
+        EXPECT_EQ(section.headers,
+                  (std::vector<std::pair<HeaderFooterType, std::size_t>>{{HeaderFooterType::Default, 1}}));
+    auto sources = document_stories(
+        package_of(para("a", sect) + para("b", sect) + para("c") + sect, {{"word/_rels/document.xml.rels", rels}}));
     ASSERT_TRUE(sources);
     ASSERT_EQ(sources->size(), 4u);
     EXPECT_EQ((*sources)[3].references.size(), 3u);
@@ -179,8 +181,8 @@ TEST(PreviewReader, SharedHeaderIsOneStory) {
 // counts: it must not shift later sections onto the wrong paragraphs.
 TEST(PreviewReader, SectionBreaksInsideContentControlsDoNotShiftSections) {
     const std::string a4 = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
-    const std::string body = para("first", "<w:sectPr>" + a4 + "</w:sectPr>") +
-                             "<w:sdt><w:sdtContent>" + para("boxed", "<w:sectPr/>") + "</w:sdtContent></w:sdt>" +
+    const std::string body = para("first", "<w:sectPr>" + a4 + "</w:sectPr>") + "<w:sdt><w:sdtContent>" +
+                             para("boxed", "<w:sectPr/>") + "</w:sdtContent></w:sdt>" +
                              para("second", "<w:sectPr><w:type w:val=\"oddPage\"/></w:sectPr>") + para("third") +
                              "<w:sectPr><w:type w:val=\"evenPage\"/></w:sectPr>";
     auto preview = read_preview(package_of(body));
@@ -205,25 +207,40 @@ TEST(PreviewReader, PageEstimates) {
     const std::string br_page = "<w:r><w:br w:type=\"page\"/></w:r>";
     const std::vector<Case> cases = {
         {"only final section", "<w:sectPr/>", {}, 1},
-        {"odd after page 1", para("a", "<w:sectPr/>") + para("b") + "<w:sectPr><w:type w:val=\"oddPage\"/></w:sectPr>",
-         {1, 3}, 3},
-        {"even after page 1", para("a", "<w:sectPr/>") + para("b") + "<w:sectPr><w:type w:val=\"evenPage\"/></w:sectPr>",
-         {1, 2}, 2},
+        {"odd after page 1",
+         para("a", "<w:sectPr/>") + para("b") + "<w:sectPr><w:type w:val=\"oddPage\"/></w:sectPr>",
+         {1, 3},
+         3},
+        {"even after page 1",
+         para("a", "<w:sectPr/>") + para("b") + "<w:sectPr><w:type w:val=\"evenPage\"/></w:sectPr>",
+         {1, 2},
+         2},
         {"page break before first", para("a", "<w:pageBreakBefore/>") + para("b"), {2, 2}, 2},
         {"deleted page break before",
-         "<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:del><w:r><w:delText>x</w:delText></w:r></w:del></w:p>", {1}, 1},
+         "<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:del><w:r><w:delText>x</w:delText></w:r></w:del></w:p>",
+         {1},
+         1},
         {"rendered break after explicit break",
-         "<w:p><w:r><w:t>a</w:t></w:r>" + br_page + "</w:p><w:p><w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>",
-         {1, 2}, 2},
-        {"rendered break after text", para("a") + "<w:p><w:r><w:t>b</w:t><w:lastRenderedPageBreak/><w:t>c</w:t></w:r></w:p>",
-         {1, 1}, 2},
-        {"rendered break at start", para("a") + "<w:p><w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>", {1, 2}, 2},
+         "<w:p><w:r><w:t>a</w:t></w:r>" + br_page +
+             "</w:p><w:p><w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>",
+         {1, 2},
+         2},
+        {"rendered break after text",
+         para("a") + "<w:p><w:r><w:t>b</w:t><w:lastRenderedPageBreak/><w:t>c</w:t></w:r></w:p>",
+         {1, 1},
+         2},
+        {"rendered break at start",
+         para("a") + "<w:p><w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>",
+         {1, 2},
+         2},
         {"empty paragraphs", para("a") + "<w:p/><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p/>", {1, 1, 1, 2}, 2},
         {"deleted page break", "<w:p><w:del><w:r><w:br w:type=\"page\"/></w:r></w:del></w:p>" + para("b"), {1, 1}, 1},
         {"page break then text", "<w:p>" + br_page + "<w:r><w:t>x</w:t><w:lastRenderedPageBreak/></w:r></w:p>", {1}, 3},
-        {"table paragraphs", "<w:tbl><w:tr><w:tc>" + para("a", "<w:pageBreakBefore/>") + "</w:tc><w:tc>" +
-                                 "<w:p><w:r><w:t>b</w:t></w:r>" + br_page + "</w:p></w:tc></w:tr></w:tbl>" + para("c"),
-         {1, 1, 2}, 2},
+        {"table paragraphs",
+         "<w:tbl><w:tr><w:tc>" + para("a", "<w:pageBreakBefore/>") + "</w:tc><w:tc>" + "<w:p><w:r><w:t>b</w:t></w:r>" +
+             br_page + "</w:p></w:tc></w:tr></w:tbl>" + para("c"),
+         {1, 1, 2},
+         2},
     };
     for (const Case& test : cases) {
         auto preview = read_preview(package_of(test.body));
@@ -238,11 +255,11 @@ TEST(PreviewReader, PageEstimates) {
 }
 
 TEST(PreviewReader, CommentAnchorsBetweenBlocks) {
-    const std::string body =
-        "<w:commentRangeStart w:id=\"1\"/>" + para("ab") + "<w:commentRangeEnd w:id=\"1\"/>"
-        "<w:commentRangeStart w:id=\"2\"/><w:tbl><w:tr><w:tc><w:commentRangeStart w:id=\"3\"/>" + para("cell") +
-        "</w:tc></w:tr></w:tbl><w:commentRangeEnd w:id=\"2\"/>" + para("after") +
-        "<w:commentRangeStart/><w:commentRangeStart w:id=\"4\"/>";
+    const std::string body = "<w:commentRangeStart w:id=\"1\"/>" + para("ab") +
+                             "<w:commentRangeEnd w:id=\"1\"/>"
+                             "<w:commentRangeStart w:id=\"2\"/><w:tbl><w:tr><w:tc><w:commentRangeStart w:id=\"3\"/>" +
+                             para("cell") + "</w:tc></w:tr></w:tbl><w:commentRangeEnd w:id=\"2\"/>" + para("after") +
+                             "<w:commentRangeStart/><w:commentRangeStart w:id=\"4\"/>";
     auto preview = read_preview(package_of(body));
     ASSERT_TRUE(preview);
     const auto& blocks = preview->stories[0].blocks;
@@ -261,7 +278,8 @@ TEST(PreviewReader, CommentAnchorsBetweenBlocks) {
 // sections ended where they are.
 TEST(PreviewReader, LongBodyReadsAsInOneGo) {
     const std::string numbering =
-        R"(<w:numbering )" + std::string(word_ns) + R"(><w:abstractNum w:abstractNumId="1">)"
+        R"(<w:numbering )" + std::string(word_ns) +
+        R"(><w:abstractNum w:abstractNumId="1">)"
         R"(<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl>)"
         R"X(<w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="lowerLetter"/><w:lvlText w:val="%2)"/></w:lvl>)X"
         R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num></w:numbering>)";
@@ -283,8 +301,8 @@ TEST(PreviewReader, LongBodyReadsAsInOneGo) {
         else if (i % 60 == 30)
             body += "<w:sdt><w:sdtContent>" + item(i) + "</w:sdtContent></w:sdt>";
         else if (i % 40 == 0)
-            body += "<w:commentRangeStart w:id=\"" + std::to_string(i) + "\"/>" + item(i) + "<w:commentRangeEnd w:id=\"" +
-                    std::to_string(i) + "\"/>";
+            body += "<w:commentRangeStart w:id=\"" + std::to_string(i) + "\"/>" + item(i) +
+                    "<w:commentRangeEnd w:id=\"" + std::to_string(i) + "\"/>";
         else if (i == 500)
             body += item(i, "<w:sectPr/>");
         else
@@ -423,11 +441,11 @@ Segments lo_segments(const nlohmann::json& paragraph) {
     for (const auto& portion : paragraph.at("portions")) {
         if (portion.at(0) != "Text") continue;
         const std::string redline = portion.at(2);
-        const std::string label = redline == "Insert"   ? "ins"
-                                  : redline == "Delete" ? "del"
-                                  : redline == "Format" ? "fmt"
+        const std::string label = redline == "Insert"            ? "ins"
+                                  : redline == "Delete"          ? "del"
+                                  : redline == "Format"          ? "fmt"
                                   : redline == "ParagraphFormat" ? "pfmt"
-                                                        : redline;
+                                                                 : redline;
         add_segment(segments, portion.at(1).get<std::string>(), label);
     }
     return segments;
@@ -441,7 +459,8 @@ std::vector<Segments> our_story(const Story& story) {
     paragraph_blocks(story.blocks, paragraphs);
     std::vector<Segments> out;
     for (const PreviewParagraph* paragraph : paragraphs) {
-        Segments segments = our_segments(*paragraph, story.kind == StoryKind::Footnotes || story.kind == StoryKind::Endnotes);
+        Segments segments =
+            our_segments(*paragraph, story.kind == StoryKind::Footnotes || story.kind == StoryKind::Endnotes);
         if (!segments.empty()) out.push_back(std::move(segments));
     }
     return out;
@@ -477,7 +496,8 @@ void expect_agreement(const PreviewDocument& preview, const nlohmann::json& lo) 
     const Story* body = story_of_kind(preview, StoryKind::Body);
     ASSERT_TRUE(body);
     EXPECT_EQ(show(our_story(*body)), show(lo_story(lo.at("body"))));
-    for (auto [kind, key] : {std::pair{StoryKind::Footnotes, "footnotes"}, std::pair{StoryKind::Endnotes, "endnotes"}}) {
+    for (auto [kind, key] :
+         {std::pair{StoryKind::Footnotes, "footnotes"}, std::pair{StoryKind::Endnotes, "endnotes"}}) {
         const Story* notes = story_of_kind(preview, kind);
         if (lo.at(key).empty()) {
             EXPECT_FALSE(notes) << key;
@@ -530,7 +550,9 @@ void expect_agreement(const PreviewDocument& preview, const nlohmann::json& lo) 
         while (lo_next < lo_body.size() && joined(lo_segments(lo_body[lo_next])) != text) ++lo_next;
         ASSERT_LT(lo_next, lo_body.size()) << text;
         const auto& style = lo.at("page_styles").at(lo_body[lo_next].at("page_style").get<std::string>());
-        auto twips = [](const nlohmann::json& mm100) { return static_cast<double>(mm100.get<int>()) * 1440.0 / 2540.0; };
+        auto twips = [](const nlohmann::json& mm100) {
+            return static_cast<double>(mm100.get<int>()) * 1440.0 / 2540.0;
+        };
         EXPECT_NEAR(preview.sections[i].page_width, twips(style.at("width")), 2.0) << "section " << i;
         EXPECT_NEAR(preview.sections[i].page_height, twips(style.at("height")), 2.0) << "section " << i;
     }
@@ -559,8 +581,7 @@ void expect_agreement_with_libreoffice(const PreviewDocument& preview, const std
     if (!libreoffice_available()) {
         GTEST_SKIP() << "LibreOffice or python3-uno is missing: " << name << " compared with the stored report only";
     }
-    const auto output =
-        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".json");
+    const auto output = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".json");
     const std::string command = "/usr/bin/python3 '" + (fixtures / "preview_stories.py").string() + "' '" +
                                 (fixtures / (name + ".docx")).string() + "' > '" + output.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -664,7 +685,8 @@ TEST(PreviewLibreOffice, ParagraphInvariantsHold) {
                     EXPECT_GE(mark.offset, last);
                     last = mark.offset;
                 }
-                for (const PageFieldMark& field : paragraph->page_fields) EXPECT_LE(field.start + field.length, text.size());
+                for (const PageFieldMark& field : paragraph->page_fields)
+                    EXPECT_LE(field.start + field.length, text.size());
                 for (const ImageRef& image : paragraph->images) EXPECT_EQ(text.substr(image.offset, 7), "[image]");
                 EXPECT_EQ(paragraph->page == 0, story.kind != StoryKind::Body) << story.name;
             }

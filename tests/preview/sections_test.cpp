@@ -14,7 +14,9 @@ namespace {
 
 using test::parse;
 
-SectionLayout layout_of(const std::string& inner) { return read_section_layout(parse("<w:sectPr>" + inner + "</w:sectPr>")); }
+SectionLayout layout_of(const std::string& inner) {
+    return read_section_layout(parse("<w:sectPr>" + inner + "</w:sectPr>"));
+}
 
 TEST(SectionLayoutTest, EmptySectionIsALetterPage) {
     const SectionLayout layout = layout_of("");
@@ -107,7 +109,7 @@ TEST(CollectSectionLayoutsTest, OnePerSectionInDocumentOrder) {
         R"(<w:p><w:r><w:t>no section</w:t></w:r></w:p>)"
         R"(<w:sdt><w:sdtContent><w:p><w:pPr><w:sectPr><w:pgSz w:w="99"/></w:sectPr></w:pPr></w:p></w:sdtContent></w:sdt>)"
         R"(<w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr></w:p></w:tc></w:tr></w:tbl>)"
-        R"(<w:p><w:sectPr><w:pgSz w:w="98"/></w:sectPr></w:p>)"  // not inside w:pPr
+        R"(<w:p><w:sectPr><w:pgSz w:w="98"/></w:sectPr></w:p>)"                         // not inside w:pPr
         R"(<w:p><w:pPr/><w:pPr><w:sectPr><w:pgSz w:w="97"/></w:sectPr></w:pPr></w:p>)"  // only the first w:pPr
         R"(<w:p><w:pPr><w:jc w:val="left"/><w:sectPr><w:pgSz w:w="2"/><w:type w:val="continuous"/></w:sectPr></w:pPr></w:p>)"
         R"(text<w:sectPr><w:pgSz w:w="3"/><w:titlePg/></w:sectPr></w:body>)");

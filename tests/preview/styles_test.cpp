@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "package/package.h"
-#include "preview/relationship.h"
 #include "preview/model.h"
+#include "preview/relationship.h"
 #include "preview/style_chain.h"
 #include "support/xml.h"
 #include "xml/xml.h"
@@ -77,22 +77,22 @@ TEST(ResolveStylesTest, ReadsDefinitionsDefaultsAndDuplicates) {
 TEST(ResolveStylesTest, DuplicateDefaultStillMarksItsKind) {
     // The default test runs before the duplicate test, so a dropped later
     // definition can still name the default (which then is the same id).
-    const StyleSheet sheet = sheet_from(R"(<w:style w:type="character" w:styleId="Emph"/>)"
-                                        R"(<w:style w:type="character" w:default="1" w:styleId="Emph"><w:rPr><w:i/></w:rPr></w:style>)");
+    const StyleSheet sheet =
+        sheet_from(R"(<w:style w:type="character" w:styleId="Emph"/>)"
+                   R"(<w:style w:type="character" w:default="1" w:styleId="Emph"><w:rPr><w:i/></w:rPr></w:style>)");
     EXPECT_EQ(sheet.default_character_style, "Emph");
     EXPECT_FALSE(sheet.styles.at("Emph").rpr.has_value());
 }
 
 TEST(StyleChainTest, WalksBasedOnFromTheRoot) {
-    const StyleSheet sheet = sheet_from(
-        R"(<w:style w:styleId="Normal"/>)"
-        R"(<w:style w:styleId="Heading"><w:basedOn w:val="Normal"/></w:style>)"
-        R"(<w:style w:styleId="Heading1"><w:basedOn w:val="Heading"/></w:style>)"
-        R"(<w:style w:styleId="Orphan"><w:basedOn w:val="Missing"/></w:style>)"
-        R"(<w:style w:styleId="A"><w:basedOn w:val="B"/></w:style>)"
-        R"(<w:style w:styleId="B"><w:basedOn w:val="A"/></w:style>)"
-        R"(<w:style w:styleId="C"><w:basedOn w:val="A"/></w:style>)"
-        R"(<w:style w:styleId="Self"><w:basedOn w:val="Self"/></w:style>)");
+    const StyleSheet sheet = sheet_from(R"(<w:style w:styleId="Normal"/>)"
+                                        R"(<w:style w:styleId="Heading"><w:basedOn w:val="Normal"/></w:style>)"
+                                        R"(<w:style w:styleId="Heading1"><w:basedOn w:val="Heading"/></w:style>)"
+                                        R"(<w:style w:styleId="Orphan"><w:basedOn w:val="Missing"/></w:style>)"
+                                        R"(<w:style w:styleId="A"><w:basedOn w:val="B"/></w:style>)"
+                                        R"(<w:style w:styleId="B"><w:basedOn w:val="A"/></w:style>)"
+                                        R"(<w:style w:styleId="C"><w:basedOn w:val="A"/></w:style>)"
+                                        R"(<w:style w:styleId="Self"><w:basedOn w:val="Self"/></w:style>)");
     struct Case {
         std::string id;
         std::vector<std::string> chain;
@@ -130,10 +130,11 @@ TEST(HeadingStyleTest, RecognisesHeadingAndTitleIds) {
         bool heading;
     };
     const std::vector<Case> cases = {
-        {"Heading1", true},  {"heading9", true},   {"Heading01", true},  {"Heading+3", true}, {"Heading009", true},
-        {"Title", true},     {"TITLE", true},      {"tItLe", true},      {"Heading", false},  {"Heading0", false},
-        {"Heading10", false}, {"HEADING1", false}, {"Heading 1", false}, {"Subtitle", false}, {std::nullopt, false},
-        {"Heading-1", false}, {"Heading+", false}, {"Heading1a", false}, {"Titles", false},   {"", false},
+        {"Heading1", true},    {"heading9", true},        {"Heading01", true},   {"Heading+3", true},
+        {"Heading009", true},  {"Title", true},           {"TITLE", true},       {"tItLe", true},
+        {"Heading", false},    {"Heading0", false},       {"Heading10", false},  {"HEADING1", false},
+        {"Heading 1", false},  {"Subtitle", false},       {std::nullopt, false}, {"Heading-1", false},
+        {"Heading+", false},   {"Heading1a", false},      {"Titles", false},     {"", false},
         {"Heading256", false}, {"heading00000001", true},
     };
     for (const Case& c : cases) {
@@ -149,9 +150,17 @@ TEST(HeadingStyleTest, GivesTheLevelOfTitlesAndHeadings) {
         std::optional<std::string_view> id;
         std::optional<std::uint8_t> level;
     } cases[] = {
-        {"Title", 0},         {"tItLe", 0},         {"Heading1", 1},          {"heading1", 1},
-        {"Heading+3", 3},     {"Heading009", 9},    {"Heading0", std::nullopt}, {"Heading10", std::nullopt},
-        {"Heading-1", std::nullopt}, {"Subtitle", std::nullopt}, {std::nullopt, std::nullopt},
+        {"Title", 0},
+        {"tItLe", 0},
+        {"Heading1", 1},
+        {"heading1", 1},
+        {"Heading+3", 3},
+        {"Heading009", 9},
+        {"Heading0", std::nullopt},
+        {"Heading10", std::nullopt},
+        {"Heading-1", std::nullopt},
+        {"Subtitle", std::nullopt},
+        {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(heading_style_level(c.id), c.level) << c.id.value_or("(none)");
@@ -187,19 +196,27 @@ TEST(ReadDocumentStylesTest, FindsPartsThroughRelationships) {
         std::string expected_style;
     };
     const std::vector<Case> cases = {
-        {"relationship to another name", relationship("rId1", "styles", "custom/st.xml"),
-         {{"word/custom/st.xml", styles}, {"word/styles.xml", fallback}}, "Found"},
+        {"relationship to another name",
+         relationship("rId1", "styles", "custom/st.xml"),
+         {{"word/custom/st.xml", styles}, {"word/styles.xml", fallback}},
+         "Found"},
         {"absolute target", relationship("rId1", "styles", "/other/st.xml"), {{"other/st.xml", styles}}, "Found"},
-        {"external relationship ignored", relationship("rId1", "styles", "http://example.com/st.xml", true),
-         {{"word/styles.xml", fallback}}, "Fallback"},
+        {"external relationship ignored",
+         relationship("rId1", "styles", "http://example.com/st.xml", true),
+         {{"word/styles.xml", fallback}},
+         "Fallback"},
         {"strict namespace is another type",
          R"(<Relationship Id="rId1" Type="http://purl.oclc.org/ooxml/officeDocument/relationships/styles" Target="st.xml"/>)",
-         {{"word/st.xml", styles}, {"word/styles.xml", fallback}}, "Fallback"},
-        {"type with a suffix is another type", relationship("rId1", "stylesWithEffects", "st.xml"),
-         {{"word/st.xml", styles}, {"word/styles.xml", fallback}}, "Fallback"},
+         {{"word/st.xml", styles}, {"word/styles.xml", fallback}},
+         "Fallback"},
+        {"type with a suffix is another type",
+         relationship("rId1", "stylesWithEffects", "st.xml"),
+         {{"word/st.xml", styles}, {"word/styles.xml", fallback}},
+         "Fallback"},
         {"first matching relationship wins",
          relationship("rId1", "styles", "missing.xml") + relationship("rId2", "styles", "st.xml"),
-         {{"word/st.xml", styles}, {"word/styles.xml", fallback}}, ""},
+         {{"word/st.xml", styles}, {"word/styles.xml", fallback}},
+         ""},
         {"unreadable rels: default names", "<broken", {{"word/styles.xml", fallback}}, "Fallback"},
     };
     for (const Case& c : cases) {
@@ -277,8 +294,8 @@ TEST(ReadDocumentStylesTest, ThemeFonts) {
         {R"(<a:majorFont><a:x><a:latin typeface="Deep"/></a:x></a:majorFont>)", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::string theme = "<a:theme><a:themeElements><a:fontScheme>" + c.font_scheme +
-                                  "</a:fontScheme></a:themeElements></a:theme>";
+        const std::string theme =
+            "<a:theme><a:themeElements><a:fontScheme>" + c.font_scheme + "</a:fontScheme></a:themeElements></a:theme>";
         const StyleSheet sheet = read_document_styles(package_with({{"word/theme/theme1.xml", theme}}));
         EXPECT_EQ(sheet.major_font, c.major) << c.font_scheme;
         EXPECT_EQ(sheet.minor_font, c.minor) << c.font_scheme;
@@ -390,7 +407,10 @@ TEST(EffectiveParagraphStyleTest, LayersInOrder) {
     const std::vector<Case> cases = {
         {"undefined pStyle falls back to the default style", R"(<w:pStyle w:val="Missing"/>)", {}, "", [](auto&) {}},
         {"pStyle without val falls back", R"(<w:pStyle/>)", {}, "", [](auto&) {}},
-        {"heading chain: Normal then Heading1", R"(<w:pStyle w:val="Heading1"/>)", {}, "",
+        {"heading chain: Normal then Heading1",
+         R"(<w:pStyle w:val="Heading1"/>)",
+         {},
+         "",
          [](ResolvedParagraphStyle& r) {
              r.format.style_name = "heading 1";
              r.format.keep_next = true;
@@ -399,7 +419,10 @@ TEST(EffectiveParagraphStyleTest, LayersInOrder) {
              r.run_style.font = "Cambria";
              r.run_style.size = 32;
          }},
-        {"a style without a name shows its id", R"(<w:pStyle w:val="Unnamed"/>)", {}, "",
+        {"a style without a name shows its id",
+         R"(<w:pStyle w:val="Unnamed"/>)",
+         {},
+         "",
          [](ResolvedParagraphStyle& r) {
              r.format.style_name = "Unnamed";
              r.format.alignment = ParagraphAlignment::Left;  // Unnamed is not based on Normal
@@ -420,19 +443,27 @@ TEST(EffectiveParagraphStyleTest, LayersInOrder) {
              r.run_style.colour.reset();
          }},
         {"undefined table style adds nothing", "", "NoSuchTable", "", [](auto&) {}},
-        {"numbering level indent", "", {}, R"(<w:ind w:left="720" w:hanging="360"/>)",
+        {"numbering level indent",
+         "",
+         {},
+         R"(<w:ind w:left="720" w:hanging="360"/>)",
          [](ResolvedParagraphStyle& r) {
              r.format.indent_left = 720;
              r.format.first_line = -360;
          }},
-        {"own indent wins over the numbering level", R"(<w:ind w:left="360"/>)", {},
+        {"own indent wins over the numbering level",
+         R"(<w:ind w:left="360"/>)",
+         {},
          R"(<w:ind w:left="720" w:hanging="360"/>)",
          [](ResolvedParagraphStyle& r) {
              r.format.indent_left = 360;
              r.format.first_line = -360;
          }},
         {"mark properties do not reach the runs", R"(<w:rPr><w:b/><w:sz w:val="40"/></w:rPr>)", {}, "", [](auto&) {}},
-        {"direct formatting", R"(<w:pStyle w:val="Heading1"/><w:jc w:val="right"/><w:keepNext w:val="0"/>)", {}, "",
+        {"direct formatting",
+         R"(<w:pStyle w:val="Heading1"/><w:jc w:val="right"/><w:keepNext w:val="0"/>)",
+         {},
+         "",
          [](ResolvedParagraphStyle& r) {
              r.format.style_name = "heading 1";
              r.format.alignment = ParagraphAlignment::Right;
@@ -468,7 +499,8 @@ TEST(EffectiveParagraphStyleTest, DirectFormattingNeverEntersTheCache) {
     const ResolvedParagraphStyle& cached =
         sheet.resolved.entries.at(ResolvedStyleKey{std::nullopt, std::string("Heading1")});
     EXPECT_EQ(cached, second);
-    EXPECT_TRUE(sheet.resolved.entries.at(ResolvedStyleKey{std::string("BoldGrid"), std::string("Heading1")}).run_style.bold);
+    EXPECT_TRUE(
+        sheet.resolved.entries.at(ResolvedStyleKey{std::string("BoldGrid"), std::string("Heading1")}).run_style.bold);
 }
 
 TEST(EffectiveParagraphStyleTest, ReadingStylesAgainEmptiesTheCache) {
@@ -569,9 +601,9 @@ TEST(EffectiveRunStyleTest, CharacterStyleChainThenOwnProperties) {
 }
 
 TEST(EffectiveRunStyleTest, ThemeReferenceWithoutThemeKeepsEarlierFont) {
-    const StyleSheet sheet =
-        sheet_from(R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi"/></w:rPr></w:rPrDefault></w:docDefaults>)"
-                   R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:rFonts w:hAnsiTheme="minorHAnsi"/></w:rPr></w:style>)");
+    const StyleSheet sheet = sheet_from(
+        R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi"/></w:rPr></w:rPrDefault></w:docDefaults>)"
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:rFonts w:hAnsiTheme="minorHAnsi"/></w:rPr></w:style>)");
     EXPECT_EQ(resolve(sheet, "").run_style.font, "Times New Roman");
 }
 

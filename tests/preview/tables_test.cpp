@@ -71,7 +71,8 @@ TEST(PreviewTables, PropertiesAlongTheStyleChain) {
     StoryContext context = styled_context();
     PreviewTable styled = table_of(
         "<w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblCellMar><w:top w:w=\"20\"/><w:left w:w=\"x\"/></w:tblCellMar>"
-        "</w:tblPr><w:tr>" + cell() + "</w:tr>",
+        "</w:tblPr><w:tr>" +
+            cell() + "</w:tr>",
         context);
     EXPECT_EQ(styled.style, "Grid");
     EXPECT_EQ(styled.cell_margins, (CellMargins{20, 108, 0, 115}));
@@ -105,15 +106,19 @@ TEST(PreviewTables, RowsAndCells) {
         "<w:del w:id=\"1\"/><w:ins w:id=\"2\"/></w:trPr>" +
         cell("<w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/><w:shd w:fill=\"ffCC00\"/><w:tcW w:w=\"2000\"/>"
              "<w:cellIns w:id=\"3\"/><w:cellDel w:id=\"4\"/>") +
-        "<w:sdt><w:sdtContent>" + cell("<w:gridSpan w:val=\"0\"/><w:vMerge/><w:shd w:fill=\"auto\"/>"
-                                       "<w:tcW w:w=\"2500\" w:type=\"pct\"/><w:cellDel/>") +
-        "</w:sdtContent></w:sdt><w:customXml>" + cell("<w:gridSpan w:val=\"70000\"/><w:vMerge w:val=\"continue\"/>"
-                                                      "<w:shd w:fill=\"12345\"/><w:tcW w:type=\"dxa\" w:w=\"q\"/>") +
+        "<w:sdt><w:sdtContent>" +
+        cell("<w:gridSpan w:val=\"0\"/><w:vMerge/><w:shd w:fill=\"auto\"/>"
+             "<w:tcW w:w=\"2500\" w:type=\"pct\"/><w:cellDel/>") +
+        "</w:sdtContent></w:sdt><w:customXml>" +
+        cell("<w:gridSpan w:val=\"70000\"/><w:vMerge w:val=\"continue\"/>"
+             "<w:shd w:fill=\"12345\"/><w:tcW w:type=\"dxa\" w:w=\"q\"/>") +
         "</w:customXml></w:tr>"
         "<w:sdt><w:sdtContent><w:tr><w:trPr><w:trHeight w:val=\"300\" w:hRule=\"auto\"/><w:tblHeader w:val=\"TRUE\"/>"
-        "<w:cantSplit w:val=\"on\"/><w:moveTo/></w:trPr>" + cell("", "b") + "</w:tr></w:sdtContent></w:sdt>"
-        "<w:customXml><w:tr><w:trPr><w:trHeight w:hRule=\"exact\"/><w:ins/></w:trPr>" + cell("<w:gridSpan w:val=\"word\"/>") +
-        "</w:tr></w:customXml><w:tr>" + cell() + "</w:tr>");
+        "<w:cantSplit w:val=\"on\"/><w:moveTo/></w:trPr>" +
+        cell("", "b") +
+        "</w:tr></w:sdtContent></w:sdt>"
+        "<w:customXml><w:tr><w:trPr><w:trHeight w:hRule=\"exact\"/><w:ins/></w:trPr>" +
+        cell("<w:gridSpan w:val=\"word\"/>") + "</w:tr></w:customXml><w:tr>" + cell() + "</w:tr>");
     EXPECT_EQ(table.grid, (std::vector<std::int32_t>{1000, 0, 0}));
     ASSERT_EQ(table.rows.size(), 4u);
 
@@ -158,8 +163,8 @@ TEST(PreviewTables, NestedTablesKeepTheirOwnValues) {
     PreviewTable outer = table_of(
         "<w:tblPr><w:tblStyle w:val=\"Outer\"/><w:tblCellMar><w:left w:w=\"5\"/></w:tblCellMar></w:tblPr>"
         "<w:tblGrid><w:gridCol w:w=\"9000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>before</w:t></w:r></w:p>"
-        "<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/><w:gridCol w:w=\"200\"/></w:tblGrid><w:tr>" + cell("", "inner") +
-        "</w:tr></w:tbl></w:tc></w:tr>");
+        "<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/><w:gridCol w:w=\"200\"/></w:tblGrid><w:tr>" +
+        cell("", "inner") + "</w:tr></w:tbl></w:tc></w:tr>");
     const PreviewCell& cell0 = outer.rows.at(0).cells.at(0);
     ASSERT_EQ(cell0.blocks.size(), 2u);
     const PreviewTable* inner = cell0.blocks[1].table();

@@ -61,8 +61,8 @@ TEST_F(DocumentsTest, CreatingAProjectMakesADocumentOfEveryFolderThatHoldsDocume
     EXPECT_EQ(*loaded, *project);
 
     EXPECT_EQ(create_project_file(matter, "Again").error().messages,
-              std::vector<std::string>{display_path(matter) + " already has a project: " +
-                                       display_path(matter / "Acme sale.vantorel")});
+              std::vector<std::string>{display_path(matter) +
+                                       " already has a project: " + display_path(matter / "Acme sale.vantorel")});
 }
 
 TEST_F(DocumentsTest, CreatingAProjectChecksTheNameFirst) {
@@ -89,9 +89,9 @@ TEST_F(DocumentsTest, FindsDocumentFoldersDownToEightLevelsWithoutFollowingLinks
     std::vector<std::string> found;
     find_document_folders(root_, "", 0, found);
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::string>{"d1", "d1/d2", "d1/d2/d3", "d1/d2/d3/d4", "d1/d2/d3/d4/d5",
-                                               "d1/d2/d3/d4/d5/d6", "d1/d2/d3/d4/d5/d6/d7",
-                                               "d1/d2/d3/d4/d5/d6/d7/d8", "other"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"d1", "d1/d2", "d1/d2/d3", "d1/d2/d3/d4", "d1/d2/d3/d4/d5", "d1/d2/d3/d4/d5/d6",
+                                        "d1/d2/d3/d4/d5/d6/d7", "d1/d2/d3/d4/d5/d6/d7/d8", "other"}));
 }
 
 TEST_F(DocumentsTest, CreatingADocumentChoosesAFreeFolder) {
@@ -143,16 +143,19 @@ TEST_F(DocumentsTest, AddingAFolderStoresItRelativeToTheMatterFolder) {
 
     const std::size_t count = project.documents.size();
     const std::string drafts = display_path(root_ / "Drafts" / "Lease" / "");
-    EXPECT_EQ(add_document_folder(project, root_ / "Drafts" / "Lease" / "", std::nullopt, output_suffix).error().message(),
-              drafts + " is already the folder of Lease");
-    EXPECT_EQ(add_document_folder(project, root_ / ".vantorel" / "reviews", std::nullopt, output_suffix).error().message(),
-              display_path(root_ / ".vantorel" / "reviews") + " holds the app's own files");
+    EXPECT_EQ(
+        add_document_folder(project, root_ / "Drafts" / "Lease" / "", std::nullopt, output_suffix).error().message(),
+        drafts + " is already the folder of Lease");
+    EXPECT_EQ(
+        add_document_folder(project, root_ / ".vantorel" / "reviews", std::nullopt, output_suffix).error().message(),
+        display_path(root_ / ".vantorel" / "reviews") + " holds the app's own files");
     EXPECT_EQ(add_document_folder(project, root_ / "Drafts" / "Lease" / "Lease.docx", std::nullopt, output_suffix)
                   .error()
                   .message(),
               display_path(root_ / "Drafts" / "Lease" / "Lease.docx") + " is not a folder");
-    EXPECT_EQ(add_document_folder(project, root_ / "Drafts", std::string_view("lease"), output_suffix).error().message(),
-              "the project already has a document named lease");
+    EXPECT_EQ(
+        add_document_folder(project, root_ / "Drafts", std::string_view("lease"), output_suffix).error().message(),
+        "the project already has a document named lease");
     EXPECT_EQ(project.documents.size(), count);
 }
 
@@ -193,7 +196,8 @@ TEST_F(DocumentsTest, AddingAVersionFromElsewhereCopiesItUnderAFreeNameKeepingIt
     EXPECT_EQ(add_version_file(project, 0, root_ / "Lease" / "").error().message(), "not a file");
     EXPECT_EQ(add_version_file(project, 0, root_ / "notes.docm").error().message(),
               "notes.docm is not a Word document or a PowerPoint presentation");
-    EXPECT_EQ(add_version_file(project, 0, root_ / "a\\b.docx").error().message(), "a\\b.docx cannot be a version's file name");
+    EXPECT_EQ(add_version_file(project, 0, root_ / "a\\b.docx").error().message(),
+              "a\\b.docx cannot be a version's file name");
     const auto copy = add_version_file(project, 0, root_ / "missing.docx");
     ASSERT_FALSE(copy);
     EXPECT_EQ(copy.error().message(),
@@ -237,13 +241,13 @@ TEST_F(DocumentsTest, ScansPickUpHandSavedFilesFollowRenamesAndReportMissingOnes
     scan_document_folder(project, 0, output_suffix, changes);
     const Document& lease = project.documents[0];
     EXPECT_EQ(files_of(lease), (std::vector<std::string>{"Lease draft (theirs).docx", "Mark-up 2.docx", "Gone.docx",
-                                                          "C.docx", "A.docx", "B.docx"}));
+                                                         "C.docx", "A.docx", "B.docx"}));
     EXPECT_EQ(lease.versions[0].label, "Lease draft (theirs)");
     EXPECT_EQ(lease.versions[1].label, "Their mark-up");
     EXPECT_EQ(lease.versions[1].hash, *file_content_hash(folder / "Mark-up 2.docx"));
-    EXPECT_EQ(changes.renamed, (std::vector<FolderChanges::Renamed>{
-                                   {0, "Lease draft.docx", "Lease draft (theirs).docx"},
-                                   {0, "Mark-up.docx", "Mark-up 2.docx"}}));
+    EXPECT_EQ(changes.renamed,
+              (std::vector<FolderChanges::Renamed>{{0, "Lease draft.docx", "Lease draft (theirs).docx"},
+                                                   {0, "Mark-up.docx", "Mark-up 2.docx"}}));
     EXPECT_EQ(changes.missing, (std::vector<FolderChanges::Missing>{{0, "Gone.docx"}}));
     EXPECT_EQ(changes.added, (std::vector<FolderChanges::Added>{{0, "C.docx"}, {0, "A.docx"}, {0, "B.docx"}}));
 
@@ -279,9 +283,17 @@ TEST_F(DocumentsTest, ContentHashIsFnv1aOfTheBytes) {
 
 TEST(DocumentNames, SafeFileNames) {
     const std::pair<std::string, std::string> cases[] = {
-        {"...", "Document"},           {"Draft 2. ", "Draft 2"},       {"a\tb", "a b"},
-        {"Lease: final?", "Lease final"}, {"  a  \xC2\xA0 b  ", "a b"}, {"a\x7F" "b\xC2\x85" "c", "a b c"},
-        {"<>:\"/\\|?*", "Document"},   {"Ω é", "Ω é"},
+        {"...", "Document"},
+        {"Draft 2. ", "Draft 2"},
+        {"a\tb", "a b"},
+        {"Lease: final?", "Lease final"},
+        {"  a  \xC2\xA0 b  ", "a b"},
+        {"a\x7F"
+         "b\xC2\x85"
+         "c",
+         "a b c"},
+        {"<>:\"/\\|?*", "Document"},
+        {"Ω é", "Ω é"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(safe_file_name(text, "Document"), expected) << text;
 }
@@ -289,7 +301,8 @@ TEST(DocumentNames, SafeFileNames) {
 TEST(DocumentNames, DocumentFilesAndOutputSuffixes) {
     for (std::string_view yes : {"Lease.DOCX", "Deck.pptx", "a.b.docx", "~Lease.docx"})
         EXPECT_TRUE(is_document_file(yes)) << yes;
-    for (std::string_view no : {"~$Lease.docx", ".Lease.docx", "Lease.docm", "docx", ".docx", "Lease.docxx", "Lease.docx "})
+    for (std::string_view no :
+         {"~$Lease.docx", ".Lease.docx", "Lease.docm", "docx", ".docx", "Lease.docxx", "Lease.docx "})
         EXPECT_FALSE(is_document_file(no)) << no;
     EXPECT_TRUE(has_output_suffix("Lease third-Redline.docx", "-redline"));
     EXPECT_FALSE(has_output_suffix("Lease third redline.docx", "-redline"));
@@ -325,9 +338,16 @@ TEST(DocumentNames, NaturalOrder) {
     const auto less = std::weak_ordering::less, equal = std::weak_ordering::equivalent,
                greater = std::weak_ordering::greater;
     const Case cases[] = {
-        {"draft 2", "draft 10", less}, {"Draft", "draft", equal}, {"a01", "a1", equal},  {"a007b", "a7c", less},
-        {"a", "ab", less},             {"b", "A", greater},       {"Émile", "emile2", greater},
-        {"Lease/Drafts", "Loan/drafts", less}, {"x10", "x9", greater}, {"", "", equal},
+        {"draft 2", "draft 10", less},
+        {"Draft", "draft", equal},
+        {"a01", "a1", equal},
+        {"a007b", "a7c", less},
+        {"a", "ab", less},
+        {"b", "A", greater},
+        {"Émile", "emile2", greater},
+        {"Lease/Drafts", "Loan/drafts", less},
+        {"x10", "x9", greater},
+        {"", "", equal},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(natural_order(c.a, c.b), c.order) << c.a << " / " << c.b;

@@ -59,15 +59,10 @@ TEST_F(EditsTest, ProjectJsonNumbersFromOneAndChecksTheFiles) {
     EXPECT_EQ(value["documents"][1]["number"], 2);
     EXPECT_EQ(value["documents"][1]["versions"], nlohmann::ordered_json::array());
     const Version& first = project.documents[0].versions[0];
-    nlohmann::ordered_json expected = {{"number", 1},
-                                       {"file", "Lease.docx"},
-                                       {"path", display_path(root_ / "Lease" / "Lease.docx")},
-                                       {"label", "Lease"},
-                                       {"party", " SELLER "},
-                                       {"date", first.date},
-                                       {"note", ""},
-                                       {"ours", true},
-                                       {"exists", true}};
+    nlohmann::ordered_json expected = {
+        {"number", 1},      {"file", "Lease.docx"}, {"path", display_path(root_ / "Lease" / "Lease.docx")},
+        {"label", "Lease"}, {"party", " SELLER "},  {"date", first.date},
+        {"note", ""},       {"ours", true},         {"exists", true}};
     EXPECT_EQ(lease["versions"][0], expected);
     EXPECT_EQ(lease["versions"][1]["number"], 2);
     EXPECT_EQ(lease["versions"][1]["ours"], false);
@@ -117,7 +112,8 @@ TEST_F(EditsTest, NewVersions) {
     EXPECT_FALSE(version.date.empty());
     EXPECT_EQ(*load_project(project_path()), project);
 
-    auto created = commit_new_version(project, "Side letter", (root_ / "inbox" / "Lease.docx").string(), true, false, {});
+    auto created =
+        commit_new_version(project, "Side letter", (root_ / "inbox" / "Lease.docx").string(), true, false, {});
     ASSERT_TRUE(created) << created.error().to_string();
     EXPECT_EQ(*created, (NewVersion{2, 0}));
     EXPECT_EQ(project.documents[2].name, "Side letter");
@@ -241,8 +237,7 @@ TEST_F(EditsTest, RefreshRewritesTheFileEvenWhenNothingChanged) {
     auto found = refresh_project(project);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->added, (std::vector<FolderChanges::Added>{{0, "Saved by hand.docx"}, {1, "SPA.docx"}}));
-    EXPECT_EQ(found->renamed,
-              (std::vector<FolderChanges::Renamed>{{0, "Lease theirs.docx", "Lease (theirs).docx"}}));
+    EXPECT_EQ(found->renamed, (std::vector<FolderChanges::Renamed>{{0, "Lease theirs.docx", "Lease (theirs).docx"}}));
     EXPECT_TRUE(found->missing.empty());
     EXPECT_EQ(*load_project(project_path()), project);
 }

@@ -196,9 +196,9 @@ TEST(PlainFileName, OnlyANameWithinTheFolder) {
     EXPECT_TRUE(is_plain_file_name("Lease (2).docx"));
     EXPECT_TRUE(is_plain_file_name("..Lease.docx"));
     EXPECT_TRUE(is_plain_file_name("Lease: final.docx"));
-    const std::string_view bad_names[] = {"", ".", "..", "a/b.docx", "a\\b.docx", "/x.docx", std::string_view("a\0b", 3)};
-    for (std::string_view bad : bad_names)
-        EXPECT_FALSE(is_plain_file_name(bad)) << bad;
+    const std::string_view bad_names[] = {
+        "", ".", "..", "a/b.docx", "a\\b.docx", "/x.docx", std::string_view("a\0b", 3)};
+    for (std::string_view bad : bad_names) EXPECT_FALSE(is_plain_file_name(bad)) << bad;
 }
 
 TEST_F(ProjectFileTest, AFolderOpensItsOnlyProjectFile) {
@@ -226,8 +226,9 @@ TEST_F(ProjectFileTest, AFolderOpensItsOnlyProjectFile) {
     write(folder / "project.json", R"({"version": 1})");
     EXPECT_EQ(load_project(folder / "project.json")->name, "project");
 
-    EXPECT_EQ(list_project_files(root_ / "missing").error().messages,
-              (std::vector<std::string>{"cannot read " + display_path(root_ / "missing"), "No such file or directory"}));
+    EXPECT_EQ(
+        list_project_files(root_ / "missing").error().messages,
+        (std::vector<std::string>{"cannot read " + display_path(root_ / "missing"), "No such file or directory"}));
 }
 
 TEST(ProjectFileName, ExtensionIgnoresAsciiCase) {
@@ -248,8 +249,8 @@ TEST(ResolveDocument, NumbersThenNamesThenFolders) {
         std::string reference;
         std::size_t index;
     };
-    const Case cases[] = {{"2", 1},     {"+2", 1},  {" 02 ", 1},  {"3", 2},   {"0", 1},
-                          {"-1", 2},    {"lease", 0}, {"LEASE", 0}, {"spa", 1}, {"DOCS/Lease", 0}};
+    const Case cases[] = {{"2", 1},  {"+2", 1},    {" 02 ", 1},  {"3", 2},   {"0", 1},
+                          {"-1", 2}, {"lease", 0}, {"LEASE", 0}, {"spa", 1}, {"DOCS/Lease", 0}};
     for (const Case& c : cases) {
         auto index = resolve_document(project, c.reference);
         ASSERT_TRUE(index) << c.reference;

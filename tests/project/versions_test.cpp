@@ -29,18 +29,19 @@ Project lease_project(std::vector<Version> versions, std::string our_party = "")
 }
 
 TEST(VersionNames, KeywordsNumbersLabelsAndFiles) {
-    const Project project = lease_project({version("Lease.docx", "2", "Seller"), version("Final.docx", "Theirs", "Buyer"),
-                                           version("Lease v3.docx", "Final", "seller "), version("x.docx", "", "Buyer")},
-                                          "Seller");
+    const Project project =
+        lease_project({version("Lease.docx", "2", "Seller"), version("Final.docx", "Theirs", "Buyer"),
+                       version("Lease v3.docx", "Final", "seller "), version("x.docx", "", "Buyer")},
+                      "Seller");
     struct Case {
         std::string name;
         std::size_t index;
     };
     const Case found[] = {
-        {"LATEST", 3}, {"  newest ", 3}, {"last", 3},    {"first", 0},  {"Oldest", 0}, {"prev", 2},
-        {"previous", 2}, {"sent", 2},    {"last sent", 2}, {"ours", 2},  {"2", 1},      {"+2", 1},
-        {"V2", 1},     {"v2", 1},        {"-1", 3},      {"-4", 0},     {"v-4", 0},    {"0002", 1},
-        {"final", 2},  {"FINAL.DOCX", 1}, {"lease v3", 2}, {"theirs", 1}, {"X", 3},
+        {"LATEST", 3},   {"  newest ", 3},  {"last", 3},      {"first", 0},  {"Oldest", 0}, {"prev", 2},
+        {"previous", 2}, {"sent", 2},       {"last sent", 2}, {"ours", 2},   {"2", 1},      {"+2", 1},
+        {"V2", 1},       {"v2", 1},         {"-1", 3},        {"-4", 0},     {"v-4", 0},    {"0002", 1},
+        {"final", 2},    {"FINAL.DOCX", 1}, {"lease v3", 2},  {"theirs", 1}, {"X", 3},
     };
     for (const Case& c : found) {
         auto index = resolve_version_name(project, 0, c.name);
@@ -90,16 +91,16 @@ TEST(VersionParties, ADraftFromTheOtherSideAnswersOurLastVersion) {
     EXPECT_FALSE(is_from_other_side(project, 0, 1));
 
     // Their intermediate versions are skipped; a blank party is never theirs.
-    project = lease_project({version("1.docx", "", "Acme"), version("2.docx", "", " "), version("3.docx", "", "Other Co")},
-                            "Acme");
+    project = lease_project(
+        {version("1.docx", "", "Acme"), version("2.docx", "", " "), version("3.docx", "", "Other Co")}, "Acme");
     EXPECT_EQ(answered_version(project, 0, 2), 0u);
     EXPECT_FALSE(is_from_other_side(project, 0, 1));
     EXPECT_TRUE(is_from_other_side(project, 0, 2));
 }
 
 TEST(VersionTexts, CaptionsAndDisplayNames) {
-    const Project project = lease_project(
-        {version("1.docx", "x"), version("2.docx", "   "), version("3.docx", " Their comments "), version("4.docx", "Sent")});
+    const Project project = lease_project({version("1.docx", "x"), version("2.docx", "   "),
+                                           version("3.docx", " Their comments "), version("4.docx", "Sent")});
     EXPECT_EQ(version_caption(project, 0, 2), "v3 \xC2\xB7 Their comments");
     EXPECT_EQ(version_caption(project, 0, 1), "v2");
     EXPECT_EQ(version_display_name(project, 0, 3), "Lease \xC2\xB7 v4 Sent");
@@ -145,10 +146,11 @@ TEST_F(DefaultComparisonTest, EachDocumentComparesItsLatestWithTheVersionItAnswe
     EXPECT_EQ(all.pairs[1].document, 1u);
     EXPECT_EQ(all.pairs[1].pair.original, root_ / "D1" / "a.docx");
     EXPECT_FALSE(all.pairs[1].pair.mark_untracked);
-    EXPECT_EQ(all.left_out, (std::vector<LeftOut>{
-                                {2, "it has no versions"},
-                                {3, "it has only one version"},
-                                {4, "v1 \xC2\xB7 Sent is missing (" + display_path(root_ / "D4" / "gone.docx") + ")"}}));
+    EXPECT_EQ(
+        all.left_out,
+        (std::vector<LeftOut>{{2, "it has no versions"},
+                              {3, "it has only one version"},
+                              {4, "v1 \xC2\xB7 Sent is missing (" + display_path(root_ / "D4" / "gone.docx") + ")"}}));
 
     const DefaultComparisons chosen = default_comparisons(project, {2, 0, 2});
     ASSERT_EQ(chosen.pairs.size(), 1u);

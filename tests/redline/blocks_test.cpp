@@ -18,7 +18,8 @@ std::vector<std::string> names_of(const std::vector<XmlNode>& nodes) {
     return names;
 }
 
-const Relationship link_relationship{"rId2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+const Relationship link_relationship{"rId2",
+                                     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
                                      "https://example.com/page", true};
 
 }  // namespace
@@ -76,7 +77,8 @@ TEST(WholeTables, InsertedAndDeletedTableOfARealDocument) {
         const std::vector<XmlNode> nodes{XmlNode(written)};
         expect_well_formed(nodes);
 
-        const std::vector<std::string> texts = {"Cell one text", "See the link now", "Second row first", "Second paragraph", "Second row last"};
+        const std::vector<std::string> texts = {"Cell one text", "See the link now", "Second row first",
+                                                "Second paragraph", "Second row last"};
         EXPECT_EQ(resolved_texts(nodes, revised ? accept_all : reject_all), texts);
         EXPECT_EQ(resolved_texts(nodes, revised ? reject_all : accept_all), std::vector<std::string>{});
     }
@@ -99,7 +101,8 @@ TEST(WholeTables, RangeMarkersOfInsertedAndDeletedTables) {
              R"(/></w:trPr><w:tc><w:tcPr/><w:p>)" + rev("w:ins", 2) +
              R"(><w:r><w:t xml:space="preserve">one</w:t></w:r></w:ins><w:bookmarkEnd w:id="1"/></w:p></w:tc></w:tr></w:tbl>)"},
         {RevisionState::Deleted,
-         R"(<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr>)" + rev("w:del", 1) + R"(/></w:trPr><w:tc><w:tcPr/><w:p>)" + rev("w:del", 2) +
+         R"(<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr>)" + rev("w:del", 1) + R"(/></w:trPr><w:tc><w:tcPr/><w:p>)" +
+             rev("w:del", 2) +
              R"(><w:r><w:delText xml:space="preserve">one</w:delText></w:r></w:del></w:p></w:tc></w:tr></w:tbl>)"},
         {RevisionState::Unchanged,
          R"(<w:tbl><w:tblPr/><w:tblGrid/><w:bookmarkStart w:id="1" w:name="r"/><w:tr><w:tc><w:tcPr/><w:p>)"
@@ -117,7 +120,8 @@ TEST(WholeTables, RangeMarkersOfInsertedAndDeletedTables) {
 TEST(WholeBlocks, LastParagraphMarkOfAStoryButNotOfAContainer) {
     StoryReader reader;
     BlockList list = reader.snippet(
-        R"(<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p>)", true);
+        R"(<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p>)",
+        true);
     auto marked_marks = [](const std::vector<XmlNode>& nodes) {
         std::vector<bool> marked;
         for (const XmlNode& node : nodes) {
@@ -134,9 +138,11 @@ TEST(WholeBlocks, LastParagraphMarkOfAStoryButNotOfAContainer) {
 
     BlockList container = reader.snippet(
         R"(<w:sdt><w:sdtPr><w:alias w:val="box"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>one</w:t></w:r></w:p>)"
-        R"(<w:p><w:r><w:t>two</w:t></w:r></w:p></w:sdtContent></w:sdt>)", true);
+        R"(<w:p><w:r><w:t>two</w:t></w:r></w:p></w:sdtContent></w:sdt>)",
+        true);
     ASSERT_NE(container.blocks.at(0).as_container(), nullptr);
-    XmlElement written = mark_container_whole(harness.writer, *container.blocks.at(0).as_container(), RevisionState::Inserted);
+    XmlElement written =
+        mark_container_whole(harness.writer, *container.blocks.at(0).as_container(), RevisionState::Inserted);
     EXPECT_EQ(written.name, "w:sdt");
     const XmlElement* content = child(written, "w:sdtContent");
     ASSERT_NE(content, nullptr);
@@ -150,13 +156,15 @@ TEST(WholeBlocks, LastParagraphMarkOfAStoryButNotOfAContainer) {
 TEST(WholeBlocks, UnsupportedBlocksAreCountedAndKeptOnlyWhenInserted) {
     StoryReader reader;
     for (bool deleting : {true, false}) {
-        BlockList list = reader.snippet(R"(<w:p><w:r><w:t>before</w:t></w:r></w:p><w:altChunk r:id="rId9"/>)", !deleting);
+        BlockList list =
+            reader.snippet(R"(<w:p><w:r><w:t>before</w:t></w:r></w:p><w:altChunk r:id="rId9"/>)", !deleting);
         ASSERT_NE(list.blocks.at(1).as_other(), nullptr);
         WriterHarness harness;
-        std::vector<XmlNode> nodes =
-            mark_blocks_whole(harness.writer, list.blocks, deleting ? RevisionState::Deleted : RevisionState::Inserted, true);
+        std::vector<XmlNode> nodes = mark_blocks_whole(
+            harness.writer, list.blocks, deleting ? RevisionState::Deleted : RevisionState::Inserted, true);
         EXPECT_EQ(harness.writer.summary.untracked_blocks, 1u);
-        EXPECT_EQ(names_of(nodes), deleting ? std::vector<std::string>{"w:p"} : (std::vector<std::string>{"w:p", "w:altChunk"}));
+        EXPECT_EQ(names_of(nodes),
+                  deleting ? std::vector<std::string>{"w:p"} : (std::vector<std::string>{"w:p", "w:altChunk"}));
         // The Other block was the last position, so the paragraph's mark is marked.
         EXPECT_NE(find_element(*child(nodes[0].element(), "w:pPr"), deleting ? "w:del" : "w:ins"), nullptr);
     }
@@ -165,7 +173,8 @@ TEST(WholeBlocks, UnsupportedBlocksAreCountedAndKeptOnlyWhenInserted) {
 TEST(WholeBlocks, MarkersBeforeADeletedParagraph) {
     StoryReader reader;
     BlockList list = reader.snippet(
-        R"(<w:bookmarkStart w:id="4" w:name="b"/><w:commentRangeStart w:id="3"/><w:p><w:r><w:t>gone</w:t></w:r></w:p>)", false);
+        R"(<w:bookmarkStart w:id="4" w:name="b"/><w:commentRangeStart w:id="3"/><w:p><w:r><w:t>gone</w:t></w:r></w:p>)",
+        false);
     ASSERT_EQ(list.blocks.at(0).leading_markers.size(), 2u);
     struct Case {
         const char* name;
@@ -188,7 +197,8 @@ TEST(WholeCells, DeletedCellHoldingOnlyATableAndInsertedCellWithoutProperties) {
     StoryReader reader;
     BlockList list = reader.snippet(
         R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="10"/></w:tcPr><w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:tc>)"
-        R"(<w:tc><w:p><w:r><w:t>plain</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)", false);
+        R"(<w:tc><w:p><w:r><w:t>plain</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)",
+        false);
     const Row& row = list.blocks.at(0).as_table()->rows.at(0);
     WriterHarness harness;
     XmlElement deleted = mark_cell(harness.writer, row.cells.at(0), RevisionState::Deleted, true);
@@ -197,7 +207,8 @@ TEST(WholeCells, DeletedCellHoldingOnlyATableAndInsertedCellWithoutProperties) {
     EXPECT_EQ(xml_text(deleted.children[2]), "<w:p/>");
 
     XmlElement inserted = mark_cell(harness.writer, row.cells.at(1), RevisionState::Inserted, true);
-    EXPECT_EQ(xml_text(inserted.children.at(0)), "<w:tcPr>" + rev("w:cellIns", harness.writer.next_revision_id - 2) + "/></w:tcPr>");
+    EXPECT_EQ(xml_text(inserted.children.at(0)),
+              "<w:tcPr>" + rev("w:cellIns", harness.writer.next_revision_id - 2) + "/></w:tcPr>");
     // Without the cell mark the cell itself carries none.
     XmlElement unmarked = mark_cell(harness.writer, row.cells.at(1), RevisionState::Inserted, false);
     EXPECT_EQ(find_element(unmarked, "w:cellIns"), nullptr);
@@ -210,14 +221,20 @@ TEST(WholeRows, RowMarkPlacement) {
         const char* table;
         std::string expected;
     };
-    const std::string cell = R"(<w:tc><w:p>)" + rev("w:ins", 2) + R"(><w:r><w:t xml:space="preserve">x</w:t></w:r></w:ins></w:p></w:tc>)";
+    const std::string cell =
+        R"(<w:tc><w:p>)" + rev("w:ins", 2) + R"(><w:r><w:t xml:space="preserve">x</w:t></w:r></w:ins></w:p></w:tc>)";
     const Case cases[] = {
-        {"no w:trPr", R"(<w:tbl><w:tr w:rsidR="1"><w:tblPrEx><w:tblW w:w="0"/></w:tblPrEx><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)",
-         R"(<w:tr w:rsidR="1"><w:tblPrEx><w:tblW w:w="0"/></w:tblPrEx><w:trPr>)" + rev("w:ins", 1) + "/></w:trPr>" + cell + "</w:tr>"},
-        {"earlier change record", R"(<w:tbl><w:tr><w:trPr><w:trPrChange w:id="9"><w:trPr/></w:trPrChange><w:cantSplit/></w:trPr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)",
+        {"no w:trPr",
+         R"(<w:tbl><w:tr w:rsidR="1"><w:tblPrEx><w:tblW w:w="0"/></w:tblPrEx><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)",
+         R"(<w:tr w:rsidR="1"><w:tblPrEx><w:tblW w:w="0"/></w:tblPrEx><w:trPr>)" + rev("w:ins", 1) + "/></w:trPr>" +
+             cell + "</w:tr>"},
+        {"earlier change record",
+         R"(<w:tbl><w:tr><w:trPr><w:trPrChange w:id="9"><w:trPr/></w:trPrChange><w:cantSplit/></w:trPr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)",
          R"(<w:tr><w:trPr><w:cantSplit/>)" + rev("w:ins", 1) + "/></w:trPr>" + cell + "</w:tr>"},
-        {"row in a content control", R"(<w:tbl><w:sdt><w:sdtPr><w:alias w:val="r"/></w:sdtPr><w:sdtContent><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:sdtContent></w:sdt></w:tbl>)",
-         R"(<w:sdt><w:sdtPr><w:alias w:val="r"/></w:sdtPr><w:sdtContent><w:tr><w:trPr>)" + rev("w:ins", 1) + "/></w:trPr>" + cell + "</w:tr></w:sdtContent></w:sdt>"},
+        {"row in a content control",
+         R"(<w:tbl><w:sdt><w:sdtPr><w:alias w:val="r"/></w:sdtPr><w:sdtContent><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:sdtContent></w:sdt></w:tbl>)",
+         R"(<w:sdt><w:sdtPr><w:alias w:val="r"/></w:sdtPr><w:sdtContent><w:tr><w:trPr>)" + rev("w:ins", 1) +
+             "/></w:trPr>" + cell + "</w:tr></w:sdtContent></w:sdt>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,11 +258,13 @@ TEST(WholeRows, MovedRowRanges) {
     };
     const Case cases[] = {
         {RevisionState::Deleted,
-         "<w:tr><w:trPr>" + rev("w:del", 1) + "/></w:trPr><w:tc><w:p>" + rev("w:moveFromRangeStart", 3) + R"( w:name="move5"/>)" +
-             rev("w:moveFrom", 2) + R"(><w:r><w:t xml:space="preserve">a moved row</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id="3"/></w:p></w:tc></w:tr>)"},
+         "<w:tr><w:trPr>" + rev("w:del", 1) + "/></w:trPr><w:tc><w:p>" + rev("w:moveFromRangeStart", 3) +
+             R"( w:name="move5"/>)" + rev("w:moveFrom", 2) +
+             R"(><w:r><w:t xml:space="preserve">a moved row</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id="3"/></w:p></w:tc></w:tr>)"},
         {RevisionState::Inserted,
-         "<w:tr><w:trPr>" + rev("w:ins", 1) + "/></w:trPr><w:tc><w:p>" + rev("w:moveToRangeStart", 3) + R"( w:name="move5"/>)" +
-             rev("w:moveTo", 2) + R"(><w:r><w:t xml:space="preserve">a moved row</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id="3"/></w:p></w:tc></w:tr>)"},
+         "<w:tr><w:trPr>" + rev("w:ins", 1) + "/></w:trPr><w:tc><w:p>" + rev("w:moveToRangeStart", 3) +
+             R"( w:name="move5"/>)" + rev("w:moveTo", 2) +
+             R"(><w:r><w:t xml:space="preserve">a moved row</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id="3"/></w:p></w:tc></w:tr>)"},
     };
     for (const Case& c : cases) {
         StoryReader reader;
@@ -266,7 +285,8 @@ TEST(WholeRows, MovedRowRanges) {
 
 TEST(WholeBlocks, MovedParagraphInAListWrittenWhole) {
     StoryReader reader;
-    BlockList list = reader.snippet(R"(<w:p><w:r><w:t>stays put here</w:t></w:r></w:p><w:p><w:r><w:t>moves away now</w:t></w:r></w:p>)", false);
+    BlockList list = reader.snippet(
+        R"(<w:p><w:r><w:t>stays put here</w:t></w:r></w:p><w:p><w:r><w:t>moves away now</w:t></w:r></w:p>)", false);
     WriterHarness harness;
     harness.writer.moved_from.emplace(&list.blocks[1], "move2");
     std::vector<XmlNode> nodes = mark_blocks_whole(harness.writer, list.blocks, RevisionState::Deleted, false);
@@ -275,7 +295,8 @@ TEST(WholeBlocks, MovedParagraphInAListWrittenWhole) {
     EXPECT_NE(find_element(nodes[1].element(), "w:moveFrom"), nullptr);
     EXPECT_NE(find_element(nodes[1].element(), "w:moveFromRangeStart"), nullptr);
     EXPECT_EQ(find_element(nodes[1].element(), "w:del"), nullptr);
-    EXPECT_EQ(harness.writer.summary.changes, (std::vector<RedlineChange>{{"stays put here", 2, ChangeKind::Deletion}}));
+    EXPECT_EQ(harness.writer.summary.changes,
+              (std::vector<RedlineChange>{{"stays put here", 2, ChangeKind::Deletion}}));
     expect_well_formed(nodes);
 }
 
@@ -290,8 +311,10 @@ TEST(WholeTables, UnchangedTableHasNoRevisionsButCountsUnsupportedBlocks) {
     EXPECT_EQ(harness.writer.next_revision_id, 1u);
     EXPECT_TRUE(harness.writer.summary.changes.empty());
 
-    BlockList with_other = reader.snippet(R"(<w:tbl><w:tr><w:tc><w:altChunk r:id="rId9"/><w:p/></w:tc></w:tr></w:tbl>)", true);
-    const XmlElement copied = mark_table_whole(harness.writer, *with_other.blocks.at(0).as_table(), RevisionState::Unchanged);
+    BlockList with_other =
+        reader.snippet(R"(<w:tbl><w:tr><w:tc><w:altChunk r:id="rId9"/><w:p/></w:tc></w:tr></w:tbl>)", true);
+    const XmlElement copied =
+        mark_table_whole(harness.writer, *with_other.blocks.at(0).as_table(), RevisionState::Unchanged);
     EXPECT_NE(find_element(copied, "w:altChunk"), nullptr);
     EXPECT_EQ(harness.writer.summary.untracked_blocks, 1u);
 }

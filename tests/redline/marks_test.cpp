@@ -63,11 +63,16 @@ TEST(MarkCarrier, WalkBackOverMarksOfTheSameDirection) {
         {"pPr without rPr", "<w:p><w:pPr><w:jc/></w:pPr></w:p>", MarkDirection::Inserting, 0},
         {"empty rPr", "<w:p><w:pPr><w:rPr/></w:pPr></w:p>", MarkDirection::Deleting, 0},
         {"formatted mark", "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting, 0},
-        {"skips an inserted mark", "<w:p/><w:p><w:pPr><w:rPr><w:ins/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting, 0},
-        {"skips a moved-to mark", "<w:p/><w:p><w:pPr><w:rPr><w:moveTo/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting, 0},
-        {"only inserted marks", "<w:p><w:pPr><w:rPr><w:ins/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting, std::nullopt},
-        {"a deleted mark stops", "<w:p/><w:p><w:pPr><w:rPr><w:del/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting, std::nullopt},
-        {"a moved-to mark stops deleting", "<w:p/><w:p><w:pPr><w:rPr><w:moveTo/></w:rPr></w:pPr></w:p>", MarkDirection::Deleting, std::nullopt},
+        {"skips an inserted mark", "<w:p/><w:p><w:pPr><w:rPr><w:ins/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting,
+         0},
+        {"skips a moved-to mark", "<w:p/><w:p><w:pPr><w:rPr><w:moveTo/></w:rPr></w:pPr></w:p>",
+         MarkDirection::Inserting, 0},
+        {"only inserted marks", "<w:p><w:pPr><w:rPr><w:ins/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting,
+         std::nullopt},
+        {"a deleted mark stops", "<w:p/><w:p><w:pPr><w:rPr><w:del/></w:rPr></w:pPr></w:p>", MarkDirection::Inserting,
+         std::nullopt},
+        {"a moved-to mark stops deleting", "<w:p/><w:p><w:pPr><w:rPr><w:moveTo/></w:rPr></w:pPr></w:p>",
+         MarkDirection::Deleting, std::nullopt},
         {"a table stops", "<w:p/><w:tbl/>", MarkDirection::Inserting, std::nullopt},
         {"skips a table inserted whole",
          "<w:p/><w:tbl><w:tblPr/><w:tr><w:trPr><w:ins/></w:trPr></w:tr><w:tr><w:trPr><w:ins/></w:trPr></w:tr></w:tbl>",
@@ -76,9 +81,8 @@ TEST(MarkCarrier, WalkBackOverMarksOfTheSameDirection) {
          MarkDirection::Deleting, 0},
         {"an inserted table stops deleting", "<w:p/><w:tbl><w:tr><w:trPr><w:ins/></w:trPr></w:tr></w:tbl>",
          MarkDirection::Deleting, std::nullopt},
-        {"a table with a row that stays stops",
-         "<w:p/><w:tbl><w:tr><w:trPr><w:ins/></w:trPr></w:tr><w:tr/></w:tbl>", MarkDirection::Inserting,
-         std::nullopt},
+        {"a table with a row that stays stops", "<w:p/><w:tbl><w:tr><w:trPr><w:ins/></w:trPr></w:tr><w:tr/></w:tbl>",
+         MarkDirection::Inserting, std::nullopt},
         {"nothing written", "", MarkDirection::Deleting, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -99,7 +103,8 @@ TEST(ParagraphMarks, InsertedParagraphInTheMiddleMarksItsOwnMark) {
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(xml_text(out[0]), before);
         const std::string mark = state == RevisionState::Inserted ? "w:ins" : "w:moveTo";
-        EXPECT_EQ(properties_xml(out[1]), "<w:pPr>" + right_props + "<w:rPr><" + mark + R"( w:id="1")" + stamp + "/></w:rPr></w:pPr>");
+        EXPECT_EQ(properties_xml(out[1]),
+                  "<w:pPr>" + right_props + "<w:rPr><" + mark + R"( w:id="1")" + stamp + "/></w:rPr></w:pPr>");
         expect_well_formed(out);
     }
 }
@@ -118,14 +123,21 @@ TEST(ParagraphMarks, InsertedLastParagraph) {
         std::vector<std::string> rejected_jc;
     };
     const Case cases[] = {
-        {"other properties", 6, 7,
+        {"other properties",
+         6,
+         7,
          "<w:pPr>" + right_props + R"(<w:rPr><w:ins w:id="1")" + stamp + "/></w:rPr></w:pPr>",
-         "<w:pPr>" + center_props + R"(<w:rPr/><w:pPrChange w:id="2")" + stamp + "><w:pPr>" + right_props + "</w:pPr></w:pPrChange></w:pPr>",
-         {"right", "center"}, {"right"}},
-        {"equal properties", 0, 1,
+         "<w:pPr>" + center_props + R"(<w:rPr/><w:pPrChange w:id="2")" + stamp + "><w:pPr>" + right_props +
+             "</w:pPr></w:pPrChange></w:pPr>",
+         {"right", "center"},
+         {"right"}},
+        {"equal properties",
+         0,
+         1,
          "<w:pPr>" + left_props + R"(<w:rPr><w:ins w:id="1")" + stamp + "/></w:rPr></w:pPr>",
          "<w:pPr>" + left_props + "<w:rPr/></w:pPr>",
-         {"left", "left"}, {"left"}},
+         {"left", "left"},
+         {"left"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,8 +195,8 @@ TEST(ParagraphMarks, InsertedLastParagraphWithoutCarrierMarksItsOwnMark) {
         const std::uint64_t id = harness.writer.next_revision_id;
         insert_paragraph_mark(harness.writer, out, s.r(7), true, RevisionState::Inserted, std::nullopt);
         EXPECT_EQ(xml_text(out[0]), before);
-        EXPECT_EQ(properties_xml(out.back()),
-                  "<w:pPr>" + center_props + R"(<w:rPr><w:ins w:id=")" + std::to_string(id) + "\"" + stamp + "/></w:rPr></w:pPr>");
+        EXPECT_EQ(properties_xml(out.back()), "<w:pPr>" + center_props + R"(<w:rPr><w:ins w:id=")" +
+                                                  std::to_string(id) + "\"" + stamp + "/></w:rPr></w:pPr>");
     }
 }
 
@@ -205,8 +217,10 @@ TEST(ParagraphMarks, CarrierPropertiesAreCreatedWhereMissing) {
         BlockList added = reader.snippet("<w:p><w:r><w:t>new last</w:t></w:r></w:p>", true);
         WriterHarness harness;
         std::vector<XmlNode> out;
-        out.emplace_back(wrap_revision(harness.writer, *carrier.blocks.at(0).as_paragraph(), RevisionState::Unchanged, false));
-        insert_paragraph_mark(harness.writer, out, *added.blocks.at(0).as_paragraph(), true, RevisionState::Inserted, std::nullopt);
+        out.emplace_back(
+            wrap_revision(harness.writer, *carrier.blocks.at(0).as_paragraph(), RevisionState::Unchanged, false));
+        insert_paragraph_mark(harness.writer, out, *added.blocks.at(0).as_paragraph(), true, RevisionState::Inserted,
+                              std::nullopt);
         EXPECT_EQ(xml_text(out[0]), c.expected) << c.carrier;
     }
 }
@@ -218,7 +232,8 @@ TEST(ParagraphMarks, DeletedLastParagraph) {
     out.emplace_back(wrap_revision(harness.writer, s.r(0), RevisionState::Unchanged, false));
     delete_paragraph_mark(harness.writer, out, s.o(7), true, RevisionState::Deleted, std::nullopt);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(properties_xml(out[0]), "<w:pPr>" + left_props + R"(<w:rPr><w:del w:id="1")" + stamp + "/></w:rPr></w:pPr>");
+    EXPECT_EQ(properties_xml(out[0]),
+              "<w:pPr>" + left_props + R"(<w:rPr><w:del w:id="1")" + stamp + "/></w:rPr></w:pPr>");
     // The kept paragraph's properties, the deleted one's own mark formatting,
     // and its own properties for rejecting.
     EXPECT_EQ(properties_xml(out[1]), "<w:pPr>" + left_props + R"(<w:rPr/><w:pPrChange w:id="2")" + stamp + "><w:pPr>" +
@@ -232,10 +247,12 @@ TEST(ParagraphMarks, DeletedLastParagraph) {
     // A section break on the deleted paragraph stays with it.
     StoryReader reader;
     BlockList sectioned = reader.snippet(
-        R"(<w:p><w:pPr><w:jc w:val="center"/><w:sectPr><w:type w:val="nextPage"/></w:sectPr></w:pPr><w:r><w:t>gone</w:t></w:r></w:p>)", false);
+        R"(<w:p><w:pPr><w:jc w:val="center"/><w:sectPr><w:type w:val="nextPage"/></w:sectPr></w:pPr><w:r><w:t>gone</w:t></w:r></w:p>)",
+        false);
     std::vector<XmlNode> with_section;
     with_section.emplace_back(wrap_revision(harness.writer, s.r(0), RevisionState::Unchanged, false));
-    delete_paragraph_mark(harness.writer, with_section, *sectioned.blocks.at(0).as_paragraph(), true, RevisionState::Deleted, std::nullopt);
+    delete_paragraph_mark(harness.writer, with_section, *sectioned.blocks.at(0).as_paragraph(), true,
+                          RevisionState::Deleted, std::nullopt);
     const std::string props = properties_xml(with_section[1]);
     EXPECT_NE(props.find(R"(<w:sectPr><w:type w:val="nextPage"/></w:sectPr><w:pPrChange)"), std::string::npos) << props;
 }
@@ -247,7 +264,8 @@ TEST(ParagraphMarks, DeletedParagraphInTheMiddleAndAfterInsertedMark) {
     insert_paragraph_mark(harness.writer, out, s.r(6), false, RevisionState::Inserted, std::nullopt);
     delete_paragraph_mark(harness.writer, out, s.o(7), true, RevisionState::Deleted, std::nullopt);
     // The inserted mark before it stops the search: its own mark is marked.
-    EXPECT_EQ(properties_xml(out[1]), "<w:pPr>" + center_props + R"(<w:rPr><w:del w:id="3")" + stamp + "/></w:rPr></w:pPr>");
+    EXPECT_EQ(properties_xml(out[1]),
+              "<w:pPr>" + center_props + R"(<w:rPr><w:del w:id="3")" + stamp + "/></w:rPr></w:pPr>");
     expect_well_formed(out);
 }
 
@@ -292,7 +310,8 @@ TEST(MoveRanges, MovedParagraphIsEnclosedInANamedRange) {
     StoryReader reader;
     BlockList bare = reader.snippet("<w:p><w:r><w:t>moved words here</w:t></w:r></w:p>", true);
     WriterHarness harness;
-    XmlElement written = wrap_revision(harness.writer, *bare.blocks.at(0).as_paragraph(), RevisionState::MovedTo, false);
+    XmlElement written =
+        wrap_revision(harness.writer, *bare.blocks.at(0).as_paragraph(), RevisionState::MovedTo, false);
     write_move_range(harness.writer, written, RevisionState::MovedTo, "move1");
     EXPECT_EQ(written.children.front().element().name, "w:moveToRangeStart");
     // Other states add nothing.
@@ -308,36 +327,48 @@ TEST(WrapRevision, ParagraphsWrittenWhole) {
     BlockList list = reader.snippet(
         R"(<w:p w14:paraId="1A" w14:textId="2B" w:rsidR="00AA"><w:bookmarkStart w:id="5" w:name="x"/><w:commentRangeStart w:id="3"/>)"
         R"(<w:r><w:t>words</w:t></w:r><w:bookmarkEnd w:id="5"/><w:commentRangeEnd w:id="3"/></w:p>)"
-        R"(<w:p/><w:p><w:pPr/></w:p>)", false);
+        R"(<w:p/><w:p><w:pPr/></w:p>)",
+        false);
     const Paragraph& marked = *list.blocks.at(0).as_paragraph();
     {
         SCOPED_TRACE("deleted without merged comments");
         WriterHarness harness;
         EXPECT_EQ(xml_text(wrap_revision(harness.writer, marked, RevisionState::Deleted, true)),
-                  std::string(R"(<w:p w:rsidR="00AA"><w:pPr><w:rPr><w:del w:id="1")") + stamp + "/></w:rPr></w:pPr><w:del w:id=\"2\"" + stamp +
+                  std::string(R"(<w:p w:rsidR="00AA"><w:pPr><w:rPr><w:del w:id="1")") + stamp +
+                      "/></w:rPr></w:pPr><w:del w:id=\"2\"" + stamp +
                       R"(><w:r><w:delText xml:space="preserve">words</w:delText></w:r></w:del></w:p>)");
     }
     {
         SCOPED_TRACE("deleted with the comment merged");
         WriterHarness harness;
         harness.writer.comment_ids.emplace("3", "30");
-        EXPECT_EQ(xml_text(wrap_revision(harness.writer, marked, RevisionState::Deleted, true)),
-                  std::string(R"(<w:p w:rsidR="00AA"><w:pPr><w:rPr><w:del w:id="1")") + stamp + R"(/></w:rPr></w:pPr><w:commentRangeStart w:id="30"/><w:del w:id="2")" + stamp +
-                      R"(><w:r><w:delText xml:space="preserve">words</w:delText></w:r></w:del><w:commentRangeEnd w:id="30"/></w:p>)");
+        EXPECT_EQ(
+            xml_text(wrap_revision(harness.writer, marked, RevisionState::Deleted, true)),
+            std::string(R"(<w:p w:rsidR="00AA"><w:pPr><w:rPr><w:del w:id="1")") + stamp +
+                R"(/></w:rPr></w:pPr><w:commentRangeStart w:id="30"/><w:del w:id="2")" + stamp +
+                R"(><w:r><w:delText xml:space="preserve">words</w:delText></w:r></w:del><w:commentRangeEnd w:id="30"/></w:p>)");
     }
     {
         SCOPED_TRACE("inserted keeps every marker");
         WriterHarness harness;
         const std::string text = xml_text(wrap_revision(harness.writer, marked, RevisionState::Inserted, false));
-        EXPECT_EQ(text, std::string(R"(<w:p w:rsidR="00AA"><w:bookmarkStart w:id="5" w:name="x"/><w:commentRangeStart w:id="3"/><w:ins w:id="1")") + stamp +
-                            R"(><w:r><w:t xml:space="preserve">words</w:t></w:r></w:ins><w:bookmarkEnd w:id="5"/><w:commentRangeEnd w:id="3"/></w:p>)");
+        EXPECT_EQ(
+            text,
+            std::string(
+                R"(<w:p w:rsidR="00AA"><w:bookmarkStart w:id="5" w:name="x"/><w:commentRangeStart w:id="3"/><w:ins w:id="1")") +
+                stamp +
+                R"(><w:r><w:t xml:space="preserve">words</w:t></w:r></w:ins><w:bookmarkEnd w:id="5"/><w:commentRangeEnd w:id="3"/></w:p>)");
     }
     WriterHarness harness;
     EXPECT_EQ(xml_text(wrap_revision(harness.writer, *list.blocks.at(1).as_paragraph(), RevisionState::Inserted, true)),
               std::string(R"(<w:p><w:pPr><w:rPr><w:ins w:id="1")") + stamp + "/></w:rPr></w:pPr></w:p>");
-    EXPECT_EQ(xml_text(wrap_revision(harness.writer, *list.blocks.at(2).as_paragraph(), RevisionState::Unchanged, false)), "<w:p/>");
+    EXPECT_EQ(
+        xml_text(wrap_revision(harness.writer, *list.blocks.at(2).as_paragraph(), RevisionState::Unchanged, false)),
+        "<w:p/>");
     // A paragraph of the revised document keeps its ids.
     BlockList revised = reader.snippet(R"(<w:p w14:paraId="1A"><w:r><w:t>x</w:t></w:r></w:p>)", true);
-    EXPECT_NE(xml_text(wrap_revision(harness.writer, *revised.blocks.at(0).as_paragraph(), RevisionState::Unchanged, false)).find("w14:paraId"),
-              std::string::npos);
+    EXPECT_NE(
+        xml_text(wrap_revision(harness.writer, *revised.blocks.at(0).as_paragraph(), RevisionState::Unchanged, false))
+            .find("w14:paraId"),
+        std::string::npos);
 }

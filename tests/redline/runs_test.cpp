@@ -74,8 +74,9 @@ TEST(RevisionIds, ReadingAnIdAsANumber) {
         const char* text;
         std::uint32_t number;
     };
-    const Case cases[] = {{"12", 12},         {"+7", 7},  {"0", 0},   {"", 0},   {"-1", 0},         {"++1", 0},
-                          {"4294967295", 4294967295u}, {"4294967296", 0}, {"1a", 0}, {" 1", 0}, {"+", 0}};
+    const Case cases[] = {
+        {"12", 12},        {"+7", 7}, {"0", 0},  {"", 0}, {"-1", 0}, {"++1", 0}, {"4294967295", 4294967295u},
+        {"4294967296", 0}, {"1a", 0}, {" 1", 0}, {"+", 0}};
     for (const Case& c : cases) EXPECT_EQ(revision_id_number(c.text), c.number) << '"' << c.text << '"';
 }
 
@@ -151,14 +152,16 @@ TEST(RunGroups, MarkersBetweenChanges) {
     const Case cases[] = {
         {"two inserted words",
          RevisionState::Inserted,
-         rev("w:ins", 1) + R"(><w:r><w:t xml:space="preserve">new </w:t></w:r></w:ins><w:bookmarkStart w:id="9" w:name="b"/>)" +
+         rev("w:ins", 1) +
+             R"(><w:r><w:t xml:space="preserve">new </w:t></w:r></w:ins><w:bookmarkStart w:id="9" w:name="b"/>)" +
              rev("w:ins", 2) + R"(><w:r><w:t xml:space="preserve">word</w:t></w:r></w:ins>)",
          {{"new word", 1, ChangeKind::Insertion}},
          1,
          0},
         {"inserted then deleted",
          RevisionState::Deleted,
-         rev("w:ins", 1) + R"(><w:r><w:t xml:space="preserve">new </w:t></w:r></w:ins><w:bookmarkStart w:id="9" w:name="b"/>)" +
+         rev("w:ins", 1) +
+             R"(><w:r><w:t xml:space="preserve">new </w:t></w:r></w:ins><w:bookmarkStart w:id="9" w:name="b"/>)" +
              rev("w:del", 2) + R"(><w:r><w:delText xml:space="preserve">word</w:delText></w:r></w:del>)",
          {{"new ", 1, ChangeKind::Insertion}, {"word", 2, ChangeKind::Deletion}},
          1,
@@ -183,10 +186,12 @@ TEST(RunGroups, RealBookmarkInsideAnInsertedParagraphIsListedOnce) {
     StoryReader reader;
     const std::vector<Block> blocks = reader.fixture(true);
     WriterHarness harness;
-    std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces_of(paragraph_at(blocks, 1), RevisionState::Inserted));
-    EXPECT_EQ(xml_text(nodes), rev("w:ins", 1) + R"(><w:r><w:rPr/><w:t xml:space="preserve">Alpha </w:t></w:r></w:ins>)" +
-                                   R"(<w:bookmarkStart w:id="0" w:name="mark1"/><w:bookmarkEnd w:id="0"/>)" + rev("w:ins", 2) +
-                                   R"(><w:r><w:rPr/><w:t xml:space="preserve">beta gamma delta.</w:t></w:r></w:ins>)");
+    std::vector<XmlNode> nodes =
+        write_inline_content(harness.writer, pieces_of(paragraph_at(blocks, 1), RevisionState::Inserted));
+    EXPECT_EQ(xml_text(nodes),
+              rev("w:ins", 1) + R"(><w:r><w:rPr/><w:t xml:space="preserve">Alpha </w:t></w:r></w:ins>)" +
+                  R"(<w:bookmarkStart w:id="0" w:name="mark1"/><w:bookmarkEnd w:id="0"/>)" + rev("w:ins", 2) +
+                  R"(><w:r><w:rPr/><w:t xml:space="preserve">beta gamma delta.</w:t></w:r></w:ins>)");
     EXPECT_EQ(harness.writer.summary.changes,
               (std::vector<RedlineChange>{{"Alpha beta gamma delta.", 1, ChangeKind::Insertion}}));
     EXPECT_EQ(harness.writer.summary.insertions, 1u);
@@ -200,14 +205,18 @@ TEST(RunGroups, DeletedFieldInstructionBecomesDelInstrText) {
         std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces_of(paragraph_at(blocks, 2), state));
         const std::string text = xml_text(nodes);
         const bool deleted = state == RevisionState::Deleted;
-        EXPECT_EQ(text.find(R"(<w:delInstrText xml:space="preserve"> PAGE </w:delInstrText>)") != std::string::npos, deleted) << text;
-        EXPECT_EQ(text.find(R"(<w:instrText xml:space="preserve"> PAGE </w:instrText>)") != std::string::npos, !deleted) << text;
+        EXPECT_EQ(text.find(R"(<w:delInstrText xml:space="preserve"> PAGE </w:delInstrText>)") != std::string::npos,
+                  deleted)
+            << text;
+        EXPECT_EQ(text.find(R"(<w:instrText xml:space="preserve"> PAGE </w:instrText>)") != std::string::npos, !deleted)
+            << text;
         expect_well_formed_and_stamped(nodes);
     }
 }
 
 TEST(RunGroups, RenderedPageBreakIsKeptOnlyOutsideDeletions) {
-    for (RevisionState state : {RevisionState::Inserted, RevisionState::MovedTo, RevisionState::Deleted, RevisionState::MovedFrom}) {
+    for (RevisionState state :
+         {RevisionState::Inserted, RevisionState::MovedTo, RevisionState::Deleted, RevisionState::MovedFrom}) {
         WriterHarness harness;
         MarkedPiece piece = text_piece("word", state);
         piece.page_break_before = true;
@@ -216,7 +225,8 @@ TEST(RunGroups, RenderedPageBreakIsKeptOnlyOutsideDeletions) {
     }
     // A page break of the original never reaches a marked piece.
     StoryReader reader;
-    BlockList list = reader.snippet(R"(<w:p><w:r><w:t>a</w:t><w:lastRenderedPageBreak/><w:t xml:space="preserve"> b</w:t></w:r></w:p>)", false);
+    BlockList list = reader.snippet(
+        R"(<w:p><w:r><w:t>a</w:t><w:lastRenderedPageBreak/><w:t xml:space="preserve"> b</w:t></w:r></w:p>)", false);
     const Paragraph& paragraph = *list.blocks.at(0).as_paragraph();
     bool any_break = false;
     for (const MarkedPiece& piece : pieces_of(paragraph, RevisionState::Inserted)) any_break |= piece.page_break_before;
@@ -240,13 +250,13 @@ TEST(RunGroups, NoteReferences) {
                                            element_piece(endnote, RevisionState::Deleted, false)};
         std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces);
         EXPECT_EQ(xml_text(nodes),
-                  rev("w:del", 1) + R"(><w:r><w:footnoteReference w:id="10"/><w:footnoteReference w:id="11"/></w:r></w:del>)" +
+                  rev("w:del", 1) +
+                      R"(><w:r><w:footnoteReference w:id="10"/><w:footnoteReference w:id="11"/></w:r></w:del>)" +
                       rev("w:moveFrom", 2) + R"(><w:r><w:footnoteReference w:id="10"/></w:r></w:moveFrom>)" +
                       rev("w:del", 3) + R"(><w:r><w:endnoteReference w:id="50"/></w:r></w:del>)");
-        EXPECT_EQ(harness.writer.renumbered_notes,
-                  (std::vector<RenumberedNote>{{"2", NoteKind::Footnote, "10"},
-                                               {"3", NoteKind::Footnote, "11"},
-                                               {"2", NoteKind::Endnote, "50"}}));
+        EXPECT_EQ(harness.writer.renumbered_notes, (std::vector<RenumberedNote>{{"2", NoteKind::Footnote, "10"},
+                                                                                {"3", NoteKind::Footnote, "11"},
+                                                                                {"2", NoteKind::Endnote, "50"}}));
         EXPECT_EQ(harness.writer.note_numbers, (std::pair<std::uint64_t, std::uint64_t>{12, 51}));
     }
     {
@@ -271,7 +281,8 @@ TEST(RunGroups, NoteReferences) {
         const std::vector<Block> blocks = reader.fixture(false);
         WriterHarness harness;
         harness.writer.note_numbers = std::pair<std::uint64_t, std::uint64_t>{1, 1};
-        std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces_of(paragraph_at(blocks, 3), RevisionState::Deleted));
+        std::vector<XmlNode> nodes =
+            write_inline_content(harness.writer, pieces_of(paragraph_at(blocks, 3), RevisionState::Deleted));
         EXPECT_NE(xml_text(nodes).find(R"(<w:footnoteReference w:id="1"/>)"), std::string::npos) << xml_text(nodes);
         EXPECT_EQ(harness.writer.renumbered_notes, (std::vector<RenumberedNote>{{"2", NoteKind::Footnote, "1"}}));
     }
@@ -285,7 +296,8 @@ TEST(RunGroups, CommentReferencesOfTheOriginalKeepOnlyMergedComments) {
         SCOPED_TRACE(merged ? "merged" : "not merged");
         WriterHarness harness;
         if (merged) harness.writer.comment_ids.emplace("0", "7");
-        std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces_of(paragraph, RevisionState::Unchanged));
+        std::vector<XmlNode> nodes =
+            write_inline_content(harness.writer, pieces_of(paragraph, RevisionState::Unchanged));
         const std::string text = xml_text(nodes);
         EXPECT_EQ(text.find(R"(<w:commentReference w:id="7"/>)") != std::string::npos, merged) << text;
         EXPECT_EQ(text.find(R"(w:commentReference w:id="0")"), std::string::npos) << text;
@@ -295,7 +307,9 @@ TEST(RunGroups, CommentReferencesOfTheOriginalKeepOnlyMergedComments) {
     // A comment reference of the revised document in deleted content is dropped.
     WriterHarness harness;
     XmlElement reference = with_attr(new_element("w:commentReference"), "w:id", "0");
-    EXPECT_TRUE(write_inline_content(harness.writer, std::vector{element_piece(reference, RevisionState::Deleted, true)}).empty());
+    EXPECT_TRUE(
+        write_inline_content(harness.writer, std::vector{element_piece(reference, RevisionState::Deleted, true)})
+            .empty());
 }
 
 TEST(RunGroups, FormattingChangeOfAnUnchangedRunIsListedWithItsId) {
@@ -318,8 +332,9 @@ TEST(RunGroups, FormattingChangeOfAnUnchangedRunIsListedWithItsId) {
     pieces.at(0).run_properties = change.run_properties;
     pieces.at(0).run_key = change.run_key;
     std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces);
-    EXPECT_EQ(xml_text(nodes), R"(<w:r><w:rPr>)" + rev("w:rPrChange", 5) +
-                                   R"(><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr><w:t xml:space="preserve">brown</w:t></w:r>)");
+    EXPECT_EQ(xml_text(nodes),
+              R"(<w:r><w:rPr>)" + rev("w:rPrChange", 5) +
+                  R"(><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr><w:t xml:space="preserve">brown</w:t></w:r>)");
     EXPECT_EQ(harness.writer.summary.changes, (std::vector<RedlineChange>{{"brown", 5, ChangeKind::Formatting}}));
     EXPECT_EQ(harness.writer.summary.formatting_changes, 1u);
     expect_well_formed_and_stamped(nodes);
@@ -360,21 +375,24 @@ TEST(InlineWrappers, HyperlinkAroundChangedPiecesAndImportOfOriginalShells) {
 
     WriterHarness harness;
     harness.importer.source_relationships.push_back(
-        {"rId2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink", "https://example.com/page", true});
+        {"rId2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+         "https://example.com/page", true});
     std::vector<MarkedPiece> pieces = pieces_of(link_paragraph(revised), RevisionState::Inserted);
-    for (MarkedPiece& piece : pieces_of(link_paragraph(original), RevisionState::Deleted, false)) pieces.push_back(std::move(piece));
+    for (MarkedPiece& piece : pieces_of(link_paragraph(original), RevisionState::Deleted, false))
+        pieces.push_back(std::move(piece));
     std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces);
     const std::string ins = R"(<w:r><w:rPr/><w:t xml:space="preserve">)";
     const std::string del = R"(<w:r><w:rPr/><w:delText xml:space="preserve">)";
     const std::string link_ins = R"(<w:r><w:rPr><w:rStyle w:val="InternetLink"/></w:rPr><w:t xml:space="preserve">)";
-    const std::string link_del = R"(<w:r><w:rPr><w:rStyle w:val="InternetLink"/></w:rPr><w:delText xml:space="preserve">)";
-    EXPECT_EQ(xml_text(nodes),
-              rev("w:ins", 1) + ">" + ins + "See </w:t></w:r></w:ins>" +
-                  R"(<w:hyperlink r:id="rId2">)" + rev("w:ins", 2) + ">" + link_ins + "the link</w:t></w:r></w:ins></w:hyperlink>" +
-                  rev("w:ins", 3) + ">" + ins + " now</w:t></w:r>" + "</w:ins>" +
-                  rev("w:del", 4) + ">" + del + "See </w:delText></w:r></w:del>" +
-                  R"(<w:hyperlink r:id="rId1">)" + rev("w:del", 5) + ">" + link_del + "the link</w:delText></w:r></w:del></w:hyperlink>" +
-                  rev("w:del", 6) + ">" + del + " now</w:delText></w:r></w:del>");
+    const std::string link_del =
+        R"(<w:r><w:rPr><w:rStyle w:val="InternetLink"/></w:rPr><w:delText xml:space="preserve">)";
+    EXPECT_EQ(xml_text(nodes), rev("w:ins", 1) + ">" + ins + "See </w:t></w:r></w:ins>" +
+                                   R"(<w:hyperlink r:id="rId2">)" + rev("w:ins", 2) + ">" + link_ins +
+                                   "the link</w:t></w:r></w:ins></w:hyperlink>" + rev("w:ins", 3) + ">" + ins +
+                                   " now</w:t></w:r>" + "</w:ins>" + rev("w:del", 4) + ">" + del +
+                                   "See </w:delText></w:r></w:del>" + R"(<w:hyperlink r:id="rId1">)" + rev("w:del", 5) +
+                                   ">" + link_del + "the link</w:delText></w:r></w:del></w:hyperlink>" +
+                                   rev("w:del", 6) + ">" + del + " now</w:delText></w:r></w:del>");
     // The original hyperlink's relationship was brought into the target part.
     ASSERT_EQ(harness.importer.target_relationships.size(), 1u);
     EXPECT_EQ(harness.importer.target_relationships[0].target, "https://example.com/page");
@@ -389,16 +407,20 @@ TEST(InlineWrappers, HyperlinkAroundChangedPiecesAndImportOfOriginalShells) {
 TEST(InlineWrappers, ContentControlGetsSdtContentAndDeepNestingIsSafe) {
     StoryReader reader;
     BlockList list = reader.snippet(
-        R"(<w:p><w:sdt><w:sdtPr><w:alias w:val="x"/></w:sdtPr><w:sdtContent><w:r><w:t>in</w:t></w:r></w:sdtContent></w:sdt></w:p>)", true);
+        R"(<w:p><w:sdt><w:sdtPr><w:alias w:val="x"/></w:sdtPr><w:sdtContent><w:r><w:t>in</w:t></w:r></w:sdtContent></w:sdt></w:p>)",
+        true);
     WriterHarness harness;
     std::vector<XmlNode> nodes =
         write_inline_content(harness.writer, pieces_of(*list.blocks.at(0).as_paragraph(), RevisionState::Unchanged));
-    EXPECT_EQ(xml_text(nodes), R"(<w:sdt><w:sdtPr><w:alias w:val="x"/></w:sdtPr><w:sdtContent><w:r><w:t xml:space="preserve">in</w:t></w:r></w:sdtContent></w:sdt>)");
+    EXPECT_EQ(
+        xml_text(nodes),
+        R"(<w:sdt><w:sdtPr><w:alias w:val="x"/></w:sdtPr><w:sdtContent><w:r><w:t xml:space="preserve">in</w:t></w:r></w:sdtContent></w:sdt>)");
 
     // 100000 nested wrappers around one piece, then one piece outside them.
     std::vector<InlineWrapper> records;
     records.reserve(100000);
-    for (std::uint64_t id = 1; id <= 100000; ++id) records.push_back(InlineWrapper{new_element("w:smartTag"), id, false, true});
+    for (std::uint64_t id = 1; id <= 100000; ++id)
+        records.push_back(InlineWrapper{new_element("w:smartTag"), id, false, true});
     std::vector<const InlineWrapper*> list_of_records;
     for (const InlineWrapper& record : records) list_of_records.push_back(&record);
     const WrapperList wrappers(list_of_records);
@@ -412,9 +434,9 @@ TEST(InlineWrappers, ContentControlGetsSdtContentAndDeepNestingIsSafe) {
 }
 
 TEST(NodeOperations, SmallListOperations) {
-    Result<XmlElement> parsed = parse_xml(
-        R"(<x><w:r><w:rPr/></w:r><w:r/><w:r><w:lastRenderedPageBreak/>text</w:r><w:r><w:t>a</w:t></w:r>)"
-        R"(<w:pPrChange/>keep<w:pPrChange a="1"/><w:pPrChangeX/></x>)");
+    Result<XmlElement> parsed =
+        parse_xml(R"(<x><w:r><w:rPr/></w:r><w:r/><w:r><w:lastRenderedPageBreak/>text</w:r><w:r><w:t>a</w:t></w:r>)"
+                  R"(<w:pPrChange/>keep<w:pPrChange a="1"/><w:pPrChangeX/></x>)");
     ASSERT_TRUE(parsed);
     std::vector<XmlNode> nodes = parsed->children;
     remove_children_named(nodes, "w:pPrChange");
@@ -446,8 +468,8 @@ TEST(NodeOperations, SmallListOperations) {
         R"(</w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r><w:r><w:t>!</w:t></w:r></w:ins>)");
     ASSERT_TRUE(box);
     EXPECT_EQ(visible_text(*box), "box!");
-    Result<XmlElement> fallback = parse_xml(
-        R"(<w:r><mc:AlternateContent><mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r>)");
+    Result<XmlElement> fallback =
+        parse_xml(R"(<w:r><mc:AlternateContent><mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r>)");
     ASSERT_TRUE(fallback);
     EXPECT_EQ(visible_text(*fallback), "old");
 
@@ -460,7 +482,8 @@ TEST(NodeOperations, SmallListOperations) {
 
     XmlElement sdt = with_attr(new_element("w:sdt"), "a", "1");
     XmlElement custom = new_element("w:customXml");
-    EXPECT_EQ(xml_text(wrap_in_shell(sdt, XmlNode(new_element("w:tr")))), R"(<w:sdt a="1"><w:sdtContent><w:tr/></w:sdtContent></w:sdt>)");
+    EXPECT_EQ(xml_text(wrap_in_shell(sdt, XmlNode(new_element("w:tr")))),
+              R"(<w:sdt a="1"><w:sdtContent><w:tr/></w:sdtContent></w:sdt>)");
     EXPECT_EQ(xml_text(wrap_in_shell(custom, XmlNode(new_element("w:tr")))), "<w:customXml><w:tr/></w:customXml>");
     EXPECT_EQ(xml_text(wrap_in_shell(std::nullopt, XmlNode(new_element("w:tr")))), "<w:tr/>");
 }
@@ -485,9 +508,9 @@ TEST(NodeOperations, ParagraphMarkRevisionPlacement) {
 }
 
 TEST(CommentMarkers, OnlyMergedCommentRangesSurviveWithTheirNewIds) {
-    Result<XmlElement> parsed = parse_xml(
-        R"(<x><w:commentRangeStart w:id="1" x="y"/><w:bookmarkStart w:id="1"/><w:commentRangeEnd w:id="2"/>)"
-        R"(<w:commentRangeEnd/><w:commentRangeEnd w:id="1"/></x>)");
+    Result<XmlElement> parsed =
+        parse_xml(R"(<x><w:commentRangeStart w:id="1" x="y"/><w:bookmarkStart w:id="1"/><w:commentRangeEnd w:id="2"/>)"
+                  R"(<w:commentRangeEnd/><w:commentRangeEnd w:id="1"/></x>)");
     ASSERT_TRUE(parsed);
     WriterHarness harness;
     EXPECT_TRUE(comment_range_markers(harness.writer, parsed->children).empty());
@@ -510,7 +533,8 @@ TEST(StructureCheck, FindsEachKindOfViolation) {
         {R"(<w:del w:id="1" w:author="a" w:date="d"><w:r><w:instrText>x</w:instrText></w:r></w:del>)", 1},
         {R"(<w:moveFromRangeStart w:id="1" w:author="a" w:date="d" w:name="move1"/><w:moveFromRangeEnd w:id="1"/>)", 0},
         {R"(<w:moveFromRangeStart w:id="1" w:author="a" w:date="d" w:name="move1"/>)", 1},
-        {R"(<w:moveFromRangeStart w:id="1" w:author="a" w:date="d" w:name="move1"/><w:moveFromRangeEnd w:id="1" w:x="1"/>)", 1},
+        {R"(<w:moveFromRangeStart w:id="1" w:author="a" w:date="d" w:name="move1"/><w:moveFromRangeEnd w:id="1" w:x="1"/>)",
+         1},
         {R"(<w:p><w:r><w:drawing><w:t>inside an object</w:t></w:drawing></w:r></w:p>)", 0},
     };
     for (const Case& c : cases) {
@@ -534,7 +558,8 @@ TEST(RunGroups, AcceptingGivesTheNewWordsAndRejectingTheOld) {
     // the footnote reference of the original are part of the old words.
     for (std::size_t old_index : {0u, 2u, 3u}) {
         std::vector<MarkedPiece> pieces = pieces_of(paragraph_at(revised, 1), RevisionState::Inserted);
-        for (MarkedPiece& piece : pieces_of(paragraph_at(original, old_index), RevisionState::Deleted, false)) pieces.push_back(std::move(piece));
+        for (MarkedPiece& piece : pieces_of(paragraph_at(original, old_index), RevisionState::Deleted, false))
+            pieces.push_back(std::move(piece));
         XmlElement paragraph("w:p");
         paragraph.children = write_inline_content(harness.writer, pieces);
         expect_well_formed_and_stamped({XmlNode(paragraph)});

@@ -53,8 +53,10 @@ inline CompareOptions test_options(bool track_formatting = true) {
 
 inline std::string to_xml(const XmlNode& node) {
     std::string out;
-    if (const XmlElement* element = node.as_element()) write_xml(*element, out);
-    else escape_text(node.text(), out);
+    if (const XmlElement* element = node.as_element())
+        write_xml(*element, out);
+    else
+        escape_text(node.text(), out);
     return out;
 }
 
@@ -78,14 +80,22 @@ inline void render_into(const XmlElement& element, std::string& out) {
         return "";
     };
     auto open = [&](const XmlElement& e) {
-        if (e.name == "w:ins") out += "{+";
-        else if (e.name == "w:del") out += "[-";
-        else if (e.name == "w:moveFrom") out += "<<from:";
-        else if (e.name == "w:moveTo") out += "<<to:";
-        else if (e.name == "w:t" || e.name == "w:delText") text_content(e, out);
-        else if (e.name == "w:tab") out += "\\t";
-        else if (e.name == "w:bookmarkStart") out += "|";
-        else if (e.name == "w:footnoteReference") out += "^";
+        if (e.name == "w:ins")
+            out += "{+";
+        else if (e.name == "w:del")
+            out += "[-";
+        else if (e.name == "w:moveFrom")
+            out += "<<from:";
+        else if (e.name == "w:moveTo")
+            out += "<<to:";
+        else if (e.name == "w:t" || e.name == "w:delText")
+            text_content(e, out);
+        else if (e.name == "w:tab")
+            out += "\\t";
+        else if (e.name == "w:bookmarkStart")
+            out += "|";
+        else if (e.name == "w:footnoteReference")
+            out += "^";
         else if (e.name == "w:r") {
             const XmlElement* props = child(e, "w:rPr");
             if (props && has_child(*props, "w:rPrChange")) out += "*";

@@ -13,8 +13,8 @@
 #include "package/package.h"
 #include "redline/runs.h"
 #include "redline/story.h"
-#include "redline/structure_check.h"
 #include "redline/story_support.h"
+#include "redline/structure_check.h"
 #include "revisions/revisions.h"
 
 using namespace vantorel;
@@ -108,28 +108,41 @@ TEST(RedlineStory, Examples) {
         std::uint64_t moves;
     };
     const Case cases[] = {
-        {"the quick brown fox", p("the quick brown fox"), p("the slow red fox"), "the {+slow red+}[-quick brown-] fox\n",
-         {{"slow red", 1, ChangeKind::Insertion}, {"quick brown", 2, ChangeKind::Deletion}}, 0},
+        {"the quick brown fox",
+         p("the quick brown fox"),
+         p("the slow red fox"),
+         "the {+slow red+}[-quick brown-] fox\n",
+         {{"slow red", 1, ChangeKind::Insertion}, {"quick brown", 2, ChangeKind::Deletion}},
+         0},
         // move1 uses id 1; the moved-from mark, content and range take 2 to 4,
         // the moved-to ones 5 to 7.
-        {"a moved paragraph", p(a) + p(b) + p(c) + p(d), p(b) + p(c) + p(a) + p(d),
+        {"a moved paragraph",
+         p(a) + p(b) + p(c) + p(d),
+         p(b) + p(c) + p(a) + p(d),
          "<<from:This paragraph is going to move.>>\nThe second paragraph stays put.\nThe third paragraph stays put.\n"
          "<<to:This paragraph is going to move.>>\nThe final paragraph stays last.\n",
-         {{a, 6, ChangeKind::Move}}, 1},
-        {"a bookmark between inserted words", p("one four"),
+         {{a, 6, ChangeKind::Move}},
+         1},
+        {"a bookmark between inserted words",
+         p("one four"),
          "<w:p><w:r><w:t xml:space=\"preserve\">one two </w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
          "<w:r><w:t xml:space=\"preserve\">three four</w:t></w:r></w:p>",
-         "one {+two +}|{+three +}four\n", {{"two three ", 1, ChangeKind::Insertion}}, 0},
+         "one {+two +}|{+three +}four\n",
+         {{"two three ", 1, ChangeKind::Insertion}},
+         0},
         // The row's paragraphs move cell by cell; the rows themselves are a
         // deleted and an inserted row.
         {"a moved row",
          table(row2("alpha words", "first cell") + row2("beta words", "second cell") +
-               row2("gamma words", "third cell")) + p(d),
+               row2("gamma words", "third cell")) +
+             p(d),
          table(row2("beta words", "second cell") + row2("gamma words", "third cell") +
-               row2("alpha words", "first cell")) + p(d),
+               row2("alpha words", "first cell")) +
+             p(d),
          "<<from:alpha words>>\n<<from:first cell>>\nbeta words\nsecond cell\ngamma words\nthird cell\n"
          "<<to:alpha words>>\n<<to:first cell>>\nThe final paragraph stays last.\n",
-         {{"alpha words", 9, ChangeKind::Move}, {"first cell", 11, ChangeKind::Move}}, 2},
+         {{"alpha words", 9, ChangeKind::Move}, {"first cell", 11, ChangeKind::Move}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,13 +164,13 @@ TEST(RedlineStory, MovedParagraphXml) {
     EXPECT_EQ(to_xml(result.nodes[0]),
               "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"2\" w:author=\"A\" w:date=\"D\"/></w:rPr></w:pPr>"
               "<w:moveFromRangeStart w:id=\"4\" w:author=\"A\" w:date=\"D\" w:name=\"move1\"/>"
-              "<w:moveFrom w:id=\"3\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">" + a +
-                  "</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"4\"/></w:p>");
+              "<w:moveFrom w:id=\"3\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">" +
+                  a + "</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"4\"/></w:p>");
     EXPECT_EQ(to_xml(result.nodes[2]),
               "<w:p><w:pPr><w:rPr><w:moveTo w:id=\"5\" w:author=\"A\" w:date=\"D\"/></w:rPr></w:pPr>"
               "<w:moveToRangeStart w:id=\"7\" w:author=\"A\" w:date=\"D\" w:name=\"move1\"/>"
-              "<w:moveTo w:id=\"6\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">" + a +
-                  "</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"7\"/></w:p>");
+              "<w:moveTo w:id=\"6\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">" +
+                  a + "</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"7\"/></w:p>");
 }
 
 // A moved paragraph whose words also changed shows those changes inside
@@ -165,10 +178,12 @@ TEST(RedlineStory, MovedParagraphXml) {
 // the old words deleted. It stays one listed move; its insertions and
 // deletions are listed too.
 TEST(RedlineStory, AMovedParagraphThatAlsoChangedShowsItsChanges) {
-    const std::string moved = "The supplier shall deliver all of the ordered goods to the buyer within thirty days of "
-                              "the order date.";
-    const std::string edited = "The supplier shall deliver all of the ordered goods to the buyer within sixty days of "
-                               "the written order date.";
+    const std::string moved =
+        "The supplier shall deliver all of the ordered goods to the buyer within thirty days of "
+        "the order date.";
+    const std::string edited =
+        "The supplier shall deliver all of the ordered goods to the buyer within sixty days of "
+        "the written order date.";
     const std::string b = "The second paragraph stays put.";
     const std::string c = "The third paragraph stays put.";
     const std::string d = "The final paragraph stays last.";
@@ -176,19 +191,19 @@ TEST(RedlineStory, AMovedParagraphThatAlsoChangedShowsItsChanges) {
     const std::string revised = p(b) + p(c) + p(edited) + p(d);
     const StoryResult result = write_story(original, revised);
     const std::string within = "The supplier shall deliver all of the ordered goods to the buyer within ";
-    EXPECT_EQ(render(result.nodes),
-              "<<from:" + within + ">>[-thirty-]<<from: days of the order date.>>\n" + b + "\n" + c + "\n" +
-                  "<<to:" + within + ">>{+sixty+}<<to: days of the>>{+ written+}<<to: order date.>>\n" + d + "\n");
+    EXPECT_EQ(render(result.nodes), "<<from:" + within + ">>[-thirty-]<<from: days of the order date.>>\n" + b + "\n" +
+                                        c + "\n" + "<<to:" + within +
+                                        ">>{+sixty+}<<to: days of the>>{+ written+}<<to: order date.>>\n" + d + "\n");
     EXPECT_EQ(result.summary.moves, 1u);
     EXPECT_EQ(result.summary.insertions, 2u);
     EXPECT_EQ(result.summary.deletions, 1u);
     std::vector<std::pair<ChangeKind, std::string>> listed;
     for (const RedlineChange& change : result.summary.changes) listed.emplace_back(change.kind, change.text);
-    EXPECT_EQ(listed, (std::vector<std::pair<ChangeKind, std::string>>{
-                          {ChangeKind::Deletion, "thirty"},
-                          {ChangeKind::Move, within + " days of the order date."},
-                          {ChangeKind::Insertion, "sixty"},
-                          {ChangeKind::Insertion, " written"}}));
+    EXPECT_EQ(listed,
+              (std::vector<std::pair<ChangeKind, std::string>>{{ChangeKind::Deletion, "thirty"},
+                                                               {ChangeKind::Move, within + " days of the order date."},
+                                                               {ChangeKind::Insertion, "sixty"},
+                                                               {ChangeKind::Insertion, " written"}}));
     EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(revised));
     EXPECT_EQ(texts_of(result.nodes, reject_all), texts_of(original));
 
@@ -222,8 +237,8 @@ TEST(RedlineStory, MoveDetection) {
         {"two-word paragraph is not moved", p("Two words") + p("Middle paragraph of the story.") + z,
          p("Middle paragraph of the story.") + p("Two words") + z, 0, 1, 1},
         {"three identical deleted, two inserted: two moves, one deletion",
-         p("Same text each time.") + p("Same text each time.") + p("Same text each time.") + p("Keep paragraph one here.") +
-             p("Keep paragraph two here.") + p("Keep paragraph three here.") + z,
+         p("Same text each time.") + p("Same text each time.") + p("Same text each time.") +
+             p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") + z,
          p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") +
              p("Same text each time.") + p("Same text each time.") + z,
          2, 0, 1},
@@ -242,8 +257,11 @@ TEST(RedlineStory, MoveDetection) {
          table(row2("alpha words", "first cell") + row2("beta words", "second cell")) + z,
          table(row2("beta words", "second cell") + "<w:tr>" + cell("alpha words first cell") + "</w:tr>") + z, 0, 1, 2},
         {"paragraph leaves a cell for the body",
-         table("<w:tr><w:tc>" + p("moving paragraph of a cell") + p("the cell keeps this paragraph") + "</w:tc></w:tr>") + z,
-         table("<w:tr><w:tc>" + p("the cell keeps this paragraph") + "</w:tc></w:tr>") + p("moving paragraph of a cell") + z,
+         table("<w:tr><w:tc>" + p("moving paragraph of a cell") + p("the cell keeps this paragraph") +
+               "</w:tc></w:tr>") +
+             z,
+         table("<w:tr><w:tc>" + p("the cell keeps this paragraph") + "</w:tc></w:tr>") +
+             p("moving paragraph of a cell") + z,
          1, 0, 0},
         {"paragraph leaves a content control for the body",
          sdt(p("moving paragraph of a control") + p("the control keeps this paragraph")) + z,
@@ -268,8 +286,7 @@ TEST(RedlineStory, MoveDetection) {
 TEST(RedlineStory, SimilarMoveSearchIsBounded) {
     const auto story = [](std::size_t originals) {
         std::string original = p("m1 m2 m3 m4 m5 m6 m7 m8 m9");
-        for (std::size_t i = 1; i < originals; ++i)
-            original += p(fmt::format("xa{0} xb{0} xc{0}", i));
+        for (std::size_t i = 1; i < originals; ++i) original += p(fmt::format("xa{0} xb{0} xc{0}", i));
         original += p("The anchor paragraph in between.") + p("End.");
         std::string revised;
         for (std::size_t j = 1; j < 500; ++j) revised += p(fmt::format("ya{0} yb{0} yc{0}", j));
@@ -295,12 +312,12 @@ TEST(RedlineStory, SimilarMoveAtTheEdgeOfItsSize) {
 
 TEST(RedlineStory, MoveNamesUseRevisionIds) {
     const std::string z = p("A closing paragraph that never changes.");
-    const StoryResult result =
-        write_story(p("First moving paragraph here.") + p("Second moving paragraph here.") + p("Keep paragraph one here.") +
-                        p("Keep paragraph two here.") + p("Keep paragraph three here.") + z,
-                    p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") +
-                        p("First moving paragraph here.") + p("Second moving paragraph here.") + z,
-                    10);
+    const StoryResult result = write_story(
+        p("First moving paragraph here.") + p("Second moving paragraph here.") + p("Keep paragraph one here.") +
+            p("Keep paragraph two here.") + p("Keep paragraph three here.") + z,
+        p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") +
+            p("First moving paragraph here.") + p("Second moving paragraph here.") + z,
+        10);
     const std::string xml = to_xml(result.nodes);
     EXPECT_NE(xml.find("w:name=\"move10\""), std::string::npos);
     EXPECT_NE(xml.find("w:name=\"move11\""), std::string::npos);
@@ -316,7 +333,8 @@ TEST(RedlineStory, WritingOrderAndMarkers) {
         ASSERT_GE(result.nodes.size(), 3u);
         EXPECT_EQ(result.nodes[0].element().name, "w:tbl");
         EXPECT_EQ(result.nodes[1].element().name, "w:p");
-        EXPECT_EQ(render(result.nodes), "{+new+}\n{+table+}\n[-old paragraph-]\nA closing paragraph that never changes.\n");
+        EXPECT_EQ(render(result.nodes),
+                  "{+new+}\n{+table+}\n[-old paragraph-]\nA closing paragraph that never changes.\n");
     }
     {
         SCOPED_TRACE("changed unsupported blocks");
@@ -397,7 +415,8 @@ TEST(RedlineStory, PlainPairsAreWrittenAsTheWordDiffWritesThem) {
         RedlineWriter plain = new_redline_writer(options, importer, 1);
         const std::vector<XmlNode> nodes = redline_story(plain, pair->original.blocks, pair->revised.blocks);
         RedlineWriter diffed = new_redline_writer(options, importer, 1);
-        const std::string expected = xml_text(redline_story(diffed, split_pair->original.blocks, split_pair->revised.blocks));
+        const std::string expected =
+            xml_text(redline_story(diffed, split_pair->original.blocks, split_pair->revised.blocks));
         EXPECT_EQ(xml_text(nodes), expected) << track_formatting;
         EXPECT_EQ(plain.summary, diffed.summary) << track_formatting;
         EXPECT_EQ(plain.next_revision_id, diffed.next_revision_id) << track_formatting;
@@ -553,9 +572,9 @@ struct FixtureCase {
 
 TEST(RedlineStoryFixtures, AcceptGivesRevisedRejectGivesOriginal) {
     const FixtureCase cases[] = {
-        {"words", 0, false},  {"bold", 0, true},   {"blocks", 2, false}, {"tables", 0, false},
+        {"words", 0, false},     {"bold", 0, true},   {"blocks", 2, false},    {"tables", 0, false},
         {"moved_row", 2, false}, {"lists", 0, false}, {"bookmarks", 0, false}, {"fields", 0, false},
-        {"mixed", 1, true},   {"notes", 0, true},
+        {"mixed", 1, true},      {"notes", 0, true},
     };
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,8 +615,8 @@ TEST(RedlineStoryFixtures, AcceptGivesRevisedRejectGivesOriginal) {
 }
 
 TEST(RedlineStoryFixtures, SameDocumentWritesNoRevision) {
-    for (const char* name : {"words", "bold", "blocks", "tables", "moved_row", "lists", "bookmarks", "fields", "mixed",
-                             "notes"}) {
+    for (const char* name :
+         {"words", "bold", "blocks", "tables", "moved_row", "lists", "bookmarks", "fields", "mixed", "notes"}) {
         for (const char* side : {".original.docx", ".revised.docx"}) {
             SCOPED_TRACE(std::string(name) + side);
             const Document document = load(std::string(name) + side);
@@ -606,8 +625,7 @@ TEST(RedlineStoryFixtures, SameDocumentWritesNoRevision) {
             std::size_t revisions = 0;
             walk_elements(written.document, [&](XmlElement& element) {
                 const bool move_range = element.name.starts_with("w:move") && element.name.ends_with("RangeStart");
-                if (is_tracked_revision_name(element.name) || move_range)
-                    ++revisions;
+                if (is_tracked_revision_name(element.name) || move_range) ++revisions;
             });
             EXPECT_EQ(revisions, 0u);
             EXPECT_EQ(texts(written.document), texts(document.root));
@@ -619,7 +637,8 @@ TEST(RedlineStoryFixtures, SameDocumentWritesNoRevision) {
 // rejects every change and saves; the text must be that of the revised or
 // the original document passed through LibreOffice the same way.
 TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     if (std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-uno is not installed";
     const std::filesystem::path dir =
@@ -630,15 +649,16 @@ TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
     // codes, so it cannot reject a changed field instruction.
     const std::vector<std::string> names = {"words", "bold",      "blocks", "tables", "moved_row",
                                             "lists", "bookmarks", "mixed",  "notes"};
-    std::string command = "/usr/bin/python3 '" + (fixtures / "lo_resolve.py").string() + "' '" + (dir / "profile").string() + "'";
+    std::string command =
+        "/usr/bin/python3 '" + (fixtures / "lo_resolve.py").string() + "' '" + (dir / "profile").string() + "'";
     for (const std::string& name : names) {
         const Written written = redline(load(name + ".original.docx"), load(name + ".revised.docx"), true);
         ASSERT_TRUE(save_package(written.package, dir / (name + ".redline.docx")).has_value());
         for (const std::string side : {"redline", "original", "revised"}) {
             const std::filesystem::path source =
                 side == "redline" ? dir / (name + ".redline.docx") : fixtures / (name + "." + side + ".docx");
-            command += " '" + source.string() + "' '" + (dir / (name + "." + side + ".accepted.docx")).string() + "' '" +
-                       (dir / (name + "." + side + ".rejected.docx")).string() + "'";
+            command += " '" + source.string() + "' '" + (dir / (name + "." + side + ".accepted.docx")).string() +
+                       "' '" + (dir / (name + "." + side + ".rejected.docx")).string() + "'";
         }
     }
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -678,8 +698,8 @@ TEST(RedlineStory, ParagraphMarksAroundTablesResolveBothWays) {
     const Case cases[] = {
         {"paragraph inserted before the story's final table", p("Intro words here.") + t,
          p("Intro words here.") + p("A new paragraph of words.") + t},
-        {"paragraph deleted before the story's final table", p("Intro words here.") + p("An old paragraph of words.") + t,
-         p("Intro words here.") + t},
+        {"paragraph deleted before the story's final table",
+         p("Intro words here.") + p("An old paragraph of words.") + t, p("Intro words here.") + t},
         {"paragraph moved to just before the story's final table",
          p("Intro words here.") + p("A long sentence that moves below the next one.") + p("Middle line here.") + t,
          p("Intro words here.") + p("Middle line here.") + p("A long sentence that moves below the next one.") + t},

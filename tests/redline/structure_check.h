@@ -37,9 +37,9 @@ struct StructureCheckOptions {
 
 inline bool is_tracked_revision_name(std::string_view name) {
     static const std::set<std::string_view> names = {
-        "w:ins",          "w:del",        "w:moveFrom",      "w:moveTo",       "w:cellIns",
-        "w:cellDel",      "w:rPrChange",  "w:pPrChange",     "w:trPrChange",   "w:tcPrChange",
-        "w:tblPrChange",  "w:tblPrExChange", "w:sectPrChange", "w:numberingChange"};
+        "w:ins",         "w:del",           "w:moveFrom",     "w:moveTo",         "w:cellIns",
+        "w:cellDel",     "w:rPrChange",     "w:pPrChange",    "w:trPrChange",     "w:tcPrChange",
+        "w:tblPrChange", "w:tblPrExChange", "w:sectPrChange", "w:numberingChange"};
     return names.contains(name);
 }
 
@@ -53,7 +53,8 @@ inline std::vector<std::string> check_redline_structure(const XmlElement& root,
     };
     auto describe = [](const XmlElement& element) {
         std::string text = "<" + element.name;
-        for (const XmlAttribute& attribute : element.attributes) text += " " + attribute.name + "=\"" + attribute.value + "\"";
+        for (const XmlAttribute& attribute : element.attributes)
+            text += " " + attribute.name + "=\"" + attribute.value + "\"";
         return text + ">";
     };
 
@@ -77,19 +78,23 @@ inline std::vector<std::string> check_redline_structure(const XmlElement& root,
 
         auto claim_id = [&](std::string_view id) {
             auto [where, inserted] = id_owner.emplace(std::string(id), describe(element));
-            if (!inserted) violations.push_back("duplicate w:id " + std::string(id) + ": " + where->second + " and " + describe(element));
+            if (!inserted)
+                violations.push_back("duplicate w:id " + std::string(id) + ": " + where->second + " and " +
+                                     describe(element));
         };
 
         if (is_tracked_revision_name(name)) {
             const std::vector<std::string> want = {"w:id", "w:author", "w:date"};
-            if (attribute_names(element) != want) violations.push_back("revision attributes not w:id, w:author, w:date: " + describe(element));
+            if (attribute_names(element) != want)
+                violations.push_back("revision attributes not w:id, w:author, w:date: " + describe(element));
             if (auto id = attr(element, "w:id")) claim_id(*id);
         }
         const bool range_start = name == "w:moveFromRangeStart" || name == "w:moveToRangeStart";
         const bool range_end = name == "w:moveFromRangeEnd" || name == "w:moveToRangeEnd";
         if (range_start) {
             const std::vector<std::string> want = {"w:id", "w:author", "w:date", "w:name"};
-            if (attribute_names(element) != want) violations.push_back("range start attributes not w:id, w:author, w:date, w:name: " + describe(element));
+            if (attribute_names(element) != want)
+                violations.push_back("range start attributes not w:id, w:author, w:date, w:name: " + describe(element));
             std::string id(attr(element, "w:id").value_or(""));
             claim_id(id);
             ++starts[{name.substr(0, name.size() - 5), id}];
@@ -98,19 +103,24 @@ inline std::vector<std::string> check_redline_structure(const XmlElement& root,
             (name == "w:moveFromRangeStart" ? counts.first : counts.second) += 1;
         }
         if (range_end) {
-            if (attribute_names(element) != std::vector<std::string>{"w:id"}) violations.push_back("range end attributes not only w:id: " + describe(element));
+            if (attribute_names(element) != std::vector<std::string>{"w:id"})
+                violations.push_back("range end attributes not only w:id: " + describe(element));
             ++ends[{name.substr(0, name.size() - 3), std::string(attr(element, "w:id").value_or(""))}];
         }
         if (is_tracked_revision_name(name) || range_start) {
-            if (options.author && attr(element, "w:author") != std::optional<std::string_view>(*options.author)) violations.push_back("unexpected w:author: " + describe(element));
-            if (options.date && attr(element, "w:date") != std::optional<std::string_view>(*options.date)) violations.push_back("unexpected w:date: " + describe(element));
+            if (options.author && attr(element, "w:author") != std::optional<std::string_view>(*options.author))
+                violations.push_back("unexpected w:author: " + describe(element));
+            if (options.date && attr(element, "w:date") != std::optional<std::string_view>(*options.date))
+                violations.push_back("unexpected w:date: " + describe(element));
         }
 
         if (!frame.in_object) {
-            if ((name == "w:t" || name == "w:delText") && attr(element, "xml:space") != std::optional<std::string_view>("preserve")) {
+            if ((name == "w:t" || name == "w:delText") &&
+                attr(element, "xml:space") != std::optional<std::string_view>("preserve")) {
                 violations.push_back(name + " without xml:space=\"preserve\"");
             }
-            if ((name == "w:delText" || name == "w:delInstrText") && !frame.in_del) violations.push_back(name + " outside w:del");
+            if ((name == "w:delText" || name == "w:delInstrText") && !frame.in_del)
+                violations.push_back(name + " outside w:del");
             if ((name == "w:t" || name == "w:instrText") && frame.in_del) violations.push_back(name + " inside w:del");
         }
 
@@ -125,16 +135,20 @@ inline std::vector<std::string> check_redline_structure(const XmlElement& root,
     for (const auto& [key, count] : starts) {
         const int end_count = ends.contains(key) ? ends.at(key) : 0;
         if (count != 1 || end_count != 1) {
-            violations.push_back(key.first + " id " + key.second + ": " + std::to_string(count) + " start(s), " + std::to_string(end_count) + " end(s)");
+            violations.push_back(key.first + " id " + key.second + ": " + std::to_string(count) + " start(s), " +
+                                 std::to_string(end_count) + " end(s)");
         }
     }
     for (const auto& [key, count] : ends) {
-        if (!starts.contains(key)) violations.push_back(key.first + " id " + key.second + ": end without start (" + std::to_string(count) + ")");
+        if (!starts.contains(key))
+            violations.push_back(key.first + " id " + key.second + ": end without start (" + std::to_string(count) +
+                                 ")");
     }
     if (options.require_move_pairs) {
         for (const auto& [move, counts] : move_names) {
             if (counts.first != 1 || counts.second != 1) {
-                violations.push_back("move " + move + ": " + std::to_string(counts.first) + " moveFrom and " + std::to_string(counts.second) + " moveTo range starts");
+                violations.push_back("move " + move + ": " + std::to_string(counts.first) + " moveFrom and " +
+                                     std::to_string(counts.second) + " moveTo range starts");
             }
         }
     }

@@ -5,8 +5,8 @@
 
 #include "redline/pair.h"
 #include "redline/state.h"
-#include "redline/structure_check.h"
 #include "redline/story_support.h"
+#include "redline/structure_check.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -83,11 +83,13 @@ TEST(ParagraphWordDiff, NormalisesChangesAndSeparators) {
 
 TEST(ParagraphWordDiff, QuickBrownFoxExactXml) {
     const PairResult result = write_pair(para(run("the quick brown fox")), para(run("the slow red fox")));
-    EXPECT_EQ(to_xml(result.node),
-              "<w:p><w:r><w:t xml:space=\"preserve\">the </w:t></w:r>"
-              "<w:ins w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">slow red</w:t></w:r></w:ins>"
-              "<w:del w:id=\"2\" w:author=\"A\" w:date=\"D\"><w:r><w:delText xml:space=\"preserve\">quick brown</w:delText></w:r></w:del>"
-              "<w:r><w:t xml:space=\"preserve\"> fox</w:t></w:r></w:p>");
+    EXPECT_EQ(
+        to_xml(result.node),
+        "<w:p><w:r><w:t xml:space=\"preserve\">the </w:t></w:r>"
+        "<w:ins w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:r><w:t xml:space=\"preserve\">slow red</w:t></w:r></w:ins>"
+        "<w:del w:id=\"2\" w:author=\"A\" w:date=\"D\"><w:r><w:delText xml:space=\"preserve\">quick "
+        "brown</w:delText></w:r></w:del>"
+        "<w:r><w:t xml:space=\"preserve\"> fox</w:t></w:r></w:p>");
     const std::vector<RedlineChange> want = {{"slow red", 1, ChangeKind::Insertion},
                                              {"quick brown", 2, ChangeKind::Deletion}};
     EXPECT_EQ(result.summary.changes, want);
@@ -138,9 +140,10 @@ TEST(ParagraphWordDiff, FormattingOfEqualText) {
 
 TEST(ParagraphWordDiff, PartialBoldSplitsTheRunExactly) {
     const PairResult result = write_pair(para(run("Hello")), para(run("Hel", "<w:b/>") + run("lo")));
-    EXPECT_EQ(to_xml(result.node),
-              "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:rPr/></w:rPrChange>"
-              "</w:rPr><w:t xml:space=\"preserve\">Hel</w:t></w:r><w:r><w:t xml:space=\"preserve\">lo</w:t></w:r></w:p>");
+    EXPECT_EQ(
+        to_xml(result.node),
+        "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:rPr/></w:rPrChange>"
+        "</w:rPr><w:t xml:space=\"preserve\">Hel</w:t></w:r><w:r><w:t xml:space=\"preserve\">lo</w:t></w:r></w:p>");
     ASSERT_EQ(result.summary.changes.size(), 1u);
     EXPECT_EQ(result.summary.changes[0], (RedlineChange{"Hel", 1, ChangeKind::Formatting}));
 }
@@ -150,12 +153,12 @@ TEST(ParagraphWordDiff, PartialBoldSplitsTheRunExactly) {
 TEST(ParagraphWordDiff, EqualRunKeysShareOneRun) {
     for (const bool track : {true, false}) {
         SCOPED_TRACE(track);
-        const PairResult result = write_pair(para(run("same", "<w:lang w:val=\"en-GB\"/>")),
-                                             para(run("sa", "<w:lang w:val=\"fr-FR\"/>") +
-                                                  run("me", "<w:lang w:val=\"de-DE\"/>")),
-                                             track);
-        EXPECT_EQ(to_xml(result.node),
-                  "<w:p><w:r><w:rPr><w:lang w:val=\"fr-FR\"/></w:rPr><w:t xml:space=\"preserve\">same</w:t></w:r></w:p>");
+        const PairResult result =
+            write_pair(para(run("same", "<w:lang w:val=\"en-GB\"/>")),
+                       para(run("sa", "<w:lang w:val=\"fr-FR\"/>") + run("me", "<w:lang w:val=\"de-DE\"/>")), track);
+        EXPECT_EQ(
+            to_xml(result.node),
+            "<w:p><w:r><w:rPr><w:lang w:val=\"fr-FR\"/></w:rPr><w:t xml:space=\"preserve\">same</w:t></w:r></w:p>");
     }
 }
 
@@ -169,12 +172,13 @@ TEST(ParagraphWordDiff, ParagraphPropertyChanges) {
     const std::string body = run("text of the paragraph");
     const Case cases[] = {
         {"gains w:jc", para(body), para(body, "<w:jc w:val=\"center\"/>"),
-         "<w:pPr><w:jc w:val=\"center\"/><w:pPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:pPr/></w:pPrChange></w:pPr>"},
+         "<w:pPr><w:jc w:val=\"center\"/><w:pPrChange w:id=\"1\" w:author=\"A\" "
+         "w:date=\"D\"><w:pPr/></w:pPrChange></w:pPr>"},
         {"loses its properties", para(body, "<w:ind w:left=\"720\"/>"), para(body),
          "<w:pPr><w:pPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:pPr><w:ind w:left=\"720\"/></w:pPr>"
          "</w:pPrChange></w:pPr>"},
-        {"only the mark's run properties change", para(body, "<w:rPr><w:b/></w:rPr>"), para(body, "<w:rPr><w:i/></w:rPr>"),
-         "<w:pPr><w:rPr><w:i/></w:rPr></w:pPr>"},
+        {"only the mark's run properties change", para(body, "<w:rPr><w:b/></w:rPr>"),
+         para(body, "<w:rPr><w:i/></w:rPr>"), "<w:pPr><w:rPr><w:i/></w:rPr></w:pPr>"},
         {"only the section properties change", para(body, "<w:sectPr/>"), para(body), ""},
         {"empty revised w:pPr is kept", para(body), "<w:p><w:pPr/>" + body + "</w:p>", "<w:pPr/>"},
     };
@@ -190,7 +194,8 @@ TEST(ParagraphWordDiff, ParagraphPropertyChanges) {
 
 TEST(ParagraphWordDiff, EmptyParagraphsAndTrailingMarkers) {
     const PairResult result =
-        write_pair(para("", "<w:jc w:val=\"left\"/>") , "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:bookmarkEnd w:id=\"3\"/></w:p>");
+        write_pair(para("", "<w:jc w:val=\"left\"/>"),
+                   "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:bookmarkEnd w:id=\"3\"/></w:p>");
     EXPECT_EQ(to_xml(result.node),
               "<w:p><w:pPr><w:jc w:val=\"right\"/><w:pPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:pPr>"
               "<w:jc w:val=\"left\"/></w:pPr></w:pPrChange></w:pPr><w:bookmarkEnd w:id=\"3\"/></w:p>");
@@ -199,8 +204,8 @@ TEST(ParagraphWordDiff, EmptyParagraphsAndTrailingMarkers) {
 TEST(ParagraphWordDiff, NoteReferencesPairOncePerRevisedId) {
     const std::string ref2 = "<w:r><w:footnoteReference w:id=\"2\"/></w:r>";
     const std::string ref5 = "<w:r><w:footnoteReference w:id=\"5\"/></w:r>";
-    const PairResult result = write_pair(para(run("a") + ref2 + run(" b") + ref2),
-                                         para(run("a") + ref5 + run(" b") + ref5));
+    const PairResult result =
+        write_pair(para(run("a") + ref2 + run(" b") + ref2), para(run("a") + ref5 + run(" b") + ref5));
     EXPECT_EQ(result.note_pairs, (std::vector<NotePair>{{"2", NoteKind::Footnote, "5"}}));
     EXPECT_EQ(render(result.node), "a^ b^\n");
 
@@ -244,13 +249,24 @@ TEST(ParagraphWordDiff, RangeMarkersInsideAWordChangeNothing) {
         std::vector<RedlineChange> changes;
     };
     const Case cases[] = {
-        {"marker in the revised word", para(run("Video clips")), para(run("Vid") + go_back + run("eo clips")),
-         "Vid|eo clips\n", {}},
-        {"marker in the original word", para(run("Vid") + go_back + run("eo clips")), para(run("Video clips")),
-         "Video clips\n", {}},
-        {"markers in both words", para(run("Vi") + go_back + run("deo clips")),
-         para(run("Vid") + go_back + run("eo clips")), "Vid|eo clips\n", {}},
-        {"marker in a changed word", para(run("Video clips")), para(run("Vid") + go_back + run("eos clips")),
+        {"marker in the revised word",
+         para(run("Video clips")),
+         para(run("Vid") + go_back + run("eo clips")),
+         "Vid|eo clips\n",
+         {}},
+        {"marker in the original word",
+         para(run("Vid") + go_back + run("eo clips")),
+         para(run("Video clips")),
+         "Video clips\n",
+         {}},
+        {"markers in both words",
+         para(run("Vi") + go_back + run("deo clips")),
+         para(run("Vid") + go_back + run("eo clips")),
+         "Vid|eo clips\n",
+         {}},
+        {"marker in a changed word",
+         para(run("Video clips")),
+         para(run("Vid") + go_back + run("eos clips")),
          "{+Vid+}|{+eos+}[-Video-] clips\n",
          {{"Videos", 1, ChangeKind::Insertion}, {"Video", 3, ChangeKind::Deletion}}},
     };
@@ -264,23 +280,23 @@ TEST(ParagraphWordDiff, RangeMarkersInsideAWordChangeNothing) {
         }
     }
     const PairResult result = write_pair(para(run("Video clips")), para(run("Vid") + go_back + run("eo clips")));
-    EXPECT_EQ(to_xml(result.node),
-              "<w:p><w:r><w:t xml:space=\"preserve\">Vid</w:t></w:r>" + go_back +
-                  "<w:r><w:t xml:space=\"preserve\">eo clips</w:t></w:r></w:p>");
+    EXPECT_EQ(to_xml(result.node), "<w:p><w:r><w:t xml:space=\"preserve\">Vid</w:t></w:r>" + go_back +
+                                       "<w:r><w:t xml:space=\"preserve\">eo clips</w:t></w:r></w:p>");
 }
 
 // A merged comment's range that started inside an unchanged word of the
 // original starts before the word in the redline.
 TEST(ParagraphWordDiff, MergedCommentRangeInsideAWordStandsBeforeIt) {
-    auto pair = story_pair(para(run("Vid") + "<w:commentRangeStart w:id=\"0\"/>" + run("eo clips") +
-                                "<w:commentRangeEnd w:id=\"0\"/>"),
-                           para(run("Video clips")));
+    auto pair = story_pair(
+        para(run("Vid") + "<w:commentRangeStart w:id=\"0\"/>" + run("eo clips") + "<w:commentRangeEnd w:id=\"0\"/>"),
+        para(run("Video clips")));
     const CompareOptions options = test_options();
     PartImporter importer;
     RedlineWriter writer = with_comment_ids(new_redline_writer(options, importer, 1), CommentIdMap{{"0", "7"}});
     const XmlNode node = redline_paragraph_blocks(writer, pair->original.blocks[0], pair->revised.blocks[0]);
-    EXPECT_EQ(to_xml(node), "<w:p><w:commentRangeStart w:id=\"7\"/><w:r><w:t xml:space=\"preserve\">Video clips</w:t>"
-                            "</w:r><w:commentRangeEnd w:id=\"7\"/></w:p>");
+    EXPECT_EQ(to_xml(node),
+              "<w:p><w:commentRangeStart w:id=\"7\"/><w:r><w:t xml:space=\"preserve\">Video clips</w:t>"
+              "</w:r><w:commentRangeEnd w:id=\"7\"/></w:p>");
     EXPECT_TRUE(writer.summary.changes.empty());
 }
 
@@ -305,9 +321,9 @@ TEST(ParagraphWordDiff, TablePairs) {
     }
     {
         SCOPED_TRACE("a row inserted in the middle");
-        auto pair = story_pair(table(row(cell("first row words")) + row(cell("last row words"))),
-                               table(row(cell("first row words")) + row(cell("middle row added")) +
-                                     row(cell("last row words"))));
+        auto pair = story_pair(
+            table(row(cell("first row words")) + row(cell("last row words"))),
+            table(row(cell("first row words")) + row(cell("middle row added")) + row(cell("last row words"))));
         const CompareOptions options = test_options();
         PartImporter importer;
         RedlineWriter writer = new_redline_writer(options, importer, 1);
@@ -342,7 +358,7 @@ TEST(ParagraphWordDiff, ContainerPairsAreNestedStories) {
         return "<w:sdt><w:sdtPr><w:alias w:val=\"box\"/></w:sdtPr><w:sdtContent>" + blocks + "</w:sdtContent></w:sdt>";
     };
     auto pair = story_pair(sdt(para(run("inside the control")) + para(run("second line kept here"))),
-                           sdt(para(run("inside the content control")) + para(run("second line kept here"))) );
+                           sdt(para(run("inside the content control")) + para(run("second line kept here"))));
     ASSERT_NE(pair->revised.blocks[0].as_container(), nullptr);
     const CompareOptions options = test_options();
     PartImporter importer;

@@ -18,8 +18,8 @@
 #include "redline/state.h"
 #include "rels/importer.h"
 #include "revisions/revisions.h"
-#include "xml/xml.h"
 #include "structure_check.h"
+#include "xml/xml.h"
 
 namespace vantorel::testing {
 
@@ -111,9 +111,12 @@ inline std::vector<std::string> block_texts(const std::vector<Block>& blocks) {
             std::string text;
             for (const ContentItem& item : paragraph->content) {
                 for (const RunPiece& piece : item.pieces) {
-                    if (piece.source.kind == PieceSourceKind::Text) text += piece.source.text;
-                    else if (piece.source.element->name == "w:tab") text += '\t';
-                    else if (piece.source.element->name == "w:br" || piece.source.element->name == "w:cr") text += '\n';
+                    if (piece.source.kind == PieceSourceKind::Text)
+                        text += piece.source.text;
+                    else if (piece.source.element->name == "w:tab")
+                        text += '\t';
+                    else if (piece.source.element->name == "w:br" || piece.source.element->name == "w:cr")
+                        text += '\n';
                 }
             }
             texts.push_back(text);

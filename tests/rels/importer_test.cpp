@@ -50,17 +50,16 @@ Package original_package() {
                            "<Override PartName=\"/word/charts/chart1.xml\" ContentType=\"chart\"/>"
                            "<Override PartName=\"/word/media/blob\" ContentType=\"blob\"/>")},
         {std::string(kDoc), "<w:document/>"},
-        {std::string(kDocRels),
-         rels_xml({
-             {"rId5", std::string(kImageType), "media/image1.png", false},
-             {"rId6", std::string(kImageType), "/word/media/image1.png", false},
-             {"rId7", std::string(kHyperlinkType), "https://example.com/terms", true},
-             {"rId8", std::string(kImageType), "media/missing.png", false},
-             {"rId9", std::string(kImageType), "media/image2.PNG", false},
-             {"rId10", std::string(kChartType), "charts/chart1.xml", false},
-             {"rId11", std::string(kImageType), "media/blob", false},
-             {"rId12", std::string(kImageType), "media/image3.png", false},
-         })},
+        {std::string(kDocRels), rels_xml({
+                                    {"rId5", std::string(kImageType), "media/image1.png", false},
+                                    {"rId6", std::string(kImageType), "/word/media/image1.png", false},
+                                    {"rId7", std::string(kHyperlinkType), "https://example.com/terms", true},
+                                    {"rId8", std::string(kImageType), "media/missing.png", false},
+                                    {"rId9", std::string(kImageType), "media/image2.PNG", false},
+                                    {"rId10", std::string(kChartType), "charts/chart1.xml", false},
+                                    {"rId11", std::string(kImageType), "media/blob", false},
+                                    {"rId12", std::string(kImageType), "media/image3.png", false},
+                                })},
         {"word/media/image1.png", kRedPng},
         {"word/media/image2.PNG", kBluePng},
         {"word/media/image3.png", kRedPng},
@@ -77,28 +76,28 @@ Package original_package() {
 // styles relationship, an external link to the same address.
 Package revised_package() {
     return make_package({
-        {std::string(kTypes),
-         content_types_xml("<Default Extension=\"PNG\" ContentType=\"image/png\"/>"
-                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                           "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>")},
+        {std::string(kTypes), content_types_xml("<Default Extension=\"PNG\" ContentType=\"image/png\"/>"
+                                                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                                                "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>")},
         {std::string(kDoc), "<w:document/>"},
-        {std::string(kDocRels),
-         rels_xml({
-             {"rId1", std::string(kStylesType), "styles.xml", false},
-             {"rId4", std::string(kHyperlinkType), "https://example.com/terms", true},
-             {"rId2", std::string(kImageType), "media/image1.png", false},
-             {"rIdX", std::string(kImageType), "media/other.png", false},
-         })},
+        {std::string(kDocRels), rels_xml({
+                                    {"rId1", std::string(kStylesType), "styles.xml", false},
+                                    {"rId4", std::string(kHyperlinkType), "https://example.com/terms", true},
+                                    {"rId2", std::string(kImageType), "media/image1.png", false},
+                                    {"rIdX", std::string(kImageType), "media/other.png", false},
+                                })},
         {"word/styles.xml", "<w:styles/>"},
         {"word/media/image1.png", "\x89PNG revised"},
     });
 }
 
 XmlElement picture_run(std::string_view id) {
-    return parse_ok("<w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic><a:graphicData>"
-                    "<pic:pic><pic:blipFill><a:blip r:embed=\"" +
-                    std::string(id) + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"
-                                      "</w:drawing></w:r>");
+    return parse_ok(
+        "<w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic><a:graphicData>"
+        "<pic:pic><pic:blipFill><a:blip r:embed=\"" +
+        std::string(id) +
+        "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></w:r>");
 }
 
 std::string blip_id(const XmlElement& run) {
@@ -186,7 +185,8 @@ TEST(PartImporter, ExternalLinksReuseAnEqualTargetRelationship) {
     EXPECT_EQ(part_data(bare, kDocRels),
               std::string(kDecl) +
                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                  "<Relationship Id=\"rId1\" Type=\"" + std::string(kHyperlinkType) +
+                  "<Relationship Id=\"rId1\" Type=\"" +
+                  std::string(kHyperlinkType) +
                   "\" Target=\"https://example.com/terms\" TargetMode=\"External\"/></Relationships>");
 }
 
@@ -234,14 +234,15 @@ TEST(PartImporter, DrawingIdsAreFreshOnlyWhenAStartIsSet) {
 
 TEST(PartImporter, CopyNamesSkipTakenNamesAndDifferentCopies) {
     struct Case {
-        std::string related;       // part of the original
+        std::string related;             // part of the original
         std::vector<std::string> taken;  // parts already in the target
         std::string expected;
     };
     const std::vector<Case> cases = {
         {"word/media/image1.png", {}, "word/media/image1.png"},
         {"word/media/image1.png", {"word/media/image1.png"}, "word/media/image1_orig1.png"},
-        {"word/media/image1.png", {"word/media/image1.png", "word/media/image1_orig1.png"},
+        {"word/media/image1.png",
+         {"word/media/image1.png", "word/media/image1_orig1.png"},
          "word/media/image1_orig2.png"},
         {"word/media/blob", {"word/media/blob"}, "word/media/blob_orig1"},
         {"word/media.d/blob", {"word/media.d/blob"}, "word/media.d/blob_orig1"},
@@ -264,8 +265,8 @@ TEST(PartImporter, CopyNamesSkipTakenNamesAndDifferentCopies) {
     // A candidate already taken by an earlier copy with other bytes is passed over.
     Package source = make_package({
         {std::string(kDoc), "<w:document/>"},
-        {std::string(kDocRels), rels_xml({{"rId1", "T", "media/image1.png", false},
-                                          {"rId2", "T", "media/image1_orig1.png", false}})},
+        {std::string(kDocRels),
+         rels_xml({{"rId1", "T", "media/image1.png", false}, {"rId2", "T", "media/image1_orig1.png", false}})},
         {"word/media/image1.png", kRedPng},
         {"word/media/image1_orig1.png", kBluePng},
     });
@@ -295,11 +296,10 @@ TEST(PartImporter, ContentTypesFollowTheCopies) {
     commit_ok(importer, revised);
     // "png" is known to the target as "PNG"; the Override is new.
     EXPECT_EQ(part_data(revised, kTypes),
-              std::string(kDecl) +
-                  content_types_xml("<Default Extension=\"PNG\" ContentType=\"image/png\"/>"
-                                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                                    "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>"
-                                    "<Override PartName=\"/word/media/blob\" ContentType=\"blob\"/>"));
+              std::string(kDecl) + content_types_xml("<Default Extension=\"PNG\" ContentType=\"image/png\"/>"
+                                                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                                                     "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>"
+                                                     "<Override PartName=\"/word/media/blob\" ContentType=\"blob\"/>"));
 
     // Renamed copies get an Override under their new name; a target without
     // a png Default gains the original's.
@@ -313,11 +313,11 @@ TEST(PartImporter, ContentTypesFollowTheCopies) {
     import_part(second, "rId5");
     import_part(second, "rId9");
     commit_ok(second, plain);
-    EXPECT_EQ(part_data(plain, kTypes),
-              std::string(kDecl) +
-                  content_types_xml("<Override PartName=\"/word/media/blob\" ContentType=\"mine\"/>"
-                                    "<Override PartName=\"/word/media/blob_orig1\" ContentType=\"blob\"/>"
-                                    "<Default Extension=\"png\" ContentType=\"image/png\"/>"));
+    EXPECT_EQ(
+        part_data(plain, kTypes),
+        std::string(kDecl) + content_types_xml("<Override PartName=\"/word/media/blob\" ContentType=\"mine\"/>"
+                                               "<Override PartName=\"/word/media/blob_orig1\" ContentType=\"blob\"/>"
+                                               "<Default Extension=\"png\" ContentType=\"image/png\"/>"));
 }
 
 TEST(PartImporter, CopiedPartsCarryTheirOwnRelationships) {
@@ -349,16 +349,15 @@ TEST(PartImporter, CopiedPartsCarryTheirOwnRelationships) {
     for (const XmlNode& node : types.children) {
         if (const XmlElement* e = node.as_element()) overrides.push_back(written(*e));
     }
-    EXPECT_EQ(overrides,
-              (std::vector<std::string>{
-                  "<Default Extension=\"PNG\" ContentType=\"image/png\"/>",
-                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>",
-                  "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>",
-                  "<Override PartName=\"/word/charts/chart1_orig1.xml\" ContentType=\"chart\"/>",
-                  "<Default Extension=\"xlsx\" ContentType=\"sheet\"/>",
-                  "<Default Extension=\"rels\" "
-                  "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>",
-              }));
+    EXPECT_EQ(overrides, (std::vector<std::string>{
+                             "<Default Extension=\"PNG\" ContentType=\"image/png\"/>",
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>",
+                             "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>",
+                             "<Override PartName=\"/word/charts/chart1_orig1.xml\" ContentType=\"chart\"/>",
+                             "<Default Extension=\"xlsx\" ContentType=\"sheet\"/>",
+                             "<Default Extension=\"rels\" "
+                             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>",
+                         }));
 }
 
 TEST(PartImporter, RelationshipCyclesBetweenCopiedPartsEnd) {
@@ -400,7 +399,8 @@ TEST(PartImporter, CommitRewritesTheRelationshipsPartFromItsValues) {
               std::string(kDecl) +
                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\" a=\"b\">\n"
                   "<Keep/><Relationship Id=\"rId2\" Type=\"S\" Target=\"styles.xml\"/>"
-                  "<Relationship Id=\"rId3\" Type=\"" + std::string(kHyperlinkType) +
+                  "<Relationship Id=\"rId3\" Type=\"" +
+                  std::string(kHyperlinkType) +
                   "\" Target=\"https://a.example/\" TargetMode=\"External\"/></Relationships>");
 }
 
@@ -449,8 +449,8 @@ TEST(PartImporter, OpenReportsDamagedRelationshipsButNotContentTypes) {
 TEST(PartImporter, TargetsOutsideTheTargetFolderAreAbsolute) {
     Package source = make_package({
         {std::string(kDoc), "<w:document/>"},
-        {std::string(kDocRels), rels_xml({{"rId1", "T", "media/image1.png", false},
-                                          {"rId2", "T", "../customXml/item1.xml", false}})},
+        {std::string(kDocRels),
+         rels_xml({{"rId1", "T", "media/image1.png", false}, {"rId2", "T", "../customXml/item1.xml", false}})},
         {"word/media/image1.png", kRedPng},
         {"customXml/item1.xml", "<item/>"},
     });
@@ -554,13 +554,14 @@ TEST(PartImporter, RealDocumentImportedIntoItself) {
     EXPECT_EQ(rels.size(), read_rels_ok(original, kDoc).size() + 2);
 
     // LibreOffice opens the result and finds both pictures and the link.
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vantorel-rels-test-" + std::to_string(::getpid()));
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantorel-rels-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(save_package(*reread, dir / "imported.docx").has_value());
-    const std::string command = "cd '" + dir.string() +
-                                "' && soffice -env:UserInstallation=file://" + dir.string() +
+    const std::string command = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
                                 "/profile --headless --convert-to fodt --outdir . imported.docx >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(dir / "imported.fodt", std::ios::binary);

@@ -69,16 +69,17 @@ TEST(ParseRelationships, ReadsFirstAttributesAndSkipsOtherNodes) {
         "</Relationships>");
     // A hand-built element may carry an attribute twice; the first one counts.
     XmlElement twice("Relationship");
-    twice.attributes = {{"Id", "rId6"}, {"Id", "rId7"}, {"Target", "a.xml"}, {"Target", "b.xml"},
-                        {"TargetMode", "Internal"}, {"TargetMode", "External"}};
+    twice.attributes = {{"Id", "rId6"},
+                        {"Id", "rId7"},
+                        {"Target", "a.xml"},
+                        {"Target", "b.xml"},
+                        {"TargetMode", "Internal"},
+                        {"TargetMode", "External"}};
     root.children.push_back(XmlNode(std::move(twice)));
 
     const std::vector<Relationship> expected = {
-        {"rId1", "t1", "", false},
-        {"rId2", "t2", "http://x", false},
-        {"rId3", "t3", "http://y", true},
-        {"rId1", "dup", "dup.xml", false},
-        {"rId6", "", "a.xml", false},
+        {"rId1", "t1", "", false},         {"rId2", "t2", "http://x", false}, {"rId3", "t3", "http://y", true},
+        {"rId1", "dup", "dup.xml", false}, {"rId6", "", "a.xml", false},
     };
     EXPECT_EQ(parse_relationships(root.children), expected);
 }
@@ -143,17 +144,16 @@ TEST(AddPartRelationship, NumbersAfterTheLargestNumericId) {
     EXPECT_EQ(add_part_relationship(package, "word/document.xml", "X", "word/comments.xml"), "rId5");
 
     const std::string data = part_data(package, "word/_rels/document.xml.rels");
-    EXPECT_EQ(data,
-              std::string(kDecl) +
-                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                  "<Relationship Id=\"rId3\" Type=\"A\" Target=\"a.xml\"/>\n"
-                  "<Relationship Id=\"rIdFoo\" Type=\"B\" Target=\"b.xml\"/>"
-                  "<Relationship Id=\"rId1\" Type=\"C\" Target=\"c.xml\"/>"
-                  "<Relationship Id=\"rId\" Type=\"D\" Target=\"d.xml\"/>"
-                  "<Relationship Id=\"rId9x\" Type=\"E\" Target=\"e.xml\"/>"
-                  "<Relationship Id=\"rId4\" Type=\"X\" Target=\"comments.xml\"/>"
-                  "<Relationship Id=\"rId5\" Type=\"X\" Target=\"comments.xml\"/>"
-                  "</Relationships>");
+    EXPECT_EQ(data, std::string(kDecl) +
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId3\" Type=\"A\" Target=\"a.xml\"/>\n"
+                        "<Relationship Id=\"rIdFoo\" Type=\"B\" Target=\"b.xml\"/>"
+                        "<Relationship Id=\"rId1\" Type=\"C\" Target=\"c.xml\"/>"
+                        "<Relationship Id=\"rId\" Type=\"D\" Target=\"d.xml\"/>"
+                        "<Relationship Id=\"rId9x\" Type=\"E\" Target=\"e.xml\"/>"
+                        "<Relationship Id=\"rId4\" Type=\"X\" Target=\"comments.xml\"/>"
+                        "<Relationship Id=\"rId5\" Type=\"X\" Target=\"comments.xml\"/>"
+                        "</Relationships>");
     // The rewritten part kept its place in the package.
     EXPECT_EQ(package.parts[1].name, "word/_rels/document.xml.rels");
 }
@@ -196,20 +196,19 @@ TEST(AddPartRelationship, TargetIsRelativeOnlyWithinTheSameFolder) {
 
 TEST(AddContentTypeOverride, AddsOneOverridePerPart) {
     Package package = make_package({
-        {"[Content_Types].xml",
-         content_types_xml("<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                           "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>")},
+        {"[Content_Types].xml", content_types_xml("<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                                                  "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>")},
         {"word/document.xml", "<w:document/>"},
     });
     ASSERT_TRUE(add_content_type_override(package, "word/comments.xml", "comments").has_value());
     ASSERT_TRUE(add_content_type_override(package, "word/comments.xml", "other").has_value());
     // An existing override keeps its content type.
     ASSERT_TRUE(add_content_type_override(package, "word/document.xml", "changed").has_value());
-    EXPECT_EQ(part_data(package, "[Content_Types].xml"),
-              std::string(kDecl) +
-                  content_types_xml("<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                                    "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>"
-                                    "<Override PartName=\"/word/comments.xml\" ContentType=\"comments\"/>"));
+    EXPECT_EQ(
+        part_data(package, "[Content_Types].xml"),
+        std::string(kDecl) + content_types_xml("<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                                               "<Override PartName=\"/word/document.xml\" ContentType=\"main\"/>"
+                                               "<Override PartName=\"/word/comments.xml\" ContentType=\"comments\"/>"));
 }
 
 TEST(AddContentTypeOverride, FailsWithoutAReadableContentTypesPart) {

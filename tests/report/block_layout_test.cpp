@@ -138,11 +138,8 @@ TEST_F(BlockLayoutTest, LineHeightsByRule) {
         float height;
     };
     const Case cases[] = {
-        {LineRule::Exact, 240, 12},
-        {LineRule::Auto, 480, 1.22f * 12 * 2},
-        {LineRule::Auto, 240, 1.22f * 12},
-        {LineRule::AtLeast, 400, 20},
-        {LineRule::AtLeast, 100, 1.22f * 12},
+        {LineRule::Exact, 240, 12},   {LineRule::Auto, 480, 1.22f * 12 * 2}, {LineRule::Auto, 240, 1.22f * 12},
+        {LineRule::AtLeast, 400, 20}, {LineRule::AtLeast, 100, 1.22f * 12},
     };
     for (const auto& c : cases) {
         PreviewParagraph p = para("Line", 24);
@@ -185,8 +182,8 @@ TEST_F(BlockLayoutTest, DotLeaderEndsAtTheStop) {
 }
 
 TEST_F(BlockLayoutTest, TabStopsForLayout) {
-    const std::vector<TabStop> stops{TabStop{1440, TabKind::Right, std::nullopt}, TabStop{720, TabKind::Bar, std::nullopt},
-                                     TabStop{360, TabKind::Decimal, U'-'}};
+    const std::vector<TabStop> stops{TabStop{1440, TabKind::Right, std::nullopt},
+                                     TabStop{720, TabKind::Bar, std::nullopt}, TabStop{360, TabKind::Decimal, U'-'}};
     const auto result = tab_stops(stops, 0, true);
     ASSERT_EQ(result.stops.size(), 3u);
     EXPECT_EQ(result.stops[0].position, 0);  // added for the hanging indent
@@ -274,7 +271,11 @@ TEST_F(BlockLayoutTest, ChangeColoursAndCaps) {
     caps.small_caps = true;
     RunStyle super = sized(24);
     super.vertical_align = VerticalAlign::Superscript;
-    const std::string text = "new" + std::string("Stra\xC3\x9F" "e") + "x";
+    const std::string text = "new" +
+                             std::string(
+                                 "Stra\xC3\x9F"
+                                 "e") +
+                             "x";
     std::vector<StyledSpan> spans(3);
     spans[0].style = struck, spans[0].length = 3, spans[0].change = RevisionMark::Inserted;
     spans[1].style = caps, spans[1].length = 7;

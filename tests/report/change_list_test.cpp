@@ -35,8 +35,8 @@ namespace vantorel {
 namespace {
 
 using test::builtin_fonts;
-using test::flat_text;
 using test::find_text;
+using test::flat_text;
 using test::page_items;
 
 PreviewDocument body_of(std::vector<PreviewParagraph> paragraphs, StoryKind kind = StoryKind::Body) {
@@ -269,11 +269,18 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
         {"tags", {"Price", "Legal"}},
         {"tag_colours", {{"Price", "purple"}}},
         {"groups",
-         {{{"id", 1}, {"title", "Payment terms"}, {"rationale", "The buyer asked for longer credit."}, {"colour", "teal"}},
+         {{{"id", 1},
+           {"title", "Payment terms"},
+           {"rationale", "The buyer asked for longer credit."},
+           {"colour", "teal"}},
           {{"id", 2}, {"title", "Clauses"}, {"rationale", "Storage is billed apart.\n\nDisputes need a forum."}}}},
         {"changes",
-         {{{"change", 1}, {"fingerprint", fingerprints[0]}, {"tags", {"Price"}}, {"group", 1},
-           {"note", "Checked with finance."}, {"reviewed", true}},
+         {{{"change", 1},
+           {"fingerprint", fingerprints[0]},
+           {"tags", {"Price"}},
+           {"group", 1},
+           {"note", "Checked with finance."},
+           {"reviewed", true}},
           {{"change", 2}, {"fingerprint", fingerprints[1]}, {"group", 2}, {"decision", "accept"}},
           {{"change", 0}, {"fingerprint", fingerprints[2]}, {"group", 2}, {"tags", {"Legal"}}}}},
     };
@@ -343,14 +350,33 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     EXPECT_EQ(run_quietly("qpdf --check " + path).status, 0);
 
     const std::string text = collapse(run_quietly("pdftotext " + path + " -").out);
-    for (const char* expected :
-         {"COMPARISON REPORT", "terms.revised.docx", "compared with terms.original.docx", "Summary of changes",
-          "Insertions", "Deletions", "Moves", "Formatting", "Review", "3 changes annotated, 1 marked as reviewed.",
-          "2 groups of changes with the reasons for them follow this page.", "How to read the redline",
-          "Changes and rationale", "1. Payment terms", "2. Clauses", "Rationale", "The buyer asked for longer credit.",
-          "Disputes need a forum.", "Word comments", "Ann", "Is thirty days usual?", "Yes, for this buyer.", "Resolved",
-          "List of changes", "in document order. Click a number to go to the change.", "Group: Payment terms, Price",
-          "reviewed — Checked with finance."}) {
+    for (const char* expected : {"COMPARISON REPORT",
+                                 "terms.revised.docx",
+                                 "compared with terms.original.docx",
+                                 "Summary of changes",
+                                 "Insertions",
+                                 "Deletions",
+                                 "Moves",
+                                 "Formatting",
+                                 "Review",
+                                 "3 changes annotated, 1 marked as reviewed.",
+                                 "2 groups of changes with the reasons for them follow this page.",
+                                 "How to read the redline",
+                                 "Changes and rationale",
+                                 "1. Payment terms",
+                                 "2. Clauses",
+                                 "Rationale",
+                                 "The buyer asked for longer credit.",
+                                 "Disputes need a forum.",
+                                 "Word comments",
+                                 "Ann",
+                                 "Is thirty days usual?",
+                                 "Yes, for this buyer.",
+                                 "Resolved",
+                                 "List of changes",
+                                 "in document order. Click a number to go to the change.",
+                                 "Group: Payment terms, Price",
+                                 "reviewed — Checked with finance."}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin: " << text;
     }
 

@@ -16,8 +16,8 @@ using namespace report_testing;
 TEST(ComparisonReport, TitlesNameTheRevisedThenTheOriginal) {
     if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
     ComparedPair pair = compare_pair(kPairs / "lo_text.original.docx", kPairs / "lo_text.revised.docx");
-    const ReportComparison entry = new_report_comparison("/deals/Lease-old.docx", "/deals/Lease-new.docx",
-                                                         "2024-05-06T07:08:09Z");
+    const ReportComparison entry =
+        new_report_comparison("/deals/Lease-old.docx", "/deals/Lease-new.docx", "2024-05-06T07:08:09Z");
     const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
                                                  pair.redline.summary, entry, ReportOptions{});
     ASSERT_TRUE(bytes) << bytes.error().to_string();
@@ -169,7 +169,8 @@ TEST(ComparisonReport, TextBoxEditReadsAsItsOldTextDeletedAndItsNewTextInserted)
     // In the redline and in the list of changes, as a replacement.
     const std::string& list = pdf.page_texts.back();
     EXPECT_TRUE(contains(list, "Replacement")) << list;
-    for (const char* fee : {"The fee is 100 dollars per hour, paid monthly.", "The fee is 120 dollars per hour, paid monthly."}) {
+    for (const char* fee :
+         {"The fee is 100 dollars per hour, paid monthly.", "The fee is 120 dollars per hour, paid monthly."}) {
         EXPECT_TRUE(contains(list, fee)) << list;
         EXPECT_TRUE(contains(pdf.page_texts.at(1), fee)) << pdf.page_texts.at(1);
     }
@@ -222,4 +223,3 @@ TEST(ComparisonReport, MovedAndEditedSlideShowsItsChangedWords) {
 
 }  // namespace
 }  // namespace vantorel
-

@@ -47,9 +47,12 @@ std::vector<FixturePair> fixture_pairs() {
     // a document and its marked copy, versions of one agreement.
     const fs::path tests = fs::path(VANTOREL_SOURCE_DIR) / "tests";
     pairs.push_back({tests / "view/fixtures/tracked_stories.docx", tests / "view/fixtures/tracked_stories.lo.docx"});
-    pairs.push_back({tests / "preview/fixtures/preview_marks_source.docx", tests / "preview/fixtures/preview_marks.docx"});
-    pairs.push_back({tests / "report/fixtures/entry/agreement-v1.docx", tests / "report/fixtures/entry/agreement-v2.docx"});
-    pairs.push_back({tests / "report/fixtures/entry/agreement-v2.docx", tests / "report/fixtures/entry/agreement-v3.docx"});
+    pairs.push_back(
+        {tests / "preview/fixtures/preview_marks_source.docx", tests / "preview/fixtures/preview_marks.docx"});
+    pairs.push_back(
+        {tests / "report/fixtures/entry/agreement-v1.docx", tests / "report/fixtures/entry/agreement-v2.docx"});
+    pairs.push_back(
+        {tests / "report/fixtures/entry/agreement-v2.docx", tests / "report/fixtures/entry/agreement-v3.docx"});
     pairs.push_back({tests / "comments/fixtures/threads.docx", tests / "comments/fixtures/replies.docx"});
     std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.original < b.original; });
     return pairs;

@@ -10,8 +10,8 @@ namespace vantorel {
 namespace {
 
 using test::builtin_fonts;
-using test::flat_text;
 using test::find_text;
+using test::flat_text;
 
 PlacedComment placed(CommentVersion version, bool done = false) {
     PlacedComment c;
@@ -27,8 +27,8 @@ struct CoverInput {
     std::size_t changed_rows = 0;
     std::vector<PlacedComment> comments;
     std::optional<Review> review;
-    ReportComparison comparison = new_report_comparison("deals/Lease-old.docx", "deals/Lease-new.docx",
-                                                        "2024-05-06T07:08:09Z");
+    ReportComparison comparison =
+        new_report_comparison("deals/Lease-old.docx", "deals/Lease-new.docx", "2024-05-06T07:08:09Z");
     bool changes_only = false;
     bool presentation = false;
 };
@@ -58,17 +58,20 @@ TEST_F(Cover, TextsOfTheCover) {
     std::vector<Case> cases;
     {
         Case c{"a comparison without changes", {}, {}, {}};
-        c.present = {"COMPARISON REPORT Lease-new.docx compared with Lease-old.docx Original Lease-old.docx Revised "
-                     "Lease-new.docx Compared 2024-05-06 Shown The whole document, with every change marked Changes "
-                     "0 changed paragraphs or rows Summary of changes 0 Insertions 0 Deletions 0 Moves 0 Formatting",
-                     "How to read the redline Inserted text is in the revised document only.",
-                     "A moved paragraph counts once.",
-                     "at the end of the report."};
+        c.present = {
+            "COMPARISON REPORT Lease-new.docx compared with Lease-old.docx Original Lease-old.docx Revised "
+            "Lease-new.docx Compared 2024-05-06 Shown The whole document, with every change marked Changes "
+            "0 changed paragraphs or rows Summary of changes 0 Insertions 0 Deletions 0 Moves 0 Formatting",
+            "How to read the redline Inserted text is in the revised document only.", "A moved paragraph counts once.",
+            "at the end of the report."};
         c.absent = {"Word comments", "Untracked", "Review", "Untagged"};
         cases.push_back(c);
     }
     {
-        Case c{"one row, one comment", {}, {"Changes 1 changed paragraph or row Word comments 1 comment (1 in the revised document)"}, {"resolved"}};
+        Case c{"one row, one comment",
+               {},
+               {"Changes 1 changed paragraph or row Word comments 1 comment (1 in the revised document)"},
+               {"resolved"}};
         c.input.changed_rows = 1;
         c.input.comments = {placed(CommentVersion::Revised)};
         cases.push_back(c);
@@ -84,8 +87,9 @@ TEST_F(Cover, TextsOfTheCover) {
         c.input.comparison.title = "Lease";
         c.input.comparison.revised_caption = "v2 · signed";
         c.input.comparison.original_caption = "Lease-old.docx";  // equal to the file name
-        c.present = {"COMPARISON REPORT Lease v2 · signed compared with Lease-old.docx Original Lease-old.docx Revised "
-                     "v2 · signed (Lease-new.docx) Compared"};
+        c.present = {
+            "COMPARISON REPORT Lease v2 · signed compared with Lease-old.docx Original Lease-old.docx Revised "
+            "v2 · signed (Lease-new.docx) Compared"};
         c.absent = {"(Lease-old.docx)"};
         cases.push_back(c);
     }
@@ -103,35 +107,44 @@ TEST_F(Cover, TextsOfTheCover) {
         cases.push_back(c);
     }
     {
-        Case c{"untracked check with none found", {}, {"Untracked None: every change against the version sent was tracked"}, {"without tracking:"}};
+        Case c{"untracked check with none found",
+               {},
+               {"Untracked None: every change against the version sent was tracked"},
+               {"without tracking:"}};
         c.input.comparison.untracked = std::vector<bool>{false, false};
         cases.push_back(c);
     }
     {
         Case c{"one untracked change", {}, {}, {"Untracked None"}};
         c.input.comparison.untracked = std::vector<bool>{false, true};
-        c.present = {"1 changed paragraph or row holds changes made without tracking: the other side's redline does "
-                     "not show it. It is marked Untracked in the list of changes."};
+        c.present = {
+            "1 changed paragraph or row holds changes made without tracking: the other side's redline does "
+            "not show it. It is marked Untracked in the list of changes."};
         cases.push_back(c);
     }
     {
         Case c{"two untracked changes", {}, {}, {}};
         c.input.comparison.untracked = std::vector<bool>{true, true};
-        c.present = {"2 changed paragraphs or rows hold changes made without tracking: the other side's redline does "
-                     "not show them. They are marked Untracked in the list of changes."};
+        c.present = {
+            "2 changed paragraphs or rows hold changes made without tracking: the other side's redline does "
+            "not show them. They are marked Untracked in the list of changes."};
         cases.push_back(c);
     }
     {
         Case c{"untracked blocks and stories", {}, {}, {}};
         c.input.counts.untracked_blocks = 1;
         c.input.counts.untracked_stories = 2;
-        c.present = {"1 block the comparison does not understand (such as embedded documents or custom XML) came over "
-                     "from the revised document without tracking.",
-                     "2 headers or footers of sections only the original document has are not shown."};
+        c.present = {
+            "1 block the comparison does not understand (such as embedded documents or custom XML) came over "
+            "from the revised document without tracking.",
+            "2 headers or footers of sections only the original document has are not shown."};
         cases.push_back(c);
     }
     {
-        Case c{"one untracked story", {}, {"1 header or footer of sections only the original document has is not shown."}, {}};
+        Case c{"one untracked story",
+               {},
+               {"1 header or footer of sections only the original document has is not shown."},
+               {}};
         c.input.counts.untracked_stories = 1;
         cases.push_back(c);
     }
@@ -140,12 +153,16 @@ TEST_F(Cover, TextsOfTheCover) {
         c.input.changed_rows = 4;
         c.input.comparison.earlier_captions = std::vector<std::string>{"v2", "v3"};
         c.input.comparison.since = std::vector<std::optional<std::size_t>>{std::nullopt, 1, std::nullopt, std::nullopt};
-        c.present = {"Of the 4 changed paragraphs or rows, 0 were changed since v2, 1 was changed since v3. It is "
-                     "marked “since …” in the margin and in the list of changes; the others were already in v3."};
+        c.present = {
+            "Of the 4 changed paragraphs or rows, 0 were changed since v2, 1 was changed since v3. It is "
+            "marked “since …” in the margin and in the list of changes; the others were already in v3."};
         cases.push_back(c);
     }
     {
-        Case c{"empty review", {}, {"Review 0 changes annotated, 0 marked as reviewed. How to read the redline"}, {"Untagged", "group"}};
+        Case c{"empty review",
+               {},
+               {"Review 0 changes annotated, 0 marked as reviewed. How to read the redline"},
+               {"Untagged", "group"}};
         c.input.review = Review{};
         cases.push_back(c);
     }
@@ -191,8 +208,7 @@ TEST_F(Cover, OpeningPageTilesAndNotes) {
 
 TEST_F(Cover, ClosingSentenceFollowsTheWriterFlags) {
     const CoverInput input;
-    EXPECT_NE(flat_text(draw_cover(input)).find("in the list of changes at the end of the report."),
-              std::string::npos);
+    EXPECT_NE(flat_text(draw_cover(input)).find("in the list of changes at the end of the report."), std::string::npos);
     const std::string several = flat_text(draw_cover(input, true));
     EXPECT_NE(several.find("at the end of this comparison."), std::string::npos);
     EXPECT_EQ(several.find("since v3"), std::string::npos);
@@ -267,7 +283,8 @@ TEST_F(Cover, LongFactValueWrapsAndPushesTheNextRowDown) {
         const ReportWriter w = draw_cover(input);
         return find_text(w, "Revised")->y - find_text(w, "Original")->y;
     }();
-    input.comparison.original = std::string(40, 'x') + " " + std::string(60, 'y') + " " + std::string(60, 'z') + ".docx";
+    input.comparison.original =
+        std::string(40, 'x') + " " + std::string(60, 'y') + " " + std::string(60, 'z') + ".docx";
     const ReportWriter w = draw_cover(input);
     EXPECT_GT(find_text(w, "Revised")->y - find_text(w, "Original")->y, short_gap + 10);
 }

@@ -99,7 +99,8 @@ TEST(DocumentPagesTest, PageGeometryFromTheSection) {
         EXPECT_GE(d.writer.bottom - d.writer.top, 72) << c.name;
         EXPECT_GE(d.writer.right - d.writer.left, 72) << c.name;
         // Drawing a paragraph on such a page ends: every line lands on some page.
-        draw_paragraph_text(d.writer, {StyledRun{{std::nullopt, std::nullopt, 11, 0, 0, Decoration::None, {}}, "a b c d e f g"}},
+        draw_paragraph_text(d.writer,
+                            {StyledRun{{std::nullopt, std::nullopt, 11, 0, 0, Decoration::None, {}}, "a b c d e f g"}},
                             d.writer.left, d.writer.right - d.writer.left, 11);
         EXPECT_LE(d.writer.pages.size(), 8u) << c.name;
     }
@@ -237,7 +238,8 @@ ReportWriter draw_document(const std::shared_ptr<const PreviewDocument>& preview
         const StyledText runs = layout_paragraph_runs(p, "\t", true);
         std::vector<std::size_t> cuts{0};
         for (const auto& mark : p.breaks)
-            if (mark.kind == BreakKind::Page && mark.revised && mark.offset + 1 < runs.text.size() && mark.offset + 1 > cuts.back())
+            if (mark.kind == BreakKind::Page && mark.revised && mark.offset + 1 < runs.text.size() &&
+                mark.offset + 1 > cuts.back())
                 cuts.push_back(mark.offset + 1);
         cuts.push_back(runs.text.size());
         for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
@@ -268,7 +270,8 @@ ReportWriter draw_document(const std::shared_ptr<const PreviewDocument>& preview
         for (bool footer : {false, true}) {
             const auto laid = lay_out_header_footer(*document, *fonts, page, footer, numbers);
             if (!laid) continue;
-            float y = footer ? s.page_height / 20.0f - s.footer_distance / 20.0f - laid->height : s.header_distance / 20.0f;
+            float y =
+                footer ? s.page_height / 20.0f - s.footer_distance / 20.0f - laid->height : s.header_distance / 20.0f;
             for (const Band& band : laid->bands) {
                 for (PageItem item : band.items) {
                     move_page_item(item, x, y);
@@ -304,11 +307,12 @@ TEST(DocumentPagesTest, MultiSectionDocumentAsPdf) {
     const auto bytes = write_report_pdf(writer, *writer.fonts, {RunningTitles{"Sections", "", "Sections", "Sections"}});
     ASSERT_TRUE(bytes.has_value());
     const std::filesystem::path pdf = std::filesystem::path(::testing::TempDir()) / "pages_sections.pdf";
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()),
-                                               static_cast<std::streamsize>(bytes->size()));
+    std::ofstream(pdf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     std::printf("wrote %s\n", pdf.c_str());
 
-    if (!test::have_command("pdfinfo") || !test::have_command("pdftotext")) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) missing";
+    if (!test::have_command("pdfinfo") || !test::have_command("pdftotext"))
+        GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) missing";
     const std::string info = squeeze(run_command("pdfinfo -f 1 -l 5 '" + pdf.string() + "'"));
     EXPECT_NE(info.find("Pages: 5"), std::string::npos) << info;
     for (int page = 1; page <= 5; ++page) {
@@ -328,11 +332,12 @@ TEST(DocumentPagesTest, MultiSectionDocumentAsPdf) {
         {5, {"Landscape header", "Roman v letter E", "Section two, page five"}, {}},
     };
     for (const auto& e : expected) {
-        const std::string text = squeeze(
-            run_command("pdftotext -layout -f " + std::to_string(e.page) + " -l " + std::to_string(e.page) + " '" +
-                        pdf.string() + "' -"));
-        for (const auto& s : e.present) EXPECT_NE(text.find(s), std::string::npos) << e.page << ": " << s << "\n" << text;
-        for (const auto& s : e.absent) EXPECT_EQ(text.find(s), std::string::npos) << e.page << ": " << s << "\n" << text;
+        const std::string text = squeeze(run_command("pdftotext -layout -f " + std::to_string(e.page) + " -l " +
+                                                     std::to_string(e.page) + " '" + pdf.string() + "' -"));
+        for (const auto& s : e.present)
+            EXPECT_NE(text.find(s), std::string::npos) << e.page << ": " << s << "\n" << text;
+        for (const auto& s : e.absent)
+            EXPECT_EQ(text.find(s), std::string::npos) << e.page << ": " << s << "\n" << text;
         // The report's own compact footer also says "Page n of 5"; the document's footer adds a second.
         const std::string count = "Page " + std::to_string(e.page) + " of 5";
         std::size_t seen = 0;

@@ -87,7 +87,8 @@ TEST(ReportFonts, TextWidth) {
     LayoutStyle style;
     style.size = 11;
     float em = 0;
-    for (char c : std::string("Hello")) em += float(hmtx.advance(glyph_advance(fonts.faces[0], char32_t(c)).glyph)) / hmtx.units_per_em;
+    for (char c : std::string("Hello"))
+        em += float(hmtx.advance(glyph_advance(fonts.faces[0], char32_t(c)).glyph)) / hmtx.units_per_em;
     EXPECT_EQ(text_width(fonts, style, "Hello"), 11 * em);
     EXPECT_EQ(text_width(fonts, style, ""), 0);
     style.font = kBuiltinBold;

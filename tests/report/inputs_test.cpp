@@ -11,8 +11,8 @@ TEST(NewReportComparison, TakesFileNamesAndDate) {
         std::string want_original, want_revised, want_date;
     };
     const Case cases[] = {
-        {"/home/ann/deals/Lease-old.docx", "/home/ann/deals/Lease-new.docx", "2024-05-06T07:08:09Z",
-         "Lease-old.docx", "Lease-new.docx", "2024-05-06"},
+        {"/home/ann/deals/Lease-old.docx", "/home/ann/deals/Lease-new.docx", "2024-05-06T07:08:09Z", "Lease-old.docx",
+         "Lease-new.docx", "2024-05-06"},
         {"Lease-old.docx", "sub/Lease-new.docx", "2024-05", "Lease-old.docx", "Lease-new.docx", "2024-05"},
         // A trailing separator or "." still names the last folder.
         {"deals/old/", "deals/new/.", "", "old", "new", ""},

@@ -164,7 +164,8 @@ TEST(ReportWriter, ReportLinesMergeEqualRunsAndCountSpaces) {
 
 TEST(ReportWriter, TruncateLineEndsInAnEllipsis) {
     const ReportFonts& f = *fonts();
-    ReportLine line = collect_laid_lines(layout_lines(f, {styled("Alpha beta gamma")}, LineWidths{1000, 1000, 0, 0})).at(0);
+    ReportLine line =
+        collect_laid_lines(layout_lines(f, {styled("Alpha beta gamma")}, LineWidths{1000, 1000, 0, 0})).at(0);
     StyledRun probe = styled("");
     const float upto_blank = text_width(f, probe, "Alpha beta ");
     const float ellipsis = text_width(f, probe, "\u2026");

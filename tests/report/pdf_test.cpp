@@ -1,8 +1,8 @@
 #include "report/pdf.h"
 
 #include <cairo.h>
-#include <gif_lib.h>
 #include <fmt/format.h>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,7 +61,8 @@ SharedBytes make_jpeg(int w, int h, bool cmyk) {
     jpeg_start_compress(&info, TRUE);
     // CMYK as Adobe writes it (inverted: 255 is no ink), a light cyan; RGB a red.
     std::vector<unsigned char> row(static_cast<std::size_t>(w * info.input_components), cmyk ? 255 : 0);
-    for (std::size_t i = 0; i < row.size(); i += static_cast<std::size_t>(info.input_components)) row[i] = cmyk ? 55 : 200;
+    for (std::size_t i = 0; i < row.size(); i += static_cast<std::size_t>(info.input_components))
+        row[i] = cmyk ? 55 : 200;
     while (info.next_scanline < info.image_height) {
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -106,7 +107,8 @@ std::string save(const Bytes& pdf, const std::string& name) {
     const auto dir = std::filesystem::temp_directory_path() / fmt::format("vantorel-pdf-test-{}", getpid());
     std::filesystem::create_directories(dir);
     const auto path = (dir / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
     return path;
 }
 
@@ -152,8 +154,9 @@ Sample sample_report() {
     s.writer = make_report_writer(s.fonts);
     ReportWriter& w = s.writer;
     draw_heading(w, "Cover", 20, 0);
-    draw_paragraph_text(w, {styled_in_face("Greek Ωμέγα and Cyrillic Привет in Carlito. "), styled_in_face("Bold words.", 11, 1)}, w.left,
-                        w.right - w.left, 11, rgb(0x1F4FBF));
+    draw_paragraph_text(
+        w, {styled_in_face("Greek Ωμέγα and Cyrillic Привет in Carlito. "), styled_in_face("Bold words.", 11, 1)},
+        w.left, w.right - w.left, 11, rgb(0x1F4FBF));
     if (!extra.empty()) draw_paragraph_text(w, extra, w.left, w.right - w.left, 11);
     push_page_item(w, page_item::Icon{400, 74, 48});
     push_page_item(w, page_item::CheckMark{76, 200, 12, rgb(0x2E7D32)});
@@ -168,8 +171,8 @@ Sample sample_report() {
     auto gif = make_gif(24, 24);
     push_page_item(w, page_item::Image{gif, gif->size(), ImageFormat::Gif, 310, 300, 60, 60});
     push_page_item(w, page_item::Image{gif, gif->size(), ImageFormat::Gif, 380, 300, 0, 60});  // no size: left out
-    push_page_item(w, page_item::LinkArea{3, 74, 76, 400, 200, 20});            // forward
-    push_page_item(w, page_item::LinkArea{5, 74, 76, 430, 200, 20});            // past the end: dropped
+    push_page_item(w, page_item::LinkArea{3, 74, 76, 400, 200, 20});                           // forward
+    push_page_item(w, page_item::LinkArea{5, 74, 76, 430, 200, 20});                           // past the end: dropped
     start_page(w);
     draw_heading(w, "Section A", 14, 1);
     start_page(w);
@@ -187,7 +190,8 @@ Sample sample_report() {
     return s;
 }
 
-const std::vector<RunningTitles> kTitles = {{"Comparison of Contract.docx", "1 March 2024", "Vantorel report", "Contract report"}};
+const std::vector<RunningTitles> kTitles = {
+    {"Comparison of Contract.docx", "1 March 2024", "Vantorel report", "Contract report"}};
 
 Bytes write_sample() {
     Sample s = sample_report();
@@ -223,9 +227,9 @@ TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
 
     const test::CommandOutput text = run_with_errors("pdftotext -layout " + path + " -");
     ASSERT_EQ(text.status, 0);
-    for (const std::string expected : {"Cover", "Greek Ωμέγα and Cyrillic Привет in Carlito.", "Bold words.", "Appendix",
-                                       "Document page text", "Page 2 of 5", "1 March 2024",
-                                       "Vantorel report · Comparison of Contract.docx · Page 5 of 5"}) {
+    for (const std::string expected :
+         {"Cover", "Greek Ωμέγα and Cyrillic Привет in Carlito.", "Bold words.", "Appendix", "Document page text",
+          "Page 2 of 5", "1 March 2024", "Vantorel report · Comparison of Contract.docx · Page 5 of 5"}) {
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
     }
     for (const auto& extra : s.extra_texts) EXPECT_NE(text.out.find(extra), std::string::npos) << extra;
@@ -261,7 +265,8 @@ TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
 }
 
 TEST(ReportPdf, LinksReachEarlierAndLaterPagesAndTheOutlineNests) {
-    if (!test::have_command("pdfinfo") || !test::have_command("qpdf")) GTEST_SKIP() << "pdfinfo or qpdf is not installed";
+    if (!test::have_command("pdfinfo") || !test::have_command("qpdf"))
+        GTEST_SKIP() << "pdfinfo or qpdf is not installed";
     const std::string path = save(write_sample(), "links.pdf");
 
     // Destination names encode page, x and y; pdfinfo tells the page each is on (from 1).
@@ -380,7 +385,8 @@ TEST(ReportPdf, BadPageSizesAndBrokenImages) {
 }
 
 TEST(ReportPdf, OutlineTreeFromLevels) {
-    std::vector<OutlineEntry> entries = {{"a", 0, 100, 0}, {"b", 0, 5, 1}, {"c", 1, 0, 1}, {"d", 2, 0, 0}, {"e", 3, 0, 2}};
+    std::vector<OutlineEntry> entries = {
+        {"a", 0, 100, 0}, {"b", 0, 5, 1}, {"c", 1, 0, 1}, {"d", 2, 0, 0}, {"e", 3, 0, 2}};
     std::size_t cursor = 0;
     const auto nodes = build_outline(entries, cursor, 0);
     EXPECT_EQ(cursor, entries.size());

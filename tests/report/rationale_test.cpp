@@ -11,8 +11,8 @@ namespace vantorel {
 namespace {
 
 using test::builtin_fonts;
-using test::flat_text;
 using test::find_text;
+using test::flat_text;
 using test::items_of;
 
 // Five body paragraphs, each with one inserted word.
@@ -50,8 +50,8 @@ TEST_F(ChangeGroups, GroupsInReviewOrderWithLinkedRows) {
     review.groups.push_back(GroupEntry{7, "Payment terms", "Cash flow.\n\nAgreed by phone.", TagColour::Teal});
     review.groups.push_back(GroupEntry{3, "Unused", "Never shown.", std::nullopt});
     review.groups.push_back(GroupEntry{2, "Ending", "Simpler.", std::nullopt});
-    review.entries = {{0, in_group(2)}, {1, in_group(7)}, {3, in_group(7)}, {4, in_group(7)}, {2, in_group(2)},
-                      {9, in_group(2)}};  // 9 is past the changes
+    review.entries = {{0, in_group(2)}, {1, in_group(7)}, {3, in_group(7)},
+                      {4, in_group(7)}, {2, in_group(2)}, {9, in_group(2)}};  // 9 is past the changes
     const std::vector<ChangePosition> positions{{0, 0}, {4, 120}, {5, 300}};  // changes 4 and 5 have none
     render_change_groups(writer, preview, review, positions);
 

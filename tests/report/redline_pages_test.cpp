@@ -127,8 +127,8 @@ TEST(RedlinePages, TruncateToWidth) {
 }
 
 TEST(RedlinePages, GapLabelCentredBetweenTwoRules) {
-    for (const auto& [n, text] : {std::pair<std::size_t, std::string>{1, "1 unchanged paragraph"},
-                                  {7, "7 unchanged paragraphs"}}) {
+    for (const auto& [n, text] :
+         {std::pair<std::size_t, std::string>{1, "1 unchanged paragraph"}, {7, "7 unchanged paragraphs"}}) {
         ReportWriter writer = make_report_writer(builtin_fonts());
         start_page(writer);
         unchanged_gap_label(writer, n);
@@ -163,9 +163,9 @@ TEST(RedlinePages, SectionsDecideThePages) {
     using Sizes = std::vector<std::pair<float, float>>;
     const std::pair<float, float> a4{595.3f, 841.9f}, landscape{841.9f, 595.3f};
     auto body = [] {
-        return std::vector<PreviewParagraph>{paragraph("One"), paragraph("Two"), paragraph("Three"),
-                                             paragraph("Four"), paragraph("Five"),
-                                             paragraph("Six", RevisionMark::Inserted)};
+        return std::vector<PreviewParagraph>{paragraph("One"),   paragraph("Two"),
+                                             paragraph("Three"), paragraph("Four"),
+                                             paragraph("Five"),  paragraph("Six", RevisionMark::Inserted)};
     };
     struct Case {
         const char* name;
@@ -175,10 +175,14 @@ TEST(RedlinePages, SectionsDecideThePages) {
     };
     const Case cases[] = {
         {"new page section", {section(2), section(5)}, false, {a4, a4}},
-        {"continuous, same size: one page", {section(2), section(5, 11906, 16838, SectionStart::Continuous)}, false,
+        {"continuous, same size: one page",
+         {section(2), section(5, 11906, 16838, SectionStart::Continuous)},
+         false,
          {a4}},
         {"continuous into landscape: a new page",
-         {section(2), section(5, 16838, 11906, SectionStart::Continuous)}, false, {a4, landscape}},
+         {section(2), section(5, 16838, 11906, SectionStart::Continuous)},
+         false,
+         {a4, landscape}},
         {"first shown row in the second section", {section(2), section(5, 16838, 11906)}, true, {landscape}},
     };
     for (const auto& c : cases) {

@@ -61,9 +61,10 @@ TEST(RenderComparison, CoverCountsChangedRowsNotChanges) {
     // One paragraph with two separate insertions and one deleted paragraph:
     // three changes in two changed paragraphs.
     PreviewParagraph two_parts = paragraph("Pay ");
-    for (const auto& [text, mark] : std::vector<std::pair<std::string, RevisionMark>>{
-             {"promptly ", RevisionMark::Inserted}, {"within the month of the invoice, ", RevisionMark::None},
-             {"in euros", RevisionMark::Inserted}}) {
+    for (const auto& [text, mark] :
+         std::vector<std::pair<std::string, RevisionMark>>{{"promptly ", RevisionMark::Inserted},
+                                                           {"within the month of the invoice, ", RevisionMark::None},
+                                                           {"in euros", RevisionMark::Inserted}}) {
         two_parts.runs.push_back(PreviewRun{text, false, mark});
         two_parts.style_spans.front().length += text.size();
     }

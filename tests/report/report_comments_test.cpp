@@ -63,8 +63,11 @@ TEST_F(WordCommentCards, HeaderQuoteAndText) {
     const std::string q150 = std::string(117, 'q') + "   " + std::string(30, 'z');
     const std::string q120 = std::string(120, 'q');
     const Case cases[] = {
-        {"plain", comment("  Ann ", "  Is thirty days usual?\n", " thirty days "), false,
-         {"Ann|", "Original", "2024-03-05|", "“thirty days”", "Is thirty days usual?"}, {"Resolved", "10:20"}},
+        {"plain",
+         comment("  Ann ", "  Is thirty days usual?\n", " thirty days "),
+         false,
+         {"Ann|", "Original", "2024-03-05|", "“thirty days”", "Is thirty days usual?"},
+         {"Resolved", "10:20"}},
         {"resolved", resolved, false, {"Resolved", "“storage charges”"}, {}},
         {"reply has no quote", comment("Bob", "Yes.", "thirty days"), true, {"Bob", "Yes."}, {"“"}},
         {"no author", comment(" \t", "Fine."), false, {"Unknown author"}, {}},

@@ -15,8 +15,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "compare/build.h"
 #include "comments/word_comments.h"
+#include "compare/build.h"
 #include "package/package.h"
 #include "preview/reader.h"
 #include "report/inputs.h"

@@ -135,8 +135,8 @@ TEST(SeveralReports, ReportWithEarlierVersions) {
     bool note = false, header = false;
     for (std::size_t p = static_cast<std::size_t>(pdf.outline[2].page); p < pdf.page_texts.size(); ++p) {
         note = note || pdf.page_texts[p].find("since 2") != std::string::npos;
-        header = header ||
-                 pdf.page_texts[p].find("agreement-v3.docx compared with 1 · First draft") != std::string::npos;
+        header =
+            header || pdf.page_texts[p].find("agreement-v3.docx compared with 1 · First draft") != std::string::npos;
     }
     EXPECT_TRUE(note);
     EXPECT_TRUE(header);

@@ -57,7 +57,9 @@ struct DrawnSlide {
     }
 
     template <class T>
-    std::vector<T> items() const { return items_of<T>(writer); }
+    std::vector<T> items() const {
+        return items_of<T>(writer);
+    }
 };
 
 TEST(SlideText, TitleRowHeadingUnderRedline) {
@@ -93,7 +95,8 @@ TEST(SlideText, BulletedParagraphIsIndented) {
 
 TEST(SlideText, EmptyParagraphs) {
     // An unchanged empty paragraph only moves the cursor; a deleted one keeps its bar and number.
-    const DrawnSlide unchanged({PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("")), PreviewBlock(slide_paragraph("B"))});
+    const DrawnSlide unchanged(
+        {PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("")), PreviewBlock(slide_paragraph("B"))});
     const DrawnSlide reference({PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("B"))});
     auto y_of = [](const DrawnSlide& drawn, const std::string& text) {
         for (const auto& item : drawn.items<page_item::Text>())
@@ -102,14 +105,16 @@ TEST(SlideText, EmptyParagraphs) {
     };
     EXPECT_NEAR(y_of(unchanged, "B") - y_of(reference, "B"), 0.7f * 10.5f, 0.01);
 
-    const DrawnSlide deleted({PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("", RevisionMark::Deleted)),
-                         PreviewBlock(slide_paragraph("B"))});
+    const DrawnSlide deleted({PreviewBlock(slide_paragraph("A")),
+                              PreviewBlock(slide_paragraph("", RevisionMark::Deleted)),
+                              PreviewBlock(slide_paragraph("B"))});
     ASSERT_EQ(deleted.positions.size(), 1u);
     const auto bars = deleted.items<page_item::FilledShape>();
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].colour, rgb(0xB3261E));
     bool number = false;
-    for (const auto& text : deleted.items<page_item::Text>()) number = number || (text.text == "1" && text.size == 7.5f);
+    for (const auto& text : deleted.items<page_item::Text>())
+        number = number || (text.text == "1" && text.size == 7.5f);
     EXPECT_TRUE(number);
 }
 
@@ -151,8 +156,8 @@ TEST(SlideText, TextStyleByParagraphStyle) {
         std::uint16_t font;
     };
     const Case cases[] = {
-        {std::nullopt, 10.5f, kBuiltinRegular}, {"Title", 17, kBuiltinBold},   {"Heading1", 14, kBuiltinBold},
-        {"Heading2", 12, kBuiltinBold},          {"Heading7", 11, kBuiltinBold}, {"Body", 10.5f, kBuiltinRegular},
+        {std::nullopt, 10.5f, kBuiltinRegular}, {"Title", 17, kBuiltinBold},    {"Heading1", 14, kBuiltinBold},
+        {"Heading2", 12, kBuiltinBold},         {"Heading7", 11, kBuiltinBold}, {"Body", 10.5f, kBuiltinRegular},
     };
     for (const auto& c : cases) {
         PreviewParagraph p = slide_paragraph("x");

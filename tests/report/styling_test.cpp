@@ -22,8 +22,8 @@ StyledSpan span_of(const RunStyle& style, std::size_t length, RevisionMark chang
     return StyledSpan{style, std::nullopt, length, formatting_changed, false, change};
 }
 
-std::vector<LayoutRun> style_text(const ReportFonts& faces, std::string_view text,
-                                  const std::vector<StyledSpan>& spans, const DocumentFonts& fonts = {}) {
+std::vector<LayoutRun> style_text(const ReportFonts& faces, std::string_view text, const std::vector<StyledSpan>& spans,
+                                  const DocumentFonts& fonts = {}) {
     std::vector<ReportPicture> pictures;
     return style_layout_runs(fonts, faces, text, spans, nullptr, pictures, 400);
 }
@@ -99,8 +99,7 @@ TEST(StyleLayoutRuns, RevisionColoursAndDecorations) {
          Decoration::Underline},
         {"double underline", with_underline("double", false, false), RevisionMark::None, rgb(0x1B1B1B),
          Decoration::DoubleUnderline},
-        {"underline none", with_underline("none", false, false), RevisionMark::None, rgb(0x1B1B1B),
-         Decoration::None},
+        {"underline none", with_underline("none", false, false), RevisionMark::None, rgb(0x1B1B1B), Decoration::None},
     };
     for (const auto& c : cases) {
         const auto runs = style_text(faces, "ab", {span_of(c.style, 2, c.change)});
@@ -182,7 +181,10 @@ TEST(StyleLayoutRuns, SizesCapsAndShifts) {
 
     RunStyle caps = style_of();
     caps.caps = true;
-    const auto street = style_text(faces, "Stra\xC3\x9F" "e", {span_of(caps, 7)});
+    const auto street = style_text(faces,
+                                   "Stra\xC3\x9F"
+                                   "e",
+                                   {span_of(caps, 7)});
     ASSERT_EQ(street.size(), 1u);
     EXPECT_EQ(street[0].text, "STRASSE");
 }
@@ -199,8 +201,8 @@ TEST(StyleLayoutRuns, MergingAndBrokenPieces) {
     EXPECT_EQ(merged[2].text, "f");
 
     // A span ending inside a character ends the conversion with what was built.
-    const auto cut = style_text(faces, "ab\xC3\xA9z", {span_of(style_of(), 2), span_of(style_of("Calibri", 30), 1),
-                                                       span_of(style_of(), 2)});
+    const auto cut = style_text(faces, "ab\xC3\xA9z",
+                                {span_of(style_of(), 2), span_of(style_of("Calibri", 30), 1), span_of(style_of(), 2)});
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].text, "ab");
     // Spans reaching past the text end it too.
@@ -234,14 +236,18 @@ TEST(StyleLayoutRuns, FacesAndCharacterFallback) {
     // own space; a line separator stays the missing glyph).
     ASSERT_EQ(glyph_advance(faces.faces[kBuiltinBold], U'\u4E2D').glyph, 0u) << "Carlito has no CJK";
     const bool ideographic_space_missing = glyph_advance(faces.faces[kBuiltinBold], U'\u2028').glyph == 0;
-    const std::string text = "ab\xE4\xB8\xAD\xE2\x80\xA8" "cd";  // ab, U+4E2D, U+2028, cd
+    const std::string text =
+        "ab\xE4\xB8\xAD\xE2\x80\xA8"
+        "cd";  // ab, U+4E2D, U+2028, cd
     const auto runs = style_text(faces, text, {span_of(style_of("Doc"), text.size())}, fonts);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].text, "ab");
     EXPECT_EQ(runs[0].font, kBuiltinBold);
     EXPECT_EQ(runs[1].text, "\xE4\xB8\xAD");
     EXPECT_EQ(runs[1].font, kBuiltinRegular);
-    EXPECT_EQ(runs[2].text, "\xE2\x80\xA8" "cd");
+    EXPECT_EQ(runs[2].text,
+              "\xE2\x80\xA8"
+              "cd");
     EXPECT_EQ(runs[2].font, kBuiltinBold);
     EXPECT_TRUE(ideographic_space_missing) << "the white-space case was not exercised";
 }
@@ -275,9 +281,8 @@ TEST(StyleLayoutRuns, InlinePictures) {
     style.highlight = "yellow";
     style.vertical_align = VerticalAlign::Superscript;
     std::vector<ReportPicture> pictures(2);  // earlier pictures of the report
-    const auto runs =
-        style_layout_runs({}, faces, text, {span_of(style, text.size(), RevisionMark::Inserted)}, lookup,
-                          pictures, 400);
+    const auto runs = style_layout_runs({}, faces, text, {span_of(style, text.size(), RevisionMark::Inserted)}, lookup,
+                                        pictures, 400);
 
     ASSERT_EQ(pictures.size(), 4u);
     EXPECT_EQ(pictures[2].data, bytes);
@@ -330,13 +335,13 @@ TEST(LoadReportFonts, ChoosesFamiliesAndCollectsKeys) {
 
     ReportFonts fonts = fresh_builtin_fonts();
     std::vector<std::tuple<std::string, bool, bool>> asked;
-    const DocumentFonts result = load_report_fonts(
-        doc, fonts, {"Carlito", "DejaVu Sans"},
-        [&](ReportFonts& target, std::string_view family, bool b, bool i) -> std::uint16_t {
-            EXPECT_EQ(&target, &fonts);
-            asked.emplace_back(std::string(family), b, i);
-            return static_cast<std::uint16_t>(10 + asked.size());
-        });
+    const DocumentFonts result =
+        load_report_fonts(doc, fonts, {"Carlito", "DejaVu Sans"},
+                          [&](ReportFonts& target, std::string_view family, bool b, bool i) -> std::uint16_t {
+                              EXPECT_EQ(&target, &fonts);
+                              asked.emplace_back(std::string(family), b, i);
+                              return static_cast<std::uint16_t>(10 + asked.size());
+                          });
 
     EXPECT_EQ(result.preview, doc);
     EXPECT_EQ(result.setup.default_font, "Carlito");
@@ -400,9 +405,10 @@ TEST(LoadReportFonts, OnThisMachine) {
     RunStyle ghost_italic = style_of("Ghost Family");
     ghost_italic.italic = true;
     doc->stories[0].blocks[0].paragraph()->style_spans.push_back({ghost_italic, 1});
-    const DocumentFonts unfound =
-        load_report_fonts(doc, fonts, {"Ghost Family"}, [](ReportFonts& target, std::string_view family, bool b,
-                                                            bool i) { return report_face_for(target, family, b, i); });
+    const DocumentFonts unfound = load_report_fonts(doc, fonts, {"Ghost Family"},
+                                                    [](ReportFonts& target, std::string_view family, bool b, bool i) {
+                                                        return report_face_for(target, family, b, i);
+                                                    });
     EXPECT_EQ(font_for_family(unfound.setup, "Ghost Family").family, "Ghost Family");
     EXPECT_EQ(unfound.faces.at({"Ghost Family", true, true}), kBuiltinBold);
     EXPECT_EQ(unfound.faces.at({"Ghost Family", false, true}), kBuiltinItalic);

@@ -39,7 +39,8 @@ TEST(ReviewEditing, TagsAreInternedAndEntriesPruned) {
     set_tag_colour(review, "term", TagColour::Pink);  // exact bytes only
     EXPECT_EQ(review.tag_colours, (std::map<std::string, TagColour>{{"Term", TagColour::Teal}}));
     remove_review_tag(review, "Term");
-    EXPECT_EQ(review.tags, (std::vector<std::string>{"Technical", "Pricing", "Liability", "For client", "Escrow fund"}));
+    EXPECT_EQ(review.tags,
+              (std::vector<std::string>{"Technical", "Pricing", "Liability", "For client", "Escrow fund"}));
     EXPECT_TRUE(review.tag_colours.empty());
     EXPECT_EQ(review.entries.size(), 1u);  // change 1 carried only the tag
     EXPECT_TRUE(review.entries.at(3).tags.empty());
@@ -130,9 +131,9 @@ TEST(ReviewEditing, SettingsTagsWithColours) {
     EXPECT_EQ(start.outcome, ReviewStart::Outcome::NothingStored);
     EXPECT_EQ(state.review.tags, (std::vector<std::string>{"Technical", "Pricing", "Liability", "Term", "For client",
                                                            "Escrow", "Öljy", "Plain"}));
-    EXPECT_EQ(state.review.tag_colours, (std::map<std::string, TagColour>{{"Escrow", TagColour::Teal},
-                                                                          {"Technical", TagColour::Purple},
-                                                                          {"Öljy", TagColour::Olive}}));
+    EXPECT_EQ(state.review.tag_colours,
+              (std::map<std::string, TagColour>{
+                  {"Escrow", TagColour::Teal}, {"Technical", TagColour::Purple}, {"Öljy", TagColour::Olive}}));
     EXPECT_EQ(state.change_count, 3u);
     EXPECT_EQ(state.technical_changes, (std::vector<std::size_t>{1}));
     EXPECT_EQ(state.visible, (std::vector<bool>{true, true, true}));

@@ -194,7 +194,7 @@ TEST(ReviewFilter, UntrackedAndFormattingLimits) {
     ReviewState state = sample_state();
     state.untracked_only = true;
     refresh_visible_changes(state);
-    EXPECT_TRUE(visible_indices(state).empty());  // no untracked check: nothing shown
+    EXPECT_TRUE(visible_indices(state).empty());                    // no untracked check: nothing shown
     state.untracked = std::vector<bool>{false, true, false, true};  // shorter than the changes
     refresh_visible_changes(state);
     EXPECT_EQ(visible_indices(state), (std::vector<std::size_t>{1, 3}));
@@ -219,8 +219,16 @@ TEST(ReviewFilter, WhenAFilterIsActive) {
         {"hide decided", [](ReviewState& s) { s.filter.hide_decided = true; }, true},
         {"group only", [](ReviewState& s) { s.filter.group_only = 3; }, true},
         {"untracked only", [](ReviewState& s) { s.untracked_only = true; }, true},
-        {"formatting flags none set", [](ReviewState& s) { s.formatting_only = {false, false}; }, false},
-        {"one formatting-only change", [](ReviewState& s) { s.formatting_only = {false, true}; }, true},
+        {"formatting flags none set",
+         [](ReviewState& s) {
+             s.formatting_only = {false, false};
+         },
+         false},
+        {"one formatting-only change",
+         [](ReviewState& s) {
+             s.formatting_only = {false, true};
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

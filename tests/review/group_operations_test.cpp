@@ -44,7 +44,12 @@ TEST(PutShownChangesInGroup, CountsAndWords) {
     const Case cases[] = {
         {"all already in it", {true, false, true, false}, {0, 2}, false, "Put 0 more changes in Term", {0, 2}},
         {"exactly one more", {true, false, true, false}, {0}, false, "Put 1 more change in Term", {0, 2}},
-        {"several, hidden ones left out", {true, true, false, true}, {}, false, "Put 3 more changes in Term", {0, 1, 3}},
+        {"several, hidden ones left out",
+         {true, true, false, true},
+         {},
+         false,
+         "Put 3 more changes in Term",
+         {0, 1, 3}},
         {"past the flags counts as shown", {false, true}, {}, false, "Put 3 more changes in Term", {1, 2, 3}},
         {"an unknown group", {true, true, true, true}, {}, true, "Put 0 more changes in ", {}},
     };

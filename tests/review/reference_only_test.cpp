@@ -96,11 +96,27 @@ TEST(TrimReferenceToken, ClauseNumbers) {
         bool number;
     };
     const Case cases[] = {
-        {"12", true},       {"12.3", true},        {" (a) ", true},      {"[iv]", true},
-        {"3.b.ii", true},   {"12.3.", true},       {"XIV", true},        {"(12):", true},
-        {"123456789012", true}, {"1234567890123", false}, {"aa", false},   {"1..2", false},
-        {"", false},        {"()", false},         {"12a", false},       {"ab.1", false},
-        {"mix", false},     {"xlvi", true},  {"4,", false},         {"§", false},         {"1.2.3.4.5.6.7", false},
+        {"12", true},
+        {"12.3", true},
+        {" (a) ", true},
+        {"[iv]", true},
+        {"3.b.ii", true},
+        {"12.3.", true},
+        {"XIV", true},
+        {"(12):", true},
+        {"123456789012", true},
+        {"1234567890123", false},
+        {"aa", false},
+        {"1..2", false},
+        {"", false},
+        {"()", false},
+        {"12a", false},
+        {"ab.1", false},
+        {"mix", false},
+        {"xlvi", true},
+        {"4,", false},
+        {"§", false},
+        {"1.2.3.4.5.6.7", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -150,9 +166,9 @@ TEST(IsReferenceOnlyChange, TableRows) {
 TEST(ReferenceOnlyChanges, OfAComparison) {
     const std::string same = p("The parties agree as follows.");
     const test::Compared compared = test::compare_bodies(
-        docx(same + p("The fee is set out in Section 12.3 of this agreement.") +
-             p("The seller delivers the goods.") + p("Kohdan 3.2 mukaisesti ostaja maksaa.") +
-             p("the buyer pays within thirty days.") + p("The warranty lasts one year.")),
+        docx(same + p("The fee is set out in Section 12.3 of this agreement.") + p("The seller delivers the goods.") +
+             p("Kohdan 3.2 mukaisesti ostaja maksaa.") + p("the buyer pays within thirty days.") +
+             p("The warranty lasts one year.")),
         docx(same + p("The fee is set out in Section 12.4 of this agreement.") +
              p("The seller promptly delivers the goods.") + p("Kohdan 3.3 mukaisesti ostaja maksaa.") +
              p("The buyer pays within thirty days.") + p("The warranty lasts two years.")));
@@ -169,9 +185,9 @@ TEST(ReferenceOnlyChanges, OfAComparison) {
     };
     std::vector<std::string> found;
     for (std::size_t index : technical) found.push_back(text_of(index));
-    EXPECT_EQ(found, (std::vector<std::string>{"The fee is set out in Section 12.4 of this agreement.",
-                                               "Kohdan 3.3 mukaisesti ostaja maksaa.",
-                                               "The buyer pays within thirty days."}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"The fee is set out in Section 12.4 of this agreement.",
+                                        "Kohdan 3.3 mukaisesti ostaja maksaa.", "The buyer pays within thirty days."}));
     EXPECT_TRUE(std::is_sorted(technical.begin(), technical.end()));
 }
 

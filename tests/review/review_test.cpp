@@ -59,8 +59,9 @@ TEST(ContentHash, PublishedVectors) {
 }
 
 TEST(ChangeFingerprint, ParagraphOverTheDocumentedBytes) {
-    PreviewParagraph p = paragraph({run("The "), run("new", RevisionMark::Inserted), run(" rent", RevisionMark::None, true)},
-                                   RevisionMark::Inserted, true);
+    PreviewParagraph p =
+        paragraph({run("The "), run("new", RevisionMark::Inserted), run(" rent", RevisionMark::None, true)},
+                  RevisionMark::Inserted, true);
     std::string bytes = std::string("\x01\0\0\0\0\0\0\0", 8) + "p" + "\x01\x01" + std::string("\0\0The ", 6) +
                         std::string("\x01\0new", 5) + std::string("\0\x01 rent", 7) + "\xFF";
     EXPECT_EQ(change_fingerprint(1, p, std::nullopt), fmt::format("{:016x}", reference_fnv(bytes)));
@@ -133,12 +134,9 @@ TEST(MatchFingerprint, Cases) {
     const Case cases[] = {
         {2, "a", {2}},  // at its place
         {1, "a", {0}},  // 0 and 2 equally near: the lower
-        {4, "a", {5}},
-        {18446744073709551615ull, "a", {5}},
-        {9, "b", {1}},
-        {0, "c", {3, 4}},  // now listed separately: all parts
-        {0, "c.3", {}},
-        {0, "", {}},
+        {4, "a", {5}},  {18446744073709551615ull, "a", {5}},
+        {9, "b", {1}},  {0, "c", {3, 4}},  // now listed separately: all parts
+        {0, "c.3", {}}, {0, "", {}},
         {0, "z", {}},
     };
     for (const Case& c : cases)
@@ -213,7 +211,8 @@ TEST(LoadReview, PlacementPrecedence) {
     EXPECT_EQ(dup->unmatched, 0u);
 
     // One change that is now three: the entry covers every part not already taken.
-    auto parts = load_review(review_text(entry(0, "h", "all") + ", " + entry(1, "h.2", "second")), {"h.1", "h.2", "h.3"});
+    auto parts =
+        load_review(review_text(entry(0, "h", "all") + ", " + entry(1, "h.2", "second")), {"h.1", "h.2", "h.3"});
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->review.entries.at(0).note, "all");
     EXPECT_EQ(parts->review.entries.at(1).note, "second");
@@ -233,7 +232,8 @@ TEST(LoadReview, TagsColoursGroupsAndDroppedEntries) {
         ", \"tag_colours\": {\"for  CLIENT\": \" Teal \", \"Unknown\": \"pink\", \"\\u00e4rger\": \"nope\","
         " \"risk\": \"olive\", \"RISK\": \"brown\"}"
         ", \"groups\": [{\"id\": 3, \"title\": \"Money\", \"colour\": \" PINK\"}, {\"id\": 0, \"title\": \"zero\"},"
-        " {\"id\": 3, \"title\": \"again\"}, {\"id\": 9, \"title\": \"Dates\", \"rationale\": \"r\", \"colour\": \"red\"}]";
+        " {\"id\": 3, \"title\": \"again\"}, {\"id\": 9, \"title\": \"Dates\", \"rationale\": \"r\", \"colour\": "
+        "\"red\"}]";
     const std::string changes =
         "{\"change\": 0, \"reviewed\": false, \"note\": \" \\n \"},"
         "{\"change\": 1, \"group\": 7},"
@@ -244,7 +244,8 @@ TEST(LoadReview, TagsColoursGroupsAndDroppedEntries) {
     const Review& r = loaded->review;
     EXPECT_EQ(r.tags, (std::vector<std::string>{"For client", "\xC3\x84rger", "RISK", "new tag"}));
     // "risk" and "RISK" both name "RISK": the later name in byte order wins.
-    EXPECT_EQ(r.tag_colours, (std::map<std::string, TagColour>{{"For client", TagColour::Teal}, {"RISK", TagColour::Olive}}));
+    EXPECT_EQ(r.tag_colours,
+              (std::map<std::string, TagColour>{{"For client", TagColour::Teal}, {"RISK", TagColour::Olive}}));
     EXPECT_EQ(r.groups, (std::vector<GroupEntry>{{3, "Money", "", TagColour::Pink}, {9, "Dates", "r", std::nullopt}}));
     EXPECT_EQ(r.next_group_id, 10u);
     EXPECT_EQ(loaded->unmatched, 0u);
@@ -344,9 +345,9 @@ TEST_F(ComparisonReviewFiles, FoundByBothDocumentsContent) {
 
 TEST_F(ComparisonReviewFiles, EveryFailureGivesNoReview) {
     write(review_path(), review_text(entry(0, "f", "x")));
-    EXPECT_EQ(load_comparison_review(dir_ / "reviews", dir_ / "missing.docx", dir_ / "b.docx",
-                                     std::vector<std::string>{"f"}),
-              std::nullopt);
+    EXPECT_EQ(
+        load_comparison_review(dir_ / "reviews", dir_ / "missing.docx", dir_ / "b.docx", std::vector<std::string>{"f"}),
+        std::nullopt);
     write(review_path(), "{\"version\": 1, \"changes\": [{}]}");
     EXPECT_EQ(load({"f"}), std::nullopt);
     write(review_path(), "{\"version\": 2}");

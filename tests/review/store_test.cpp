@@ -60,7 +60,8 @@ private:
 };
 
 const std::string builtin_tags_json =
-    "  \"tags\": [\n    \"Technical\",\n    \"Pricing\",\n    \"Liability\",\n    \"Term\",\n    \"For client\"\n  ],\n";
+    "  \"tags\": [\n    \"Technical\",\n    \"Pricing\",\n    \"Liability\",\n    \"Term\",\n    \"For client\"\n  "
+    "],\n";
 
 std::string head(const std::string& saved = "2026-01-02T03:04:05Z") {
     return "{\n  \"version\": 1,\n  \"original\": \"a.docx\",\n  \"revised\": \"b.docx\",\n  \"saved\": \"" + saved +
@@ -116,8 +117,7 @@ TEST(ReviewFileName, TheReviewsFolder) {
         ASSERT_TRUE(location);
         EXPECT_EQ(location->path.parent_path(), dir.path / "data" / "reviews");
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(review_file_path(dir.path / "a.docx", dir.path / "b.docx",
-                                   [] { return std::optional<fs::path>(); }),
+        EXPECT_EQ(review_file_path(dir.path / "a.docx", dir.path / "b.docx", [] { return std::optional<fs::path>(); }),
                   std::nullopt);
     }
 }
@@ -311,7 +311,8 @@ TEST_F(ReviewFiles, AnUnreadableReviewFileStaysAsItIs) {
         EXPECT_EQ(read(location().path), bytes);
 
         // Comparing again reads the file afresh: once it is mended the review comes back.
-        write(location().path, "{\"version\": 1, \"changes\": [{\"change\": 0, \"fingerprint\": \"f0\", \"reviewed\": true}]}");
+        write(location().path,
+              "{\"version\": 1, \"changes\": [{\"change\": 0, \"fingerprint\": \"f0\", \"reviewed\": true}]}");
         EXPECT_EQ(start_review(state, location(), {"f0", "f1"}, {}, {}).outcome, ReviewStart::Outcome::Loaded);
         EXPECT_TRUE(state.review.entries.at(0).reviewed);
         EXPECT_TRUE(save_review(*state.location, state.review, state.fingerprints));
@@ -361,7 +362,8 @@ TEST_F(ReviewFiles, TheStoredReviewFollowsItsChangesAfterAnEarlierInsertion) {
     const auto compared = test::compare_bodies(original, revised);
     const std::vector<std::string> before = change_fingerprints(compared.preview);
     ASSERT_GE(before.size(), 2u);
-    const auto location = review_file_name(dir_.path / "reviews", dir_.path / "original.docx", dir_.path / "revised.docx");
+    const auto location =
+        review_file_name(dir_.path / "reviews", dir_.path / "original.docx", dir_.path / "revised.docx");
     ASSERT_TRUE(location);
     ReviewState state;
     start_review(state, location, before, {}, {});

@@ -111,7 +111,8 @@ TEST(LibreOfficeAgreement, StoredLibreOfficeTexts) {
 // bookmark stays in its place. LibreOffice keeps it as an empty paragraph.
 // A paragraph with text in the same place stays, as in LibreOffice.
 TEST(LibreOfficeAgreement, WordRuleForEmptyParagraphBeforeTable) {
-    const std::vector<std::string> ours_accepted = {"Text before a table", "T1", "T2", "U1", "U2", "After both tables."};
+    const std::vector<std::string> ours_accepted = {"Text before a table", "T1", "T2", "U1", "U2",
+                                                    "After both tables."};
     const std::vector<std::string> ours_rejected = {"Text before a table", "T1", "T2", "", "U1", "U2",
                                                     "After both tables."};
     EXPECT_EQ(our_texts("marks_word.docx", accept_all), ours_accepted);
@@ -148,12 +149,13 @@ std::string python_with_uno() {
 }
 
 TEST(LibreOfficeAgreement, LiveLibreOffice) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const std::string python = python_with_uno();
     if (python.empty()) GTEST_SKIP() << "python3-uno is not installed";
 
-    const auto output = std::filesystem::temp_directory_path() /
-                        ("vantorel-revisions-lo-" + std::to_string(::getpid()) + ".json");
+    const auto output =
+        std::filesystem::temp_directory_path() / ("vantorel-revisions-lo-" + std::to_string(::getpid()) + ".json");
     std::string command = python + " '" + (kFixtures / "libreoffice_texts.py").string() + "'";
     for (const char* file : kAgreeing) command += " '" + (kFixtures / file).string() + "'";
     command += " '" + (kFixtures / "marks_word.docx").string() + "'";

@@ -60,12 +60,10 @@ struct KindCase {
 const KindCase kKindCases[] = {
     {"insertion around a run",
      R"(<w:p><w:ins w:id="1" w:author="A" w:date="d"><w:r><w:t>a</w:t></w:r></w:ins><w:r><w:t>b</w:t></w:r></w:p>)",
-     R"(<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>)",
-     R"(<w:p><w:r><w:t>b</w:t></w:r></w:p>)"},
+     R"(<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>)", R"(<w:p><w:r><w:t>b</w:t></w:r></w:p>)"},
     {"deletion around a run keeps xml:space when restored",
      R"(<w:p><w:del w:id="1"><w:r><w:rPr><w:b/></w:rPr><w:delText xml:space="preserve">a </w:delText></w:r></w:del></w:p>)",
-     R"(<w:p/>)",
-     R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">a </w:t></w:r></w:p>)"},
+     R"(<w:p/>)", R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">a </w:t></w:r></w:p>)"},
     {"deleted field code",
      R"(<w:p><w:del w:id="1"><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:delInstrText> PAGE </w:delInstrText></w:r></w:del></w:p>)",
      R"(<w:p/>)",
@@ -77,16 +75,12 @@ const KindCase kKindCases[] = {
      R"(<w:body><w:p><w:r><w:t>x</w:t></w:r><w:r><w:t>y</w:t></w:r></w:p><w:p/></w:body>)"},
     {"nested insertion inside a deletion",
      R"(<w:p><w:del w:id="1"><w:r><w:delText>a</w:delText></w:r><w:ins w:id="2"><w:r><w:delText>b</w:delText></w:r></w:ins></w:del></w:p>)",
-     R"(<w:p/>)",
-     R"(<w:p><w:r><w:t>a</w:t></w:r></w:p>)"},
+     R"(<w:p/>)", R"(<w:p><w:r><w:t>a</w:t></w:r></w:p>)"},
     {"run property change",
      R"(<w:r><w:rPr><w:i/><w:rPrChange w:id="1" w:author="A"><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr><w:t>a</w:t></w:r>)",
-     R"(<w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r>)",
-     R"(<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>)"},
-    {"run property change without earlier properties",
-     R"(<w:r><w:rPr><w:i/><w:rPrChange w:id="1"/></w:rPr></w:r>)",
-     R"(<w:r><w:rPr><w:i/></w:rPr></w:r>)",
-     R"(<w:r><w:rPr/></w:r>)"},
+     R"(<w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r>)", R"(<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>)"},
+    {"run property change without earlier properties", R"(<w:r><w:rPr><w:i/><w:rPrChange w:id="1"/></w:rPr></w:r>)",
+     R"(<w:r><w:rPr><w:i/></w:rPr></w:r>)", R"(<w:r><w:rPr/></w:r>)"},
     {"paragraph property change keeps mark properties and section",
      R"(<w:p><w:pPr><w:jc w:val="center"/><w:rPr><w:b/></w:rPr><w:sectPr><w:pgSz w:w="1"/></w:sectPr>)"
      R"(<w:pPrChange w:id="1"><w:pPr><w:ind w:left="5"/><w:spacing w:after="0"/></w:pPr></w:pPrChange></w:pPr></w:p>)",
@@ -94,8 +88,7 @@ const KindCase kKindCases[] = {
      R"(<w:p><w:pPr><w:ind w:left="5"/><w:spacing w:after="0"/><w:rPr><w:b/></w:rPr><w:sectPr><w:pgSz w:w="1"/></w:sectPr></w:pPr></w:p>)"},
     {"paragraph mark run properties change",
      R"(<w:p><w:pPr><w:rPr><w:b/><w:rPrChange w:id="1"><w:rPr/></w:rPrChange></w:rPr></w:pPr></w:p>)",
-     R"(<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p>)",
-     R"(<w:p><w:pPr><w:rPr/></w:pPr></w:p>)"},
+     R"(<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p>)", R"(<w:p><w:pPr><w:rPr/></w:pPr></w:p>)"},
     {"section property change",
      R"(<w:body><w:sectPr><w:pgSz w:w="2"/><w:sectPrChange w:id="1"><w:sectPr><w:pgSz w:w="1"/></w:sectPr></w:sectPrChange></w:sectPr></w:body>)",
      R"(<w:body><w:sectPr><w:pgSz w:w="2"/></w:sectPr></w:body>)",
@@ -116,8 +109,7 @@ const KindCase kKindCases[] = {
      R"(<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr>)"},
     {"numbering change of a numbering element",
      R"(<w:numbering><w:num w:numId="2"/><w:numberingChange w:id="1"><w:numbering><w:num w:numId="1"/></w:numbering></w:numberingChange></w:numbering>)",
-     R"(<w:numbering><w:num w:numId="2"/></w:numbering>)",
-     R"(<w:numbering><w:num w:numId="1"/></w:numbering>)"},
+     R"(<w:numbering><w:num w:numId="2"/></w:numbering>)", R"(<w:numbering><w:num w:numId="1"/></w:numbering>)"},
     {"inserted and deleted rows",
      R"(<w:tbl><w:tr><w:trPr><w:ins w:id="1"/></w:trPr><w:tc><w:p><w:ins w:id="3"><w:r><w:t>new</w:t></w:r></w:ins></w:p></w:tc></w:tr>)"
      R"(<w:tr><w:trPr><w:del w:id="2"/></w:trPr><w:tc><w:p><w:del w:id="4"><w:r><w:delText>old</w:delText></w:r></w:del></w:p></w:tc></w:tr></w:tbl>)",
@@ -140,8 +132,7 @@ const KindCase kKindCases[] = {
      R"(<w:p><w:sdt><w:sdtContent/></w:sdt><w:r><w:txbxContent><w:p><w:r><w:t>b</w:t></w:r></w:p></w:txbxContent></w:r></w:p>)"},
     {"white-space text between elements is kept",
      "<w:p>\n  <w:ins w:id=\"1\">\n <w:r><w:t>a</w:t></w:r></w:ins>\n</w:p>",
-     "<w:p>\n  \n <w:r><w:t>a</w:t></w:r>\n</w:p>",
-     "<w:p>\n  \n</w:p>"},
+     "<w:p>\n  \n <w:r><w:t>a</w:t></w:r>\n</w:p>", "<w:p>\n  \n</w:p>"},
 };
 
 TEST(ResolveRevisions, EveryKindAcceptedAndRejected) {
@@ -185,24 +176,26 @@ struct MarkCase {
 
 const MarkCase kMarkCases[] = {
     {"deleted mark joins into the next paragraph",
-     R"(<w:body><w:p>)" DEL_MARK R"(<w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p><w:sectPr/></w:body>)",
+     R"(<w:body><w:p>)" DEL_MARK
+     R"(<w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p><w:sectPr/></w:body>)",
      R"(<w:body><w:p><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p><w:sectPr/></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p><w:sectPr/></w:body>)"},
     {"three deleted marks and a fourth paragraph become one",
-     R"(<w:body><w:p>)" DEL_MARK R"(<w:r><w:t>1</w:t></w:r></w:p><w:p>)" DEL_MARK R"(<w:r><w:t>2</w:t></w:r></w:p><w:p>)" DEL_MARK
+     R"(<w:body><w:p>)" DEL_MARK R"(<w:r><w:t>1</w:t></w:r></w:p><w:p>)" DEL_MARK
+     R"(<w:r><w:t>2</w:t></w:r></w:p><w:p>)" DEL_MARK
      R"(<w:r><w:t>3</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val="both"/></w:pPr><w:r><w:t>4</w:t></w:r></w:p></w:body>)",
      R"(<w:body><w:p><w:pPr><w:jc w:val="both"/></w:pPr><w:r><w:t>1</w:t></w:r><w:r><w:t>2</w:t></w:r><w:r><w:t>3</w:t></w:r><w:r><w:t>4</w:t></w:r></w:p></w:body>)",
      nullptr},
     {"joined run ending the container keeps the last paragraph's properties",
-     R"(<w:tc><w:p>)" DEL_MARK R"(<w:r><w:t>1</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val="left"/><w:rPr><w:del w:id="8"/></w:rPr></w:pPr><w:r><w:t>2</w:t></w:r></w:p></w:tc>)",
+     R"(<w:tc><w:p>)" DEL_MARK
+     R"(<w:r><w:t>1</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val="left"/><w:rPr><w:del w:id="8"/></w:rPr></w:pPr><w:r><w:t>2</w:t></w:r></w:p></w:tc>)",
      R"(<w:tc><w:p><w:pPr><w:jc w:val="left"/><w:rPr/></w:pPr><w:r><w:t>1</w:t></w:r><w:r><w:t>2</w:t></w:r></w:p></w:tc>)",
      nullptr},
     {"last paragraph of the body keeps its mark",
      R"(<w:body><w:tbl/><w:p>)" DEL_MARK R"(<w:r><w:t>a</w:t></w:r></w:p><w:sectPr/></w:body>)",
      R"(<w:body><w:tbl/><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:sectPr/></w:body>)",
      R"(<w:body><w:tbl/><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:sectPr/></w:body>)"},
-    {"last, empty paragraph of a cell stays a paragraph",
-     R"(<w:tc><w:tcPr/><w:p>)" DEL_MARK R"(</w:p></w:tc>)",
+    {"last, empty paragraph of a cell stays a paragraph", R"(<w:tc><w:tcPr/><w:p>)" DEL_MARK R"(</w:p></w:tc>)",
      R"(<w:tc><w:tcPr/><w:p><w:pPr><w:rPr/></w:pPr></w:p></w:tc>)",
      R"(<w:tc><w:tcPr/><w:p><w:pPr><w:rPr/></w:pPr></w:p></w:tc>)"},
     {"inserted mark joins when rejected",
@@ -215,44 +208,48 @@ const MarkCase kMarkCases[] = {
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p><w:p/></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>)"},
     {"empty paragraph before a table leaves only its bookmark",
-     R"(<w:body><w:p>)" DEL_MARK R"(<w:bookmarkStart w:id="0" w:name="x"/><w:proofErr w:type="spellStart"/></w:p><w:tbl/><w:p/></w:body>)",
+     R"(<w:body><w:p>)" DEL_MARK
+     R"(<w:bookmarkStart w:id="0" w:name="x"/><w:proofErr w:type="spellStart"/></w:p><w:tbl/><w:p/></w:body>)",
      R"(<w:body><w:bookmarkStart w:id="0" w:name="x"/><w:tbl/><w:p/></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:bookmarkStart w:id="0" w:name="x"/><w:proofErr w:type="spellStart"/></w:p><w:tbl/><w:p/></w:body>)"},
     {"paragraph whose only wrapper goes counts as empty",
-     R"(<w:body><w:p>)" DEL_MARK R"(<w:del w:id="3"><w:r><w:delText>gone</w:delText></w:r></w:del></w:p><w:tbl/><w:p/></w:body>)",
+     R"(<w:body><w:p>)" DEL_MARK
+     R"(<w:del w:id="3"><w:r><w:delText>gone</w:delText></w:r></w:del></w:p><w:tbl/><w:p/></w:body>)",
      R"(<w:body><w:tbl/><w:p/></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>gone</w:t></w:r></w:p><w:tbl/><w:p/></w:body>)"},
     {"paragraph with text before a table is not joined",
      R"(<w:body><w:p>)" DEL_MARK R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl/><w:p/></w:body>)",
-     R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl/><w:p/></w:body>)",
-     nullptr},
-    {"a kept empty wrapper is content",
-     R"(<w:body><w:p>)" DEL_MARK R"(<w:ins w:id="3"/></w:p><w:tbl/><w:p/></w:body>)",
-     R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr></w:p><w:tbl/><w:p/></w:body>)",
-     nullptr},
+     R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl/><w:p/></w:body>)", nullptr},
+    {"a kept empty wrapper is content", R"(<w:body><w:p>)" DEL_MARK R"(<w:ins w:id="3"/></w:p><w:tbl/><w:p/></w:body>)",
+     R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr></w:p><w:tbl/><w:p/></w:body>)", nullptr},
     {"a text node between paragraphs stops the join",
      "<w:body><w:p>" DEL_MARK "<w:r><w:t>a</w:t></w:r></w:p>\n<w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>",
      "<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>\n<w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>",
      nullptr},
     {"children before the properties keep their place when joined",
      R"(<w:body><w:p><w:bookmarkStart w:id="1" w:name="p1"/>)" DEL_MARK R"(<w:r><w:t>1</w:t></w:r></w:p>)"
-     R"(<w:p><w:bookmarkStart w:id="2" w:name="p2"/>)" DEL_MARK R"(<w:r><w:t>2</w:t></w:r></w:p><w:p><w:r><w:t>3</w:t></w:r></w:p></w:body>)",
+     R"(<w:p><w:bookmarkStart w:id="2" w:name="p2"/>)" DEL_MARK
+     R"(<w:r><w:t>2</w:t></w:r></w:p><w:p><w:r><w:t>3</w:t></w:r></w:p></w:body>)",
      R"(<w:body><w:p><w:bookmarkStart w:id="2" w:name="p2"/><w:bookmarkStart w:id="1" w:name="p1"/><w:r><w:t>1</w:t></w:r><w:r><w:t>2</w:t></w:r><w:r><w:t>3</w:t></w:r></w:p></w:body>)",
      nullptr},
     {"a mark that goes joins across a table whose rows all go",
-     R"(<w:body><w:p>)" DEL_MARK R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr><w:del w:id="5"/></w:trPr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
+     R"(<w:body><w:p>)" DEL_MARK
+     R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr><w:del w:id="5"/></w:trPr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
      R"(<w:body><w:tbl><w:tblPr/></w:tbl><w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr/><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>)"},
     {"an inserted nested table ending a cell goes with the inserted mark before it",
-     R"(<w:tc><w:p>)" INS_MARK R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr><w:ins w:id="5"/></w:trPr><w:tc><w:p/></w:tc></w:tr><w:tr><w:trPr><w:ins w:id="6"/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr></w:p></w:tc>)",
+     R"(<w:tc><w:p>)" INS_MARK
+     R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr><w:ins w:id="5"/></w:trPr><w:tc><w:p/></w:tc></w:tr><w:tr><w:trPr><w:ins w:id="6"/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr></w:p></w:tc>)",
      R"(<w:tc><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr/><w:tc><w:p/></w:tc></w:tr><w:tr><w:trPr/><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr></w:p></w:tc>)",
      R"(<w:tc><w:tbl><w:tblPr/><w:tblGrid/></w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p></w:tc>)"},
     {"a table with a row that stays stops the join",
-     R"(<w:tc><w:p>)" INS_MARK R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr><w:ins w:id="5"/></w:trPr><w:tc><w:p/></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc>)",
+     R"(<w:tc><w:p>)" INS_MARK
+     R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr><w:ins w:id="5"/></w:trPr><w:tc><w:p/></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc>)",
      R"(<w:tc><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr/><w:tc><w:p/></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc>)",
      R"(<w:tc><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc>)"},
     {"an inserted paragraph inside an inserted wrapper is joined there",
-     R"(<w:body><w:ins w:id="1"><w:p>)" INS_MARK R"(<w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:ins></w:body>)",
+     R"(<w:body><w:ins w:id="1"><w:p>)" INS_MARK
+     R"(<w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:ins></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
      R"(<w:body/>)"},
 };
@@ -330,7 +327,8 @@ TEST(ResolveRevisions, DeciderByRevisionId) {
 }
 
 TEST(ResolveRevisions, DeciderSeesDeepCopyOfPropertyChange) {
-    XmlElement root = parse_ok(R"(<w:r><w:rPr><w:b/><w:rPrChange w:id="5" w:author="Bob"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr></w:r>)");
+    XmlElement root = parse_ok(
+        R"(<w:r><w:rPr><w:b/><w:rPrChange w:id="5" w:author="Bob"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr></w:r>)");
     std::string seen;
     resolve_revisions(root, [&](const XmlElement& element) {
         seen = written(element);

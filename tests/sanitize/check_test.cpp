@@ -21,8 +21,9 @@ std::vector<std::string> remaining(const Package& package, const SanitizeOptions
 TEST(RemainingIdentifyingData, PackageLevelFindingsComeFirst) {
     const Package package = make_package({
         {"word/comments.xml",
-         xml_part("w:comments", "<w:comment w:author=\"Bob\"/><w:comment w:author=\"Ann\"/><w:comment w:author=\"Ann\"/>"
-                                "<w:comment w:author=\"Author\"/>")},
+         xml_part("w:comments",
+                  "<w:comment w:author=\"Bob\"/><w:comment w:author=\"Ann\"/><w:comment w:author=\"Ann\"/>"
+                  "<w:comment w:author=\"Author\"/>")},
         {"docProps/custom.xml", "<Properties/>"},
         {"customXml/item1.xml", "<a/>"},
         {"customXml/item2.xml", "<a/>"},
@@ -55,20 +56,19 @@ TEST(RemainingIdentifyingData, MarkupFindingsPerPartSortedAndUnique) {
         {"word/styles.xml", xml_part("w:styles", "<w:style><w:rsid w:val=\"00FC693F\"/></w:style>")},
         {"word/_rels/document.xml.rels", "<Relationships><x w:rsidR=\"1\"/></Relationships>"},
     });
-    EXPECT_EQ(remaining(package),
-              (std::vector<std::string>{
-                  "author name \"Ann\\tX\\u{301}\" in word/document.xml",
-                  "change or comment timestamps in word/document.xml",
-                  "editing-session ids (rsid) in word/document.xml",
-                  "document ids in word/settings.xml",
-                  "document variables in word/settings.xml",
-                  "editing-session ids (rsid) in word/settings.xml",
-                  "the attached template in word/settings.xml",
-                  "account ids in the people list in word/people.xml",
-                  "author name \"\" in word/people.xml",
-                  "change or comment timestamps in word/glossary/document.xml",
-                  "editing-session ids (rsid) in word/styles.xml",
-              }));
+    EXPECT_EQ(remaining(package), (std::vector<std::string>{
+                                      "author name \"Ann\\tX\\u{301}\" in word/document.xml",
+                                      "change or comment timestamps in word/document.xml",
+                                      "editing-session ids (rsid) in word/document.xml",
+                                      "document ids in word/settings.xml",
+                                      "document variables in word/settings.xml",
+                                      "editing-session ids (rsid) in word/settings.xml",
+                                      "the attached template in word/settings.xml",
+                                      "account ids in the people list in word/people.xml",
+                                      "author name \"\" in word/people.xml",
+                                      "change or comment timestamps in word/glossary/document.xml",
+                                      "editing-session ids (rsid) in word/styles.xml",
+                                  }));
 }
 
 TEST(RemainingIdentifyingData, ChangesAndCommentsCountOnlyWhenAskedToGo) {
@@ -79,7 +79,8 @@ TEST(RemainingIdentifyingData, ChangesAndCommentsCountOnlyWhenAskedToGo) {
     EXPECT_TRUE(remaining(package).empty());
     EXPECT_EQ(remaining(package, {.accept_changes = true}),
               (std::vector<std::string>{"tracked changes in word/document.xml"}));
-    EXPECT_EQ(remaining(package, {.remove_comments = true}), (std::vector<std::string>{"comments in word/document.xml"}));
+    EXPECT_EQ(remaining(package, {.remove_comments = true}),
+              (std::vector<std::string>{"comments in word/document.xml"}));
 }
 
 TEST(RemainingIdentifyingData, AnUnreadablePartEndsTheCheck) {

@@ -69,8 +69,8 @@ TEST_F(SanitizeFile, NeverOverwritesTheInput) {
         SCOPED_TRACE(output.string());
         auto report = sanitize_file(input_, output, {});
         ASSERT_FALSE(report);
-        EXPECT_EQ(report.error().to_string(), "the output " + output.string() +
-                                                  " would overwrite the input document; choose another output path");
+        EXPECT_EQ(report.error().to_string(),
+                  "the output " + output.string() + " would overwrite the input document; choose another output path");
     }
     // Both given as the same missing path: refused as given.
     auto missing = sanitize_file("sub/missing.docx", "sub//missing.docx", {});
@@ -135,7 +135,8 @@ TEST(SanitizeReportJson, EveryKeyInOrder) {
 }
 
 TEST(RemovedPropertyJson, NameAndValueAlwaysPresent) {
-    EXPECT_EQ(removed_property_json({"Last modified by", "Ann"}).dump(), R"({"name":"Last modified by","value":"Ann"})");
+    EXPECT_EQ(removed_property_json({"Last modified by", "Ann"}).dump(),
+              R"({"name":"Last modified by","value":"Ann"})");
     EXPECT_EQ(removed_property_json({"Client", ""}).dump(), R"({"name":"Client","value":""})");
 }
 

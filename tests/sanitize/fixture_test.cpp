@@ -41,7 +41,9 @@ protected:
     fs::path folder_;
 };
 
-bool have(const char* command) { return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* command) {
+    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Every attribute value of the tree with one of these names.
 void attribute_values(const XmlElement& root, std::initializer_list<std::string_view> names,
@@ -92,8 +94,8 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
         for (const RemovedProperty& p : report->document_properties) names.insert(p.name);
         return names;
     }();
-    for (const char* name : {"Author", "Last modified by", "Comments", "Tags", "Subject", "Category",
-                             "Revision number", "Company", "Manager", "Template", "Total editing time (minutes)"})
+    for (const char* name : {"Author", "Last modified by", "Comments", "Tags", "Subject", "Category", "Revision number",
+                             "Company", "Manager", "Template", "Total editing time (minutes)"})
         EXPECT_TRUE(property_names.contains(name)) << name;
 
     auto package = open_package(output);
@@ -151,10 +153,11 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
     ASSERT_TRUE(write_file(jpeg, testing::part_data(*package, "word/media/image1.jpg")));
     ASSERT_TRUE(write_file(png, png_out));
     int status = 0;
-    const std::string metadata = run("exiftool -j -a -n -G3:1 -ee -EXIF:all -XMP:all -IPTC:all -Photoshop:all "
-                                     "-MakerNotes:all -Comment -PNG:Author -PNG:ModifyDate -PNG:all '" +
-                                         jpeg.string() + "' '" + png.string() + "'",
-                                     status);
+    const std::string metadata =
+        run("exiftool -j -a -n -G3:1 -ee -EXIF:all -XMP:all -IPTC:all -Photoshop:all "
+            "-MakerNotes:all -Comment -PNG:Author -PNG:ModifyDate -PNG:all '" +
+                jpeg.string() + "' '" + png.string() + "'",
+            status);
     ASSERT_EQ(status, 0);
     const nlohmann::json found = nlohmann::json::parse(metadata);
     ASSERT_EQ(found.size(), 2u);
@@ -164,8 +167,7 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
     std::vector<std::string> png_tags;
     for (const auto& [key, value] : found[1].items()) png_tags.push_back(key);
     EXPECT_EQ(png_tags, (std::vector<std::string>{"PNG:BitDepth", "PNG:ColorType", "PNG:Compression", "PNG:Filter",
-                                                  "PNG:ImageHeight", "PNG:ImageWidth", "PNG:Interlace",
-                                                  "SourceFile"}));
+                                                  "PNG:ImageHeight", "PNG:ImageWidth", "PNG:Interlace", "SourceFile"}));
     // The multi-picture index still leads exiftool to the second picture.
     const std::string pictures = run("exiftool -j -G3:1 -ee -File:FileType '" + jpeg.string() + "'", status);
     ASSERT_EQ(status, 0);

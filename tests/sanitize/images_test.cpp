@@ -54,13 +54,17 @@ const std::string kIptc = segment(0xED, "Photoshop 3.0\0 8BIM");
 const std::string kTables = segment(0xDB, std::string(65, '\x01')) + segment(0xC0, std::string(15, '\x02'));
 // A scan with a stuffed FF, a restart marker and an FF D9 inside its header
 // parameters, so that only a walk that reads the structure finds the end.
-const std::string kScan = segment(0xDA, std::string("\x01\x01\x00\xFF\xD9\x00", 6)) +
-                          std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7) + kEoi;
+const std::string kScan =
+    segment(0xDA, std::string("\x01\x01\x00\xFF\xD9\x00", 6)) + std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7) + kEoi;
 
 std::string orientation_only(unsigned value) {
-    return std::string("\xFF\xE1\x00\x22" "Exif\0\0" "MM\x00\x2A\x00\x00\x00\x08" "\x00\x01"
-                       "\x01\x12\x00\x03\x00\x00\x00\x01",
-                       28) +
+    return std::string(
+               "\xFF\xE1\x00\x22"
+               "Exif\0\0"
+               "MM\x00\x2A\x00\x00\x00\x08"
+               "\x00\x01"
+               "\x01\x12\x00\x03\x00\x00\x00\x01",
+               28) +
            be16(value) + std::string(6, '\0');
 }
 
@@ -108,10 +112,10 @@ TEST(StripJpeg, FilesThatAreNotWellFormedAreLeftAlone) {
     const std::string whole = kSoi + kJfif + kComment + kTables + kScan;
     const std::string cases[] = {
         whole.substr(0, kSoi.size() + kJfif.size() + 5),    // cut inside a segment
-        kSoi + kJfif + kComment + kTables,                   // no scan and no end
-        kSoi + std::string(1, '\0') + kComment + kScan,       // no marker where one is due
+        kSoi + kJfif + kComment + kTables,                  // no scan and no end
+        kSoi + std::string(1, '\0') + kComment + kScan,     // no marker where one is due
         kSoi + std::string("\xFF\xFE\x00\x01", 4) + kScan,  // a length below 2
-        std::string("\xFF\xD9\xFF\xD8", 4) + kComment,       // no start of image
+        std::string("\xFF\xD9\xFF\xD8", 4) + kComment,      // no start of image
         "\xFF\xD8\xFF",
     };
     for (const std::string& bytes : cases) EXPECT_FALSE(strip_jpeg_metadata(bytes));
@@ -143,9 +147,9 @@ MultiPicture multi_picture(const std::string& first_metadata, const std::string&
     const std::size_t index_size = picture_index(0, 0, 0).size();
     const std::size_t first_size = head.size() + index_size + tail.size();
     const std::size_t header = head.size() + 8;
-    const std::string index = picture_index(static_cast<std::uint32_t>(first_size),
-                                            static_cast<std::uint32_t>(second.size()),
-                                            static_cast<std::uint32_t>(first_size - header));
+    const std::string index =
+        picture_index(static_cast<std::uint32_t>(first_size), static_cast<std::uint32_t>(second.size()),
+                      static_cast<std::uint32_t>(first_size - header));
     return {head + index + tail + second + trailer, head.size()};
 }
 
@@ -210,8 +214,9 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
          kPngSignature + kHeader + chunk("tEXt", "Author\0Ann") + chunk("pHYs", "123456789") + kData +
              chunk("tIME", "1234567") + kEnd,
          kept},
-        {"every kind", kPngSignature + kHeader + chunk("eXIf", "x") + chunk("iTXt", "y") + chunk("zTXt", "z") +
-                           chunk("pHYs", "123456789") + kData + kEnd,
+        {"every kind",
+         kPngSignature + kHeader + chunk("eXIf", "x") + chunk("iTXt", "y") + chunk("zTXt", "z") +
+             chunk("pHYs", "123456789") + kData + kEnd,
          kept},
         {"bytes after the end", kept + "trailer", kept},
         {"nothing to remove", kept, std::nullopt},

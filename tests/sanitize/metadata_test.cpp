@@ -24,15 +24,15 @@ const std::string kBound = document_xml(
 
 TEST(CustomXml, ItemsTheirPartsLinksAndOverridesGo) {
     Package package = make_package({
-        {"[Content_Types].xml",
-         content_types_xml("<Override PartName=\"/customXml/itemProps1.xml\" ContentType=\"a\"/>"
-                           "<Override PartName=\"/word/document.xml\" ContentType=\"b\"/>"
-                           "<Override PartName=\"//customXml/item1.xml\" ContentType=\"c\"/>")},
+        {"[Content_Types].xml", content_types_xml("<Override PartName=\"/customXml/itemProps1.xml\" ContentType=\"a\"/>"
+                                                  "<Override PartName=\"/word/document.xml\" ContentType=\"b\"/>"
+                                                  "<Override PartName=\"//customXml/item1.xml\" ContentType=\"c\"/>")},
         {"word/document.xml", kBound},
         {"word/_rels/document.xml.rels",
-         relationships_xml("<Relationship Id=\"rId1\" Type=\"t\" Target=\"../customXml/item1.xml\"/>"
-                           "<Relationship Id=\"rId2\" Type=\"t\" Target=\"styles.xml\"/>"
-                           "<Relationship Id=\"rId3\" Type=\"t\" Target=\"customXml/x.xml\" TargetMode=\"External\"/>")},
+         relationships_xml(
+             "<Relationship Id=\"rId1\" Type=\"t\" Target=\"../customXml/item1.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"t\" Target=\"styles.xml\"/>"
+             "<Relationship Id=\"rId3\" Type=\"t\" Target=\"customXml/x.xml\" TargetMode=\"External\"/>")},
         {"customXml/item1.xml", "<a/>"},
         {"customXml/itemProps1.xml", "<b/>"},
         {"customXml/_rels/item1.xml.rels", relationships_xml("")},
@@ -65,9 +65,8 @@ TEST(CustomXml, WithoutCustomXmlDataBindingsStay) {
 TEST(CustomProperties, ListedAndRemovedWithTheirLinks) {
     Package package = make_package({
         {"[Content_Types].xml", content_types_xml("<Override PartName=\"/docProps/custom.xml\" ContentType=\"x\"/>")},
-        {"_rels/.rels",
-         relationships_xml("<Relationship Id=\"rId1\" Type=\"t\" Target=\"docProps/custom.xml\"/>"
-                           "<Relationship Id=\"rId2\" Type=\"t\" Target=\"word/document.xml\"/>")},
+        {"_rels/.rels", relationships_xml("<Relationship Id=\"rId1\" Type=\"t\" Target=\"docProps/custom.xml\"/>"
+                                          "<Relationship Id=\"rId2\" Type=\"t\" Target=\"word/document.xml\"/>")},
         {"docProps/custom.xml",
          "<Properties xmlns=\"p\" xmlns:vt=\"v\"><property fmtid=\"f\" pid=\"2\" name=\"Client\">"
          "<vt:lpwstr> Acme Ltd </vt:lpwstr></property><property pid=\"3\" name=\"Empty\"><vt:lpwstr/></property>"
@@ -87,16 +86,15 @@ TEST(CustomProperties, AnUnreadablePartIsRemovedUnlisted) {
     EXPECT_FALSE(has_part(out.package, "docProps/custom.xml"));
 }
 
-const std::string kCoreHead =
-    "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\">";
+const std::string kCoreHead = "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\">";
 
 TEST(CoreProperties, RemovedReportedAndRevisionReset) {
     Package package = make_package({
-        {"docProps/core.xml",
-         kCoreHead + "<dc:title> Offer to the board </dc:title><dc:creator>  </dc:creator>"
-                     "<cp:lastModifiedBy> Legal team </cp:lastModifiedBy><cp:revision>7</cp:revision>"
-                     "<dcterms:created>2024-01-02T03:04:05Z</dcterms:created><cp:keywords>a</cp:keywords>"
-                     "<cp:keywords>b</cp:keywords></cp:coreProperties>"},
+        {"docProps/core.xml", kCoreHead +
+                                  "<dc:title> Offer to the board </dc:title><dc:creator>  </dc:creator>"
+                                  "<cp:lastModifiedBy> Legal team </cp:lastModifiedBy><cp:revision>7</cp:revision>"
+                                  "<dcterms:created>2024-01-02T03:04:05Z</dcterms:created><cp:keywords>a</cp:keywords>"
+                                  "<cp:keywords>b</cp:keywords></cp:coreProperties>"},
         {"docProps/app.xml",
          "<Properties xmlns=\"e\"><Template>Normal.dotm</Template><TotalTime>0</TotalTime>"
          "<Company> Acme </Company><Pages>2</Pages></Properties>"},
@@ -124,8 +122,7 @@ TEST(CoreProperties, NothingToRemoveKeepsTheBytes) {
     const std::string app = "<Properties xmlns=\"e\"><TotalTime>12</TotalTime></Properties>";
     const SanitizedPackage out = sanitized(make_package({{"docProps/core.xml", core}, {"docProps/app.xml", app}}));
     EXPECT_EQ(part_data(out.package, "docProps/core.xml"), core);
-    EXPECT_EQ(out.report.document_properties,
-              (std::vector<RemovedProperty>{{"Total editing time (minutes)", "12"}}));
+    EXPECT_EQ(out.report.document_properties, (std::vector<RemovedProperty>{{"Total editing time (minutes)", "12"}}));
 }
 
 TEST(CoreProperties, AnUnreadablePartEndsTheRun) {
@@ -162,9 +159,9 @@ TEST(Settings, IdsVariablesTemplateGoAndPrivacyFlagsArrive) {
     EXPECT_EQ(out.report.document_variables, (std::vector<std::string>{"Client", "(unnamed)"}));
     EXPECT_EQ(out.report.attached_template, "file:///C:/Users/ann/Normal.dotm");
     EXPECT_EQ(out.report.revision_ids, 4u);  // three rsids entries and one document id
-    EXPECT_EQ(child_names(out.package, "word/settings.xml"),
-              (std::vector<std::string>{"w:zoom", "w:removePersonalInformation", "w:removeDateAndTime",
-                                        "w:defaultTabStop"}));
+    EXPECT_EQ(
+        child_names(out.package, "word/settings.xml"),
+        (std::vector<std::string>{"w:zoom", "w:removePersonalInformation", "w:removeDateAndTime", "w:defaultTabStop"}));
     const std::string rels = part_data(out.package, "word/_rels/settings.xml.rels");
     EXPECT_EQ(rels.find("rId1"), std::string::npos);
     EXPECT_NE(rels.find("rId2"), std::string::npos);

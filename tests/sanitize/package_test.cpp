@@ -19,20 +19,21 @@ using testing::xml_part;
 
 const std::string kReviewed = document_xml(
     "<w:p w:rsidR=\"00A1\" w:rsidRDefault=\"00B2\"><w:commentRangeStart w:id=\"0\"/>"
-    "<w:ins w:id=\"1\" w:author=\"Ben Reviewer\" w:date=\"2024-01-02T03:04:05Z\" w16du:dateUtc=\"2024-01-02T03:04:05Z\">"
+    "<w:ins w:id=\"1\" w:author=\"Ben Reviewer\" w:date=\"2024-01-02T03:04:05Z\" "
+    "w16du:dateUtc=\"2024-01-02T03:04:05Z\">"
     "<w:r><w:t>new </w:t></w:r></w:ins>"
     "<w:r><w:t>kept</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>"
     "<w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr><w:commentReference w:id=\"0\"/></w:r>"
     "<w:r><w:t>tail</w:t><w:commentReference w:id=\"0\"/></w:r>"
-    "<w:del w:id=\"2\" w:author=\"Ben Reviewer\" w:date=\"2024-01-02T03:04:05Z\"><w:r><w:delText> old</w:delText></w:r></w:del>"
+    "<w:del w:id=\"2\" w:author=\"Ben Reviewer\" w:date=\"2024-01-02T03:04:05Z\"><w:r><w:delText> "
+    "old</w:delText></w:r></w:del>"
     "</w:p>");
-const std::string kComments = xml_part(
-    "w:comments", "<w:comment w:id=\"0\" w:author=\"Ann Other\" w:date=\"2024-01-03T00:00:00Z\" w:initials=\"AO\">"
-                  "<w:p><w:r><w:t>Why?</w:t></w:r></w:p></w:comment>");
+const std::string kComments =
+    xml_part("w:comments",
+             "<w:comment w:id=\"0\" w:author=\"Ann Other\" w:date=\"2024-01-03T00:00:00Z\" w:initials=\"AO\">"
+             "<w:p><w:r><w:t>Why?</w:t></w:r></w:p></w:comment>");
 
-Package reviewed() {
-    return make_package({{"word/document.xml", kReviewed}, {"word/comments.xml", kComments}});
-}
+Package reviewed() { return make_package({{"word/document.xml", kReviewed}, {"word/comments.xml", kComments}}); }
 
 TEST(SanitizePackage, KeptChangesAndCommentsAreAttributedToTheAuthor) {
     const SanitizedPackage out = sanitized(reviewed());
@@ -52,8 +53,7 @@ TEST(SanitizePackage, KeptChangesAndCommentsAreAttributedToTheAuthor) {
     ASSERT_TRUE(document);
     const XmlElement* insertion = find_element(*document, "w:ins");
     ASSERT_NE(insertion, nullptr);
-    EXPECT_EQ(insertion->attributes,
-              (std::vector<XmlAttribute>{{"w:id", "1"}, {"w:author", "Author"}}));
+    EXPECT_EQ(insertion->attributes, (std::vector<XmlAttribute>{{"w:id", "1"}, {"w:author", "Author"}}));
     auto comments = read_xml_part(out.package, "word/comments.xml");
     ASSERT_TRUE(comments);
     const XmlElement* comment = find_element(*comments, "w:comment");
@@ -63,7 +63,8 @@ TEST(SanitizePackage, KeptChangesAndCommentsAreAttributedToTheAuthor) {
 }
 
 TEST(SanitizePackage, AcceptingAndRemovingCountWhatWasThere) {
-    const SanitizedPackage out = sanitized(reviewed(), {.author = "Author", .accept_changes = true, .remove_comments = true});
+    const SanitizedPackage out =
+        sanitized(reviewed(), {.author = "Author", .accept_changes = true, .remove_comments = true});
     const SanitizeReport& report = out.report;
     EXPECT_EQ(report.tracked_changes, 2u);
     EXPECT_EQ(report.comments, 1u);
@@ -76,8 +77,9 @@ TEST(SanitizePackage, AcceptingAndRemovingCountWhatWasThere) {
     std::string body;
     write_xml(*child(*document, "w:body"), body);
     // The reference-only run is gone; the one with text keeps its text.
-    EXPECT_EQ(body, "<w:body><w:p><w:r><w:t>new </w:t></w:r><w:r><w:t>kept</w:t></w:r><w:r><w:t>tail</w:t></w:r>"
-                    "</w:p></w:body>");
+    EXPECT_EQ(body,
+              "<w:body><w:p><w:r><w:t>new </w:t></w:r><w:r><w:t>kept</w:t></w:r><w:r><w:t>tail</w:t></w:r>"
+              "</w:p></w:body>");
     auto comments = read_xml_part(out.package, "word/comments.xml");
     ASSERT_TRUE(comments);
     EXPECT_TRUE(comments->children.empty());
@@ -102,15 +104,16 @@ TEST(SanitizePackage, TheAuthorIsUsedAsGivenAndMayNotBeBlank) {
 }
 
 TEST(SanitizePackage, ChangesByTheAuthorAreNotReportedAsReplaced) {
-    const Package package = make_package({{"word/document.xml",
-                                           document_xml("<w:p><w:ins w:id=\"1\" w:author=\"Author\"><w:r><w:t>a</w:t>"
-                                                        "</w:r></w:ins></w:p>")}});
+    const Package package =
+        make_package({{"word/document.xml", document_xml("<w:p><w:ins w:id=\"1\" w:author=\"Author\"><w:r><w:t>a</w:t>"
+                                                         "</w:r></w:ins></w:p>")}});
     EXPECT_TRUE(sanitized(package).report.authors_replaced.empty());
 }
 
 TEST(SanitizePackage, StyleEditingSessionIdsGo) {
-    const std::string styles = xml_part("w:styles", "<w:style w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
-                                                    "<w:rsid w:val=\"00FC693F\"/></w:style>");
+    const std::string styles = xml_part("w:styles",
+                                        "<w:style w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+                                        "<w:rsid w:val=\"00FC693F\"/></w:style>");
     const SanitizedPackage out = sanitized(make_package({{"word/styles.xml", styles}}));
     EXPECT_EQ(out.report.revision_ids, 1u);
     EXPECT_EQ(part_data(out.package, "word/styles.xml"),
@@ -118,10 +121,10 @@ TEST(SanitizePackage, StyleEditingSessionIdsGo) {
 }
 
 TEST(SanitizePackage, DatesGoOnlyWithAnAuthor) {
-    const Package package = make_package({{"word/document.xml",
-                                           document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
-                                                        "<w:date w:fullDate=\"2024-01-01\"/><w:x w:date=\"d\"/>"
-                                                        "</w:sdtPr></w:sdt>")}});
+    const Package package =
+        make_package({{"word/document.xml", document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
+                                                         "<w:date w:fullDate=\"2024-01-01\"/><w:x w:date=\"d\"/>"
+                                                         "</w:sdtPr></w:sdt>")}});
     const std::string document = part_data(sanitized(package).package, "word/document.xml");
     EXPECT_NE(document.find("<w:x w:date=\"d\"/>"), std::string::npos);
 }
@@ -132,8 +135,12 @@ TEST(SanitizePackage, FileNamesInPictureDescriptions) {
         bool removed;
     };
     const Case cases[] = {
-        {"C:\\Users\\ann\\Pictures\\IMG_0042.jpg", true}, {"IMG_0042.PNG", true}, {" file:///tmp/a ", true},
-        {"A red square", false},                        {"", false},            {"photo.jpg.", false},
+        {"C:\\Users\\ann\\Pictures\\IMG_0042.jpg", true},
+        {"IMG_0042.PNG", true},
+        {" file:///tmp/a ", true},
+        {"A red square", false},
+        {"", false},
+        {"photo.jpg.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -154,10 +161,11 @@ TEST(SanitizePackage, FileNamesInPictureDescriptions) {
 }
 
 TEST(SanitizePackage, PeopleListKeepsOnlyTheAuthor) {
-    const Package package = make_package(
-        {{"word/people.xml",
-          xml_part("w15:people", "<w15:person w15:author=\"Ann Other\"><w15:presenceInfo w15:providerId=\"AD\" "
-                                 "w15:userId=\"S-1-5\"/></w15:person><w15:person w15:author=\"Ben Reviewer\"/>")}});
+    const Package package =
+        make_package({{"word/people.xml",
+                       xml_part("w15:people",
+                                "<w15:person w15:author=\"Ann Other\"><w15:presenceInfo w15:providerId=\"AD\" "
+                                "w15:userId=\"S-1-5\"/></w15:person><w15:person w15:author=\"Ben Reviewer\"/>")}});
     const SanitizedPackage out = sanitized(package);
     EXPECT_EQ(out.report.authors_replaced, (std::vector<std::string>{"Ann Other", "Ben Reviewer"}));
     auto people = read_xml_part(out.package, "word/people.xml");
@@ -242,8 +250,7 @@ TEST(SanitizePackage, NamesWrittenWithAnotherPrefixAreRefused) {
          "word/document.xml writes names of the namespace " + main_uri +
              " with the prefix \"x\"; the sanitizer recognises them only with the prefix \"w\", as Word writes "
              "them, so it cannot clean this document"},
-        {"word/comments.xml",
-         "<comments xmlns=\"" + main_uri + "\"><comment author=\"Ann\"/></comments>",
+        {"word/comments.xml", "<comments xmlns=\"" + main_uri + "\"><comment author=\"Ann\"/></comments>",
          "word/comments.xml writes names of the namespace " + main_uri +
              " without a prefix (as the default namespace); the sanitizer recognises them only with the prefix "
              "\"w\", as Word writes them, so it cannot clean this document"},

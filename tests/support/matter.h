@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "support/docx.h"
-#include "support/temp_dir.h"
 #include "base/file.h"
 #include "package/package.h"
 #include "project/documents.h"
@@ -17,6 +15,8 @@
 #include "project/storage.h"
 #include "project/versions.h"
 #include "review/review.h"
+#include "support/docx.h"
+#include "support/temp_dir.h"
 
 namespace vantorel::test {
 

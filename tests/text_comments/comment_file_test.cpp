@@ -189,8 +189,7 @@ TEST(CommentFileRead, RefusedFilesAndTheirMessages) {
         {"\xEF\xBB\xBF{\"version\": 1}", "expected value at line 1 column 1"},
         {std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded at line 1 column 129"},
         // Inside a comment.
-        {"{\"version\": 1, \"comments\": [{\"id\": 1, \"anchor\": {}}]}",
-         "missing field `uid` at line 1 column 51"},
+        {"{\"version\": 1, \"comments\": [{\"id\": 1, \"anchor\": {}}]}", "missing field `uid` at line 1 column 51"},
         {"{\"version\": 1, \"comments\": [[1, \"u\"]]}",
          "invalid length 2, expected struct TextComment with 10 elements at line 1 column 36"},
         {with_comment(", \"id\": 2"), "duplicate field `id` at line 1 column 68"},
@@ -211,14 +210,14 @@ TEST(CommentFileRead, RefusedFilesAndTheirMessages) {
         {with_comment(", \"carried\": {\"from\": \"k\"}"), "missing field `state` at line 1 column 88"},
         {with_comment(", \"carried\": [\"k\"]"),
          "invalid length 1, expected struct Carried with 3 elements at line 1 column 80"},
-        {with_comment(", \"carried\": \"k\""), "invalid type: string \"k\", expected struct Carried at line 1 column 78"},
+        {with_comment(", \"carried\": \"k\""),
+         "invalid type: string \"k\", expected struct Carried at line 1 column 78"},
         {with_comment(", \"carried\": {\"from\": \"k\", \"state\": \"Changed\"}"),
          "unknown variant `Changed`, expected one of `not_changed`, `changed`, `deleted` at line 1 column 107"},
         {with_comment(", \"carried\": {\"from\": \"k\", \"state\": {\"changed\": 1}}"),
          "invalid type: integer `1`, expected unit at line 1 column 111"},
         // Multi-line text: the position counts lines and the columns within one.
-        {"{\n  \"version\": 1,\n  \"comments\": [\n    {\"id\": 1}\n  ]\n}",
-         "missing field `uid` at line 4 column 13"},
+        {"{\n  \"version\": 1,\n  \"comments\": [\n    {\"id\": 1}\n  ]\n}", "missing field `uid` at line 4 column 13"},
     };
     for (const Case& c : cases) {
         auto f = parse_comment_file(c.text);

@@ -23,9 +23,9 @@
 #include "revisions/revisions.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
+#include "support/temp_dir.h"
 #include "view/change_text.h"
 #include "view/changes.h"
-#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {

@@ -18,26 +18,25 @@
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 #include "untracked/their_draft.h"
 #include "untracked/untracked.h"
 #include "view/change_text.h"
 #include "view/changes.h"
-#include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 using test::docx;
+using test::ins;
 using test::kTheirDate;
 using test::kTheirs;
+using test::p;
 using test::para;
+using test::r;
 using test::read_text;
 using test::test_options;
-using test::ins;
-using test::p;
-using test::r;
-
 
 // A paragraph inserted with tracking, its mark included.
 std::string inserted_paragraph(std::string_view text) {

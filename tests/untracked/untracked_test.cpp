@@ -2,8 +2,8 @@
 // changes from theirs, resolving the received draft, the untracked redline
 // as users' tools read it, and its JSON.
 
-#include "untracked/their_draft.h"
 #include "untracked/untracked.h"
+#include "untracked/their_draft.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::del;
 using test::docx;
+using test::ins;
 using test::kTheirDate;
 using test::kTheirs;
+using test::p;
 using test::para;
+using test::r;
 using test::read_text;
 using test::test_options;
-using test::ins;
-using test::p;
-using test::r;
 
 constexpr std::string_view kOurs = "Our Firm";
 constexpr std::string_view kOurDate = "2024-01-10T09:00:00Z";

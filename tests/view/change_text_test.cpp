@@ -92,8 +92,8 @@ RunStyle bold() {
 TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
     // «keep »«old[image]»(deleted)«new»(inserted)« more »«gone»(moved from)«[image]»(inserted)
     // byte offsets: keep 0-5, old[image] 5-15, new 15-18, more 18-24, gone 24-28, [image] 28-35
-    PreviewParagraph p = para({run("keep "), run("old[image]", D), run("new", I), run(" more "), run("gone", MF),
-                               run("[image]", I)});
+    PreviewParagraph p =
+        para({run("keep "), run("old[image]", D), run("new", I), run(" more "), run("gone", MF), run("[image]", I)});
     p.style_spans = {StyleSpan{RunStyle{}, 8}, StyleSpan{bold(), 10}, StyleSpan{RunStyle{}, 17}};
     p.images = {ImageRef{"rId1", nullptr, 8, 1, 1, nullptr, std::nullopt},
                 ImageRef{"rId2", nullptr, 28, 1, 1, nullptr, std::nullopt}};
@@ -120,13 +120,13 @@ TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
     EXPECT_EQ(second.page_fields[1].length, 3u);
     EXPECT_EQ(second.comment_anchors[0].offset, 16u);
     // Spans: 8 plain (5 after the cut), 10 bold (3 left), 17 plain.
-    EXPECT_EQ(second.style_spans,
-              (std::vector<StyleSpan>{{RunStyle{}, 5}, {bold(), 3}, {RunStyle{}, 17}}));
+    EXPECT_EQ(second.style_spans, (std::vector<StyleSpan>{{RunStyle{}, 5}, {bold(), 3}, {RunStyle{}, 17}}));
 
     // Part 0: the picture inside its own deleted text stays; «gone» (moved
     // from, outside) is cut with the page field that starts in it.
     PreviewParagraph first = change_excerpt(p, parts[0]);
-    EXPECT_EQ(first.runs, (std::vector<PreviewRun>{run("keep "), run("old[image]", D), run("new", I), run(" more [image]")}));
+    EXPECT_EQ(first.runs,
+              (std::vector<PreviewRun>{run("keep "), run("old[image]", D), run("new", I), run(" more [image]")}));
     ASSERT_EQ(first.images.size(), 2u);
     EXPECT_EQ(first.images[0].offset, 8u);
     EXPECT_EQ(first.images[1].offset, 24u);

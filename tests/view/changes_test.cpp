@@ -61,7 +61,8 @@ TEST(ChangedRunRanges, TableOfParagraphs) {
 }
 
 TEST(ChangedBlocks, EmptyWithoutTrackedChanges) {
-    PreviewDocument doc = document({story("Document", StoryKind::Body, {plain("a"), table({row({cell({plain("b")})})})})});
+    PreviewDocument doc =
+        document({story("Document", StoryKind::Body, {plain("a"), table({row({cell({plain("b")})})})})});
     EXPECT_TRUE(changed_blocks(doc.stories).empty());
     EXPECT_FALSE(change_at(doc.stories, 0));
 }
@@ -81,7 +82,7 @@ TEST(ChangedBlocks, RowsParagraphPartsAndStoriesInOrder) {
                   }),
                   plain("quiet"),
               }),
-        story("Footnotes", StoryKind::Footnotes, {para({run("note")}, N, true)}),  // change 6
+        story("Footnotes", StoryKind::Footnotes, {para({run("note")}, N, true)}),              // change 6
         story("Header (default pages, section 1)", StoryKind::Header, {para({run("h", I)})}),  // change 7
     });
     std::vector<BlockChange> changes = changed_blocks(doc.stories);

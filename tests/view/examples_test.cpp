@@ -58,7 +58,8 @@ std::string describe_shown(const std::vector<ShownRow>& shown) {
 
 PreviewDocument ten_rows() {
     std::vector<PreviewBlock> blocks;
-    for (int i = 0; i < 10; ++i) blocks.emplace_back(i == 5 ? para({run("r5 "), run("new", I)}) : plain("r" + std::to_string(i)));
+    for (int i = 0; i < 10; ++i)
+        blocks.emplace_back(i == 5 ? para({run("r5 "), run("new", I)}) : plain("r" + std::to_string(i)));
     return document({story("Document", StoryKind::Body, std::move(blocks))});
 }
 
@@ -126,31 +127,41 @@ struct Example {
 TEST(Examples, ThroughTheWholeChain) {
     auto none = [](const PreviewDocument&) { return std::vector<PlacedComment>{}; };
     const std::vector<Example> examples = {
-        {"Pay ten→twenty days: two changes in one paragraph", pay_document, none,
+        {"Pay ten→twenty days: two changes in one paragraph",
+         pay_document,
+         none,
          {"tentwenty", "net"},
          {"Terms", "Pay tentwenty days and net", "End"},
          {1, 1},
          {},
          "0, 1, 2"},
-        {"rows 0 to 9 with one change on row 5", ten_rows, none,
+        {"rows 0 to 9 with one change on row 5",
+         ten_rows,
+         none,
          {"r5 new"},
          {"r0", "r1", "r2", "r3", "r4", "r5 new", "r6", "r7", "r8", "r9"},
          {5},
          {},
          "gap 4, 4, 5, 6, gap 3"},
-        {"a changed footnote", footnote_document, none,
+        {"a changed footnote",
+         footnote_document,
+         none,
          {"2 Second amended"},
          {"See the note.", "[Footnotes]", "1 First note.", "2 Second amended"},
          {3},
          {},
          "gap 1, 1, 2, 3"},
-        {"an unanchored comment", two_paragraphs, unanchored,
+        {"an unanchored comment",
+         two_paragraphs,
+         unanchored,
          {"Second x"},
          {"Hello world", "Second x", "[Comments not found in the text]"},
          {1},
          {"1: 0", "2: 1"},
          "0, 1, 2"},
-        {"a reply to a comment both documents carry", two_paragraphs, reply_to_shared,
+        {"a reply to a comment both documents carry",
+         two_paragraphs,
+         reply_to_shared,
          {"Second x"},
          {"Hello world", "Second x"},
          {1},

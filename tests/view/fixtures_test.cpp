@@ -117,11 +117,12 @@ std::size_t check_numbering(const Package& package, const std::string& label) {
         for (const PreviewParagraph* p : paragraphs) preview_texts.push_back(paragraph_text(*p));
     }
     std::vector<std::string> walk_texts;
-    auto comment_walk = comment_story_blocks(package, [&](std::size_t index, XmlElement& p, const StoryContext& context) {
-        EXPECT_EQ(index, walk_texts.size());
-        walk_texts.push_back(paragraph_text(read_paragraph_block(context, p)));
-        return false;
-    });
+    auto comment_walk =
+        comment_story_blocks(package, [&](std::size_t index, XmlElement& p, const StoryContext& context) {
+            EXPECT_EQ(index, walk_texts.size());
+            walk_texts.push_back(paragraph_text(read_paragraph_block(context, p)));
+            return false;
+        });
     EXPECT_TRUE(comment_walk);
     EXPECT_EQ(walk_texts, preview_texts);
 
@@ -182,12 +183,17 @@ std::vector<std::string> change_texts(const fs::path& path) {
 
 TEST(ChangeNumbering, ChangesInEveryKindOfPlace) {
     const std::vector<std::string> expected = {
-        "tentwenty", "net",                   // the body's split paragraph
-        "Old item\t5", "Books\t10",           // a deleted row inside a content control, an inserted digit
+        "tentwenty",
+        "net",  // the body's split paragraph
+        "Old item\t5",
+        "Books\t10",             // a deleted row inside a content control, an inserted digit
         "inner added\n\tquiet",  // a nested table's change counts for the outer row
-        "A new clause.", "Centred now.",      // an inserted paragraph, a property change
-        "lateearly", "never",                 // the footnote's split paragraph
-        "two", "lease",                       // the header's split paragraph
+        "A new clause.",
+        "Centred now.",  // an inserted paragraph, a property change
+        "lateearly",
+        "never",  // the footnote's split paragraph
+        "two",
+        "lease",  // the header's split paragraph
     };
     EXPECT_EQ(change_texts(fs::path(VANTOREL_FIXTURES) / "tracked_stories.docx"), expected);
     // LibreOffice keeps every change when it saves the document again.

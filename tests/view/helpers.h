@@ -72,8 +72,9 @@ inline const char* word_namespaces() {
 // A Word package from the body's inner XML and further parts (name, data).
 inline Package word_package(const std::string& body, std::vector<Part> extra = {}) {
     Package package;
-    package.parts.push_back({"[Content_Types].xml",
-                             R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"});
+    package.parts.push_back(
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"});
     package.parts.push_back({"word/document.xml", std::string("<w:document") + word_namespaces() + "><w:body>" + body +
                                                       "</w:body></w:document>"});
     for (Part& part : extra) package.parts.push_back(std::move(part));

@@ -61,7 +61,8 @@ TEST(SideTableRow, CellsOfTheOtherSideAreAbsentAndNestedTablesFlatten) {
     ASSERT_TRUE(revised->cells[0]);
     std::vector<std::string> first;
     for (const PreviewParagraph& p : *revised->cells[0]) first.push_back(texts(p));
-    EXPECT_EQ(first, (std::vector<std::string>{"kept|", "n1|", "n2|", "after|"}));  // the deleted nested row is left out
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"kept|", "n1|", "n2|", "after|"}));  // the deleted nested row is left out
     EXPECT_FALSE(revised->cells[1]);
     ASSERT_TRUE(revised->cells[2]);
     EXPECT_EQ(revised->cells[2]->size(), 1u);

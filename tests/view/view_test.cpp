@@ -112,17 +112,17 @@ TEST(BuildViewModel, CommentThreadsAndCommentsNotFound) {
         story("Header (default pages, section 1)", StoryKind::Header, {plain("h")}),
     });
     std::vector<PlacedComment> comments = {
-        comment(PlacedAnchor{0, 0}),               // 0
-        comment(PlacedAnchor{0, 2}, 0),            // 1: reply anchored elsewhere, follows its parent
-        comment(PlacedAnchor{0, 0}, 0),            // 2
-        comment(PlacedAnchor{0, 1}, 1),            // 3: reply to the reply
-        comment(std::nullopt),                     // 4: no anchor
-        comment(PlacedAnchor{0, 9}),               // 5: beyond the story's paragraphs
-        comment(PlacedAnchor{0, 1}, 4),            // 6: reply to a comment not found, anchored itself
-        comment(PlacedAnchor{0, 2}, 8),            // 7 and 8 name each other
-        comment(PlacedAnchor{0, 2}, 7),            // 8
-        comment(PlacedAnchor{1, 0}),               // 9: a header that is unchanged: not shown
-        comment(std::nullopt, 4),                  // 10: reply to a comment not found, unanchored
+        comment(PlacedAnchor{0, 0}),     // 0
+        comment(PlacedAnchor{0, 2}, 0),  // 1: reply anchored elsewhere, follows its parent
+        comment(PlacedAnchor{0, 0}, 0),  // 2
+        comment(PlacedAnchor{0, 1}, 1),  // 3: reply to the reply
+        comment(std::nullopt),           // 4: no anchor
+        comment(PlacedAnchor{0, 9}),     // 5: beyond the story's paragraphs
+        comment(PlacedAnchor{0, 1}, 4),  // 6: reply to a comment not found, anchored itself
+        comment(PlacedAnchor{0, 2}, 8),  // 7 and 8 name each other
+        comment(PlacedAnchor{0, 2}, 7),  // 8
+        comment(PlacedAnchor{1, 0}),     // 9: a header that is unchanged: not shown
+        comment(std::nullopt, 4),        // 10: reply to a comment not found, unanchored
     };
     ComparisonView view = build_view_model(doc, comments);
     // The header is shown for its comment; then the title of comments not found.
@@ -150,10 +150,10 @@ TEST(BuildViewModel, ReplyToACommentBothDocumentsCarry) {
         return p;
     };
     PreviewDocument redline = document({story("Document", StoryKind::Body, {plain("Hello world"), plain("Second")})});
-    PreviewDocument original = document({story("Document", StoryKind::Body,
-                                                {with_anchor(plain("Hello world"), "1"), with_anchor(plain("Second"), "2")})});
-    PreviewDocument revised = document(
-        {story("Document", StoryKind::Body, {with_anchor(plain("Hello world"), "7"), plain("Second")})});
+    PreviewDocument original = document({story(
+        "Document", StoryKind::Body, {with_anchor(plain("Hello world"), "1"), with_anchor(plain("Second"), "2")})});
+    PreviewDocument revised =
+        document({story("Document", StoryKind::Body, {with_anchor(plain("Hello world"), "7"), plain("Second")})});
     std::vector<WordComment> original_comments = {
         {"1", "Ann", "A", "Check this", "2024-01-01T00:00:00Z", std::nullopt, false},
         {"2", "Bob", "B", "Agreed", "2024-01-02T00:00:00Z", "1", false},
@@ -205,8 +205,8 @@ TEST(BlockChangeKind, FirstChangeInFixedOrder) {
 }
 
 TEST(CellParagraphCount, CountsNestedTables) {
-    PreviewCell c = cell({plain("a"), table({row({cell({plain("b"), plain("c")}), cell({})}), row({cell({plain("d")})})}),
-                          plain("e")});
+    PreviewCell c = cell(
+        {plain("a"), table({row({cell({plain("b"), plain("c")}), cell({})}), row({cell({plain("d")})})}), plain("e")});
     EXPECT_EQ(cell_paragraph_count(c), 5u);
     EXPECT_EQ(cell_paragraph_count(cell({})), 0u);
 }

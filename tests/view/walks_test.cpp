@@ -14,10 +14,11 @@ std::string p_text(const char* text) { return std::string("<w:p><w:r><w:t>") + t
 std::string cell_row(const std::string& inner) { return "<w:tr><w:tc>" + inner + "</w:tc></w:tr>"; }
 
 Part footnotes(const std::string& notes) {
-    return {"word/footnotes.xml", std::string("<w:footnotes") + word_namespaces() + ">" +
-                                      R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)" +
-                                      R"(<w:footnote w:type="continuationSeparator" w:id="0"><w:p/></w:footnote>)" + notes +
-                                      "</w:footnotes>"};
+    return {"word/footnotes.xml",
+            std::string("<w:footnotes") + word_namespaces() + ">" +
+                R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)" +
+                R"(<w:footnote w:type="continuationSeparator" w:id="0"><w:p/></w:footnote>)" + notes +
+                "</w:footnotes>"};
 }
 
 std::string element_text_of(const XmlElement& element) {
@@ -27,19 +28,20 @@ std::string element_text_of(const XmlElement& element) {
 }
 
 TEST(CommentStoryBlocks, IndexesFollowTheParagraphBlocksOrder) {
-    Package package = word_package(p_text("one") + "<w:tbl>" + cell_row(p_text("two")) + cell_row(p_text("three")) +
-                                       "</w:tbl>" + p_text("four"),
-                                   {footnotes(R"(<w:footnote w:id="1">)" + p_text("five") + "</w:footnote>")});
+    Package package = word_package(
+        p_text("one") + "<w:tbl>" + cell_row(p_text("two")) + cell_row(p_text("three")) + "</w:tbl>" + p_text("four"),
+        {footnotes(R"(<w:footnote w:id="1">)" + p_text("five") + "</w:footnote>")});
     std::vector<std::pair<std::size_t, std::string>> visited;
-    auto stories = comment_story_blocks(package, [&](std::size_t index, XmlElement& paragraph, const StoryContext& context) {
-        visited.emplace_back(index, element_text_of(paragraph));
-        if (index == 4) {
-            EXPECT_EQ(context.note_id, std::optional<std::string>("1"));
-            set_attr(paragraph, "w14:paraId", "00AB");
-            return true;
-        }
-        return false;
-    });
+    auto stories =
+        comment_story_blocks(package, [&](std::size_t index, XmlElement& paragraph, const StoryContext& context) {
+            visited.emplace_back(index, element_text_of(paragraph));
+            if (index == 4) {
+                EXPECT_EQ(context.note_id, std::optional<std::string>("1"));
+                set_attr(paragraph, "w14:paraId", "00AB");
+                return true;
+            }
+            return false;
+        });
     ASSERT_TRUE(stories) << stories.error().to_string();
     EXPECT_EQ(visited, (std::vector<std::pair<std::size_t, std::string>>{
                            {0, "one"}, {1, "two"}, {2, "three"}, {3, "four"}, {4, "five"}}));
@@ -105,25 +107,26 @@ TEST(StoryBlocksWithNotes, NumbersChangesLikeTheChangeList) {
 }
 
 TEST(StoryBlocksWithNotes, RowsStoriesAndSkippedParts) {
-    const std::string deleted_row = R"(<w:tr><w:trPr><w:del w:id="9"/></w:trPr><w:tc>)" + p_text("gone") + "</w:tc></w:tr>";
+    const std::string deleted_row =
+        R"(<w:tr><w:trPr><w:del w:id="9"/></w:trPr><w:tc>)" + p_text("gone") + "</w:tc></w:tr>";
     const std::string nested_change =
         "<w:tr><w:tc><w:tbl>" + cell_row(R"(<w:p><w:ins w:id="10"><w:r><w:t>deep</w:t></w:r></w:ins></w:p>)") +
         cell_row(R"(<w:p><w:ins w:id="11"><w:r><w:t>deeper</w:t></w:r></w:ins></w:p>)") + "</w:tbl></w:tc></w:tr>";
-    const std::string body = "<w:tbl>" + cell_row(p_text("same")) + "<w:sdt><w:sdtContent>" + deleted_row +
-                             "</w:sdtContent></w:sdt>" + nested_change + "</w:tbl>" +
-                             R"(<w:sdt><w:sdtContent>)" + inserted_paragraph + "</w:sdtContent></w:sdt>" +
-                             R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr></w:pPr></w:p>)" +
-                             R"(<w:sectPr><w:headerReference w:type="default" r:id="rId2"/></w:sectPr>)";
+    const std::string body =
+        "<w:tbl>" + cell_row(p_text("same")) + "<w:sdt><w:sdtContent>" + deleted_row + "</w:sdtContent></w:sdt>" +
+        nested_change + "</w:tbl>" + R"(<w:sdt><w:sdtContent>)" + inserted_paragraph + "</w:sdtContent></w:sdt>" +
+        R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr></w:pPr></w:p>)" +
+        R"(<w:sectPr><w:headerReference w:type="default" r:id="rId2"/></w:sectPr>)";
     const std::string rels =
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/>)"
         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header2.xml"/>)"
         R"(</Relationships>)";
-    Package package = word_package(
-        body, {{"word/_rels/document.xml.rels", rels},
-               footnotes(""),  // separators only
-               {"word/header1.xml", "<w:hdr><w:p>"},  // does not parse
-               {"word/header2.xml", std::string("<w:hdr") + word_namespaces() + ">" + inserted_paragraph + "</w:hdr>"}});
+    Package package = word_package(body, {{"word/_rels/document.xml.rels", rels},
+                                          footnotes(""),                         // separators only
+                                          {"word/header1.xml", "<w:hdr><w:p>"},  // does not parse
+                                          {"word/header2.xml", std::string("<w:hdr") + word_namespaces() + ">" +
+                                                                   inserted_paragraph + "</w:hdr>"}});
     std::vector<std::pair<std::size_t, std::string>> visits;
     auto walk = story_blocks_with_notes(package, [&](const ChangeVisit& visit, XmlElement& block) {
         visits.emplace_back(visit.first_change, block.name + ":" + element_text_of(block));
@@ -178,13 +181,14 @@ TEST(StoryWalks, DeepNestingAgreesWithThePreview) {
 }
 
 TEST(ReadParagraphWithChanges, RevisionElementsFindTheirParts) {
-    auto root = parse_xml(std::string("<w:body") + word_namespaces() + ">" +
-                          R"(<w:p><w:pPr><w:rPr><w:ins w:id="2"/></w:rPr><w:pPrChange w:id="1"><w:pPr/></w:pPrChange></w:pPr>)"
-                          R"(<w:ins w:id="3"><w:r><w:t>a</w:t></w:r></w:ins>)"
-                          R"(<w:ins w:id="4"><w:r/></w:ins>)"
-                          R"(<w:r><w:t xml:space="preserve"> x </w:t></w:r>)"
-                          R"(<w:del w:id="5"><w:r><w:rPr><w:rPrChange w:id="6"><w:rPr/></w:rPrChange></w:rPr><w:delText>b</w:delText></w:r></w:del>)"
-                          R"(<w:r><w:t xml:space="preserve"> tail</w:t></w:r></w:p></w:body>)");
+    auto root = parse_xml(
+        std::string("<w:body") + word_namespaces() + ">" +
+        R"(<w:p><w:pPr><w:rPr><w:ins w:id="2"/></w:rPr><w:pPrChange w:id="1"><w:pPr/></w:pPrChange></w:pPr>)"
+        R"(<w:ins w:id="3"><w:r><w:t>a</w:t></w:r></w:ins>)"
+        R"(<w:ins w:id="4"><w:r/></w:ins>)"
+        R"(<w:r><w:t xml:space="preserve"> x </w:t></w:r>)"
+        R"(<w:del w:id="5"><w:r><w:rPr><w:rPrChange w:id="6"><w:rPr/></w:rPrChange></w:rPr><w:delText>b</w:delText></w:r></w:del>)"
+        R"(<w:r><w:t xml:space="preserve"> tail</w:t></w:r></w:p></w:body>)");
     ASSERT_TRUE(root) << root.error().to_string();
     const XmlElement& p = *child(*root, "w:p");
     ParagraphChanges changes = read_paragraph_with_changes(new_story_context(), p);
@@ -192,7 +196,8 @@ TEST(ReadParagraphWithChanges, RevisionElementsFindTheirParts) {
     ASSERT_EQ(changes.parts.size(), 4u);
     EXPECT_TRUE(changes.parts[0].includes_properties);
     EXPECT_TRUE(changes.parts[3].includes_mark);
-    EXPECT_EQ(changes.part_offsets, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 1}, {4, 5}, {10, 10}}));
+    EXPECT_EQ(changes.part_offsets,
+              (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 1}, {4, 5}, {10, 10}}));
     // w:ins of the mark, w:pPrChange, «a», the empty w:ins at the end of «a», w:del of «b», its w:rPrChange.
     EXPECT_EQ(changes.element_parts, (std::vector<std::size_t>{3, 0, 1, 1, 2, 2}));
     std::vector<std::string> names;

@@ -124,8 +124,9 @@ TEST(ParseXml, AttributesKeepOrderAndNamesAsWritten) {
     EXPECT_EQ(e.attributes[1], (XmlAttribute{"xmlns:r", "urn:r"}));
     EXPECT_EQ(e.attributes[2], (XmlAttribute{"w:b", "2"}));
     EXPECT_EQ(e.attributes[3], (XmlAttribute{"w:a", "1"}));
-    EXPECT_EQ(written(e),
-              "<w:document xmlns:w=\"urn:w\" xmlns:r=\"urn:r\" w:b=\"2\" w:a=\"1\"><w:p w:rsidR=\"00AB\"/></w:document>");
+    EXPECT_EQ(
+        written(e),
+        "<w:document xmlns:w=\"urn:w\" xmlns:r=\"urn:r\" w:b=\"2\" w:a=\"1\"><w:p w:rsidR=\"00AB\"/></w:document>");
 }
 
 TEST(ParseXml, AttributeValuesAreNormalizedAndDecoded) {
@@ -355,7 +356,8 @@ TEST(ElementOps, TextMergingAndBuilders) {
 }
 
 TEST(ElementOps, ChildSearchAndPreOrder) {
-    XmlElement root = parse_ok("<r><a:t n=\"1\"/>x<t n=\"2\"><t n=\"3\"/></t><w:t n=\"4\"><t n=\"5\"/></w:t><t n=\"6\"/></r>");
+    XmlElement root =
+        parse_ok("<r><a:t n=\"1\"/>x<t n=\"2\"><t n=\"3\"/></t><w:t n=\"4\"><t n=\"5\"/></w:t><t n=\"6\"/></r>");
     ASSERT_NE(child(root, "t"), nullptr);
     EXPECT_EQ(attr(*child(root, "t"), "n"), std::optional<std::string_view>("2"));
     EXPECT_TRUE(has_child(root, "w:t"));
@@ -404,7 +406,10 @@ TEST(ElementOps, ShownTextDropsEdgeWhiteSpaceUnlessPreserved) {
         {"<t xml:space=\"preserve\"> a </t>", " a "},
         {"<t xml:space=\"default\"> a </t>", "a"},
         {"<t>   </t>", ""},
-        {"<t>\xC2\xA0" "a\xC2\xA0</t>", "\xC2\xA0" "a\xC2\xA0"},  // no XML white space
+        {"<t>\xC2\xA0"
+         "a\xC2\xA0</t>",
+         "\xC2\xA0"
+         "a\xC2\xA0"},  // no XML white space
     };
     for (const auto& [xml, expected] : cases) {
         std::string out = "kept ";  // what stands in `out` already is not trimmed
@@ -435,9 +440,8 @@ TEST(ElementOps, MapPrefix) {
         const char* out;
     };
     const Case cases[] = {
-        {"w:p", "w1:p"},         {"xmlns:w", "xmlns:w1"},   {"xmlns", "xmlns"}, {"p", "p"},
-        {"x:p", "x:p"},          {"a:b:c", "b:b:c"},        {"xmlns:x", "xmlns:x"},
-        {"xmlns:a:z", "xmlns:a:z"}, {"ww:p", "ww:p"},       {":p", ":p"},
+        {"w:p", "w1:p"},    {"xmlns:w", "xmlns:w1"}, {"xmlns", "xmlns"},         {"p", "p"},       {"x:p", "x:p"},
+        {"a:b:c", "b:b:c"}, {"xmlns:x", "xmlns:x"},  {"xmlns:a:z", "xmlns:a:z"}, {"ww:p", "ww:p"}, {":p", ":p"},
     };
     for (const Case& c : cases) {
         std::string name = c.in;

@@ -125,11 +125,13 @@ TEST(KeyMap, InstalledRowByRowThenEscapeThenTheDigits) {
     std::vector<std::string> first;
     for (std::size_t i = 0; i < 26; ++i) first.push_back(bindings[i].keystrokes);
     EXPECT_EQ(first, (std::vector<std::string>{
-                         "alt-down", "alt-up", "ctrl-alt-down", "cmd-alt-down", "ctrl-alt-up", "cmd-alt-up",
-                         "ctrl-alt-m", "cmd-alt-m", "ctrl-enter", "cmd-enter", "ctrl-s", "cmd-s", "ctrl-r", "cmd-r",
-                         "ctrl-shift-a", "cmd-shift-a", "ctrl-shift-d", "cmd-shift-d", "ctrl-b", "cmd-b", "ctrl-,",
-                         "cmd-,", "ctrl-o", "cmd-o", "ctrl-shift-n", "cmd-shift-n"}));
-    EXPECT_EQ(bindings[26], (kit::KeyBinding{"escape", {"compare_window::CloseSettings", std::nullopt}, "SettingsPage"}));
+                         "alt-down",     "alt-up",     "ctrl-alt-down", "cmd-alt-down", "ctrl-alt-up",  "cmd-alt-up",
+                         "ctrl-alt-m",   "cmd-alt-m",  "ctrl-enter",    "cmd-enter",    "ctrl-s",       "cmd-s",
+                         "ctrl-r",       "cmd-r",      "ctrl-shift-a",  "cmd-shift-a",  "ctrl-shift-d", "cmd-shift-d",
+                         "ctrl-b",       "cmd-b",      "ctrl-,",        "cmd-,",        "ctrl-o",       "cmd-o",
+                         "ctrl-shift-n", "cmd-shift-n"}));
+    EXPECT_EQ(bindings[26],
+              (kit::KeyBinding{"escape", {"compare_window::CloseSettings", std::nullopt}, "SettingsPage"}));
     for (int digit = 1; digit <= 9; ++digit) {
         const kit::Action tag{"compare_window::ToggleTag", digit - 1};
         const std::size_t at = 27 + 2 * static_cast<std::size_t>(digit - 1);

@@ -12,10 +12,10 @@
 #include "app/saving.h"
 #include "app/shown_rows.h"
 #include "app/slots.h"
+#include "app_fixtures.h"
 #include "base/file.h"
 #include "comment_view/export.h"
 #include "comment_view/store.h"
-#include "app_fixtures.h"
 #include "fake_services.h"
 #include "ui_fixture.h"
 
@@ -71,9 +71,7 @@ protected:
         ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
     }
 
-    fs::path comment_file_of(const fs::path& document) {
-        return comment_file_path(reviews_, *read_file(document));
-    }
+    fs::path comment_file_of(const fs::path& document) { return comment_file_path(reviews_, *read_file(document)); }
 
     testing::Environment env_;
     fs::path reviews_;
@@ -94,7 +92,8 @@ TEST_F(Applying, TheStoredReviewAndTheTextCommentsComeBack) {
     add_change_tag(view.review_state.review, 0, "Pricing", true);
     set_change_note(view.review_state.review, 1, "ask why");
     review_edited(view, window.services());
-    view.text_review.store->comments.push_back(comment_on(*view.text_review.paragraphs, 1, "stay the same", "Keep this"));
+    view.text_review.store->comments.push_back(
+        comment_on(*view.text_review.paragraphs, 1, "stay the same", "Keep this"));
     comments_edited(view, window.services());
     ASSERT_EQ(view.text_review.placements.size(), 1u);
     EXPECT_EQ(view.text_review.placements[0].kind, CommentPlacement::Kind::InText);
@@ -103,8 +102,9 @@ TEST_F(Applying, TheStoredReviewAndTheTextCommentsComeBack) {
     EXPECT_TRUE(fs::exists(comment_file_of(revised_)));
 
     compare_again(window);
-    EXPECT_EQ(window.shown, (std::vector<kit::Notification>{
-                                {kit::NotificationKind::Info, "Your review of these documents is back: 2 annotated changes"}}));
+    EXPECT_EQ(window.shown,
+              (std::vector<kit::Notification>{
+                  {kit::NotificationKind::Info, "Your review of these documents is back: 2 annotated changes"}}));
     EXPECT_EQ(view.review_state.review.entries.at(1).note, "ask why");
     ASSERT_TRUE(view.text_review.store);
     ASSERT_EQ(view.text_review.store->comments.size(), 1u);
@@ -129,9 +129,11 @@ TEST_F(Applying, ReviewAndCarryMessagesUseTheirCountWords) {
         std::size_t annotated, unmatched;
         const char* text;
     } reviews[] = {
-        {1, 1, "Your review of these documents is back: 1 annotated change; 1 no longer matched a change and was dropped"},
+        {1, 1,
+         "Your review of these documents is back: 1 annotated change; 1 no longer matched a change and was dropped"},
         {2, 0, "Your review of these documents is back: 2 annotated changes"},
-        {0, 3, "Your review of these documents is back: 0 annotated changes; 3 no longer matched a change and were dropped"},
+        {0, 3,
+         "Your review of these documents is back: 0 annotated changes; 3 no longer matched a change and were dropped"},
     };
     for (const auto& c : reviews) EXPECT_EQ(review_restored_message(c.annotated, c.unmatched), c.text);
 
@@ -162,9 +164,9 @@ TEST_F(Applying, AStaleStoredEntryIsReportedAsDropped) {
     drop_on_slot(window.view, window.services(), Slot::Revised, revised_);
     window.run_jobs();
     ASSERT_FALSE(window.shown.empty());
-    EXPECT_EQ(window.shown.back(),
-              (kit::Notification{kit::NotificationKind::Info, "Your review of these documents is back: 1 annotated "
-                                                              "change; 1 no longer matched a change and was dropped"}));
+    EXPECT_EQ(window.shown.back(), (kit::Notification{kit::NotificationKind::Info,
+                                                      "Your review of these documents is back: 1 annotated "
+                                                      "change; 1 no longer matched a change and was dropped"}));
 }
 
 TEST_F(Applying, ADocumentReviewedAloneReportsItsOpenComments) {
@@ -185,8 +187,8 @@ TEST_F(Applying, ADocumentReviewedAloneReportsItsOpenComments) {
     testing::FakeWindow window;
     window.view = build_app_view({}, revised_, window.services());
     window.run_jobs();
-    EXPECT_EQ(window.shown, (std::vector<kit::Notification>{
-                                {kit::NotificationKind::Info, "Your comments on this document are back: 2 open of 3"}}));
+    EXPECT_EQ(window.shown, (std::vector<kit::Notification>{{kit::NotificationKind::Info,
+                                                             "Your comments on this document are back: 2 open of 3"}}));
     EXPECT_TRUE(window.view.text_review.show_resolved);
     EXPECT_EQ(window.view.text_review.placements.size(), 3u);
 
@@ -254,7 +256,8 @@ TEST_F(Applying, StoresThatCannotBeReadAreNeverOverwrittenOrRemoved) {
     EXPECT_EQ(read(review_file), damaged_review);
     EXPECT_EQ(read(comment_file), damaged_comments);
     ASSERT_EQ(window.warnings.size(), 4u);
-    EXPECT_TRUE(window.warnings[0].starts_with("warning: could not save the review: cannot read ")) << window.warnings[0];
+    EXPECT_TRUE(window.warnings[0].starts_with("warning: could not save the review: cannot read "))
+        << window.warnings[0];
     EXPECT_TRUE(window.warnings[1].starts_with("warning: could not save the comments: cannot read "))
         << window.warnings[1];
 

@@ -157,11 +157,11 @@ TEST(PageZoom, FromTheWidestPageAndTheAvailableWidth) {
         float zoom;
     };
     const Case cases[] = {
-        {Layout::Page, false, std::nullopt, 1000, 0.78F},     // 640 / 816, rounded down
+        {Layout::Page, false, std::nullopt, 1000, 0.78F},        // 640 / 816, rounded down
         {Layout::SideBySide, false, std::nullopt, 1000, 0.37F},  // (700 - 51) / 2 - 20 = 304.5
         {Layout::SideBySide, true, std::nullopt, 1000, 0.78F},   // one page when reviewed alone
-        {Layout::Page, false, 0.0F, 1000, 0.78F},               // a list not yet measured
-        {Layout::Page, false, 576.0F, 1000, 0.63F},             // the measured list: 516 / 816
+        {Layout::Page, false, 0.0F, 1000, 0.78F},                // a list not yet measured
+        {Layout::Page, false, 576.0F, 1000, 0.63F},              // the measured list: 516 / 816
         {Layout::Page, false, std::nullopt, 320, 0.2F},
         {Layout::Page, false, std::nullopt, 4000, 1.0F},
     };
@@ -181,7 +181,7 @@ TEST_F(ComparisonArea, ANewZoomMeasuresTheRowsAgainOutsideTheRedlineLayout) {
     update_page_zoom(view(), std::nullopt, 1000);
     EXPECT_FLOAT_EQ(view().page_zoom, 0.78F);
     EXPECT_EQ(view().row_list.generation, generation + 1);
-    EXPECT_EQ(view().row_list.top_item, 4u);  // the scroll position stays
+    EXPECT_EQ(view().row_list.top_item, 4u);       // the scroll position stays
     update_page_zoom(view(), std::nullopt, 1000);  // the same zoom
     EXPECT_EQ(view().row_list.generation, generation + 1);
     view().layout = Layout::Redline;
@@ -324,13 +324,13 @@ TEST(ComparisonAreaLegend, CountsWhatTheReportCoverCounts) {
     const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", true);
     ASSERT_TRUE(options);
     ASSERT_TRUE(compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
-    const std::optional<std::string> cover =
-        command_output("pdftotext -layout -f 1 -l 1 '" + pdf.string() + "' -");
+    const std::optional<std::string> cover = command_output("pdftotext -layout -f 1 -l 1 '" + pdf.string() + "' -");
     ASSERT_TRUE(cover);
     // The tiles: a line of four numbers over the line of their labels.
     std::smatch tiles;
-    ASSERT_TRUE(std::regex_search(*cover, tiles,
-                                  std::regex(R"((\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\n\s*Insertions\s+Deletions\s+Moves\s+Formatting)")))
+    ASSERT_TRUE(std::regex_search(
+        *cover, tiles,
+        std::regex(R"((\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\n\s*Insertions\s+Deletions\s+Moves\s+Formatting)")))
         << *cover;
     const auto count = [&](int i) { return static_cast<std::uint64_t>(std::stoull(tiles[i].str())); };
     const CompareCounts shown = *window.view.comparison.done->counts;

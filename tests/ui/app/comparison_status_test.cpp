@@ -57,7 +57,7 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     model = comparison_status(view);
     EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
     EXPECT_EQ(toolbar_alerts(view), (std::vector<ToolbarAlert>{{"compare-failed", AlertKind::Error, "Compare failed",
-                                                                 "cannot open a.docx: not a zip archive"}}));
+                                                                "cannot open a.docx: not a zip archive"}}));
     EXPECT_EQ(model.hint, "");
 
     // Done, but the redline could not be read back for showing.

@@ -10,9 +10,9 @@
 
 #include "app/document_rows.h"
 #include "panel/document_panel.h"
+#include "panel/fixture.h"
 #include "panel/redline_row.h"
 #include "panel/row_layout.h"
-#include "panel/fixture.h"
 #include "style/theme_file.h"  // the bundled themes the rows are coloured from
 
 namespace vantorel {
@@ -104,9 +104,9 @@ TEST(DocumentRows, ADragOverARowsWordsSelectsThemAndAClickReachesTheRow) {
 // line makes that change current and goes no further than the card.
 TEST(DocumentRows, AClickOnAChangeLineReachesItsChangeAndNotTheRow) {
     using test::p;
-    const test::Comparison comparison = test::compare_documents(
-        test::docx(p("Opening.") + p("Alpha beta gamma delta epsilon zeta eta theta.")),
-        test::docx(p("Opening.") + p("Alpha BETA gamma delta epsilon zeta eta THETA.")));
+    const test::Comparison comparison =
+        test::compare_documents(test::docx(p("Opening.") + p("Alpha beta gamma delta epsilon zeta eta theta.")),
+                                test::docx(p("Opening.") + p("Alpha BETA gamma delta epsilon zeta eta THETA.")));
     auto view = std::make_shared<const ComparisonView>(comparison.view);
     ASSERT_EQ(view->rows.size(), 2u);
     ASSERT_EQ(view->change_rows, (std::vector<std::size_t>{1, 1}));

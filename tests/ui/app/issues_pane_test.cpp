@@ -16,9 +16,9 @@
 #include "app/slots.h"
 #include "app/version_details.h"
 #include "app_fixtures.h"
-#include "matter_folder.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
+#include "matter_folder.h"
 #include "project/documents.h"
 #include "project/versions.h"
 #include "review/editing.h"
@@ -62,8 +62,8 @@ protected:
     // The window launched with the project and its first two offers, the
     // project opened by the task the launch schedules; the comparison waits.
     void launch_with_offers(testing::FakeWindow& window) {
-        window.view = build_app_view({project_file(), offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
-                                     std::nullopt, window.services());
+        window.view = build_app_view({project_file(), offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"}, std::nullopt,
+                                     window.services());
         window.advance(std::chrono::milliseconds(0));
     }
 
@@ -76,10 +76,9 @@ protected:
     }
 
     static std::vector<std::string> inputs(const IssuesPane& pane) {
-        return {pane.topic_input.text,         pane.clause_input.text,         pane.owner_input.text,
+        return {pane.topic_input.text,        pane.clause_input.text,         pane.owner_input.text,
                 pane.our_position_input.text, pane.their_position_input.text, pane.note_input.text};
     }
-
 };
 
 TEST_F(IssuesWindow, OpeningAProjectReadsItsIssuesAndStartsTheTabAfresh) {
@@ -170,8 +169,8 @@ TEST_F(IssuesWindow, TheEditorInputsFollowTheOpenIssue) {
     testing::FakeWindow window;
     open_project_in_pane(window.view, window.services(), project_file());
     IssuesPane& pane = window.view.project_pane.issues_pane;
-    const std::vector<std::string> cap = {"Liability cap", "12.3", "Ann", "Twice the fees", "The fees",
-                                          "Fallback: 1.5 times"};
+    const std::vector<std::string> cap = {"Liability cap",  "12.3",     "Ann",
+                                          "Twice the fees", "The fees", "Fallback: 1.5 times"};
     const struct {
         std::optional<std::uint32_t> open;
         bool with_list;
@@ -288,7 +287,7 @@ TEST_F(IssuesWindow, TheComparisonsProjectCoordinates) {
         {matter_ / "." / "Offer" / "Offer v1.docx", fs::path(offer_.string() + "//Offer v2.docx"), offer},
         {v2, v1, ComparisonLinkContext{"Offer", "Offer", "Offer v2.docx", "Offer v1.docx", 0}},
         {matter_ / "leases" / "main" / "Lease.docx", v2, std::nullopt},  // two documents
-        {root_ / "Offer v1.docx", v2, std::nullopt},                      // outside the project
+        {root_ / "Offer v1.docx", v2, std::nullopt},                     // outside the project
         {v1, offer_ / "Offer v3.docx", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -339,8 +338,9 @@ TEST_F(IssuesWindow, AChangeLinkFindsItsChangeByFingerprint) {
         window.shown.clear();
         show_linked_change(view, window.services(), c.link);
         if (!c.current) {
-            EXPECT_EQ(window.shown,
-                      (std::vector<kit::Notification>{{Kind::Warning, "The linked change is no longer in this comparison"}}));
+            EXPECT_EQ(
+                window.shown,
+                (std::vector<kit::Notification>{{Kind::Warning, "The linked change is no longer in this comparison"}}));
             EXPECT_EQ(view.current_change, 0u);
             continue;
         }
@@ -402,8 +402,9 @@ TEST_F(IssuesWindow, AGroupLinkShowsTheGroupAlone) {
     for (std::size_t i = 0; i < view.review_state.change_count; ++i) EXPECT_FALSE(change_shown(view, i)) << i;
 
     show_linked_change(view, window.services(), link_to(99, "Indemnities"));
-    EXPECT_EQ(window.shown, (std::vector<kit::Notification>{
-                                {Kind::Warning, "The group Indemnities is no longer in the review of this comparison"}}));
+    EXPECT_EQ(window.shown,
+              (std::vector<kit::Notification>{
+                  {Kind::Warning, "The group Indemnities is no longer in the review of this comparison"}}));
     EXPECT_EQ(view.review_state.filter.group_only, empty);
 
     // The "every change" command undoes it all and keeps the current change in view.
@@ -480,10 +481,12 @@ TEST_F(IssuesWindow, TheVersionDetailsAreWrittenOnlyWhenTheyChange) {
     open_project_in_pane(window.view, window.services(), project_file());
     ProjectPaneState& pane = window.view.project_pane;
     const auto typed = [&](VersionDetail field, std::string text) {
-        on_version_detail_event(window.view, window.services(), field, {VersionDetailEvent::Kind::Changed, std::move(text)});
+        on_version_detail_event(window.view, window.services(), field,
+                                {VersionDetailEvent::Kind::Changed, std::move(text)});
     };
     const auto leave = [&] {
-        on_version_detail_event(window.view, window.services(), VersionDetail::Note, {VersionDetailEvent::Kind::Blur, {}});
+        on_version_detail_event(window.view, window.services(), VersionDetail::Note,
+                                {VersionDetailEvent::Kind::Blur, {}});
     };
     const auto stored = [&] { return load_project(project_file())->documents[0].versions[1]; };
 
@@ -518,7 +521,8 @@ TEST_F(IssuesWindow, TheVersionDetailsAreWrittenOnlyWhenTheyChange) {
     // Naming the other side as its sender compares it with the version it answers.
     typed(VersionDetail::Label, "Offer v2");
     typed(VersionDetail::Party, "Buyer");
-    on_version_detail_event(window.view, window.services(), VersionDetail::Party, {VersionDetailEvent::Kind::Enter, {}});
+    on_version_detail_event(window.view, window.services(), VersionDetail::Party,
+                            {VersionDetailEvent::Kind::Enter, {}});
     EXPECT_EQ(stored().party, "Buyer");
     EXPECT_EQ(window.view.original_path, offer_ / "Offer v1.docx");
     EXPECT_EQ(window.view.revised_path, offer_ / "Offer v2.docx");

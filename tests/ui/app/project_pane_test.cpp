@@ -15,8 +15,8 @@
 #include "app/slots.h"
 #include "app/untracked_check.h"
 #include "app_fixtures.h"
-#include "matter_folder.h"
 #include "fake_services.h"
+#include "matter_folder.h"
 #include "project/documents.h"
 #include "project/versions.h"
 #include "ui_fixture.h"
@@ -35,17 +35,16 @@ protected:
     // The window launched with the project file and its two offers, the
     // project opened by the task the launch schedules.
     void launch_with_offers(testing::FakeWindow& window) {
-        window.view =
-            build_app_view({matter_ / "Matter.vantorel", offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
-                           std::nullopt, window.services());
+        window.view = build_app_view({matter_ / "Matter.vantorel", offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"},
+                                     std::nullopt, window.services());
         window.advance(std::chrono::milliseconds(0));
     }
 
     void run(testing::FakeWindow& window, std::string_view action) {
         for (const RootHandler& handler : root_handlers())
-            if (handler.action == action) handler.run(window.view, window.services(), {std::string(action), std::nullopt});
+            if (handler.action == action)
+                handler.run(window.view, window.services(), {std::string(action), std::nullopt});
     }
-
 };
 
 TEST_F(ProjectPane, VersionsOfTheOpenProjectAreFoundByFolderAndExactName) {
@@ -141,7 +140,8 @@ TEST_F(ProjectPane, OpeningAProjectShowsItAndRemembersItsFile) {
 
 TEST(RescanSummary, NamesEachDocumentOnceAndCountsTheRenamed) {
     Project project;
-    project.documents = {Document{"Share purchase agreement", "spa", {}, {}}, Document{"Disclosure letter", "dl", {}, {}}};
+    project.documents = {Document{"Share purchase agreement", "spa", {}, {}},
+                         Document{"Disclosure letter", "dl", {}, {}}};
     const struct {
         FolderChanges changes;
         std::optional<std::string> expected;
@@ -321,14 +321,14 @@ TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked
     EXPECT_FALSE(window.view.project_pane.untracked_pair);
     ASSERT_TRUE(window.view.review_state.untracked);
     EXPECT_EQ(window.view.review_state.untracked->size(), window.view.review_state.fingerprints.size());
-    const auto marked = std::count(window.view.review_state.untracked->begin(),
-                                   window.view.review_state.untracked->end(), true);
+    const auto marked =
+        std::count(window.view.review_state.untracked->begin(), window.view.review_state.untracked->end(), true);
     ASSERT_GT(marked, 0);
     EXPECT_FALSE(window.view.review_state.untracked_only);
     EXPECT_EQ(texts(window, Kind::Warning),
-              (std::vector<std::string>{fmt::format(
-                  "v2 Offer v2 (Offer): {} {} made without tracking, marked Untracked in the panel", marked,
-                  marked == 1 ? "change was" : "changes were")}));
+              (std::vector<std::string>{
+                  fmt::format("v2 Offer v2 (Offer): {} {} made without tracking, marked Untracked in the panel", marked,
+                              marked == 1 ? "change was" : "changes were")}));
 
     // The draft is no longer theirs: the marks go.
     window.view.project_pane.project->documents[0].versions[1].party = "Seller";
@@ -401,8 +401,9 @@ TEST_F(ProjectPane, OurTurnOnALooseDraftAsksWhereToSaveTheWorkingCopy) {
     window.run_jobs();
     EXPECT_FALSE(window.view.turn_running);
     EXPECT_TRUE(fs::is_regular_file(copy));
-    EXPECT_EQ(texts(window, Kind::Success),
-              (std::vector<std::string>{fmt::format("Working copy saved as copy.docx: 1 of {} changes declined", changes)}));
+    EXPECT_EQ(
+        texts(window, Kind::Success),
+        (std::vector<std::string>{fmt::format("Working copy saved as copy.docx: 1 of {} changes declined", changes)}));
     EXPECT_EQ(window.view.folder_browser.documents.size(), 3u);  // the pane lists the new file
 
     // The draft edited since the comparison: nothing is written.

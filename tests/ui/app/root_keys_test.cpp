@@ -8,8 +8,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -55,13 +55,13 @@ protected:
 
     CompareView& open(std::vector<RootHandler> handlers = root_handlers()) {
         CompareView* view = nullptr;
-        Result<kit::Window*> window = kit::open_window(cx_, {"Keys", "", kit::Bounds{0, 0, 900, 600}, {}},
-                                                       [&](kit::Window& w) {
-                                                           auto* root = new kit::Root(cx_, &w);
-                                                           w.set_root(root);
-                                                           view = new CompareView(cx_, w, root, std::move(handlers));
-                                                           root->set_view(view);
-                                                       });
+        Result<kit::Window*> window =
+            kit::open_window(cx_, {"Keys", "", kit::Bounds{0, 0, 900, 600}, {}}, [&](kit::Window& w) {
+                auto* root = new kit::Root(cx_, &w);
+                w.set_root(root);
+                view = new CompareView(cx_, w, root, std::move(handlers));
+                root->set_view(view);
+            });
         view->open_launch_documents({}, std::nullopt);
         EXPECT_TRUE(window);
         (*window)->activateWindow();
@@ -191,8 +191,8 @@ TEST_F(RootKeys, FilesDroppedOnTheWindowFillTheSlotsInOrderAndTheNextSlotFollows
     EXPECT_TRUE(view.findChild<QLineEdit*>("input-original")->hasFocus());
 
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile("/m/a.docx"), QUrl::fromLocalFile("/m/b.docx"),
-                  QUrl::fromLocalFile("/m/c.docx")});
+    data.setUrls(
+        {QUrl::fromLocalFile("/m/a.docx"), QUrl::fromLocalFile("/m/b.docx"), QUrl::fromLocalFile("/m/c.docx")});
     QWidget* area = view.findChild<QWidget*>("comparison-area");
     const QPoint at = area->mapTo(&view, area->rect().center());
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -234,7 +234,8 @@ TEST_F(RootKeys, TheAlertBarsUnderTheSlotsFollowTheState) {
         return bars;
     };
 
-    view.state().comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
+    view.state().comparison =
+        ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
     view.refresh();
     EXPECT_TRUE(alerts->isVisible());
     const auto bars = bars_of(alerts);
@@ -258,11 +259,11 @@ TEST_F(RootKeys, TheSidePanelsButtonsReachTheirOperations) {
     CompareView& view = open();
     AppView& state = view.state();
     const auto button = [&](const char* id) { return view.findChild<QPushButton*>(id); };
-    for (const auto& [id, tooltip] : std::vector<std::pair<const char*, const char*>>{
-             {"settings-back", "Back (Esc)"},
-             {"browser-up", "Up one folder"},
-             {"browser-choose", "Choose a folder\u2026"},
-             {"browser-refresh", "Read the folder again"}}) {
+    for (const auto& [id, tooltip] :
+         std::vector<std::pair<const char*, const char*>>{{"settings-back", "Back (Esc)"},
+                                                          {"browser-up", "Up one folder"},
+                                                          {"browser-choose", "Choose a folder\u2026"},
+                                                          {"browser-refresh", "Read the folder again"}}) {
         ASSERT_TRUE(button(id)) << id;
         EXPECT_EQ(button(id)->toolTip().toStdString(), tooltip) << id;
         EXPECT_FALSE(button(id)->icon().isNull()) << id;

@@ -32,20 +32,20 @@ inline PreviewBlock plain(std::string text) { return paragraph({run(std::move(te
 inline PreviewDocument sample() {
     PreviewDocument doc;
     Story body{"Document", StoryKind::Body, {}};
-    body.blocks = {plain("p0"),
-                   paragraph({run("p1 "), run("added", RevisionMark::Inserted)}),
-                   plain("p2"),
-                   paragraph({run("p3 "), run("bold", RevisionMark::None, true)}),
-                   plain("p4"),
-                   paragraph({run("italic", RevisionMark::None, true), run(" between "),
-                              run("new", RevisionMark::Inserted)}),
-                   plain("p6"),
-                   plain("p7"),
-                   paragraph({run("gone", RevisionMark::Deleted)}),
-                   plain("p9"),
-                   plain("p10"),
-                   plain("p11"),
-                   plain("p12")};
+    body.blocks = {
+        plain("p0"),
+        paragraph({run("p1 "), run("added", RevisionMark::Inserted)}),
+        plain("p2"),
+        paragraph({run("p3 "), run("bold", RevisionMark::None, true)}),
+        plain("p4"),
+        paragraph({run("italic", RevisionMark::None, true), run(" between "), run("new", RevisionMark::Inserted)}),
+        plain("p6"),
+        plain("p7"),
+        paragraph({run("gone", RevisionMark::Deleted)}),
+        plain("p9"),
+        plain("p10"),
+        plain("p11"),
+        plain("p12")};
     doc.stories.push_back(std::move(body));
     doc.fonts = {"carlito", "Missing Sans"};
     return doc;

@@ -61,7 +61,8 @@ TEST_F(ShownRows, TheViewOfAComparison) {
     ASSERT_TRUE(view().page_setup);
     EXPECT_EQ(view().page_setup->fonts,
               (std::vector<std::pair<std::string, std::string>>{{"carlito", "Carlito"}, {"Missing Sans", "Carlito"}}));
-    EXPECT_EQ(view().page_setup->substitutions, (std::vector<std::pair<std::string, std::string>>{{"Carlito", "Missing Sans"}}));
+    EXPECT_EQ(view().page_setup->substitutions,
+              (std::vector<std::pair<std::string, std::string>>{{"Carlito", "Missing Sans"}}));
 
     EXPECT_EQ(formatting_only_changes(*view().full_view), (std::vector<bool>{false, true, true, false, false}));
     const ComparisonView stripped = view_without_formatting(*view().full_view);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/alert_bar.h"
-#include "app/wrapped_text.h"
 #include "app/icons.h"
+#include "app/wrapped_text.h"
 #include "kit/app_context.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
@@ -215,11 +215,11 @@ TEST(Icons, EveryIconTheWindowNamesIsADrawingInTheCurrentColour) {
     const IconAssets assets;
     const Result<std::vector<std::string>> paths = assets.list("icons/");
     ASSERT_TRUE(paths);
-    for (const char* path : {"icons/check.svg", "icons/close.svg", "icons/info.svg", "icons/circle-x.svg",
-                             "icons/triangle-alert.svg", "icons/settings.svg", "icons/file-text.svg", "icons/eye.svg",
-                             "icons/eye-off.svg", "icons/folder.svg", "icons/file.svg", "icons/ellipsis.svg",
-                             "icons/chevron-right.svg", "icons/chevron-up.svg", "icons/chevron-down.svg", "icons/tag.svg",
-                             "icons/flag.svg"})
+    for (const char* path :
+         {"icons/check.svg", "icons/close.svg", "icons/info.svg", "icons/circle-x.svg", "icons/triangle-alert.svg",
+          "icons/settings.svg", "icons/file-text.svg", "icons/eye.svg", "icons/eye-off.svg", "icons/folder.svg",
+          "icons/file.svg", "icons/ellipsis.svg", "icons/chevron-right.svg", "icons/chevron-up.svg",
+          "icons/chevron-down.svg", "icons/tag.svg", "icons/flag.svg"})
         EXPECT_TRUE(std::find(paths->begin(), paths->end(), path) != paths->end()) << path;
     for (const std::string& path : *paths) {
         const Result<std::optional<std::string>> svg = assets.load(path);

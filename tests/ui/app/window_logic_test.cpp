@@ -91,7 +91,8 @@ TEST_F(WindowLogic, SlotChecksRefuseInOrderWithTheirSentences) {
     EXPECT_EQ(slot_validation_message({RefusalKind::OutputFolderMissing, Slot::Original, "/x/y"}),
               "Output folder does not exist: /x/y");
 
-    EXPECT_EQ(lone_document(original_, none, "now"), (CompareRequest{original_, original_, "vantorel", "now", true, true}));
+    EXPECT_EQ(lone_document(original_, none, "now"),
+              (CompareRequest{original_, original_, "vantorel", "now", true, true}));
     EXPECT_EQ(lone_document(none, revised_, "now")->original, revised_);
     EXPECT_FALSE(lone_document(original_, revised_, "now"));
     EXPECT_FALSE(lone_document(none, none, "now"));
@@ -109,8 +110,8 @@ TEST_F(WindowLogic, SaveTargetRefusesTheComparedFilesUnderAnySpelling) {
     fs::create_hard_link(original_, hard);
     const fs::path folder_link = root_ / "same";
     fs::create_directory_symlink(root_, folder_link);
-    for (const fs::path& target : {revised_, original_, root_ / "sub" / ".." / "Offer v2.docx", link, hard,
-                                   folder_link / "Offer v1.docx"})
+    for (const fs::path& target :
+         {revised_, original_, root_ / "sub" / ".." / "Offer v2.docx", link, hard, folder_link / "Offer v1.docx"})
         EXPECT_EQ(check_save_target(request, target), (SlotRefusal{RefusalKind::WouldOverwrite})) << target;
     EXPECT_EQ(check_save_target(request, root_ / "Offer v2-redline.docx"), std::nullopt);
     EXPECT_EQ(check_save_target(request, "relative-redline.docx"), std::nullopt);
@@ -232,7 +233,8 @@ TEST_F(WindowLogic, TheJobStartedAtLaunchIsTakenOverByTheFirstRunOnly) {
 TEST_F(WindowLogic, TheLaunchJobsResultReachesTheUiThreadOnceWhicheverComesFirst) {
     for (const bool job_first : {true, false}) {
         SCOPED_TRACE(job_first ? "job first" : "toolkit first");
-        auto launch = std::make_shared<LaunchCompare>(CompareRequest{original_, revised_, "Ann", "2027-01-01T00:00:00Z"});
+        auto launch =
+            std::make_shared<LaunchCompare>(CompareRequest{original_, revised_, "Ann", "2027-01-01T00:00:00Z"});
         std::mutex mutex;
         std::vector<std::function<void()>> posted;
         const LaunchCompare::Post post = [&](std::function<void()> task) {
@@ -348,7 +350,8 @@ TEST_F(WindowLogic, BrowseTypingAndSecondLaunchFillTheSlots) {
     EXPECT_EQ(window.view.next_slot, Slot::Original);
 
     // Typing: blanks around the path are dropped; the pair is then compared.
-    on_slot_input_event(window.view, services, Slot::Original, {SlotInputEvent::Kind::Changed, "  " + original_.string() + " "});
+    on_slot_input_event(window.view, services, Slot::Original,
+                        {SlotInputEvent::Kind::Changed, "  " + original_.string() + " "});
     EXPECT_EQ(window.view.original_path, original_);
     EXPECT_EQ(window.view.next_slot, Slot::Original);  // the input stays while the user types
     EXPECT_EQ(window.jobs.size(), 1u);
@@ -374,7 +377,8 @@ TEST_F(WindowLogic, BrowseTypingAndSecondLaunchFillTheSlots) {
     ASSERT_EQ(second.jobs.size(), 1u);
     second.run_jobs();
     EXPECT_EQ(second.view.comparison.kind, ComparisonState::Kind::Done);
-    EXPECT_EQ(second.shown, (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the revised document"}}));
+    EXPECT_EQ(second.shown,
+              (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the revised document"}}));
 
     // A click on a filled slot's name edits its path in place.
     pick_slot(second.view, second.services(), Slot::Original);
@@ -412,7 +416,6 @@ TEST_F(WindowLogic, DiscardingSavesTheReviewAtOnce) {
     window.run_jobs();
     EXPECT_EQ(window.view.review_state.review.entries.size(), 1u);
 }
-
 
 class FakeIntegration final : public DesktopIntegration {
 public:
@@ -462,7 +465,8 @@ TEST(WindowCommands, SettingsPageAndTheExplorerEntry) {
     EXPECT_EQ(window.view.explorer_entry, integration.entry);
     // This copy's entry is removed.
     toggle_explorer_entry(window.view, services);
-    EXPECT_EQ(window.shown.back(), (kit::Notification{kit::NotificationKind::Success, "Removed from the Explorer menu"}));
+    EXPECT_EQ(window.shown.back(),
+              (kit::Notification{kit::NotificationKind::Success, "Removed from the Explorer menu"}));
     EXPECT_FALSE(window.view.explorer_entry);
     // Failures become errors in alternate form.
     integration.outcome = std::unexpected(Error("access denied").context("cannot register"));
@@ -494,7 +498,8 @@ TEST_F(WindowLogic, TheFolderPaneListsFoldersAndDocumentsInItsOrder) {
     const FolderBrowser& pane = window.view.folder_browser;
     ASSERT_EQ(pane.folder, root_);
     EXPECT_EQ(pane.subfolders, (std::vector<fs::path>{root_ / "A folder", root_ / "b folder"}));
-    EXPECT_EQ(pane.documents, (std::vector<fs::path>{root_ / "deck.PPTX", original_, revised_, root_ / "Offer v10.docx"}));
+    EXPECT_EQ(pane.documents,
+              (std::vector<fs::path>{root_ / "deck.PPTX", original_, revised_, root_ / "Offer v10.docx"}));
 
     write(root_ / "added.docx", "x");
     window.view.folder_browser.descending = true;

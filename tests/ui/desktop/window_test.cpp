@@ -14,6 +14,8 @@
 #include <algorithm>
 
 #include "app/compare_view.h"
+#include "desktop/launch.h"
+#include "desktop/start.h"
 #include "install/installer.h"
 #include "ipc/instance.h"
 #include "kit/app_context.h"
@@ -22,8 +24,6 @@
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
 #include "kit/window.h"
-#include "desktop/launch.h"
-#include "desktop/start.h"
 #include "main_fixture.h"
 #include "panel/document_panel.h"
 #include "prefs/setters.h"

@@ -13,12 +13,12 @@
 
 #include <cstdlib>
 
+#include "desktop/start.h"
 #include "install/installer.h"
 #include "ipc/instance.h"
 #include "kit/app_context.h"
 #include "kit/root.h"
 #include "kit/window.h"
-#include "desktop/start.h"
 #include "main_fixture.h"
 #include "process.h"
 

@@ -24,7 +24,8 @@ const WindowFont kZenHei{"WenQuanYi Zen Hei", {}, {}, 400, false};
 bool installed(const WindowFont& font) { return QFontDatabase::hasFamily(QString::fromStdString(font.family)); }
 
 #define REQUIRE_FONT(font) \
-    if (!installed(font)) GTEST_SKIP() << "the font " << (font).family << " is not installed (scripts/setup installs it)"
+    if (!installed(font))  \
+    GTEST_SKIP() << "the font " << (font).family << " is not installed (scripts/setup installs it)"
 
 WindowTextItem item(std::string text, std::uint16_t font = 0, float size = 16, float shift = 0) {
     return WindowTextItem{std::move(text), std::nullopt, font, size, shift};
@@ -113,9 +114,9 @@ std::vector<std::string> greedy_lines(const std::vector<std::string>& words, con
 
 TEST(WindowText, LinesAreFilledGreedilyWithTheShapedWidths) {
     REQUIRE_FONT(kCarlito);
-    const std::vector<std::string> words{"The",  "tenant", "shall", "keep",      "the",      "premises", "in",
-                                         "good", "repair", "and",   "condition", "through",  "the",      "term",
-                                         "of",   "this",   "lease", "except",    "for",      "fair",     "wear"};
+    const std::vector<std::string> words{"The",  "tenant", "shall", "keep",      "the",     "premises", "in",
+                                         "good", "repair", "and",   "condition", "through", "the",      "term",
+                                         "of",   "this",   "lease", "except",    "for",     "fair",     "wear"};
     std::string text;
     std::vector<float> widths;
     for (const std::string& word : words) {
@@ -179,9 +180,10 @@ TEST(WindowText, CjkWithoutBlanksBreaksBetweenCharacters) {
     const std::string text = "\u6F22\u5B57\u4EEE\u540D\u4EA4\u6587\u7A7A\u767D\u7D9A\u304F";
     const float advance = shaped(kZenHei, "\u6F22");
     ASSERT_GT(advance, 0);
-    const auto lines = layout_lines({{"Carlito", {"WenQuanYi Zen Hei"}, {}, 400, false}}, {item(text)},
-                                    width(advance * 5.5f));
-    EXPECT_EQ(texts(lines), (std::vector<std::string>{"\u6F22\u5B57\u4EEE\u540D\u4EA4", "\u6587\u7A7A\u767D\u7D9A\u304F"}));
+    const auto lines =
+        layout_lines({{"Carlito", {"WenQuanYi Zen Hei"}, {}, 400, false}}, {item(text)}, width(advance * 5.5f));
+    EXPECT_EQ(texts(lines),
+              (std::vector<std::string>{"\u6F22\u5B57\u4EEE\u540D\u4EA4", "\u6587\u7A7A\u767D\u7D9A\u304F"}));
     EXPECT_NEAR(lines[0].width, advance * 5, 0.01);
 }
 

@@ -250,8 +250,8 @@ TEST_F(Panel, ADragOverTheTextSelectsWords) {
     move_to(in_row(1, 58), Qt::LeftButton);  // the same offset: nothing new
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, in_row(1, 85));
     using S = FakeRows::Selection;
-    EXPECT_EQ(rows->selections, (std::vector<S>{{1, SelectPhase::Press, 2}, {1, SelectPhase::Drag, 5},
-                                                {1, SelectPhase::Release, 8}}));
+    EXPECT_EQ(rows->selections,
+              (std::vector<S>{{1, SelectPhase::Press, 2}, {1, SelectPhase::Drag, 5}, {1, SelectPhase::Release, 8}}));
     EXPECT_EQ(rows->clicks, (std::vector<std::size_t>{1}));
 
     // Released off the text: the selection ends where the drag last was.
@@ -259,8 +259,8 @@ TEST_F(Panel, ADragOverTheTextSelectsWords) {
     QTest::mousePress(viewport(), Qt::LeftButton, {}, in_row(2, 30));
     move_to(in_row(2, 70), Qt::LeftButton);
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, in_row(2, 5));
-    EXPECT_EQ(rows->selections, (std::vector<S>{{2, SelectPhase::Press, 3}, {2, SelectPhase::Drag, 7},
-                                                {2, SelectPhase::Release, 7}}));
+    EXPECT_EQ(rows->selections,
+              (std::vector<S>{{2, SelectPhase::Press, 3}, {2, SelectPhase::Drag, 7}, {2, SelectPhase::Release, 7}}));
 
     // Pressed outside the text: no selection at all; moves without a button neither.
     rows->selections.clear();

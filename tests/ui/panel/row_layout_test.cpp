@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "fixture.h"
-#include "view_rows.h"
 #include "kit/theme_qt.h"
 #include "kit/window_text.h"
 #include "panel/paint.h"
 #include "panel/redline_row.h"
 #include "panel/row_layout.h"
 #include "panel/side_by_side_row.h"
+#include "view_rows.h"
 
 namespace vantorel {
 namespace {
@@ -31,7 +31,6 @@ using test::para;
 using test::paragraph_row;
 using test::run;
 using test::view_of;
-
 
 const std::string kLong =
     "This paragraph runs on long enough to wrap over several lines of a narrow column, word after word after word.";
@@ -82,7 +81,8 @@ TEST(RowLayout, HeightsAndColumnsOfEachKind) {
                            ViewRow{ViewRow::TableRow{table}}});
     one.shown.push_back(ShownRow{ShownRow::Gap{2}});
 
-    const LaidOutRow title = lay_out_row(render_redline_row(one.shown, 0, one.view, 0, nullptr, true, palette), 600, font);
+    const LaidOutRow title =
+        lay_out_row(render_redline_row(one.shown, 0, one.view, 0, nullptr, true, palette), 600, font);
     EXPECT_EQ(title.height, 24 + 16 + 4);
     EXPECT_TRUE(title.marker.isEmpty());
     ASSERT_EQ(title.texts.size(), 1u);
@@ -98,7 +98,8 @@ TEST(RowLayout, HeightsAndColumnsOfEachKind) {
     EXPECT_EQ(lay_out_row(paragraph, 1200, font).columns[0].width(), 760);
 
     // Three cells share the table column equally and stretch to the tallest.
-    const LaidOutRow cells = lay_out_row(render_redline_row(one.shown, 2, one.view, 0, nullptr, true, palette), 600, font);
+    const LaidOutRow cells =
+        lay_out_row(render_redline_row(one.shown, 2, one.view, 0, nullptr, true, palette), 600, font);
     ASSERT_EQ(cells.cells.size(), 3u);
     const float share = 562.0f / 3;
     const float tallest = 6 + 20 + 4 + 20 + 6 + 1;
@@ -161,8 +162,8 @@ TEST(RowLayout, SideBySideColumnsShareWidthAndHeight) {
 TEST(RowLayout, LinesCoverTheTextAndKeepStylesApart) {
     const PanelPalette palette = test::light_palette();
     const QFont font;
-    const TextElement text = paragraph_text_element(para({run(kLong), run("inserted", I), run(" end")}), palette,
-                                                    false, std::nullopt);
+    const TextElement text =
+        paragraph_text_element(para({run(kLong), run("inserted", I), run(" end")}), palette, false, std::nullopt);
     const LaidText laid = lay_out_text(text, TextType{}, 150, font);
     ASSERT_GT(laid.lines.size(), 3u);
     std::size_t at = 0;
@@ -189,8 +190,7 @@ TEST(RowLayout, LinesCoverTheTextAndKeepStylesApart) {
     EXPECT_TRUE(inserted_seen);
 
     // A tab, which only a title can still hold, is laid out as blanks and keeps the walk in step.
-    const LaidText tabbed =
-        lay_out_text(TextElement{"Slide\t2 notes", {{8, 13, PieceStyle{}}}}, TextType{}, 300, font);
+    const LaidText tabbed = lay_out_text(TextElement{"Slide\t2 notes", {{8, 13, PieceStyle{}}}}, TextType{}, 300, font);
     ASSERT_EQ(tabbed.lines.size(), 1u);
     ASSERT_EQ(tabbed.lines[0].pieces.size(), 2u);
     EXPECT_EQ(tabbed.lines[0].pieces[0].end, 8u);
@@ -248,8 +248,8 @@ TEST(RowHitTest, PointsBecomeOffsetsOfTheParagraph) {
 
     // A row without a handler takes no selection.
     const OneView plain = view_of({paragraph_row(para({run("x")}))});
-    const PanelRow quiet = render_redline_row(plain.shown, 0, plain.view, std::nullopt, nullptr, true,
-                                              test::light_palette());
+    const PanelRow quiet =
+        render_redline_row(plain.shown, 0, plain.view, std::nullopt, nullptr, true, test::light_palette());
     EXPECT_FALSE(select_words(quiet, lay_out_row(quiet, 600, font), QPointF(30, 15), SelectPhase::Drag, font));
     EXPECT_EQ(calls.size(), 1u);
 }
@@ -262,8 +262,8 @@ TEST(RowPaint, RedlineGroundsMarkerAndUnderline) {
     const LaidOutRow laid = lay_out_row(row, 500, font);
     const QImage image = painted(row, laid, font);
     EXPECT_EQ(image.pixelColor(495, 2), kit::qt_colour(palette.current_row));  // the current row's ground
-    EXPECT_EQ(image.pixelColor(9, 17), kit::qt_colour(palette.inserted));     // the change bar
-    EXPECT_EQ(image.pixelColor(1, 17), kit::qt_colour(palette.primary));      // the current marker
+    EXPECT_EQ(image.pixelColor(9, 17), kit::qt_colour(palette.inserted));      // the change bar
+    EXPECT_EQ(image.pixelColor(1, 17), kit::qt_colour(palette.primary));       // the current marker
 
     // The inserted piece: on the formatting ground, with a 1 px underline in the inserted colour.
     const LaidTextLine& line = laid.texts[0].lines[0];
@@ -318,7 +318,8 @@ TEST(RowPaint, CellTintsBordersAndDimming) {
     const QRectF first = laid.cells[0];
     const QRectF second = laid.cells[1];
     EXPECT_EQ(image.pixelColor(static_cast<int>(first.left()) + 2, 2), over_white(with_alpha(palette.deleted, 0.08)));
-    EXPECT_EQ(image.pixelColor(static_cast<int>(second.right()) - 4, 2), over_white(with_alpha(palette.inserted, 0.08)));
+    EXPECT_EQ(image.pixelColor(static_cast<int>(second.right()) - 4, 2),
+              over_white(with_alpha(palette.inserted, 0.08)));
     EXPECT_EQ(image.pixelColor(static_cast<int>(first.left()) + 2, static_cast<int>(first.bottom()) - 1),
               kit::qt_colour(palette.divider));  // the bottom border
     EXPECT_EQ(image.pixelColor(static_cast<int>(first.right()) - 1, 10), kit::qt_colour(palette.divider));

@@ -30,8 +30,9 @@ RowListInputs sample_inputs() {
     view->rows = {ViewRow{ViewRow::Title{"Document"}}, ViewRow{ViewRow::Paragraph{}}, ViewRow{ViewRow::Paragraph{}}};
     RowListInputs inputs;
     inputs.shown_view = view;
-    inputs.shown_rows = std::make_shared<const std::vector<ShownRow>>(std::vector<ShownRow>{
-        ShownRow{ShownRow::Row{0}}, ShownRow{ShownRow::Row{1}}, ShownRow{ShownRow::Gap{4}}, ShownRow{ShownRow::Row{2}}});
+    inputs.shown_rows = std::make_shared<const std::vector<ShownRow>>(
+        std::vector<ShownRow>{ShownRow{ShownRow::Row{0}}, ShownRow{ShownRow::Row{1}}, ShownRow{ShownRow::Gap{4}},
+                              ShownRow{ShownRow::Row{2}}});
     inputs.palette = test::light_palette();
     return inputs;
 }

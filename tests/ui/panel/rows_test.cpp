@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fixture.h"
-#include "view_rows.h"
 #include "panel/paragraph_text.h"
 #include "panel/redline_row.h"
 #include "panel/side_by_side_row.h"
+#include "view_rows.h"
 
 namespace vantorel {
 namespace {
@@ -55,24 +55,42 @@ TEST(ParagraphText, TextPrefixPilcrowAndOffsets) {
         std::vector<TextPiece> pieces;
     } cases[] = {
         {"an empty paragraph keeps one line", para({}), nbsp, {0, 0, 0}, {}},
-        {"an empty paragraph with an inserted mark shows the pilcrow", para({}, I), pilcrow, {0, 0, 0},
+        {"an empty paragraph with an inserted mark shows the pilcrow",
+         para({}, I),
+         pilcrow,
+         {0, 0, 0},
          {{0, 2, inserted}}},
-        {"all deleted with a deleted mark: no pilcrow", para({run("gone", D)}, D), "gone", {0, 1, 2, 3, 4},
+        {"all deleted with a deleted mark: no pilcrow",
+         para({run("gone", D)}, D),
+         "gone",
+         {0, 1, 2, 3, 4},
          {{0, 4, deleted}}},
-        {"all deleted with an unmarked mark: no pilcrow", para({run("gone", D)}), "gone", {0, 1, 2, 3, 4},
+        {"all deleted with an unmarked mark: no pilcrow",
+         para({run("gone", D)}),
+         "gone",
+         {0, 1, 2, 3, 4},
          {{0, 4, deleted}}},
-        {"inserted and unmarked runs with an inserted mark", para({run("a"), run("b", I)}, I), "ab" + pilcrow,
+        {"inserted and unmarked runs with an inserted mark",
+         para({run("a"), run("b", I)}, I),
+         "ab" + pilcrow,
          {0, 1, 2, 2, 2},
          {{1, 2, inserted}, {2, 4, inserted}}},
         {"a tab is four spaces, all of them the tab's", para({run("a\tb")}), "a    b", {0, 1, 1, 1, 1, 2, 3}, {}},
-        {"a list label and a no-break space, all at offset 0", labelled, "1." + nbsp + "Text",
+        {"a list label and a no-break space, all at offset 0",
+         labelled,
+         "1." + nbsp + "Text",
          {0, 0, 0, 0, 0, 1, 2, 3, 4},
          {}},
         {"an empty label still gives the no-break space", empty_label, nbsp + "Hi", {0, 0, 0, 1, 2}, {}},
-        {"a character of two bytes maps both to its start", para({run("\u00E9t\u00E9")}), "\u00E9t\u00E9",
+        {"a character of two bytes maps both to its start",
+         para({run("\u00E9t\u00E9")}),
+         "\u00E9t\u00E9",
          {0, 0, 2, 3, 3, 5},
          {}},
-        {"moves", para({run("x", MF), run("y", MT)}), "xy", {0, 1, 2},
+        {"moves",
+         para({run("x", MF), run("y", MT)}),
+         "xy",
+         {0, 1, 2},
          {{0, 1, PieceStyle{palette.moved, std::nullopt, std::nullopt, palette.moved}},
           {1, 2, PieceStyle{palette.moved, std::nullopt, palette.moved, std::nullopt}}}},
     };
@@ -147,11 +165,9 @@ TEST(ParagraphText, HighlightsRecutThePiecesAndTheLaterWins) {
     // range lands on 5..9, the blue one on 8..12.
     const std::vector<CommentHighlight> highlights = {{2, 6, 0, 0xFF000080}, {5, 9, 0, 0x0000FF40}};
     const StyledParagraphText text = styled_paragraph_text(p, palette, false, std::nullopt, highlights);
-    EXPECT_EQ(text.pieces, (std::vector<TextPiece>{{5, 7, only_red},
-                                                   {7, 8, ins_red},
-                                                   {8, 9, ins_blue},
-                                                   {9, 10, ins_blue},
-                                                   {10, 12, only_blue}}));
+    EXPECT_EQ(text.pieces,
+              (std::vector<TextPiece>{
+                  {5, 7, only_red}, {7, 8, ins_red}, {8, 9, ins_blue}, {9, 10, ins_blue}, {10, 12, only_blue}}));
     // Ranges covering nothing, or past the text, are dropped; without any left the pieces stay.
     const std::vector<CommentHighlight> empty = {{4, 4, 0, 0xFF000080}, {40, 50, 0, 0xFF000080}};
     EXPECT_EQ(styled_paragraph_text(p, palette, false, std::nullopt, empty).pieces,
@@ -167,7 +183,8 @@ TEST(ParagraphText, HighlightsRecutThePiecesAndTheLaterWins) {
 TEST(RedlineRow, ParagraphRowsOfAComparison) {
     using test::p;
     using test::r;
-    const Package original = test::docx(p("Opening words stay.") + p("The fee is ten pounds.") + test::heading("Terms"));
+    const Package original =
+        test::docx(p("Opening words stay.") + p("The fee is ten pounds.") + test::heading("Terms"));
     const Package revised = test::docx(p("Opening words stay.") + p("The fee is twelve pounds.") +
                                        p("A whole new paragraph.") + test::heading("Terms"));
     const test::Comparison comparison = test::compare_documents(original, revised);
@@ -315,11 +332,12 @@ TEST(RedlineRow, WordCommentsOnlyWhileShown) {
     using test::commented;
     using test::p;
     using test::r;
-    const Package original = test::with_comments(test::docx(p("Plain.") + "<w:p>" + commented("1", r("Old note")) + "</w:p>"),
-                                                 {{"1", "Ann", "2024-05-01", "From the original", "", "", false}});
-    const Package revised = test::with_comments(
-        test::docx(p("Plain.") + "<w:p>" + commented("2", r("Old note")) + "</w:p>"),
-        {{"2", "Ben", "2024-05-02", "From the revised", "", "", false}});
+    const Package original =
+        test::with_comments(test::docx(p("Plain.") + "<w:p>" + commented("1", r("Old note")) + "</w:p>"),
+                            {{"1", "Ann", "2024-05-01", "From the original", "", "", false}});
+    const Package revised =
+        test::with_comments(test::docx(p("Plain.") + "<w:p>" + commented("2", r("Old note")) + "</w:p>"),
+                            {{"2", "Ben", "2024-05-02", "From the revised", "", "", false}});
     const test::Comparison comparison = test::compare_documents(original, revised);
     const PanelPalette palette = test::light_palette();
     std::vector<ShownRow> shown;
@@ -378,17 +396,25 @@ TEST(SideBySideRow, SidesOfParagraphs) {
         {"one deleted and one inserted word",
          para({run("a "), run("old", D), run("new", I)}),
          {false, del, "a old", {{2, 5, {std::nullopt, with_alpha(palette.deleted, 0.22), std::nullopt, std::nullopt}}}},
-         {false, ins, "a new", {{2, 5, {std::nullopt, with_alpha(palette.inserted, 0.22), std::nullopt, std::nullopt}}}}},
+         {false,
+          ins,
+          "a new",
+          {{2, 5, {std::nullopt, with_alpha(palette.inserted, 0.22), std::nullopt, std::nullopt}}}}},
         {"formatting only: both sides tinted",
          para({run("same", N, true)}),
          {false, fmt, "same", {{0, 4, {std::nullopt, palette.formatting_light, std::nullopt, std::nullopt}}}},
          {false, fmt, "same", {{0, 4, {std::nullopt, palette.formatting_light, std::nullopt, std::nullopt}}}}},
-        {"empty and unmarked: on both sides, no tint", para({}), {false, std::nullopt, nbsp, {}},
+        {"empty and unmarked: on both sides, no tint",
+         para({}),
+         {false, std::nullopt, nbsp, {}},
          {false, std::nullopt, nbsp, {}}},
         {"empty with an inserted mark: revised only",
          para({}, I),
          {true, palette.empty_side, "", {}},
-         {false, ins, pilcrow, {{0, 2, {std::nullopt, with_alpha(palette.inserted, 0.22), std::nullopt, std::nullopt}}}}},
+         {false,
+          ins,
+          pilcrow,
+          {{0, 2, {std::nullopt, with_alpha(palette.inserted, 0.22), std::nullopt, std::nullopt}}}}},
         {"empty with a deleted mark: original only",
          para({}, D),
          {false, del, pilcrow, {{0, 2, {std::nullopt, with_alpha(palette.deleted, 0.22), std::nullopt, std::nullopt}}}},

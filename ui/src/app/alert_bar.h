@@ -7,7 +7,6 @@
 
 class QLabel;
 
-
 namespace vantorel {
 
 namespace kit {

@@ -82,9 +82,8 @@ void LaunchCompare::deliver(const std::shared_ptr<LaunchCompare>& launch, Compar
         launch->delivered_ = std::move(result);
         return;
     }
-    launch->post_([launch, result = std::make_shared<CompareResult>(std::move(result))] {
-        launch->finish(std::move(*result));
-    });
+    launch->post_(
+        [launch, result = std::make_shared<CompareResult>(std::move(result))] { launch->finish(std::move(*result)); });
 }
 
 void LaunchCompare::reach_ui(const std::shared_ptr<LaunchCompare>& launch, Post post) {
@@ -206,7 +205,8 @@ void show_folder_of(FolderBrowser& browser, const fs::path& file) {
 }
 
 void refresh_folder_after_write(FolderBrowser& browser, const fs::path& written) {
-    if (browser.folder && same_path_text(*browser.folder, written.parent_path())) set_folder(browser, fs::path(*browser.folder));
+    if (browser.folder && same_path_text(*browser.folder, written.parent_path()))
+        set_folder(browser, fs::path(*browser.folder));
 }
 
 void refresh_folder_pane(AppView& view, const Services& services) {
@@ -228,11 +228,12 @@ void folder_up(AppView& view, const Services& services) {
 
 void choose_pane_folder(AppView&, const Services& services) {
     if (!services.choose_folder) return;
-    services.choose_folder("Select folder", [](AppView& view, const Services& services, std::optional<fs::path> folder) {
-        if (!folder) return;
-        set_folder(view.folder_browser, *folder);
-        redraw(services);
-    });
+    services.choose_folder("Select folder",
+                           [](AppView& view, const Services& services, std::optional<fs::path> folder) {
+                               if (!folder) return;
+                               set_folder(view.folder_browser, *folder);
+                               redraw(services);
+                           });
 }
 
 AppView build_app_view(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,

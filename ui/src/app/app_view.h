@@ -22,15 +22,15 @@
 #include "app/shown_rows.h"
 #include "app/slot_checks.h"
 #include "app/text_review.h"
+#include "comments/word_comments.h"
 #include "install/integration.h"
 #include "ipc/request.h"
 #include "kit/root.h"
-#include "comments/word_comments.h"
 #include "package/package.h"
 #include "pages/row_sections.h"
 #include "prefs/comments.h"
-#include "preview/model.h"
 #include "prefs/prefs.h"
+#include "preview/model.h"
 #include "redline/state.h"
 #include "review/editing.h"
 #include "review/store.h"
@@ -141,7 +141,7 @@ struct ComparisonDone {
 struct ComparisonState {
     enum class Kind { None, Running, Failed, Done };
     Kind kind = Kind::None;
-    std::string message;                // Failed
+    std::string message;                 // Failed
     std::optional<ComparisonDone> done;  // Done
 
     bool running() const { return kind == Kind::Running; }
@@ -216,7 +216,8 @@ struct AppView {
     float page_zoom = 1.0F;
     bool even_and_odd_headers = false;
     // The installed font families, sorted, once each; the theme's family.
-    std::shared_ptr<const std::vector<std::string>> installed_fonts = std::make_shared<const std::vector<std::string>>();
+    std::shared_ptr<const std::vector<std::string>> installed_fonts =
+        std::make_shared<const std::vector<std::string>>();
     std::string ui_font_family;
 
     // View settings, copied from the settings when the view is built.

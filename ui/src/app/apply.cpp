@@ -27,7 +27,8 @@ const char* plural(std::uint64_t count, const char* one, const char* many) { ret
 // The result still belongs to the documents in the slots.
 bool belongs_to_slots(const AppView& view, const Services& services, const CompareRequest& request) {
     if (request.review_alone) {
-        const std::optional<CompareRequest> lone = lone_document(view.original_path, view.revised_path, applied_at_text(services));
+        const std::optional<CompareRequest> lone =
+            lone_document(view.original_path, view.revised_path, applied_at_text(services));
         return lone && same_path_text(lone->revised, request.revised);
     }
     return view.original_path && same_path_text(*view.original_path, request.original) && view.revised_path &&
@@ -36,13 +37,13 @@ bool belongs_to_slots(const AppView& view, const Services& services, const Compa
 
 void notify_review_start(const Services& services, const ReviewStart& start) {
     switch (start.outcome) {
-        case ReviewStart::Outcome::Loaded:
-            notify(services, kit::NotificationKind::Info, review_restored_message(start.annotated, start.unmatched));
-            return;
-        case ReviewStart::Outcome::Failed:
-            notify(services, kit::NotificationKind::Warning, "The stored review could not be read: " + start.error);
-            return;
-        case ReviewStart::Outcome::NothingStored: return;
+    case ReviewStart::Outcome::Loaded:
+        notify(services, kit::NotificationKind::Info, review_restored_message(start.annotated, start.unmatched));
+        return;
+    case ReviewStart::Outcome::Failed:
+        notify(services, kit::NotificationKind::Warning, "The stored review could not be read: " + start.error);
+        return;
+    case ReviewStart::Outcome::NothingStored: return;
     }
 }
 
@@ -62,9 +63,9 @@ void apply_text_comments(AppView& view, const Services& services, const CompareR
     // screen is the newer one when both are the same file.
     if (edited && opened->location && !opened->location->read_error && opened->location->file == edited->file)
         opened->store = std::move(edited->store);
-    review.paragraphs = paragraphs ? std::move(paragraphs)
-                                   : std::make_shared<const CommentParagraphs>(
-                                         comment_paragraphs(*view.preview, CommentSide::Revised));
+    review.paragraphs =
+        paragraphs ? std::move(paragraphs)
+                   : std::make_shared<const CommentParagraphs>(comment_paragraphs(*view.preview, CommentSide::Revised));
     review.store = std::move(opened->store);
     review.location = std::move(opened->location);
     if (view.shown_view) place_comments(review, view.shown_view.get());
@@ -75,9 +76,9 @@ void apply_text_comments(AppView& view, const Services& services, const CompareR
     } else if (request.review_alone && !review.store->comments.empty()) {
         const auto open = std::count_if(review.store->comments.begin(), review.store->comments.end(),
                                         [](const TextComment& comment) { return !comment.resolved; });
-        notify(services, kit::NotificationKind::Info,
-               fmt::format("Your comments on this document are back: {} open of {}", open,
-                           review.store->comments.size()));
+        notify(
+            services, kit::NotificationKind::Info,
+            fmt::format("Your comments on this document are back: {} open of {}", open, review.store->comments.size()));
     }
     sync_comment_input(review);
 }
@@ -94,7 +95,8 @@ std::string review_restored_message(std::size_t annotated, std::size_t unmatched
     std::string text = fmt::format("Your review of these documents is back: {} annotated {}", annotated,
                                    plural(annotated, "change", "changes"));
     if (unmatched != 0)
-        text += fmt::format("; {} no longer matched a change and {} dropped", unmatched, plural(unmatched, "was", "were"));
+        text +=
+            fmt::format("; {} no longer matched a change and {} dropped", unmatched, plural(unmatched, "was", "were"));
     return text;
 }
 
@@ -143,8 +145,10 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     view.even_and_odd_headers = outcome.even_and_odd_headers;
     std::optional<std::string> view_error;
     if (auto* preview = std::get_if<std::shared_ptr<const PreviewDocument>>(&outcome.view)) {
-        if (outcome.full_view) install_comparison_view(view, *preview, std::move(*outcome.full_view));
-        else build_comparison_view(view, *preview, std::move(outcome.word_comments));
+        if (outcome.full_view)
+            install_comparison_view(view, *preview, std::move(*outcome.full_view));
+        else
+            build_comparison_view(view, *preview, std::move(outcome.word_comments));
     } else {
         view_error = std::move(std::get<std::string>(outcome.view));
         build_comparison_view(view, nullptr, {});
@@ -154,9 +158,9 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     // formatting flags, so they are kept aside rather than computed again.
     std::vector<bool> formatting_only = std::move(view.review_state.formatting_only);
     const Prefs prefs = services.prefs ? services.prefs() : default_prefs();
-    const ReviewStart start =
-        start_review(view.review_state, std::move(outcome.review_location), std::move(outcome.fingerprints),
-                     std::move(outcome.reference_only_changes), tag_entries_with_colours(prefs.tags, prefs.tag_colours));
+    const ReviewStart start = start_review(view.review_state, std::move(outcome.review_location),
+                                           std::move(outcome.fingerprints), std::move(outcome.reference_only_changes),
+                                           tag_entries_with_colours(prefs.tags, prefs.tag_colours));
     notify_review_start(services, start);
     view.review_state.untracked = std::move(outcome.untracked);
     view.review_state.untracked_only = false;
@@ -164,11 +168,11 @@ void apply_comparison(AppView& view, const Services& services, const CompareRequ
     refresh_visible_changes(view.review_state);
     notify_untracked_changes(view, services, request.revised);
 
-    view.comparison = ComparisonState{
-        ComparisonState::Kind::Done,
-        {},
-        ComparisonDone{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts,
-                       std::move(outcome.changes)}};
+    view.comparison =
+        ComparisonState{ComparisonState::Kind::Done,
+                        {},
+                        ComparisonDone{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline),
+                                       outcome.counts, std::move(outcome.changes)}};
 
     apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited),
                         std::move(outcome.comment_paragraphs));

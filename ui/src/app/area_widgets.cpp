@@ -127,8 +127,7 @@ void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme
     if (!model.alone_note) {
         for (const LegendItem& item : model.status.legend)
             legend.push_back(fmt::format("<span style=\"color:{}\">\u25CF</span>&nbsp;{}&nbsp;&nbsp;&nbsp;",
-                                         kit::theme_colour(theme, kinds[item.kind]).name().toStdString(),
-                                         item.text));
+                                         kit::theme_colour(theme, kinds[item.kind]).name().toStdString(), item.text));
         if (model.status.no_differences)
             legend.push_back(fmt::format("<span style=\"color:{}\">No differences</span>",
                                          kit::theme_colour(theme, "muted.foreground").name().toStdString()));
@@ -162,12 +161,12 @@ void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme
     const kit::Rgba colour = theme.colour("foreground");
     if (icon_colour_ != colour) {
         icon_colour_ = colour;
-        previous_->setIcon(QIcon(kit::render_icon(icons, model.previous_change.icon.empty() ? "icons/chevron-up.svg"
-                                                                                            : model.previous_change.icon,
-                                                  colour, 16, devicePixelRatioF())));
-        next_->setIcon(QIcon(kit::render_icon(icons, model.next_change.icon.empty() ? "icons/chevron-down.svg"
-                                                                                    : model.next_change.icon,
-                                              colour, 16, devicePixelRatioF())));
+        previous_->setIcon(QIcon(kit::render_icon(
+            icons, model.previous_change.icon.empty() ? "icons/chevron-up.svg" : model.previous_change.icon, colour, 16,
+            devicePixelRatioF())));
+        next_->setIcon(QIcon(
+            kit::render_icon(icons, model.next_change.icon.empty() ? "icons/chevron-down.svg" : model.next_change.icon,
+                             colour, 16, devicePixelRatioF())));
     }
     applying_ = false;
 }
@@ -349,12 +348,13 @@ ColumnHeaderBar::ColumnHeaderBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ColumnHeaderBar::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
-                          const kit::Theme& theme) {
+                            const kit::Theme& theme) {
     const std::string muted = kit::theme_colour(theme, "muted.foreground").name().toStdString();
     const auto header = [&](const char* title, const std::optional<std::string>& name) {
         std::string text = fmt::format("<b>{}</b>", title);
-        if (name) text += fmt::format("&nbsp;&nbsp;<span style=\"color:{}\">{}</span>", muted,
-                                      QString::fromStdString(*name).toHtmlEscaped().toStdString());
+        if (name)
+            text += fmt::format("&nbsp;&nbsp;<span style=\"color:{}\">{}</span>", muted,
+                                QString::fromStdString(*name).toHtmlEscaped().toStdString());
         return qt_text(text);
     };
     names_[0]->setText(header("Original", original));

@@ -55,13 +55,13 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
     Result<PreviewDocument> preview = read_preview(*package);
     if (!preview) return std::unexpected(preview.error());
     CompareOutcome outcome;
-    outcome.text_comments =
-        open_document_comments(input.request.original, input.revised_comments_folder, std::nullopt, nullptr, input.tags);
+    outcome.text_comments = open_document_comments(input.request.original, input.revised_comments_folder, std::nullopt,
+                                                   nullptr, input.tags);
     // Word comments that cannot be read are left out without a word.
     Result<std::vector<WordComment>> comments = read_word_comments(*package);
     if (comments && !comments->empty()) {
-        outcome.word_comments = place_word_comments(*preview, CommentedDocument{*preview, {}},
-                                                    CommentedDocument{*preview, *comments});
+        outcome.word_comments =
+            place_word_comments(*preview, CommentedDocument{*preview, {}}, CommentedDocument{*preview, *comments});
         outcome.word_comments =
             drop_copied_word_comments(std::move(outcome.word_comments), outcome.text_comments->store.comments);
     }
@@ -77,8 +77,8 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
 Result<CompareOutcome> comparison(const CompareJobInput& input) {
     const CompareRequest& request = input.request;
     CompareOutcome outcome;
-    outcome.review_location = comparison_review_location(request.original, request.revised,
-                                                         input.project_review_folder, input.data_reviews);
+    outcome.review_location =
+        comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);
     Result<Package> original = open_package(request.original);
     if (!original) return std::unexpected(original.error());
     Result<Package> revised = open_package(request.revised);

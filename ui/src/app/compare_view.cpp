@@ -23,12 +23,12 @@
 
 #include "app/alert_bar.h"
 #include "app/area_widgets.h"
-#include "app/comparison_area.h"
 #include "app/compare_run.h"
+#include "app/comparison_area.h"
 #include "app/comparison_status.h"
-#include "app/note_inputs.h"
 #include "app/document_rows.h"
 #include "app/keys.h"
+#include "app/note_inputs.h"
 #include "app/slots.h"
 #include "app/toolbar.h"
 #include "base/file.h"
@@ -80,7 +80,11 @@ bool inside(const QWidget* widget, const QWidget* container) {
 }  // namespace
 
 CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* parent, std::vector<RootHandler> handlers)
-    : QWidget(parent), cx_(cx), window_(window), handlers_(std::move(handlers)), keys_(cx, *this, kCompareWindowContext) {
+    : QWidget(parent),
+      cx_(cx),
+      window_(window),
+      handlers_(std::move(handlers)),
+      keys_(cx, *this, kCompareWindowContext) {
     setObjectName("compare-window");
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -108,7 +112,9 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     auto* header_row = new QHBoxLayout();
     header_row->setSpacing(8);
     settings_back_ = icon_button(settings_page_, "settings-back", "Back (Esc)");
-    QObject::connect(settings_back_, &QPushButton::clicked, this, [this] { run_action({kCloseSettings, std::nullopt}); });
+    QObject::connect(settings_back_, &QPushButton::clicked, this, [this] {
+        run_action({kCloseSettings, std::nullopt});
+    });
     auto* heading = new QLabel("Settings", settings_page_);
     QFont bold = heading->font();
     bold.setPixelSize(20);
@@ -136,7 +142,8 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     browser_refresh_ = icon_button(side_panel_, "browser-refresh", "Read the folder again");
     QObject::connect(browser_up_, &QPushButton::clicked, this, [this] { folder_up(state_, services()); });
     QObject::connect(browser_choose_, &QPushButton::clicked, this, [this] { choose_pane_folder(state_, services()); });
-    QObject::connect(browser_refresh_, &QPushButton::clicked, this, [this] { refresh_folder_pane(state_, services()); });
+    QObject::connect(browser_refresh_, &QPushButton::clicked, this,
+                     [this] { refresh_folder_pane(state_, services()); });
     side_header->addWidget(side_caption);
     side_header->addStretch(1);
     side_header->addWidget(browser_up_);
@@ -147,7 +154,8 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     side_folder_->setWordWrap(true);
     side_documents_ = new QLabel(side_panel_);
     side_documents_->setObjectName("browser-documents");
-    browser_hint_ = new QLabel("Pick a document, or a folder, and its .docx and .pptx files are listed here.", side_panel_);
+    browser_hint_ =
+        new QLabel("Pick a document, or a folder, and its .docx and .pptx files are listed here.", side_panel_);
     browser_hint_->setProperty("kitRole", "muted");
     browser_hint_->setWordWrap(true);
     browser_choose_empty_ = new QPushButton("Choose folder\u2026", side_panel_);
@@ -247,9 +255,11 @@ void CompareView::build_main_column(QWidget* column) {
         QObject::connect(row.input, &QLineEdit::textEdited, this, [this, slot](const QString& text) {
             on_slot_input_event(state_, services(), slot, {SlotInputEvent::Kind::Changed, text.toStdString()});
         });
-        QObject::connect(row.input, &QLineEdit::returnPressed, this,
-                         [this, slot] { on_slot_input_event(state_, services(), slot, {SlotInputEvent::Kind::Enter, {}}); });
-        QObject::connect(row.browse, &QPushButton::clicked, this, [this, slot] { browse_for_slot(state_, services(), slot); });
+        QObject::connect(row.input, &QLineEdit::returnPressed, this, [this, slot] {
+            on_slot_input_event(state_, services(), slot, {SlotInputEvent::Kind::Enter, {}});
+        });
+        QObject::connect(row.browse, &QPushButton::clicked, this,
+                         [this, slot] { browse_for_slot(state_, services(), slot); });
         line->addWidget(row.label);
         line->addWidget(row.name, 1);
         line->addWidget(row.input, 1);
@@ -363,7 +373,6 @@ void CompareView::build_main_column(QWidget* column) {
     layout->addWidget(area, 1);
 }
 
-
 void CompareView::open_launch_documents(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
                                         std::shared_ptr<LaunchCompare> started) {
     launch_compare_ = std::move(started);
@@ -391,7 +400,8 @@ Services CompareView::services() {
         // The timer goes with this widget, so a task never outlives the
         // state; nor does one asked for once the widget is gone.
         if (!self) return;
-        QTimer::singleShot(delay, self.data(), [self, task = std::move(task)] { task(self->state_, self->services()); });
+        QTimer::singleShot(delay, self.data(),
+                           [self, task = std::move(task)] { task(self->state_, self->services()); });
     };
     s.spawn = [this](std::function<ViewTask()> job) {
         cx_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
@@ -462,21 +472,21 @@ void CompareView::apply_focus() {
     QWidget* focused = window()->focusWidget();
     QWidget* target = nullptr;
     switch (state_.focus) {
-        case Focus::Nothing:
-        case Focus::NewDocumentInput:  // the project pane's inputs are not drawn yet
-        case Focus::Other: break;
-        case Focus::OriginalInput: target = rows_[0].input; break;
-        case Focus::RevisedInput: target = rows_[1].input; break;
-        case Focus::View:
-            // The view's focus lies on the preferences page while it is the
-            // whole body, so that escape reaches the page's context.
-            if (state_.settings_open) {
-                if (!inside(focused, settings_page_)) target = settings_page_;
-            } else if (!focused || !focused->isVisible() || inside(focused, settings_page_) ||
-                       focus_of_widget(focused) != Focus::View) {
-                target = this;
-            }
-            break;
+    case Focus::Nothing:
+    case Focus::NewDocumentInput:  // the project pane's inputs are not drawn yet
+    case Focus::Other: break;
+    case Focus::OriginalInput: target = rows_[0].input; break;
+    case Focus::RevisedInput: target = rows_[1].input; break;
+    case Focus::View:
+        // The view's focus lies on the preferences page while it is the
+        // whole body, so that escape reaches the page's context.
+        if (state_.settings_open) {
+            if (!inside(focused, settings_page_)) target = settings_page_;
+        } else if (!focused || !focused->isVisible() || inside(focused, settings_page_) ||
+                   focus_of_widget(focused) != Focus::View) {
+            target = this;
+        }
+        break;
     }
     if (target && target != focused && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
 }
@@ -488,7 +498,8 @@ void CompareView::refresh() {
     side_panel_->setVisible(!state_.settings_open && !state_.folder_browser.hidden);
     main_column_->setVisible(!state_.settings_open);
     const FolderBrowser& browser = state_.folder_browser;
-    side_folder_->setText(browser.folder ? QString::fromStdString(display_path(*browser.folder)) : QString("No folder"));
+    side_folder_->setText(browser.folder ? QString::fromStdString(display_path(*browser.folder))
+                                         : QString("No folder"));
     QStringList documents;
     for (const fs::path& document : browser.documents)
         documents.push_back(QString::fromStdString(display_path(document.filename())));
@@ -530,13 +541,15 @@ void CompareView::refresh_slots() {
 
 void CompareView::refresh_status() {
     const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
-    const QString side = QString::fromStdString(fmt::format(
-        "QFrame#side-panel {{ border: none; border-right: 1px solid {}; }}", kit::theme_colour(theme, "border").name().toStdString()));
+    const QString side =
+        QString::fromStdString(fmt::format("QFrame#side-panel {{ border: none; border-right: 1px solid {}; }}",
+                                           kit::theme_colour(theme, "border").name().toStdString()));
     if (side_panel_->styleSheet() != side) side_panel_->setStyleSheet(side);
     refresh_alerts(theme);
-    update_page_zoom(state_, panel_->isVisible() ? std::optional<float>(static_cast<float>(panel_->viewport()->width()))
-                                                 : std::nullopt,
-                     static_cast<float>(window()->width()));
+    update_page_zoom(
+        state_,
+        panel_->isVisible() ? std::optional<float>(static_cast<float>(panel_->viewport()->width())) : std::nullopt,
+        static_cast<float>(window()->width()));
     const ComparisonAreaModel model = comparison_area_model(state_);
     title_->setVisible(!model.status.title.empty());
     title_->setText(QString::fromStdString(model.status.title));
@@ -585,7 +598,8 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     // The rows measured for the previous frame serve while they draw the same.
     RowListState& list = state_.row_list;
     if (!panel_rows_ || !same_rows_drawn(inputs, panel_rows_->inputs())) {
-        panel_rows_ = std::make_shared<RowListSource>(std::move(inputs), document_row_renderers(panel_->font(), &cx_.assets()));
+        panel_rows_ =
+            std::make_shared<RowListSource>(std::move(inputs), document_row_renderers(panel_->font(), &cx_.assets()));
         panel_->set_source(panel_rows_);
     } else if (list.generation != panel_generation_) {
         // A reset of the list measures every row again.
@@ -604,7 +618,8 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
 void CompareView::refresh_alerts(const kit::Theme& theme) {
     std::vector<std::pair<std::string, AlertBannerModel>> models;
     for (ToolbarAlert& alert : toolbar_alerts(state_))
-        models.emplace_back(alert.id, alert_banner_model(theme, alert.kind, std::move(alert.title), std::move(alert.message)));
+        models.emplace_back(alert.id,
+                            alert_banner_model(theme, alert.kind, std::move(alert.title), std::move(alert.message)));
     if (models == alert_models_) return;
     alert_models_ = models;
     // Bars come and go seldom: they are made afresh whenever the set changes.

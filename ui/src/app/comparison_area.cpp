@@ -68,10 +68,10 @@ ComparisonAreaModel comparison_area_model(const AppView& view) {
     model.only_changes = {"only-changes", "Only changes", "", !alone, view.only_changes};
     // The counter reads "No changes" exactly when the view has none.
     const bool has_changes = !shown.change_rows.empty();
-    model.previous_change = {"previous-change", "", "Previous change (Alt+Up)", "icons/chevron-up.svg", !alone,
-                             has_changes, false};
-    model.next_change = {"next-change", "", "Next change (Alt+Down)", "icons/chevron-down.svg", !alone, has_changes,
-                         false};
+    model.previous_change = {"previous-change", "",   "Previous change (Alt+Up)", "icons/chevron-up.svg", !alone,
+                             has_changes,       false};
+    model.next_change = {"next-change", "",   "Next change (Alt+Down)", "icons/chevron-down.svg", !alone,
+                         has_changes,   false};
     model.filter_bar = has_changes;
     if (model.shown_layout == Layout::SideBySide)
         model.column_headers = std::pair{file_name_of(view.original_path), file_name_of(view.revised_path)};

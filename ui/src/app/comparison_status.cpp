@@ -56,19 +56,19 @@ ComparisonStatusModel comparison_status(const AppView& view) {
     const bool done = comparison.kind == ComparisonState::Kind::Done && comparison.done;
     if (!view.shown_view) {
         switch (comparison.kind) {
-            case ComparisonState::Kind::None: {
-                const auto request = comparison_request(view.original_path, view.revised_path, "", true, "");
-                const SlotRefusal* refusal = std::get_if<SlotRefusal>(&request);
-                model.title = refusal ? slot_validation_message(*refusal)
-                                      : "The changes will be listed here after comparing.";
-                model.hint = empty_state_hint(view);
-                break;
-            }
-            case ComparisonState::Kind::Running: model.title = "Comparing\u2026"; break;
-            case ComparisonState::Kind::Done:
-                model.title = "The redline cannot be shown here; save it and open it in Word.";
-                break;
-            case ComparisonState::Kind::Failed: model.title = "The changes will be listed here after comparing."; break;
+        case ComparisonState::Kind::None: {
+            const auto request = comparison_request(view.original_path, view.revised_path, "", true, "");
+            const SlotRefusal* refusal = std::get_if<SlotRefusal>(&request);
+            model.title =
+                refusal ? slot_validation_message(*refusal) : "The changes will be listed here after comparing.";
+            model.hint = empty_state_hint(view);
+            break;
+        }
+        case ComparisonState::Kind::Running: model.title = "Comparing\u2026"; break;
+        case ComparisonState::Kind::Done:
+            model.title = "The redline cannot be shown here; save it and open it in Word.";
+            break;
+        case ComparisonState::Kind::Failed: model.title = "The changes will be listed here after comparing."; break;
         }
         return model;
     }

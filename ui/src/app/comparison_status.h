@@ -30,7 +30,7 @@ struct ComparisonStatusModel {
     std::optional<std::string> counter;
     // The legend items of a shown comparison ("3 insertions"), the zero counts left out.
     std::vector<LegendItem> legend;
-    std::string legend_tooltip;  // all four counts, Done only
+    std::string legend_tooltip;   // all four counts, Done only
     bool no_differences = false;  // Done, all four counts zero
 
     bool operator==(const ComparisonStatusModel&) const = default;

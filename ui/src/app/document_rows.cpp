@@ -46,8 +46,10 @@ private:
     static const RowCardsModel* cards_of(const PanelRow& row) {
         return std::visit(
             [](const auto& value) -> const RowCardsModel* {
-                if constexpr (requires { value.cards; }) return value.cards.get();
-                else return nullptr;
+                if constexpr (requires { value.cards; })
+                    return value.cards.get();
+                else
+                    return nullptr;
             },
             row);
     }
@@ -73,13 +75,14 @@ private:
 
 RowRenderer panel_row_renderer(bool side_by_side, QFont font, const kit::AssetSource* icons) {
     return [side_by_side, font = std::move(font), icons](const RowListInputs& inputs, std::size_t row,
-                                                          const RowCards* cards) -> std::unique_ptr<RowContent> {
+                                                         const RowCards* cards) -> std::unique_ptr<RowContent> {
         if (!inputs.shown_rows || row >= inputs.shown_rows->size() || !inputs.shown_view) return nullptr;
         const std::span<const ShownRow> shown(*inputs.shown_rows);
-        PanelRow model = side_by_side ? render_side_by_side_row(shown, row, *inputs.shown_view, inputs.current_change_row,
-                                                                cards, inputs.show_comments, inputs.palette)
-                                      : render_redline_row(shown, row, *inputs.shown_view, inputs.current_change_row,
-                                                           cards, inputs.show_comments, inputs.palette);
+        PanelRow model = side_by_side
+                             ? render_side_by_side_row(shown, row, *inputs.shown_view, inputs.current_change_row, cards,
+                                                       inputs.show_comments, inputs.palette)
+                             : render_redline_row(shown, row, *inputs.shown_view, inputs.current_change_row, cards,
+                                                  inputs.show_comments, inputs.palette);
         return std::make_unique<PanelRowContent>(std::move(model), cards, font, icons);
     };
 }

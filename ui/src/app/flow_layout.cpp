@@ -19,7 +19,9 @@ void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
 int FlowLayout::count() const { return static_cast<int>(items_.size()); }
 
-QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < items_.size() ? items_[index] : nullptr; }
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < items_.size() ? items_[index] : nullptr;
+}
 
 QLayoutItem* FlowLayout::takeAt(int index) {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
@@ -75,8 +77,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         for (const Placed& placed : line) height = std::max(height, placed.size.height());
         if (place)
             for (const Placed& placed : line)
-                placed.item->setGeometry(
-                    QRect(QPoint(placed.x, y + (height - placed.size.height()) / 2), placed.size));
+                placed.item->setGeometry(QRect(QPoint(placed.x, y + (height - placed.size.height()) / 2), placed.size));
         y += height;
     }
     return y - rect.y() + contentsMargins().bottom();

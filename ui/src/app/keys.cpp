@@ -46,7 +46,8 @@ std::vector<kit::KeyBinding> tag_bindings() {
     std::vector<kit::KeyBinding> out;
     for (int digit = 1; digit <= 9; ++digit)
         for (const char* modifier : {"ctrl-", "cmd-"})
-            out.push_back({modifier + std::to_string(digit), {std::string(kToggleTag), digit - 1}, kCompareWindowContext});
+            out.push_back(
+                {modifier + std::to_string(digit), {std::string(kToggleTag), digit - 1}, kCompareWindowContext});
     return out;
 }
 

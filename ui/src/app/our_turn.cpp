@@ -37,7 +37,8 @@ Result<TurnCounts> write_working_copy(const TurnJob& job) {
         fs::create_directories(folder, error);
         if (error) return fail(error.message());
     }
-    if (Status saved = save_package(copy->package, job.output); !saved) return std::unexpected(std::move(saved.error()));
+    if (Status saved = save_package(copy->package, job.output); !saved)
+        return std::unexpected(std::move(saved.error()));
     return TurnCounts{copy->total, copy->declined};
 }
 
@@ -47,8 +48,9 @@ void start_turn_or_save_copy(AppView& view, const Services& services) {
     if (!deciding_possible(view) || view.turn_running) return;
     const fs::path draft = view.comparison.done->request.revised;
     if (const std::optional<ProjectVersion> version = find_project_version(view, draft)) {
-        start_our_turn(view, services,
-                       new_file_path_in_document(*view.project_pane.project, version->document, working_copy_name(draft)));
+        start_our_turn(
+            view, services,
+            new_file_path_in_document(*view.project_pane.project, version->document, working_copy_name(draft)));
         return;
     }
     if (!services.save_file) return;
@@ -110,8 +112,8 @@ void apply_turn_result(AppView& view, const Services& services, const fs::path& 
         version &&
         same_path_text(output.parent_path(), document_folder_path(*view.project_pane.project, version->document))) {
         Project& project = *view.project_pane.project;
-        Result<std::size_t> added =
-            add_working_copy_version(project, version->document, version->version, output, counts.total, counts.declined);
+        Result<std::size_t> added = add_working_copy_version(project, version->document, version->version, output,
+                                                             counts.total, counts.declined);
         if (!added) {
             notify(services, kit::NotificationKind::Warning,
                    fmt::format("{} was written but not added to the project: {}", name, added.error().to_string()));

@@ -83,7 +83,8 @@ std::optional<std::string> rescan_summary(const Project& project, const FolderCh
 void open_project_in_pane(AppView& view, const Services& services, const fs::path& path) {
     Result<Project> loaded = load_project(path);
     if (!loaded) {
-        notify(services, kit::NotificationKind::Error, "The project could not be opened: " + loaded.error().to_string());
+        notify(services, kit::NotificationKind::Error,
+               "The project could not be opened: " + loaded.error().to_string());
         // The next start must not try this project again.
         const Prefs prefs = current_prefs(services);
         if (prefs.open_project && same_path_text(*prefs.open_project, path))
@@ -225,7 +226,8 @@ std::optional<Project> find_project_containing(const fs::path& document) {
     for (int level = 0; level < kProjectSearchLevels && !folder.empty(); ++level) {
         if (Result<std::vector<fs::path>> files = list_project_files(folder))
             for (const fs::path& file : *files)
-                if (Result<Project> project = load_project(file); project && find_version_in_project(*project, document))
+                if (Result<Project> project = load_project(file);
+                    project && find_version_in_project(*project, document))
                     return std::move(*project);
         fs::path parent = folder.parent_path();
         if (parent == folder) break;

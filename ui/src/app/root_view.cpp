@@ -88,8 +88,9 @@ void toggle_tag_on_change(AppView& view, const Services& services, std::size_t i
     if (index >= review.tags.size() || !view.current_change) return;
     const std::string tag = review.tags[index];
     const auto entry = review.entries.find(*view.current_change);
-    const bool carried = entry != review.entries.end() &&
-                         std::find(entry->second.tags.begin(), entry->second.tags.end(), tag) != entry->second.tags.end();
+    const bool carried =
+        entry != review.entries.end() &&
+        std::find(entry->second.tags.begin(), entry->second.tags.end(), tag) != entry->second.tags.end();
     add_change_tag(review, *view.current_change, tag, !carried);
     review_edited(view, services);
     redraw(services);
@@ -123,8 +124,6 @@ void keep_next_slot_with_focus(AppView& view, FocusSeen focus) {
     view.next_slot.reset();
 }
 
-std::string_view window_background(kit::ThemeMode mode) {
-    return mode == kit::ThemeMode::Dark ? "#202020" : "#F3F3F3";
-}
+std::string_view window_background(kit::ThemeMode mode) { return mode == kit::ThemeMode::Dark ? "#202020" : "#F3F3F3"; }
 
 }  // namespace vantorel

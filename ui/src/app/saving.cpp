@@ -7,8 +7,8 @@ namespace vantorel {
 namespace {
 
 void warn(const Services& services, const char* what, const Status& saved) {
-    if (!saved && services.warn) services.warn(std::string("warning: could not save the ") + what + ": " +
-                                               saved.error().to_string());
+    if (!saved && services.warn)
+        services.warn(std::string("warning: could not save the ") + what + ": " + saved.error().to_string());
 }
 
 }  // namespace

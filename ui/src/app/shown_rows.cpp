@@ -48,13 +48,13 @@ bool change_survives(const ViewRow& stripped, const std::optional<ChangePart>& p
 
 bool is_word_story(StoryKind kind) {
     switch (kind) {
-        case StoryKind::Body:
-        case StoryKind::Footnotes:
-        case StoryKind::Endnotes:
-        case StoryKind::Header:
-        case StoryKind::Footer: return true;
-        case StoryKind::Slide:
-        case StoryKind::SlideNotes: return false;
+    case StoryKind::Body:
+    case StoryKind::Footnotes:
+    case StoryKind::Endnotes:
+    case StoryKind::Header:
+    case StoryKind::Footer: return true;
+    case StoryKind::Slide:
+    case StoryKind::SlideNotes: return false;
     }
     return false;
 }
@@ -77,9 +77,7 @@ const ChangeEntry* current_entry(const AppView& view) {
 
 }  // namespace
 
-bool change_shown(const AppView& view, std::size_t change) {
-    return flag_or(view.review_state.visible, change, true);
-}
+bool change_shown(const AppView& view, std::size_t change) { return flag_or(view.review_state.visible, change, true); }
 
 void reset_row_list(RowListState& list, std::size_t items) {
     list.item_count = items;
@@ -95,9 +93,9 @@ PageSetup page_setup_for(const PreviewDocument& preview, const std::vector<std::
     setup.sections = preview.sections;
     setup.even_and_odd_headers = even_and_odd_headers;
     for (const std::string& family : preview.fonts) {
-        const auto installed = std::find_if(installed_fonts.begin(), installed_fonts.end(), [&](const std::string& name) {
-            return equal_ignoring_ascii_case(name, family);
-        });
+        const auto installed =
+            std::find_if(installed_fonts.begin(), installed_fonts.end(),
+                         [&](const std::string& name) { return equal_ignoring_ascii_case(name, family); });
         if (installed != installed_fonts.end()) {
             setup.fonts.emplace_back(family, *installed);
         } else {
@@ -197,9 +195,8 @@ void install_comparison_view(AppView& view, std::shared_ptr<const PreviewDocumen
     select_shown_view(view);
     const bool word = preview && std::all_of(preview->stories.begin(), preview->stories.end(),
                                              [](const Story& story) { return is_word_story(story.kind); });
-    view.page_setup = word ? std::make_shared<const PageSetup>(page_setup_for(*preview, *view.installed_fonts,
-                                                                              view.ui_font_family,
-                                                                              view.even_and_odd_headers))
+    view.page_setup = word ? std::make_shared<const PageSetup>(page_setup_for(
+                                 *preview, *view.installed_fonts, view.ui_font_family, view.even_and_odd_headers))
                            : nullptr;
     view.preview = std::move(preview);
     view.current_change.reset();
@@ -208,8 +205,8 @@ void install_comparison_view(AppView& view, std::shared_ptr<const PreviewDocumen
 
 void select_shown_view(AppView& view) {
     const bool keep = !view.full_view || view.show_formatting;
-    view.shown_view = keep ? view.full_view
-                           : std::make_shared<const ComparisonView>(view_without_formatting(*view.full_view));
+    view.shown_view =
+        keep ? view.full_view : std::make_shared<const ComparisonView>(view_without_formatting(*view.full_view));
     view.review_state.formatting_only = keep ? std::vector<bool>() : formatting_only_changes(*view.full_view);
     refresh_visible_changes(view.review_state);
 }

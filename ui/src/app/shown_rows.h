@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "comments/word_comments.h"
+#include "prefs/prefs.h"
 #include "preview/model.h"
 #include "preview/sections.h"
-#include "prefs/prefs.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -40,8 +40,8 @@ struct PageSetup {
 // the panel measures the rows and scrolls by the least amount to `reveal`.
 struct RowListState {
     std::size_t item_count = 0;
-    std::size_t top_item = 0;  // the first visible item
-    float top_offset = 0.0F;   // pixels of the first item scrolled out of sight
+    std::size_t top_item = 0;           // the first visible item
+    float top_offset = 0.0F;            // pixels of the first item scrolled out of sight
     std::optional<std::size_t> reveal;  // an item to bring into view
     float overdraw = 600.0F;            // pixels measured beyond the visible area
     // Bumped by every reset, so that the panel drops its measured heights.

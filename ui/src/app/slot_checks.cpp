@@ -65,17 +65,17 @@ std::variant<CompareRequest, SlotRefusal> comparison_request(const std::optional
 
 std::string slot_validation_message(const SlotRefusal& refusal) {
     switch (refusal.kind) {
-        case SlotRefusal::Kind::OriginalMissing: return "Choose the original document.";
-        case SlotRefusal::Kind::RevisedMissing: return "Choose the revised document.";
-        case SlotRefusal::Kind::NotFound:
-            return fmt::format("{} not found: {}", refusal.slot == Slot::Original ? "Original" : "Revised",
-                               display_path(refusal.path));
-        case SlotRefusal::Kind::SameFile: return "The original and the revised document are the same file.";
-        case SlotRefusal::Kind::MixedKinds:
-            return "Compare two Word documents or two PowerPoint presentations, not one of each.";
-        case SlotRefusal::Kind::WouldOverwrite: return "The redline would overwrite one of the documents.";
-        case SlotRefusal::Kind::OutputFolderMissing:
-            return fmt::format("Output folder does not exist: {}", display_path(refusal.path));
+    case SlotRefusal::Kind::OriginalMissing: return "Choose the original document.";
+    case SlotRefusal::Kind::RevisedMissing: return "Choose the revised document.";
+    case SlotRefusal::Kind::NotFound:
+        return fmt::format("{} not found: {}", refusal.slot == Slot::Original ? "Original" : "Revised",
+                           display_path(refusal.path));
+    case SlotRefusal::Kind::SameFile: return "The original and the revised document are the same file.";
+    case SlotRefusal::Kind::MixedKinds:
+        return "Compare two Word documents or two PowerPoint presentations, not one of each.";
+    case SlotRefusal::Kind::WouldOverwrite: return "The redline would overwrite one of the documents.";
+    case SlotRefusal::Kind::OutputFolderMissing:
+        return fmt::format("Output folder does not exist: {}", display_path(refusal.path));
     }
     return {};
 }

@@ -27,7 +27,15 @@ struct CompareRequest {
 };
 
 struct SlotRefusal {
-    enum class Kind { OriginalMissing, RevisedMissing, NotFound, SameFile, MixedKinds, WouldOverwrite, OutputFolderMissing };
+    enum class Kind {
+        OriginalMissing,
+        RevisedMissing,
+        NotFound,
+        SameFile,
+        MixedKinds,
+        WouldOverwrite,
+        OutputFolderMissing
+    };
     SlotRefusal() = default;
     SlotRefusal(Kind kind, Slot slot = Slot::Original, std::filesystem::path path = {})
         : kind(kind), slot(slot), path(std::move(path)) {}

@@ -24,9 +24,7 @@ std::optional<fs::path>& slot_path(AppView& view, Slot slot) {
     return slot == Slot::Original ? view.original_path : view.revised_path;
 }
 
-std::string now_text(const Services& services) {
-    return services.now ? utc_text(services.now()) : now_utc_text();
-}
+std::string now_text(const Services& services) { return services.now ? utc_text(services.now()) : now_utc_text(); }
 
 void sync_both_inputs(AppView& view) {
     sync_slot_input(view, Slot::Original);
@@ -37,7 +35,8 @@ void focus_view(AppView& view) { view.focus = Focus::View; }
 
 // The single-document review of the slots as they are, or the warning.
 void review_lone_document(AppView& view, const Services& services) {
-    if (std::optional<CompareRequest> request = lone_document(view.original_path, view.revised_path, now_text(services)))
+    if (std::optional<CompareRequest> request =
+            lone_document(view.original_path, view.revised_path, now_text(services)))
         start_compare(view, services, *request);
     else if (services.notify)
         services.notify({kit::NotificationKind::Warning, "Choose one Word document to review on its own"});
@@ -57,28 +56,28 @@ void sync_slot_input(AppView& view, Slot slot) {
 
 void on_slot_input_event(AppView& view, const Services& services, Slot slot, const SlotInputEvent& event) {
     switch (event.kind) {
-        case SlotInputEvent::Kind::Enter:
-            update_next_slot(view, services);
-            run_compare(view, services);
-            return;
-        case SlotInputEvent::Kind::Changed: {
-            if (view.slot_input_guard) return;
-            view.slot_inputs[slot == Slot::Original ? 0 : 1] = event.text;
-            const std::string text = trim_whitespace(event.text);
-            std::optional<fs::path>& path = slot_path(view, slot);
-            if (text.empty()) {
-                path.reset();
-            } else {
-                path = fs::path(text);
-                show_folder_of(view.folder_browser, *path);
-            }
-            discard_comparison(view, services);
-            compare_when_ready(view, services);
-            redraw(services);
-            return;
+    case SlotInputEvent::Kind::Enter:
+        update_next_slot(view, services);
+        run_compare(view, services);
+        return;
+    case SlotInputEvent::Kind::Changed: {
+        if (view.slot_input_guard) return;
+        view.slot_inputs[slot == Slot::Original ? 0 : 1] = event.text;
+        const std::string text = trim_whitespace(event.text);
+        std::optional<fs::path>& path = slot_path(view, slot);
+        if (text.empty()) {
+            path.reset();
+        } else {
+            path = fs::path(text);
+            show_folder_of(view.folder_browser, *path);
         }
-        case SlotInputEvent::Kind::Focus:
-        case SlotInputEvent::Kind::Blur: return;
+        discard_comparison(view, services);
+        compare_when_ready(view, services);
+        redraw(services);
+        return;
+    }
+    case SlotInputEvent::Kind::Focus:
+    case SlotInputEvent::Kind::Blur: return;
     }
 }
 

@@ -79,8 +79,8 @@ bool step_comment(TextReview& review, bool forward) {
         if (comment_listed(review, comment)) listed.push_back(comment.id);
     if (listed.empty()) return false;
     std::optional<std::uint32_t> next;
-    const auto at = review.selected_comment ? std::find(listed.begin(), listed.end(), *review.selected_comment)
-                                            : listed.end();
+    const auto at =
+        review.selected_comment ? std::find(listed.begin(), listed.end(), *review.selected_comment) : listed.end();
     if (at == listed.end())
         next = forward ? listed.front() : listed.back();
     else if (forward && at + 1 != listed.end())

@@ -13,9 +13,9 @@ constexpr std::string_view kPathHint = "Click to type or paste a path";
 
 const char* icon_colour_key(AlertKind kind) {
     switch (kind) {
-        case AlertKind::Information: return "info.background";
-        case AlertKind::Warning: return "warning.background";
-        case AlertKind::Error: return "danger.background";
+    case AlertKind::Information: return "info.background";
+    case AlertKind::Warning: return "warning.background";
+    case AlertKind::Error: return "danger.background";
     }
     return "info.background";
 }
@@ -28,18 +28,18 @@ AlertColours alert_colours(AlertKind kind, const kit::Theme& theme) {
     const bool dark = theme.mode == kit::ThemeMode::Dark;
     kit::Rgba background;
     switch (kind) {
-        case AlertKind::Information: background = dark ? opaque(0x2B, 0x2B, 0x2B) : opaque(0xF6, 0xF6, 0xF6); break;
-        case AlertKind::Warning: background = dark ? opaque(0x43, 0x35, 0x19) : opaque(0xFF, 0xF4, 0xCE); break;
-        case AlertKind::Error: background = dark ? opaque(0x44, 0x27, 0x26) : opaque(0xFD, 0xE7, 0xE9); break;
+    case AlertKind::Information: background = dark ? opaque(0x2B, 0x2B, 0x2B) : opaque(0xF6, 0xF6, 0xF6); break;
+    case AlertKind::Warning: background = dark ? opaque(0x43, 0x35, 0x19) : opaque(0xFF, 0xF4, 0xCE); break;
+    case AlertKind::Error: background = dark ? opaque(0x44, 0x27, 0x26) : opaque(0xFD, 0xE7, 0xE9); break;
     }
     return AlertColours{background, theme.colour(icon_colour_key(kind))};
 }
 
 std::string_view alert_icon(AlertKind kind) {
     switch (kind) {
-        case AlertKind::Information: return "icons/info.svg";
-        case AlertKind::Warning: return "icons/triangle-alert.svg";
-        case AlertKind::Error: return "icons/circle-x.svg";
+    case AlertKind::Information: return "icons/info.svg";
+    case AlertKind::Warning: return "icons/triangle-alert.svg";
+    case AlertKind::Error: return "icons/circle-x.svg";
     }
     return "icons/info.svg";
 }

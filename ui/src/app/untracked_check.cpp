@@ -36,9 +36,9 @@ void notify_untracked_changes(const AppView& view, const Services& services, con
     const auto marked = static_cast<std::size_t>(std::count(marks->begin(), marks->end(), true));
     if (marked == 0 || !services.notify) return;
     const std::string caption = version_slot_caption(view, revised).value_or("The draft");
-    services.notify({kit::NotificationKind::Warning,
-                     fmt::format("{}: {} {} made without tracking, marked Untracked in the panel", caption, marked,
-                                 marked == 1 ? "change was" : "changes were")});
+    services.notify(
+        {kit::NotificationKind::Warning, fmt::format("{}: {} {} made without tracking, marked Untracked in the panel",
+                                                     caption, marked, marked == 1 ? "change was" : "changes were")});
 }
 
 void start_untracked_check(AppView& view, const Services& services) {

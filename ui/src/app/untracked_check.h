@@ -28,7 +28,8 @@ void start_untracked_check(AppView& view, const Services& services);
 // What the background check does: both documents opened again and the
 // untracked check matched with the comparison's changes; none on any failure.
 std::optional<std::vector<bool>> untracked_marking_job(const std::filesystem::path& sent,
-                                                       const std::filesystem::path& draft, const CompareOptions& options,
+                                                       const std::filesystem::path& draft,
+                                                       const CompareOptions& options,
                                                        std::shared_ptr<const PreviewDocument> preview,
                                                        std::shared_ptr<const std::vector<RedlineChange>> changes);
 

@@ -27,10 +27,10 @@ const Version* selected(const ProjectPaneState& pane) {
 
 PaneInput& input_of(ProjectPaneState& pane, VersionDetail field) {
     switch (field) {
-        case VersionDetail::Label: return pane.version_label_input;
-        case VersionDetail::Party: return pane.version_party_input;
-        case VersionDetail::Date: return pane.version_date_input;
-        case VersionDetail::Note: return pane.version_note_input;
+    case VersionDetail::Label: return pane.version_label_input;
+    case VersionDetail::Party: return pane.version_party_input;
+    case VersionDetail::Date: return pane.version_date_input;
+    case VersionDetail::Note: return pane.version_note_input;
     }
     return pane.version_note_input;
 }
@@ -67,9 +67,9 @@ void on_version_detail_event(AppView& view, const Services& services, VersionDet
     ProjectPaneState& pane = view.project_pane;
     if (pane.inputs_syncing) return;
     switch (event.kind) {
-        case VersionDetailEvent::Kind::Changed: input_of(pane, field).text = event.text; return;
-        case VersionDetailEvent::Kind::Enter:
-        case VersionDetailEvent::Kind::Blur: save_version_details(view, services); return;
+    case VersionDetailEvent::Kind::Changed: input_of(pane, field).text = event.text; return;
+    case VersionDetailEvent::Kind::Enter:
+    case VersionDetailEvent::Kind::Blur: save_version_details(view, services); return;
     }
 }
 
@@ -127,8 +127,7 @@ void save_version_details(AppView& view, const Services& services) {
 
 void compare_version(AppView& view, const Services& services, std::size_t document, std::size_t version) {
     const std::optional<Project>& project = view.project_pane.project;
-    if (!project || document >= project->documents.size() ||
-        version >= project->documents[document].versions.size())
+    if (!project || document >= project->documents.size() || version >= project->documents[document].versions.size())
         return;
     const fs::path path = version_path(*project, document, version);
     if (const std::optional<std::size_t> answered = answered_version(*project, document, version)) {

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "install/updates.h"
 #include "desktop/cli.h"
+#include "install/updates.h"
 
 namespace vantorel {
 

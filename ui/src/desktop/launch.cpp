@@ -36,10 +36,9 @@ int launch_window(const fs::path& library, int& argc, char** argv, InstallerFram
     if (std::optional<CompareRequest> request =
             launch_compare_request(launch.documents, launch.review, prefs, now_utc_text())) {
         started = std::make_shared<LaunchCompare>(*request);
-        job = std::jthread(
-            [started, input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
-                LaunchCompare::deliver(started, compare_job(std::move(input)));
-            });
+        job = std::jthread([started, input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
+            LaunchCompare::deliver(started, compare_job(std::move(input)));
+        });
     }
     // Never closed: the toolkit keeps what it set up until the process ends.
     void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_GLOBAL);

@@ -97,7 +97,8 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
                 launch_compare_request(launch.documents, launch.review, prefs, now_utc_text())) {
             started = std::make_shared<LaunchCompare>(*request);
             cx.executor().spawn(
-                qApp, [input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
+                qApp,
+                [input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
                     return compare_job(std::move(input));
                 },
                 [started](CompareResult result) { started->finish(std::move(result)); });

@@ -37,9 +37,7 @@ std::vector<std::string> library_icon_paths(std::string_view prefix);
 class LibraryAssets final : public AssetSource {
 public:
     Result<std::optional<std::string>> load(std::string_view path) const override { return library_icon(path); }
-    Result<std::vector<std::string>> list(std::string_view prefix) const override {
-        return library_icon_paths(prefix);
-    }
+    Result<std::vector<std::string>> list(std::string_view prefix) const override { return library_icon_paths(prefix); }
 };
 
 }  // namespace vantorel::kit

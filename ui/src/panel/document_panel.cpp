@@ -99,8 +99,8 @@ int DocumentPanel::height_of(std::size_t row) {
 
 int DocumentPanel::estimate() const {
     if (measured_count_ == 0) return kFirstEstimate;
-    return std::max(1, static_cast<int>(std::lround(static_cast<double>(measured_sum_) /
-                                                    static_cast<double>(measured_count_))));
+    return std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(measured_sum_) / static_cast<double>(measured_count_))));
 }
 
 long DocumentPanel::move_anchor(long dy) {
@@ -199,7 +199,8 @@ long DocumentPanel::measure_in_view() {
 void DocumentPanel::rebuild_positions() {
     const long guess = estimate();
     positions_.assign(count() + 1, 0);
-    for (std::size_t i = 0; i < count(); ++i) positions_[i + 1] = positions_[i] + (heights_[i] >= 0 ? heights_[i] : guess);
+    for (std::size_t i = 0; i < count(); ++i)
+        positions_[i + 1] = positions_[i] + (heights_[i] >= 0 ? heights_[i] : guess);
     positions_dirty_ = false;
 }
 
@@ -325,10 +326,10 @@ void DocumentPanel::resizeEvent(QResizeEvent* event) {
 void DocumentPanel::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     switch (event->type()) {
-        case QEvent::FontChange:
-        case QEvent::PaletteChange:
-        case QEvent::StyleChange: invalidate_heights(); break;
-        default: break;
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange: invalidate_heights(); break;
+    default: break;
     }
 }
 
@@ -431,7 +432,8 @@ void DocumentPanel::mouseReleaseEvent(QMouseEvent* event) {
         // Released off the text: the selection ends where the drag last was.
         if (source_ && drag->row < count())
             if (const std::optional<QRect> rect = row_rect(drag->row)) {
-                const RowHit hit = source_->hit_test(drag->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
+                const RowHit hit =
+                    source_->hit_test(drag->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
                 if (hit.kind == RowHit::Kind::Text) {
                     drag->part = hit.part;
                     drag->offset = hit.offset;

@@ -137,9 +137,8 @@ StyledParagraphText styled_paragraph_text(const PreviewParagraph& paragraph, con
 
     // The paragraph mark shows only where its change is not already its runs'.
     const bool mark_differs =
-        paragraph.runs.empty() ||
-        std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
-                    [&](const PreviewRun& run) { return run.mark != paragraph.mark; });
+        paragraph.runs.empty() || std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
+                                              [&](const PreviewRun& run) { return run.mark != paragraph.mark; });
     if (paragraph.mark != RevisionMark::None && mark_differs) {
         const std::size_t start = text.size();
         text += kPilcrow;

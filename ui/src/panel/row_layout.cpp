@@ -192,9 +192,9 @@ struct RowLayouter {
                  cards(row.cards, x + RedlineTableRow::kBoxPaddingX, y + RedlineTableRow::kBoxPaddingTop, inner);
         if (!row.comments.empty()) {
             const float box = std::min(width, RedlineTableRow::kCommentsMaxWidth);
-            y += RedlineTableRow::kBoxPaddingTop +
-                 comments(row.comments, 0, x + RedlineTableRow::kBoxPaddingX, y + RedlineTableRow::kBoxPaddingTop,
-                          std::max(0.0f, box - 2 * RedlineTableRow::kBoxPaddingX));
+            y += RedlineTableRow::kBoxPaddingTop + comments(row.comments, 0, x + RedlineTableRow::kBoxPaddingX,
+                                                            y + RedlineTableRow::kBoxPaddingTop,
+                                                            std::max(0.0f, box - 2 * RedlineTableRow::kBoxPaddingX));
         }
         out.columns.emplace_back(x, 0, width, y);
         out.height = y;
@@ -242,7 +242,7 @@ void fill_row_rect(QPainter& painter, const QRectF& rect, kit::Rgba colour) {
 }
 
 void paint_laid_text(QPainter& painter, const TextElement& element, const LaidText& laid, kit::Rgba colour,
-                const QFont& font) {
+                     const QFont& font) {
     const kit::WindowFont window = row_window_font(font, laid.type.weight);
     const QFont shaping = kit::window_font(window);
     const QFontMetricsF metrics(shaping);
@@ -263,8 +263,9 @@ void paint_laid_text(QPainter& painter, const TextElement& element, const LaidTe
             painter.scale(scale, scale);
             painter.setFont(shaping);
             painter.setPen(kit::qt_colour(style && style->colour ? *style->colour : colour));
-            painter.drawText(QPointF(0, 0),
-                             panel_paint::text_of(std::string_view(element.text).substr(piece.start, piece.end - piece.start)));
+            painter.drawText(
+                QPointF(0, 0),
+                panel_paint::text_of(std::string_view(element.text).substr(piece.start, piece.end - piece.start)));
             painter.restore();
             if (style && style->underline)
                 fill_row_rect(painter, QRectF(left, std::round(base + underline), piece.width, 1), *style->underline);
@@ -277,9 +278,9 @@ void paint_laid_text(QPainter& painter, const TextElement& element, const LaidTe
 void paint_cell_box(QPainter& painter, const CellBox& cell, const QRectF& rect) {
     if (cell.background) fill_row_rect(painter, rect, *cell.background);
     fill_row_rect(painter, QRectF(rect.right() - CellBox::kBorder, rect.top(), CellBox::kBorder, rect.height()),
-              cell.border);
+                  cell.border);
     fill_row_rect(painter, QRectF(rect.left(), rect.bottom() - CellBox::kBorder, rect.width(), CellBox::kBorder),
-              cell.border);
+                  cell.border);
 }
 
 struct RowPainter {

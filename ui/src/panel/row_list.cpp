@@ -67,9 +67,9 @@ RowCards merge_row_comments(std::optional<RowCards> cards, std::size_t view_row,
 RowContentKind row_content_kind(Layout effective_layout, bool has_page_context, bool gap) {
     if (gap) return RowContentKind::Gap;
     switch (effective_layout) {
-        case Layout::Redline: return RowContentKind::Redline;
-        case Layout::SideBySide: return has_page_context ? RowContentKind::SideBySidePage : RowContentKind::SideBySide;
-        case Layout::Page: break;
+    case Layout::Redline: return RowContentKind::Redline;
+    case Layout::SideBySide: return has_page_context ? RowContentKind::SideBySidePage : RowContentKind::SideBySide;
+    case Layout::Page: break;
     }
     return has_page_context ? RowContentKind::Page : RowContentKind::Redline;
 }
@@ -90,11 +90,12 @@ RowDispatch dispatch_row(const RowListInputs& inputs, std::size_t row) {
         dispatch.has_change_entries = dispatch.cards.has_value();
     }
     if (view_row && inputs.comments.highlights && !is_title_row(inputs.shown_view.get(), view_row->index)) {
-        dispatch.cards = merge_row_comments(std::move(dispatch.cards), view_row->index, inputs.comments, inputs.palette);
+        dispatch.cards =
+            merge_row_comments(std::move(dispatch.cards), view_row->index, inputs.comments, inputs.palette);
         dispatch.comment_mode = true;
     }
-    dispatch.content = row_content_kind(inputs.effective_layout, inputs.page_context != nullptr,
-                                        entry && entry->as_gap() != nullptr);
+    dispatch.content =
+        row_content_kind(inputs.effective_layout, inputs.page_context != nullptr, entry && entry->as_gap() != nullptr);
     return dispatch;
 }
 
@@ -135,11 +136,11 @@ RowElement render_row(const RowListInputs& inputs, std::size_t row, const RowRen
     element.dispatch = dispatch_row(inputs, row);
     const RowRenderer* renderer = nullptr;
     switch (element.dispatch.content) {
-        case RowContentKind::Redline: renderer = &renderers.redline; break;
-        case RowContentKind::SideBySide: renderer = &renderers.side_by_side; break;
-        case RowContentKind::Gap: renderer = &renderers.gap; break;
-        case RowContentKind::SideBySidePage: renderer = &renderers.side_by_side_page; break;
-        case RowContentKind::Page: renderer = &renderers.page; break;
+    case RowContentKind::Redline: renderer = &renderers.redline; break;
+    case RowContentKind::SideBySide: renderer = &renderers.side_by_side; break;
+    case RowContentKind::Gap: renderer = &renderers.gap; break;
+    case RowContentKind::SideBySidePage: renderer = &renderers.side_by_side_page; break;
+    case RowContentKind::Page: renderer = &renderers.page; break;
     }
     const RowCards* cards = element.dispatch.cards ? &*element.dispatch.cards : nullptr;
     if (renderer && *renderer) element.content = (*renderer)(inputs, row, cards);

@@ -96,8 +96,8 @@ RowContentKind row_content_kind(Layout effective_layout, bool has_page_context, 
 // What the row builder decides of one shown entry before drawing it.
 struct RowDispatch {
     std::optional<RowCards> cards;
-    bool has_change_entries = false;  // the changes gave cards
-    bool comment_mode = false;        // the comment cards were merged in
+    bool has_change_entries = false;      // the changes gave cards
+    bool comment_mode = false;            // the comment cards were merged in
     std::optional<std::size_t> view_row;  // a Row entry's view row
     RowContentKind content = RowContentKind::Redline;
 };
@@ -126,8 +126,8 @@ public:
 
 // One renderer per kind of content, each given the inputs, the shown row and
 // its cards (null when it has none).
-using RowRenderer = std::function<std::unique_ptr<RowContent>(const RowListInputs& inputs, std::size_t row,
-                                                              const RowCards* cards)>;
+using RowRenderer =
+    std::function<std::unique_ptr<RowContent>(const RowListInputs& inputs, std::size_t row, const RowCards* cards)>;
 struct RowRenderers {
     RowRenderer redline;
     RowRenderer side_by_side;

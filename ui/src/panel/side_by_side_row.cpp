@@ -12,7 +12,8 @@ namespace {
 SideColumn bare_side_column(Side side) {
     SideColumn column;
     column.side = side;
-    column.padding_right = side == Side::Original ? SideColumn::kPaddingRightOriginal : SideColumn::kPaddingRightRevised;
+    column.padding_right =
+        side == Side::Original ? SideColumn::kPaddingRightOriginal : SideColumn::kPaddingRightRevised;
     return column;
 }
 

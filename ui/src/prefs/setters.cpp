@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 void save_prefs(const Prefs& prefs) {
     const std::optional<fs::path> path = settings_path();
     if (!path) return;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "install/installer.h"
-#include "install/integration.h"
 #include "desktop/desktop_main.h"
 #include "desktop/launch.h"
+#include "install/installer.h"
+#include "install/integration.h"
 
 int main(int argc, char** argv) {
     using namespace vantorel;
