@@ -86,8 +86,11 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
     EXPECT_EQ(report->document_variables, (std::vector<std::string>{"ClientName", "MatterNumber"}));
     EXPECT_EQ(report->custom_xml_parts, 2u);
     EXPECT_EQ(report->attached_template, "file:///C:/Users/ann/AppData/Roaming/Microsoft/Templates/Firm.dotm");
-    EXPECT_EQ(report->image_metadata, (std::vector<std::string>{"word/media/image1.jpg", "word/media/image2.png"}));
-    EXPECT_EQ(report->image_file_names, 1u);
+    // The thumbnail python-docx's template carries is a picture too.
+    EXPECT_EQ(report->image_metadata,
+              (std::vector<std::string>{"word/media/image1.jpg", "word/media/image2.png", "docProps/thumbnail.jpeg"}));
+    // The path in a description, and the two pictures' file names.
+    EXPECT_EQ(report->image_file_names, 3u);
     EXPECT_GT(report->revision_ids, 10u);
     const std::set<std::string> property_names = [&] {
         std::set<std::string> names;

@@ -233,31 +233,46 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
     }
 }
 
-TEST(ImagePass, ByNameUnderMediaOnly) {
+TEST(ImagePass, ByContentWhereverThePictureSits) {
     const std::string jpeg = kSoi + kJfif + kComment + kTables + kScan;
     const std::string png = kPngSignature + kHeader + chunk("tEXt", "a") + kData + kEnd;
+    const std::string clean_jpeg = kSoi + kJfif + kTables + kScan;
     const std::string clean_png = kPngSignature + kHeader + kData + kEnd;
     const Package package = make_package({
         {"word/media/image1.JPG", jpeg},
         {"word/media/image2.jfif", jpeg},
         {"word/media/image3.gif", jpeg},
-        {"word/media/image4.jpg", png},  // a PNG under a JPEG name fails the signature test
+        {"word/media/image4.jpg", png},  // a PNG under a JPEG name is a PNG
         {"word/media/image5.png", png},
         {"word/media/image6.jpeg", jpeg + "trailer"},
         {"media/image7.png", png},
+        {"docProps/thumbnail.jpeg", jpeg},
+        {"word/media/image8.jpg", kSoi + kJfif.substr(0, 6)},  // cut off in its headers
+        {"word/media/image9.heic", std::string("\0\0\0\x18"
+                                               "ftypheic",
+                                               12) +
+                                       "rest"},
+        {"word/fonts/font1.odttf", jpeg},  // obfuscated fonts are never read as pictures
     });
     const SanitizedPackage out = sanitized(package);
     EXPECT_EQ(out.report.image_metadata,
-              (std::vector<std::string>{"word/media/image1.JPG", "word/media/image5.png", "word/media/image6.jpeg"}));
-    EXPECT_EQ(part_data(out.package, "word/media/image1.JPG"), kSoi + kJfif + kTables + kScan);
-    EXPECT_EQ(part_data(out.package, "word/media/image2.jfif"), jpeg);
-    EXPECT_EQ(part_data(out.package, "word/media/image4.jpg"), png);
-    EXPECT_EQ(part_data(out.package, "word/media/image5.png"), clean_png);
-    EXPECT_EQ(part_data(out.package, "media/image7.png"), png);
+              (std::vector<std::string>{"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif",
+                                        "word/media/image4.jpg", "word/media/image5.png", "word/media/image6.jpeg",
+                                        "media/image7.png", "docProps/thumbnail.jpeg"}));
+    for (const char* name :
+         {"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif", "docProps/thumbnail.jpeg"})
+        EXPECT_EQ(part_data(out.package, name), clean_jpeg) << name;
+    for (const char* name : {"word/media/image4.jpg", "word/media/image5.png", "media/image7.png"})
+        EXPECT_EQ(part_data(out.package, name), clean_png) << name;
+    EXPECT_EQ(part_data(out.package, "word/fonts/font1.odttf"), jpeg);
     EXPECT_EQ(out.package.parts[0].name, "word/media/image1.JPG");  // replaced where it stood
     EXPECT_EQ(out.report.warnings,
-              (std::vector<std::string>{"word/media/image6.jpeg holds 7 byte(s) after its pictures that could not be "
-                                        "examined; they may carry metadata."}));
+              (std::vector<std::string>{
+                  "word/media/image6.jpeg holds 7 byte(s) after its pictures that could not be examined; they may "
+                  "carry metadata.",
+                  "The picture word/media/image8.jpg could not be read as JPEG, so any metadata it holds is kept.",
+                  "The picture word/media/image9.heic is in a format whose metadata the sanitizer cannot remove "
+                  "(HEIF, AVIF or other ISO media); check it before sharing the document."}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers.h"
+#include "sanitize/check.h"
 #include "sanitize/steps.h"
 #include "xml/xml.h"
 
@@ -236,49 +237,58 @@ TEST(SanitizePackage, PartsThatCannotBeRead) {
     EXPECT_EQ(result.error().to_string(), "sanitize works on Word documents, and this is a PowerPoint presentation");
 }
 
-TEST(SanitizePackage, NamesWrittenWithAnotherPrefixAreRefused) {
+TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes) {
     struct Case {
+        const char* what;
         std::string_view name;
         std::string data;
-        std::string message;
+        std::string expected;  // the part afterwards, or the refusal
+        bool refused = false;
     };
     const std::string main_uri = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     const std::string rels_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const std::string decl(testing::kDeclaration);
     const Case cases[] = {
-        {"word/document.xml",
-         "<x:document xmlns:x=\"" + main_uri + "\"><x:body><x:p><x:ins x:author=\"Ann\"/></x:p></x:body></x:document>",
-         "word/document.xml writes names of the namespace " + main_uri +
-             " with the prefix \"x\"; the sanitizer recognises them only with the prefix \"w\", as Word writes "
-             "them, so it cannot clean this document"},
-        {"word/comments.xml", "<comments xmlns=\"" + main_uri + "\"><comment author=\"Ann\"/></comments>",
-         "word/comments.xml writes names of the namespace " + main_uri +
-             " without a prefix (as the default namespace); the sanitizer recognises them only with the prefix "
-             "\"w\", as Word writes them, so it cannot clean this document"},
-        // An attribute alone in another prefix hides as well.
-        {"word/comments.xml",
+        {"a converter's prefix in a part that needs nothing", "word/webSettings.xml",
+         "<ns0:webSettings xmlns:ns0=\"" + main_uri + "\"><ns0:optimizeForBrowser/></ns0:webSettings>",
+         "<ns0:webSettings xmlns:ns0=\"" + main_uri + "\"><ns0:optimizeForBrowser/></ns0:webSettings>"},
+        {"a cleaned part keeps its prefix", "word/document.xml",
+         "<x:document xmlns:x=\"" + main_uri +
+             "\"><x:body><x:p x:rsidR=\"00A1\"><x:ins x:author=\"Ann\" x:date=\"2024\"/></x:p></x:body></x:document>",
+         decl + "<x:document xmlns:x=\"" + main_uri +
+             "\"><x:body><x:p><x:ins x:author=\"Author\"/></x:p></x:body></x:document>"},
+        {"the default namespace", "word/comments.xml",
+         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>",
+         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>"},
+        {"relationships under a prefix", "word/_rels/settings.xml.rels",
+         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
+         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>"},
+        // One namespace under two prefixes cannot be given its own back.
+        {"two prefixes for one namespace, cleaned", "word/comments.xml",
          "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
              "\"><w:comment o:author=\"Ann\"/></w:comments>",
          "word/comments.xml writes names of the namespace " + main_uri +
-             " with the prefix \"o\"; the sanitizer recognises them only with the prefix \"w\", as Word writes "
-             "them, so it cannot clean this document"},
-        {"word/_rels/settings.xml.rels",
-         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
-         "word/_rels/settings.xml.rels writes names of the namespace " + rels_uri +
-             " with the prefix \"p\"; the sanitizer recognises them only without a prefix, as Word writes them, "
-             "so it cannot clean this document"},
+             " with the prefix(es) \"o\" and \"w\"; the sanitizer cannot write the cleaned part back with them, so "
+             "it cannot clean this document",
+         true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.what);
         auto result = sanitize_package(make_package({{c.name, c.data}}), {});
-        ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().to_string(), c.message);
+        if (c.refused) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().to_string(), c.expected);
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error().to_string();
+        EXPECT_EQ(part_data(result->package, c.name), c.expected);
     }
-    // A second prefix that is declared but never used, or a namespace the
-    // sanitizer does not read, is no reason to refuse.
-    const std::string fine = "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
-                             "\"><w:comment w:author=\"Ann\"><x xmlns=\"urn:other\"/></w:comment></w:comments>";
-    EXPECT_EQ(sanitized(make_package({{"word/comments.xml", fine}})).report.authors_replaced,
-              (std::vector<std::string>{"Ann"}));
+    // Names under another prefix are seen by the final check as well.
+    const std::string hidden =
+        "<ns0:comments xmlns:ns0=\"" + main_uri + "\"><ns0:comment ns0:author=\"Ann\"/></ns0:comments>";
+    auto remaining = remaining_identifying_data(make_package({{"word/comments.xml", hidden}}), {});
+    ASSERT_TRUE(remaining);
+    EXPECT_EQ(*remaining, (std::vector<std::string>{"author name \"Ann\" in word/comments.xml"}));
 }
 
 TEST(RemoveCommentReferences, RunsWithOtherContentKeepIt) {
