@@ -40,6 +40,11 @@ constexpr std::array<std::string_view, 17> kPropertyFields = {
     "AUTHOR",   "LASTSAVEDBY", "USERNAME", "USERINITIALS", "USERADDRESS", "CREATEDATE",
     "SAVEDATE", "PRINTDATE",   "EDITTIME", "DOCPROPERTY",  "DOCVARIABLE", "INFO",
     "FILENAME", "TEMPLATE",    "KEYWORDS", "SUBJECT",      "COMMENTS"};
+// Properties that the sanitizer keeps and that name no one: the title (told
+// on its own) and the document's statistics.
+constexpr std::array<std::string_view, 12> kKeptProperties = {
+    "title",      "pages", "words",    "characters",  "characterswithspaces", "lines",
+    "paragraphs", "bytes", "security", "docsecurity", "application",          "nameofapplication"};
 constexpr std::array<std::string_view, 1> kComment = {"w:comment"};
 // A style's editing-session id ("w:style/w:rsid") is one of the settings'
 // "w:rsids" entries, which go.
@@ -184,6 +189,14 @@ bool local_or_network_target(std::string_view target) {
     return characters >= 3 && ascii_letter(t[0]) && t[1] == ':';
 }
 
+// A field argument that is a file: address, a network share or a drive
+// path ("C:\\..."); a drive letter needs its separator, since "h:mm" is
+// a time format.
+bool local_path_argument(std::string_view word) {
+    if (local_or_network_target(word) && !(word.size() >= 2 && word[1] == ':')) return true;
+    return word.size() >= 3 && ascii_letter(word[0]) && word[1] == ':' && (word[2] == '\\' || word[2] == '/');
+}
+
 // Fields that point at local files (INCLUDEPICTURE, HYPERLINK, LINK and the
 // rest) are told like links; fields that show a removed property keep
 // their text, which is told with the field.
@@ -192,9 +205,13 @@ void scan_fields(const XmlElement& root, std::string_view part_name, SanitizeRun
         const std::vector<std::string> words = field_words(field.instruction);
         if (words.empty()) continue;
         for (std::size_t i = 1; i < words.size(); ++i)
-            if (local_or_network_target(words[i])) run.flagged_targets.insert(words[i]);
+            if (local_path_argument(words[i])) run.flagged_targets.insert(words[i]);
         const std::string result = trim_whitespace(field.result);
-        if (result.empty() || !contains_name(kPropertyFields, unicode_upper(words[0]))) continue;
+        const std::string kind = unicode_upper(words[0]);
+        if (result.empty() || !contains_name(kPropertyFields, kind)) continue;
+        if ((kind == "DOCPROPERTY" || kind == "INFO") && words.size() > 1 &&
+            contains_name(kKeptProperties, unicode_lower(words[1])))
+            continue;
         std::string warning = fmt::format(
             "The field {} in {} shows {}; the text is kept as it is, so check that it names no one who should not "
             "be named.",

@@ -371,8 +371,9 @@ TEST(SanitizePackage, FieldsThatShowPropertiesOrPointAtFilesAreTold) {
         {"a simple field",
          "<w:fldSimple w:instr=\" savedate \"><w:r><w:t>3 May</w:t></w:r></w:fldSimple>",
          {"The field \"savedate\" in word/document.xml shows \"3 May\"" + shown}},
-        {"an empty result and other fields say nothing",
-         complex_field("AUTHOR", " ") + complex_field("PAGE", "2") + complex_field("REF Ann", "Ann"),
+        {"an empty result, kept properties and other fields say nothing",
+         complex_field("AUTHOR", " ") + complex_field("PAGE", "2") + complex_field("REF Ann", "Ann") +
+             complex_field("DOCPROPERTY Pages", "3") + complex_field("TIME \\@ \"h:mm\"", "9:30"),
          {}},
         {"a nested field inside a property field's result",
          "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>SUBJECT</w:instrText></w:r>"
