@@ -43,7 +43,8 @@ std::vector<std::string> sanitize_report_lines(const SanitizeReport& report, std
     if (!report.image_metadata.empty())
         lines.push_back(fmt::format("Removed image metadata: {}", join(report.image_metadata)));
     if (report.image_file_names > 0)
-        lines.push_back(fmt::format("Removed file names used as alternative text: {}", report.image_file_names));
+        lines.push_back(fmt::format("Removed file names used as picture names, titles or alternative text: {}",
+                                    report.image_file_names));
     if (lines.empty()) lines.push_back("No identifying data found to remove");
     return lines;
 }

@@ -232,17 +232,47 @@ Result<Package> open_package(const std::filesystem::path& path) {
     return with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(path)));
 }
 
-Result<std::string> package_bytes(const Package& package) {
-    ZipWriter writer(dos_time_of(std::chrono::system_clock::now()));
+namespace {
+
+// "[Content_Types].xml" first, then the other parts in package order, each
+// with the time `time_of` gives it.
+Result<std::string> write_parts(const Package& package, DosTime modified,
+                                const std::function<DosTime(const Part&)>& time_of) {
+    ZipWriter writer(modified);
     for (const Part& part : package.parts) {
         if (part.name != kContentTypesPart) continue;
-        if (auto s = writer.add(part.name, part.data); !s) return fail(std::move(s.error()));
+        if (auto s = writer.add(part.name, part.data, time_of(part)); !s) return fail(std::move(s.error()));
     }
     for (const Part& part : package.parts) {
         if (part.name == kContentTypesPart) continue;
-        if (auto s = writer.add(part.name, part.data); !s) return fail(std::move(s.error()));
+        if (auto s = writer.add(part.name, part.data, time_of(part)); !s) return fail(std::move(s.error()));
     }
     return writer.finish();
+}
+
+}  // namespace
+
+Result<std::string> package_bytes(const Package& package) {
+    const DosTime now = dos_time_of(std::chrono::system_clock::now());
+    return write_parts(package, now, [&](const Part&) { return now; });
+}
+
+Result<PartTimes> read_part_times(std::string_view bytes) {
+    auto reader = ZipReader::open(bytes);
+    if (!reader) return fail(std::move(reader.error()).context("not a zip archive"));
+    PartTimes times;
+    for (const ZipEntry& entry : reader->entries())
+        if (!is_folder_entry(entry.name))
+            times.emplace(part_name_of(entry.name), DosTime{entry.dos_time, entry.dos_date});
+    return times;
+}
+
+Result<std::string> package_bytes(const Package& package, const PartTimes& times) {
+    const DosTime earliest = dos_time_of(std::chrono::system_clock::time_point{});
+    return write_parts(package, earliest, [&](const Part& part) {
+        const auto found = times.find(part.name);
+        return found == times.end() ? earliest : found->second;
+    });
 }
 
 Status save_package(const Package& package, const std::filesystem::path& path) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "package/zip.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -85,6 +88,17 @@ Status save_package(const Package& package, const std::filesystem::path& path);
 // The ZIP archive: "[Content_Types].xml" first, then the other parts in
 // package order, each Deflate level 6 with one shared time stamp (now, UTC).
 Result<std::string> package_bytes(const Package& package);
+
+// The time stamp of each entry of a ZIP archive, by part name (the first
+// entry of a name counts, as in read_package). Errors: "not a zip archive"
+// (cause: the ZIP reader's error).
+using PartTimes = std::map<std::string, DosTime, std::less<>>;
+Result<PartTimes> read_part_times(std::string_view bytes);
+
+// package_bytes with each part stamped with its time in `times`, and a part
+// that has none there with 1980-01-01 00:00, the earliest time ZIP holds, so
+// that rewriting a package adds no time of its own.
+Result<std::string> package_bytes(const Package& package, const PartTimes& times);
 
 // True when a part has exactly this name.
 bool has_part(const Package& package, std::string_view name);

@@ -436,7 +436,9 @@ ZipWriter::~ZipWriter() {
     if (compressor_) libdeflate_free_compressor(compressor_);
 }
 
-Status ZipWriter::add(std::string_view name, std::string_view data) {
+Status ZipWriter::add(std::string_view name, std::string_view data) { return add(name, data, modified_); }
+
+Status ZipWriter::add(std::string_view name, std::string_view data, DosTime modified) {
     if (!compressor_) return fail("cannot allocate a Deflate compressor");
     if (name.size() > kMax16)
         return fail(fmt::format("zip entry name {} is longer than 65535 bytes", lossy_utf8(name.substr(0, 64))));
@@ -470,8 +472,8 @@ Status ZipWriter::add(std::string_view name, std::string_view data) {
     put16(header, zip64 ? 45 : 20);
     put16(header, flags);
     put16(header, kZipDeflate);
-    put16(header, modified_.time);
-    put16(header, modified_.date);
+    put16(header, modified.time);
+    put16(header, modified.date);
     put32(header, crc);
     put32(header, zip64 ? kMax32 : static_cast<std::uint32_t>(produced));
     put32(header, zip64 ? kMax32 : static_cast<std::uint32_t>(data.size()));
@@ -485,7 +487,7 @@ Status ZipWriter::add(std::string_view name, std::string_view data) {
         put64(header, produced);
     }
     std::copy(header.begin(), header.end(), out_.begin() + static_cast<std::ptrdiff_t>(offset));
-    written_.push_back(Written{std::string(name), flags, crc, produced, data.size(), offset});
+    written_.push_back(Written{std::string(name), flags, crc, produced, data.size(), offset, modified});
     return {};
 }
 
@@ -502,8 +504,8 @@ Result<std::string> ZipWriter::finish() {
         put16(out_, zip64 ? 45 : 20);
         put16(out_, w.flags);
         put16(out_, kZipDeflate);
-        put16(out_, modified_.time);
-        put16(out_, modified_.date);
+        put16(out_, w.modified.time);
+        put16(out_, w.modified.date);
         put32(out_, w.crc32);
         put32(out_, csize_full ? kMax32 : static_cast<std::uint32_t>(w.compressed_size));
         put32(out_, size_full ? kMax32 : static_cast<std::uint32_t>(w.uncompressed_size));

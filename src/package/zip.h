@@ -139,11 +139,13 @@ private:
 struct DosTime {
     std::uint16_t time = 0;
     std::uint16_t date = 0;
+
+    bool operator==(const DosTime&) const = default;
 };
 DosTime dos_time_of(std::chrono::system_clock::time_point when);
 
 // Builds an archive in memory, entry after entry, each Deflate level 6
-// compressed with the one time stamp given. ZIP64 records are written only
+// compressed, stamped with the writer's time unless the entry brings its own. ZIP64 records are written only
 // where sizes, offsets or the entry count need them.
 class ZipWriter {
 public:
@@ -153,6 +155,8 @@ public:
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     Status add(std::string_view name, std::string_view data);
+    // The same with the entry's own time stamp in place of the writer's.
+    Status add(std::string_view name, std::string_view data, DosTime modified);
     // The finished archive; the writer is spent afterwards.
     Result<std::string> finish();
 
@@ -164,6 +168,7 @@ private:
         std::uint64_t compressed_size;
         std::uint64_t uncompressed_size;
         std::uint64_t offset;
+        DosTime modified;
     };
     DosTime modified_;
     ::libdeflate_compressor* compressor_ = nullptr;

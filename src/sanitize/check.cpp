@@ -37,12 +37,13 @@ constexpr std::array<Label, 13> kCoreLabels = {{
     {"lastPrinted", "Last printed"},
 }};
 
-constexpr std::array<Label, 5> kExtendedLabels = {{
+constexpr std::array<Label, 6> kExtendedLabels = {{
     {"Company", "Company"},
     {"Manager", "Manager"},
     {"Template", "Template"},
     {"HyperlinkBase", "Hyperlink base"},
     {"TotalTime", "Total editing time (minutes)"},
+    {"HLinks", "Hyperlinks"},
 }};
 
 struct NamedFinding {
@@ -65,7 +66,6 @@ constexpr std::string_view kTimestamps = "change or comment timestamps";
 
 Status check_properties(const Package& package, std::string_view part_name, std::span<const Label> labels,
                         std::vector<std::string>& out) {
-    if (!has_part(package, part_name)) return {};
     auto root = read_xml_part(package, part_name);
     if (!root) return fail(std::move(root.error()));
     for (const XmlNode& node : root->children) {
@@ -105,21 +105,25 @@ void find_identifying_markup(const XmlElement& element, const SanitizeOptions& o
 
 Result<std::vector<std::string>> remaining_identifying_data(const Package& package, const SanitizeOptions& options) {
     std::vector<std::string> out;
-    if (has_part(package, "docProps/custom.xml")) out.emplace_back("custom document properties (docProps/custom.xml)");
+    for (const std::string& name : parts_of_kind(package, kCustomPropertiesKind))
+        out.push_back(fmt::format("custom document properties ({})", name));
     if (std::any_of(package.parts.begin(), package.parts.end(),
-                    [](const Part& part) { return std::string_view(part.name).starts_with("customXml/"); }))
+                    [](const Part& part) { return starts_with_ignoring_case(part.name, "customXml/"); }))
         out.emplace_back("custom XML parts (customXml/)");
-    if (auto s = check_properties(package, "docProps/core.xml", kCoreLabels, out); !s)
-        return fail(std::move(s.error()));
-    if (auto s = check_properties(package, "docProps/app.xml", kExtendedLabels, out); !s)
-        return fail(std::move(s.error()));
+    if (!signature_parts(package).empty()) out.emplace_back("a digital signature (_xmlsignatures/)");
+    for (const std::string& name : parts_of_kind(package, kCorePropertiesKind))
+        if (auto s = check_properties(package, name, kCoreLabels, out); !s) return fail(std::move(s.error()));
+    for (const std::string& name : parts_of_kind(package, kExtendedPropertiesKind))
+        if (auto s = check_properties(package, name, kExtendedLabels, out); !s) return fail(std::move(s.error()));
 
     constexpr std::array<std::string_view, 1> comment_names = {"w:comment"};
     for (const Part& part : package.parts) {
         const std::string_view name = part.name;
         if (!name.starts_with("word/") || !name.ends_with(".xml")) continue;
-        auto root = read_xml_part(package, name);
-        if (!root) return fail(std::move(root.error()));
+        // Names are read by namespace, so that no prefix hides them.
+        auto named = read_named_part(package, name, NameSet::Word);
+        if (!named) return fail(std::move(named.error()));
+        const XmlElement* root = &named->root;
         std::set<std::string> findings;
         find_identifying_markup(*root, options, findings);
         if (options.accept_changes && is_story_root(root->name) && count_named(kRevisionNames, *root) != 0)
@@ -130,8 +134,9 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
     return out;
 }
 
-Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options) {
-    auto bytes = package_bytes(package);
+Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options,
+                                     const PartTimes& times) {
+    auto bytes = package_bytes(package, times);
     if (!bytes) return fail(std::move(bytes.error()));
     auto read_back = read_package(*bytes);
     if (!read_back) return fail(std::move(read_back.error()));

@@ -25,6 +25,8 @@ void find_identifying_markup(const XmlElement& element, const SanitizeOptions& o
 
 // Serialises the package, reads it back and checks it; the package read
 // back and the bytes it was read from, or the refusal listing what remains.
-Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options);
+// Each entry keeps the time `times` gives its part.
+Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options,
+                                     const PartTimes& times);
 
 }  // namespace vantorel

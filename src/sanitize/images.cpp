@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/text.h"
 #include "sanitize/steps.h"
 #include "sanitize/text.h"
@@ -159,6 +161,21 @@ std::optional<std::size_t> picture_end(std::string_view d, std::size_t p) {
     return std::nullopt;
 }
 
+// Application segments other than APP1 (which has its own rule): only
+// those that drawing the picture needs stay, JFIF (APP0), the colour
+// profile and the multi-picture index (APP2) and Adobe's colour transform
+// (APP14). The rest are metadata: IPTC and Photoshop data (APP13), "Ducky"
+// copyright lines and camera data (APP12), FlashPix, content credentials
+// and makers' own records.
+bool is_dropped_application_segment(std::string_view d, std::size_t p, std::size_t l) {
+    const std::uint8_t c = byte_at(d, p + 1);
+    if (c < 0xE2 || c > 0xEF || c == 0xEE) return false;
+    if (c != 0xE2) return true;
+    const std::string_view payload = d.substr(p + 4, l - 2);
+    return !payload.starts_with(std::string_view("ICC_PROFILE\0", 12)) &&
+           !payload.starts_with(std::string_view("MPF\0", 4));
+}
+
 struct PictureWalk {
     bool well_formed = false;
     bool changed = false;
@@ -209,7 +226,7 @@ PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
             } else {
                 walk.changed = true;
             }
-        } else if (c == 0xED || c == 0xFE) {
+        } else if (c == 0xFE || is_dropped_application_segment(d, p, l)) {
             walk.changed = true;
         } else {
             if (c == 0xE2 && walk.index_segment == kNone && l >= 6 &&
@@ -281,6 +298,7 @@ JpegStripped strip_jpeg(std::string_view d) {
     Output out(d);
     const PictureWalk first = strip_picture(d, 0, out);
     if (!first.well_formed) return result;
+    result.readable = true;
     bool changed = first.changed;
     // Phones store further pictures (depth and gain maps, other
     // exposures) after the first one, each with metadata of its own.
@@ -308,18 +326,19 @@ JpegStripped strip_jpeg(std::string_view d) {
 
 std::optional<std::string> strip_jpeg_metadata(std::string_view data) { return strip_jpeg(data).bytes; }
 
-std::optional<std::string> strip_png_metadata(std::string_view d) {
+PictureStripped strip_png(std::string_view d) {
     constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
     const std::size_t n = d.size();
-    if (n < 8 || !d.starts_with(signature)) return std::nullopt;
+    PictureStripped result;
+    if (n < 8 || !d.starts_with(signature)) return result;
     std::string out(signature);
     out.reserve(n);
     bool changed = false;
     std::size_t p = 8;
     while (p < n) {
-        if (n - p < 12) return std::nullopt;
+        if (n - p < 12) return result;
         const std::uint64_t length = u32(d, p, true);
-        if (length > n - p - 12) return std::nullopt;
+        if (length > n - p - 12) return result;
         const std::size_t next = p + 12 + static_cast<std::size_t>(length);
         const std::string_view type = d.substr(p + 4, 4);
         if (is_dropped_png_chunk(type))
@@ -327,26 +346,108 @@ std::optional<std::string> strip_png_metadata(std::string_view d) {
         else
             out.append(d.substr(p, next - p));
         if (type == "IEND") {
-            if (changed || next < n) return out;
-            return std::nullopt;
+            result.readable = true;
+            if (changed || next < n) result.bytes = std::move(out);
+            return result;
         }
         p = next;
     }
-    if (changed) return out;
-    return std::nullopt;
+    result.readable = true;
+    if (changed) result.bytes = std::move(out);
+    return result;
 }
 
+std::optional<std::string> strip_png_metadata(std::string_view d) { return strip_png(d).bytes; }
+
+namespace {
+
+// What a part's first bytes say it is.
+enum class PictureKind { None, Jpeg, Png, Gif, Tiff, WebP, Other };
+
+struct Sniffed {
+    PictureKind kind = PictureKind::None;
+    std::string_view format;  // for the warnings
+};
+
+Sniffed sniff(std::string_view d) {
+    if (d.starts_with("\xFF\xD8")) return {PictureKind::Jpeg, "JPEG"};
+    if (d.starts_with("\x89PNG\r\n\x1a\n")) return {PictureKind::Png, "PNG"};
+    if (d.starts_with("GIF87a") || d.starts_with("GIF89a")) return {PictureKind::Gif, "GIF"};
+    if (d.starts_with(std::string_view("II*\0", 4)) || d.starts_with(std::string_view("MM\0*", 4)))
+        return {PictureKind::Tiff, "TIFF"};
+    if (d.size() >= 12 && d.starts_with("RIFF") && d.substr(8, 4) == "WEBP") return {PictureKind::WebP, "WebP"};
+    if (d.starts_with(std::string_view("II+\0", 4)) || d.starts_with(std::string_view("MM\0+", 4)))
+        return {PictureKind::Other, "BigTIFF"};
+    if (d.size() >= 12 && d.substr(4, 4) == "ftyp") return {PictureKind::Other, "HEIF, AVIF or other ISO media"};
+    if (d.starts_with("\xFF\x0A") || d.starts_with(std::string_view("\0\0\0\x0CJXL ", 8)))
+        return {PictureKind::Other, "JPEG XL"};
+    return {};
+}
+
+// Fonts are stored obfuscated and read as noise; XML parts are no pictures.
+bool never_a_picture(std::string_view name) {
+    const std::string lower = unicode_lower(name);
+    for (std::string_view end : {".xml", ".rels", ".odttf", ".fntdata"})
+        if (lower.ends_with(end)) return true;
+    return false;
+}
+
+}  // namespace
+
 void strip_image_metadata(SanitizeRun& run) {
+    // Every picture by its content, wherever it sits: "word/media/", a
+    // folder of its own, the thumbnail, a picture stored under another
+    // format's name.
     for (Part& part : run.package.parts) {
-        if (!std::string_view(part.name).starts_with("word/media/")) continue;
-        const std::string name = unicode_lower(part.name);
+        if (never_a_picture(part.name)) continue;
+        const Sniffed sniffed = sniff(part.data);
         std::optional<std::string> bytes;
-        if (name.ends_with(".jpg") || name.ends_with(".jpeg")) {
+        bool readable = true;
+        switch (sniffed.kind) {
+        case PictureKind::None: continue;
+        case PictureKind::Other:
+            run.picture_warnings.push_back(
+                fmt::format("The picture {} is in a format whose metadata the sanitizer cannot remove ({}); "
+                            "check it before sharing the document.",
+                            part.name, sniffed.format));
+            continue;
+        case PictureKind::Jpeg: {
             JpegStripped stripped = strip_jpeg(part.data);
             if (stripped.unexamined != 0) run.unexamined_images.emplace_back(part.name, stripped.unexamined);
+            readable = stripped.bytes || stripped.readable;
             bytes = std::move(stripped.bytes);
-        } else if (name.ends_with(".png")) {
-            bytes = strip_png_metadata(part.data);
+            break;
+        }
+        case PictureKind::Png: {
+            PictureStripped stripped = strip_png(part.data);
+            readable = stripped.readable;
+            bytes = std::move(stripped.bytes);
+            break;
+        }
+        case PictureKind::Gif: {
+            PictureStripped stripped = strip_gif_metadata(part.data);
+            readable = stripped.readable;
+            bytes = std::move(stripped.bytes);
+            break;
+        }
+        case PictureKind::Tiff: {
+            PictureStripped stripped = strip_tiff_metadata(part.data);
+            readable = stripped.readable;
+            bytes = std::move(stripped.bytes);
+            break;
+        }
+        case PictureKind::WebP: {
+            PictureStripped stripped = strip_webp_metadata(part.data);
+            readable = stripped.readable;
+            bytes = std::move(stripped.bytes);
+            break;
+        }
+        }
+        if (!readable) {
+            run.picture_warnings.push_back(
+                fmt::format("The picture {} could not be read as {}, so any metadata it holds is kept.", part.name,
+                            sniffed.format));
+            continue;
         }
         if (!bytes) continue;
         part.data = std::move(*bytes);

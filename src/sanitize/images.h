@@ -18,6 +18,14 @@ struct JpegStripped {
     // Bytes after the last picture that could not be read as a further
     // picture, kept unexamined (they may hold metadata of their own).
     std::size_t unexamined = 0;
+    bool readable = false;  // the first picture could be walked
+};
+
+// A metadata removal's outcome: the new bytes (none when nothing was to
+// be removed), and whether the file could be read as that format at all.
+struct PictureStripped {
+    std::optional<std::string> bytes;
+    bool readable = false;
 };
 
 // Drops Exif (keeping an orientation other than 1), XMP, IPTC and comment
@@ -30,10 +38,26 @@ std::optional<std::string> strip_jpeg_metadata(std::string_view data);
 
 // Drops the "eXIf", "iTXt", "zTXt", "tEXt" and "tIME" chunks and anything
 // after "IEND"; none when nothing went or the file is not a well-formed PNG.
+PictureStripped strip_png(std::string_view data);
 std::optional<std::string> strip_png_metadata(std::string_view data);
 
-// The image pass over the parts under "word/media/": replaces image data
-// in place and lists the changed parts in the report's image_metadata.
+// Drops comments and application extensions (XMP and the like) other than
+// the animation loop and the colour profile, and anything after the trailer.
+PictureStripped strip_gif_metadata(std::string_view data);
+
+// Clears the tags that drawing the picture does not need (artist, camera,
+// dates, software, Exif, GPS, XMP, IPTC and the rest) from every image
+// directory, and zeroes the bytes they pointed at, in place: every other
+// byte, the pixels included, keeps its offset.
+PictureStripped strip_tiff_metadata(std::string_view data);
+
+// Drops the "EXIF" and "XMP " chunks (and any chunk drawing does not need)
+// and clears their flags in the extended header.
+PictureStripped strip_webp_metadata(std::string_view data);
+
+// The image pass over every part whose bytes are a picture: replaces image
+// data in place, lists the changed parts in the report's image_metadata,
+// and warns of pictures whose metadata stays.
 void strip_image_metadata(SanitizeRun& run);
 
 }  // namespace vantorel

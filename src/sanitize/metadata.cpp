@@ -16,9 +16,6 @@ namespace {
 using sanitize_text::local_name;
 
 constexpr std::string_view kContentTypes = "[Content_Types].xml";
-constexpr std::string_view kCustomProperties = "docProps/custom.xml";
-constexpr std::string_view kCoreProperties = "docProps/core.xml";
-constexpr std::string_view kExtendedProperties = "docProps/app.xml";
 
 struct PropertyRow {
     std::string_view local;
@@ -124,18 +121,33 @@ std::uint64_t count_named(std::span<const std::string_view> names, const XmlElem
     return count;
 }
 
-void remove_elements_named(XmlElement& element, std::span<const std::string_view> names) {
+void visit_elements(const XmlElement& root, const std::function<void(const XmlElement&)>& visitor) {
+    std::vector<const XmlElement*> pending{&root};
+    while (!pending.empty()) {
+        const XmlElement* current = pending.back();
+        pending.pop_back();
+        visitor(*current);
+        for (auto it = current->children.rbegin(); it != current->children.rend(); ++it)
+            if (const XmlElement* e = it->as_element()) pending.push_back(e);
+    }
+}
+
+void remove_elements_if(XmlElement& element, const std::function<bool(const XmlElement&)>& removed) {
     std::vector<XmlElement*> pending{&element};
     while (!pending.empty()) {
         XmlElement* current = pending.back();
         pending.pop_back();
         std::erase_if(current->children, [&](const XmlNode& node) {
             const XmlElement* e = node.as_element();
-            return e && contains_name(names, e->name);
+            return e && removed(*e);
         });
         for (XmlNode& node : current->children)
             if (XmlElement* e = node.as_element()) pending.push_back(e);
     }
+}
+
+void remove_elements_named(XmlElement& element, std::span<const std::string_view> names) {
+    remove_elements_if(element, [&](const XmlElement& e) { return contains_name(names, e.name); });
 }
 
 bool write_back(Package& package, std::string_view part_name, const XmlElement& root, const XmlElement& before) {
@@ -198,34 +210,48 @@ std::vector<std::string> document_variable_names(std::span<const XmlElement* con
 }
 
 Status remove_custom_xml(SanitizeRun& run) {
+    // Part names compare without regard to case: "customXML/item1.xml" is custom XML too.
+    const auto custom_xml = [](std::string_view name) { return starts_with_ignoring_case(name, "customXml/"); };
     bool any = false;
     for (const Part& part : run.package.parts) {
         const std::string_view name = part.name;
-        if (!name.starts_with("customXml/")) continue;
+        if (!custom_xml(name)) continue;
         any = true;
-        if (name.starts_with("customXml/item") && name.ends_with(".xml") && !name.starts_with("customXml/itemProps"))
+        if (starts_with_ignoring_case(name, "customXml/item") && name.size() >= 4 &&
+            equal_ignoring_ascii_case(name.substr(name.size() - 4), ".xml") &&
+            !starts_with_ignoring_case(name, "customXml/itemProps"))
             ++run.report.custom_xml_parts;
     }
     if (!any) return {};
-    if (auto s =
-            remove_parts_with_links(run.package, [](std::string_view name) { return name.starts_with("customXml/"); });
-        !s)
-        return s;
+    if (auto s = remove_parts_with_links(run.package, custom_xml); !s) return s;
     run.custom_xml_removed = true;
     return {};
 }
 
 Status remove_custom_properties(SanitizeRun& run) {
-    if (!has_part(run.package, kCustomProperties)) return {};
+    const std::vector<std::string> parts = parts_of_kind(run.package, kCustomPropertiesKind);
+    if (parts.empty()) return {};
     // An unreadable part is removed all the same; only its listing is lost.
-    if (auto root = read_xml_part(run.package, kCustomProperties))
-        run.report.custom_properties = read_custom_properties(*root);
-    return remove_parts_with_links(run.package, [](std::string_view name) { return name == kCustomProperties; });
+    for (const std::string& name : parts)
+        if (auto root = read_xml_part(run.package, name))
+            for (RemovedProperty& property : read_custom_properties(*root))
+                run.report.custom_properties.push_back(std::move(property));
+    std::vector<std::string> gone = parts;
+    for (const std::string& name : parts) gone.push_back(relationships_part_name(name));
+    return remove_parts_with_links(run.package, [&](std::string_view name) {
+        return std::any_of(gone.begin(), gone.end(),
+                           [&](const std::string& g) { return equal_ignoring_ascii_case(g, name); });
+    });
 }
 
-Status clean_core_properties(SanitizeRun& run) {
-    if (!has_part(run.package, kCoreProperties)) return {};
-    auto root = read_xml_part(run.package, kCoreProperties);
+namespace {
+
+void add_warning_once(std::vector<std::string>& warnings, std::string warning) {
+    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
+}
+
+Status clean_core_part(SanitizeRun& run, std::string_view name) {
+    auto root = read_xml_part(run.package, name);
     if (!root) return fail(std::move(root.error()));
     const XmlElement before = *root;
     drop_properties(*root, kCoreTable, run.report.document_properties, nullptr);
@@ -236,8 +262,10 @@ Status clean_core_properties(SanitizeRun& run) {
         if (local == "title") {
             const std::string title = trim_whitespace(element_text(*element));
             if (!title.empty())
-                run.report.warnings.push_back(fmt::format(
-                    "The title {} is kept; check that it names no one who should not be named.", quoted_text(title)));
+                add_warning_once(
+                    run.report.warnings,
+                    fmt::format("The title {} is kept; check that it names no one who should not be named.",
+                                quoted_text(title)));
         } else if (local == "revision") {
             std::string revision = trim_whitespace(element_text(*element));
             if (revision != "1") {
@@ -247,13 +275,31 @@ Status clean_core_properties(SanitizeRun& run) {
             }
         }
     }
-    write_back(run.package, kCoreProperties, *root, before);
+    write_back(run.package, name, *root, before);
     return {};
 }
 
-Status clean_extended_properties(SanitizeRun& run) {
-    if (!has_part(run.package, kExtendedProperties)) return {};
-    auto root = read_xml_part(run.package, kExtendedProperties);
+// The hyperlinks Word lists in the extended properties ("HLinks"): a cache
+// of the document's link targets, local paths among them. Word rebuilds it.
+void drop_hyperlink_list(XmlElement& root, std::vector<RemovedProperty>& report) {
+    std::erase_if(root.children, [&](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        if (!element || local_name(element->name) != "HLinks") return false;
+        std::string targets;
+        visit_elements(*element, [&](const XmlElement& e) {
+            if (local_name(e.name) != "lpwstr") return;
+            const std::string text = trim_whitespace(element_text(e));
+            if (text.empty()) return;
+            if (!targets.empty()) targets += ' ';
+            targets += text;
+        });
+        if (!targets.empty()) report.push_back({"Hyperlinks", std::move(targets)});
+        return true;
+    });
+}
+
+Status clean_extended_part(SanitizeRun& run, std::string_view name) {
+    auto root = read_xml_part(run.package, name);
     if (!root) return fail(std::move(root.error()));
     const XmlElement before = *root;
     // No editing time at all says nothing about anyone.
@@ -261,7 +307,24 @@ Status clean_extended_properties(SanitizeRun& run) {
                     [](std::string_view reported, std::string_view value) {
                         return reported.starts_with("Total") && value == "0";
                     });
-    write_back(run.package, kExtendedProperties, *root, before);
+    drop_hyperlink_list(*root, run.report.document_properties);
+    write_back(run.package, name, *root, before);
+    return {};
+}
+
+}  // namespace
+
+// Every part that holds core properties: a package may carry a second one,
+// or the older "package/services/metadata/core-properties/*.psmdcp" form.
+Status clean_core_properties(SanitizeRun& run) {
+    for (const std::string& name : parts_of_kind(run.package, kCorePropertiesKind))
+        if (auto s = clean_core_part(run, name); !s) return s;
+    return {};
+}
+
+Status clean_extended_properties(SanitizeRun& run) {
+    for (const std::string& name : parts_of_kind(run.package, kExtendedPropertiesKind))
+        if (auto s = clean_extended_part(run, name); !s) return s;
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -25,17 +26,39 @@ constexpr std::array<std::string_view, 4> kCommentRoots = {"w:comments", "w15:co
                                                            "w16cex:commentsExtensible"};
 constexpr std::array<std::string_view, 3> kHiddenTextRoots = {"w:document", "w:hdr", "w:ftr"};
 constexpr std::array<std::string_view, 2> kDataBindings = {"w:dataBinding", "w15:dataBinding"};
-constexpr std::array<std::string_view, 12> kFileEndings = {".jpg",  ".jpeg", ".png", ".gif", ".bmp",  ".tif",
-                                                           ".tiff", ".emf",  ".wmf", ".svg", ".heic", ".webp"};
+// Picture, camera and document file endings: a description or name that
+// ends with one was taken from the file the picture came from.
+constexpr std::array<std::string_view, 43> kFileEndings = {
+    ".jpg",  ".jpeg", ".png", ".gif",  ".bmp",  ".tif",  ".tiff", ".emf",  ".wmf", ".svg", ".heic",
+    ".webp", ".jfif", ".jpe", ".jp2",  ".heif", ".avif", ".dng",  ".raw",  ".cr2", ".cr3", ".nef",
+    ".arw",  ".orf",  ".rw2", ".psd",  ".eps",  ".pdf",  ".ico",  ".jxr",  ".wdp", ".emz", ".wmz",
+    ".svgz", ".pcx",  ".doc", ".docx", ".xls",  ".xlsx", ".ppt",  ".pptx", ".vsd", ".vsdx"};
+constexpr std::array<std::string_view, 1> kPrinterSettings = {"w:printerSettings"};
+// Fields whose result shows a document property, a document variable, the
+// file's path or the user's details.
+constexpr std::array<std::string_view, 17> kPropertyFields = {
+    "AUTHOR",   "LASTSAVEDBY", "USERNAME", "USERINITIALS", "USERADDRESS", "CREATEDATE",
+    "SAVEDATE", "PRINTDATE",   "EDITTIME", "DOCPROPERTY",  "DOCVARIABLE", "INFO",
+    "FILENAME", "TEMPLATE",    "KEYWORDS", "SUBJECT",      "COMMENTS"};
+// Properties that the sanitizer keeps and that name no one: the title (told
+// on its own) and the document's statistics.
+constexpr std::array<std::string_view, 12> kKeptProperties = {
+    "title",      "pages", "words",    "characters",  "characterswithspaces", "lines",
+    "paragraphs", "bytes", "security", "docsecurity", "application",          "nameofapplication"};
 constexpr std::array<std::string_view, 1> kComment = {"w:comment"};
 // A style's editing-session id ("w:style/w:rsid") is one of the settings'
 // "w:rsids" entries, which go.
 constexpr std::array<std::string_view, 1> kRsidElement = {"w:rsid"};
 
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 bool looks_like_file_name(std::string_view value) {
     const std::string text = unicode_lower(trim_whitespace(value));
     if (text.empty()) return false;
     if (text.find('\\') != std::string::npos || text.starts_with("file:")) return true;
+    // "/home/ann/x", "~/x", "c:/users/ann/x"
+    if ((text.starts_with('/') && text.find('/', 1) != std::string::npos) || text.starts_with("~/")) return true;
+    if (text.size() >= 3 && ascii_letter(text[0]) && text[1] == ':' && text[2] == '/') return true;
     return std::any_of(kFileEndings.begin(), kFileEndings.end(),
                        [&](std::string_view end) { return text.ends_with(end); });
 }
@@ -53,11 +76,31 @@ void scrub_element(XmlElement& element, SanitizeRun& run) {
         return a.name.starts_with("w:rsid") || a.name.ends_with(":dateUtc");
     });
     run.report.revision_ids += removed;
-    if (element.name == "wp:docPr" || element.name == "pic:cNvPr") {
+    // Pictures and shapes of every drawing kind: wp:docPr, pic:cNvPr, wps:cNvPr and the rest.
+    const std::string_view local = sanitize_text::local_name(element.name);
+    if (local == "docPr" || local == "cNvPr") {
         for (std::string_view name : {"descr", "title"}) {
             const auto value = attr(element, name);
             if (!value || !looks_like_file_name(*value)) continue;
             remove_attr(element, name);
+            ++run.report.image_file_names;
+        }
+        // The name is required; a file's name gives way to Word's own kind of name.
+        if (const auto name = attr(element, "name"); name && looks_like_file_name(*name)) {
+            const auto id = attr(element, "id");
+            set_attr(element, "name", id ? fmt::format("Picture {}", *id) : std::string("Picture"));
+            ++run.report.image_file_names;
+        }
+    }
+    if (element.name.starts_with("v:")) {
+        // VML keeps the inserted file's name as the picture's title.
+        if (element.name == "v:imagedata")
+            if (const auto title = attr(element, "o:title"); title && !is_blank_text(*title)) {
+                remove_attr(element, "o:title");
+                ++run.report.image_file_names;
+            }
+        if (const auto alt = attr(element, "alt"); alt && looks_like_file_name(*alt)) {
+            remove_attr(element, "alt");
             ++run.report.image_file_names;
         }
     }
@@ -117,11 +160,71 @@ std::uint64_t hidden_runs(const XmlElement& root) {
     }));
 }
 
+// An editing permission for a named user ("CORP\\ann") names that user;
+// one for a group ("everyone") names no one. A range left with neither goes.
+void remove_user_permissions(XmlElement& root, SanitizeRun& run) {
+    std::set<std::string> gone;
+    walk_elements(root, [&](XmlElement& element) {
+        if (element.name != "w:permStart" || !attr(element, "w:ed")) return;
+        ++run.permissions_removed;
+        if (attr(element, "w:edGrp"))
+            remove_attr(element, "w:ed");
+        else
+            gone.emplace(attr(element, "w:id").value_or(""));
+    });
+    if (gone.empty()) return;
+    remove_elements_if(root, [&](const XmlElement& element) {
+        return (element.name == "w:permStart" || element.name == "w:permEnd") &&
+               gone.contains(std::string(attr(element, "w:id").value_or("")));
+    });
+}
+
+// A link to a file: address, a network share or a drive path.
+bool local_or_network_target(std::string_view target) {
+    const std::string t = trim_whitespace(target);
+    if (unicode_lower(t).starts_with("file:")) return true;
+    if (t.starts_with("\\\\")) return true;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < t.size(); i += utf8_next(t, i).length) ++characters;
+    return characters >= 3 && ascii_letter(t[0]) && t[1] == ':';
+}
+
+// A field argument that is a file: address, a network share or a drive
+// path ("C:\\..."); a drive letter needs its separator, since "h:mm" is
+// a time format.
+bool local_path_argument(std::string_view word) {
+    if (local_or_network_target(word) && !(word.size() >= 2 && word[1] == ':')) return true;
+    return word.size() >= 3 && ascii_letter(word[0]) && word[1] == ':' && (word[2] == '\\' || word[2] == '/');
+}
+
+// Fields that point at local files (INCLUDEPICTURE, HYPERLINK, LINK and the
+// rest) are told like links; fields that show a removed property keep
+// their text, which is told with the field.
+void scan_fields(const XmlElement& root, std::string_view part_name, SanitizeRun& run) {
+    for (const FieldSeen& field : fields_of(root)) {
+        const std::vector<std::string> words = field_words(field.instruction);
+        if (words.empty()) continue;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            if (local_path_argument(words[i])) run.flagged_targets.insert(words[i]);
+        const std::string result = trim_whitespace(field.result);
+        const std::string kind = unicode_upper(words[0]);
+        if (result.empty() || !contains_name(kPropertyFields, kind)) continue;
+        if ((kind == "DOCPROPERTY" || kind == "INFO") && words.size() > 1 &&
+            contains_name(kKeptProperties, unicode_lower(words[1])))
+            continue;
+        std::string warning = fmt::format(
+            "The field {} in {} shows {}; the text is kept as it is, so check that it names no one who should not "
+            "be named.",
+            quoted_text(collapse_whitespace(trim_whitespace(field.instruction))), part_name, quoted_text(result));
+        if (std::find(run.field_warnings.begin(), run.field_warnings.end(), warning) == run.field_warnings.end())
+            run.field_warnings.push_back(std::move(warning));
+    }
+}
+
 Status clean_part(SanitizeRun& run, const std::string& name) {
-    auto parsed = read_xml_part(run.package, name);
+    auto parsed = read_named_part(run.package, name, NameSet::Word);
     if (!parsed) return fail(std::move(parsed.error()));
-    XmlElement& root = *parsed;
-    if (auto s = require_word_prefixes(root, name); !s) return s;
+    XmlElement& root = parsed->root;
     const XmlElement before = root;
     const SanitizeOptions& options = run.options;
 
@@ -144,30 +247,29 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
         remove_elements_named(root, kRsidElement);
     }
     if (run.custom_xml_removed) remove_elements_named(root, kDataBindings);
+    if (!run.printer_settings.empty()) remove_elements_named(root, kPrinterSettings);
+    remove_user_permissions(root, run);
+    // A web extension's (add-in's) stored settings belong to whoever used it.
+    if (root.name == "we:webextension")
+        if (XmlElement* properties = child(root, "we:properties"); properties && !properties->children.empty()) {
+            properties->children.clear();
+            ++run.add_in_settings_removed;
+        }
     walk_elements(root, [&](XmlElement& element) { scrub_element(element, run); });
     if (contains_name(kHiddenTextRoots, root.name)) run.hidden_runs += hidden_runs(root);
-    write_back(run.package, name, root, before);
+    if (is_story_root(root.name)) scan_fields(root, name, run);
+    if (root == before) return {};
+    if (auto s = restore_names(root, *parsed); !s) return s;
+    write_xml_part(run.package, name, root);
     return {};
-}
-
-// A link to a file: address, a network share or a drive path.
-bool local_or_network_target(std::string_view target) {
-    const std::string t = trim_whitespace(target);
-    if (unicode_lower(t).starts_with("file:")) return true;
-    if (t.starts_with("\\\\")) return true;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < t.size(); i += utf8_next(t, i).length) ++characters;
-    const auto ascii_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    return characters >= 3 && ascii_letter(t[0]) && t[1] == ':';
 }
 
 Status scan_links(SanitizeRun& run) {
     for (const Part& part : run.package.parts) {
         if (!std::string_view(part.name).ends_with(".rels")) continue;
-        auto root = read_xml_part(run.package, part.name);
-        if (!root) return fail(std::move(root.error()));
-        if (auto s = require_relationship_prefixes(*root, part.name); !s) return s;
-        for (const Relationship& relationship : parse_relationships(root->children))
+        auto rels = read_named_part(run.package, part.name, NameSet::Relationships);
+        if (!rels) return fail(std::move(rels.error()));
+        for (const Relationship& relationship : parse_relationships(rels->root.children))
             if (relationship.external && local_or_network_target(relationship.target))
                 run.flagged_targets.insert(relationship.target);
     }
@@ -179,6 +281,10 @@ Status add_warnings(SanitizeRun& run) {
     const SanitizeOptions& options = run.options;
     auto& warnings = report.warnings;
     const std::string author = quoted_text(options.author);
+    if (run.signature_removed) warnings.emplace_back("Removed the digital signature");
+    for (const std::string& part : run.printer_settings)
+        warnings.push_back(
+            fmt::format("Removed the printer settings {}, which name a printer and may name a user.", part));
     if (report.tracked_changes != 0 && !options.accept_changes)
         warnings.push_back(
             fmt::format("{} tracked change(s) are kept, now by {}; the text they delete is still in the document.",
@@ -198,31 +304,40 @@ Status add_warnings(SanitizeRun& run) {
         warnings.push_back(
             fmt::format("{} holds {} byte(s) after its pictures that could not be examined; they may carry metadata.",
                         name, bytes));
+    for (const std::string& warning : run.picture_warnings) warnings.push_back(warning);
     if (auto s = scan_links(run); !s) return s;
     for (const std::string& target : run.flagged_targets)
         warnings.push_back(
             fmt::format("A link points to a local or network path, which may name a user or server: {}", target));
     if (has_part(run.package, "word/settings.xml")) {
-        auto settings = read_xml_part(run.package, "word/settings.xml");
+        auto settings = read_named_part(run.package, "word/settings.xml", NameSet::Word);
         if (!settings) return fail(std::move(settings.error()));
-        if (has_child(*settings, "w:mailMerge"))
+        if (has_child(settings->root, "w:mailMerge"))
             warnings.emplace_back(
                 "The mail merge settings are kept; their data source path may name a user or server.");
     }
+    for (const std::string& warning : run.field_warnings) warnings.push_back(warning);
+    if (run.permissions_removed != 0)
+        warnings.push_back(
+            fmt::format("Removed {} editing permission(s) given to a named user.", run.permissions_removed));
+    if (run.add_in_settings_removed != 0)
+        warnings.push_back(fmt::format("Removed the stored settings of {} add-in(s), which may name their user.",
+                                       run.add_in_settings_removed));
     return {};
 }
 
 }  // namespace
 
-Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options) {
+Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options,
+                                          const PartTimes& times) {
     if (auto s = require_word_document(package, "sanitize"); !s) return fail(std::move(s.error()));
     if (is_blank_text(options.author)) return fail("the replacement author name may not be empty");
 
     SanitizeRun run{.options = options, .package = package};
     run.initials = sanitize_text::initials(options.author);
 
-    for (Status (*step)(SanitizeRun&) :
-         {remove_custom_xml, remove_custom_properties, clean_core_properties, clean_extended_properties})
+    for (Status (*step)(SanitizeRun&) : {remove_custom_xml, remove_custom_properties, clean_core_properties,
+                                         clean_extended_properties, remove_signatures, remove_printer_settings})
         if (auto s = step(run); !s) return fail(std::move(s.error()));
 
     std::vector<std::string> names;
@@ -240,7 +355,7 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     run.report.comments_removed = options.remove_comments;
     if (auto s = add_warnings(run); !s) return fail(std::move(s.error()));
 
-    return final_check(run.package, std::move(run.report), options);
+    return final_check(run.package, std::move(run.report), options, times);
 }
 
 }  // namespace vantorel

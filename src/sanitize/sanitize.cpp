@@ -1,6 +1,10 @@
 #include "sanitize/sanitize.h"
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +29,53 @@ bool same_file(const std::filesystem::path& input, const std::filesystem::path& 
     }
     std::error_code error;
     return std::filesystem::equivalent(input, output, error) && !error;
+}
+
+// A password-protected Word file is no ZIP archive but an OLE compound file
+// whose directory holds an "EncryptionInfo" stream beside the encrypted
+// package. The directory is walked through its chain of sectors in the
+// allocation table, every step checked against the file's size.
+bool is_encrypted_document(std::string_view d) {
+    constexpr std::string_view magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (d.size() < 512 || !d.starts_with(magic)) return false;
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at])) |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 1])) << 8;
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::uint32_t shift = u16(30);
+    if (shift != 9 && shift != 12) return false;
+    const std::size_t sector = std::size_t{1} << shift;
+    const auto sector_at = [&](std::uint32_t index) -> std::optional<std::size_t> {
+        const std::uint64_t at = (static_cast<std::uint64_t>(index) + 1) * sector;
+        if (index >= 0xFFFFFFFA || at + sector > d.size()) return std::nullopt;
+        return static_cast<std::size_t>(at);
+    };
+    // The allocation table's sectors as the header lists them (the first 109).
+    std::vector<std::size_t> fat;
+    for (std::size_t i = 0; i < 109 && i < u32(44); ++i)
+        if (const auto at = sector_at(u32(76 + 4 * i))) fat.push_back(*at);
+    const std::size_t per_sector = sector / 4;
+    const auto next = [&](std::uint32_t index) -> std::uint32_t {
+        const std::size_t table = index / per_sector;
+        if (table >= fat.size()) return 0xFFFFFFFE;
+        return u32(fat[table] + 4 * (index % per_sector));
+    };
+    const std::u16string wanted = u"EncryptionInfo";
+    std::uint32_t index = u32(48);
+    for (std::size_t steps = 0; steps < 4096; ++steps) {
+        const auto at = sector_at(index);
+        if (!at) return false;
+        for (std::size_t entry = *at; entry + 128 <= *at + sector; entry += 128) {
+            const std::uint32_t length = u16(entry + 64);  // in bytes, with the final NUL
+            if (length != 2 * (wanted.size() + 1)) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < wanted.size() && same; ++k) same = u16(entry + 2 * k) == wanted[k];
+            if (same) return true;
+        }
+        index = next(index);
+    }
+    return false;
 }
 
 nlohmann::ordered_json properties_json(const std::vector<RemovedProperty>& properties) {
@@ -53,10 +104,22 @@ Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const s
     if (same_file(input, output))
         return fail(fmt::format("the output {} would overwrite the input document; choose another output path",
                                 display_path(output)));
-    auto package = open_package(input);
-    if (!package) return fail(std::move(package.error()));
-    auto sanitized =
-        with_context(sanitize_package(*package, options), fmt::format("cannot sanitize {}", display_path(input)));
+    auto bytes = path_read_context(read_file(input), input);
+    if (!bytes) return fail(std::move(bytes.error()));
+    const std::string opening = fmt::format("cannot open {}", display_path(input));
+    auto package = with_context(read_package(*bytes), opening);
+    if (!package) {
+        if (is_encrypted_document(*bytes))
+            return fail(
+                Error("the document is encrypted (password-protected); remove the password first").context(opening));
+        return fail(std::move(package.error()));
+    }
+    // The entries keep the times they have in the input.
+    auto times = with_context(read_part_times(*bytes), opening);
+    if (!times) return fail(std::move(times.error()));
+    bytes->clear();
+    auto sanitized = with_context(sanitize_package(*package, options, *times),
+                                  fmt::format("cannot sanitize {}", display_path(input)));
     if (!sanitized) return fail(std::move(sanitized.error()));
     // The bytes written are the ones the final check read back.
     if (auto s = write_context(replace_file(output, sanitized->bytes), output); !s) return fail(std::move(s.error()));

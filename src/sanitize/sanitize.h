@@ -68,11 +68,15 @@ struct SanitizedPackage {
 
 // Cleans a copy of the package (the caller's stays as it was), serialises
 // it, reads it back and checks it. Any failure, the refusal of the check
-// included, gives an error and no package.
-Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options);
+// included, gives an error and no package. Each ZIP entry keeps the time
+// `times` gives its part (those of the input), 1980-01-01 when none: the
+// time of sanitizing is written nowhere.
+Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options,
+                                          const PartTimes& times = {});
 
 // Reads the input, sanitizes it and writes the copy to the output through a
-// temporary file and a rename. The input is never written: an output that
+// temporary file and a rename. A password-protected input is told apart
+// from a file that is no package at all. The input is never written: an output that
 // names the input, or is the same file under another name (a hard link), is
 // refused before anything is read.
 Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const std::filesystem::path& output,

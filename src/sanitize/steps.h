@@ -44,12 +44,25 @@ struct SanitizeRun {
     bool custom_xml_removed = false;
     // Image parts with bytes past their last picture that were not examined.
     std::vector<std::pair<std::string, std::size_t>> unexamined_images{};  // name, byte count
+    bool signature_removed = false;
+    std::vector<std::string> printer_settings{};  // the removed parts
+    std::vector<std::string> picture_warnings{};  // pictures whose metadata stays
+    std::vector<std::string> field_warnings{};    // fields that show removed properties
+    std::uint64_t permissions_removed = 0;        // editing permissions that named a user
+    std::uint64_t add_in_settings_removed = 0;    // web extension parts whose settings went
 };
 
 // ---- Tree operations ----
 
 // Elements of the subtree, the element itself included, bearing one of the names.
 std::uint64_t count_named(std::span<const std::string_view> names, const XmlElement& element);
+
+// Calls the visitor on the element and every descendant element, in document order.
+void visit_elements(const XmlElement& root, const std::function<void(const XmlElement&)>& visitor);
+
+// Removes every element below `element` (at any depth) for which the test
+// holds, with its subtree; the element itself stays.
+void remove_elements_if(XmlElement& element, const std::function<bool(const XmlElement&)>& removed);
 
 // Removes every element below `element` (at any depth) whose name is in the
 // list, with its subtree; the element itself stays.
@@ -83,14 +96,71 @@ Status clean_extended_properties(SanitizeRun& run);
 // For a part whose root is "w:settings"; the part itself is written back by the caller.
 Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_name);
 
-// ---- Names as written ----
+// ---- Names by namespace ----
 
-// Refuses a part that writes a namespace whose names the sanitizer matches
-// with a prefix other than Word's own or as the default namespace: those
-// names would pass through the sanitizer and the final check unseen.
-Status require_word_prefixes(const XmlElement& root, std::string_view part_name);
-// The same for a relationship part, whose names are read without a prefix.
-Status require_relationship_prefixes(const XmlElement& root, std::string_view part_name);
+enum class NameSet { Word, Relationships };
+
+// A part's tree with the names of the namespaces the sanitizer reads written
+// under the prefixes it matches ("w:author"; no prefix for relationships),
+// whatever prefixes the part itself declares for them.
+struct NamedPart {
+    XmlElement root;
+    bool renamed = false;                                        // some names were written with other prefixes
+    std::vector<std::pair<std::string, std::string>> restore{};  // the prefix read, the part's own
+    // Why the cleaned tree cannot be written with the part's own prefixes
+    // (one namespace under several prefixes, say); empty when it can.
+    std::string problem{};
+};
+
+NamedPart read_names(XmlElement root, std::string_view part_name, NameSet set);
+// Gives a tree read by read_names its own prefixes back, or fails with the problem.
+Status restore_names(XmlElement& root, const NamedPart& named);
+// read_xml_part, then read_names.
+Result<NamedPart> read_named_part(const Package& package, std::string_view part_name, NameSet set);
+
+// ---- Parts found by what they are ----
+
+// A kind of part: its usual name, the end of the type of the package
+// relationship that points at it, and its content type.
+struct PartKind {
+    std::string_view usual_name;
+    std::string_view relationship_suffix;
+    std::string_view content_type;
+};
+
+inline constexpr PartKind kCorePropertiesKind{"docProps/core.xml", "/metadata/core-properties",
+                                              "application/vnd.openxmlformats-package.core-properties+xml"};
+inline constexpr PartKind kExtendedPropertiesKind{
+    "docProps/app.xml", "/extended-properties",
+    "application/vnd.openxmlformats-officedocument.extended-properties+xml"};
+inline constexpr PartKind kCustomPropertiesKind{"docProps/custom.xml", "/custom-properties",
+                                                "application/vnd.openxmlformats-officedocument.custom-properties+xml"};
+
+// The parts of that kind, in package order: the usual name, the targets of
+// the package relationships of that type, and every part of that content
+// type. Part names compare without regard to ASCII case, as packages do.
+std::vector<std::string> parts_of_kind(const Package& package, const PartKind& kind);
+
+// Parts of a digital signature: "_xmlsignatures/", the signature origin the
+// package relationship names and what it relates to, and every part of a
+// signature content type.
+std::vector<std::string> signature_parts(const Package& package);
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+
+// ---- Steps added to the ones above ----
+
+Status remove_signatures(SanitizeRun& run);
+Status remove_printer_settings(SanitizeRun& run);
+
+// A field of a story part: its instruction and the result it shows.
+struct FieldSeen {
+    std::string instruction;
+    std::string result;
+};
+std::vector<FieldSeen> fields_of(const XmlElement& root);
+// The arguments of an instruction, quoted ones unquoted; the first is the field's kind.
+std::vector<std::string> field_words(std::string_view instruction);
 
 // True when the name is one of the names.
 bool contains_name(std::span<const std::string_view> names, std::string_view name);

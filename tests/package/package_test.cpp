@@ -335,6 +335,21 @@ TEST(PackageBytes, ContentTypesFirstThenPackageOrder) {
     EXPECT_EQ(*find_part(*back, "word/media/image1.png"), package.parts[3]);
 }
 
+TEST(PackageBytes, EachPartKeepsTheTimeItWasReadWith) {
+    Package package{
+        {Part{"word/document.xml", kWord}, Part{"[Content_Types].xml", "<Types/>"}, Part{"docProps/new.xml", "<a/>"}}};
+    const PartTimes times = {{"word/document.xml", DosTime{0x6000, 0x5821}}, {"[Content_Types].xml", DosTime{1, 2}}};
+    auto bytes = package_bytes(package, times);
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    auto read = read_part_times(*bytes);
+    ASSERT_TRUE(read) << read.error().to_string();
+    // A part without a time gets the earliest one ZIP holds, never the time of writing.
+    EXPECT_EQ(*read, (PartTimes{{"word/document.xml", DosTime{0x6000, 0x5821}},
+                                {"[Content_Types].xml", DosTime{1, 2}},
+                                {"docProps/new.xml", DosTime{0, (1 << 5) | 1}}}));
+    EXPECT_EQ(read_part_times("not a zip").error().message(), "not a zip archive");
+}
+
 TEST(SavePackage, WritesTheFileOrNamesThePath) {
     TempDir dir;
     Package package{{Part{"word/document.xml", kWord}}};

@@ -105,5 +105,23 @@ TEST(FinalCheck, RefusalListsEveryFindingOnItsOwnLine) {
               "  - the attached template in word/glossary/document.xml");
 }
 
+TEST(RemainingIdentifyingData, PartsFoundByWhatTheyAre) {
+    const Package package = make_package({
+        {"[Content_Types].xml",
+         testing::content_types_xml("<Default Extension=\"psmdcp\" "
+                                    "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+                                    "<Override PartName=\"/_xmlsignatures/sig1.xml\" ContentType=\"application/"
+                                    "vnd.openxmlformats-package.digital-signature-xmlsignature+xml\"/>")},
+        {"package/services/metadata/core-properties/1.psmdcp",
+         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\"><dc:creator>Ann</dc:creator></cp:coreProperties>"},
+        {"CustomXML/item1.xml", "<a/>"},
+        {"_xmlsignatures/sig1.xml", "<Signature/>"},
+        {"docProps/app.xml", "<Properties xmlns=\"e\"><HLinks>file:///C:/a</HLinks></Properties>"},
+    });
+    EXPECT_EQ(remaining(package),
+              (std::vector<std::string>{"custom XML parts (customXml/)", "a digital signature (_xmlsignatures/)",
+                                        "document property Author", "document property Hyperlinks"}));
+}
+
 }  // namespace
 }  // namespace vantorel

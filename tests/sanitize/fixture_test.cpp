@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "base/file.h"
 #include "helpers.h"
+#include "package/zip.h"
+#include "sanitize/steps.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -86,8 +89,11 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
     EXPECT_EQ(report->document_variables, (std::vector<std::string>{"ClientName", "MatterNumber"}));
     EXPECT_EQ(report->custom_xml_parts, 2u);
     EXPECT_EQ(report->attached_template, "file:///C:/Users/ann/AppData/Roaming/Microsoft/Templates/Firm.dotm");
-    EXPECT_EQ(report->image_metadata, (std::vector<std::string>{"word/media/image1.jpg", "word/media/image2.png"}));
-    EXPECT_EQ(report->image_file_names, 1u);
+    // The thumbnail python-docx's template carries is a picture too.
+    EXPECT_EQ(report->image_metadata,
+              (std::vector<std::string>{"word/media/image1.jpg", "word/media/image2.png", "docProps/thumbnail.jpeg"}));
+    // The path in a description, and the two pictures' file names.
+    EXPECT_EQ(report->image_file_names, 3u);
     EXPECT_GT(report->revision_ids, 10u);
     const std::set<std::string> property_names = [&] {
         std::set<std::string> names;
@@ -214,6 +220,216 @@ TEST_F(SanitizeFixture, VariablesHiddenInAnotherPartStopTheRun) {
                                         "the sanitized document still contains identifying data, so nothing was "
                                         "written:\n  - document variables in word/variables.xml"}));
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// What leftovers.docx plants, each in one or more places the sanitizer
+// once left alone: the signature, custom XML, the other core-properties
+// parts, every picture's metadata, names and paths in the markup, the
+// fields' results and the printer settings.
+const char* const kPlanted[] = {
+    "Jan Peeters",   "85073112345",     "Marta Kowalczyk", "Kowalczyk Trading",
+    "Linden Street", "Pieter Janssens", "Zephyr",          "Lotte Verbeke",
+    "Antoni",        "ANTONI",          "Zorbex",          "Phonemaker",
+    "London",        "jsmith",          "PRINTSRV",        "2 May 2024",
+    "3 May 2024",    "2024-05-02",      "Photography",
+};
+
+std::string utf16le(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+class SanitizeLeftovers : public SanitizeFixture {
+protected:
+    // Every part of the package, and what exiftool reads of each part that
+    // is not XML, as one text per part.
+    std::map<std::string, std::string> searchable(const Package& package) {
+        std::map<std::string, std::string> out;
+        const fs::path parts = folder_ / "parts";
+        fs::create_directories(parts);
+        std::map<std::string, std::string> file_of;
+        for (std::size_t i = 0; i < package.parts.size(); ++i) {
+            const Part& part = package.parts[i];
+            out[part.name] = part.data;
+            if (part.name.ends_with(".xml") || part.name.ends_with(".rels")) continue;
+            const fs::path file = parts / std::to_string(i);
+            EXPECT_TRUE(write_file(file, part.data));
+            file_of[file.string()] = part.name;
+        }
+        if (file_of.empty()) return out;
+        int status = 0;
+        std::string files;
+        for (const auto& [file, name] : file_of) files += " '" + file + "'";
+        const std::string json = run("exiftool -j -a -u -G1 -struct" + files + " 2>/dev/null", status);
+        const nlohmann::json read = nlohmann::json::parse(json, nullptr, false);
+        EXPECT_TRUE(read.is_array()) << json;
+        if (!read.is_array()) return out;
+        for (const nlohmann::json& file : read) {
+            const std::string name = file_of[file.value("SourceFile", "")];
+            for (const auto& [key, value] : file.items()) {
+                // No GPS tag of any kind may stay.
+                EXPECT_EQ(key.find("GPS"), std::string::npos) << name << ": " << key;
+                out[name] += "\n" + key + "=" + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
+    if (!have("exiftool")) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const fs::path input = kFixtures / "leftovers.docx";
+    const SanitizeOptions modes[] = {{}, {.author = "Author", .accept_changes = true, .remove_comments = true}};
+    for (const SanitizeOptions& options : modes) {
+        SCOPED_TRACE(options.accept_changes ? "accepting" : "keeping");
+        const fs::path output = folder_ / "out.docx";
+        auto report = sanitize_file(input, output, options);
+        ASSERT_TRUE(report) << report.error().to_string();
+        std::string warnings;
+        for (const std::string& warning : report->warnings) warnings += warning + "\n";
+
+        auto package = open_package(output);
+        ASSERT_TRUE(package) << package.error().to_string();
+        const std::map<std::string, std::string> parts = searchable(*package);
+        for (const char* planted : kPlanted) {
+            std::string where;
+            for (const auto& [name, text] : parts)
+                if (text.find(planted) != std::string::npos || text.find(utf16le(planted)) != std::string::npos)
+                    where += " " + name;
+            // What stays is named among the warnings.
+            if (!where.empty())
+                EXPECT_NE(warnings.find(planted), std::string::npos)
+                    << planted << " is left in" << where << " and the warnings do not name it:\n"
+                    << warnings;
+        }
+        for (const Part& part : package->parts) {
+            EXPECT_FALSE(starts_with_ignoring_case(part.name, "_xmlsignatures/")) << part.name;
+            EXPECT_FALSE(starts_with_ignoring_case(part.name, "customXml/")) << part.name;
+            EXPECT_FALSE(part.name.starts_with("word/printerSettings/")) << part.name;
+        }
+
+        EXPECT_EQ(report->custom_xml_parts, 1u);
+        for (const RemovedProperty& property : std::initializer_list<RemovedProperty>{
+                 {"Author", "Antoni Nowak"},
+                 {"Author", "Pieter Janssens"},
+                 {"Last modified by", "Pieter Janssens"},
+                 {"Author", "Lotte Verbeke"},
+                 {"Hyperlinks", "file:///C:\\Users\\jsmith\\Documents\\budget.xlsx"}})
+            EXPECT_NE(std::find(report->document_properties.begin(), report->document_properties.end(), property),
+                      report->document_properties.end())
+                << property.name << ": " << property.value;
+        EXPECT_EQ(report->image_metadata,
+                  (std::vector<std::string>{"media/image.jpg", "word/media/image2.gif", "word/media/image3.tiff",
+                                            "word/media/image4.jpg", "word/media/photo5.png", "word/media/image6.png",
+                                            "word/media/image7.webp", "docProps/thumbnail.jpeg"}));
+        for (const char* warning :
+             {"Removed the digital signature",
+              "Removed the printer settings word/printerSettings/printerSettings1.bin, which name a printer and may "
+              "name a user.",
+              "A link points to a local or network path, which may name a user or server: "
+              "C:\\Users\\jsmith\\Pictures\\logo.png",
+              "A link points to a local or network path, which may name a user or server: "
+              "file:///\\\\fileserver\\home\\jsmith\\notes.docx",
+              "The field \"AUTHOR \\\\* Upper\" in word/document.xml shows \"ANTONI NOWAK\"; the text is kept as it "
+              "is, so check that it names no one who should not be named.",
+              "Removed 1 editing permission(s) given to a named user.",
+              "Removed the stored settings of 1 add-in(s), which may name their user."})
+            EXPECT_NE(std::find(report->warnings.begin(), report->warnings.end(), warning), report->warnings.end())
+                << warning << "\n"
+                << warnings;
+
+        // Each entry keeps the time it had: the input's are all 1980-01-01 00:00.
+        const std::string bytes = read_file(output).value_or("");
+        auto archive = ZipReader::open(bytes);
+        ASSERT_TRUE(archive);
+        for (const ZipEntry& entry : archive->entries())
+            EXPECT_EQ(DosTime(entry.dos_time, entry.dos_date), (DosTime{0, (1 << 5) | 1})) << entry.name;
+    }
+}
+
+TEST_F(SanitizeLeftovers, AConvertersPrefixInTheWebSettingsIsNoReasonToRefuse) {
+    const fs::path input = kFixtures / "ns0_web_settings.docx";
+    const fs::path output = folder_ / "out.docx";
+    auto report = sanitize_file(input, output, {});
+    ASSERT_TRUE(report) << report.error().to_string();
+    auto in = open_package(input);
+    auto out = open_package(output);
+    ASSERT_TRUE(in && out);
+    EXPECT_NE(testing::part_data(*in, "word/webSettings.xml").find("<ns0:webSettings"), std::string::npos);
+    EXPECT_EQ(testing::part_data(*out, "word/webSettings.xml"), testing::part_data(*in, "word/webSettings.xml"));
+}
+
+TEST_F(SanitizeLeftovers, APasswordProtectedDocumentIsToldApart) {
+    const fs::path input = kFixtures / "encrypted.docx";
+    auto report = sanitize_file(input, folder_ / "out.docx", {});
+    ASSERT_FALSE(report);
+    EXPECT_EQ(report.error().messages,
+              (std::vector<std::string>{"cannot open " + input.string(),
+                                        "the document is encrypted (password-protected); remove the password first"}));
+    // Any other file that is no package keeps the reader's own words.
+    const fs::path text = folder_ / "notes.docx";
+    ASSERT_TRUE(write_file(text, std::string(600, 'x')));
+    auto other = sanitize_file(text, folder_ / "out.docx", {});
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().messages.at(1), "not a zip archive");
+    EXPECT_FALSE(fs::exists(folder_ / "out.docx"));
+}
+
+// Every sanitized fixture opens in python-docx and in LibreOffice, with
+// the text it had.
+TEST_F(SanitizeLeftovers, PythonDocxAndLibreOfficeReadTheSameText) {
+    const bool python_docx = std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0;
+    const bool libreoffice = have("soffice") && std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") == 0;
+    if (!python_docx && !libreoffice)
+        GTEST_SKIP() << "neither python3-docx nor LibreOffice with python3-uno is installed";
+    struct Copy {
+        std::string input;
+        std::string output;
+        SanitizeOptions options;
+    };
+    const Copy copies[] = {
+        {"leftovers.docx", "leftovers-kept.docx", {}},
+        {"leftovers.docx",
+         "leftovers-accepted.docx",
+         {.author = "Author", .accept_changes = true, .remove_comments = true}},
+        {"ns0_web_settings.docx", "ns0-sanitized.docx", {}},
+    };
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.output);
+        ASSERT_TRUE(sanitize_file(kFixtures / copy.input, folder_ / copy.output, copy.options));
+        int status = 0;
+        if (python_docx) {
+            const std::string script = (fs::path(VANTOREL_FIXTURES) / ".." / ".." / "tools" / "read_docx.py").string();
+            const std::string before =
+                run("/usr/bin/python3 '" + script + "' '" + (kFixtures / copy.input).string() + "'", status);
+            ASSERT_EQ(status, 0);
+            const std::string after =
+                run("/usr/bin/python3 '" + script + "' '" + (folder_ / copy.output).string() + "'", status);
+            ASSERT_EQ(status, 0);
+            const auto texts = [](const std::string& json) {
+                std::vector<std::string> out;
+                const nlohmann::json read = nlohmann::json::parse(json);
+                for (const nlohmann::json& paragraph : read.at("paragraphs")) out.push_back(paragraph.at("text"));
+                return out;
+            };
+            EXPECT_EQ(texts(after), texts(before));
+        }
+        if (libreoffice) {
+            const std::string text =
+                run("/usr/bin/python3 '" + (kFixtures / "libreoffice_texts.py").string() + "' '" +
+                        (kFixtures / copy.input).string() + "' '" + (folder_ / copy.output).string() + "'",
+                    status);
+            ASSERT_EQ(status, 0);
+            const nlohmann::json read = nlohmann::json::parse(text);
+            const nlohmann::json& original = read.at(copy.input);
+            ASSERT_FALSE(original.at("shown").empty());
+            EXPECT_EQ(read.at(copy.output).at("shown"), original.at("shown"));
+        }
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "helpers.h"
 #include "sanitize/images.h"
@@ -99,6 +102,11 @@ TEST(StripJpeg, SegmentsDroppedAndKept) {
         {"xmp only", kXmp, ""},
         {"comment, IPTC and ICC", kComment + kIptc + kIcc, kIcc},
         {"fill bytes", std::string("\xFF\xFF", 2) + kComment + "\xFF" + kIcc, std::string("\xFF\xFF\xFF", 3) + kIcc},
+        // Only what drawing needs stays among the application segments.
+        {"a Ducky copyright line (APP12)", segment(0xEC, "Ducky\0\x01\0\x04(c) Ann") + kIcc, kIcc},
+        {"FlashPix and content credentials", segment(0xE2, "FPXR\0Ann") + segment(0xEB, "JPjumbf by Ann"), ""},
+        {"Adobe's colour transform stays", kComment + segment(0xEE, "Adobe\0\x64\0\0\0\0\x01"),
+         segment(0xEE, "Adobe\0\x64\0\0\0\0\x01")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,31 +241,211 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
     }
 }
 
-TEST(ImagePass, ByNameUnderMediaOnly) {
+std::string gif_extension(unsigned label, std::string_view data) {
+    std::string out = std::string("\x21") + static_cast<char>(label);
+    for (std::size_t i = 0; i < data.size(); i += 255) {
+        const std::string_view block = data.substr(i, 255);
+        out += static_cast<char>(block.size());
+        out += block;
+    }
+    return out + '\0';
+}
+
+// A 1x1 GIF with a global colour table of two entries.
+const std::string kGifHead = std::string("GIF89a\x01\0\x01\0\x80\0\0", 13) + std::string(6, '\x7F');
+const std::string kGifImage = std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+// An application extension: the 11-byte identifier block, then its data.
+std::string gif_application(std::string_view identifier, std::string_view data) {
+    return std::string("\x21\xFF\x0B", 3) + std::string(identifier) + gif_extension(0, data).substr(2);
+}
+const std::string kLoop = gif_application("NETSCAPE2.0", std::string("\x01\0\0", 3));
+const std::string kControl = gif_extension(0xF9, std::string("\x04\0\0\0", 4));
+
+TEST(StripGif, CommentsAndApplicationDataGo) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::optional<std::string> output;
+        bool readable = true;
+    };
+    const std::string clean = kGifHead + kLoop + kControl + kGifImage + ";";
+    const Case cases[] = {
+        {"comment and XMP",
+         kGifHead + kLoop + gif_extension(0xFE, "by Ann") + kControl +
+             gif_application("XMP DataXMP", "<x:xmpmeta>Ann</x:xmpmeta>") + kGifImage + ";",
+         clean},
+        {"bytes after the trailer", clean + "Ann", clean},
+        {"nothing to remove", clean, std::nullopt},
+        {"cut off inside the image", kGifHead + kGifImage.substr(0, 12), std::nullopt, false},
+        {"no trailer", kGifHead + kGifImage, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PictureStripped stripped = strip_gif_metadata(c.input);
+        EXPECT_EQ(stripped.bytes, c.output);
+        EXPECT_EQ(stripped.readable, c.readable);
+    }
+}
+
+// A little-endian TIFF: an image directory with the tags given (each a tag,
+// a type, a count and either an inline value or out-of-line bytes), then
+// the out-of-line values, then the pixel strip at `pixels_at`.
+struct TiffEntry {
+    unsigned tag, type;
+    std::uint32_t count;
+    std::string bytes;  // out of line when longer than four bytes
+};
+
+std::string tiff(std::vector<TiffEntry> entries, std::string_view pixels, bool big = false) {
+    const auto u16 = big ? be16 : le16;
+    const auto u32 = big ? be32 : le32;
+    const std::size_t directory = 8, values = directory + 2 + 12 * (entries.size() + 2) + 4;
+    std::string blob;
+    std::vector<std::string> fields;
+    for (const TiffEntry& e : entries) {
+        if (e.bytes.size() > 4) {
+            fields.push_back(u32(static_cast<std::uint32_t>(values + blob.size())));
+            blob += e.bytes;
+        } else {
+            fields.push_back(e.bytes + std::string(4 - e.bytes.size(), '\0'));
+        }
+    }
+    const std::uint32_t strip = static_cast<std::uint32_t>(values + blob.size());
+    entries.push_back({273, 4, 1, u32(strip)});
+    fields.push_back(u32(strip));
+    entries.push_back({279, 4, 1, u32(static_cast<std::uint32_t>(pixels.size()))});
+    fields.push_back(u32(static_cast<std::uint32_t>(pixels.size())));
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return entries[a].tag < entries[b].tag; });
+    std::string out = std::string(big ? "MM\0*" : "II*\0", 4) + u32(8) + u16(static_cast<unsigned>(entries.size()));
+    for (std::size_t i : order) out += u16(entries[i].tag) + u16(entries[i].type) + u32(entries[i].count) + fields[i];
+    return out + u32(0) + blob + std::string(pixels);
+}
+
+TEST(StripTiff, MetadataTagsAndTheirBytesAreClearedInPlace) {
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "MM" : "II");
+        const auto u16 = big ? be16 : le16;
+        const std::string pixels = "\x10\x20\x30\x40\x50\x60";
+        const std::string artist("Ann Other\0", 10);
+        const std::string gps_directory = u16(1) + u16(1) + u16(2) + (big ? be32 : le32)(2) +
+                                          std::string("N\0\0\0", 4) +
+                                          std::string(4, '\0');  // one entry, no next directory
+        const std::vector<TiffEntry> drawing = {{256, 3, 1, u16(2)}, {257, 3, 1, u16(1)}, {258, 3, 1, u16(8)}};
+        std::vector<TiffEntry> tagged = drawing;
+        tagged.push_back({315, 2, static_cast<std::uint32_t>(artist.size()), artist});
+        tagged.push_back({271, 2, 4, std::string("Cam\0", 4)});  // inline
+        // The GPS pointer's value is the offset where the helper puts the directory.
+        tagged.push_back({34853, 4, 1, gps_directory});
+        const std::string input = tiff(tagged, pixels, big);
+        const PictureStripped stripped = strip_tiff_metadata(input);
+        ASSERT_TRUE(stripped.readable);
+        ASSERT_TRUE(stripped.bytes);
+        const std::string& output = *stripped.bytes;
+        EXPECT_EQ(output.size(), input.size());
+        EXPECT_EQ(output.find("Ann"), std::string::npos);
+        EXPECT_EQ(output.find("Cam"), std::string::npos);
+        EXPECT_TRUE(output.ends_with(pixels));
+        // What stays is the directory of the drawing tags, entry for entry as it was.
+        const std::string clean = tiff(drawing, pixels, big);
+        EXPECT_EQ(output.substr(8, 2), u16(5));  // three drawing tags and the strip's two
+        EXPECT_EQ(output.substr(10, 5 * 12).substr(0, 36), clean.substr(10, 36));
+        EXPECT_EQ(output.find(gps_directory), std::string::npos);
+        EXPECT_FALSE(strip_tiff_metadata(output).bytes);  // nothing more to do
+    }
+    // A dropped tag whose bytes the pixels share cannot be cleared.
+    const std::string overlap = tiff({{256, 3, 1, le16(1)}, {315, 2, 6, std::string("Ann\0\0\0", 6)}}, "");
+    std::string shared = overlap;
+    const std::size_t artist_at = shared.find("Ann");
+    // Point the strip at the artist's bytes.
+    const std::size_t strip_entry = shared.find(std::string("\x11\x01\x04\0", 4));
+    ASSERT_NE(strip_entry, std::string::npos);
+    shared.replace(strip_entry + 8, 4, le32(static_cast<std::uint32_t>(artist_at)));
+    shared.replace(strip_entry + 12 + 8, 4, le32(6));
+    const PictureStripped refused = strip_tiff_metadata(shared);
+    EXPECT_FALSE(refused.readable);
+    EXPECT_FALSE(refused.bytes);
+    EXPECT_FALSE(strip_tiff_metadata(std::string("II*\0\xFF\xFF\xFF\x7F", 8)).readable);
+}
+
+std::string riff_chunk(std::string_view type, std::string_view data) {
+    return std::string(type) + le32(static_cast<std::uint32_t>(data.size())) + std::string(data) +
+           (data.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+std::string webp(const std::string& chunks) {
+    return "RIFF" + le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WEBP" + chunks;
+}
+
+TEST(StripWebp, ExifAndXmpChunksAndTheirFlagsGo) {
+    const std::string image = riff_chunk("VP8L", "pixels!");
+    const std::string header_with = riff_chunk("VP8X", std::string("\x2C\0\0\0\x07\0\0\x07\0\0", 10));
+    const std::string header_without = riff_chunk("VP8X", std::string("\x20\0\0\0\x07\0\0\x07\0\0", 10));
+    const std::string icc = riff_chunk("ICCP", "profile");
+    struct Case {
+        const char* what;
+        std::string input;
+        std::optional<std::string> output;
+        bool readable = true;
+    };
+    const Case cases[] = {
+        {"Exif and XMP", webp(header_with + icc + image + riff_chunk("EXIF", "Ann") + riff_chunk("XMP ", "<Ann/>")),
+         webp(header_without + icc + image)},
+        {"a chunk drawing does not need", webp(riff_chunk("VP8 ", "frame") + riff_chunk("NOTE", "by Ann")),
+         webp(riff_chunk("VP8 ", "frame"))},
+        {"nothing to remove", webp(header_without + icc + image), std::nullopt},
+        {"a chunk past the end", webp(image).substr(0, 20), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PictureStripped stripped = strip_webp_metadata(c.input);
+        EXPECT_EQ(stripped.bytes, c.output);
+        EXPECT_EQ(stripped.readable, c.readable);
+    }
+}
+
+TEST(ImagePass, ByContentWhereverThePictureSits) {
     const std::string jpeg = kSoi + kJfif + kComment + kTables + kScan;
     const std::string png = kPngSignature + kHeader + chunk("tEXt", "a") + kData + kEnd;
+    const std::string clean_jpeg = kSoi + kJfif + kTables + kScan;
     const std::string clean_png = kPngSignature + kHeader + kData + kEnd;
     const Package package = make_package({
         {"word/media/image1.JPG", jpeg},
         {"word/media/image2.jfif", jpeg},
         {"word/media/image3.gif", jpeg},
-        {"word/media/image4.jpg", png},  // a PNG under a JPEG name fails the signature test
+        {"word/media/image4.jpg", png},  // a PNG under a JPEG name is a PNG
         {"word/media/image5.png", png},
         {"word/media/image6.jpeg", jpeg + "trailer"},
         {"media/image7.png", png},
+        {"docProps/thumbnail.jpeg", jpeg},
+        {"word/media/image8.jpg", kSoi + kJfif.substr(0, 6)},  // cut off in its headers
+        {"word/media/image9.heic", std::string("\0\0\0\x18"
+                                               "ftypheic",
+                                               12) +
+                                       "rest"},
+        {"word/fonts/font1.odttf", jpeg},  // obfuscated fonts are never read as pictures
     });
     const SanitizedPackage out = sanitized(package);
     EXPECT_EQ(out.report.image_metadata,
-              (std::vector<std::string>{"word/media/image1.JPG", "word/media/image5.png", "word/media/image6.jpeg"}));
-    EXPECT_EQ(part_data(out.package, "word/media/image1.JPG"), kSoi + kJfif + kTables + kScan);
-    EXPECT_EQ(part_data(out.package, "word/media/image2.jfif"), jpeg);
-    EXPECT_EQ(part_data(out.package, "word/media/image4.jpg"), png);
-    EXPECT_EQ(part_data(out.package, "word/media/image5.png"), clean_png);
-    EXPECT_EQ(part_data(out.package, "media/image7.png"), png);
+              (std::vector<std::string>{"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif",
+                                        "word/media/image4.jpg", "word/media/image5.png", "word/media/image6.jpeg",
+                                        "media/image7.png", "docProps/thumbnail.jpeg"}));
+    for (const char* name :
+         {"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif", "docProps/thumbnail.jpeg"})
+        EXPECT_EQ(part_data(out.package, name), clean_jpeg) << name;
+    for (const char* name : {"word/media/image4.jpg", "word/media/image5.png", "media/image7.png"})
+        EXPECT_EQ(part_data(out.package, name), clean_png) << name;
+    EXPECT_EQ(part_data(out.package, "word/fonts/font1.odttf"), jpeg);
     EXPECT_EQ(out.package.parts[0].name, "word/media/image1.JPG");  // replaced where it stood
     EXPECT_EQ(out.report.warnings,
-              (std::vector<std::string>{"word/media/image6.jpeg holds 7 byte(s) after its pictures that could not be "
-                                        "examined; they may carry metadata."}));
+              (std::vector<std::string>{
+                  "word/media/image6.jpeg holds 7 byte(s) after its pictures that could not be examined; they may "
+                  "carry metadata.",
+                  "The picture word/media/image8.jpg could not be read as JPEG, so any metadata it holds is kept.",
+                  "The picture word/media/image9.heic is in a format whose metadata the sanitizer cannot remove "
+                  "(HEIF, AVIF or other ISO media); check it before sharing the document."}));
 }
 
 }  // namespace

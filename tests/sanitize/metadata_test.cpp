@@ -211,6 +211,118 @@ TEST(Settings, VariablesOfEverySettingsPartAreReported) {
     EXPECT_EQ(part_data(out.package, "word/glossary/settings.xml").find("docVar"), std::string::npos);
 }
 
+TEST(CustomXml, PartNamesCompareWithoutCase) {
+    Package package = make_package({
+        {"[Content_Types].xml",
+         content_types_xml("<Override PartName=\"/CUSTOMXML/itemProps1.xml\" ContentType=\"a\"/>")},
+        {"word/document.xml", kBound},
+        {"word/_rels/document.xml.rels",
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"t\" Target=\"../customXML/item1.xml\"/>")},
+        {"customXML/item1.xml", "<client>Ann Other</client>"},
+        {"CUSTOMXML/itemProps1.xml", "<b/>"},
+    });
+    const SanitizedPackage out = sanitized(package);
+    EXPECT_EQ(out.report.custom_xml_parts, 1u);
+    for (const Part& part : out.package.parts) EXPECT_FALSE(starts_with_ignoring_case(part.name, "customxml/"));
+    EXPECT_EQ(part_data(out.package, "word/_rels/document.xml.rels").find("customXML"), std::string::npos);
+    EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("CUSTOMXML"), std::string::npos);
+    EXPECT_EQ(part_data(out.package, "word/document.xml").find("dataBinding"), std::string::npos);
+}
+
+const std::string kCorePropertiesType = "application/vnd.openxmlformats-package.core-properties+xml";
+
+TEST(CoreProperties, EveryPartThatHoldsThemIsCleaned) {
+    const std::string core_ns = "xmlns:cp=\"c\" xmlns:dc=\"d\"";
+    Package package = make_package({
+        {"[Content_Types].xml",
+         content_types_xml("<Default Extension=\"psmdcp\" ContentType=\"" + kCorePropertiesType +
+                           "\"/><Override PartName=\"/docProps/core2.xml\" ContentType=\"" + kCorePropertiesType +
+                           "\"/><Override PartName=\"/docProps/custom2.xml\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.custom-properties+xml\"/>")},
+        {"_rels/.rels",
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+                           "relationships/metadata/core-properties\" Target=\"package/services/metadata/"
+                           "core-properties/1.psmdcp\"/><Relationship Id=\"rId2\" Type=\"http://"
+                           "schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+                           "Target=\"docProps/App.xml\"/>")},
+        {"docProps/core2.xml", "<cp:coreProperties " + core_ns +
+                                   "><dc:creator>Ann</dc:creator><dc:title>Offer</dc:title></cp:coreProperties>"},
+        {"package/services/metadata/core-properties/1.psmdcp",
+         "<cp:coreProperties " + core_ns + "><cp:lastModifiedBy>Ben</cp:lastModifiedBy></cp:coreProperties>"},
+        {"docProps/App.xml", "<Properties xmlns=\"e\"><Company>Acme</Company></Properties>"},
+        {"docProps/custom2.xml", "<Properties xmlns=\"p\"><property name=\"Client\">Acme</property></Properties>"},
+    });
+    const SanitizedPackage out = sanitized(package);
+    EXPECT_EQ(out.report.document_properties,
+              (std::vector<RemovedProperty>{{"Author", "Ann"}, {"Last modified by", "Ben"}, {"Company", "Acme"}}));
+    EXPECT_EQ(out.report.custom_properties, (std::vector<RemovedProperty>{{"Client", "Acme"}}));
+    EXPECT_FALSE(has_part(out.package, "docProps/custom2.xml"));
+    EXPECT_EQ(out.report.warnings.front(),
+              "The title \"Offer\" is kept; check that it names no one who should not be named.");
+}
+
+TEST(ExtendedProperties, TheListOfHyperlinksGoes) {
+    const std::string app =
+        "<Properties xmlns=\"e\" xmlns:vt=\"v\"><HLinks><vt:vector size=\"6\" baseType=\"variant\"><vt:variant>"
+        "<vt:i4>65</vt:i4></vt:variant><vt:variant><vt:lpwstr>file:///C:\\Users\\ann\\a.xlsx</vt:lpwstr>"
+        "</vt:variant><vt:variant><vt:lpwstr></vt:lpwstr></vt:variant></vt:vector></HLinks><Pages>1</Pages>"
+        "</Properties>";
+    const SanitizedPackage out = sanitized(make_package({{"docProps/app.xml", app}}));
+    EXPECT_EQ(out.report.document_properties,
+              (std::vector<RemovedProperty>{{"Hyperlinks", "file:///C:\\Users\\ann\\a.xlsx"}}));
+    EXPECT_EQ(
+        part_data(out.package, "docProps/app.xml"),
+        std::string(testing::kDeclaration) + "<Properties xmlns=\"e\" xmlns:vt=\"v\"><Pages>1</Pages></Properties>");
+}
+
+TEST(Signatures, TheSignatureItsLinksAndContentTypesGo) {
+    const std::string signature_rel = "http://schemas.openxmlformats.org/package/2006/relationships/digital-signature/";
+    Package package = make_package({
+        {"[Content_Types].xml", content_types_xml("<Default Extension=\"sigs\" ContentType=\"application/"
+                                                  "vnd.openxmlformats-package.digital-signature-origin\"/><Override "
+                                                  "PartName=\"/_xmlsignatures/sig1.xml\" ContentType=\"application/"
+                                                  "vnd.openxmlformats-package.digital-signature-xmlsignature+xml\"/>")},
+        {"_rels/.rels", relationships_xml("<Relationship Id=\"rId9\" Type=\"" + signature_rel +
+                                          "origin\" Target=\"_xmlsignatures/origin.sigs\"/><Relationship Id=\"rId1\" "
+                                          "Type=\"t\" Target=\"word/document.xml\"/>")},
+        {"_xmlsignatures/origin.sigs", ""},
+        {"_xmlsignatures/_rels/origin.sigs.rels",
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"" + signature_rel + "signature\" Target=\"sig1.xml\"/>")},
+        {"_xmlsignatures/sig1.xml", "<Signature><SignatureComments>Approved by Ann</SignatureComments></Signature>"},
+    });
+    const SanitizedPackage out = sanitized(package);
+    std::vector<std::string> names;
+    for (const Part& part : out.package.parts) names.push_back(part.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml"}));
+    EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("signature"), std::string::npos);
+    EXPECT_EQ(part_data(out.package, "_rels/.rels").find("signature"), std::string::npos);
+    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{"Removed the digital signature"}));
+}
+
+TEST(PrinterSettings, ThePartItsLinksAndReferencesGo) {
+    Package package = make_package({
+        {"[Content_Types].xml",
+         content_types_xml("<Default Extension=\"bin\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.wordprocessingml.printerSettings\"/>")},
+        {"word/document.xml",
+         document_xml("<w:p/><w:sectPr><w:pgSz w:w=\"11906\"/><w:printerSettings r:id=\"rId4\"/></w:sectPr>")},
+        {"word/_rels/document.xml.rels",
+         relationships_xml("<Relationship Id=\"rId4\" Type=\"p\" Target=\"printerSettings/printerSettings1.bin\"/>"
+                           "<Relationship Id=\"rId5\" Type=\"s\" Target=\"styles.xml\"/>")},
+        {"word/printerSettings/printerSettings1.bin", "\\\\PRINTSRV\\Legal"},
+    });
+    const SanitizedPackage out = sanitized(package);
+    EXPECT_FALSE(has_part(out.package, "word/printerSettings/printerSettings1.bin"));
+    EXPECT_EQ(part_data(out.package, "word/_rels/document.xml.rels").find("printerSettings"), std::string::npos);
+    EXPECT_EQ(
+        part_data(out.package, "word/document.xml"),
+        std::string(testing::kDeclaration) +
+            document_xml("<w:p/><w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr>").substr(testing::kDeclaration.size()));
+    EXPECT_EQ(out.report.warnings,
+              (std::vector<std::string>{"Removed the printer settings word/printerSettings/printerSettings1.bin, which "
+                                        "name a printer and may name a user."}));
+}
+
 TEST(TreeOperations, CountAndRemoveAtAnyDepth) {
     auto root = parse_xml("<a><b/><c><b><b/></b>t</c><d/></a>");
     ASSERT_TRUE(root);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "helpers.h"
+#include "sanitize/check.h"
 #include "sanitize/steps.h"
 #include "xml/xml.h"
 
@@ -236,49 +239,181 @@ TEST(SanitizePackage, PartsThatCannotBeRead) {
     EXPECT_EQ(result.error().to_string(), "sanitize works on Word documents, and this is a PowerPoint presentation");
 }
 
-TEST(SanitizePackage, NamesWrittenWithAnotherPrefixAreRefused) {
+TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes) {
     struct Case {
+        const char* what;
         std::string_view name;
         std::string data;
-        std::string message;
+        std::string expected;  // the part afterwards, or the refusal
+        bool refused = false;
     };
     const std::string main_uri = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     const std::string rels_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const std::string decl(testing::kDeclaration);
     const Case cases[] = {
-        {"word/document.xml",
-         "<x:document xmlns:x=\"" + main_uri + "\"><x:body><x:p><x:ins x:author=\"Ann\"/></x:p></x:body></x:document>",
-         "word/document.xml writes names of the namespace " + main_uri +
-             " with the prefix \"x\"; the sanitizer recognises them only with the prefix \"w\", as Word writes "
-             "them, so it cannot clean this document"},
-        {"word/comments.xml", "<comments xmlns=\"" + main_uri + "\"><comment author=\"Ann\"/></comments>",
-         "word/comments.xml writes names of the namespace " + main_uri +
-             " without a prefix (as the default namespace); the sanitizer recognises them only with the prefix "
-             "\"w\", as Word writes them, so it cannot clean this document"},
-        // An attribute alone in another prefix hides as well.
-        {"word/comments.xml",
+        {"a converter's prefix in a part that needs nothing", "word/webSettings.xml",
+         "<ns0:webSettings xmlns:ns0=\"" + main_uri + "\"><ns0:optimizeForBrowser/></ns0:webSettings>",
+         "<ns0:webSettings xmlns:ns0=\"" + main_uri + "\"><ns0:optimizeForBrowser/></ns0:webSettings>"},
+        {"a cleaned part keeps its prefix", "word/document.xml",
+         "<x:document xmlns:x=\"" + main_uri +
+             "\"><x:body><x:p x:rsidR=\"00A1\"><x:ins x:author=\"Ann\" x:date=\"2024\"/></x:p></x:body></x:document>",
+         decl + "<x:document xmlns:x=\"" + main_uri +
+             "\"><x:body><x:p><x:ins x:author=\"Author\"/></x:p></x:body></x:document>"},
+        {"the default namespace", "word/comments.xml",
+         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>",
+         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>"},
+        {"relationships under a prefix", "word/_rels/settings.xml.rels",
+         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
+         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>"},
+        // One namespace under two prefixes cannot be given its own back.
+        {"two prefixes for one namespace, cleaned", "word/comments.xml",
          "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
              "\"><w:comment o:author=\"Ann\"/></w:comments>",
          "word/comments.xml writes names of the namespace " + main_uri +
-             " with the prefix \"o\"; the sanitizer recognises them only with the prefix \"w\", as Word writes "
-             "them, so it cannot clean this document"},
-        {"word/_rels/settings.xml.rels",
-         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
-         "word/_rels/settings.xml.rels writes names of the namespace " + rels_uri +
-             " with the prefix \"p\"; the sanitizer recognises them only without a prefix, as Word writes them, "
-             "so it cannot clean this document"},
+             " with the prefix(es) \"o\" and \"w\"; the sanitizer cannot write the cleaned part back with them, so "
+             "it cannot clean this document",
+         true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.what);
         auto result = sanitize_package(make_package({{c.name, c.data}}), {});
-        ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().to_string(), c.message);
+        if (c.refused) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().to_string(), c.expected);
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error().to_string();
+        EXPECT_EQ(part_data(result->package, c.name), c.expected);
     }
-    // A second prefix that is declared but never used, or a namespace the
-    // sanitizer does not read, is no reason to refuse.
-    const std::string fine = "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
-                             "\"><w:comment w:author=\"Ann\"><x xmlns=\"urn:other\"/></w:comment></w:comments>";
-    EXPECT_EQ(sanitized(make_package({{"word/comments.xml", fine}})).report.authors_replaced,
-              (std::vector<std::string>{"Ann"}));
+    // Names under another prefix are seen by the final check as well.
+    const std::string hidden =
+        "<ns0:comments xmlns:ns0=\"" + main_uri + "\"><ns0:comment ns0:author=\"Ann\"/></ns0:comments>";
+    auto remaining = remaining_identifying_data(make_package({{"word/comments.xml", hidden}}), {});
+    ASSERT_TRUE(remaining);
+    EXPECT_EQ(*remaining, (std::vector<std::string>{"author name \"Ann\" in word/comments.xml"}));
+}
+
+TEST(SanitizePackage, PictureNamesVmlTitlesAndAltTextsThatNameFiles) {
+    const Package package =
+        make_package({{"word/document.xml",
+                       document_xml("<w:p><w:r><w:drawing><wp:inline>"
+                                    "<wp:docPr id=\"3\" name=\"C:\\Users\\ann\\Pictures\\IMG_0001.JPG\"/>"
+                                    "<pic:cNvPr id=\"0\" name=\"Ann Other.jpg\"/>"
+                                    "<wps:cNvPr xmlns:wps=\"urn:wps\" id=\"4\" name=\"Shape 4\" descr=\"scan.pdf\"/>"
+                                    "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/>"
+                                    "<wp:docPr id=\"6\" name=\"/home/ann/photo\" title=\"~/photo\"/>"
+                                    "</wp:inline></w:drawing>"
+                                    "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                                    "xmlns:o=\"urn:schemas-microsoft-com:office:office\" alt=\"C:/x/y\">"
+                                    "<v:imagedata r:id=\"rId1\" o:title=\"ann holiday\"/></v:shape>"
+                                    "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\">"
+                                    "<v:imagedata r:id=\"rId1\"/></v:shape></w:pict></w:r></w:p>")}});
+    const SanitizedPackage out = sanitized(package);
+    EXPECT_EQ(out.report.image_file_names, 7u);
+    auto document = read_xml_part(out.package, "word/document.xml");
+    ASSERT_TRUE(document);
+    std::string body;
+    write_xml(*child(*document, "w:body"), body);
+    EXPECT_EQ(
+        body,
+        "<w:body><w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"3\" name=\"Picture 3\"/>"
+        "<pic:cNvPr id=\"0\" name=\"Picture 0\"/><wps:cNvPr xmlns:wps=\"urn:wps\" id=\"4\" name=\"Shape 4\"/>"
+        "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/><wp:docPr id=\"6\" name=\"Picture 6\"/>"
+        "</wp:inline></w:drawing><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+        "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:imagedata r:id=\"rId1\"/></v:shape>"
+        "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\"><v:imagedata r:id=\"rId1\"/>"
+        "</v:shape></w:pict></w:r></w:p></w:body>");
+}
+
+TEST(SanitizePackage, EditingPermissionsOfNamedUsersGo) {
+    const Package package = make_package(
+        {{"word/document.xml",
+          document_xml("<w:permStart w:id=\"1\" w:ed=\"CORP\\ann\"/><w:p><w:r><w:t>a</w:t></w:r>"
+                       "<w:permStart w:id=\"2\" w:ed=\"ann@corp.example\" w:edGrp=\"editors\"/><w:r><w:t>b</w:t></w:r>"
+                       "<w:permEnd w:id=\"2\"/><w:permStart w:id=\"3\" w:edGrp=\"everyone\"/><w:r><w:t>c</w:t></w:r>"
+                       "<w:permEnd w:id=\"3\"/></w:p><w:permEnd w:id=\"1\"/>")}});
+    const SanitizedPackage out = sanitized(package);
+    auto document = read_xml_part(out.package, "word/document.xml");
+    ASSERT_TRUE(document);
+    std::string body;
+    write_xml(*child(*document, "w:body"), body);
+    EXPECT_EQ(body,
+              "<w:body><w:p><w:r><w:t>a</w:t></w:r><w:permStart w:id=\"2\" w:edGrp=\"editors\"/><w:r><w:t>b</w:t></w:r>"
+              "<w:permEnd w:id=\"2\"/><w:permStart w:id=\"3\" w:edGrp=\"everyone\"/><w:r><w:t>c</w:t></w:r>"
+              "<w:permEnd w:id=\"3\"/></w:p></w:body>");
+    EXPECT_EQ(out.report.warnings,
+              (std::vector<std::string>{"Removed 2 editing permission(s) given to a named user."}));
+}
+
+std::string complex_field(std::string_view instruction, std::string_view result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>" + std::string(instruction) +
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + std::string(result) +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+TEST(SanitizePackage, FieldsThatShowPropertiesOrPointAtFilesAreTold) {
+    const std::string shown = "; the text is kept as it is, so check that it names no one who should not be named.";
+    const std::string link = "A link points to a local or network path, which may name a user or server: ";
+    struct Case {
+        const char* what;
+        std::string paragraph;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"the author, upper-cased",
+         complex_field(" AUTHOR  \\* Upper ", "ANN"),
+         {"The field \"AUTHOR \\\\* Upper\" in word/document.xml shows \"ANN\"" + shown}},
+        {"a property by name, the instruction split over runs",
+         "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DOCPROPERTY </w:instrText></w:r>"
+         "<w:r><w:instrText>Company</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+         "<w:r><w:t>Acme</w:t></w:r><w:r><w:t> Ltd</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+         {"The field \"DOCPROPERTY Company\" in word/document.xml shows \"Acme Ltd\"" + shown}},
+        {"a simple field",
+         "<w:fldSimple w:instr=\" savedate \"><w:r><w:t>3 May</w:t></w:r></w:fldSimple>",
+         {"The field \"savedate\" in word/document.xml shows \"3 May\"" + shown}},
+        {"an empty result, kept properties and other fields say nothing",
+         complex_field("AUTHOR", " ") + complex_field("PAGE", "2") + complex_field("REF Ann", "Ann") +
+             complex_field("DOCPROPERTY Pages", "3") + complex_field("TIME \\@ \"h:mm\"", "9:30"),
+         {}},
+        {"a nested field inside a property field's result",
+         "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>SUBJECT</w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+             complex_field("PAGE", "7") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+         {"The field \"SUBJECT\" in word/document.xml shows \"7\"" + shown}},
+        {"a picture and a link to local files",
+         complex_field("INCLUDEPICTURE \"C:\\\\Users\\\\ann\\\\logo.png\" \\* MERGEFORMATINET", "") +
+             "<w:fldSimple w:instr=\"HYPERLINK &quot;\\\\\\\\server\\\\share\\\\a.docx&quot; \\l x\"/>" +
+             complex_field("HYPERLINK \"https://example.com/\"", "web"),
+         {link + "C:\\Users\\ann\\logo.png", link + "\\\\server\\share\\a.docx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SanitizedPackage out =
+            sanitized(make_package({{"word/document.xml", document_xml("<w:p>" + c.paragraph + "</w:p>")}}));
+        std::vector<std::string> expected = c.warnings;
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> warnings = out.report.warnings;
+        std::sort(warnings.begin(), warnings.end());
+        EXPECT_EQ(warnings, expected);
+        // The text stays as it was.
+        EXPECT_EQ(part_data(out.package, "word/document.xml"), document_xml("<w:p>" + c.paragraph + "</w:p>"));
+    }
+}
+
+TEST(SanitizePackage, AnAddInsStoredSettingsGo) {
+    const std::string we = "xmlns:we=\"http://schemas.microsoft.com/office/webextensions/webextension/2010/11\"";
+    const Package package = make_package(
+        {{"word/webextensions/webextension1.xml",
+          "<we:webextension " + we +
+              " id=\"{1}\"><we:reference id=\"wa1\"/><we:properties>"
+              "<we:property name=\"user\" value=\"&quot;ann@corp.example&quot;\"/></we:properties><we:bindings/>"
+              "</we:webextension>"}});
+    const SanitizedPackage out = sanitized(package);
+    EXPECT_EQ(part_data(out.package, "word/webextensions/webextension1.xml"),
+              std::string(testing::kDeclaration) + "<we:webextension " + we +
+                  " id=\"{1}\"><we:reference id=\"wa1\"/><we:properties/><we:bindings/></we:webextension>");
+    EXPECT_EQ(out.report.warnings,
+              (std::vector<std::string>{"Removed the stored settings of 1 add-in(s), which may name their user."}));
 }
 
 TEST(RemoveCommentReferences, RunsWithOtherContentKeepIt) {
