@@ -68,10 +68,10 @@ inline LibreOfficeRun run_libreoffice_script(const std::filesystem::path& script
     LibreOfficeRun run;
     const char* lock = std::getenv("VANTOREL_LIBREOFFICE_LOCK");
     if (lock != nullptr && std::string(lock) != "held") {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         run.failure =
             std::string("this case drives LibreOffice from a CTest entry without the lock \"libreoffice\": ") +
-            "name " + (test ? std::string(test->test_suite_name()) + "." + test->name() : "it") +
+            "name " + (info ? std::string(info->test_suite_name()) + "." + info->name() : "it") +
             " in LIBREOFFICE of its folder's vantorel_test";
         return run;
     }

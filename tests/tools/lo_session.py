@@ -280,22 +280,23 @@ def convert(path, target, folder):
                     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
                                                start_new_session=True)
             except OSError as error:
-                raise OfficeError("cannot run %s: %s" % (program, error)) from None
-            try:
-                status = process.wait(timeout=CONVERT_SECONDS)
-            except subprocess.TimeoutExpired:
-                _kill(process)
-                status = None
-            _stop(process, 0)
-            if status == 0 and os.path.exists(converted):
-                return converted
-            if status is None:
-                cause = "did not end within %d s" % CONVERT_SECONDS
-            elif status != 0:
-                cause = "ended with status %d" % status
+                causes.append("cannot run %s: %s" % (program, error))
             else:
-                cause = "wrote no %s" % converted
-            causes.append(_with_log("%s --convert-to %s of %s %s" % (program, target, path, cause), log))
+                try:
+                    status = process.wait(timeout=CONVERT_SECONDS)
+                except subprocess.TimeoutExpired:
+                    _kill(process)
+                    status = None
+                _stop(process, 0)
+                if status == 0 and os.path.exists(converted):
+                    return converted
+                if status is None:
+                    cause = "did not end within %d s" % CONVERT_SECONDS
+                elif status != 0:
+                    cause = "ended with status %d" % status
+                else:
+                    cause = "wrote no %s" % converted
+                causes.append(_with_log("%s --convert-to %s of %s %s" % (program, target, path, cause), log))
             if attempt == 1:
                 _note(causes[-1] + "; converting once more")
         finally:
