@@ -34,7 +34,7 @@ def declarations(folder, function):
         words = match.group(2).split()
         deps, section = [], None
         for word in words:
-            if word in ('DEPS', 'LIBS', 'WINDOW'):
+            if word in ('DEPS', 'LIBS', 'WINDOW', 'LIBREOFFICE'):
                 section = word
             elif section == 'DEPS':
                 deps.append(word)

@@ -2,50 +2,22 @@
 // comment on its words, with its tags and replies as further lines.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "comment_view/export.h"
 #include "comment_view/helpers.h"
 #include "comment_view/operations.h"
+#include "support/libreoffice.h"
+#include "support/tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace test;
-
-// What list_annotations.py prints, or why it could not run.
-std::optional<nlohmann::json> listing_of(const fs::path& document, const fs::path& profile, std::string& why) {
-    if (access("/usr/bin/python3", X_OK) != 0) {
-        why = "/usr/bin/python3 is missing";
-        return std::nullopt;
-    }
-    const std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/comment_view/list_annotations.py";
-    const std::string command =
-        "/usr/bin/python3 '" + script + "' '" + document.string() + "' '" + profile.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        why = "cannot start python3";
-        return std::nullopt;
-    }
-    std::string out;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "list_annotations.py failed: " << out;
-    try {
-        return nlohmann::json::parse(out);
-    } catch (const nlohmann::json::exception& e) {
-        ADD_FAILURE() << "list_annotations.py printed no JSON: " << e.what() << ": " << out;
-        why = "no listing";
-        return std::nullopt;
-    }
-}
 
 TEST(UsersTools, ACopyWithCommentsShowsEachOnItsWordsWithItsReplies) {
     TempFolder temp;
@@ -83,9 +55,6 @@ TEST(UsersTools, ACopyWithCommentsShowsEachOnItsWordsWithItsReplies) {
     ASSERT_TRUE(written) << written.error().to_string();
     ASSERT_EQ(*written, std::size(wanted));
 
-    std::string why;
-    const std::optional<nlohmann::json> listing = listing_of(output, temp.path / "profile", why);
-    if (!listing) GTEST_SKIP() << "python-docx and LibreOffice checks skipped: " << why;
     const auto text_of = [&](const std::string& quote) {
         const auto c = std::find_if(store->file.comments.begin(), store->file.comments.end(),
                                     [&](const TextComment& t) { return t.anchor.quote == quote; });
@@ -94,8 +63,13 @@ TEST(UsersTools, ACopyWithCommentsShowsEachOnItsWordsWithItsReplies) {
 
     // python-docx opens the copy and finds every comment through the
     // document's relationship.
-    if (!listing->at("python_docx").is_null()) {
-        std::vector<std::string> texts = listing->at("python_docx").get<std::vector<std::string>>();
+    const bool have_python_docx = have_python_module("docx");
+    if (have_python_docx) {
+        const CommandOutput read =
+            run_command("/usr/bin/python3 " + shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") +
+                        " " + shell_quoted(output));
+        ASSERT_EQ(read.status, 0) << read.out;
+        std::vector<std::string> texts = nlohmann::json::parse(read.out).at("comments").get<std::vector<std::string>>();
         std::vector<std::string> expected;
         for (const Wanted& w : wanted) expected.push_back(text_of(w.quote));
         std::sort(texts.begin(), texts.end());
@@ -104,32 +78,27 @@ TEST(UsersTools, ACopyWithCommentsShowsEachOnItsWordsWithItsReplies) {
     }
 
     // LibreOffice shows each comment on exactly its words, replies as lines.
-    if (!listing->at("libreoffice").is_null()) {
-        std::map<std::string, nlohmann::json> by_anchor;
-        for (const nlohmann::json& comment : listing->at("libreoffice"))
-            by_anchor[comment.at("anchor").is_string() ? comment.at("anchor").get<std::string>() : ""] = comment;
-        EXPECT_EQ(by_anchor.size(), std::size(wanted));
-        for (const Wanted& w : wanted) {
-            SCOPED_TRACE(w.quote);
-            ASSERT_TRUE(by_anchor.contains(w.quote));
-            const nlohmann::json& shown = by_anchor[w.quote];
-            EXPECT_EQ(shown.at("content").get<std::string>(), text_of(w.quote));
-            EXPECT_EQ(shown.at("author").get<std::string>(), "Ann Archer");
-            EXPECT_EQ(shown.at("initials").get<std::string>(), "AA");
-        }
-        EXPECT_EQ(by_anchor["deliver the Goods"].at("content").get<std::string>(),
-                  "[Scope] Which goods?\nBob: The ones in schedule one.\nAnn: Say so.");
-        EXPECT_EQ(by_anchor["30 days"].at("content").get<std::string>(), "[Term, Pricing] Make it 60.\nAgreed");
-        EXPECT_EQ(by_anchor["Ten pounds"].at("content").get<std::string>(), "[Pricing] Too high.");
-        EXPECT_EQ(by_anchor["Nested cell two"].at("content").get<std::string>(), "Highlighted");
+    const LibreOfficeTexts lo = libreoffice_texts({output});
+    VANTOREL_LIBREOFFICE_OR_SKIP(lo);
+    std::map<std::string, nlohmann::json> by_anchor;
+    for (const nlohmann::json& comment : lo.json.at(output.string()).at("annotations"))
+        by_anchor[comment.at("anchor").is_string() ? comment.at("anchor").get<std::string>() : ""] = comment;
+    EXPECT_EQ(by_anchor.size(), std::size(wanted));
+    for (const Wanted& w : wanted) {
+        SCOPED_TRACE(w.quote);
+        ASSERT_TRUE(by_anchor.contains(w.quote));
+        const nlohmann::json& shown = by_anchor[w.quote];
+        EXPECT_EQ(shown.at("content").get<std::string>(), text_of(w.quote));
+        EXPECT_EQ(shown.at("author").get<std::string>(), "Ann Archer");
+        EXPECT_EQ(shown.at("initials").get<std::string>(), "AA");
     }
+    EXPECT_EQ(by_anchor["deliver the Goods"].at("content").get<std::string>(),
+              "[Scope] Which goods?\nBob: The ones in schedule one.\nAnn: Say so.");
+    EXPECT_EQ(by_anchor["30 days"].at("content").get<std::string>(), "[Term, Pricing] Make it 60.\nAgreed");
+    EXPECT_EQ(by_anchor["Ten pounds"].at("content").get<std::string>(), "[Pricing] Too high.");
+    EXPECT_EQ(by_anchor["Nested cell two"].at("content").get<std::string>(), "Highlighted");
 
-    const std::vector<std::string> missing = listing->at("missing").get<std::vector<std::string>>();
-    if (!missing.empty()) {
-        std::string names;
-        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-        GTEST_SKIP() << "checks skipped, missing: " << names;
-    }
+    if (!have_python_docx) GTEST_SKIP() << "python-docx check skipped: python3-docx is not installed";
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // derived from its output with Word's thread links added (replies.docx).
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,54 +11,12 @@
 
 #include "comments/word_comments.h"
 #include "support/fixtures.h"
+#include "support/libreoffice.h"
 
 namespace vantorel {
 namespace {
 
 using test::kFixtures;
-
-struct Listing {
-    bool available = false;
-    std::string why;  // when not available
-    nlohmann::json json;
-};
-
-// Runs list_comments.py under a private LibreOffice profile.
-Listing libreoffice_listing(const std::filesystem::path& document) {
-    Listing listing;
-    if (access("/usr/bin/python3", X_OK) != 0) {
-        listing.why = "/usr/bin/python3 is missing";
-        return listing;
-    }
-    auto profile = std::filesystem::temp_directory_path() / ("lo-comments-test-" + std::to_string(getpid()));
-    std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/comments/list_comments.py";
-    std::string command = "/usr/bin/python3 '" + script + "' '" + document.string() + "' '" + profile.string() + "'";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        listing.why = "cannot start python3";
-        return listing;
-    }
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    int status = pclose(pipe);
-    std::error_code ignored;
-    std::filesystem::remove_all(profile, ignored);
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 77) {
-        listing.why = "python3-uno or LibreOffice (soffice) is missing";
-        return listing;
-    }
-    EXPECT_EQ(code, 0) << "list_comments.py failed: " << out;
-    try {
-        listing.json = nlohmann::json::parse(out);
-        listing.available = true;
-    } catch (const nlohmann::json::exception& e) {
-        ADD_FAILURE() << "list_comments.py printed no JSON: " << e.what() << ": " << out;
-        listing.why = "no listing";
-    }
-    return listing;
-}
 
 std::vector<WordComment> reader_listing(const std::filesystem::path& document) {
     auto package = open_package(document);
@@ -76,12 +32,13 @@ std::vector<WordComment> reader_listing(const std::filesystem::path& document) {
 void expect_same_as_libreoffice(const std::filesystem::path& document,
                                 const std::vector<std::optional<std::size_t>>& links) {
     auto comments = reader_listing(document);
-    Listing listing = libreoffice_listing(document);
-    if (!listing.available) GTEST_SKIP() << "LibreOffice check skipped: " << listing.why;
-    const auto& shown = listing.json.at("comments");
+    const test::LibreOfficeTexts lo = test::libreoffice_texts({document});
+    VANTOREL_LIBREOFFICE_OR_SKIP(lo);
+    const auto& listing = lo.json.at(document.string());
+    const auto& shown = listing.at("comments");
     ASSERT_EQ(comments.size(), shown.size());
     ASSERT_EQ(comments.size(), links.size());
-    bool threads = listing.json.at("threads").get<bool>();
+    bool threads = listing.at("comment_threads").get<bool>();
     for (std::size_t i = 0; i < comments.size(); ++i) {
         const auto& lo = shown[i];
         SCOPED_TRACE("comment " + std::to_string(i));

@@ -25,6 +25,7 @@
 #include "package/package.h"
 #include "redline/state.h"
 #include "revisions/revisions.h"
+#include "support/libreoffice.h"
 
 namespace vantorel {
 namespace {
@@ -186,11 +187,6 @@ TEST(RedlineFixtures, AChangedTextBoxListsItsTextOncePerSide) {
                            {ChangeKind::Deletion, "The fee is 100 dollars per hour, paid monthly."}}));
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool python_has(const std::string& module) {
     const std::string probe = "/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1";
     return std::system(probe.c_str()) == 0;
@@ -201,7 +197,6 @@ bool python_has(const std::string& module) {
 TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
     if (!std::filesystem::exists("/usr/bin/python3") || !python_has("docx"))
         GTEST_SKIP() << "/usr/bin/python3 with python3-docx is not installed";
-    const bool have_libreoffice = std::system("command -v soffice >/dev/null 2>&1") == 0 && python_has("uno");
 
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vantorel-redpkg-" + std::to_string(::getpid()));
@@ -215,15 +210,12 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         std::filesystem::copy_file(kPairs / (name + ".original.docx"), folder / (name + ".original.docx"));
         std::filesystem::copy_file(kPairs / (name + ".revised.docx"), folder / (name + ".revised.docx"));
     }
-    const std::filesystem::path output = folder / "result.json";
-    const std::string command = "/usr/bin/python3 '" +
-                                (std::filesystem::path(VANTOREL_FIXTURES) / "check_redlines.py").string() + "' '" +
-                                folder.string() + "' > '" + output.string() + "'";
-    const int status = std::system(command.c_str());
-    const std::string text = read_file(output);
+    const test::LibreOfficeRun run =
+        test::run_libreoffice_script(std::filesystem::path(VANTOREL_FIXTURES) / "check_redlines.py", {folder.string()});
     std::filesystem::remove_all(folder);
-    ASSERT_EQ(status, 0) << command;
-    const nlohmann::json results = nlohmann::json::parse(text);
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    const bool have_libreoffice = run.missing.empty();
+    const nlohmann::json results = nlohmann::json::parse(run.out);
 
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -241,7 +233,7 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
             }
         }
     }
-    if (!have_libreoffice) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
+    VANTOREL_LIBREOFFICE_OR_SKIP(run);
 }
 
 }  // namespace

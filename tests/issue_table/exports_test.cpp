@@ -10,6 +10,7 @@
 #include "issue_table/table.h"
 #include "package/package.h"
 #include "package/zip.h"
+#include "support/libreoffice.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"
 
@@ -245,11 +246,10 @@ TEST_F(IssueTableFiles, OpenpyxlReadsTheFrozenPaneTheFilterAndTheSheetTitle) {
 
 TEST_F(IssueTableFiles, LibreOfficeCalcGivesOneCsvRowPerIssue) {
     using enum TableColumn;
-    if (!test::have_command("soffice")) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const fs::path path = write("issues.xlsx", sample());
-    const fs::path csv = test::libreoffice_convert(path, "csv", dir_.path / "lo");
-    ASSERT_FALSE(csv.empty()) << "LibreOffice could not convert " << path;
-    const std::string text = read_file(csv).value();
+    const test::LibreOfficeConversion csv = test::libreoffice_convert(path, "csv", dir_.path / "lo");
+    VANTOREL_LIBREOFFICE_OR_SKIP(csv);
+    const std::string text = read_file(csv.converted).value();
     // Line feeds inside quoted cells do not end a record.
     std::size_t records = 0;
     bool quoted = false;

@@ -20,6 +20,7 @@
 #include "key_changes/word_package.h"
 #include "package/package.h"
 #include "report/fonts.h"
+#include "support/libreoffice.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"
 #include "xml/xml.h"
@@ -170,16 +171,17 @@ TEST_F(MemoExport, PythonDocxReadsTheStylesAndTheMarkedChangesInTheirColours) {
 }
 
 TEST_F(MemoExport, LibreOfficeOpensTheWordForm) {
-    if (!test::have_command("soffice")) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const KeyChangesMemo memo = full_memo();
     const fs::path path = out("memo.docx");
     ASSERT_TRUE(write_key_changes_memo(memo, path));
-    const fs::path text = test::libreoffice_convert(path, "txt:Text (encoded):UTF8", matter_.root() / "lo");
-    ASSERT_FALSE(text.empty()) << "LibreOffice could not convert " << path;
-    const std::string converted = read_file(text).value();
+    const test::LibreOfficeConversion text =
+        test::libreoffice_convert(path, "txt:Text (encoded):UTF8", matter_.root() / "lo");
+    VANTOREL_LIBREOFFICE_OR_SKIP(text);
+    const std::string converted = read_file(text.converted).value();
     EXPECT_NE(converted.find(memo.lead), std::string::npos) << converted;
     EXPECT_NE(converted.find("Why: The rent rises with the market."), std::string::npos) << converted;
-    EXPECT_FALSE(test::libreoffice_convert(path, "pdf", matter_.root() / "lo").empty());
+    const test::LibreOfficeConversion pdf = test::libreoffice_convert(path, "pdf", matter_.root() / "lo");
+    EXPECT_TRUE(pdf.failure.empty()) << pdf.failure;
 }
 
 TEST_F(MemoExport, ThePdfFormPassesQpdfWithEmbeddedFontsAndAnOutlineOfTwoLevels) {

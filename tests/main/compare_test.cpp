@@ -19,6 +19,7 @@
 #include "project/project.h"
 #include "rounds/rounds.h"
 #include "run_helpers.h"
+#include "support/libreoffice.h"
 #include "untracked/marks.h"
 
 namespace vantorel {
@@ -86,20 +87,14 @@ TEST(CompareRunner, BundledExamplesAsJson) {
 // LibreOffice opens the redline the program wrote; Accept All gives the
 // revised text and Reject All the original.
 TEST(CompareRunner, BundledRedlineInLibreOffice) {
-    if (!have_libreoffice()) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
     TempDir dir;
     const fs::path redline = dir.path / "r.docx";
     const RunResult ran = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--json"});
     ASSERT_EQ(ran.status, 0) << ran.err;
-    const fs::path lo_json = dir.path / "lo.json";
-    const std::string script = (fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/lo_texts.py").string();
-    ASSERT_EQ(std::system(fmt::format("/usr/bin/python3 '{}' '{}' '{}' '{}' > '{}'", script, redline.string(),
-                                      kOriginal.string(), kRevised.string(), lo_json.string())
-                              .c_str()),
-              0);
-    const nlohmann::json lo = nlohmann::json::parse(read_bytes(lo_json));
+    const test::LibreOfficeTexts texts = test::libreoffice_texts({redline, kOriginal, kRevised});
+    VANTOREL_LIBREOFFICE_OR_SKIP(texts);
+    const nlohmann::json& lo = texts.json;
     const nlohmann::json& read = lo.at(redline.string());
-    ASSERT_EQ(read.at("lo_error"), "");
     EXPECT_GT(read.at("redlines").get<int>(), 0);
     EXPECT_EQ(read.at("accept"), lo.at(kRevised.string()).at("text"));
     EXPECT_EQ(read.at("reject"), lo.at(kOriginal.string()).at("text"));

@@ -64,10 +64,6 @@ inline bool have_tool(const char* name) {
     return std::system(fmt::format("command -v {} >/dev/null 2>&1", name).c_str()) == 0;
 }
 
-inline bool have_libreoffice() {
-    return have_tool("soffice") && std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") == 0;
-}
-
 struct RunResult {
     int status = -1;
     std::string out;

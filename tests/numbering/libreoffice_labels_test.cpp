@@ -19,6 +19,7 @@
 #include "numbering/numbering.h"
 #include "package/package.h"
 #include "styles/styles.h"
+#include "support/libreoffice.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -143,17 +144,11 @@ TEST(LibreOfficeLabelsTest, MatchRecordedConversion) {
 }
 
 TEST(LibreOfficeLabelsTest, MatchFreshConversion) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const fs::path out = fs::temp_directory_path() / ("vantorel-numbering-" + std::to_string(::getpid()));
-    fs::create_directories(out);
-    const std::string command =
-        "soffice -env:UserInstallation=file:///tmp/lo-numbering --headless --convert-to "
-        "txt:Text --outdir '" +
-        out.string() + "' '" + fixture.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string converted = read_file(out / "lists.txt");
+    const test::LibreOfficeConversion conversion = test::libreoffice_convert(fixture, "txt:Text", out);
+    const std::string converted = conversion.converted.empty() ? std::string() : read_file(conversion.converted);
     fs::remove_all(out);
+    VANTOREL_LIBREOFFICE_OR_SKIP(conversion);
     ASSERT_FALSE(converted.empty());
     compare(computed_labels(), libreoffice_labels(converted));
 }

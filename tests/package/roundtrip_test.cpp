@@ -13,6 +13,7 @@
 
 #include "package/package.h"
 #include "package/zip.h"
+#include "support/libreoffice.h"
 
 namespace vantorel {
 namespace {
@@ -32,21 +33,28 @@ std::string slurp(const fs::path& path) {
 
 // The text LibreOffice sees in a document: for Writer its plain-text export,
 // for Impress the text of its PDF export.
-std::string office_text(const fs::path& document, const fs::path& profile) {
-    const fs::path dir = document.parent_path();
+struct OfficeText {
+    test::LibreOfficeConversion conversion;
+    std::string text;
+};
+
+OfficeText office_text(const fs::path& document) {
     const bool slides = document.extension() == ".pptx";
-    const std::string command = fmt::format(
-        "soffice -env:UserInstallation=file://{} --headless --convert-to {} --outdir '{}' '{}' >/dev/null 2>&1",
-        profile.string(), slides ? "pdf" : "txt", dir.string(), document.string());
-    if (std::system(command.c_str()) != 0) return "<conversion failed>";
-    fs::path converted = document;
-    converted.replace_extension(slides ? ".pdf" : ".txt");
-    if (!slides) return slurp(converted);
+    OfficeText read{test::libreoffice_convert(document, slides ? "pdf" : "txt", document.parent_path()), {}};
+    if (read.conversion.converted.empty()) return read;
+    if (!slides) {
+        read.text = slurp(read.conversion.converted);
+        return read;
+    }
     fs::path text = document;
     text.replace_extension(".pdf.txt");
-    if (std::system(fmt::format("pdftotext '{}' '{}'", converted.string(), text.string()).c_str()) != 0)
-        return "<pdftotext failed>";
-    return slurp(text);
+    if (std::system(fmt::format("pdftotext '{}' '{}'", read.conversion.converted.string(), text.string()).c_str()) !=
+        0) {
+        read.text = "<pdftotext failed>";
+        return read;
+    }
+    read.text = slurp(text);
+    return read;
 }
 
 class RoundTrip : public ::testing::TestWithParam<const char*> {};
@@ -73,7 +81,6 @@ TEST_P(RoundTrip, WrittenPackageHoldsTheSamePartsAndText) {
         EXPECT_EQ(again->data, part.data) << part.name;
     }
 
-    if (!have_tool("soffice")) GTEST_SKIP() << "soffice (LibreOffice) is not installed: Office check skipped";
     if (fixture.extension() == ".pptx" && !have_tool("pdftotext"))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: Office check skipped";
 
@@ -85,13 +92,15 @@ TEST_P(RoundTrip, WrittenPackageHoldsTheSamePartsAndText) {
     const fs::path written = work / "written" / fixture.filename();
     ASSERT_TRUE(save_package(*package, written));
 
-    const fs::path profile = work / "profile";
-    const std::string expected = office_text(work / "original" / fixture.filename(), profile);
-    const std::string actual = office_text(written, profile);
+    const OfficeText expected = office_text(work / "original" / fixture.filename());
+    VANTOREL_LIBREOFFICE_OR_SKIP(expected.conversion);
+    const OfficeText actual = office_text(written);
+    ASSERT_TRUE(actual.conversion.failure.empty()) << actual.conversion.failure;
     fs::remove_all(work);
-    EXPECT_NE(expected.find(fixture.extension() == ".pptx" ? "Second slide" : "The last paragraph."), std::string::npos)
-        << expected;
-    EXPECT_EQ(actual, expected);
+    EXPECT_NE(expected.text.find(fixture.extension() == ".pptx" ? "Second slide" : "The last paragraph."),
+              std::string::npos)
+        << expected.text;
+    EXPECT_EQ(actual.text, expected.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, ::testing::Values("sample.docx", "sample.pptx"),

@@ -21,6 +21,7 @@
 #include "preview/paragraphs.h"
 #include "preview/relationship.h"
 #include "styles/styles.h"
+#include "support/libreoffice.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -566,11 +567,6 @@ nlohmann::json read_json(const std::filesystem::path& path) {
     return nlohmann::json::parse(buffer.str(), nullptr, false);
 }
 
-bool libreoffice_available() {
-    return std::system("command -v soffice >/dev/null 2>&1") == 0 &&
-           std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") == 0;
-}
-
 // Compares with the stored report, then, where LibreOffice is installed,
 // with a fresh one.
 void expect_agreement_with_libreoffice(const PreviewDocument& preview, const std::string& name) {
@@ -578,15 +574,11 @@ void expect_agreement_with_libreoffice(const PreviewDocument& preview, const std
         SCOPED_TRACE("stored LibreOffice report of " + name);
         expect_agreement(preview, read_json(fixtures / (name + ".stories.json")));
     }
-    if (!libreoffice_available()) {
-        GTEST_SKIP() << "LibreOffice or python3-uno is missing: " << name << " compared with the stored report only";
-    }
-    const auto output = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".json");
-    const std::string command = "/usr/bin/python3 '" + (fixtures / "preview_stories.py").string() + "' '" +
-                                (fixtures / (name + ".docx")).string() + "' > '" + output.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    nlohmann::json fresh = read_json(output);
-    std::filesystem::remove(output);
+    const test::LibreOfficeRun run =
+        test::run_libreoffice_script(fixtures / "preview_stories.py", {(fixtures / (name + ".docx")).string()});
+    if (!run.missing.empty()) GTEST_SKIP() << run.missing << ": " << name << " compared with the stored report only";
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    const nlohmann::json fresh = nlohmann::json::parse(run.out);
     SCOPED_TRACE("fresh LibreOffice report of " + name);
     expect_agreement(preview, fresh.at(name + ".docx"));
 }

@@ -16,6 +16,7 @@
 #include "redline/story_support.h"
 #include "redline/structure_check.h"
 #include "revisions/revisions.h"
+#include "support/libreoffice.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -637,10 +638,6 @@ TEST(RedlineStoryFixtures, SameDocumentWritesNoRevision) {
 // rejects every change and saves; the text must be that of the revised or
 // the original document passed through LibreOffice the same way.
 TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    if (std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3-uno is not installed";
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantorel-story-lo-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -649,19 +646,18 @@ TEST(RedlineStoryFixtures, LibreOfficeAcceptAndReject) {
     // codes, so it cannot reject a changed field instruction.
     const std::vector<std::string> names = {"words", "bold",      "blocks", "tables", "moved_row",
                                             "lists", "bookmarks", "mixed",  "notes"};
-    std::string command =
-        "/usr/bin/python3 '" + (fixtures / "lo_resolve.py").string() + "' '" + (dir / "profile").string() + "'";
+    // Each file is saved after Accept All and after Reject All as
+    // NAME.SIDE.accepted.docx and NAME.SIDE.rejected.docx.
+    std::vector<std::filesystem::path> sources;
     for (const std::string& name : names) {
         const Written written = redline(load(name + ".original.docx"), load(name + ".revised.docx"), true);
         ASSERT_TRUE(save_package(written.package, dir / (name + ".redline.docx")).has_value());
-        for (const std::string side : {"redline", "original", "revised"}) {
-            const std::filesystem::path source =
-                side == "redline" ? dir / (name + ".redline.docx") : fixtures / (name + "." + side + ".docx");
-            command += " '" + source.string() + "' '" + (dir / (name + "." + side + ".accepted.docx")).string() +
-                       "' '" + (dir / (name + "." + side + ".rejected.docx")).string() + "'";
-        }
+        for (const std::string side : {"redline", "original", "revised"})
+            sources.push_back(side == "redline" ? dir / (name + ".redline.docx")
+                                                : fixtures / (name + "." + side + ".docx"));
     }
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const test::LibreOfficeTexts resolved = test::libreoffice_texts(sources, dir);
+    VANTOREL_LIBREOFFICE_OR_SKIP(resolved);
     const auto lo_texts = [&](const std::string& file) {
         auto package = open_package(dir / file);
         EXPECT_TRUE(package.has_value()) << file;

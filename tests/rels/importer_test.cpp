@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "support/libreoffice.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -554,17 +555,14 @@ TEST(PartImporter, RealDocumentImportedIntoItself) {
     EXPECT_EQ(rels.size(), read_rels_ok(original, kDoc).size() + 2);
 
     // LibreOffice opens the result and finds both pictures and the link.
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantorel-rels-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(save_package(*reread, dir / "imported.docx").has_value());
-    const std::string command = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
-                                "/profile --headless --convert-to fodt --outdir . imported.docx >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "imported.fodt", std::ios::binary);
+    const test::LibreOfficeConversion flat_odf = test::libreoffice_convert(dir / "imported.docx", "fodt", dir);
+    VANTOREL_LIBREOFFICE_OR_SKIP(flat_odf);
+    std::ifstream in(flat_odf.converted, std::ios::binary);
     const std::string flat((std::istreambuf_iterator<char>(in)), {});
     std::size_t images = 0;
     for (std::size_t at = flat.find("<office:binary-data>"); at != std::string::npos;

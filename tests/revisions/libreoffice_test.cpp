@@ -1,7 +1,7 @@
 // Resolution of real tracked-change documents agrees with what LibreOffice
 // shows after Accept All and Reject All. The documents and LibreOffice's
 // texts (NAME.lo.json) are made by fixtures/make_fixtures.py; one test asks
-// a running LibreOffice again through fixtures/libreoffice_texts.py.
+// a running LibreOffice again.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "package/package.h"
 #include "revisions/revisions.h"
+#include "support/libreoffice.h"
 
 namespace vantorel {
 namespace {
@@ -139,42 +138,22 @@ TEST(LibreOfficeAgreement, WordRuleForEmptyParagraphBeforeTable) {
                                                "w:sectPr"}));
 }
 
-// The python that can import LibreOffice's bridge, or empty.
-std::string python_with_uno() {
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(python) + " -c 'import uno' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return python;
-    }
-    return {};
-}
-
 TEST(LibreOfficeAgreement, LiveLibreOffice) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
-    const std::string python = python_with_uno();
-    if (python.empty()) GTEST_SKIP() << "python3-uno is not installed";
+    std::vector<std::filesystem::path> files;
+    for (const char* file : kAgreeing) files.push_back(kFixtures / file);
+    files.push_back(kFixtures / "marks_word.docx");
+    const test::LibreOfficeTexts lo = test::libreoffice_texts(files);
+    VANTOREL_LIBREOFFICE_OR_SKIP(lo);
 
-    const auto output =
-        std::filesystem::temp_directory_path() / ("vantorel-revisions-lo-" + std::to_string(::getpid()) + ".json");
-    std::string command = python + " '" + (kFixtures / "libreoffice_texts.py").string() + "'";
-    for (const char* file : kAgreeing) command += " '" + (kFixtures / file).string() + "'";
-    command += " '" + (kFixtures / "marks_word.docx").string() + "'";
-    command += " > '" + output.string() + "'";
-    const int status = std::system(command.c_str());
-    const std::string text = read_file(output);
-    std::filesystem::remove(output);
-    ASSERT_EQ(status, 0) << command;
-
-    const nlohmann::json json = nlohmann::json::parse(text);
     for (const char* file : kAgreeing) {
         SCOPED_TRACE(file);
-        const Readings libreoffice = readings_from_json(json.at(file));
+        const Readings libreoffice = readings_from_json(lo.json.at((kFixtures / file).string()));
         EXPECT_EQ(our_texts(file, accept_all), libreoffice.accept);
         EXPECT_EQ(our_texts(file, reject_all), libreoffice.reject);
     }
     // Where the rules differ, LibreOffice still reads as recorded.
     const Readings stored = stored_libreoffice_texts("marks_word.docx");
-    const Readings live = readings_from_json(json.at("marks_word.docx"));
+    const Readings live = readings_from_json(lo.json.at((kFixtures / "marks_word.docx").string()));
     EXPECT_EQ(live.accept, stored.accept);
     EXPECT_EQ(live.reject, stored.reject);
 }

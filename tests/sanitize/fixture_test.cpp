@@ -16,6 +16,7 @@
 #include "helpers.h"
 #include "package/zip.h"
 #include "sanitize/steps.h"
+#include "support/libreoffice.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -181,33 +182,28 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
 }
 
 TEST_F(SanitizeFixture, LibreOfficeShowsTheSameText) {
-    if (!have("soffice")) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
-    if (std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3-uno is not installed";
     const fs::path input = kFixtures / "reviewed.docx";
     const fs::path kept = folder_ / "kept.docx";
     const fs::path accepted = folder_ / "accepted.docx";
     ASSERT_TRUE(sanitize_file(input, kept, {}));
     ASSERT_TRUE(sanitize_file(input, accepted, {.accept_changes = true, .remove_comments = true}));
 
-    int status = 0;
-    const std::string text = run("/usr/bin/python3 '" + (kFixtures / "libreoffice_texts.py").string() + "' '" +
-                                     input.string() + "' '" + kept.string() + "' '" + accepted.string() + "'",
-                                 status);
-    ASSERT_EQ(status, 0);
-    const nlohmann::json read = nlohmann::json::parse(text);
-    const nlohmann::json& original = read.at("reviewed.docx");
-    ASSERT_FALSE(original.at("shown").empty());
+    const test::LibreOfficeTexts lo = test::libreoffice_texts({input, kept, accepted});
+    VANTOREL_LIBREOFFICE_OR_SKIP(lo);
+    const nlohmann::json& original = lo.json.at(input.string());
+    const nlohmann::json& kept_read = lo.json.at(kept.string());
+    const nlohmann::json& accepted_read = lo.json.at(accepted.string());
+    ASSERT_FALSE(original.at("text").empty());
     EXPECT_EQ(original.at("change_authors"), nlohmann::json({"Ann Reviewer", "Ben Counsel", "Ben Counsel"}));
 
-    EXPECT_EQ(read.at("kept.docx").at("shown"), original.at("shown"));
-    EXPECT_EQ(read.at("kept.docx").at("accepted"), original.at("accepted"));
-    EXPECT_EQ(read.at("kept.docx").at("change_authors"), nlohmann::json({"Author", "Author", "Author"}));
-    EXPECT_EQ(read.at("kept.docx").at("comment_authors"), nlohmann::json({"Author", "Author"}));
+    EXPECT_EQ(kept_read.at("text"), original.at("text"));
+    EXPECT_EQ(kept_read.at("accept"), original.at("accept"));
+    EXPECT_EQ(kept_read.at("change_authors"), nlohmann::json({"Author", "Author", "Author"}));
+    EXPECT_EQ(kept_read.at("comment_authors"), nlohmann::json({"Author", "Author"}));
 
-    EXPECT_EQ(read.at("accepted.docx").at("shown"), original.at("accepted"));
-    EXPECT_EQ(read.at("accepted.docx").at("change_authors"), nlohmann::json::array());
-    EXPECT_EQ(read.at("accepted.docx").at("comment_authors"), nlohmann::json::array());
+    EXPECT_EQ(accepted_read.at("text"), original.at("accept"));
+    EXPECT_EQ(accepted_read.at("change_authors"), nlohmann::json::array());
+    EXPECT_EQ(accepted_read.at("comment_authors"), nlohmann::json::array());
 }
 
 TEST_F(SanitizeFixture, VariablesHiddenInAnotherPartStopTheRun) {
@@ -419,15 +415,13 @@ TEST_F(SanitizeLeftovers, PythonDocxAndLibreOfficeReadTheSameText) {
             EXPECT_EQ(texts(after), texts(before));
         }
         if (libreoffice) {
-            const std::string text =
-                run("/usr/bin/python3 '" + (kFixtures / "libreoffice_texts.py").string() + "' '" +
-                        (kFixtures / copy.input).string() + "' '" + (folder_ / copy.output).string() + "'",
-                    status);
-            ASSERT_EQ(status, 0);
-            const nlohmann::json read = nlohmann::json::parse(text);
-            const nlohmann::json& original = read.at(copy.input);
-            ASSERT_FALSE(original.at("shown").empty());
-            EXPECT_EQ(read.at(copy.output).at("shown"), original.at("shown"));
+            const fs::path input = kFixtures / copy.input;
+            const fs::path output = folder_ / copy.output;
+            const test::LibreOfficeTexts lo = test::libreoffice_texts({input, output});
+            VANTOREL_LIBREOFFICE_OR_SKIP(lo);
+            const nlohmann::json& original = lo.json.at(input.string()).at("text");
+            ASSERT_FALSE(original.empty());
+            EXPECT_EQ(lo.json.at(output.string()).at("text"), original);
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Running the tools users open our outputs with (LibreOffice, python-docx,
-// openpyxl, qpdf, poppler): whether a tool is there, and what a command
-// prints. A test that needs a missing tool skips with a message.
+// Running the tools users open our outputs with (python-docx, openpyxl,
+// qpdf, poppler): whether a tool is there, and what a command prints. A test
+// that needs a missing tool skips with a message. LibreOffice is asked
+// through support/libreoffice.h.
 
 #include <sys/wait.h>
 
@@ -38,21 +39,5 @@ inline bool have_python_module(const std::string& module) {
 }
 
 inline std::string shell_quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-// LibreOffice's conversion of the file into `folder` as `format` ("pdf",
-// "txt", "csv"), with a profile of its own so that parallel tests do not
-// share one; the converted file's path, empty when the conversion failed.
-inline std::filesystem::path libreoffice_convert(const std::filesystem::path& file, const std::string& format,
-                                                 const std::filesystem::path& folder) {
-    const std::filesystem::path profile = folder / "lo-profile";
-    const std::string command = "soffice --headless -env:UserInstallation=file://" + profile.string() +
-                                " --convert-to '" + format + "' --outdir " + shell_quoted(folder) + " " +
-                                shell_quoted(file) + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return {};
-    const std::string extension = format.substr(0, format.find(':'));
-    std::filesystem::path converted = folder / file.filename();
-    converted.replace_extension(extension);
-    return std::filesystem::exists(converted) ? converted : std::filesystem::path{};
-}
 
 }  // namespace vantorel::test

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Prints what python-docx reads of a Word document as JSON: each paragraph's
 style name and runs (text, colour, underline, strike-through, bold, italic),
-the styles' names, each table's rows, and the sections' page sizes."""
+the styles' names, each table's rows, the sections' page sizes, and the texts
+of the comments it finds through the document's comments relationship (each
+comment's paragraphs joined by line feeds)."""
 import json
 import sys
 
 import docx
+from docx.oxml import parse_xml
+
+COMMENTS_TYPE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments"
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 
 
 def underline(value):
@@ -14,6 +20,18 @@ def underline(value):
     if value is True:
         return "single"
     return str(value).split(".")[-1].split(" ")[0].lower()
+
+
+def comments(document):
+    texts = []
+    for rel in document.part.rels.values():
+        if rel.reltype != COMMENTS_TYPE or rel.is_external:
+            continue
+        root = parse_xml(rel.target_part.blob)
+        for comment in root.iter(W + "comment"):
+            lines = ["".join(t.text or "" for t in p.iter(W + "t")) for p in comment.iter(W + "p")]
+            texts.append("\n".join(lines))
+    return texts
 
 
 def main(path):
@@ -42,6 +60,7 @@ def main(path):
     for section in document.sections:
         out["sections"].append({"width": section.page_width, "height": section.page_height,
                                 "orientation": str(section.orientation).split(".")[-1].split(" ")[0]})
+    out["comments"] = comments(document)
     json.dump(out, sys.stdout)
 
 

@@ -23,6 +23,7 @@
 #include "revisions/revisions.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
+#include "support/libreoffice.h"
 #include "support/temp_dir.h"
 #include "view/change_text.h"
 #include "view/changes.h"
@@ -38,13 +39,6 @@ using test::p;
 using test::r;
 
 using vantorel::test::TempDir;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> body_texts(const Package& package) {
     auto root = read_xml_part(package, "word/document.xml");
@@ -129,17 +123,9 @@ TEST(WorkingCopy, TwoDeclinedChangesOfARound) {
 
     const fs::path written = dir.path / "working.docx";
     ASSERT_TRUE(save_package(copy->package, written));
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0 ||
-        std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
-    const fs::path json_path = dir.path / "lo.json";
-    const std::string script = (fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/lo_texts.py").string();
-    ASSERT_EQ(
-        std::system(
-            fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.string(), json_path.string()).c_str()),
-        0);
-    const nlohmann::json lo = nlohmann::json::parse(read_text(json_path)).at(written.string());
-    ASSERT_EQ(lo.at("lo_error"), "");
+    const test::LibreOfficeTexts read = test::libreoffice_texts({written});
+    VANTOREL_LIBREOFFICE_OR_SKIP(read);
+    const nlohmann::json& lo = read.json.at(written.string());
     EXPECT_EQ(lo.at("redlines"), 0);
     EXPECT_EQ(lo.at("text").get<std::vector<std::string>>(), kWorkingText);
 }

@@ -19,6 +19,7 @@
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/files.h"
+#include "support/libreoffice.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -267,11 +268,6 @@ TEST(UntrackedCheck, RefusesWhatIsNotAWordDocument) {
     EXPECT_NE(over.error().message().find("is the same file as"), std::string::npos);
 }
 
-bool have_libreoffice() {
-    return std::system("command -v soffice >/dev/null 2>&1") == 0 &&
-           std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") == 0;
-}
-
 // The files the check writes for the round of the fixture.
 struct WrittenCheck {
     TempDir dir;
@@ -308,15 +304,9 @@ TEST(UntrackedCheck, WrittenReportNamesTheUntrackedSide) {
 TEST(UntrackedCheck, WrittenRedlineInLibreOffice) {
     WrittenCheck written;
     ASSERT_TRUE(fs::exists(written.output));
-    if (!have_libreoffice()) GTEST_SKIP() << "soffice or python3-uno is not installed: LibreOffice was not asked";
-    const fs::path json_path = written.dir.path / "lo.json";
-    const std::string script = (fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/lo_texts.py").string();
-    ASSERT_EQ(std::system(
-                  fmt::format("/usr/bin/python3 '{}' '{}' > '{}'", script, written.output.string(), json_path.string())
-                      .c_str()),
-              0);
-    const nlohmann::json lo = nlohmann::json::parse(read_text(json_path)).at(written.output.string());
-    ASSERT_EQ(lo.at("lo_error"), "");
+    const test::LibreOfficeTexts read = test::libreoffice_texts({written.output});
+    VANTOREL_LIBREOFFICE_OR_SKIP(read);
+    const nlohmann::json& lo = read.json.at(written.output.string());
     EXPECT_GT(lo.at("redlines").get<int>(), 0);
     EXPECT_EQ(lo.at("accept"), nlohmann::json::array({"Payment is due in 30 days after invoice.", "Interest accrues.",
                                                       "The term is three years."}));
