@@ -19,7 +19,8 @@ using testing::run_process;
 class DesktopIntegrationProcess : public DesktopTest {};
 
 TEST_F(DesktopIntegrationProcess, RegisteringMakesAValidEntryAndTheProjectTypeAndRemovingTwiceSucceeds) {
-    for (const char* tool : {"/usr/bin/desktop-file-validate", "/usr/bin/xdg-mime", "/usr/bin/update-mime-database"})
+    for (const char* tool :
+         {"/usr/bin/desktop-file-validate", "/usr/bin/xdg-mime", "/usr/bin/mimetype", "/usr/bin/update-mime-database"})
         if (!fs::exists(tool)) GTEST_SKIP() << tool << " is missing (scripts/setup installs it)";
     const fs::path data = root_ / "data";
     const auto env_with_data = env({{"XDG_DATA_HOME", data.string()}, {"XDG_CURRENT_DESKTOP", std::nullopt}});

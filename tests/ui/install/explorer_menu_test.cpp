@@ -160,7 +160,9 @@ TEST(ExplorerRegistration, AFailureNamesWhatFailedAndKeepsWhatWasWritten) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         FakeWindows windows;
-        if (row.when_removing) ASSERT_TRUE(windows.integration.register_integration());
+        if (row.when_removing) {
+            ASSERT_TRUE(windows.integration.register_integration());
+        }
         windows.hive.fail_key(row.failing_key, kErrorAccessDenied);
         if (row.when_removing) {
             Status removed = windows.integration.unregister_integration();

@@ -81,7 +81,9 @@ TEST(MenuPackage, RegisteringGivesTheOutcomeOfThePackageStep) {
         Result<RegistrationOutcome> outcome = windows.integration.register_integration();
         ASSERT_TRUE(outcome) << outcome.error().to_string();
         EXPECT_EQ(outcome->kind, row.kind);
-        if (!row.message.empty()) EXPECT_EQ(registration_message(*outcome), row.message);
+        if (!row.message.empty()) {
+            EXPECT_EQ(registration_message(*outcome), row.message);
+        }
         EXPECT_EQ(windows.packages.calls, row.calls);
         // The classic entry is there whatever the package did.
         EXPECT_TRUE(windows.integration.registered_menu_command());
@@ -185,7 +187,9 @@ TEST(MenuPackage, AFailedOperationShowsItsCodeInEightUpperCaseDigits) {
     for (const Row& row : rows) {
         const std::optional<Error> failure = deployment_failure(row.wait);
         ASSERT_EQ(failure.has_value(), row.error.has_value());
-        if (failure) EXPECT_EQ(failure->to_string(), *row.error);
+        if (failure) {
+            EXPECT_EQ(failure->to_string(), *row.error);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "base/file.h"
 #include "base/utf8.h"
+#include "install/installation.h"
 
 extern char** environ;
 
@@ -179,7 +180,14 @@ Result<fs::path> running_program_path() {
 
 XdgPlatform system_xdg_platform() {
     XdgPlatform platform;
-    platform.program_path = running_program_path;
+    // An installed copy registers the launcher of its installation, which
+    // an update moves on to the new version.
+    platform.program_path = []() -> Result<fs::path> {
+        Result<fs::path> program = running_program_path();
+        if (!program) return program;
+        if (std::optional<fs::path> root = installation_root(*program)) return *root / "current" / program->filename();
+        return program;
+    };
     platform.run_tool = [](const std::vector<std::string>& args) -> std::optional<int> {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -199,6 +207,10 @@ XdgPlatform system_xdg_platform() {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     };
     return platform;
+}
+
+std::unique_ptr<DesktopIntegration> xdg_integration() {
+    return std::make_unique<XdgIntegration>(system_xdg_platform());
 }
 
 Result<fs::path> XdgIntegration::data_home() const {

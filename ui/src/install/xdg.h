@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,11 +54,15 @@ struct XdgPlatform {
     std::function<std::optional<int>(const std::vector<std::string>&)> run_tool;
 };
 
-// The platform of this process: /proc/self/exe, and the tools started with
-// their output discarded.
+// The platform of this process: /proc/self/exe (for an installed copy, the
+// launcher of its installation), and the tools started with their output
+// discarded.
 XdgPlatform system_xdg_platform();
 
 Result<std::filesystem::path> running_program_path();
+
+// The integration of this process: XdgIntegration on its system platform.
+std::unique_ptr<DesktopIntegration> xdg_integration();
 
 class XdgIntegration final : public DesktopIntegration {
 public:

@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
     using namespace vantorel;
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto installer = linux_installer_framework(built_update_settings());
-    XdgIntegration integration(system_xdg_platform());
+    const auto integration = xdg_integration();
     int status = 0;
-    DesktopPlatform platform{*installer, integration, [&](UiLaunch launch) {
+    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
                                  status = launch_window(window_library_beside_program(), argc, argv, *installer,
                                                         std::move(launch));
                              }};
