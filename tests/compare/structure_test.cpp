@@ -17,6 +17,7 @@
 #include "compare/build.h"
 #include "compare/pairs.h"
 #include "package/package.h"
+#include "preview/reader.h"
 #include "revisions/revisions.h"
 
 namespace vantorel {
@@ -99,6 +100,33 @@ Result<BodyReading> resolved_body(const Package& package, const RevisionDecider&
     return read_body(*body);
 }
 
+// Rows and cells of the body's tables as the preview shows each side of a
+// redline: those on the original side, those on the revised side.
+struct PreviewShape {
+    std::size_t original_rows = 0;
+    std::size_t original_cells = 0;
+    std::size_t revised_rows = 0;
+    std::size_t revised_cells = 0;
+};
+
+void count_preview(const std::vector<PreviewBlock>& blocks, PreviewShape& shape) {
+    for (const PreviewBlock& block : blocks) {
+        const PreviewTable* table = std::get_if<PreviewTable>(&block.value);
+        if (table == nullptr) continue;
+        for (const PreviewRow& row : table->rows) {
+            const bool original_row = on_original_side(row.mark);
+            const bool revised_row = on_revised_side(row.mark);
+            shape.original_rows += original_row ? 1 : 0;
+            shape.revised_rows += revised_row ? 1 : 0;
+            for (const PreviewCell& cell : row.cells) {
+                shape.original_cells += original_row && on_original_side(cell.mark) ? 1 : 0;
+                shape.revised_cells += revised_row && on_revised_side(cell.mark) ? 1 : 0;
+                count_preview(cell.blocks, shape);
+            }
+        }
+    }
+}
+
 CompareOptions structure_options() { return {"Vantorel Test", "2024-06-01T12:00:00Z", true}; }
 
 // Builds the redline of the pair and reads it back from its bytes.
@@ -163,6 +191,16 @@ TEST(FormRedlines, AcceptAndRejectKeepEveryParagraphRowAndCell) {
             EXPECT_EQ(rejected->shape.cells, old_side.shape.cells);
             EXPECT_EQ(rejected->texts, old_side.texts);
             EXPECT_EQ(rejected->faults, std::vector<std::string>{});
+
+            // The preview of the redline shows the rows and cells of both.
+            Result<PreviewDocument> preview = read_preview(*redline);
+            ASSERT_TRUE(preview) << preview.error().to_string();
+            PreviewShape shown;
+            count_preview(preview->stories.at(0).blocks, shown);
+            EXPECT_EQ(shown.revised_rows, new_side.shape.rows);
+            EXPECT_EQ(shown.revised_cells, new_side.shape.cells);
+            EXPECT_EQ(shown.original_rows, old_side.shape.rows);
+            EXPECT_EQ(shown.original_cells, old_side.shape.cells);
         }
     }
 }
