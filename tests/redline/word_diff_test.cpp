@@ -483,7 +483,9 @@ TEST(ParagraphWordDiff, RowsAndCellsInContentControls) {
         EXPECT_EQ(table_outline(result.node.element()), c.outline);
         EXPECT_EQ(render(result.node), c.text);
         // Compared with itself, a table of wrapped rows is written as it was.
-        if (c.original == c.revised && c.original != table(form_row)) EXPECT_EQ(to_xml(result.node), c.revised);
+        if (c.original == c.revised && c.original != table(form_row)) {
+            EXPECT_EQ(to_xml(result.node), c.revised);
+        }
     }
     // The cell's bookmark end, after its content control, goes to the end of
     // the control's paragraph.
