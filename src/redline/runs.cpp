@@ -369,12 +369,35 @@ std::vector<XmlNode> comment_range_markers(const RedlineWriter& writer, std::spa
     return kept;
 }
 
+XmlElement* last_paragraph(std::vector<XmlNode>& nodes) {
+    // Backwards, with an explicit stack: containers may nest deeply.
+    struct Position {
+        std::vector<XmlNode>* nodes;
+        std::size_t left;  // nodes before the next one to look at
+    };
+    std::vector<Position> stack{{&nodes, nodes.size()}};
+    while (!stack.empty()) {
+        Position& at = stack.back();
+        if (at.left == 0) {
+            stack.pop_back();
+            continue;
+        }
+        XmlElement* element = (*at.nodes)[--at.left].as_element();
+        if (!element) continue;
+        if (element->name == "w:p") return element;
+        std::vector<XmlNode>* content = nullptr;
+        if (element->name == "w:sdt") {
+            if (XmlElement* inner = child(*element, "w:sdtContent")) content = &inner->children;
+        } else if (element->name == "w:customXml") {
+            content = &element->children;
+        }
+        if (content) stack.push_back({content, content->size()});
+    }
+    return nullptr;
+}
+
 void ensure_paragraph(std::vector<XmlNode>& nodes) {
-    const bool has_paragraph = std::ranges::any_of(nodes, [](const XmlNode& node) {
-        const XmlElement* element = node.as_element();
-        return element && element->name == "w:p";
-    });
-    if (!has_paragraph) nodes.emplace_back(new_element("w:p"));
+    if (!last_paragraph(nodes)) nodes.emplace_back(new_element("w:p"));
 }
 
 void fill_wrapper_shell(XmlElement& shell, bool content_control, std::vector<XmlNode> nodes) {
