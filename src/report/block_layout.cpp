@@ -89,9 +89,11 @@ void move_page_item(PageItem& item, float dx, float dy) {
         item);
 }
 
-void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& runs, float x, float baseline,
+void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& logical_runs, float x, float baseline,
                         std::size_t first_justified, float extra, const std::vector<ReportPicture>& pictures,
                         std::vector<PageItem>& items) {
+    // A reordered line has no tab, so every one of its blanks is justified.
+    const std::vector<LaidRun> runs = visual_order(fonts, logical_runs);
     float pen = x;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const LaidRun& run = runs[i];
