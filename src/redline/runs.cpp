@@ -264,15 +264,27 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
 
     XmlElement wrapper = new_revision_element(writer, revision_state_element(state));
     wrapper.children = std::move(nodes);
+    // Moved words are words of both documents: like unchanged ones they end
+    // a stretch of changed text (a moved paragraph's pieces are joined into
+    // one move by its writer).
     if (state == RevisionState::MovedFrom) {
-        pass_blank_text(writer.stretch);
+        end_change_stretch(writer.stretch);
         out.emplace_back(std::move(wrapper));
         return;
     }
-    const ChangeKind kind = state == RevisionState::Inserted  ? ChangeKind::Insertion
-                            : state == RevisionState::Deleted ? ChangeKind::Deletion
-                                                              : ChangeKind::Move;
     std::string text = visible_text(wrapper);
+    if (state == RevisionState::MovedTo) {
+        end_change_stretch(writer.stretch);
+        if (continues_previous && !writer.summary.changes.empty() &&
+            writer.summary.changes.back().kind == ChangeKind::Move) {
+            writer.summary.changes.back().text += text;
+        } else {
+            record_change(writer.summary, {std::move(text), element_id_number(wrapper), ChangeKind::Move});
+        }
+        out.emplace_back(std::move(wrapper));
+        return;
+    }
+    const ChangeKind kind = state == RevisionState::Inserted ? ChangeKind::Insertion : ChangeKind::Deletion;
     // A group split only by markers goes on directly from the one before it.
     if (continues_previous && writer.stretch.entries[static_cast<std::size_t>(kind)]) writer.stretch.last = kind;
     record_stretch_change(writer.summary, writer.stretch, {std::move(text), element_id_number(wrapper), kind});

@@ -68,11 +68,9 @@ void record_stretch_change(RedlineSummary& summary, ChangeStretch& stretch, Redl
     std::optional<std::size_t>& entry = stretch.entries[slot];
     if (entry && *entry < summary.changes.size() && summary.changes[*entry].kind == change.kind) {
         std::string& text = summary.changes[*entry].text;
-        // Words of a stretch that other words separated keep a blank between
-        // them; a move's pieces are its own text, joined as they stand.
-        if (change.kind != ChangeKind::Move && stretch.last != change.kind && !ends_blank(text) &&
-            !starts_blank(change.text))
-            text += ' ';
+        // Words of a stretch that other changed words separated keep a blank
+        // between them.
+        if (stretch.last != change.kind && !ends_blank(text) && !starts_blank(change.text)) text += ' ';
         text += change.text;
     } else {
         entry = summary.changes.size();
