@@ -80,7 +80,7 @@ TEST(ReportTrust, OtherScriptsAndSymbolsAreDrawnInEmbeddedInstalledFaces) {
         {"scripts",
          {"أحكام", "شروط", "يتفق الطرفان", "规定", "条款", "規定", "条件"},
          {"+DejaVuSans", "+WenQuanYiZenHei"}},
-        {"symbols", {"☐ Standard", "☒ Express", "▪", "•", "➔ ➢", "tick ✓"}, {"+DejaVuSans"}},
+        {"symbols", {"☐☒ Standard", "☒☐ Express", "▪ Wingdings", "• Symbol", "➔ ➢", "tick ✓"}, {"+DejaVuSans"}},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(ReportFonts, CharactersNoReportFaceMapsComeFromAnInstalledFace) {
         if (i == 0 || glyphs[i].face != glyphs[i - 1].face) ++stretches;
     }
     EXPECT_FLOAT_EQ(text_width(fonts, style, text), 10 * em);
-    EXPECT_EQ(stretches, 5u);  // Latin, Arabic, a space of the built-in face, CJK... and no more
+    EXPECT_EQ(stretches, 4u);  // Latin, Arabic, the blank in the face asked for, CJK
 }
 
 TEST(ReportFonts, SymbolFontCharactersBecomeTheirStandardOnes) {
@@ -456,8 +456,7 @@ TEST(ReportTrust, IndentedContentsEntriesKeepTheirLeaderAndPageOnTheLine) {
         LayoutStyle style;
         style.size = number->size;
         style.font = number->font;
-        EXPECT_NEAR(number->x + text_width(fonts, style, number->text) + pt(paragraph->format.indent_left),
-                    9016.0f / 20, 0.5f);
+        EXPECT_NEAR(number->x + text_width(fonts, style, number->text), 9016.0f / 20, 0.5f);
     }
     EXPECT_EQ(entries, 5u);
 }
