@@ -72,9 +72,11 @@ std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, 
     // Without Word's rendered page breaks every page would be an estimate
     // from the document's explicit breaks alone: no page is claimed then.
     if (!has_rendered_page_breaks(preview)) return std::nullopt;
-    const std::optional<std::uint32_t> page = change_page(change);
-    if (page && preview.stated_page_count && *page > *preview.stated_page_count) return std::nullopt;
-    return page;
+    // Breaks that give the document more or fewer pages than it says it has
+    // (a column counted as a page, or pages whose breaks were not recorded)
+    // would put changes on pages that do not exist or on the wrong ones.
+    if (preview.stated_page_count && preview.page_count != *preview.stated_page_count) return std::nullopt;
+    return change_page(change);
 }
 
 void draw_change_list_header(ReportWriter& writer) {

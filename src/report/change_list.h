@@ -16,8 +16,9 @@ namespace vantorel {
 
 // The page the list gives for a change: the document's own page of it, as
 // Word's rendered breaks tell it; none ("–") when the document records no
-// such break, or when the page would lie past the count the document gives
-// for itself.
+// such break, or when its breaks give it another number of pages than the
+// count it gives for itself (docProps/app.xml), so that no page past the
+// document's end, nor a wrong one, is printed.
 std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change);
 
 // The header band with the column titles; moves the cursor down 18.

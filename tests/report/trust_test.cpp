@@ -358,7 +358,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
     }
 }
 
-TEST(ReportTrust, APageNumberPastTheDocumentsOwnCountIsNotPrinted) {
+TEST(ReportTrust, PagesAreClaimedOnlyWhenTheBreaksAgreeWithTheDocumentsOwnCount) {
     // Rendered breaks on three pages of a document that says it has two.
     PreviewDocument preview;
     preview.stories.push_back(Story{"Document", StoryKind::Body, {}});
@@ -375,7 +375,9 @@ TEST(ReportTrust, APageNumberPastTheDocumentsOwnCountIsNotPrinted) {
         std::optional<std::uint32_t> stated;
         std::optional<std::uint32_t> listed;
     };
-    for (const Case& c : {Case{std::nullopt, 3}, Case{3, 3}, Case{2, std::nullopt}}) {
+    // Its breaks giving more pages than it says, or fewer (pages whose breaks
+    // were not recorded), no page is claimed.
+    for (const Case& c : {Case{std::nullopt, 3}, Case{3, 3}, Case{2, std::nullopt}, Case{9, std::nullopt}}) {
         preview.stated_page_count = c.stated;
         EXPECT_EQ(listed_change_page(preview, changes[0]), c.listed);
     }
