@@ -24,10 +24,11 @@ nlohmann::ordered_json path_or_null(const std::optional<std::filesystem::path>& 
 }
 
 void put_counts(nlohmann::ordered_json& json, const RedlineSummary& summary) {
-    json["insertions"] = summary.insertions;
-    json["deletions"] = summary.deletions;
-    json["formatting_changes"] = summary.formatting_changes;
-    json["moves"] = summary.moves;
+    const ChangeCounts counts = count_changes(summary);
+    json["insertions"] = counts.insertions;
+    json["deletions"] = counts.deletions;
+    json["formatting_changes"] = counts.formatting_changes;
+    json["moves"] = counts.moves;
     json["untracked_blocks"] = summary.untracked_blocks;
     json["untracked_stories"] = summary.untracked_stories;
 }
@@ -35,8 +36,9 @@ void put_counts(nlohmann::ordered_json& json, const RedlineSummary& summary) {
 }  // namespace
 
 std::string counts_text(const RedlineSummary& summary) {
-    return fmt::format("{} insertions, {} deletions, {} moves, {} formatting changes", summary.insertions,
-                       summary.deletions, summary.moves, summary.formatting_changes);
+    const ChangeCounts counts = count_changes(summary);
+    return fmt::format("{} insertions, {} deletions, {} moves, {} formatting changes", counts.insertions,
+                       counts.deletions, counts.moves, counts.formatting_changes);
 }
 
 ReportOptions comparison_report_options(const CompareOutput& output) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "redline/marks.h"
+#include "redline/pair.h"
 #include "redline/run_revisions.h"
 #include "rels/importer.h"
 
@@ -25,6 +26,25 @@ XmlElement& property_child(XmlElement& parent, std::string_view name, bool inser
     auto& children = parent.children;
     auto where = insert_first ? children.begin() : children.end();
     return children.insert(where, XmlNode(new_element(name)))->element();
+}
+
+// A moved paragraph inside a table or a content control written whole: its
+// words that changed on the way are marked as insertions and deletions inside
+// the move, as a moved paragraph of the story itself shows them.
+XmlElement wrap_moved_paragraph(RedlineWriter& writer, const Block& block, const Paragraph& paragraph,
+                                RevisionState state, bool mark_paragraph) {
+    const auto partner = writer.move_partners.find(&block);
+    const Paragraph* other = partner == writer.move_partners.end() ? nullptr : partner->second->as_paragraph();
+    std::optional<std::vector<MarkedPiece>> pieces;
+    if (other) {
+        pieces = state == RevisionState::MovedTo ? moved_paragraph_pieces(writer, *other, paragraph, state)
+                                                 : moved_paragraph_pieces(writer, paragraph, *other, state);
+    }
+    if (!pieces) return wrap_revision(writer, paragraph, state, mark_paragraph);
+    const std::size_t first_change = writer.summary.changes.size();
+    XmlElement written = wrap_revision(writer, paragraph, state, mark_paragraph, std::nullopt, *pieces);
+    if (state == RevisionState::MovedTo) join_move_changes(writer.summary, first_change);
+    return written;
 }
 
 void put_structure_mark(XmlElement& properties, std::string_view change_name, XmlElement mark) {
@@ -72,7 +92,8 @@ std::vector<XmlNode> mark_blocks_whole(RedlineWriter& writer, std::span<const Bl
                     move_name = &found->second;
                 }
             }
-            XmlElement written = wrap_revision(writer, *paragraph, written_state, own_mark);
+            XmlElement written = move_name ? wrap_moved_paragraph(writer, block, *paragraph, written_state, own_mark)
+                                           : wrap_revision(writer, *paragraph, written_state, own_mark);
             if (move_name) write_move_range(writer, written, written_state, *move_name);
             out.emplace_back(std::move(written));
         }

@@ -57,7 +57,7 @@ struct Rendered {
     }
 };
 
-TEST(RenderComparison, CoverCountsChangedRowsNotChanges) {
+TEST(RenderComparison, CoverCountsTheListsChangesAndTheirRows) {
     // One paragraph with two separate insertions and one deleted paragraph:
     // three changes in two changed paragraphs.
     PreviewParagraph two_parts = paragraph("Pay ");
@@ -80,7 +80,7 @@ TEST(RenderComparison, CoverCountsChangedRowsNotChanges) {
     render_comparison(writer, &document, preview, {}, ReportCounts{2, 1, 0, 0, 0, 0}, nullptr, comparison,
                       ReportOptions{});
     const std::string text = test::flat_text(writer);
-    EXPECT_NE(text.find("Changes 2 changed paragraphs or rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("Changes 3 changes in 2 paragraphs or rows"), std::string::npos) << text;
     EXPECT_NE(text.find("3 changes in document order."), std::string::npos) << text;
 }
 
