@@ -40,17 +40,8 @@ std::string word_comments_value(const std::vector<PlacedComment>& comments) {
     return value;
 }
 
-// "3 changes in 2 paragraphs or rows": the entries of the list of changes and
-// the paragraphs and rows that hold them.
-std::string changes_value(std::size_t listed_changes, std::size_t changed_rows) {
-    if (listed_changes == 0) return "0 changes";
-    return fmt::format("{} in {}", count_text(listed_changes, "change", "changes"),
-                       count_text(changed_rows, "paragraph or row", "paragraphs or rows"));
-}
-
-void draw_facts(ReportWriter& writer, std::size_t listed_changes, std::size_t changed_rows,
-                const std::vector<PlacedComment>& comments, const ReportComparison& comparison, bool changes_only,
-                bool presentation) {
+void draw_facts(ReportWriter& writer, std::size_t changed_rows, const std::vector<PlacedComment>& comments,
+                const ReportComparison& comparison, bool changes_only, bool presentation) {
     std::string untracked;
     if (comparison.untracked &&
         std::none_of(comparison.untracked->begin(), comparison.untracked->end(), [](bool b) { return b; })) {
@@ -63,7 +54,7 @@ void draw_facts(ReportWriter& writer, std::size_t listed_changes, std::size_t ch
         {"Shown", changes_only ? std::string("Changed paragraphs only, with one paragraph of context around each")
                                : fmt::format("The whole {}, with every change marked",
                                              presentation ? "presentation" : "document")},
-        {"Changes", changes_value(listed_changes, changed_rows)},
+        {"Changes", count_text(changed_rows, "changed paragraph or row", "changed paragraphs or rows")},
         {"Word comments", word_comments_value(comments)},
         {"Untracked", untracked},
     };
@@ -115,7 +106,8 @@ void draw_tiles(ReportWriter& writer, const ReportCounts& counts, bool presentat
                        "the comparison."
                      : "Insertions and deletions count the changes of the list of changes: a stretch of changed "
                        "words counts once however many pieces the redline writes it in, and a replaced one counts "
-                       "as one of each. A moved paragraph counts once.";
+                       "as one of each. A moved paragraph counts once. Changes counts the paragraphs and rows that "
+                       "hold them.";
     draw_paragraph_text(writer, {make_run(explanation, 9, kBuiltinRegular, kSecondaryTextColour)}, kContentLeft,
                         kContentWidth, 9);
     writer.y += 10;
@@ -350,8 +342,8 @@ float draw_tag_chip(ReportWriter& writer, float x, float y, const std::string& t
     return width;
 }
 
-void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::size_t listed_changes,
-                         std::size_t changed_rows, const std::vector<PlacedComment>& comments, const Review* review,
+void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::size_t changed_rows,
+                         const std::vector<PlacedComment>& comments, const Review* review,
                          const ReportComparison& comparison, bool changes_only, bool presentation) {
     start_page(writer);
     const std::uint64_t page = writer.pages.size() - 1;
@@ -377,7 +369,7 @@ void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::
     draw_paragraph_text(writer, subtitle, kContentLeft, kContentWidth, 13);
     writer.y += 18;
 
-    draw_facts(writer, listed_changes, changed_rows, comments, comparison, changes_only, presentation);
+    draw_facts(writer, changed_rows, comments, comparison, changes_only, presentation);
     draw_tiles(writer, counts, presentation);
     draw_notes(writer, cover_notes(counts, changed_rows, comparison));
     if (review) draw_review(writer, *review);

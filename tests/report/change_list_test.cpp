@@ -296,8 +296,8 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     std::set<std::size_t> changed_rows(view.change_rows.begin(), view.change_rows.end());
 
     ReportWriter writer = make_report_writer(builtin_fonts());
-    render_report_cover(writer, report_counts(redline->summary), view.change_rows.size(), changed_rows.size(),
-                        view.comments, &review, comparison, false, false);
+    render_report_cover(writer, report_counts(redline->summary), changed_rows.size(), view.comments, &review,
+                        comparison, false, false);
 
     // The groups section's pages are reserved, then drawn once the changes' places are known.
     ReportWriter sizing = make_report_writer(builtin_fonts());

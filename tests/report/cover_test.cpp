@@ -24,7 +24,6 @@ PlacedComment placed(CommentVersion version, bool done = false) {
 
 struct CoverInput {
     ReportCounts counts;
-    std::size_t listed_changes = 0;
     std::size_t changed_rows = 0;
     std::vector<PlacedComment> comments;
     std::optional<Review> review;
@@ -38,7 +37,7 @@ ReportWriter draw_cover(const CoverInput& input, bool several = false, bool sinc
     ReportWriter writer = make_report_writer(builtin_fonts());
     writer.several_comparisons = several;
     writer.since_notes_shown = since;
-    render_report_cover(writer, input.counts, input.listed_changes, input.changed_rows, input.comments,
+    render_report_cover(writer, input.counts, input.changed_rows, input.comments,
                         input.review ? &*input.review : nullptr, input.comparison, input.changes_only,
                         input.presentation);
     return writer;
@@ -62,7 +61,7 @@ TEST_F(Cover, TextsOfTheCover) {
         c.present = {
             "COMPARISON REPORT Lease-new.docx compared with Lease-old.docx Original Lease-old.docx Revised "
             "Lease-new.docx Compared 2024-05-06 Shown The whole document, with every change marked Changes "
-            "0 changes Summary of changes 0 Insertions 0 Deletions 0 Moves 0 Formatting",
+            "0 changed paragraphs or rows Summary of changes 0 Insertions 0 Deletions 0 Moves 0 Formatting",
             "How to read the redline Inserted text is in the revised document only.", "A moved paragraph counts once.",
             "at the end of the report."};
         c.absent = {"Word comments", "Untracked", "Review", "Untagged"};
@@ -71,9 +70,8 @@ TEST_F(Cover, TextsOfTheCover) {
     {
         Case c{"one row, one comment",
                {},
-               {"Changes 1 change in 1 paragraph or row Word comments 1 comment (1 in the revised document)"},
+               {"Changes 1 changed paragraph or row Word comments 1 comment (1 in the revised document)"},
                {"resolved"}};
-        c.input.listed_changes = 1;
         c.input.changed_rows = 1;
         c.input.comments = {placed(CommentVersion::Revised)};
         cases.push_back(c);
