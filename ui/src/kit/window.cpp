@@ -97,7 +97,6 @@ void on_window_closed(AppContext& cx, std::function<void()> callback) {
     events->observers.push_back(events->closed.add(std::move(callback)));
 }
 
-// Declared with the themes (theme.h), kept here: they redraw the window.
 void change_mode(AppContext& cx, ThemeMode mode, Window* window) {
     ThemeSettings& settings = cx.global<ThemeSettings>();
     settings.mode = mode;
