@@ -363,7 +363,8 @@ def renamed_main_part(source, target):
                 name = "word/_rels/main.xml.rels"
             elif name in ("[Content_Types].xml", "_rels/.rels"):
                 data = data.replace(b"word/document.xml", b"word/main.xml")
-            new.writestr(name, data)
+            # A fixed stamp, so that the copy is the same on every run.
+            new.writestr(zipfile.ZipInfo(name, date_time=(2024, 3, 4, 5, 6, 8)), data, zipfile.ZIP_DEFLATED)
 
 
 def dump_mcp(dump):
@@ -401,10 +402,11 @@ def dump_mcp(dump):
         ("read_document", {"path": deck[1]}),
         ("read_document", {"path": revised, "view": "sideways"}),
         ("read_document", {"path": "{d}/missing.docx"}),
-        ("read_document", {"path": renamed}),
         ("compare_documents", {"original": word, "revised": renamed, "output": "{d}/renamed-redline.docx",
                                "date": DATE}),
     ])
+    # A main part of another name: the one output the mend of read_document changes.
+    dump.mcp("mcp_read_renamed", [("read_document", {"path": renamed})])
     matter = os.path.join(dump.work, "mcp-matter")
     staged = dump.case_dir("mcp_staged")
     copies = []
