@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "base/utf8.h"
+#include "entry/entry.h"
 #include "main/compare_runner.h"
 #include "redline/options.h"
 #include "redline/state.h"
