@@ -727,23 +727,6 @@ Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, con
     return read_paragraph(reading, paragraph, 0);
 }
 
-Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table) {
-    Reading reading(context, arena);
-    return read_table(reading, table, 0);
-}
-
-Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row,
-                 std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
-    Reading reading(context, arena);
-    return read_row(reading, row, std::move(wrapper), std::move(leading_markers), 0);
-}
-
-Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell,
-                   std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
-    Reading reading(context, arena);
-    return read_cell(reading, cell, std::move(wrapper), std::move(leading_markers), 0);
-}
-
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {
     BlockList list;
     list.arena = std::make_unique<ModelArena>();
