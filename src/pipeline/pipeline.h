@@ -43,7 +43,7 @@ struct ComparisonSteps {
     // The changes made without tracking marked (Word documents; the
     // original is the draft we sent).
     bool untracked = false;
-    // One review fingerprint per change.
+    // One review fingerprint per numbered change.
     bool fingerprints = false;
     // The stored review of the comparison (with the fingerprints).
     std::optional<ReviewLookup> review{};
@@ -72,7 +72,7 @@ struct PairComparison {
     std::optional<Error> preview_error{};          // why a lenient comparison has no preview
     std::vector<PlacedComment> word_comments{};    // when asked for
     std::optional<UntrackedFindings> untracked{};  // when asked for, of two Word documents
-    std::vector<std::string> fingerprints{};       // when asked for, one per change
+    std::vector<std::string> fingerprints{};       // when asked for, one per numbered change
     std::optional<Review> review{};                // when asked for and stored
 };
 
