@@ -94,13 +94,19 @@ std::vector<Segment> cut_segments(const std::vector<LayoutRun>& runs, bool tab_s
 // multiple of the default interval (a left stop without leader); none when
 // there is neither.
 std::optional<LayoutTabStop> next_tab_stop(const LayoutTabs& tabs, float x) {
-    for (const LayoutTabStop& stop : tabs.stops)
-        if (stop.position > x + kTabStopTolerance) return stop;
+    const float from = x - tabs.origin;
+    for (const LayoutTabStop& stop : tabs.stops) {
+        if (stop.position > from + kTabStopTolerance) {
+            LayoutTabStop placed = stop;
+            placed.position += tabs.origin;
+            return placed;
+        }
+    }
     if (tabs.default_interval <= 0) return std::nullopt;
     const float interval = tabs.default_interval;
-    float steps = std::floor((x + kTabStopTolerance) / interval) + 1.0f;
+    float steps = std::floor((from + kTabStopTolerance) / interval) + 1.0f;
     if (steps < 1.0f) steps = 1.0f;
-    return LayoutTabStop{std::nullopt, steps * interval, TabAlignment::Left};
+    return LayoutTabStop{std::nullopt, steps * interval + tabs.origin, TabAlignment::Left};
 }
 
 // How much of the text after a tab (up to the next tab or break) stands

@@ -94,6 +94,10 @@ struct LayoutTabStop {
 struct LayoutTabs {
     std::vector<LayoutTabStop> stops;  // ascending by position
     float default_interval = 0;        // 0 or less: no default stops
+    // Where the stops' 0 lies in the line's own x (the paragraph's left
+    // indent is the line's 0): a document measures its stops, and the default
+    // ones, from the margin, so an indented paragraph has it at −indent.
+    float origin = 0;
 };
 
 // A line still fits when its pieces pass the available width by no more than this.

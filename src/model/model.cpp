@@ -323,13 +323,51 @@ void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool di
     }
 }
 
-Cell read_cell(Reading& reading, const XmlElement& cell, std::optional<XmlElement> wrapper,
-               std::vector<XmlNode> leading, int depth) {
+// The rows of a table (cells of a row) inside a w:sdt or w:customXml, read
+// with `read_item`(element, wrappers, depth) at any depth of such wrappers,
+// and inside w:ins and w:moveTo there. Everything else inside is dropped:
+// deleted rows (cells), range markers, proofing marks. Each wrapper counts
+// as one level of nesting; past the limit a wrapper is dropped whole.
+template <class ReadItem>
+void read_structure_wrapper(Reading& reading, const XmlElement& element, std::string_view item_name,
+                            StructureWrappers& wrappers, int depth, const ReadItem& read_item);
+
+template <class ReadItem>
+void read_wrapped_items(Reading& reading, const Inner& inner, std::string_view item_name, StructureWrappers& wrappers,
+                        int depth, const ReadItem& read_item) {
+    for (const XmlNode& node : inner.nodes) {
+        const XmlElement* e = node.as_element();
+        if (!e || inner.skipped(node)) continue;
+        if (e->name == item_name) {
+            read_item(*e, wrappers, depth);
+        } else if (depth + 1 >= kMaxNesting) {
+            continue;
+        } else if (e->name == "w:ins" || e->name == "w:moveTo") {
+            read_wrapped_items(reading, Inner{e->children, {}}, item_name, wrappers, depth + 1, read_item);
+        } else if (e->name == "w:sdt" || e->name == "w:customXml") {
+            read_structure_wrapper(reading, *e, item_name, wrappers, depth + 1, read_item);
+        }
+    }
+}
+
+template <class ReadItem>
+void read_structure_wrapper(Reading& reading, const XmlElement& element, std::string_view item_name,
+                            StructureWrappers& wrappers, int depth, const ReadItem& read_item) {
+    StructureWrapper* wrapper = reading.arena.make<StructureWrapper>();
+    wrapper->shell = wrapper_shell(element);
+    wrapper->revised = reading.context.revised;
+    wrappers.push_back(wrapper);
+    read_wrapped_items(reading, inner_content(element), item_name, wrappers, depth, read_item);
+    wrappers.pop_back();
+}
+
+Cell read_cell(Reading& reading, const XmlElement& cell, StructureWrappers wrappers, std::vector<XmlNode> leading,
+               int depth) {
     Cell result;
     result.shell = XmlElement(cell.name);
     result.shell.attributes = cell.attributes;
     result.leading_markers = std::move(leading);
-    result.wrapper = std::move(wrapper);
+    result.wrappers = std::move(wrappers);
     ListState state;
     for (const XmlNode& node : cell.children) {
         const XmlElement* e = node.as_element();
@@ -344,27 +382,25 @@ Cell read_cell(Reading& reading, const XmlElement& cell, std::optional<XmlElemen
     return result;
 }
 
-Row read_row(Reading& reading, const XmlElement& row, std::optional<XmlElement> wrapper, std::vector<XmlNode> leading,
+Row read_row(Reading& reading, const XmlElement& row, StructureWrappers wrappers, std::vector<XmlNode> leading,
              int depth) {
     Row result;
     result.shell = XmlElement(row.name);
     result.shell.attributes = row.attributes;
     result.leading_markers = std::move(leading);
-    result.wrapper = std::move(wrapper);
+    result.wrappers = std::move(wrappers);
     std::vector<XmlNode> pending;
     for (const XmlNode& node : row.children) {
         const XmlElement* e = node.as_element();
         if (!e) continue;
         if (e->name == "w:tc") {
-            result.cells.push_back(read_cell(reading, *e, std::nullopt, take(pending), depth));
+            result.cells.push_back(read_cell(reading, *e, {}, take(pending), depth));
         } else if (e->name == "w:sdt" || e->name == "w:customXml") {
-            XmlElement shell = wrapper_shell(*e);
-            Inner inner = inner_content(*e);
-            for (const XmlNode& inner_node : inner.nodes) {
-                const XmlElement* c = inner_node.as_element();
-                if (!c || inner.skipped(inner_node) || c->name != "w:tc") continue;
-                result.cells.push_back(read_cell(reading, *c, shell, take(pending), depth));
-            }
+            StructureWrappers around;
+            read_structure_wrapper(reading, *e, "w:tc", around, depth,
+                                   [&](const XmlElement& cell, const StructureWrappers& chain, int at) {
+                                       result.cells.push_back(read_cell(reading, cell, chain, take(pending), at));
+                                   });
         } else if (is_range_marker(e->name)) {
             pending.push_back(node);
         } else {
@@ -393,24 +429,22 @@ Table read_table(Reading& reading, const XmlElement& table, int depth) {
         if (!e) continue;
         const std::string& name = e->name;
         if (name == "w:tr") {
-            result.rows.push_back(read_row(reading, *e, std::nullopt, take(pending), depth));
+            result.rows.push_back(read_row(reading, *e, {}, take(pending), depth));
         } else if (name == "w:ins" || name == "w:moveTo") {
             for (const XmlNode& inner_node : e->children) {
                 const XmlElement* r = inner_node.as_element();
                 if (r && r->name == "w:tr") {
-                    result.rows.push_back(read_row(reading, *r, std::nullopt, take(pending), depth));
+                    result.rows.push_back(read_row(reading, *r, {}, take(pending), depth));
                 }
             }
         } else if (name == "w:del" || name == "w:moveFrom") {
             // deleted rows are not part of the story
         } else if (name == "w:sdt" || name == "w:customXml") {
-            XmlElement shell = wrapper_shell(*e);
-            Inner inner = inner_content(*e);
-            for (const XmlNode& inner_node : inner.nodes) {
-                const XmlElement* r = inner_node.as_element();
-                if (!r || inner.skipped(inner_node) || r->name != "w:tr") continue;
-                result.rows.push_back(read_row(reading, *r, shell, take(pending), depth));
-            }
+            StructureWrappers around;
+            read_structure_wrapper(reading, *e, "w:tr", around, depth,
+                                   [&](const XmlElement& row, const StructureWrappers& chain, int at) {
+                                       result.rows.push_back(read_row(reading, row, chain, take(pending), at));
+                                   });
         } else if (is_range_marker(name)) {
             pending.push_back(node);
         } else {
@@ -725,23 +759,6 @@ void paragraph_content_from_xml(const ParseContext& context, std::span<const Xml
 Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& paragraph) {
     Reading reading(context, arena);
     return read_paragraph(reading, paragraph, 0);
-}
-
-Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table) {
-    Reading reading(context, arena);
-    return read_table(reading, table, 0);
-}
-
-Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row,
-                 std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
-    Reading reading(context, arena);
-    return read_row(reading, row, std::move(wrapper), std::move(leading_markers), 0);
-}
-
-Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell,
-                   std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers) {
-    Reading reading(context, arena);
-    return read_cell(reading, cell, std::move(wrapper), std::move(leading_markers), 0);
 }
 
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {

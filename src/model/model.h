@@ -169,13 +169,26 @@ struct Paragraph {
 
 struct Block;
 
+// A w:sdt or w:customXml around rows of a table or cells of a row. One
+// record per element read, kept in the model's arena: every row (cell) read
+// from inside the element points to it, so that the writer can put them
+// back into one copy of it, as a repeating section holds its items.
+struct StructureWrapper {
+    XmlElement shell;      // wrapper_shell of the element
+    bool revised = false;  // read from the revised document
+};
+
+// The wrappers around a row or cell, outermost first (a repeating section,
+// then its item); empty for one that stood directly in its table or row.
+using StructureWrappers = std::vector<const StructureWrapper*>;
+
 // One w:tc.
 struct Cell {
     XmlElement shell;  // w:tc with its attributes and its w:tcPr children
     std::vector<XmlNode> leading_markers;
     std::vector<Block> blocks;
     std::vector<XmlNode> trailing_markers;
-    std::optional<XmlElement> wrapper;  // wrapper_shell of the w:sdt / w:customXml that held it
+    StructureWrappers wrappers;
 };
 
 // One w:tr.
@@ -186,7 +199,7 @@ struct Row {
     std::vector<XmlNode> trailing_markers;
     std::vector<std::uint64_t> token_ids;  // all cells' ids, sorted
     std::string text;                      // per cell: its container_signature text, then U+001F
-    std::optional<XmlElement> wrapper;
+    StructureWrappers wrappers;
     std::size_t word_count = 0;
 };
 
@@ -271,14 +284,9 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
 // The child nodes of a body, note, header, footer, cell or content control.
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes);
 
-// Parts of a story, read into an arena the caller keeps alive as long as
-// the result.
+// A paragraph of a story, read into an arena the caller keeps alive as long
+// as the result.
 Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& paragraph);
-Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table);
-Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row,
-                 std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers);
-Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell,
-                   std::optional<XmlElement> wrapper, std::vector<XmlNode> leading_markers);
 
 // The empty wrapper list of content directly in a paragraph.
 const WrapperList* no_wrappers();

@@ -254,9 +254,14 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
         const XmlElement* element;
         std::size_t next;
     };
+    // Of alternate content only the branch a reader shows counts: the copy
+    // for older readers (mc:Fallback) may differ without the document doing so.
+    auto shown = [](const XmlElement& e) { return e.name == "mc:AlternateContent" ? chosen_alternative(e) : &e; };
+    const XmlElement* root = shown(element);
+    if (!root) return;
     std::vector<Frame> stack;
-    open(element);
-    stack.push_back({&element, 0});
+    open(*root);
+    stack.push_back({root, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
         const XmlElement* parent = top.element;
@@ -267,6 +272,8 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
         }
         const XmlNode& node = parent->children[top.next++];
         if (const XmlElement* e = node.as_element()) {
+            e = shown(*e);
+            if (!e) continue;
             open(*e);
             if (is_shown_text_element(*e)) {
                 // Text as Word shows it: edges it drops do not count.

@@ -261,6 +261,8 @@ struct PreviewDocument {
     std::vector<SectionLayout> sections;  // the body's sections in document order
     std::int32_t default_tab_stop = 0;    // twips
     std::uint32_t page_count = 0;         // body pages as Word last laid the document out
+    // The pages the document says it has (docProps/app.xml Pages), when it says so.
+    std::optional<std::uint32_t> stated_page_count;
     bool even_and_odd_headers = false;
 
     bool operator==(const PreviewDocument&) const = default;

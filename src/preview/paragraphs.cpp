@@ -10,6 +10,7 @@
 
 #include "base/decimal.h"
 #include "model/model.h"
+#include "numbering/labels.h"
 #include "preview/style_chain.h"
 
 namespace vantorel {
@@ -79,6 +80,26 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
     image.width = *width;
     image.height = *height;
     content.images.push_back(std::move(image));
+}
+
+// A note's marker as the document numbers its footnotes or endnotes (1, 2, 3
+// and i, ii, iii unless its settings say otherwise), so that a footnote and
+// an endnote of the same number read apart; an id that is no number stays.
+std::string note_marker(const StoryContext& context, std::string_view id, bool endnote) {
+    const auto number = parse_decimal<std::int32_t>(id);
+    if (!number || *number < 1) return std::string(id);
+    const StyleSheet& sheet = context_style_sheet(context);
+    const std::string_view format = endnote ? sheet.endnote_format : sheet.footnote_format;
+    NumberFormat kind = NumberFormat::Decimal;
+    if (format == "lowerRoman")
+        kind = NumberFormat::LowerRoman;
+    else if (format == "upperRoman")
+        kind = NumberFormat::UpperRoman;
+    else if (format == "lowerLetter")
+        kind = NumberFormat::LowerLetter;
+    else if (format == "upperLetter")
+        kind = NumberFormat::UpperLetter;
+    return format_list_number(kind, *number);
 }
 
 // Whether the next text would begin a line: nothing yet, or a line feed last.
@@ -363,6 +384,7 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
         if (frame.text_box && frame.next < frame.box_paragraphs.size()) {
             const XmlElement* paragraph = frame.box_paragraphs[frame.next++];
             RunState inner = frame.state;
+            inner.in_text_box = true;
             stack.push_back(
                 Frame{paragraph, paragraph, 0, std::move(inner), After::BoxParagraph, content.length, {}, false});
             continue;
@@ -412,7 +434,8 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             lines.push(current, "\t");
         } else if (name == "w:br" || name == "w:cr") {
             BreakKind kind = BreakKind::Line;
-            if (name == "w:br") {
+            // A box's own breaks end lines of the box, never pages or columns of the body.
+            if (name == "w:br" && !current.in_text_box) {
                 auto type = attr(item, "w:type");
                 if (type == "page")
                     kind = BreakKind::Page;
@@ -422,7 +445,9 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             content.breaks.push_back({content.length, kind, !is_removed(current.mark)});
             lines.push(current, "\n");  // a line break of the document's own ends a box's line too
         } else if (name == "w:lastRenderedPageBreak") {
-            content.breaks.push_back({content.length, BreakKind::RenderedPage, !is_removed(current.mark)});
+            // Word's breaks inside a text box are those of the box's own text.
+            if (!current.in_text_box)
+                content.breaks.push_back({content.length, BreakKind::RenderedPage, !is_removed(current.mark)});
         } else if (name == "w:noBreakHyphen") {
             lines.push(current, "\xE2\x80\x91");
         } else if (RevisionMark mark = wrapper_mark(name); mark != RevisionMark::None) {
@@ -431,10 +456,10 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
             continue;
         } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
-            auto id = attr(item, "w:id");
-            lines.push(current, "[" + std::string(id.value_or("?")) + "]");
+            const bool endnote = name == "w:endnoteReference";
+            lines.push(current, "[" + note_marker(context, attr(item, "w:id").value_or("?"), endnote) + "]");
         } else if (name == "w:footnoteRef" || name == "w:endnoteRef") {
-            if (context.note_id) lines.push(current, *context.note_id);
+            if (context.note_id) lines.push(current, note_marker(context, *context.note_id, context.endnote));
         } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd" || name == "w:commentReference") {
             if (auto id = attr(item, "w:id")) {
                 CommentAnchorKind kind = name == "w:commentRangeStart" ? CommentAnchorKind::Start

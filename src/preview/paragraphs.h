@@ -48,6 +48,7 @@ struct DeferredLabels {
 // the list numbering, part name, style sheet and numbering.
 struct StoryContext {
     std::optional<std::string> note_id;              // w:id of the note being read
+    bool endnote = false;                            // the note being read is an endnote
     std::optional<std::string> current_table_style;  // w:tblStyle of the innermost table
     std::shared_ptr<ListNumbering> list_numbering;   // the story's counters
     // Set: labels are left here in the order of reading, not counted.
@@ -70,6 +71,7 @@ struct RunState {
     std::shared_ptr<const RunStyle> style;   // the formatting of the text being read
     RevisionMark mark = RevisionMark::None;  // innermost tracked-change wrapper
     bool formatting_changed = false;         // some enclosing w:r has a w:rPrChange
+    bool in_text_box = false;                // read from a text box's paragraphs
 };
 
 // A complex field begun and not yet ended.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/decimal.h"
 #include "base/run_beside.h"
 #include "numbering/numbering.h"
 #include "preview/tables.h"
@@ -112,23 +113,40 @@ bool paragraph_on_revised_side(const PreviewParagraph& paragraph) {
 
 struct PageWalk {
     const SectionStarts& starts;
+    const ColumnStarts& column_starts;
     std::uint32_t page = 1;
     bool empty = true;
     std::size_t index = 0;
+    std::size_t next_columns = 0;  // into column_starts
+    std::uint8_t columns = 1;
+    std::uint8_t column = 0;  // of the current page
+
+    void next_page() {
+        ++page;
+        column = 0;
+    }
+    void next_column() {
+        if (++column >= columns) next_page();
+    }
 
     void visit(PreviewParagraph& paragraph, bool in_table) {
         std::size_t i = index++;
+        while (next_columns < column_starts.size() && column_starts[next_columns].first <= i) {
+            columns = std::max<std::uint8_t>(column_starts[next_columns].second, 1);
+            column = 0;
+            ++next_columns;
+        }
         auto start = std::find_if(starts.begin(), starts.end(), [&](const auto& entry) { return entry.first == i; });
         if (start != starts.end()) {
             std::uint32_t before = page;
-            ++page;
+            next_page();
             if ((start->second == SectionStart::OddPage && before % 2 == 1) ||
                 (start->second == SectionStart::EvenPage && before % 2 == 0))
                 ++page;
             empty = true;
         }
         if (!in_table && paragraph.format.page_break_before && paragraph_on_revised_side(paragraph)) {
-            ++page;
+            next_page();
             empty = true;
         }
         bool pending = empty;
@@ -142,13 +160,16 @@ struct PageWalk {
                 assigned = true;
             }
             if (!mark.revised) continue;
-            if (mark.kind == BreakKind::Page) {
-                ++page;
+            if (mark.kind == BreakKind::Page || mark.kind == BreakKind::Column) {
+                if (mark.kind == BreakKind::Page)
+                    next_page();
+                else
+                    next_column();
                 empty = true;
                 pending = true;
                 after = mark.offset + 1;
             } else if (mark.kind == BreakKind::RenderedPage) {
-                if (!pending || has_revised_text(paragraph, after, mark.offset)) ++page;
+                if (!pending || has_revised_text(paragraph, after, mark.offset)) next_column();
                 empty = false;
                 pending = false;
             }
@@ -304,6 +325,7 @@ std::optional<Story> read_other_story(const Package& package, const StorySource&
         if (!element || element->name != note || attr(*element, "w:type")) continue;
         StoryContext note_context = context;
         if (auto id = attr(*element, "w:id")) note_context.note_id = std::string(*id);
+        note_context.endnote = source.container == StoryContainer::EndnoteList;
         read_story_blocks(note_context, element->children, story.blocks);
     }
     if (story.blocks.empty()) return std::nullopt;
@@ -396,6 +418,20 @@ SectionStarts section_starts(const std::vector<SectionLayout>& sections) {
     return starts;
 }
 
+// Where each section's columns begin: the first section at paragraph 0,
+// every later one after the last paragraph of the section before it.
+ColumnStarts column_starts(const std::vector<SectionLayout>& sections) {
+    ColumnStarts starts;
+    for (std::size_t index = 0; index < sections.size(); ++index) {
+        if (index == 0) {
+            starts.emplace_back(0, sections[index].columns);
+        } else if (auto previous = sections[index - 1].last_paragraph) {
+            starts.emplace_back(*previous + 1, sections[index].columns);
+        }
+    }
+    return starts;
+}
+
 }  // namespace
 
 void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<PreviewBlock>& blocks) {
@@ -429,7 +465,12 @@ void resolve_images(std::vector<PreviewBlock>& blocks, const Package& package, I
 }
 
 std::uint32_t estimate_pages(const SectionStarts& starts, std::vector<PreviewBlock>& blocks) {
-    PageWalk walk{starts};
+    return estimate_pages(starts, ColumnStarts{}, blocks);
+}
+
+std::uint32_t estimate_pages(const SectionStarts& starts, const ColumnStarts& columns,
+                             std::vector<PreviewBlock>& blocks) {
+    PageWalk walk{starts, columns};
     std::vector<PreviewParagraph*> cell_paragraphs;
     for (PreviewBlock& block : blocks) {
         if (PreviewParagraph* paragraph = block.paragraph()) {
@@ -442,6 +483,23 @@ std::uint32_t estimate_pages(const SectionStarts& starts, std::vector<PreviewBlo
         for (PreviewParagraph* paragraph : cell_paragraphs) walk.visit(*paragraph, true);
     }
     return walk.page;
+}
+
+std::optional<std::uint32_t> stated_page_count(const Package& package) {
+    constexpr std::string_view part = "docProps/app.xml";
+    if (!find_part(package, part)) return std::nullopt;
+    auto root = read_xml_part(package, part);
+    if (!root) return std::nullopt;
+    for (const XmlNode& node : root->children) {
+        const XmlElement* element = node.as_element();
+        if (!element || (element->name != "Pages" && !element->name.ends_with(":Pages"))) continue;
+        std::string text;
+        text_content(*element, text);
+        auto pages = parse_decimal<std::uint32_t>(text);
+        if (pages && *pages > 0) return pages;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 Result<PreviewDocument> read_preview(const Package& package) {
@@ -483,7 +541,9 @@ Result<PreviewDocument> read_preview(const Package& package) {
     std::vector<PreviewBlock>& body_blocks = document.stories.front().blocks;
     set_last_paragraphs(document.sections, find_section_ends(body_blocks, body->direct_paragraphs),
                         body->final_section);
-    document.page_count = estimate_pages(section_starts(document.sections), body_blocks);
+    document.page_count =
+        estimate_pages(section_starts(document.sections), column_starts(document.sections), body_blocks);
+    document.stated_page_count = stated_page_count(package);
 
     document.default_tab_stop = styles.sheet->default_tab_stop;
     document.even_and_odd_headers = styles.sheet->even_and_odd_headers;

@@ -72,7 +72,19 @@ void read_story_blocks(const StoryContext& context, std::span<const XmlNode> nod
 // Fills data and format of every picture in the blocks, tables included.
 void resolve_images(std::vector<PreviewBlock>& blocks, const Package& package, ImageCache& cache);
 
-// Sets the page of every body paragraph and returns the page count.
+// Where each section's columns begin: (body paragraph index, number of columns), ascending.
+using ColumnStarts = std::vector<std::pair<std::size_t, std::uint8_t>>;
+
+// Sets the page of every body paragraph and returns the page count. Word
+// records a rendered break where each column begins: in a section of N
+// columns only every Nth begins a page, and a column break of the document
+// moves on a column (in one column, a page).
 std::uint32_t estimate_pages(const SectionStarts& starts, std::vector<PreviewBlock>& blocks);
+std::uint32_t estimate_pages(const SectionStarts& starts, const ColumnStarts& columns,
+                             std::vector<PreviewBlock>& blocks);
+
+// The pages docProps/app.xml says the document has; none when it has no such
+// part or says no number above 0.
+std::optional<std::uint32_t> stated_page_count(const Package& package);
 
 }  // namespace vantorel

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "redline/marks.h"
+#include "redline/pair.h"
 #include "redline/run_revisions.h"
 #include "rels/importer.h"
 
@@ -25,6 +26,25 @@ XmlElement& property_child(XmlElement& parent, std::string_view name, bool inser
     auto& children = parent.children;
     auto where = insert_first ? children.begin() : children.end();
     return children.insert(where, XmlNode(new_element(name)))->element();
+}
+
+// A moved paragraph inside a table or a content control written whole: its
+// words that changed on the way are marked as insertions and deletions inside
+// the move, as a moved paragraph of the story itself shows them.
+XmlElement wrap_moved_paragraph(RedlineWriter& writer, const Block& block, const Paragraph& paragraph,
+                                RevisionState state, bool mark_paragraph) {
+    const auto partner = writer.move_partners.find(&block);
+    const Paragraph* other = partner == writer.move_partners.end() ? nullptr : partner->second->as_paragraph();
+    std::optional<std::vector<MarkedPiece>> pieces;
+    if (other) {
+        pieces = state == RevisionState::MovedTo ? moved_paragraph_pieces(writer, *other, paragraph, state)
+                                                 : moved_paragraph_pieces(writer, paragraph, *other, state);
+    }
+    if (!pieces) return wrap_revision(writer, paragraph, state, mark_paragraph);
+    const std::size_t first_change = writer.summary.changes.size();
+    XmlElement written = wrap_revision(writer, paragraph, state, mark_paragraph, std::nullopt, *pieces);
+    if (state == RevisionState::MovedTo) join_move_changes(writer.summary, first_change);
+    return written;
 }
 
 void put_structure_mark(XmlElement& properties, std::string_view change_name, XmlElement mark) {
@@ -72,7 +92,8 @@ std::vector<XmlNode> mark_blocks_whole(RedlineWriter& writer, std::span<const Bl
                     move_name = &found->second;
                 }
             }
-            XmlElement written = wrap_revision(writer, *paragraph, written_state, own_mark);
+            XmlElement written = move_name ? wrap_moved_paragraph(writer, block, *paragraph, written_state, own_mark)
+                                           : wrap_revision(writer, *paragraph, written_state, own_mark);
             if (move_name) write_move_range(writer, written, written_state, *move_name);
             out.emplace_back(std::move(written));
         }
@@ -91,27 +112,47 @@ XmlElement mark_container_whole(RedlineWriter& writer, const Container& containe
 XmlElement mark_table_whole(RedlineWriter& writer, const Table& table, RevisionState state) {
     const bool deleting = is_deleting_state(state);
     XmlElement shell = shell_copy(writer, table.shell, state);
-    for (const Row& row : table.rows) {
-        if (!deleting) append_copies(shell.children, row.leading_markers);
-        shell.children.push_back(mark_row(writer, row, state));
+    {
+        StructureNesting rows(writer, shell.children);
+        for (const Row& row : table.rows) {
+            rows.leave_others(row.wrappers);
+            if (!deleting) rows.add_copies(row.leading_markers);
+            rows.enter(row.wrappers);
+            rows.add(mark_row_element(writer, row, state));
+        }
     }
     if (!deleting) append_copies(shell.children, table.trailing_markers);
     return shell;
 }
 
-XmlNode mark_row(RedlineWriter& writer, const Row& row, RevisionState state) {
+XmlElement mark_row_element(RedlineWriter& writer, const Row& row, RevisionState state) {
     const bool deleting = is_deleting_state(state);
     XmlElement shell = shell_copy(writer, row.shell, state);
     if (state != RevisionState::Unchanged) {
         XmlElement mark = new_revision_element(writer, deleting ? "w:del" : "w:ins");
         put_structure_mark(property_child(shell, "w:trPr", false), "w:trPrChange", std::move(mark));
     }
-    for (const Cell& cell : row.cells) {
-        if (!deleting) append_copies(shell.children, cell.leading_markers);
-        shell.children.push_back(wrap_in_shell(cell.wrapper, mark_cell(writer, cell, state, false)));
+    {
+        StructureNesting cells(writer, shell.children);
+        for (const Cell& cell : row.cells) {
+            cells.leave_others(cell.wrappers);
+            if (!deleting) cells.add_copies(cell.leading_markers);
+            cells.enter(cell.wrappers);
+            cells.add(mark_cell(writer, cell, state, false));
+        }
     }
     if (!deleting) append_copies(shell.children, row.trailing_markers);
-    return wrap_in_shell(row.wrapper, std::move(shell));
+    return shell;
+}
+
+XmlNode mark_row(RedlineWriter& writer, const Row& row, RevisionState state) {
+    std::vector<XmlNode> out;
+    {
+        StructureNesting nesting(writer, out);
+        nesting.enter(row.wrappers);
+        nesting.add(mark_row_element(writer, row, state));
+    }
+    return std::move(out.front());
 }
 
 XmlElement mark_cell(RedlineWriter& writer, const Cell& cell, RevisionState state, bool mark_cell) {
@@ -123,19 +164,64 @@ XmlElement mark_cell(RedlineWriter& writer, const Cell& cell, RevisionState stat
     }
     std::vector<XmlNode> content = mark_blocks_whole(writer, cell.blocks, state, true);
     ensure_paragraph(content);
-    if (!deleting && !cell.trailing_markers.empty()) {
-        auto last_paragraph = std::ranges::find_if(content.rbegin(), content.rend(), [](const XmlNode& node) {
-            const XmlElement* element = node.as_element();
-            return element && element->name == "w:p";
-        });
-        append_copies(last_paragraph->element().children, cell.trailing_markers);
-    }
+    if (!deleting && !cell.trailing_markers.empty())
+        append_copies(last_paragraph(content)->children, cell.trailing_markers);
     for (XmlNode& node : content) shell.children.push_back(std::move(node));
     return shell;
 }
 
 void append_copies(std::vector<XmlNode>& out, std::span<const XmlNode> nodes) {
     out.insert(out.end(), nodes.begin(), nodes.end());
+}
+
+void StructureNesting::leave_others(std::span<const StructureWrapper* const> wrappers) {
+    std::size_t shared = 0;
+    while (shared < open_.size() && shared < wrappers.size() && open_[shared].wrapper == wrappers[shared]) ++shared;
+    while (open_.size() > shared) close_last();
+}
+
+void StructureNesting::enter(std::span<const StructureWrapper* const> wrappers) {
+    for (std::size_t level = open_.size(); level < wrappers.size(); ++level) {
+        const StructureWrapper* wrapper = wrappers[level];
+        Frame frame{wrapper, wrapper->shell, {}};
+        if (!wrapper->revised) import_relationships(writer_.importer, frame.shell);
+        open_.push_back(std::move(frame));
+    }
+}
+
+void StructureNesting::add(XmlNode node) { (open_.empty() ? out_ : open_.back().nodes).push_back(std::move(node)); }
+
+void StructureNesting::add_copies(std::span<const XmlNode> nodes) {
+    append_copies(open_.empty() ? out_ : open_.back().nodes, nodes);
+}
+
+void StructureNesting::finish() {
+    while (!open_.empty()) close_last();
+}
+
+void StructureNesting::close_last() {
+    Frame frame = std::move(open_.back());
+    open_.pop_back();
+    const bool content_control = frame.shell.name == "w:sdt";
+    fill_wrapper_shell(frame.shell, content_control, std::move(frame.nodes));
+    add(XmlNode(std::move(frame.shell)));
+}
+
+void WrapperPartners::pair(const StructureWrappers& original, const StructureWrappers& revised) {
+    for (std::size_t level = 0; level < original.size() && level < revised.size(); ++level) {
+        if (original[level]->shell.name != revised[level]->shell.name) break;
+        partners_.try_emplace(original[level], revised[level]);
+    }
+}
+
+StructureWrappers WrapperPartners::translate(const StructureWrappers& original) const {
+    StructureWrappers written = original;
+    for (const StructureWrapper*& wrapper : written) {
+        auto found = partners_.find(wrapper);
+        if (found == partners_.end()) break;
+        wrapper = found->second;
+    }
+    return written;
 }
 
 }  // namespace vantorel

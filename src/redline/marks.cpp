@@ -47,6 +47,8 @@ bool table_leaves_with_change(const XmlElement& table, std::string_view row_mark
 // The moved text of one paragraph is one listed move, however many
 // insertions and deletions inside it cut it into stretches: the stretches
 // listed from `first` on join the first one.
+}  // namespace
+
 void join_move_changes(RedlineSummary& summary, std::size_t first) {
     std::vector<RedlineChange>& changes = summary.changes;
     std::optional<std::size_t> move;
@@ -65,8 +67,6 @@ void join_move_changes(RedlineSummary& summary, std::size_t first) {
     }
     changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(kept), changes.end());
 }
-
-}  // namespace
 
 std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, MarkDirection direction) {
     const bool inserting = direction == MarkDirection::Inserting;

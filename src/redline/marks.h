@@ -26,6 +26,10 @@ enum class MarkDirection : std::uint8_t { Inserting = 0, Deleting = 1 };
 // a w:p, or a mark of the other direction.
 std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, MarkDirection direction);
 
+// Joins the move entries listed from `first` on into the first of them: the
+// pieces of one moved paragraph, split by the words it gained, are one move.
+void join_move_changes(RedlineSummary& summary, std::size_t first);
+
 // Encloses the paragraph's content in w:moveFromRangeStart/End (MovedFrom)
 // or w:moveToRangeStart/End (MovedTo) named `move_name`; other states add nothing.
 void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionState state, std::string_view move_name);

@@ -427,61 +427,84 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     return paragraph;
 }
 
+// A paired cell: its blocks as a story of their own.
+XmlElement cell_pair(RedlineWriter& writer, const Cell& original, const Cell& revised) {
+    XmlElement cell = revised.shell;
+    std::vector<XmlNode> nodes = redline_story(writer, original.blocks, revised.blocks);
+    ensure_paragraph(nodes);
+    if (!revised.trailing_markers.empty()) append_copies(last_paragraph(nodes)->children, revised.trailing_markers);
+    for (XmlNode& node : nodes) cell.children.push_back(std::move(node));
+    return cell;
+}
+
+// Cells are paired by position; the extra cells of the longer row are
+// inserted or deleted cells.
+XmlElement row_pair(RedlineWriter& writer, const Row& old_row, const Row& new_row) {
+    XmlElement row = new_row.shell;
+    const std::size_t paired = std::min(old_row.cells.size(), new_row.cells.size());
+    WrapperPartners partners;
+    for (std::size_t k = 0; k < paired; ++k) partners.pair(old_row.cells[k].wrappers, new_row.cells[k].wrappers);
+    {
+        StructureNesting cells(writer, row.children);
+        const std::size_t count = std::max(old_row.cells.size(), new_row.cells.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k < new_row.cells.size()) {
+                const Cell& b = new_row.cells[k];
+                cells.leave_others(b.wrappers);
+                cells.add_copies(b.leading_markers);
+                cells.enter(b.wrappers);
+                cells.add(k < paired ? cell_pair(writer, old_row.cells[k], b)
+                                     : mark_cell(writer, b, RevisionState::Inserted, true));
+            } else {
+                const Cell& a = old_row.cells[k];
+                const StructureWrappers wrappers = partners.translate(a.wrappers);
+                cells.leave_others(wrappers);
+                cells.enter(wrappers);
+                cells.add(mark_cell(writer, a, RevisionState::Deleted, true));
+            }
+        }
+    }
+    append_copies(row.children, new_row.trailing_markers);
+    return row;
+}
+
 XmlElement table_pair(RedlineWriter& writer, const Table& original, const Table& revised) {
     XmlElement table = revised.shell;
-    for (const AlignStep& step : align_item_lists(writer, original.rows, revised.rows)) {
-        switch (step.tag) {
-        case AlignTag::Paired: {
-            const Row& old_row = original.rows[step.original];
-            const Row& new_row = revised.rows[step.revised];
-            append_copies(table.children, new_row.leading_markers);
-            XmlElement row = new_row.shell;
-            const std::size_t cells = std::max(old_row.cells.size(), new_row.cells.size());
-            for (std::size_t k = 0; k < cells; ++k) {
-                const bool has_old = k < old_row.cells.size();
-                const bool has_new = k < new_row.cells.size();
-                if (has_old && has_new) {
-                    const Cell& a = old_row.cells[k];
-                    const Cell& b = new_row.cells[k];
-                    append_copies(row.children, b.leading_markers);
-                    XmlElement cell = b.shell;
-                    std::vector<XmlNode> nodes = redline_story(writer, a.blocks, b.blocks);
-                    ensure_paragraph(nodes);
-                    if (!b.trailing_markers.empty()) {
-                        for (std::size_t n = nodes.size(); n-- > 0;) {
-                            XmlElement* last = nodes[n].as_element();
-                            if (last && last->name == "w:p") {
-                                append_copies(last->children, b.trailing_markers);
-                                break;
-                            }
-                        }
-                    }
-                    for (XmlNode& node : nodes) cell.children.push_back(std::move(node));
-                    row.children.push_back(wrap_in_shell(b.wrapper, XmlNode(std::move(cell))));
-                } else if (has_old) {
-                    const Cell& a = old_row.cells[k];
-                    row.children.push_back(
-                        wrap_in_shell(a.wrapper, XmlNode(mark_cell(writer, a, RevisionState::Deleted, true))));
-                } else {
-                    const Cell& b = new_row.cells[k];
-                    append_copies(row.children, b.leading_markers);
-                    row.children.push_back(
-                        wrap_in_shell(b.wrapper, XmlNode(mark_cell(writer, b, RevisionState::Inserted, true))));
-                }
+    const std::vector<AlignStep> steps = align_item_lists(writer, original.rows, revised.rows);
+    WrapperPartners partners;
+    for (const AlignStep& step : steps) {
+        if (step.tag == AlignTag::Paired)
+            partners.pair(original.rows[step.original].wrappers, revised.rows[step.revised].wrappers);
+    }
+    {
+        StructureNesting rows(writer, table.children);
+        for (const AlignStep& step : steps) {
+            switch (step.tag) {
+            case AlignTag::Paired: {
+                const Row& new_row = revised.rows[step.revised];
+                rows.leave_others(new_row.wrappers);
+                rows.add_copies(new_row.leading_markers);
+                rows.enter(new_row.wrappers);
+                rows.add(row_pair(writer, original.rows[step.original], new_row));
+                break;
             }
-            append_copies(row.children, new_row.trailing_markers);
-            table.children.push_back(wrap_in_shell(new_row.wrapper, XmlNode(std::move(row))));
-            break;
-        }
-        case AlignTag::OriginalOnly:
-            table.children.push_back(mark_row(writer, original.rows[step.original], RevisionState::Deleted));
-            break;
-        case AlignTag::RevisedOnly: {
-            const Row& new_row = revised.rows[step.revised];
-            append_copies(table.children, new_row.leading_markers);
-            table.children.push_back(mark_row(writer, new_row, RevisionState::Inserted));
-            break;
-        }
+            case AlignTag::OriginalOnly: {
+                const Row& old_row = original.rows[step.original];
+                const StructureWrappers wrappers = partners.translate(old_row.wrappers);
+                rows.leave_others(wrappers);
+                rows.enter(wrappers);
+                rows.add(mark_row_element(writer, old_row, RevisionState::Deleted));
+                break;
+            }
+            case AlignTag::RevisedOnly: {
+                const Row& new_row = revised.rows[step.revised];
+                rows.leave_others(new_row.wrappers);
+                rows.add_copies(new_row.leading_markers);
+                rows.enter(new_row.wrappers);
+                rows.add(mark_row_element(writer, new_row, RevisionState::Inserted));
+                break;
+            }
+            }
         }
     }
     append_copies(table.children, revised.trailing_markers);

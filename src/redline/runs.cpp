@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "rels/importer.h"
 
 namespace vantorel {
@@ -126,6 +127,8 @@ void flush_group(RedlineWriter& writer, InlineFrame& frame) {
 // has the same id, which gives the maximal stretches of pieces per wrapper.
 std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const MarkedPiece> pieces,
                                           std::size_t depth) {
+    // A stretch of changed text never runs on from one paragraph into the next.
+    if (depth == 0) end_change_stretch(writer.stretch);
     std::vector<InlineFrame> stack(1);
 
     auto close_top = [&] {
@@ -177,6 +180,7 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
     }
     while (stack.size() > 1) close_top();
     flush_group(writer, stack.back());
+    if (depth == 0) end_change_stretch(writer.stretch);
     return std::move(stack.back().nodes);
 }
 
@@ -242,8 +246,16 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
             if (!element || element->name != "w:r") continue;
             const XmlElement* properties = child(*element, "w:rPr");
             const XmlElement* change = properties ? child(*properties, "w:rPrChange") : nullptr;
-            if (!change) continue;
-            record_change(writer.summary, {visible_text(*element), element_id_number(*change), ChangeKind::Formatting});
+            std::string text = visible_text(*element);
+            if (!change) {
+                if (is_blank_text(text))
+                    pass_blank_text(writer.stretch);
+                else
+                    end_change_stretch(writer.stretch);
+                continue;
+            }
+            record_stretch_change(writer.summary, writer.stretch,
+                                  {std::move(text), element_id_number(*change), ChangeKind::Formatting});
         }
         std::move(nodes.begin(), nodes.end(), std::back_inserter(out));
         return;
@@ -252,20 +264,30 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
 
     XmlElement wrapper = new_revision_element(writer, revision_state_element(state));
     wrapper.children = std::move(nodes);
+    // Moved words are words of both documents: like unchanged ones they end
+    // a stretch of changed text (a moved paragraph's pieces are joined into
+    // one move by its writer).
     if (state == RevisionState::MovedFrom) {
+        end_change_stretch(writer.stretch);
         out.emplace_back(std::move(wrapper));
         return;
     }
-    const ChangeKind kind = state == RevisionState::Inserted  ? ChangeKind::Insertion
-                            : state == RevisionState::Deleted ? ChangeKind::Deletion
-                                                              : ChangeKind::Move;
     std::string text = visible_text(wrapper);
-    std::vector<RedlineChange>& changes = writer.summary.changes;
-    if (continues_previous && !changes.empty() && changes.back().kind == kind) {
-        changes.back().text += text;
-    } else {
-        record_change(writer.summary, {std::move(text), element_id_number(wrapper), kind});
+    if (state == RevisionState::MovedTo) {
+        end_change_stretch(writer.stretch);
+        if (continues_previous && !writer.summary.changes.empty() &&
+            writer.summary.changes.back().kind == ChangeKind::Move) {
+            writer.summary.changes.back().text += text;
+        } else {
+            record_change(writer.summary, {std::move(text), element_id_number(wrapper), ChangeKind::Move});
+        }
+        out.emplace_back(std::move(wrapper));
+        return;
     }
+    const ChangeKind kind = state == RevisionState::Inserted ? ChangeKind::Insertion : ChangeKind::Deletion;
+    // A group split only by markers goes on directly from the one before it.
+    if (continues_previous && writer.stretch.entries[static_cast<std::size_t>(kind)]) writer.stretch.last = kind;
+    record_stretch_change(writer.summary, writer.stretch, {std::move(text), element_id_number(wrapper), kind});
     out.emplace_back(std::move(wrapper));
 }
 
@@ -369,12 +391,35 @@ std::vector<XmlNode> comment_range_markers(const RedlineWriter& writer, std::spa
     return kept;
 }
 
+XmlElement* last_paragraph(std::vector<XmlNode>& nodes) {
+    // Backwards, with an explicit stack: containers may nest deeply.
+    struct Position {
+        std::vector<XmlNode>* nodes;
+        std::size_t left;  // nodes before the next one to look at
+    };
+    std::vector<Position> stack{{&nodes, nodes.size()}};
+    while (!stack.empty()) {
+        Position& at = stack.back();
+        if (at.left == 0) {
+            stack.pop_back();
+            continue;
+        }
+        XmlElement* element = (*at.nodes)[--at.left].as_element();
+        if (!element) continue;
+        if (element->name == "w:p") return element;
+        std::vector<XmlNode>* content = nullptr;
+        if (element->name == "w:sdt") {
+            if (XmlElement* inner = child(*element, "w:sdtContent")) content = &inner->children;
+        } else if (element->name == "w:customXml") {
+            content = &element->children;
+        }
+        if (content) stack.push_back({content, content->size()});
+    }
+    return nullptr;
+}
+
 void ensure_paragraph(std::vector<XmlNode>& nodes) {
-    const bool has_paragraph = std::ranges::any_of(nodes, [](const XmlNode& node) {
-        const XmlElement* element = node.as_element();
-        return element && element->name == "w:p";
-    });
-    if (!has_paragraph) nodes.emplace_back(new_element("w:p"));
+    if (!last_paragraph(nodes)) nodes.emplace_back(new_element("w:p"));
 }
 
 void fill_wrapper_shell(XmlElement& shell, bool content_control, std::vector<XmlNode> nodes) {

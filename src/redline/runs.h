@@ -110,7 +110,14 @@ std::vector<XmlNode> comment_range_markers(const RedlineWriter& writer, std::spa
 // A copy of the marker with its w:id mapped, or none when it has no w:id or
 // its comment was not merged.
 std::optional<XmlElement> remap_comment_marker(const RedlineWriter& writer, const XmlElement& marker);
-// Appends an empty w:p when no element of the list is a w:p.
+// The last w:p of the list in document order, looking into block-level
+// content controls (their w:sdtContent) and custom XML but not into tables;
+// null when there is none.
+XmlElement* last_paragraph(std::vector<XmlNode>& nodes);
+// Appends an empty w:p when the list holds no w:p, directly or inside a
+// content control or custom XML: a cell whose last block is a content
+// control holding its paragraph needs none, one that holds only a table
+// does.
 void ensure_paragraph(std::vector<XmlNode>& nodes);
 // Puts the nodes into the shell: inside a new w:sdtContent for a content
 // control, directly otherwise.

@@ -34,6 +34,55 @@ void record_change(RedlineSummary& summary, RedlineChange change) {
     summary.changes.push_back(std::move(change));
 }
 
+ChangeCounts count_changes(std::span<const RedlineChange> changes) {
+    ChangeCounts counts;
+    for (const RedlineChange& change : changes) {
+        switch (change.kind) {
+        case ChangeKind::Insertion: ++counts.insertions; break;
+        case ChangeKind::Deletion: ++counts.deletions; break;
+        case ChangeKind::Formatting: ++counts.formatting_changes; break;
+        case ChangeKind::Move: ++counts.moves; break;
+        }
+    }
+    return counts;
+}
+
+ChangeCounts count_changes(const RedlineSummary& summary) {
+    return count_changes(std::span<const RedlineChange>(summary.changes));
+}
+
+namespace {
+
+bool ends_blank(std::string_view text) {
+    return text.empty() || text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r');
+}
+
+bool starts_blank(std::string_view text) {
+    return text.empty() || text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r');
+}
+
+}  // namespace
+
+void record_stretch_change(RedlineSummary& summary, ChangeStretch& stretch, RedlineChange change) {
+    const auto slot = static_cast<std::size_t>(change.kind);
+    std::optional<std::size_t>& entry = stretch.entries[slot];
+    if (entry && *entry < summary.changes.size() && summary.changes[*entry].kind == change.kind) {
+        std::string& text = summary.changes[*entry].text;
+        // Words of a stretch that other changed words separated keep a blank
+        // between them.
+        if (stretch.last != change.kind && !ends_blank(text) && !starts_blank(change.text)) text += ' ';
+        text += change.text;
+    } else {
+        entry = summary.changes.size();
+        record_change(summary, std::move(change));
+    }
+    stretch.last = summary.changes[*entry].kind;
+}
+
+void pass_blank_text(ChangeStretch& stretch) { stretch.last.reset(); }
+
+void end_change_stretch(ChangeStretch& stretch) { stretch = ChangeStretch{}; }
+
 void record_change(RedlineSummary& summary, RedlineChange change, std::size_t position) {
     record_change(summary, std::move(change));
     std::rotate(summary.changes.begin() + static_cast<std::ptrdiff_t>(std::min(position, summary.changes.size() - 1)),
@@ -98,7 +147,8 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .move_partners = {},
                          .alignment_memo = {},
                          .comment_ids = {},
-                         .story_depth = 0};
+                         .story_depth = 0,
+                         .stretch = {}};
 }
 
 RedlineWriter with_comment_ids(RedlineWriter writer, CommentIdMap comment_ids) {

@@ -2,6 +2,7 @@
 // The state one story's redline writer keeps while it turns two block lists
 // into tracked-change markup, and the summary of what a comparison recorded.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,40 @@ struct RedlineSummary {
 
     bool operator==(const RedlineSummary&) const = default;
 };
+
+// The counts of a comparison's changes, as every output shows them: those of
+// the listed changes by kind. Pieces of one change were joined into one
+// listed change when they were recorded (record_stretch_change).
+struct ChangeCounts {
+    std::uint64_t insertions = 0;
+    std::uint64_t deletions = 0;
+    std::uint64_t formatting_changes = 0;
+    std::uint64_t moves = 0;
+
+    bool operator==(const ChangeCounts&) const = default;
+};
+
+ChangeCounts count_changes(std::span<const RedlineChange> changes);
+ChangeCounts count_changes(const RedlineSummary& summary);
+
+// The stretch of changed text of one paragraph being written: pieces of one
+// kind that only other changed pieces or white space separate (a deletion
+// written as several pieces across differently formatted runs, the words of
+// a replaced phrase between kept blanks) are one change.
+struct ChangeStretch {
+    std::array<std::optional<std::size_t>, 4> entries;  // per ChangeKind: its listed change in this stretch
+    std::optional<ChangeKind> last;                     // the kind written last, when nothing followed it yet
+
+    bool operator==(const ChangeStretch&) const = default;
+};
+
+// Records a piece of a change: joined to the stretch's listed change of its
+// kind (directly when it follows it, else after one blank), else recorded.
+void record_stretch_change(RedlineSummary& summary, ChangeStretch& stretch, RedlineChange change);
+// Unchanged white space passed: the next piece no longer follows directly.
+void pass_blank_text(ChangeStretch& stretch);
+// Unchanged words, or the end of the paragraph: the stretch ends.
+void end_change_stretch(ChangeStretch& stretch);
 
 // Appends a listed change and counts it under its kind; the only way a
 // change enters a summary. With a position, the change is listed there
@@ -136,6 +171,7 @@ struct RedlineWriter {
     AlignmentMemo alignment_memo;
     CommentIdMap comment_ids;
     unsigned story_depth = 0;  // nesting of story calls
+    ChangeStretch stretch;     // of the paragraph being written
 };
 
 RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,

@@ -89,9 +89,11 @@ void move_page_item(PageItem& item, float dx, float dy) {
         item);
 }
 
-void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& runs, float x, float baseline,
+void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& logical_runs, float x, float baseline,
                         std::size_t first_justified, float extra, const std::vector<ReportPicture>& pictures,
                         std::vector<PageItem>& items) {
+    // A reordered line has no tab, so every one of its blanks is justified.
+    const std::vector<LaidRun> runs = visual_order(fonts, logical_runs);
     float pen = x;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const LaidRun& run = runs[i];
@@ -165,9 +167,10 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
     }
 }
 
-LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging) {
+LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging, float indent_left) {
     LayoutTabs out;
-    bool at_zero = false;
+    out.origin = -indent_left;
+    bool at_indent = false;
     for (const TabStop& tab : tabs) {
         if (tab.kind == TabKind::Bar) continue;
         LayoutTabStop stop;
@@ -179,10 +182,11 @@ LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab,
         case TabKind::Decimal: stop.alignment = TabAlignment::Decimal; break;
         default: stop.alignment = TabAlignment::Left; break;
         }
-        at_zero = at_zero || stop.position == 0;
+        at_indent = at_indent || stop.position == indent_left;
         out.stops.push_back(stop);
     }
-    if (hanging && !at_zero) out.stops.push_back(LayoutTabStop{std::nullopt, 0, TabAlignment::Left});
+    // A hanging indent stops a tab at the left indent.
+    if (hanging && !at_indent) out.stops.push_back(LayoutTabStop{std::nullopt, indent_left, TabAlignment::Left});
     std::stable_sort(out.stops.begin(), out.stops.end(),
                      [](const LayoutTabStop& a, const LayoutTabStop& b) { return a.position < b.position; });
     out.default_interval = pt(default_tab >= 1 ? default_tab : 720);
@@ -415,7 +419,8 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
     const FirstLine first = place_first_line(
         format, measures, piece.first,
         label ? std::optional(lay_out_label(document, fonts, *label, measures.text_width)) : std::nullopt);
-    const LayoutTabs stops = tab_stops(format.tab_stops, document.setup.default_tab_stop, measures.hanging);
+    const LayoutTabs stops =
+        tab_stops(format.tab_stops, document.setup.default_tab_stop, measures.hanging, measures.indent_left);
     const LineWidths widths{first.width, measures.text_width, first.x - measures.indent_left, 0};
     const auto lines = collect_laid_lines(layout_lines(fonts, styled, widths, stops));
 

@@ -60,7 +60,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& ru
                         std::size_t first_justified, float extra, const std::vector<ReportPicture>& pictures,
                         std::vector<PageItem>& items);
 
-LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging);
+LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging, float indent_left = 0);
 
 // Moves an item's anchor (both ends of a line) by (dx, dy).
 void move_page_item(PageItem& item, float dx, float dy);

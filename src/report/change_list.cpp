@@ -68,6 +68,17 @@ std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Revie
 
 }  // namespace
 
+std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change) {
+    // Without Word's rendered page breaks every page would be an estimate
+    // from the document's explicit breaks alone: no page is claimed then.
+    if (!has_rendered_page_breaks(preview)) return std::nullopt;
+    // Breaks that give the document more or fewer pages than it says it has
+    // (a column counted as a page, or pages whose breaks were not recorded)
+    // would put changes on pages that do not exist or on the wrong ones.
+    if (preview.stated_page_count && preview.page_count != *preview.stated_page_count) return std::nullopt;
+    return change_page(change);
+}
+
 void draw_change_list_header(ReportWriter& writer) {
     const float top = writer.y;
     push_page_item(writer, page_item::FilledShape{kContentLeft, top, kContentWidth, 18, 0, kHeaderFill});
@@ -97,7 +108,6 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
     writer.y += 10;
     if (changes.empty()) return;
     draw_change_list_header(writer);
-    const bool word_pages = has_rendered_page_breaks(preview);
 
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const BlockChange& change = changes[i];
@@ -124,9 +134,7 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
 
         const ChangeKindLabel kind = change_kind_label(change);
         const ChangePosition target = i < positions.size() ? positions[i] : ChangePosition{};
-        // Without Word's rendered page breaks every page would be an estimate
-        // from the document's explicit breaks alone: no page is claimed then.
-        const std::optional<std::uint32_t> page = word_pages ? change_page(change) : std::optional<std::uint32_t>();
+        const std::optional<std::uint32_t> page = listed_change_page(preview, change);
         const std::string page_text = page ? fmt::format("{}", *page) : std::string("–");
 
         std::size_t next = 0;

@@ -42,6 +42,11 @@ using ReportFaceLoader =
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
                                 const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face);
 
+// The standard character a symbol font's private-use character stands for
+// (Symbol U+F0B7 is the bullet •, Wingdings U+F0A7 the square ▪), found by the
+// run's font family; the character itself when there is no standard one.
+char32_t symbol_font_character(std::string_view family, char32_t c);
+
 // How a character is drawn: its size and baseline shift as factors of the run size.
 struct DrawFactors {
     float size = 1;

@@ -14,10 +14,12 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 #include <unicode/uchar.h>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "line_layout/font_choice.h"
 
@@ -97,7 +99,64 @@ struct FontSetDeleter {
 struct ObjectSetDeleter {
     void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
 };
+struct CharSetDeleter {
+    void operator()(FcCharSet* s) const { FcCharSetDestroy(s); }
+};
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using CharSetPtr = std::unique_ptr<FcCharSet, CharSetDeleter>;
+
+// One installed outline face with what it covers.
+struct CoveringFace {
+    std::string file;
+    int index = 0;
+    CharSetPtr coverage;
+};
+
+// The installed faces in the database's order of preference for sans-serif
+// text of one style, and for each range of 256 characters those of them
+// that cover any character of it.
+struct CoverageList {
+    std::vector<CoveringFace> faces;
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> ranges;
+};
+
+// Style index: bold * 2 + italic.
+std::array<std::optional<CoverageList>, 4>& coverage_lists() {
+    static std::array<std::optional<CoverageList>, 4> lists;  // guarded by the database's mutex
+    return lists;
+}
+
+CoverageList sorted_coverage(FcConfig* config, bool bold, bool italic) {
+    CoverageList list;
+    PatternPtr pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(bold ? 700 : 400));
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+    if (!set) return list;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcBool outline = FcFalse;
+        FcChar8* file = nullptr;
+        FcChar8* format = nullptr;
+        FcCharSet* coverage = nullptr;
+        if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &coverage) != FcResultMatch) continue;
+        // Faces the PDF writer can embed as subsets.
+        if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch) {
+            const std::string_view kind(reinterpret_cast<const char*>(format));
+            if (kind != "TrueType" && kind != "CFF") continue;
+        }
+        int index = 0;
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        list.faces.push_back({reinterpret_cast<const char*>(file), index, CharSetPtr(FcCharSetCopy(coverage))});
+    }
+    return list;
+}
 
 // --- memory-mapped font files ---
 
@@ -193,6 +252,8 @@ Result<ReportFace> parse_report_font(SharedFontData data, int face_number) {
 
     ReportFace face;
     face.units_per_em = static_cast<float>((*parsed)->face->units_per_EM);
+    face.bold = ((*parsed)->face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    face.italic = ((*parsed)->face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     face.face = std::move(*parsed);
     face.pdf_font = std::move(pdf_font);
     face.data = std::move(data);
@@ -240,15 +301,60 @@ GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
     return result;
 }
 
+namespace {
+
+// The installed face that covers the character, added to the report's
+// fallback faces on first use; null when there is none.
+const ReportFace* fallback_face(const ReportFonts& fonts, char32_t c, bool bold, bool italic) {
+    FallbackFaces& fallback = fonts.fallback;
+    const std::uint64_t key = (static_cast<std::uint64_t>(c) << 2) | (bold ? 2u : 0u) | (italic ? 1u : 0u);
+    if (auto hit = fallback.chosen.find(key); hit != fallback.chosen.end()) {
+        return hit->second < 0 ? nullptr : &fallback.faces[static_cast<std::size_t>(hit->second)];
+    }
+    std::int32_t position = -1;
+    if (auto found = find_covering_face(c, bold, italic)) {
+        if (auto data = installed_face_data(*found)) {
+            const auto data_key = std::make_pair(data->get(), found->index);
+            if (auto known = fallback.positions.find(data_key); known != fallback.positions.end()) {
+                position = static_cast<std::int32_t>(known->second);
+            } else if (auto face = parse_report_font(*data, found->index)) {
+                position = static_cast<std::int32_t>(fallback.faces.size());
+                fallback.faces.push_back(std::move(*face));
+                fallback.positions.emplace(data_key, fallback.faces.size() - 1);
+            }
+        }
+    }
+    // A face that does not map the character after all is no help.
+    if (position >= 0 && glyph_advance(fallback.faces[static_cast<std::size_t>(position)], c).glyph == 0) position = -1;
+    fallback.chosen.emplace(key, position);
+    return position < 0 ? nullptr : &fallback.faces[static_cast<std::size_t>(position)];
+}
+
+}  // namespace
+
+DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c) {
+    const ReportFace& face = fonts.faces.at(font);
+    const GlyphAdvance own = glyph_advance(face, c);
+    if (own.glyph != 0 || is_unicode_white_space(c) || c < 0x20) return {&face, own};
+    const std::uint16_t builtin = builtin_face_for(face.bold, face.italic);
+    if (builtin != font && builtin < fonts.faces.size()) {
+        const GlyphAdvance other = glyph_advance(fonts.faces[builtin], c);
+        if (other.glyph != 0) return {&fonts.faces[builtin], other};
+    }
+    if (const ReportFace* covering = fallback_face(fonts, c, face.bold, face.italic)) {
+        return {covering, glyph_advance(*covering, c)};
+    }
+    return {&face, own};
+}
+
 float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text) {
     if (text.empty()) return 0;
     if (style.image) return fixed_measure_width(*style.image, text);
-    const ReportFace& face = fonts.faces.at(style.font);
     float em = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
         pos += length;
-        em += glyph_advance(face, c).advance;
+        em += drawn_glyph(fonts, style.font, c).glyph.advance;
     }
     return style.size * em;
 }
@@ -312,6 +418,31 @@ std::optional<InstalledFace> find_installed_face(std::string_view family, bool b
     int index = 0;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     return InstalledFace{reinterpret_cast<const char*>(file), index};
+}
+
+std::optional<InstalledFace> find_covering_face(char32_t c, bool bold, bool italic) {
+    FontDatabase& db = font_database();
+    std::lock_guard lock(db.mutex);
+    if (!db.config || c > 0x10FFFF) return std::nullopt;
+    std::optional<CoverageList>& list = coverage_lists()[(bold ? 2 : 0) + (italic ? 1 : 0)];
+    if (!list) list = sorted_coverage(db.config, bold, italic);
+    const std::uint32_t range = static_cast<std::uint32_t>(c) >> 8;
+    auto cached = list->ranges.find(range);
+    if (cached == list->ranges.end()) {
+        CharSetPtr characters(FcCharSetCreate());
+        for (FcChar32 k = range << 8; k < ((range + 1) << 8); ++k) FcCharSetAddChar(characters.get(), k);
+        std::vector<std::size_t> covering;
+        for (std::size_t i = 0; i < list->faces.size(); ++i) {
+            if (FcCharSetIntersectCount(list->faces[i].coverage.get(), characters.get()) > 0) covering.push_back(i);
+        }
+        cached = list->ranges.emplace(range, std::move(covering)).first;
+    }
+    for (std::size_t i : cached->second) {
+        const CoveringFace& face = list->faces[i];
+        if (FcCharSetHasChar(face.coverage.get(), static_cast<FcChar32>(c)))
+            return InstalledFace{face.file, face.index};
+    }
+    return std::nullopt;
 }
 
 Result<SharedFontData> installed_face_data(const InstalledFace& face) {

@@ -9,6 +9,7 @@
 // while text is measured and take no lock.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,12 +51,25 @@ struct ReportFace {
     SharedFontData data;
     std::shared_ptr<FreeTypeFace> face;
     float units_per_em = 0;
+    bool bold = false;  // the face's own style, as its file declares it
+    bool italic = false;
+};
+
+// Installed faces that draw the characters no face of a report maps (another
+// script, check boxes, symbols), found by their coverage when first needed.
+struct FallbackFaces {
+    std::deque<ReportFace> faces;  // a face stays where it is while the report is drawn
+    std::map<std::pair<const FontData*, int>, std::size_t> positions;
+    // (character, bold, italic) -> position in `faces`; -1 when no installed face has it.
+    std::unordered_map<std::uint64_t, std::int32_t> chosen;
 };
 
 struct ReportFonts {
     std::vector<ReportFace> faces;
     // (font data, face number in the file) -> position in `faces`, so a face is added once.
     std::map<std::pair<const FontData*, int>, std::uint16_t> face_positions;
+    // Filled while text is measured and drawn, like the faces' glyph caches.
+    mutable FallbackFaces fallback;
 };
 
 struct FaceKey {
@@ -89,8 +103,19 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
 // (U+00A0 and the other space separators) takes the face's own space.
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c);
 
+// The face a character is drawn in and its glyph there: the face at `font`
+// when it maps the character (white space always stays there), else the
+// built-in face of the same style, else an installed face that covers it;
+// glyph 0 of the face at `font` only when none does.
+struct DrawnGlyph {
+    const ReportFace* face = nullptr;
+    GlyphAdvance glyph;
+};
+DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c);
+
 // Width in points: a picture's width times its characters, else the size times
-// the sum of the characters' advances. No kerning, no shaping.
+// the sum of the characters' advances, each in the face drawn_glyph gives it.
+// No kerning, no shaping.
 float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text);
 
 // Line layout measured in the report's faces.
@@ -111,6 +136,12 @@ struct InstalledFace {
 // and italic or upright, as the database's matching picks it; none when the
 // database's best match is of another family.
 std::optional<InstalledFace> find_installed_face(std::string_view family, bool bold, bool italic);
+
+// An installed face that maps the character, in the style or the nearest the
+// database has, as the database ranks its faces for sans-serif text; none
+// when no installed outline face covers it. What each face covers is looked
+// at once per range of 256 characters.
+std::optional<InstalledFace> find_covering_face(char32_t c, bool bold, bool italic);
 
 // The bytes of an installed face's file, memory-mapped once per process.
 Result<SharedFontData> installed_face_data(const InstalledFace& face);

@@ -6,8 +6,9 @@
 namespace vantorel {
 
 ReportCounts report_counts(const RedlineSummary& summary) {
-    return ReportCounts{summary.insertions,         summary.deletions,        summary.moves,
-                        summary.formatting_changes, summary.untracked_blocks, summary.untracked_stories};
+    const ChangeCounts counts = count_changes(summary);
+    return ReportCounts{counts.insertions,         counts.deletions,         counts.moves,
+                        counts.formatting_changes, summary.untracked_blocks, summary.untracked_stories};
 }
 
 std::string path_file_name_text(const std::filesystem::path& path) {

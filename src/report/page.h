@@ -164,6 +164,15 @@ void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& run
 float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, float y, float size);
 
 void append_report_run(ReportLine& line, LaidRun run);
+
+// The runs of one laid-out line in the order they are drawn from left to
+// right: a line holding right-to-left text (Arabic, Hebrew) is split into
+// stretches of one direction, placed as the Unicode bidirectional algorithm
+// orders them, the characters of each right-to-left stretch reversed and
+// mirrored, each stretch measured again. Letters are not joined (no
+// shaping). A line without right-to-left text, or with a tab or a picture,
+// whose positions follow the text order, is given back unchanged.
+std::vector<LaidRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs);
 ReportLine laid_line_to_report_line(const LaidLine& laid);
 std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines);
 // The runs laid out in lines of one width, without tabs or indents.

@@ -352,27 +352,36 @@ void draw_text(cairo_t* cr, const ReportFonts& fonts, const page_item::Text& ite
         !finite(item.y)) {
         return;
     }
-    const ReportFace& face = fonts.faces[item.font];
     const std::string text = lossy_utf8(item.text);
-    const auto glyphs = collect_text_glyphs(text, face);
+    const auto glyphs = collect_text_glyphs(text, fonts, item.font);
     if (glyphs.empty()) return;
-    std::vector<cairo_glyph_t> placed(glyphs.size());
-    std::vector<cairo_text_cluster_t> clusters(glyphs.size());
-    double pen = item.x;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        placed[i].index = glyphs[i].glyph;
-        placed[i].x = pen + glyphs[i].x_offset * item.size;
-        placed[i].y = item.y + glyphs[i].y_offset * item.size;
-        pen += static_cast<double>(glyphs[i].advance * item.size);
-        clusters[i].num_bytes = static_cast<int>(glyphs[i].byte_length);
-        clusters[i].num_glyphs = 1;
-    }
-    cairo_set_font_face(cr, face.pdf_font.get());
     cairo_set_font_size(cr, item.size);
     set_colour(cr, item.colour);
-    cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), placed.data(),
-                           static_cast<int>(placed.size()), clusters.data(), static_cast<int>(clusters.size()),
-                           static_cast<cairo_text_cluster_flags_t>(0));
+    // One show call per stretch of glyphs of one face: characters no report
+    // face maps are drawn in the installed face that covers them.
+    double pen = item.x;
+    for (std::size_t from = 0; from < glyphs.size();) {
+        std::size_t to = from + 1;
+        while (to < glyphs.size() && glyphs[to].face == glyphs[from].face) ++to;
+        std::vector<cairo_glyph_t> placed(to - from);
+        std::vector<cairo_text_cluster_t> clusters(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            placed[i - from].index = glyphs[i].glyph;
+            placed[i - from].x = pen + glyphs[i].x_offset * item.size;
+            placed[i - from].y = item.y + glyphs[i].y_offset * item.size;
+            pen += static_cast<double>(glyphs[i].advance * item.size);
+            clusters[i - from].num_bytes = static_cast<int>(glyphs[i].byte_length);
+            clusters[i - from].num_glyphs = 1;
+        }
+        const std::size_t byte_start = glyphs[from].byte_start;
+        const std::size_t byte_end = glyphs[to - 1].byte_start + glyphs[to - 1].byte_length;
+        cairo_set_font_face(cr, glyphs[from].face->pdf_font.get());
+        cairo_set_font_size(cr, item.size);
+        cairo_show_text_glyphs(cr, text.data() + byte_start, static_cast<int>(byte_end - byte_start), placed.data(),
+                               static_cast<int>(placed.size()), clusters.data(), static_cast<int>(clusters.size()),
+                               static_cast<cairo_text_cluster_flags_t>(0));
+        from = to;
+    }
 }
 
 void draw_running_text(cairo_t* cr, const ReportFonts& fonts, std::string text, float x, float y, float size,
@@ -543,7 +552,20 @@ std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFa
         // missing-glyph box; draw it as a space, keeping its measured advance.
         // Spaces proper are measured as spaces already (glyph_advance).
         if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(face, U' ').glyph;
-        glyphs.push_back(TextGlyph{pos, length, g.glyph, g.advance, 0, 0});
+        glyphs.push_back(TextGlyph{pos, length, g.glyph, g.advance, 0, 0, &face});
+        pos += length;
+    }
+    return glyphs;
+}
+
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font) {
+    std::vector<TextGlyph> glyphs;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto [c, length] = utf8_next(text, pos);
+        DrawnGlyph drawn = drawn_glyph(fonts, font, c);
+        if (drawn.glyph.glyph == 0 && c != U' ' && is_unicode_white_space(c))
+            drawn.glyph.glyph = glyph_advance(*drawn.face, U' ').glyph;
+        glyphs.push_back(TextGlyph{pos, length, drawn.glyph.glyph, drawn.glyph.advance, 0, 0, drawn.face});
         pos += length;
     }
     return glyphs;
@@ -628,12 +650,11 @@ std::string shorten_to_width(const ReportFonts& fonts, std::string_view text, st
     if (text_width(fonts, style, text) <= width) return std::string(text);
     const std::string ellipsis = "\u2026";
     const float e = text_width(fonts, style, ellipsis);
-    const ReportFace& face = fonts.faces.at(font);
     float em = 0;
     std::size_t taken = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
-        const float next = em + glyph_advance(face, c).advance;
+        const float next = em + drawn_glyph(fonts, font, c).glyph.advance;
         if (size * next + e > width) break;
         em = next;
         pos += length;

@@ -39,11 +39,14 @@ struct TextGlyph {
     std::uint32_t glyph = 0;
     float advance = 0;  // em
     float x_offset = 0, y_offset = 0;
+    const ReportFace* face = nullptr;  // the face the glyph is drawn in
 };
 
 // One glyph per scalar value of the text, in order. Invalid UTF-8 bytes count
 // as one U+FFFD each.
 std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face);
+// The same, each character in the face drawn_glyph gives it.
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font);
 
 struct PathCommand {
     enum class Kind { Move, Line, Quad, Close } kind = Kind::Move;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "line_layout/runs.h"
 #include "pages/row_sections.h"
@@ -23,6 +24,9 @@ constexpr Rgb kFormattingBar = rgb(0xE3B514);
 constexpr Rgb kFormattingNumber = rgb(0x9D5D00);
 constexpr Rgb kCellSeparator = rgb(0xD6D6D6);
 constexpr Rgb kNoteColour = rgb(0x0067C0);
+// Printers leave about a quarter inch of the paper's edge unprinted: margin
+// labels never start closer to it.
+constexpr float kPrintableInset = 18;
 
 void push_band(ReportWriter& writer, const Band& band, float x, float y) {
     if (writer.pages.empty()) start_page(writer);
@@ -58,16 +62,33 @@ const PreviewParagraph* shown_paragraph(const ComparisonView& view, const std::v
     return paragraph ? &paragraph->paragraph : nullptr;
 }
 
+// Whether nothing but white space stands in the text from the offset on.
+bool blank_from(std::string_view text, std::size_t offset) {
+    for (std::size_t pos = offset; pos < text.size();) {
+        const auto [c, length] = utf8_next(text, pos);
+        if (!is_unicode_white_space(c)) return false;
+        pos += length;
+    }
+    return true;
+}
+
 // The display-text offsets at which an explicit page break inside the
-// paragraph starts a new piece.
-std::vector<std::size_t> piece_breaks(const PreviewParagraph& paragraph, const StyledText& styled) {
+// paragraph starts a new piece; `ends_page` is set when a break ends the
+// paragraph's text (a break in a paragraph of its own): what follows the
+// paragraph starts a page.
+std::vector<std::size_t> piece_breaks(const PreviewParagraph& paragraph, const StyledText& styled, bool& ends_page) {
     std::vector<std::size_t> offsets;
+    ends_page = false;
     for (const auto& mark : paragraph.breaks) {
         if (mark.kind != BreakKind::Page || !mark.revised) continue;
         const std::size_t own = mark.offset + 1;
         std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(own);
         for (const auto& shift : styled.shifts)
             if (shift.offset < own) moved += shift.change;
+        if (moved > 0 && blank_from(styled.text, static_cast<std::size_t>(moved))) {
+            ends_page = true;
+            continue;
+        }
         if (moved <= 0 || static_cast<std::size_t>(moved) >= styled.text.size()) continue;
         const auto offset = static_cast<std::size_t>(moved);
         if (!offsets.empty() && offsets.back() == offset) continue;
@@ -104,13 +125,15 @@ void draw_title_row(ReportWriter& writer, const std::string& title) {
     writer.y += 8;
 }
 
-void draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, const PreviewParagraph* previous,
+// Gives whether the paragraph ends with a page break.
+bool draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, const PreviewParagraph* previous,
                         const PreviewParagraph* next) {
     ReportWriter& writer = row.writer;
     if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f) start_page(writer);
     const ContextualSpacing contextual = same_paragraph_style(paragraph, previous, next);
     const StyledText styled = layout_paragraph_runs(paragraph, "\t", true);
-    const std::vector<std::size_t> breaks = piece_breaks(paragraph, styled);
+    bool ends_page = false;
+    const std::vector<std::size_t> breaks = piece_breaks(paragraph, styled, ends_page);
 
     bool first_band = true;
     const std::size_t pieces = breaks.size() + 1;
@@ -135,6 +158,7 @@ void draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, cons
         }
         writer.y += bands.space_after;
     }
+    return ends_page;
 }
 
 void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section) {
@@ -142,11 +166,17 @@ void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row,
     const SectionLayout& s = section_for_page(row.document, section);
     std::int32_t available = s.page_width - s.margin_left - s.margin_right - s.gutter;
     if (available < 2) available = 1;
-    const std::int32_t width = std::min(saturating_twips(writer.right - writer.left), available);
-    const Band band = lay_out_table(row.document, *writer.fonts, table_row, width, last_row);
+    auto lay_out = [&] {
+        const std::int32_t width = std::min(saturating_twips(writer.right - writer.left), available);
+        return lay_out_table(row.document, *writer.fonts, table_row, width, last_row);
+    };
+    Band band = lay_out();
 
     if (band.height <= writer.bottom - writer.top) {
+        // A row that starts a page is laid out for that page's width.
+        const float left = writer.left, right = writer.right;
         ensure_page_room(writer, band.height);
+        if (writer.left != left || writer.right != right) band = lay_out();
         record(row);
         push_band(writer, band, writer.left, writer.y);
         push_bar(writer, row.bar, writer.y, band.height);
@@ -286,8 +316,10 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     start_page(writer);
     writer.outline.push_back(OutlineEntry{"Redline", writer.pages.size() - 1, writer.y, 0});
 
+    bool page_break = false;  // the row drawn last ended with a page break
     for (std::size_t at = 0; at < shown.size(); ++at) {
         if (const auto* gap = shown[at].as_gap()) {
+            page_break = false;
             unchanged_gap_label(writer, gap->count);
             continue;
         }
@@ -300,7 +332,14 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
             const SectionLayout& previous = section_for_page(document, current);
             state->section = *c;
             state->next_page_starts_section = true;
-            if (!(next.start == SectionStart::Continuous && same_size(next, previous))) start_page(writer);
+            if (!(next.start == SectionStart::Continuous && same_size(next, previous))) {
+                start_page(writer);
+            } else {
+                // A continuous section's margins apply from where it begins,
+                // on the page it shares with the section before it.
+                writer.left = pt(next.margin_left) + pt(next.gutter);
+                writer.right = std::max(pt(next.page_width) - pt(next.margin_right), writer.left + 72);
+            }
             current = *c;
         }
 
@@ -309,11 +348,14 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         if (first == end) bar.reset();
         RowContext row{writer, document, positions, first, end, bar};
 
+        if (page_break && writer.y > writer.top + 0.5f) start_page(writer);
+        page_break = false;
         if (const auto* title = view_row.as_title()) {
             draw_title_row(writer, title->text);
         } else if (const auto* paragraph = view_row.as_paragraph()) {
-            draw_paragraph_row(row, paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
-                               shown_paragraph(view, shown, at + 1));
+            page_break =
+                draw_paragraph_row(row, paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
+                                   shown_paragraph(view, shown, at + 1));
         } else if (const auto* table_row = view_row.as_table_row()) {
             bool last_row = true;
             if (at + 1 < shown.size()) {
@@ -340,7 +382,8 @@ void change_number_label(ReportWriter& writer, std::size_t first, std::size_t en
     style.size = 7.5f;
     style.font = kBuiltinRegular;
     const float width = text_width(*writer.fonts, style, text);
-    push_page_item(writer, page_item::Text{text, writer.left - 16 - width, y + 8.5f, 7.5f, kBuiltinRegular, shown});
+    push_page_item(writer, page_item::Text{text, std::max(writer.left - 16 - width, kPrintableInset), y + 8.5f, 7.5f,
+                                           kBuiltinRegular, shown});
 
     for (std::size_t k = first; k < end; ++k) {
         if (k >= writer.change_notes.size() || !writer.change_notes[k]) continue;
@@ -350,8 +393,8 @@ void change_number_label(ReportWriter& writer, std::size_t first, std::size_t en
         const float room = std::min(44.0f, std::max(12.0f, writer.left - 20));
         const std::string note = truncate_to_width(*writer.fonts, *writer.change_notes[k], note_style, room);
         const float note_width = text_width(*writer.fonts, note_style, note);
-        push_page_item(writer,
-                       page_item::Text{note, writer.left - 16 - note_width, y + 15.5f, 6, kBuiltinBold, kNoteColour});
+        push_page_item(writer, page_item::Text{note, std::max(writer.left - 16 - note_width, kPrintableInset),
+                                               y + 15.5f, 6, kBuiltinBold, kNoteColour});
         break;
     }
 }

@@ -48,7 +48,8 @@ void render_comparison(ReportWriter& writer, const DocumentFonts* document, cons
     if (review && review->entries.empty()) review = nullptr;
     std::vector<PlacedComment> view_comments;
     if (options.word_comments && !comments.empty()) view_comments = comments;
-    const ComparisonView view = build_view_model(preview, std::move(view_comments));
+    // A report of the whole document shows its notes, changed or not.
+    const ComparisonView view = build_view_model(preview, std::move(view_comments), !options.changes_only);
     const std::size_t change_count = view.change_rows.size();
     writer.change_notes = change_since_notes(comparison, change_count);
 

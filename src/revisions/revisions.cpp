@@ -108,6 +108,48 @@ bool removed_by_its_properties(const XmlElement& candidate, std::string_view pro
     return false;
 }
 
+// Content controls and custom XML around rows of a table or cells of a row
+// nest by recursion in the checks below; deeper than this a wrapper counts
+// as content, so that hostile documents cannot exhaust the stack.
+constexpr int kMaxWrapperNesting = 64;
+
+bool is_structure_wrapper(std::string_view name) { return name == "w:sdt" || name == "w:customXml"; }
+
+// What a w:sdt or w:customXml holds: the children of a content control's
+// w:sdtContent (none without one), a custom XML element's own children.
+template <class Element>  // XmlElement or const XmlElement
+auto wrapped_content(Element& wrapper) -> decltype(&wrapper.children) {
+    if (wrapper.name == "w:customXml") return &wrapper.children;
+    auto* content = child(wrapper, "w:sdtContent");
+    return content == nullptr ? nullptr : &content->children;
+}
+
+bool is_wrapper_property_name(std::string_view name) {
+    return name == "w:sdtPr" || name == "w:sdtEndPr" || name == "w:customXmlPr";
+}
+
+// Whether all the rows among the nodes of a table (or of a row wrapper in
+// it) go by their properties; `has_row` tells whether there was any.
+bool rows_all_go(const std::vector<XmlNode>& nodes, const RevisionDecider& decider, bool& has_row, int depth) {
+    for (const XmlNode& inner : nodes) {
+        const XmlElement* element = inner.as_element();
+        if (element == nullptr) continue;
+        const std::string& name = element->name;
+        if (name == "w:tr") {
+            if (!removed_by_its_properties(*element, "w:trPr", decider)) return false;
+            has_row = true;
+        } else if (is_structure_wrapper(name)) {
+            if (depth >= kMaxWrapperNesting) return false;
+            const std::vector<XmlNode>* content = wrapped_content(*element);
+            if (content != nullptr && !rows_all_go(*content, decider, has_row, depth + 1)) return false;
+        } else if (name != "w:tblPr" && name != "w:tblGrid" && !is_anchor_marker(name) &&
+                   !is_wrapper_property_name(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A table that resolution empties of all its rows (an inserted table
 // rejected, a deleted one accepted): nothing of it remains between the
 // paragraphs around it.
@@ -115,17 +157,7 @@ bool table_goes_whole(const XmlNode& node, const RevisionDecider& decider) {
     const XmlElement* table = node.as_element();
     if (table == nullptr || table->name != "w:tbl") return false;
     bool has_row = false;
-    for (const XmlNode& inner : table->children) {
-        const XmlElement* element = inner.as_element();
-        if (element == nullptr) continue;
-        if (element->name == "w:tr") {
-            if (!removed_by_its_properties(*element, "w:trPr", decider)) return false;
-            has_row = true;
-        } else if (element->name != "w:tblPr" && element->name != "w:tblGrid" && !is_anchor_marker(element->name)) {
-            return false;
-        }
-    }
-    return has_row;
+    return rows_all_go(table->children, decider, has_row, 0) && has_row;
 }
 
 // Whether a paragraph at `i` whose mark goes joins a following paragraph:
@@ -273,6 +305,153 @@ bool changes_child_list(const XmlNode& node) {
     return is_decided(name) || is_property_change(name) || name == "w:cellMerge" || is_move_range_marker(name);
 }
 
+// ---- Tables, rows and cells that resolution emptied ----
+// Word removes a table with its last row and a row with its last cell, and
+// never writes a cell without a block; readers differ on such leftovers.
+// Only what resolution emptied is settled: a document's own odd structure
+// is left as it is.
+
+// The `item` elements (rows of a table, cells of a row) among the
+// element's descendants, reached without entering one: inside content
+// controls, custom XML and revision wrappers too.
+std::size_t count_items(const XmlElement& element, std::string_view item) {
+    std::size_t count = 0;
+    std::vector<std::pair<const XmlElement*, std::size_t>> stack{{&element, 0}};
+    while (!stack.empty()) {
+        auto& [at, next] = stack.back();
+        if (next == at->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement* inner = at->children[next++].as_element();
+        if (inner == nullptr) continue;
+        if (inner->name == item)
+            ++count;
+        else
+            stack.emplace_back(inner, 0);
+    }
+    return count;
+}
+
+bool holds_cell(const XmlElement& row) {
+    return std::any_of(row.children.begin(), row.children.end(), [](const XmlNode& node) {
+        return is_element_named(node, "w:tc") || is_element_named(node, "w:sdt") ||
+               is_element_named(node, "w:customXml");
+    });
+}
+
+// The rows of a table that hold a cell, wherever they stand in it.
+std::size_t count_rows(const XmlElement& table) {
+    std::size_t rows = 0;
+    std::vector<std::pair<const XmlElement*, std::size_t>> stack{{&table, 0}};
+    while (!stack.empty()) {
+        auto& [at, next] = stack.back();
+        if (next == at->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement* inner = at->children[next++].as_element();
+        if (inner == nullptr) continue;
+        if (inner->name == "w:tr")
+            rows += holds_cell(*inner) ? 1 : 0;
+        else
+            stack.emplace_back(inner, 0);
+    }
+    return rows;
+}
+
+// Among the nodes of a table (item "w:tr") or of a row (item "w:tc"):
+// removes the content controls and custom XML that hold no row (cell) any
+// more, and for rows those that hold no cell. Whether a row (cell) remains.
+// The rows' own cell wrappers were settled when the rows were done.
+bool prune_wrapped(std::vector<XmlNode>& nodes, std::string_view item, int depth) {
+    bool remains = false;
+    std::erase_if(nodes, [&](XmlNode& node) {
+        XmlElement* element = node.as_element();
+        if (element == nullptr) return false;
+        bool keep = true;
+        if (element->name == item) {
+            keep = item != "w:tr" || holds_cell(*element);
+        } else if (is_structure_wrapper(element->name)) {
+            std::vector<XmlNode>* content = wrapped_content(*element);
+            keep = depth >= kMaxWrapperNesting || (content != nullptr && prune_wrapped(*content, item, depth + 1));
+        } else {
+            return false;
+        }
+        remains = remains || keep;
+        return !keep;
+    });
+    return remains;
+}
+
+bool holds_block(const XmlElement& cell) {
+    return std::any_of(cell.children.begin(), cell.children.end(), [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element != nullptr && element->name != "w:tcPr" && !is_anchor_marker(element->name);
+    });
+}
+
+// The anchors (bookmarks, comment ranges and the like) anywhere in the
+// element, in document order, moved out of it.
+void take_anchor_markers(XmlElement& element, std::vector<XmlNode>& out) {
+    std::vector<std::pair<XmlElement*, std::size_t>> stack{{&element, 0}};
+    while (!stack.empty()) {
+        auto& [at, next] = stack.back();
+        if (next == at->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        XmlNode& node = at->children[next++];
+        XmlElement* inner = node.as_element();
+        if (inner == nullptr) continue;
+        if (is_anchor_marker(inner->name))
+            out.push_back(std::move(node));
+        else
+            stack.emplace_back(inner, 0);
+    }
+}
+
+// Removes the child tables at `emptied` (ascending positions). Their
+// anchors move to the paragraph after them (at its start), else to the
+// one before them (at its end), else they stay where the tables stood.
+void remove_emptied_tables(XmlElement& parent, const std::vector<std::size_t>& emptied) {
+    std::vector<XmlNode> old = std::move(parent.children);
+    parent.children.clear();
+    parent.children.reserve(old.size());
+    std::vector<XmlNode> anchors;
+    const auto previous_paragraph = [&]() -> XmlElement* {
+        for (std::size_t k = parent.children.size(); k-- > 0;) {
+            if (!parent.children[k].is_element()) continue;
+            return is_element_named(parent.children[k], "w:p") ? &parent.children[k].element() : nullptr;
+        }
+        return nullptr;
+    };
+    const auto place_anchors = [&](XmlElement* next) {
+        if (anchors.empty()) return;
+        if (next != nullptr && next->name == "w:p") {
+            insert_joined(*next, anchors);
+        } else if (XmlElement* previous = previous_paragraph()) {
+            previous->children.insert(previous->children.end(), std::make_move_iterator(anchors.begin()),
+                                      std::make_move_iterator(anchors.end()));
+        } else {
+            parent.children.insert(parent.children.end(), std::make_move_iterator(anchors.begin()),
+                                   std::make_move_iterator(anchors.end()));
+        }
+        anchors.clear();
+    };
+    std::size_t next_emptied = 0;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (next_emptied < emptied.size() && emptied[next_emptied] == i) {
+            ++next_emptied;
+            take_anchor_markers(old[i].element(), anchors);
+            continue;
+        }
+        if (XmlElement* element = old[i].as_element()) place_anchors(element);
+        parent.children.push_back(std::move(old[i]));
+    }
+    place_anchors(nullptr);
+}
+
 // One element whose children are being rebuilt. A kept wrapper is owned by
 // its frame and replaced by its children in the parent when it is done. When
 // no child is removed or replaced (the usual case), the children stay where
@@ -283,13 +462,50 @@ struct Frame {
     std::size_t next = 0;
     std::unique_ptr<XmlElement> wrapper;
     bool in_place = false;
+    // Rows of a table, cells of a row, or whether a cell held a block,
+    // before resolution.
+    std::size_t items_before = 0;
+    // Positions among the children of tables that resolution emptied.
+    std::vector<std::size_t> emptied_tables;
 };
 
+std::size_t structure_items(const XmlElement& element) {
+    if (element.name == "w:tbl") return count_rows(element);
+    if (element.name == "w:tr") return count_items(element, "w:tc");
+    if (element.name == "w:tc") return holds_block(element) ? 1 : 0;
+    return 0;
+}
+
+// Once an element's children are final: settles what resolution emptied
+// among them, and tells the parent when the element is a table that lost
+// its last row.
+void settle_structure(std::vector<Frame>& stack) {
+    Frame& frame = stack.back();
+    XmlElement& element = *frame.element;
+    if (!frame.emptied_tables.empty()) remove_emptied_tables(element, frame.emptied_tables);
+    if (frame.items_before == 0) return;
+    if (element.name == "w:tbl") {
+        const std::size_t rows = count_rows(element);
+        if (rows == frame.items_before) return;
+        prune_wrapped(element.children, "w:tr", 0);
+        if (rows > 0 || stack.size() < 2) return;
+        Frame& parent = stack[stack.size() - 2];
+        // The table is the child its parent took last.
+        const std::size_t position = parent.in_place ? parent.next - 1 : parent.element->children.size() - 1;
+        parent.emptied_tables.push_back(position);
+    } else if (element.name == "w:tr") {
+        if (count_items(element, "w:tc") < frame.items_before) prune_wrapped(element.children, "w:tc", 0);
+    } else if (element.name == "w:tc") {
+        if (!holds_block(element)) element.children.emplace_back(XmlElement("w:p"));
+    }
+}
+
 Frame start_frame(XmlElement& element, const RevisionDecider& decider, std::unique_ptr<XmlElement> wrapper = {}) {
+    const std::size_t items_before = structure_items(element);
     prepare(element, decider);
     if (std::none_of(element.children.begin(), element.children.end(), changes_child_list))
-        return Frame{&element, {}, 0, std::move(wrapper), true};
-    Frame frame{&element, std::move(element.children), 0, std::move(wrapper)};
+        return Frame{&element, {}, 0, std::move(wrapper), true, items_before};
+    Frame frame{&element, std::move(element.children), 0, std::move(wrapper), false, items_before};
     element.children.clear();
     element.children.reserve(frame.pending.size());
     return frame;
@@ -327,6 +543,7 @@ void resolve_revisions(XmlElement& root, const RevisionDecider& decider) {
             }
         }
         if (frame.next == frame.pending.size() || frame.in_place) {
+            settle_structure(stack);
             std::unique_ptr<XmlElement> wrapper = std::move(frame.wrapper);
             stack.pop_back();
             if (wrapper) {

@@ -41,6 +41,13 @@ void read_settings(StyleSheet& sheet, const XmlElement& settings) {
     }
     if (const XmlElement* even_odd = child(settings, "w:evenAndOddHeaders"))
         sheet.even_and_odd_headers = switch_value(attr(*even_odd, "w:val"));
+    for (const auto& [name, format] :
+         {std::pair{"w:footnotePr", &sheet.footnote_format}, std::pair{"w:endnotePr", &sheet.endnote_format}}) {
+        const XmlElement* properties = child(settings, name);
+        const XmlElement* number_format = properties ? child(*properties, "w:numFmt") : nullptr;
+        if (auto value = number_format ? attr(*number_format, "w:val") : std::nullopt; value && !value->empty())
+            *format = std::string(*value);
+    }
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ struct StyleSheet {
     mutable ResolvedStyleCache resolved;
     std::int32_t default_tab_stop = 0;  // twips
     bool even_and_odd_headers = false;
+    // How the document numbers its notes (w:footnotePr and w:endnotePr w:numFmt, as written).
+    std::string footnote_format = "decimal";
+    std::string endnote_format = "lowerRoman";
 };
 
 // The document's styles, theme fonts and settings; never fails.

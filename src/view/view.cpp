@@ -129,8 +129,9 @@ std::vector<bool> commented_stories(std::size_t story_count, const std::vector<P
 
 // The body and slides are always shown; another story when it holds a
 // comment's anchor or a change.
-bool story_is_shown(const Story& story, bool commented) {
+bool story_is_shown(const Story& story, bool commented, bool all_notes) {
     if (story.kind == StoryKind::Body || story.kind == StoryKind::Slide || commented) return true;
+    if (all_notes && (story.kind == StoryKind::Footnotes || story.kind == StoryKind::Endnotes)) return true;
     return std::any_of(story.blocks.begin(), story.blocks.end(), block_carries_change);
 }
 
@@ -284,7 +285,7 @@ void thread_comments(ComparisonView& view, const std::vector<PlacedComment>& com
 
 }  // namespace
 
-ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments) {
+ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments, bool all_notes) {
     ComparisonView view;
     StoryParagraphRows story_paragraph_rows;
     const std::vector<bool> commented = commented_stories(preview.stories.size(), comments);
@@ -295,7 +296,7 @@ ComparisonView build_view_model(const PreviewDocument& preview, std::vector<Plac
     std::size_t rows = 0, shown_paragraphs = 0, paragraphs = 0;
     for (std::size_t story_index = 0; story_index < preview.stories.size(); ++story_index) {
         const Story& story = preview.stories[story_index];
-        shown[story_index] = story_is_shown(story, commented[story_index]);
+        shown[story_index] = story_is_shown(story, commented[story_index], all_notes);
         for (const PreviewBlock& block : story.blocks) {
             const std::size_t count = block_paragraph_count(block);
             paragraphs += count;

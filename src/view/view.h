@@ -84,7 +84,10 @@ using StoryParagraphRows = std::unordered_map<std::pair<std::size_t, std::size_t
 
 // The view of a comparison's preview with its Word comments (taken over).
 // Never fails: a comment that finds no row goes under the closing title row.
-ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments);
+// With `all_notes`, the footnotes and endnotes are shown whole even when none
+// of them changed, as a view of the whole document shows them.
+ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments,
+                                bool all_notes = false);
 
 // For each comment in order, the row of its anchor, or none.
 std::vector<std::optional<std::size_t>> match_comment_anchors(const std::vector<PlacedComment>& comments,

@@ -1,10 +1,12 @@
 #include "view/walks.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "preview/tables.h"
 #include "revisions/revisions.h"
+#include "styles/styles.h"
 
 namespace vantorel {
 
@@ -84,6 +86,17 @@ template <typename Visit>
 Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) {
     auto sources = document_stories(package);
     if (!sources) return std::unexpected(std::move(sources.error()));
+    // Note markers read as the preview reads them: numbered as the document
+    // numbers its footnotes and endnotes. The sheet carries nothing else.
+    const StyleSheet document_styles = read_document_styles(package);
+    auto notes_sheet = std::make_shared<StyleSheet>(empty_style_sheet());
+    notes_sheet->footnote_format = document_styles.footnote_format;
+    notes_sheet->endnote_format = document_styles.endnote_format;
+    auto story_context = [&notes_sheet] {
+        StoryContext context = new_story_context();
+        context.style_sheet = notes_sheet;
+        return context;
+    };
     std::vector<StoryXml> stories;
     for (StorySource& source : *sources) {
         auto root = read_xml_part(package, source.part);
@@ -93,14 +106,15 @@ Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) 
             XmlElement* container = nullptr;
             if (story.source.kind == StoryKind::Body) container = child(story.root, "w:body");
             if (!container) container = &story.root;
-            story.modified = visit(*container, new_story_context()) || story.modified;
+            story.modified = visit(*container, story_context()) || story.modified;
         } else {
             std::string_view note = story.source.container == StoryContainer::FootnoteList ? "w:footnote" : "w:endnote";
             for (XmlNode& node : story.root.children) {
                 XmlElement* element = node.as_element();
                 if (!element || element->name != note || attr(*element, "w:type")) continue;
-                StoryContext context = new_story_context();
+                StoryContext context = story_context();
                 if (auto id = attr(*element, "w:id")) context.note_id = std::string(*id);
+                context.endnote = story.source.container == StoryContainer::EndnoteList;
                 story.modified = visit(*element, context) || story.modified;
             }
         }

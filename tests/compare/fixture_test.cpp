@@ -106,6 +106,31 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
 // cell. Our own resolution of the same redline is checked in full above.
 const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"}};
 
+// Bodies whose texts LibreOffice 7.4 does not resolve: it leaves tracked
+// changes inside block-level content controls as they are through Accept
+// All and Reject All (it reads "Alice JonesSmith" either way, also for a
+// paragraph that only ever held its own changes). Only the number of
+// paragraphs is compared there; the tables in full.
+const std::set<std::string> kLibreOfficeCountsOnly = {"pd_form_controls"};
+
+// Inputs that LibreOffice misreads: it keeps a row marked both inserted and
+// deleted through Accept All and Reject All, where Word removes it. The
+// redline starts from the inputs with their changes accepted and holds no
+// such row, so LibreOffice's readings of it are compared with what Word
+// shows: name -> (body after Accept All, body after Reject All); one table
+// of one row and two cells is left.
+const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> kLibreOfficeMisreadsInput = {
+    {"pd_row_inserted_deleted",
+     {{"Before the first table.", "Between the tables.", "Kept", "row", "After the tables."},
+      {"Before the table.", "Between the tables.", "Kept", "row", "After the tables."}}},
+    {"pd_row_inserted_deleted.original-self",
+     {{"Before the table.", "Between the tables.", "Kept", "row", "After the tables."},
+      {"Before the table.", "Between the tables.", "Kept", "row", "After the tables."}}},
+    {"pd_row_inserted_deleted.revised-self",
+     {{"Before the first table.", "Between the tables.", "Kept", "row", "After the tables."},
+      {"Before the first table.", "Between the tables.", "Kept", "row", "After the tables."}}},
+};
+
 struct Built {
     Package original;
     Package revised;
@@ -202,13 +227,29 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         std::filesystem::temp_directory_path() / ("vantorel-redpkg-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const std::vector<std::string> names = pair_names();
+    std::vector<std::string> names = pair_names();
     for (const std::string& name : names) {
         Result<Built> built = build_pair(name);
         ASSERT_TRUE(built) << name << ": " << built.error().to_string();
         ASSERT_TRUE(save_package(built->redline.package, folder / (name + ".redline.docx")));
         std::filesystem::copy_file(kPairs / (name + ".original.docx"), folder / (name + ".original.docx"));
         std::filesystem::copy_file(kPairs / (name + ".revised.docx"), folder / (name + ".revised.docx"));
+    }
+    // Forms also compared with themselves: nothing may change, rows and
+    // cells in content controls included.
+    for (const char* form : {"pd_repeating_section", "pd_form_controls", "pd_row_inserted_deleted"}) {
+        for (const char* side : {"original", "revised"}) {
+            const std::string name = std::string(form) + "." + side + "-self";
+            const std::filesystem::path input = kPairs / (std::string(form) + "." + side + ".docx");
+            Result<Package> document = open_package(input);
+            ASSERT_TRUE(document) << name;
+            Result<Redline> redline = build_redline(*document, *document, test_options(), true);
+            ASSERT_TRUE(redline) << name << ": " << redline.error().to_string();
+            ASSERT_TRUE(save_package(redline->package, folder / (name + ".redline.docx")));
+            std::filesystem::copy_file(input, folder / (name + ".original.docx"));
+            std::filesystem::copy_file(input, folder / (name + ".revised.docx"));
+            names.push_back(name);
+        }
     }
     const test::LibreOfficeRun run =
         test::run_libreoffice_script(std::filesystem::path(VANTOREL_FIXTURES) / "check_redlines.py", {folder.string()});
@@ -224,9 +265,21 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         EXPECT_EQ(result.at("python_docx"), "");
         if (!have_libreoffice) continue;
         ASSERT_EQ(result.at("lo_error"), "");
-        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes"}) {
+        if (auto misread = kLibreOfficeMisreadsInput.find(name); misread != kLibreOfficeMisreadsInput.end()) {
+            EXPECT_EQ(result.at("accept").at("body"), nlohmann::json(misread->second.first));
+            EXPECT_EQ(result.at("reject").at("body"), nlohmann::json(misread->second.second));
+            for (const char* reading : {"accept", "reject"})
+                EXPECT_EQ(result.at(reading).at("tables"), nlohmann::json::parse("[[1, 2]]")) << reading;
+            continue;
+        }
+        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables"}) {
             SCOPED_TRACE(story);
             if (kLibreOfficeDiffers.contains({name, story})) continue;
+            if (story == std::string("body") && kLibreOfficeCountsOnly.contains(name)) {
+                EXPECT_EQ(result.at("accept").at(story).size(), result.at("revised").at(story).size());
+                EXPECT_EQ(result.at("reject").at(story).size(), result.at("original").at(story).size());
+                continue;
+            }
             EXPECT_EQ(result.at("accept").at(story), result.at("revised").at(story));
             if (!kLibreOfficeRejectDiffers.contains({name, story})) {
                 EXPECT_EQ(result.at("reject").at(story), result.at("original").at(story));

@@ -42,6 +42,24 @@ TEST(CanonicalXml, UnpreservedTextLosesItsEdges) {
               canonical(parse_ok("<w:txbxContent><w:p><w:r><w:t>fee</w:t></w:r></w:p></w:txbxContent>")));
 }
 
+// Of alternate content only the branch a reader shows counts: its choice,
+// else its fallback.
+TEST(CanonicalXml, AlternateContentIsItsChosenBranch) {
+    auto alternate = [](const char* choice, const char* fallback) {
+        std::string text = "<w:r><mc:AlternateContent>";
+        if (choice) text += std::string("<mc:Choice Requires=\"wps\"><w:t>") + choice + "</w:t></mc:Choice>";
+        if (fallback) text += std::string("<mc:Fallback><w:t>") + fallback + "</w:t></mc:Fallback>";
+        return canonical(parse_ok(text + "</mc:AlternateContent></w:r>"));
+    };
+    EXPECT_EQ(alternate("box", "old box"), alternate("box", "older box"));
+    EXPECT_EQ(alternate("box", "old box"), "<w:r><mc:Choice Requires=wps><w:t>box</></></>");
+    EXPECT_NE(alternate("box", "old box"), alternate("new box", "old box"));
+    EXPECT_NE(alternate(nullptr, "old box"), alternate(nullptr, "older box"));
+    // The element itself given: its branch stands for it.
+    EXPECT_EQ(canonical(parse_ok("<mc:AlternateContent><mc:Fallback><w:t>a</w:t></mc:Fallback></mc:AlternateContent>")),
+              "<mc:Fallback><w:t>a</></>");
+}
+
 TEST(CanonicalXml, LeftOutAttributesAndWhiteSpace) {
     struct Case {
         const char* source;

@@ -510,16 +510,16 @@ TEST(Table, RevisionsWrappersAndMarkers) {
     EXPECT_TRUE(table.shell.children.empty());
     ASSERT_EQ(table.rows.size(), 5u);
     EXPECT_EQ(marker_names(table.rows[0].leading_markers), "@bookmarkStart ");
-    EXPECT_FALSE(table.rows[0].wrapper);
+    EXPECT_TRUE(table.rows[0].wrappers.empty());
     EXPECT_TRUE(table.rows[1].leading_markers.empty());  // the bookmark in w:ins is dropped
     // Rows held by a content control or custom XML carry its shell; the
     // bookmark beside the row inside the w:sdt is dropped.
-    ASSERT_TRUE(table.rows[2].wrapper);
-    EXPECT_EQ(table.rows[2].wrapper->name, "w:sdt");
-    EXPECT_EQ(table.rows[2].wrapper->children.size(), 1u);
+    ASSERT_EQ(table.rows[2].wrappers.size(), 1u);
+    EXPECT_EQ(table.rows[2].wrappers[0]->shell.name, "w:sdt");
+    EXPECT_EQ(table.rows[2].wrappers[0]->shell.children.size(), 1u);
     EXPECT_TRUE(table.rows[2].leading_markers.empty());
-    ASSERT_TRUE(table.rows[3].wrapper);
-    EXPECT_EQ(table.rows[3].wrapper->name, "w:customXml");
+    ASSERT_EQ(table.rows[3].wrappers.size(), 1u);
+    EXPECT_EQ(table.rows[3].wrappers[0]->shell.name, "w:customXml");
     EXPECT_EQ(table.rows[3].text, "");
 
     const Row& row = table.rows[4];
@@ -527,11 +527,51 @@ TEST(Table, RevisionsWrappersAndMarkers) {
     EXPECT_EQ(row.shell.children[0].element().name, "w:tblPrEx");
     ASSERT_EQ(row.cells.size(), 2u);
     EXPECT_EQ(marker_names(row.cells[0].leading_markers), "@commentRangeStart ");
-    ASSERT_TRUE(row.cells[0].wrapper);
-    EXPECT_EQ(row.cells[0].wrapper->name, "w:sdt");
-    EXPECT_FALSE(row.cells[1].wrapper);
+    ASSERT_EQ(row.cells[0].wrappers.size(), 1u);
+    EXPECT_EQ(row.cells[0].wrappers[0]->shell.name, "w:sdt");
+    EXPECT_TRUE(row.cells[1].wrappers.empty());
     EXPECT_EQ(marker_names(row.trailing_markers), "@bookmarkEnd ");
     EXPECT_EQ(marker_names(table.trailing_markers), "@permEnd ");
+    EXPECT_EQ(list.blocks[0].word_count, 5u);
+}
+
+// A repeating section holds one content control per item around each row;
+// rows (cells) in nested wrappers are read with every wrapper, outermost
+// first, and rows read from one wrapper point to the same record.
+TEST(Table, RowsAndCellsInNestedWrappers) {
+    Reader reader;
+    const std::string cell_a = "<w:tc><w:p>" + run("a") + "</w:p></w:tc>";
+    const std::string item = "<w:sdt><w:sdtPr><w15:repeatingSectionItem/></w:sdtPr><w:sdtContent><w:tr>" + cell_a +
+                             "</w:tr></w:sdtContent></w:sdt>";
+    BlockList list = reader.body(
+        "<w:tbl><w:sdt><w:sdtPr><w15:repeatingSection/></w:sdtPr><w:sdtContent>" + item + item + "<w:ins><w:tr>" +
+        cell_a + "</w:tr></w:ins><w:del><w:tr>" + cell_a +
+        "</w:tr></w:del></w:sdtContent></w:sdt>"
+        "<w:customXml w:element=\"x\"><w:customXmlPr/><w:sdt><w:sdtContent><w:tr><w:customXml w:element=\"y\">"
+        "<w:sdt><w:sdtContent>" +
+        cell_a + "</w:sdtContent></w:sdt></w:customXml>" + cell_a +
+        "</w:tr></w:sdtContent></w:sdt></w:customXml></w:tbl>");
+    ASSERT_EQ(list.blocks.size(), 1u);
+    const Table& table = *list.blocks[0].as_table();
+    ASSERT_EQ(table.rows.size(), 4u);
+    const auto names = [](const StructureWrappers& wrappers) {
+        std::string out;
+        for (const StructureWrapper* wrapper : wrappers) out += wrapper->shell.name + " ";
+        return out;
+    };
+    EXPECT_EQ(names(table.rows[0].wrappers), "w:sdt w:sdt ");
+    EXPECT_EQ(names(table.rows[1].wrappers), "w:sdt w:sdt ");
+    EXPECT_EQ(names(table.rows[2].wrappers), "w:sdt ");  // inserted, beside the items
+    EXPECT_EQ(names(table.rows[3].wrappers), "w:customXml w:sdt ");
+    // One section: the same record; two items: two records.
+    EXPECT_EQ(table.rows[0].wrappers[0], table.rows[1].wrappers[0]);
+    EXPECT_EQ(table.rows[0].wrappers[0], table.rows[2].wrappers[0]);
+    EXPECT_NE(table.rows[0].wrappers[1], table.rows[1].wrappers[1]);
+    EXPECT_EQ(table.rows[3].wrappers[0]->shell.children.size(), 1u);  // w:customXmlPr
+    const Row& row = table.rows[3];
+    ASSERT_EQ(row.cells.size(), 2u);
+    EXPECT_EQ(names(row.cells[0].wrappers), "w:customXml w:sdt ");
+    EXPECT_TRUE(row.cells[1].wrappers.empty());
     EXPECT_EQ(list.blocks[0].word_count, 5u);
 }
 

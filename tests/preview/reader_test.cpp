@@ -109,8 +109,9 @@ TEST(PreviewReader, NotesStories) {
     EXPECT_EQ(preview->stories[0].kind, StoryKind::Body);
     EXPECT_EQ(preview->stories[1].name, "Endnotes");
     EXPECT_EQ(preview->stories[1].kind, StoryKind::Endnotes);
-    EXPECT_EQ(paragraph_texts(preview->stories[1]), (std::vector<std::string>{"2 one", "5 two", ""}));
-    EXPECT_EQ(paragraph_texts(preview->stories[0]), (std::vector<std::string>{"a<", "[2]"}));
+    // Endnotes are numbered as the document numbers them: i, ii, iii unless its settings say otherwise.
+    EXPECT_EQ(paragraph_texts(preview->stories[1]), (std::vector<std::string>{"ii one", "v two", ""}));
+    EXPECT_EQ(paragraph_texts(preview->stories[0]), (std::vector<std::string>{"a<", "[ii]"}));
     EXPECT_EQ(preview->page_count, 1u);
     EXPECT_EQ(preview->default_tab_stop, 720);
 }
@@ -419,17 +420,23 @@ Segments our_segments(const PreviewParagraph& paragraph, bool in_note) {
     std::vector<bool> keep(text.size(), true);
     for (const PageFieldMark& field : paragraph.page_fields)
         for (std::size_t i = field.start; i < field.start + field.length; ++i) keep[i] = false;
+    // Note numbers are digits, or letters (i, ii, iii for endnotes).
+    const auto number_character = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '[') continue;
         std::size_t j = i + 1;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+        while (j < text.size() && number_character(text[j])) ++j;
         if (j > i + 1 && j < text.size() && text[j] == ']')
             for (std::size_t k = i; k <= j; ++k) keep[k] = false;
     }
     if (in_note) {
         std::size_t j = 0;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9') keep[j++] = false;
-        if (j > 0 && j < text.size() && text[j] == '\t') keep[j] = false;
+        while (j < text.size() && number_character(text[j])) ++j;
+        if (j > 0 && j < text.size() && text[j] == '\t') {
+            for (std::size_t k = 0; k <= j; ++k) keep[k] = false;
+        }
     }
     Segments segments;
     for (std::size_t i = 0; i < text.size(); ++i)

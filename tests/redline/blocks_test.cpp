@@ -67,12 +67,14 @@ TEST(WholeTables, InsertedAndDeletedTableOfARealDocument) {
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(attr(*link, "r:id"), std::optional<std::string_view>(c.link_id));
 
-        const std::vector<RedlineChange> changes = {{"Cell one text", 2, c.kind},    {"See ", 3, c.kind},
-                                                    {"the link", 4, c.kind},         {" now", 5, c.kind},
-                                                    {"Second row first", 8, c.kind}, {"Second paragraph", 9, c.kind},
+        // The pieces of one paragraph's text, split by its hyperlink, are one change.
+        const std::vector<RedlineChange> changes = {{"Cell one text", 2, c.kind},
+                                                    {"See the link now", 3, c.kind},
+                                                    {"Second row first", 8, c.kind},
+                                                    {"Second paragraph", 9, c.kind},
                                                     {"Second row last", 10, c.kind}};
         EXPECT_EQ(harness.writer.summary.changes, changes);
-        EXPECT_EQ(revised ? harness.writer.summary.insertions : harness.writer.summary.deletions, 7u);
+        EXPECT_EQ(revised ? harness.writer.summary.insertions : harness.writer.summary.deletions, 5u);
         EXPECT_EQ(harness.writer.next_revision_id, 11u);
         const std::vector<XmlNode> nodes{XmlNode(written)};
         expect_well_formed(nodes);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "redline/run_revisions.h"
@@ -479,6 +480,24 @@ TEST(NodeOperations, SmallListOperations) {
     std::vector<XmlNode> with_paragraph{XmlNode(new_element("w:tbl")), XmlNode(new_element("w:p"))};
     ensure_paragraph(with_paragraph);
     EXPECT_EQ(with_paragraph.size(), 2u);
+    // A paragraph inside a content control or custom XML counts (a cell may
+    // end with one); one inside a table does not.
+    for (const auto& [content, appended] : std::vector<std::pair<std::string, bool>>{
+             {"<w:sdt><w:sdtPr/><w:sdtContent><w:p/></w:sdtContent></w:sdt>", false},
+             {"<w:customXml><w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:customXml>", false},
+             {"<w:sdt><w:sdtContent><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:sdtContent></w:sdt>", true},
+             {"<w:sdt><w:p/></w:sdt>", true},
+         }) {
+        SCOPED_TRACE(content);
+        Result<XmlElement> holder = parse_xml("<w:tc>" + content + "</w:tc>");
+        ASSERT_TRUE(holder);
+        std::vector<XmlNode> nodes = holder->children;
+        ensure_paragraph(nodes);
+        EXPECT_EQ(nodes.size(), appended ? 2u : 1u);
+        XmlElement* last = last_paragraph(nodes);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last == &nodes.back().element(), appended);
+    }
 
     XmlElement sdt = with_attr(new_element("w:sdt"), "a", "1");
     XmlElement custom = new_element("w:customXml");

@@ -109,3 +109,55 @@ TEST(RedlineWriter, NewWriterAndCommentIds) {
     EXPECT_FALSE(replaced.comment_ids.contains("9"));
     EXPECT_EQ(replaced.next_revision_id, 41u);
 }
+
+// Pieces of one change count once: within a stretch of changed text a piece
+// joins the listed change of its kind, directly when it follows it, after
+// one blank when other changed words came between.
+TEST(RedlineSummary, PiecesOfAStretchAreOneChange) {
+    enum Step { Piece, Blank, Words };
+    struct Event {
+        Step step;
+        ChangeKind kind = ChangeKind::Insertion;
+        const char* text = "";
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<RedlineChange> listed;
+    };
+    const ChangeKind ins = ChangeKind::Insertion, del = ChangeKind::Deletion;
+    const Case cases[] = {
+        {"one deletion in pieces",
+         {{Piece, del, "Flat 4, "}, {Piece, del, "12 Harbour Street"}, {Piece, del, "   "}, {Piece, del, "Leith"}},
+         {change("Flat 4, 12 Harbour Street   Leith", 1, del)}},
+        {"a replaced phrase between kept blanks",
+         {{Piece, del, "old"}, {Piece, ins, "new"}, {Blank}, {Piece, del, "words"}, {Piece, ins, "text"}},
+         {change("old words", 1, del), change("new text", 2, ins)}},
+        {"unchanged words end a stretch",
+         {{Piece, ins, "one"}, {Words}, {Piece, ins, "two"}},
+         {change("one", 1, ins), change("two", 3, ins)}},
+        {"formatting runs in a row",
+         {{Piece, ChangeKind::Formatting, "bold "}, {Piece, ChangeKind::Formatting, "text"}},
+         {change("bold text", 1, ChangeKind::Formatting)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RedlineSummary summary;
+        ChangeStretch stretch;
+        std::uint32_t id = 0;
+        for (const Event& event : c.events) {
+            ++id;
+            switch (event.step) {
+            case Piece: record_stretch_change(summary, stretch, change(event.text, id, event.kind)); break;
+            case Blank: pass_blank_text(stretch); break;
+            case Words: end_change_stretch(stretch); break;
+            }
+        }
+        EXPECT_EQ(summary.changes, c.listed);
+        const ChangeCounts counts = count_changes(summary);
+        EXPECT_EQ(counts.insertions, summary.insertions);
+        EXPECT_EQ(counts.deletions, summary.deletions);
+        EXPECT_EQ(counts.formatting_changes, summary.formatting_changes);
+        EXPECT_EQ(counts.insertions + counts.deletions + counts.formatting_changes + counts.moves, c.listed.size());
+    }
+}

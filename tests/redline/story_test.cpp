@@ -224,6 +224,43 @@ TEST(RedlineStory, AMovedParagraphThatAlsoChangedShowsItsChanges) {
     EXPECT_EQ(spaced.summary.insertions + spaced.summary.deletions, 0u);
 }
 
+// A moved paragraph that gained or lost words inside a content control or a
+// table cell, where its container is written whole, shows those words too.
+TEST(RedlineStory, AMovedAndEditedParagraphInsideAContainerShowsItsChanges) {
+    const std::string moved = "Click here to enter the notice address of the buyer.";
+    const std::string edited = "Click here Zephyr90 to enter the notice address of the buyer.";
+    const std::string b = "The second paragraph stays put.";
+    const std::string c = "The third paragraph stays put.";
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+    };
+    const Case cases[] = {
+        {"content control", sdt(p(moved)) + p(b) + p(c), p(b) + p(c) + sdt(p(edited))},
+        {"table cell", table("<w:tr>" + cell(moved) + "</w:tr>") + p(b) + p(c),
+         p(b) + p(c) + table("<w:tr>" + cell(edited) + "</w:tr>")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const StoryResult result = write_story(k.original, k.revised);
+        // The words only: a content control moved whole leaves an empty
+        // paragraph in its shell, edited or not, which is not the words' doing.
+        const auto words = [](std::vector<std::string> texts) {
+            std::erase(texts, std::string());
+            return texts;
+        };
+        EXPECT_EQ(words(texts_of(result.nodes, accept_all)), texts_of(k.revised));
+        EXPECT_EQ(words(texts_of(result.nodes, reject_all)), texts_of(k.original));
+        std::vector<std::pair<ChangeKind, std::string>> listed;
+        for (const RedlineChange& change : result.summary.changes) listed.emplace_back(change.kind, change.text);
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[0], std::pair(ChangeKind::Move, moved));
+        EXPECT_EQ(listed[1], std::pair(ChangeKind::Insertion, std::string("Zephyr90 ")));
+        EXPECT_EQ(result.summary.moves, 1u);
+    }
+}
+
 TEST(RedlineStory, MoveDetection) {
     const std::string z = p("A closing paragraph that never changes.");
     struct Case {

@@ -384,3 +384,114 @@ TEST(ParagraphWordDiff, OtherPairsCopyTheRevisedBlock) {
     EXPECT_EQ(writer.summary, RedlineSummary{});
     EXPECT_EQ(writer.next_revision_id, 1u);
 }
+
+namespace {
+
+// The skeleton of a written table: rows "tr" and cells "tc" with "+" / "-"
+// for inserted and deleted ones, content controls "sdt(...)", custom XML
+// "xml(...)" and range markers "@"; other children are left out.
+std::string table_outline(const XmlElement& element) {
+    std::string out;
+    for (const XmlNode& node : element.children) {
+        const XmlElement* e = node.as_element();
+        if (e == nullptr) continue;
+        const auto mark = [&](std::string_view properties, std::string_view inserted, std::string_view deleted) {
+            const XmlElement* found = child(*e, properties);
+            if (found != nullptr && child(*found, inserted) != nullptr) return "+";
+            if (found != nullptr && child(*found, deleted) != nullptr) return "-";
+            return "";
+        };
+        if (!out.empty() && e->name != "w:tblPr" && e->name != "w:tblGrid" && e->name != "w:trPr" &&
+            e->name != "w:tcPr" && e->name != "w:sdtPr" && e->name != "w:p")
+            out += " ";
+        if (e->name == "w:tr") {
+            out += std::string("tr") + mark("w:trPr", "w:ins", "w:del") + "[" + table_outline(*e) + "]";
+        } else if (e->name == "w:tc") {
+            out += std::string("tc") + mark("w:tcPr", "w:cellIns", "w:cellDel");
+            if (e->children.back().as_element() == nullptr || e->children.back().element().name != "w:p")
+                out += "!";  // a cell that does not end with a paragraph
+            else if (e->children.back().element().children.empty())
+                out += "_";  // a cell that ends with an empty paragraph
+        } else if (e->name == "w:sdt") {
+            const XmlElement* content = child(*e, "w:sdtContent");
+            out += "sdt(" + (content ? table_outline(*content) : std::string()) + ")";
+        } else if (e->name == "w:customXml") {
+            out += "xml(" + table_outline(*e) + ")";
+        } else if (is_range_marker(e->name)) {
+            out += "@";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Rows and cells in content controls and custom XML are compared like any
+// other and written back inside their wrappers: consecutive ones share one
+// copy of a wrapper (a repeating section keeps its items together), and a
+// deleted one stays inside the revised copy of its wrapper.
+TEST(ParagraphWordDiff, RowsAndCellsInContentControls) {
+    const auto cell = [](std::string_view text) { return "<w:tc>" + para(run(text)) + "</w:tc>"; };
+    const auto row = [&](std::string_view text) { return "<w:tr>" + cell(text) + "</w:tr>"; };
+    const auto sdt = [](std::string_view properties, std::string inner) {
+        return "<w:sdt><w:sdtPr>" + std::string(properties) + "</w:sdtPr><w:sdtContent>" + inner +
+               "</w:sdtContent></w:sdt>";
+    };
+    const auto item = [&](int id, std::string inner) {
+        return sdt("<w:id w:val=\"" + std::to_string(id) + "\"/><w15:repeatingSectionItem/>", std::move(inner));
+    };
+    const auto section = [&](std::string items) { return sdt("<w:id w:val=\"1\"/><w15:repeatingSection/>", items); };
+    const auto table = [](std::string rows) { return "<w:tbl><w:tblPr/><w:tblGrid/>" + rows + "</w:tbl>"; };
+    const std::string paper = row("paper costs ten"), ink = row("ink costs twenty"), stamps = row("stamps cost thirty");
+    const std::string form_row = "<w:tr>" + cell("Name") + "<w:tc>" + sdt("<w:tag w:val=\"n\"/>", para(run("Alice"))) +
+                                 "<w:bookmarkEnd w:id=\"4\"/></w:tc></w:tr>";
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        std::string outline;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a repeating section compared with itself",
+         table(row("head") + section(item(2, paper) + item(3, ink) + item(4, stamps)) + row("foot")),
+         table(row("head") + section(item(2, paper) + item(3, ink) + item(4, stamps)) + row("foot")),
+         "tr[tc] sdt(sdt(tr[tc]) sdt(tr[tc]) sdt(tr[tc])) tr[tc]",
+         "head\npaper costs ten\nink costs twenty\nstamps cost thirty\nfoot\n"},
+        {"an item edited and one deleted", table(section(item(2, paper) + item(3, ink) + item(4, stamps))),
+         table(section(item(2, row("paper costs fifteen")) + item(4, stamps))),
+         "sdt(sdt(tr[tc]) sdt(tr-[tc]) sdt(tr[tc]))",
+         "paper costs {+fifteen+}[-ten-]\n[-ink costs twenty-]\nstamps cost thirty\n"},
+        {"items inserted into a new section", table(row("head")),
+         table(row("head") + section(item(2, paper) + item(3, ink))), "tr[tc] sdt(sdt(tr+[tc]) sdt(tr+[tc]))",
+         "head\n{+paper costs ten+}\n{+ink costs twenty+}\n"},
+        {"rows of one content control and of custom XML",
+         table(sdt("<w:tag w:val=\"rows\"/>", paper + ink) + "<w:customXml w:element=\"x\">" + stamps +
+               "</w:customXml>"),
+         table(sdt("<w:tag w:val=\"rows\"/>", paper + ink) + "<w:customXml w:element=\"x\">" + stamps +
+               "</w:customXml>"),
+         "sdt(tr[tc] tr[tc]) xml(tr[tc])", "paper costs ten\nink costs twenty\nstamps cost thirty\n"},
+        {"a cell that ends with a content control gets no paragraph after it", table(form_row), table(form_row),
+         "tr[tc tc!]", "Name\nAlice\n"},
+        {"cells of one content control, one of them deleted",
+         table("<w:tr>" + sdt("", cell("one two") + cell("three four")) + "</w:tr>"),
+         table("<w:tr>" + sdt("", cell("one two")) + "</w:tr>"), "tr[sdt(tc tc-)]", "one two\n[-three four-]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PairResult result = write_pair(c.original, c.revised);
+        EXPECT_EQ(table_outline(result.node.element()), c.outline);
+        EXPECT_EQ(render(result.node), c.text);
+        // Compared with itself, a table of wrapped rows is written as it was.
+        if (c.original == c.revised && c.original != table(form_row)) {
+            EXPECT_EQ(to_xml(result.node), c.revised);
+        }
+    }
+    // The cell's bookmark end, after its content control, goes to the end of
+    // the control's paragraph.
+    PairResult form = write_pair(table(form_row), table(form_row));
+    const XmlElement* control = find_element(form.node.element(), "w:sdtContent");
+    ASSERT_NE(control, nullptr);
+    const XmlElement& paragraph = control->children.back().element();
+    EXPECT_EQ(paragraph.children.back().element().name, "w:bookmarkEnd");
+}

@@ -36,13 +36,14 @@ TEST(NewReportComparison, TakesFileNamesAndDate) {
 }
 
 TEST(ReportCounts, PutsMovesThird) {
+    // The counts are those of the listed changes.
     RedlineSummary summary;
-    summary.insertions = 1;
-    summary.deletions = 2;
-    summary.formatting_changes = 3;
+    const std::pair<ChangeKind, int> listed[] = {
+        {ChangeKind::Insertion, 1}, {ChangeKind::Deletion, 2}, {ChangeKind::Formatting, 3}, {ChangeKind::Move, 6}};
+    for (const auto& [kind, n] : listed)
+        for (int k = 0; k < n; ++k) record_change(summary, RedlineChange{"text", 0, kind});
     summary.untracked_blocks = 4;
     summary.untracked_stories = 5;
-    summary.moves = 6;
     EXPECT_EQ(report_counts(summary), (ReportCounts{1, 2, 6, 3, 4, 5}));
 }
 

@@ -57,7 +57,7 @@ struct Rendered {
     }
 };
 
-TEST(RenderComparison, CoverCountsChangedRowsNotChanges) {
+TEST(RenderComparison, CoverCountsTheListsChangesAndTheirRows) {
     // One paragraph with two separate insertions and one deleted paragraph:
     // three changes in two changed paragraphs.
     PreviewParagraph two_parts = paragraph("Pay ");

@@ -235,13 +235,14 @@ const MarkCase kMarkCases[] = {
     {"a mark that goes joins across a table whose rows all go",
      R"(<w:body><w:p>)" DEL_MARK
      R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr><w:del w:id="5"/></w:trPr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
-     R"(<w:body><w:tbl><w:tblPr/></w:tbl><w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
+     // The emptied table goes too.
+     R"(<w:body><w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr/><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>)"},
     {"an inserted nested table ending a cell goes with the inserted mark before it",
      R"(<w:tc><w:p>)" INS_MARK
      R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr><w:ins w:id="5"/></w:trPr><w:tc><w:p/></w:tc></w:tr><w:tr><w:trPr><w:ins w:id="6"/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr></w:p></w:tc>)",
      R"(<w:tc><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr/><w:tc><w:p/></w:tc></w:tr><w:tr><w:trPr/><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr></w:p></w:tc>)",
-     R"(<w:tc><w:tbl><w:tblPr/><w:tblGrid/></w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p></w:tc>)"},
+     R"(<w:tc><w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p></w:tc>)"},
     {"a table with a row that stays stops the join",
      R"(<w:tc><w:p>)" INS_MARK
      R"(<w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:trPr><w:ins w:id="5"/></w:trPr><w:tc><w:p/></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc>)",
@@ -256,6 +257,75 @@ const MarkCase kMarkCases[] = {
 
 TEST(ResolveRevisions, ParagraphMarks) {
     for (const MarkCase& c : kMarkCases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(resolved(c.input, accept_all), c.accepted);
+        if (c.rejected != nullptr) {
+            EXPECT_EQ(resolved(c.input, reject_all), c.rejected);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tables, rows and cells that resolution empties: Word removes a table with
+// its last row and a row with its last cell, and a cell keeps a block.
+
+#define GONE_ROW(text)                                                                        \
+    "<w:tr><w:trPr><w:ins w:id=\"1\"/><w:del w:id=\"2\"/></w:trPr><w:tc><w:p><w:r><w:t>" text \
+    "</w:t></w:r></w:p></w:tc></w:tr>"
+#define INS_ROW(text) \
+    "<w:tr><w:trPr><w:ins w:id=\"3\"/></w:trPr><w:tc><w:p><w:r><w:t>" text "</w:t></w:r></w:p></w:tc></w:tr>"
+#define DEL_ROW(text) \
+    "<w:tr><w:trPr><w:del w:id=\"4\"/></w:trPr><w:tc><w:p><w:r><w:t>" text "</w:t></w:r></w:p></w:tc></w:tr>"
+#define ROW(text) "<w:tr><w:tc><w:p><w:r><w:t>" text "</w:t></w:r></w:p></w:tc></w:tr>"
+#define KEPT_ROW(text) "<w:tr><w:trPr/><w:tc><w:p><w:r><w:t>" text "</w:t></w:r></w:p></w:tc></w:tr>"
+#define MARKS_START R"(<w:bookmarkStart w:id="7" w:name="b"/><w:commentRangeStart w:id="8"/>)"
+#define MARKS_END R"(<w:commentRangeEnd w:id="8"/><w:bookmarkEnd w:id="7"/>)"
+#define ITEM(row) "<w:sdt><w:sdtPr><w15:repeatingSectionItem/></w:sdtPr><w:sdtContent>" row "</w:sdtContent></w:sdt>"
+#define SECTION(items) "<w:sdt><w:sdtPr><w15:repeatingSection/></w:sdtPr><w:sdtContent>" items "</w:sdtContent></w:sdt>"
+
+const MarkCase kEmptiedCases[] = {
+    {"a table whose only row was inserted and deleted goes; its anchors move to the next paragraph",
+     "<w:body><w:p><w:r><w:t>a</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid/>" MARKS_START GONE_ROW("x") MARKS_END
+     R"(</w:tbl><w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p></w:body>)",
+     "<w:body><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr>" MARKS_START MARKS_END
+     "<w:r><w:t>b</w:t></w:r></w:p></w:body>",
+     "<w:body><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr>" MARKS_START MARKS_END
+     "<w:r><w:t>b</w:t></w:r></w:p></w:body>"},
+    {"emptied tables one after the other keep their anchors in order",
+     "<w:body><w:tbl><w:bookmarkStart w:id=\"7\" w:name=\"b\"/>" GONE_ROW("x") "</w:tbl>\n<w:tbl>" GONE_ROW(
+         "y") "<w:bookmarkEnd w:id=\"7\"/></w:tbl><w:p/></w:body>",
+     "<w:body>\n<w:p><w:bookmarkStart w:id=\"7\" w:name=\"b\"/><w:bookmarkEnd w:id=\"7\"/></w:p></w:body>",
+     "<w:body>\n<w:p><w:bookmarkStart w:id=\"7\" w:name=\"b\"/><w:bookmarkEnd w:id=\"7\"/></w:p></w:body>"},
+    {"with no paragraph after it, the anchors go to the end of the paragraph before",
+     "<w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:tbl>" MARKS_START INS_ROW("x") MARKS_END "</w:tbl><w:sectPr/></w:tc>",
+     "<w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:tbl>" MARKS_START KEPT_ROW("x") MARKS_END "</w:tbl><w:sectPr/></w:tc>",
+     "<w:tc><w:p><w:r><w:t>a</w:t></w:r>" MARKS_START MARKS_END "</w:p><w:sectPr/></w:tc>"},
+    {"a cell that held only the emptied table keeps its anchors and gets a paragraph",
+     "<w:tc><w:tcPr/><w:tbl>" MARKS_START INS_ROW("x") "</w:tbl></w:tc>",
+     "<w:tc><w:tcPr/><w:tbl>" MARKS_START KEPT_ROW("x") "</w:tbl></w:tc>",
+     "<w:tc><w:tcPr/>" MARKS_START "<w:p/></w:tc>"},
+    {"an item of a repeating section goes with its row, the section with its last item",
+     "<w:tbl>" ROW("a") SECTION(ITEM(DEL_ROW("b")) ITEM(DEL_ROW("c"))) "</w:tbl>", "<w:tbl>" ROW("a") "</w:tbl>",
+     "<w:tbl>" ROW("a") SECTION(ITEM(KEPT_ROW("b")) ITEM(KEPT_ROW("c"))) "</w:tbl>"},
+    {"a table whose rows are all in content controls goes when they all go",
+     "<w:body><w:tbl>" SECTION(ITEM(GONE_ROW("b"))) "<w:customXml w:element=\"c\">" GONE_ROW(
+         "c") "</w:customXml></w:tbl><w:p/></w:body>",
+     "<w:body><w:p/></w:body>", "<w:body><w:p/></w:body>"},
+    {"a row goes with its last cell; a cell's content control goes with the cell",
+     "<w:tbl><w:tr><w:tc><w:p/></w:tc><w:sdt><w:sdtContent><w:tc><w:tcPr><w:cellDel/></w:tcPr><w:p/></w:tc>"
+     "</w:sdtContent></w:sdt></w:tr><w:tr><w:sdt><w:sdtContent><w:tc><w:tcPr><w:cellDel/></w:tcPr><w:p/></w:tc>"
+     "</w:sdtContent></w:sdt></w:tr></w:tbl>",
+     "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>",
+     "<w:tbl><w:tr><w:tc><w:p/></w:tc><w:sdt><w:sdtContent><w:tc><w:tcPr/><w:p/></w:tc></w:sdtContent></w:sdt></w:tr>"
+     "<w:tr><w:sdt><w:sdtContent><w:tc><w:tcPr/><w:p/></w:tc></w:sdtContent></w:sdt></w:tr></w:tbl>"},
+    {"a document's own empty table, row and content control are left alone",
+     "<w:body><w:tbl/><w:tbl><w:tr/><w:sdt/>" ROW("a") "</w:tbl><w:tbl><w:tr><w:tc/></w:tr></w:tbl><w:p/></w:body>",
+     "<w:body><w:tbl/><w:tbl><w:tr/><w:sdt/>" ROW("a") "</w:tbl><w:tbl><w:tr><w:tc/></w:tr></w:tbl><w:p/></w:body>",
+     nullptr},
+};
+
+TEST(ResolveRevisions, EmptiedTablesRowsAndCells) {
+    for (const MarkCase& c : kEmptiedCases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(resolved(c.input, accept_all), c.accepted);
         if (c.rejected != nullptr) {

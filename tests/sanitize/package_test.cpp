@@ -89,6 +89,26 @@ TEST(SanitizePackage, AcceptingAndRemovingCountWhatWasThere) {
     EXPECT_FALSE(comments->attributes.empty());
 }
 
+// Accepting a row that was inserted and then deleted empties its table: the
+// table goes, as in Word, and its bookmark moves to the next paragraph.
+TEST(SanitizePackage, AcceptingRemovesATableItEmpties) {
+    const Package package =
+        make_package({{"word/document.xml", document_xml("<w:tbl><w:tblPr/><w:bookmarkStart w:id=\"5\" w:name=\"b\"/>"
+                                                         "<w:tr><w:trPr><w:ins w:id=\"1\" w:author=\"Ben\"/>"
+                                                         "<w:del w:id=\"2\" w:author=\"Ben\"/></w:trPr><w:tc><w:p>"
+                                                         "<w:r><w:t>draft</w:t></w:r></w:p></w:tc></w:tr>"
+                                                         "<w:bookmarkEnd w:id=\"5\"/></w:tbl>"
+                                                         "<w:p><w:r><w:t>after</w:t></w:r></w:p>")}});
+    const SanitizedPackage out = sanitized(package, {.author = "Author", .accept_changes = true});
+    auto document = read_xml_part(out.package, "word/document.xml");
+    ASSERT_TRUE(document);
+    std::string body;
+    write_xml(*child(*document, "w:body"), body);
+    EXPECT_EQ(body,
+              "<w:body><w:p><w:bookmarkStart w:id=\"5\" w:name=\"b\"/><w:bookmarkEnd w:id=\"5\"/>"
+              "<w:r><w:t>after</w:t></w:r></w:p></w:body>");
+}
+
 TEST(SanitizePackage, TheAuthorIsUsedAsGivenAndMayNotBeBlank) {
     for (const char* blank : {"", "  ", "\t\u3000"}) {
         auto result = sanitize_package(reviewed(), {.author = blank});

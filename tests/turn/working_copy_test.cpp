@@ -155,6 +155,27 @@ TEST(WorkingCopy, DecliningAnAddedLastParagraphLeavesNoEmptyParagraph) {
     EXPECT_EQ(body_texts(copy->package), (std::vector<std::string>{"One.", "Two."}));
 }
 
+// Declining every change of a table they added takes all its rows back: the
+// table goes too (Word never keeps a table without rows).
+TEST(WorkingCopy, DecliningAnAddedTableLeavesNoEmptyTable) {
+    const std::string table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol/></w:tblGrid><w:tr><w:tc>" +
+                              p("First added cell.") + "</w:tc></w:tr><w:tr><w:tc>" + p("Second added cell.") +
+                              "</w:tc></w:tr></w:tbl>";
+    const Package original = docx(p("Intro.") + p("End."));
+    auto redline = build_redline(original, docx(p("Intro.") + table + p("End.")), test_options(), false);
+    ASSERT_TRUE(redline);
+    auto all = resolve_tracked_changes(redline->package, {});
+    ASSERT_TRUE(all);
+    DeclinedSet every;
+    for (std::size_t n = 0; n < all->total; ++n) every.insert(n);
+    auto copy = resolve_tracked_changes(redline->package, every);
+    ASSERT_TRUE(copy) << copy.error().to_string();
+    EXPECT_EQ(body_texts(copy->package), body_texts(original));
+    auto root = read_xml_part(copy->package, "word/document.xml");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(find_element(*root, "w:tbl"), nullptr);
+}
+
 TEST(WorkingCopy, DecliningANewFootnoteReferenceRemovesTheNote) {
     const std::string reference =
         R"(<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>)";

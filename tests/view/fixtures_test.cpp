@@ -79,13 +79,15 @@ std::size_t check_numbering(const Package& package, const std::string& label) {
         StoryContext context = new_story_context();
         if (block.name == "w:p") {
             EXPECT_TRUE(change.target.paragraph());
-            // Read without the note id the walk knows, a note's own number mark is
-            // missing from the front.
+            // Read without the note id the walk knows, a note's own number mark
+            // (digits, or letters such as an endnote's ii) is missing from the front.
             const std::string text = paragraph_text(read_paragraph_block(context, block));
             const std::string expected = change_text_with_tab(change.target);
-            const bool same = expected.ends_with(text) &&
-                              std::all_of(expected.begin(), expected.end() - static_cast<std::ptrdiff_t>(text.size()),
-                                          [](char c) { return c >= '0' && c <= '9'; });
+            const bool same =
+                expected.ends_with(text) &&
+                std::all_of(expected.begin(), expected.end() - static_cast<std::ptrdiff_t>(text.size()), [](char c) {
+                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                });
             EXPECT_TRUE(same) << "walk: \"" << text << "\", list: \"" << expected << "\"";
             if (visit.changes) {
                 std::size_t revisions = 0;

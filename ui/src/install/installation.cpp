@@ -13,7 +13,6 @@
 #include "base/text.h"
 #include "cli/definition.h"
 #include "install/release.h"
-#include "install/xdg.h"
 #include "package/zip.h"
 
 #ifndef VANTOREL_UPDATE_FEED
@@ -278,6 +277,13 @@ std::optional<fs::path> installation_root(const fs::path& program) {
     std::error_code error;
     if (!fs::is_regular_file(root / kInstallMarker, error)) return std::nullopt;
     return root;
+}
+
+Result<fs::path> running_program_path() {
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fail(Error(error.message()).context("cannot find the running program"));
+    return program;
 }
 
 Status exec_program(const fs::path& program, const std::vector<std::string>& args) {

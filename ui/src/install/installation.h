@@ -52,6 +52,9 @@ std::optional<std::string> release_feed_address(const UpdateSettings& settings);
 // any other copy.
 std::optional<std::filesystem::path> installation_root(const std::filesystem::path& program);
 
+// The running program (/proc/self/exe).
+Result<std::filesystem::path> running_program_path();
+
 // Replaces this process with the program (execv).
 Status exec_program(const std::filesystem::path& program, const std::vector<std::string>& args);
 

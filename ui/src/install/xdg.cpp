@@ -171,13 +171,6 @@ std::optional<std::string> desktop_entry_exec(std::string_view entry) {
     return std::nullopt;
 }
 
-Result<fs::path> running_program_path() {
-    std::error_code error;
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return fail(Error(error.message()).context("cannot find the running program"));
-    return program;
-}
-
 XdgPlatform system_xdg_platform() {
     XdgPlatform platform;
     // An installed copy registers the launcher of its installation, which

@@ -59,8 +59,6 @@ struct XdgPlatform {
 // discarded.
 XdgPlatform system_xdg_platform();
 
-Result<std::filesystem::path> running_program_path();
-
 // The integration of this process: XdgIntegration on its system platform.
 std::unique_ptr<DesktopIntegration> xdg_integration();
 
