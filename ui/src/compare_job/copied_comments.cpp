@@ -10,9 +10,9 @@ namespace vantorel {
 namespace {
 
 bool matches_signature(const PlacedComment& comment, const std::vector<CommentSignature>& signatures) {
-    const std::string_view text = trim_white_space_view(comment.text);
+    const std::string_view text = trim_whitespace_view(comment.text);
     return std::any_of(signatures.begin(), signatures.end(), [&](const CommentSignature& signature) {
-        return signature.first == comment.author && trim_white_space_view(signature.second) == text;
+        return signature.first == comment.author && trim_whitespace_view(signature.second) == text;
     });
 }
 
