@@ -56,7 +56,7 @@ void start_turn_or_save_copy(AppView& view, const Services& services) {
     }
     if (!services.save_file) return;
     const fs::path folder = draft.has_parent_path() ? draft.parent_path() : fs::path(".");
-    services.save_file(folder, working_copy_name(draft),
+    services.save_file(folder, working_copy_name(draft), kWordFilter,
                        [](AppView& view, const Services& services, std::optional<fs::path> chosen) {
                            if (chosen) start_our_turn(view, services, *chosen);
                        });
