@@ -21,6 +21,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/alert_bar.h"
 #include "app/area_widgets.h"
 #include "app/comparison_area.h"
@@ -84,6 +86,15 @@ void set_role(QWidget* widget, const char* role) {
 
 bool inside(const QWidget* widget, const QWidget* container) {
     return widget && container && (widget == container || container->isAncestorOf(widget));
+}
+
+// A slot's file name, cut with "…" where the row leaves it too little room.
+constexpr const char* kFullName = "fullName";
+
+void elide_name(QLabel* name) {
+    const QString full = name->property(kFullName).toString();
+    const QString shown = name->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, name->width()));
+    if (name->text() != shown) name->setText(shown);
 }
 
 // The extension a save dialog adds to a name typed without one: the first
@@ -589,7 +600,8 @@ void CompareView::refresh_slots() {
         SlotRow& row = rows_[slot_index(slot)];
         row.label->setText(QString::fromStdString(model.label));
         row.name->setObjectName(QString::fromStdString(model.id));
-        row.name->setText(QString::fromStdString(model.name));
+        row.name->setProperty(kFullName, QString::fromStdString(model.name));
+        elide_name(row.name);
         row.name->setToolTip(QString::fromStdString(model.tooltip));
         // An empty slot reads in the label's colour.
         set_role(row.name, model.empty ? "muted" : nullptr);
@@ -740,6 +752,7 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::Drop) drop_on_slot(state_, services(), slot, paths.front());
             return true;
         }
+        if (watched == row.name && event->type() == QEvent::Resize) elide_name(row.name);
         if (watched == row.name && event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             pick_slot(state_, services(), slot);

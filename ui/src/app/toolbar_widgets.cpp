@@ -1,5 +1,6 @@
 #include "app/toolbar_widgets.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
@@ -102,6 +104,7 @@ ToolbarRow::ToolbarRow(QWidget* parent, QWidget* original, QWidget* revised) : Q
         });
         button->setMenu(menu);
         button->setProperty("kitDropdown", true);
+        menu->installEventFilter(this);
     }
     spinner_ = new QTimer(this);
     spinner_->setInterval(90);
@@ -110,6 +113,20 @@ ToolbarRow::ToolbarRow(QWidget* parent, QWidget* original, QWidget* revised) : Q
         draw_icons();
     });
     place_slots(true);
+}
+
+bool ToolbarRow::eventFilter(QObject* watched, QEvent* event) {
+    // The dropdowns sit at the row's right end: their menus open under them
+    // towards the window, not past its edge.
+    if (event->type() == QEvent::Show)
+        for (const auto& [id, menu] : menus_)
+            if (watched == menu) {
+                const QPushButton* owner = buttons_.at(id);
+                const QPoint corner = owner->mapToGlobal(QPoint(owner->width(), owner->height()));
+                const int left = owner->screen() ? owner->screen()->availableGeometry().left() : corner.x();
+                menu->move(std::max(left, corner.x() - menu->width()), corner.y());
+            }
+    return QFrame::eventFilter(watched, event);
 }
 
 QPushButton* ToolbarRow::button(const std::string& id) const {

@@ -44,6 +44,9 @@ public:
     // The menu of a dropdown, while it exists.
     QMenu* menu(const std::string& id) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void place_slots(bool wide);
     void draw_icons();

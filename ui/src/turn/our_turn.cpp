@@ -10,6 +10,7 @@
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
+#include "issues_pane/issues_pane.h"
 #include "package/package.h"
 #include "prefs/path_equality.h"
 #include "project/versions.h"
@@ -123,6 +124,8 @@ void apply_turn_result(AppView& view, const Services& services, const fs::path& 
         }
         message = fmt::format("{} added: {}", version_display_name(project, version->document, *added), summary);
         start_untracked_check(view, services);
+        // The turn may have moved issues on: the pane reads them again.
+        load_pane_issues(view, services);
         select_version(view, services, version->document, *added);
     }
     notify(services, kit::NotificationKind::Success, message);
