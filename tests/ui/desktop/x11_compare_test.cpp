@@ -131,8 +131,13 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
         const AppView& state = state_of(window);
         EXPECT_EQ(state.original_path, root_ / "original.docx");
         EXPECT_EQ(state.revised_path, root_ / "revised.docx");
-        EXPECT_EQ(text_of(window, "comparison-title"), "Comparing\u2026");
-        shoot(window, "compare-running.png", true);
+        // On a slow machine the window may be shown only once the small
+        // pair is compared; the results are applied on this thread, so the
+        // state cannot change between the check and the title's text.
+        if (!done_with(state, root_ / "revised.docx")) {
+            EXPECT_EQ(text_of(window, "comparison-title"), "Comparing\u2026");
+            shoot(window, "compare-running.png", true);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
         ASSERT_TRUE(state.shown_view);
         EXPECT_EQ(text_of(window, "name-original"), "original.docx");
