@@ -82,13 +82,14 @@ std::string change_text(const BlockChange& change) {
 }
 
 std::string shown_change_text(const BlockChange& change) {
-    if (!change.part) return change_text(change);
-    const PreviewParagraph& paragraph = *change.target.paragraph();
-    const ChangePart& part = *change.part;
+    const PreviewParagraph* found = change.target.paragraph();
+    if (found == nullptr) return change_text(change);
+    const PreviewParagraph& paragraph = *found;
     std::string text;
     std::optional<RevisionMark> last;
-    const std::size_t end = std::min(part.end, paragraph.runs.size());
-    for (std::size_t i = part.start; i < end; ++i) {
+    const std::size_t start = change.part ? change.part->start : 0;
+    const std::size_t end = std::min(change.part ? change.part->end : paragraph.runs.size(), paragraph.runs.size());
+    for (std::size_t i = start; i < end; ++i) {
         const PreviewRun& run = paragraph.runs[i];
         if (run.text.empty()) continue;
         if (last && is_replacement(*last, run.mark)) text += kReplacementSeparator;

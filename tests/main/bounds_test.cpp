@@ -165,5 +165,26 @@ TEST(CreateProject, AFailedCreationLeavesNothing) {
     EXPECT_EQ((*retried)["isError"], false) << retried->dump();
 }
 
+TEST(ShownChanges, ATurnListPrintsTheReplacedWordsApartAndItsJsonKeepsThem) {
+    TempDir dir;
+    const fs::path sent = dir.path / "sent.docx";
+    const fs::path draft = dir.path / "draft.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p("Service level of 99.8 per cent.")), sent));
+    ASSERT_TRUE(save_package(test::docx(test::p("Service level of 99.5 per cent.")), draft));
+    const RunResult text = run({"turn", sent.string(), draft.string(), "--list"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const RunResult json = run({"turn", sent.string(), draft.string(), "--list", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string stored = Json::parse(json.out)["changes"][0]["text"];
+    EXPECT_EQ(stored.find("\u2192"), std::string::npos) << stored;
+    // The printed row is the stored text with the separator between the replaced words.
+    const std::string separator = " \u2192 ";
+    const std::size_t at = text.out.find(separator);
+    ASSERT_NE(at, std::string::npos) << text.out;
+    std::string printed = text.out.substr(0, text.out.find('\n'));
+    printed.erase(printed.find(separator), separator.size());
+    EXPECT_TRUE(printed.ends_with(stored)) << printed << " / " << stored;
+}
+
 }  // namespace
 }  // namespace vantorel
