@@ -19,9 +19,10 @@ std::string change_text(const BlockChange& change);
 
 // What stands between the words a change deletes and the words it inserts
 // wherever a change is shown to a reader (text output, the report's list),
-// so that "99.8" replaced by "99.5" never reads "99.899.5". Stored texts
-// and JSON keep change_text.
-inline constexpr std::string_view kReplacementSeparator = " \u2192 ";
+// so that "99.8" replaced by "99.5" never reads "99.899.5". It points no
+// way (no arrow): a redline may hold the inserted words before the deleted
+// ones. Stored texts and JSON keep change_text.
+inline constexpr std::string_view kReplacementSeparator = " / ";
 
 // Whether the separator goes between a run marked `before` and the next
 // one marked `after`: one side removed, the other added.

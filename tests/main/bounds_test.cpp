@@ -176,9 +176,9 @@ TEST(ShownChanges, ATurnListPrintsTheReplacedWordsApartAndItsJsonKeepsThem) {
     const RunResult json = run({"turn", sent.string(), draft.string(), "--list", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
     const std::string stored = Json::parse(json.out)["changes"][0]["text"];
-    EXPECT_EQ(stored.find("\u2192"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find(" / "), std::string::npos) << stored;
     // The printed row is the stored text with the separator between the replaced words.
-    const std::string separator = " \u2192 ";
+    const std::string separator = " / ";
     const std::size_t at = text.out.find(separator);
     ASSERT_NE(at, std::string::npos) << text.out;
     std::string printed = text.out.substr(0, text.out.find('\n'));

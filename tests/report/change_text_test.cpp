@@ -154,7 +154,7 @@ TEST(ChangeRuns, TheDeletedAndTheInsertedWordsOfAReplacementStandApart) {
     const PreviewParagraph p =
         paragraph_of_runs({run("Uptime "), run("99.8", R::Deleted), run("99.5", R::Inserted), run("%")});
     const auto runs = change_runs(word_stories(), paragraph_change(p, 0), 9);
-    EXPECT_EQ(joined(runs), "Uptime 99.8 \u2192 99.5%");
+    EXPECT_EQ(joined(runs), "Uptime 99.8 / 99.5%");
     ASSERT_EQ(runs.size(), 5u);
     EXPECT_EQ(runs[2].colour, rgb(0x5F5F5F));
     // A deletion alone, or words inserted next to kept ones, get none.

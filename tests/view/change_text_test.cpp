@@ -27,7 +27,7 @@ TEST(ChangeText, PayTenTwentyDays) {
     EXPECT_EQ(change_text(changes[0]), "tentwenty");
     EXPECT_EQ(change_text(changes[1]), "net");
     // Shown to a reader, the replaced words stand apart; stored texts keep change_text.
-    EXPECT_EQ(shown_change_text(changes[0]), "ten \u2192 twenty");
+    EXPECT_EQ(shown_change_text(changes[0]), "ten / twenty");
     EXPECT_EQ(shown_change_text(changes[1]), "net");
 
     const PreviewParagraph& excerpt = *changes[1].excerpt;
