@@ -1,6 +1,7 @@
 #include "base/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <exception>
+#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -30,6 +32,11 @@ public:
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now, so that an error of the final write-back is seen.
     Status close() {
         const int fd = fd_;
@@ -70,6 +77,10 @@ std::optional<Error> writing_context(std::optional<Error> error, const std::file
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
+    return read_file(path, std::numeric_limits<std::uint64_t>::max());
+}
+
+Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t limit) {
     // O_NONBLOCK keeps the open itself from waiting on a FIFO without a writer.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) return fail(os_error_text(errno));
@@ -77,6 +88,8 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     if (::fstat(file.get(), &info) != 0) return fail(os_error_text(errno));
     if (S_ISDIR(info.st_mode)) return fail(os_error_text(EISDIR));
     if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    if (static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)) > limit)
+        return fail(fmt::format("larger than {} bytes", limit));
     std::string bytes;
     try {
         bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
@@ -125,7 +138,16 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
     if (status && ::fsync(file.get()) != 0) status = fail(os_error_text(errno));
     if (status) status = file.close();
     if (status && ::rename(temporary.c_str(), path.c_str()) != 0) status = fail(os_error_text(errno));
-    if (!status) ::unlink(temporary.c_str());
+    if (!status) {
+        ::unlink(temporary.c_str());
+        return status;
+    }
+    // The rename is an entry of the folder: synced, so that a write reported
+    // as done survives a crash.
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid() && ::fsync(directory.get()) != 0 && errno != EINVAL) return fail(os_error_text(errno));
     return status;
 }
 
@@ -144,14 +166,92 @@ Status write_bytes_atomically(const std::filesystem::path& path, std::string_vie
         std::filesystem::create_directories(parent, ec);
         if (ec) return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(parent))));
     }
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    return write_context(replace_file(path, bytes, temporary), path);
+    return write_context(replace_file(path, bytes), path);
 }
 
 Status write_file_atomically(const std::filesystem::path& path, std::string bytes) {
     const std::string owned = std::move(bytes);
     return write_bytes_atomically(path, owned);
+}
+
+Result<bool> create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = path;
+    temporary.replace_filename(fmt::format(".{}.{}-{}.new.tmp", path.filename().string(), ::getpid(), counter++));
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid()) return fail(os_error_text(errno));
+    Status status = write_all(file.get(), bytes);
+    if (status && ::fsync(file.get()) != 0) status = fail(os_error_text(errno));
+    if (status) status = file.close();
+    bool taken = false;
+    if (status && ::link(temporary.c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST)
+            taken = true;
+        else
+            status = fail(os_error_text(errno));
+    }
+    ::unlink(temporary.c_str());
+    if (!status) return fail(std::move(status.error()));
+    if (taken) return false;
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid() && ::fsync(directory.get()) != 0 && errno != EINVAL) return fail(os_error_text(errno));
+    return true;
+}
+
+void FileLock::release() {
+    if (fd_ < 0) return;
+    // Removed while still held: no one can hold the name's lock meanwhile.
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FileLock::~FileLock() { release(); }
+
+std::filesystem::path lock_path(const std::filesystem::path& path) {
+    std::filesystem::path lock = path;
+    lock += ".lock";
+    return lock;
+}
+
+Result<FileLock> lock_file(const std::filesystem::path& path) {
+    const std::filesystem::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(parent))));
+    }
+    const std::filesystem::path lock = lock_path(path);
+    const auto refused = [&](int error) {
+        return fail(Error(os_error_text(error)).context(fmt::format("cannot lock {}", display_path(path))));
+    };
+    for (;;) {
+        // Never through a link: the lock file is ours to create and remove.
+        FileDescriptor file(::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.valid()) return refused(errno);
+        while (::flock(file.get(), LOCK_EX) != 0)
+            if (errno != EINTR) return refused(errno);
+        // The holder before us may have removed the file we waited on.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(file.get(), &held) != 0) return refused(errno);
+        if (::lstat(lock.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) continue;
+        // The descriptor now belongs to the lock.
+        return FileLock(file.release(), lock);
+    }
 }
 
 bool copy_file_if_missing(const std::filesystem::path& destination, const std::filesystem::path& source) {

@@ -5,6 +5,7 @@
 // writers' failures carry the operating system's message alone; the context
 // functions put the line naming the file above it.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ std::optional<Error> writing_context(std::optional<Error> error, const std::file
 // hang the reader nor make it read without end.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// The same for a file that may hold at most `limit` bytes: a larger one is
+// refused from its size, before a byte is read ("larger than {limit}
+// bytes").
+Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t limit);
+
 // Nothing at all is at the path, not even a dangling link (which is a file
 // someone put there). A path that cannot be looked at is not absent.
 bool is_absent_path(const std::filesystem::path& path);
@@ -45,22 +51,66 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes);
 // file at `path` is at every moment either its old or its new content. A
 // leftover at `temporary` is removed first and the new file is created
 // exclusively without following links, so a link planted at that name
-// cannot redirect the write; the data reach the disk before the rename. On
-// failure the temporary file is removed and `path` is left as it was.
+// cannot redirect the write; the data reach the disk before the rename, and
+// the rename reaches it (the folder is synced) before success is reported.
+// On failure the temporary file is removed and `path` is left as it was.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary);
 
-// replace_file through a temporary file of its own in the same folder.
+// replace_file through a temporary file of its own in the same folder, named
+// for this process and this write (".{name}.{pid}-{n}.tmp"), so that two
+// writers of one file never share a temporary file.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes the bytes as the whole file: missing parent folders are created
-// ("cannot create {folder}"), the bytes go to the target's name with ".tmp"
-// appended, reach the disk and are renamed over the target ("cannot write
-// {target}" on failure, the temporary file removed). A reader, and a crash,
-// see the old content or the new, never a mix. Takes the buffer over.
+// ("cannot create {folder}"), the bytes go to a temporary file of this
+// write's own (as replace_file names it), reach the disk and are renamed
+// over the target ("cannot write {target}" on failure, the temporary file
+// removed). A reader, and a crash, see the old content or the new, never a
+// mix. Takes the buffer over.
 Status write_file_atomically(const std::filesystem::path& path, std::string bytes);
 
 // The same for bytes the caller keeps.
 Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates the file with the bytes as its whole content, only when nothing is
+// at the path: the bytes reach the disk in a temporary file of their own,
+// which is then linked at the path (a link never replaces a file), so the
+// name is taken exclusively and never holds a part of the content. False
+// when the name was taken. Errors: the system's.
+Result<bool> create_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+// An advisory lock (flock) on the lock file beside a file ("{name}.lock"),
+// held while one read-change-write of that file runs, so that two processes
+// (or threads) editing it never lose each other's change. The lock goes with
+// the object, and with the process: the system drops it when the
+// descriptor closes, so a killed editor never leaves the file locked. The
+// holder removes the lock file before it lets go, so none is left beside
+// the file; a waiter that then finds the name gone, or another file there,
+// locks anew.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    FileLock(FileLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    void release();
+
+    int fd_ = -1;
+    std::filesystem::path path_{};
+};
+
+// "{name}.lock" beside the file.
+std::filesystem::path lock_path(const std::filesystem::path& path);
+
+// Waits for and takes the exclusive lock of the file; missing parent
+// folders are created. Errors: "cannot create {folder}", "cannot lock
+// {path}" with the system's message.
+Result<FileLock> lock_file(const std::filesystem::path& path);
 
 // Copies the source file, read whole, to the destination with
 // write_file_atomically, unless anything is at the destination already (a

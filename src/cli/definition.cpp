@@ -705,10 +705,10 @@ CommandSpec mcp_command() {
             {"Run a Model Context Protocol server on stdin/stdout.",
              "Lets an AI assistant such as Claude call the tools directly (`compare_documents`, `sanitize_document`, "
              "`read_document`, `list_project`, `create_project`, `set_our_party`, `add_project_document`, "
-             "`add_project_version`, `compare_versions`, `check_untracked_changes`, `list_issues`, `add_issue`, "
-             "`update_issue`, `export_issues`, `export_key_changes`, `start_turn`, `list_comments`, `add_comment`, "
-             "`reply_to_comment`, `export_comments`). Add it to the assistant's MCP configuration as a stdio server "
-             "with the command `vantorel mcp`."}),
+             "`add_project_version`, `compare_versions`, `export_documents_report`, `check_untracked_changes`, "
+             "`list_issues`, `add_issue`, `update_issue`, `check_issues`, `export_issues`, `export_key_changes`, "
+             "`list_comments`, `add_comment`, `reply_to_comment`, `export_comments`, `start_turn`). Add it to the "
+             "assistant's MCP configuration as a stdio server with the command `vantorel mcp`."}),
     };
 }
 

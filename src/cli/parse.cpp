@@ -273,6 +273,20 @@ std::vector<std::string> plain_form(const Scan& scan) {
     return words;
 }
 
+// An option or flag of one value given twice, named as the user gave it:
+// CLI11's "--output: At Most 1 required but received 2" reads as a count
+// of something required.
+std::optional<std::string> repeated_option(const Scan& scan) {
+    const Level& leaf = scan.levels.back();
+    for (std::size_t i = 0; i < leaf.options.size(); ++i) {
+        const ArgSpec& arg = leaf.command->args[leaf.options[i].arg];
+        if (arg.repeatable) continue;
+        for (std::size_t j = 0; j < i; ++j)
+            if (leaf.options[j].arg == leaf.options[i].arg) return fmt::format("--{} was given twice", arg.long_name);
+    }
+    return std::nullopt;
+}
+
 // CLI11's refusal, if any. Commands with subcommands have no arguments of
 // their own, so every argument the scan found belongs to the last command.
 std::optional<std::string> check_rules(const Scan& scan) {
@@ -348,6 +362,7 @@ std::variant<ArgMatches, CliExit> match_command_line(const CommandSpec& root, co
     // in place of a message; it is still a usage error.
     if (!path.back()->subcommands.empty() && found.after_command == args.size())
         return CliExit{2, help_text(path, HelpLength::Short)};
+    if (std::optional<std::string> refused = repeated_option(found)) return usage_error(path, *refused);
     if (std::optional<std::string> refused = check_rules(found)) return usage_error(path, *refused);
     ArgMatches matches = level_matches(found.levels.back());
     for (std::size_t k = found.levels.size() - 1; k > 0; --k) {

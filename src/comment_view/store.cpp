@@ -80,7 +80,7 @@ std::optional<Project> find_enclosing_project(const fs::path& document) {
 }
 
 Result<DocumentComments> open_comment_store(const fs::path& document, const std::optional<fs::path>& folder) {
-    Result<std::string> bytes = path_read_context(read_file(document), document);
+    Result<std::string> bytes = read_document_file(document);
     if (!bytes) return fail(std::move(bytes.error()));
     Result<Package> package = with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(document)));
     if (!package) return fail(std::move(package.error()));

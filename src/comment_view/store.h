@@ -15,8 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "base/file.h"
 #include "base/result.h"
 #include "comment_view/anchoring.h"
 #include "package/package.h"
@@ -95,5 +98,25 @@ std::optional<std::string> intern_tag(std::vector<std::string>& tags, std::strin
 // Sets (or, with none, clears) the colour of a tag that the list holds
 // under exactly this name; any other name changes nothing.
 void set_tag_colour(CommentFile& file, std::string_view tag, std::optional<TagColour> colour);
+
+// Re-reads the store's comment file under its lock (lock_file), applies
+// `step` (CommentFile& -> Result<T>) to what was read, saves it, and on
+// success keeps it as the store's file; so two parallel edits of one
+// document's comments both land. A failed read, step or write leaves the
+// file and the store as they were.
+template <typename Step>
+auto edit_comment_store(DocumentComments& store, Step&& step) -> std::invoke_result_t<Step&, CommentFile&> {
+    auto lock = lock_file(comment_file_path(store.folder, store.key));
+    if (!lock) return std::unexpected(std::move(lock.error()));
+    auto stored = read_comment_file(store.folder, store.key);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    CommentFile fresh = *stored ? std::move(**stored) : new_comment_file();
+    auto result = step(fresh);
+    if (!result) return result;
+    if (Status saved = write_comment_file(store.folder, store.key, path_file_name(store.path), fresh); !saved)
+        return std::unexpected(std::move(saved.error()));
+    store.file = std::move(fresh);
+    return result;
+}
 
 }  // namespace vantorel

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/file.h"
 #include "base/text.h"
 #include "comment_view/clauses.h"
 #include "issues/issue_json.h"
@@ -219,7 +220,10 @@ Result<CheckReport> refresh_issues(const Project& project, IssueList& list) {
     }
     if (outcomes.empty()) return report;
 
-    // The file, not the list passed in, is what the outcomes are applied to.
+    // The file, not the list passed in, is what the outcomes are applied to,
+    // under its lock as every edit of it.
+    auto lock = lock_file(list.path);
+    if (!lock) return std::unexpected(std::move(lock.error()));
     auto fresh = load_issues(list.path);
     if (!fresh) return std::unexpected(std::move(fresh.error()));
     for (const Outcome& outcome : outcomes) apply_outcome(project, *fresh, outcome, report);

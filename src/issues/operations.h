@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file.h"
 #include "base/result.h"
 #include "issues/issues_file.h"
 
@@ -110,11 +111,15 @@ Result<std::optional<IssuePriority>> parse_priority(std::string_view text);
 Result<LinkRole> parse_role(std::string_view text);
 Result<std::optional<ResponseType>> parse_response(std::string_view text);
 
-// Re-reads the caller's issues file, applies `step` (IssueList& ->
+// Re-reads the caller's issues file under its lock (lock_file), applies `step` (IssueList& ->
 // Result<T>) to what was read, writes it, and on success moves it into
 // `list`. A failed read, step or write leaves the file and `list` as they were.
 template <typename Step>
 auto edit_issues(IssueList& list, Step&& step) -> std::invoke_result_t<Step&, IssueList&> {
+    // Held from the re-read to the rename: a parallel edit waits, then
+    // re-reads this one's result (and numbers its issue after it).
+    auto lock = lock_file(list.path);
+    if (!lock) return std::unexpected(std::move(lock.error()));
     auto fresh = load_issues(list.path);
     if (!fresh) return std::unexpected(std::move(fresh.error()));
     auto result = step(*fresh);

@@ -73,7 +73,7 @@ Result<std::uint32_t> run(CommentsCommand::Export& exported, Console& console) {
     auto store = store_of(exported);
     if (!store) return fail(std::move(store.error()));
     const CommentsExport request{exported.output, exported.markdown, comment_author(exported.author), exported.all};
-    auto written = export_comments(*store, request, FrontEnd::CommandLine);
+    auto written = export_comments(*store, request);
     if (!written) return fail(std::move(written.error()));
     write_out(console, comments_export_text(request, *written));
     return 0;

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -22,15 +25,36 @@ struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The buffer getline grows and reuses from line to line.
-struct LineBuffer {
-    char* data = nullptr;
-    std::size_t capacity = 0;
-    LineBuffer() = default;
-    LineBuffer(const LineBuffer&) = delete;
-    LineBuffer& operator=(const LineBuffer&) = delete;
-    ~LineBuffer() { std::free(data); }
-};
+// What one line may hold. The largest real request (a tool call with long
+// paths and a comment's text) is a few kilobytes; 16 MiB stays far above it
+// while one hostile line can no longer cost the memory of its whole length.
+constexpr std::size_t kLineLimit = std::size_t{16} << 20;
+
+enum class LineRead : std::uint8_t { Line, TooLong, End };
+
+// The next line into `line` (its line feed kept), up to the limit; the rest
+// of a longer line is read and dropped.
+LineRead read_line(std::FILE* in, std::string& line) {
+    line.clear();
+    bool too_long = false;
+    for (;;) {
+        const int c = std::getc(in);
+        if (c == EOF) {
+            if (too_long) return LineRead::TooLong;
+            return line.empty() ? LineRead::End : LineRead::Line;
+        }
+        if (!too_long) {
+            if (line.size() == kLineLimit) {
+                too_long = true;
+                line.clear();
+                line.shrink_to_fit();
+            } else {
+                line.push_back(static_cast<char>(c));
+            }
+        }
+        if (c == '\n') return too_long ? LineRead::TooLong : LineRead::Line;
+    }
+}
 
 Error system_error(int number) { return Error(std::system_category().message(number ? number : EIO)); }
 
@@ -45,21 +69,25 @@ Status write_line(std::FILE* out, const std::string& text) {
 }  // namespace
 
 Status serve_mcp_stdio(std::FILE* in, std::FILE* out) {
-    LineBuffer buffer;
+    std::string buffer;
     for (;;) {
         errno = 0;
-        const ssize_t length = ::getline(&buffer.data, &buffer.capacity, in);
-        if (length < 0) {
-            if (std::ferror(in)) return fail(system_error(errno).context("reading stdin"));
-            return {};
+        const LineRead read = read_line(in, buffer);
+        if (std::ferror(in)) return fail(system_error(errno).context("reading stdin"));
+        if (read == LineRead::End) return {};
+        if (read == LineRead::TooLong) {
+            const nlohmann::ordered_json refused = error_response(
+                nullptr, kInvalidRequest, fmt::format("Invalid Request: a line may hold at most {} bytes", kLineLimit));
+            if (Status written = write_line(out, json::write_compact(refused)); !written) return written;
+            continue;
         }
-        std::string_view line(buffer.data, static_cast<std::size_t>(length));
+        std::string_view line(buffer);
         if (!is_valid_utf8(line)) return fail(Error("stream did not contain valid UTF-8").context("reading stdin"));
         if (line.ends_with('\n')) line.remove_suffix(1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (is_blank_text(line)) continue;
-        if (std::optional<nlohmann::ordered_json> answer = handle_line(line)) {
-            if (Status written = write_line(out, json::write_compact(*answer)); !written) return written;
+        if (std::optional<std::string> answer = handle_line_text(line)) {
+            if (Status written = write_line(out, *answer); !written) return written;
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "main/untracked_runner.h"
 #include "operations/documents_report.h"
 #include "operations/issues.h"
+#include "operations/output_guard.h"
 #include "operations/project.h"
 #include "operations/turn.h"
 #include "project/storage.h"
@@ -38,6 +39,16 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
     ProjectVersions versions{chosen->document, chosen->original, chosen->revised, {}};
     const std::size_t d = versions.document;
     const CompareOutput& output = args.compare_output;
+    if (!output.against.empty()) {
+        auto earlier = earlier_project_versions(project, d, versions.original, versions.revised, output.against);
+        if (!earlier) return fail(std::move(earlier.error()));
+        versions.earlier = std::move(*earlier);
+    }
+    ComparisonRequest request = project_comparison_request(project, versions);
+    if (Status applied = apply_compare_output(request, output); !applied) return fail(std::move(applied.error()));
+    // Refused before the comments are carried, which writes.
+    if (Status refused = guard_outputs(operation_files(request), &project); !refused)
+        return fail(std::move(refused.error()));
     if (!output.json)
         write_out(console, fmt::format("Comparing {} with {}\n", version_display_name(project, d, versions.original),
                                        version_display_name(project, d, versions.revised)));
@@ -51,13 +62,7 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
                                            "{} on deleted text.\n",
                                            carried->carried, version_display_name(project, d, versions.revised),
                                            carried->not_changed, carried->changed, carried->deleted));
-    } else {
-        auto earlier = earlier_project_versions(project, d, versions.original, versions.revised, output.against);
-        if (!earlier) return fail(std::move(earlier.error()));
-        versions.earlier = std::move(*earlier);
     }
-    ComparisonRequest request = project_comparison_request(project, versions);
-    if (Status applied = apply_compare_output(request, output); !applied) return fail(std::move(applied.error()));
     auto result = run_comparison(request);
     if (!result) return fail(std::move(result.error()));
     if (output.json)
@@ -80,8 +85,7 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
     auto comparisons = documents_to_report(project, chosen, FrontEnd::CommandLine);
     if (!comparisons) return fail(std::move(comparisons.error()));
     DocumentsReportRequest request{std::move(*comparisons), args.pdf, args.title ? *args.title : project.name, {}, {}};
-    if (Status checked = check_report_path(request, FrontEnd::CommandLine); !checked)
-        return fail(std::move(checked.error()));
+    if (Status checked = check_report_path(project, request); !checked) return fail(std::move(checked.error()));
     auto options = comparison_options(args.author, args.date, args.ignore_formatting);
     if (!options) return fail(std::move(options.error()));
     request.options = std::move(*options);
@@ -106,6 +110,11 @@ Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
     if (!received) return fail(std::move(received.error()));
     auto versions = checked_versions(project, d, *received, args.against, FrontEnd::CommandLine);
     if (!versions) return fail(std::move(versions.error()));
+    UntrackedCheckRequest request = project_check_request(project, *versions, true);
+    request.outputs = {args.untracked_output.output, args.untracked_output.pdf};
+    // Refused before a line is printed or the issues are read.
+    if (Status refused = guard_outputs(operation_files(request), &project); !refused)
+        return fail(std::move(refused.error()));
 
     auto issues = load_project_issues(project.path);
     if (!issues) return fail(std::move(issues.error()));
@@ -124,7 +133,7 @@ Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
     if (!json)
         write_out(console, fmt::format("Checking {} against {}\n", version_display_name(project, d, versions->received),
                                        version_display_name(project, d, versions->sent)));
-    auto status = run_untracked(project_check_request(project, *versions, true), args.untracked_output, extra, console);
+    auto status = run_untracked(std::move(request), args.untracked_output, extra, console);
     if (!status) return fail(std::move(status.error()));
     if (!json && !drifted.empty()) {
         std::string text = "Agreed issues whose clause changed since:\n";

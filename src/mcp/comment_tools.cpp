@@ -130,7 +130,7 @@ Result<Json> tool_export_comments(const Json& arguments) {
         if (!path) return fail(std::move(path.error()));
         request.markdown = std::move(*path);
     }
-    auto exported = export_comments(*store, request, FrontEnd::Mcp);
+    auto exported = export_comments(*store, request);
     if (!exported) return fail(std::move(exported.error()));
     return comments_export_json(*store, request, *exported);
 }

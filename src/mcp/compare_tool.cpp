@@ -115,17 +115,6 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
     }
     if (earlier && !*pdf) *pdf = default_report_path(*revised);
 
-    if (*output && *pdf && same_file(**output, **pdf))
-        return fail("the PDF report and the redline cannot be the same file");
-    for (const auto& [input, role] : {std::pair{&*original, "original"}, std::pair{&*revised, "revised"}}) {
-        if (*output && same_file(**output, *input))
-            return fail(fmt::format("the output {} would overwrite the {} document; choose another output path",
-                                    display_path(**output), role));
-        if (*pdf && same_file(**pdf, *input))
-            return fail(fmt::format("the PDF report {} would overwrite the {} document; choose another path",
-                                    display_path(**pdf), role));
-    }
-
     auto date = string_arg(arguments, "date");
     if (!date) return fail(std::move(date.error()));
     // The date is checked before the other options are read.
@@ -145,12 +134,6 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
     if (!with_comments) return fail(std::move(with_comments.error()));
     const ReportOptions report_options{.changes_only = changes_only->value_or(false),
                                        .word_comments = with_comments->value_or(true)};
-    if (earlier)
-        for (const EarlierVersion& version : earlier->versions)
-            if (same_file(**pdf, version.path))
-                return fail(fmt::format("the PDF report {} would overwrite the earlier version {}; choose another path",
-                                        display_path(**pdf), display_path(version.path)));
-
     ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, mark_untracked};
     if (earlier) {
         request.mark_untracked = false;

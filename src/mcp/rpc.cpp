@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/utf8.h"
 #include "cli/definition.h"
 #include "json/json.h"
 #include "mcp/catalogue.h"
@@ -120,7 +121,11 @@ std::optional<Json> handle_request(const Json& message) {
         if (!outcome) return error_response(*id, outcome.error().code, outcome.error().message);
         return result_response(*id, std::move(*outcome));
     }
-    return error_response(*id, kMethodNotFound, "Method not found: " + name);
+    // The name is echoed cut short: a client's mistake need not come back whole.
+    constexpr std::size_t kShownName = 100;
+    std::string shown = name.substr(0, utf8_prefix_bytes(name, kShownName));
+    if (shown.size() < name.size()) shown += "\u2026";
+    return error_response(*id, kMethodNotFound, "Method not found: " + shown);
 }
 
 std::optional<Json> handle_line(std::string_view line) {
@@ -134,6 +139,50 @@ std::optional<Json> handle_line(std::string_view line) {
     }
     if (answers.empty()) return std::nullopt;
     return answers;
+}
+
+namespace {
+
+// The id of a message as it was written, when it is a number with a
+// fraction or an exponent: the JSON library would give "1e2" back as 100.0.
+std::optional<std::string> written_id(const json::Value& message) {
+    if (message.kind != json::Kind::Object) return std::nullopt;
+    const json::Value* id = nullptr;
+    for (const json::Member& member : message.members)
+        if (member.key == "id") id = &member.value;
+    if (id == nullptr || id->kind != json::Kind::Float) return std::nullopt;
+    return id->text;
+}
+
+// The answer as text, its id put back as the request wrote it.
+std::string answer_text(const Json& answer, const std::optional<std::string>& id) {
+    std::string text = json::write_compact(answer);
+    if (!id || !answer.is_object() || !answer.contains("id")) return text;
+    const std::string prefix = "{\"jsonrpc\":\"2.0\",\"id\":";
+    const std::string shown = json::write_compact(answer["id"]);
+    if (text.starts_with(prefix) && text.compare(prefix.size(), shown.size(), shown) == 0)
+        text.replace(prefix.size(), shown.size(), *id);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> handle_line_text(std::string_view line) {
+    auto parsed = json::parse(line, kNestingLimit);
+    if (!parsed || parsed->kind != json::Kind::Array) {
+        std::optional<Json> answer = handle_line(line);
+        if (!answer) return std::nullopt;
+        return answer_text(*answer, parsed ? written_id(*parsed) : std::nullopt);
+    }
+    std::string text;
+    for (const json::Value& item : parsed->items) {
+        std::optional<Json> answer = handle_request(to_json(item));
+        if (!answer) continue;
+        text += text.empty() ? "[" : ",";
+        text += answer_text(*answer, written_id(item));
+    }
+    if (text.empty()) return std::nullopt;
+    return text + "]";
 }
 
 }  // namespace vantorel

@@ -21,6 +21,11 @@ inline constexpr std::int64_t kInvalidParams = -32602;
 // The answer to one input line (line ending already removed), or nothing.
 std::optional<nlohmann::ordered_json> handle_line(std::string_view line);
 
+// The answer to one input line as the line to write back, or nothing: that
+// of handle_line, with each id that is a number with a fraction or an
+// exponent given back as the request wrote it ("1e2", not 100.0).
+std::optional<std::string> handle_line_text(std::string_view line);
+
 // The answer to one parsed message, or nothing for a notification.
 std::optional<nlohmann::ordered_json> handle_request(const nlohmann::ordered_json& message);
 

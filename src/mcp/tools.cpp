@@ -150,6 +150,8 @@ Result<std::vector<std::string>> string_list_items(const Json& array, std::strin
 
 Result<std::filesystem::path> expand_home(std::string_view text) {
     if (text.empty()) return fail("cannot make an empty path absolute");
+    // The system would read the path only up to the NUL: another file than the one named.
+    if (text.find('\0') != std::string_view::npos) return fail("a path may not hold a NUL character");
     std::filesystem::path path{std::string(text)};
     // The first component must be "~" itself: "~x" names a file.
     const bool home_first = text == "~" || text.starts_with("~/") || text.starts_with("~\\");

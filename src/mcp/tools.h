@@ -51,8 +51,8 @@ Result<std::filesystem::path> path_arg(const nlohmann::ordered_json& arguments, 
 Result<std::vector<std::string>> string_list_items(const nlohmann::ordered_json& array, std::string_view name);
 
 // A leading "~" component becomes the home folder (HOME, else USERPROFILE);
-// the path is then made absolute with "." and ".." collapsed. Error:
-// "cannot make an empty path absolute".
+// the path is then made absolute with "." and ".." collapsed. Errors:
+// "cannot make an empty path absolute", "a path may not hold a NUL character".
 Result<std::filesystem::path> expand_home(std::string_view text);
 
 // A document the tools read must be a regular file: a FIFO or a device would

@@ -111,12 +111,8 @@ Result<Json> tool_check_untracked_changes(const Json& arguments) {
         if (!*text) continue;
         auto path = expand_home(**text);
         if (!path) return fail(std::move(path.error()));
-        if (same_file(*path, request.sent) || same_file(*path, request.received))
-            return fail(fmt::format("{} would overwrite a version; choose another path", display_path(*path)));
         *outputs[i] = std::move(*path);
     }
-    if (request.outputs.redline && request.outputs.pdf && same_file(*request.outputs.redline, *request.outputs.pdf))
-        return fail("the PDF report and the redline cannot be the same file");
     auto ignore_formatting = bool_arg(arguments, "ignore_formatting");
     if (!ignore_formatting) return fail(std::move(ignore_formatting.error()));
     request.options.track_formatting = !ignore_formatting->value_or(false);
@@ -164,7 +160,7 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
     } else {
         request.pdf = default_documents_report_path(*project);
     }
-    if (Status checked = check_report_path(request, FrontEnd::Mcp); !checked) return fail(std::move(checked.error()));
+    if (Status checked = check_report_path(*project, request); !checked) return fail(std::move(checked.error()));
 
     auto author = string_arg(arguments, "author");
     if (!author) return fail(std::move(author.error()));

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "comment_view/export.h"
 #include "comment_view/operations.h"
+#include "operations/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/storage.h"
 
@@ -25,9 +26,9 @@ std::optional<std::string> environment_text(const char* name) {
 }  // namespace
 
 Result<std::uint32_t> add_comment(DocumentComments& store, const NewComment& comment) {
-    const std::uint32_t id = append_comment(store.file, comment.anchor, comment.text, comment.tags, comment.author);
-    if (Status saved = save_comment_store(store); !saved) return fail(std::move(saved.error()));
-    return id;
+    return edit_comment_store(store, [&](CommentFile& file) -> Result<std::uint32_t> {
+        return append_comment(file, comment.anchor, comment.text, comment.tags, comment.author);
+    });
 }
 
 nlohmann::ordered_json comment_result_json(const DocumentComments& store, std::uint64_t id) {
@@ -36,9 +37,11 @@ nlohmann::ordered_json comment_result_json(const DocumentComments& store, std::u
 }
 
 Status reply_to_comment(DocumentComments& store, const CommentReply& reply) {
-    if (!add_reply(store.file, reply.id, reply.author, reply.text)) return fail("the reply is empty");
-    if (reply.resolve) set_comment_resolved(store.file, reply.id, reply.author);
-    return save_comment_store(store);
+    return edit_comment_store(store, [&](CommentFile& file) -> Status {
+        if (!add_reply(file, reply.id, reply.author, reply.text)) return fail("the reply is empty");
+        if (reply.resolve) set_comment_resolved(file, reply.id, reply.author);
+        return {};
+    });
 }
 
 Status require_comment(const CommentFile& file, std::uint64_t id, FrontEnd front) {
@@ -49,36 +52,35 @@ Status require_comment(const CommentFile& file, std::uint64_t id, FrontEnd front
 }
 
 Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author) {
-    if (Status found = require_comment(store.file, id, FrontEnd::CommandLine); !found) return found;
-    set_comment_resolved(store.file, id, reopen ? std::nullopt : std::optional<std::string>(author));
-    return save_comment_store(store);
+    return edit_comment_store(store, [&](CommentFile& file) -> Status {
+        if (Status found = require_comment(file, id, FrontEnd::CommandLine); !found) return found;
+        set_comment_resolved(file, id, reopen ? std::nullopt : std::optional<std::string>(author));
+        return {};
+    });
 }
 
 Status remove_comment(DocumentComments& store, std::uint32_t id) {
-    const std::size_t removed =
-        std::erase_if(store.file.comments, [&](const TextComment& comment) { return comment.id == id; });
-    if (removed == 0) return fail(fmt::format("there is no comment {}", id));
-    return save_comment_store(store);
+    return edit_comment_store(store, [&](CommentFile& file) -> Status {
+        const std::size_t removed =
+            std::erase_if(file.comments, [&](const TextComment& comment) { return comment.id == id; });
+        if (removed == 0) return fail(fmt::format("there is no comment {}", id));
+        return {};
+    });
 }
 
-Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request, FrontEnd front) {
-    const bool mcp = front == FrontEnd::Mcp;
-    // The brief would replace the document's own file; on the command line
-    // refused before anything is written.
-    if (!mcp && request.markdown && same_file(*request.markdown, store.path))
-        return fail("the Markdown brief would overwrite the document itself; choose another file");
+Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request) {
+    OperationFiles files{{{store.path, "the document"}}, {}};
+    if (request.word_copy) files.outputs.push_back({*request.word_copy, "the Word copy"});
+    if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief"});
+    if (Status refused = guard_outputs(std::move(files)); !refused) return fail(std::move(refused.error()));
     CommentsExported exported;
     exported.brief = format_comment_list(store.file, path_file_name(store.path), request.all);
     if (request.word_copy) {
-        if (mcp && same_file(*request.word_copy, store.path))
-            return fail("output is the document itself; choose another file");
         auto count = export_word_comments(store, *request.word_copy, request.author, request.all);
         if (!count) return fail(std::move(count.error()));
         exported.count = *count;
     }
     if (request.markdown) {
-        if (mcp && same_file(*request.markdown, store.path))
-            return fail("markdown is the document itself; choose another file");
         if (Status saved = write_bytes_atomically(*request.markdown, exported.brief); !saved)
             return fail(std::move(saved.error()));
     }

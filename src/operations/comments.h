@@ -65,9 +65,10 @@ struct CommentsExported {
     std::optional<std::size_t> count{};  // Word comments written into the copy
 };
 
-// Neither output may be the document itself (worded for each front end).
-// Errors: those refusals, those of writing the copy and the brief.
-Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request, FrontEnd front);
+// Neither output may be the document itself, a version of a project holding
+// it or the other output (guard_outputs). Errors: that refusal, those of
+// writing the copy and the brief.
+Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request);
 
 // The MCP server's JSON: "document", then "output" and "word_comments",
 // "markdown", or the "brief" itself when nothing was written.

@@ -10,6 +10,7 @@
 #include "base/file.h"
 #include "comment_view/carry.h"
 #include "entry/entry.h"
+#include "operations/output_guard.h"
 #include "package/package.h"
 #include "project/storage.h"
 #include "project/versions.h"
@@ -149,8 +150,10 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     if (request.earlier.empty())
         return {comparison_files(request.original, request.revised, outputs.redline, outputs.pdf)};
     std::vector<OperationFiles> files;
-    for (const EarlierVersion& version : request.earlier)
+    for (const EarlierVersion& version : request.earlier) {
         files.push_back(comparison_files(version.path, request.revised, outputs.redline, outputs.pdf));
+        if (files.size() > 1) files.back().inputs.front().role = "the earlier version";
+    }
     return files;
 }
 
@@ -158,8 +161,7 @@ Result<ComparisonResult> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     if (!request.earlier.empty() && !outputs.pdf)
         return fail("comparing with several earlier versions writes a PDF report: give --pdf");
-    for (const OperationFiles& files : operation_files(request))
-        if (Status refused = refuse_overwrites(files); !refused) return fail(std::move(refused.error()));
+    if (Status refused = guard_outputs(operation_files(request)); !refused) return fail(std::move(refused.error()));
     if (request.earlier.empty() && request.mark_untracked) {
         auto compared = compare_files(request.original, request.revised, outputs.redline, outputs.pdf, request.options,
                                       request.report);

@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "operations/compare.h"
+#include "operations/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/documents.h"
 #include "project/storage.h"
@@ -48,18 +49,14 @@ Result<DefaultComparisons> documents_to_report(const Project& project, const std
     return fail("no document has two versions to compare" + reasons);
 }
 
-Status check_report_path(const DocumentsReportRequest& request, FrontEnd front) {
+Status check_report_path(const Project& project, const DocumentsReportRequest& request) {
+    OperationFiles files;
     for (const DocumentPair& pair : request.comparisons.pairs) {
-        if (front == FrontEnd::CommandLine &&
-            (same_path(request.pdf, pair.pair.original) || same_path(request.pdf, pair.pair.revised)))
-            return fail(
-                fmt::format("the report would overwrite a version of {}; choose another file", pair.pair.document));
-        if (front == FrontEnd::Mcp &&
-            (same_file(request.pdf, pair.pair.original) || same_file(request.pdf, pair.pair.revised)))
-            return fail(fmt::format("the PDF report {} would overwrite a version of {}; choose another path",
-                                    display_path(request.pdf), pair.pair.document));
+        files.inputs.push_back({pair.pair.original, fmt::format("the original of {}", pair.pair.document)});
+        files.inputs.push_back({pair.pair.revised, fmt::format("the revised version of {}", pair.pair.document)});
     }
-    return {};
+    files.outputs.push_back({request.pdf, "the PDF report"});
+    return guard_outputs(std::move(files), &project);
 }
 
 Result<std::vector<ComparisonSummary>> run_documents_report(const Project& project,

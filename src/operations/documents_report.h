@@ -34,8 +34,9 @@ struct DocumentsReportRequest {
 Result<DefaultComparisons> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen,
                                                FrontEnd front);
 
-// A report over one of the compared versions is refused (worded for each front end).
-Status check_report_path(const DocumentsReportRequest& request, FrontEnd front);
+// A report over one of the compared versions, or over any other version of
+// the project, is refused as guard_outputs refuses it.
+Status check_report_path(const Project& project, const DocumentsReportRequest& request);
 
 Result<std::vector<ComparisonSummary>> run_documents_report(const Project& project,
                                                             const DocumentsReportRequest& request);

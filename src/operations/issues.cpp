@@ -4,6 +4,7 @@
 
 #include "base/file.h"
 #include "base/text.h"
+#include "operations/output_guard.h"
 #include "operations/untracked_check.h"
 #include "project/documents.h"
 
@@ -145,6 +146,10 @@ Result<nlohmann::ordered_json> issue_result_json(const Project& project, const I
 
 Result<IssuesExport> export_issues(const IssueList& list, const Project& project, const IssueFilter& filter,
                                    TableLayout layout, const std::filesystem::path& output) {
+    if (Status refused = guard_outputs(
+            OperationFiles{{{issues_path(project.path), "the issues file"}}, {{output, "the issues list"}}}, &project);
+        !refused)
+        return fail(std::move(refused.error()));
     auto table = export_issue_table(list, project, filtered_issues(list, filter), layout, output);
     if (!table) return fail(std::move(table.error()));
     return IssuesExport{output, layout, table->rows.size()};
@@ -180,8 +185,26 @@ Status edit_statuses(IssueList& list, const StatusesEdit& edit) {
             for (const std::string& entry : edit.closed) closes = closes || same_status_name(entry, name);
             flags.emplace_back(name, closes);
         }
-        if (Status saved = edit_issues(list, [&](IssueList& fresh) { return set_statuses(fresh, flags); }); !saved)
-            return fail(std::move(saved.error()));
+        // An issue left on a status the list no longer has would count as
+        // neither open nor closed: refused, naming the issues.
+        const auto set = [&](IssueList& fresh) -> Status {
+            for (const Issue& issue : fresh.issues) {
+                bool kept = issue.status.empty();
+                for (const std::string& name : edit.names) kept = kept || same_status_name(issue.status, name);
+                if (kept) continue;
+                std::vector<std::string> numbers;
+                for (const Issue& other : fresh.issues)
+                    if (same_status_name(other.status, issue.status)) numbers.push_back(fmt::format("#{}", other.id));
+                return fail(
+                    fmt::format("{} {} {} the status {}, which is not one of the statuses; name it too, or change "
+                                "{} status first",
+                                numbers.size() == 1 ? "issue" : "issues", join_texts(numbers, ", "),
+                                numbers.size() == 1 ? "has" : "have", quoted_text(issue.status, true),
+                                numbers.size() == 1 ? "its" : "their"));
+            }
+            return set_statuses(fresh, flags);
+        };
+        if (Status saved = edit_issues(list, set); !saved) return fail(std::move(saved.error()));
     }
     if (edit.decisions) {
         const std::string_view text = *edit.decisions;

@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "issues/operations.h"
 #include "key_changes/memo_docx.h"
+#include "operations/output_guard.h"
 
 namespace vantorel {
 
@@ -19,6 +20,9 @@ Result<MemoSource> open_memo_source(const Project& project, const ComparedVersio
 }
 
 Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& source, const MemoRequest& request) {
+    if (Status refused = guard_outputs(OperationFiles{{}, {{request.output, "the key-changes memo"}}}, &project);
+        !refused)
+        return fail(std::move(refused.error()));
     std::optional<std::string_view> status;
     if (request.status) status = *request.status;
     return export_key_changes_memo(project, source.comparison, source.issues, status, request.output);

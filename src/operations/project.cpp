@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/text.h"
+#include "base/time.h"
 #include "operations/issues.h"
+#include "package/package.h"
 #include "project/versions.h"
 
 namespace vantorel {
@@ -31,13 +34,20 @@ Result<Project> create_project(const NewProject& request) {
         if (!from_folder) return fail(std::move(from_folder.error()));
         name = std::move(*from_folder);
     }
+    // Every name is checked before anything is written: a refusal must leave
+    // no project file behind for a retry to trip over.
+    for (const std::string& document : request.documents)
+        if (trim_whitespace(document).empty()) return fail("the document needs a name");
     auto created = create_project_file(request.folder, name);
     if (!created) return fail(std::move(created.error()));
     if (request.our_party || !request.documents.empty()) {
         std::optional<std::string_view> party;
         if (request.our_party) party = *request.our_party;
-        if (Status set = commit_project_setup(*created, party, request.documents); !set)
+        if (Status set = commit_project_setup(*created, party, request.documents); !set) {
+            std::error_code ignored;
+            std::filesystem::remove(created->path, ignored);
             return fail(std::move(set.error()));
+        }
     }
     return created;
 }
@@ -66,6 +76,21 @@ std::string project_text(const Project& project) {
 }
 
 Result<AddedVersion> add_project_version(Project& project, VersionRequest request) {
+    if (request.fields.date)
+        if (Status date = check_calendar_date(*request.fields.date); !date)
+            return fail(std::move(date.error())
+                            .context(fmt::format("date {} is not of the form YYYY-MM-DD", *request.fields.date)));
+    // A file named like a document must open as one of its kind, or every
+    // later comparison of the version fails.
+    const std::filesystem::path file(request.file);
+    auto kind = document_kind_of_file(file);
+    if (!kind) return fail(std::move(kind.error()));
+    const std::string extension = display_path(file.extension());
+    const bool word_name = equal_ignoring_ascii_case(extension, ".docx");
+    if ((word_name || equal_ignoring_ascii_case(extension, ".pptx")) && word_name != (*kind == DocumentKind::Word))
+        return fail(fmt::format("cannot open {}: {}", display_path(file),
+                                word_name ? "a PowerPoint presentation named as a Word document"
+                                          : "a Word document named as a PowerPoint presentation"));
     auto added = commit_new_version(project, request.document, request.file, request.create_document, request.ours,
                                     std::move(request.fields));
     if (!added) return fail(std::move(added.error()));

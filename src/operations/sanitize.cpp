@@ -5,11 +5,16 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "operations/output_guard.h"
 
 namespace vantorel {
 
 Result<SanitizedCopy> write_sanitized_copy(const SanitizeRequest& request) {
     std::filesystem::path output = request.output ? *request.output : sanitized_output_path(request.input);
+    if (Status refused =
+            guard_outputs(OperationFiles{{{request.input, "the input document"}}, {{output, "the output"}}});
+        !refused)
+        return fail(std::move(refused.error()));
     auto report = sanitize_file(request.input, output, request.options);
     if (!report) return fail(std::move(report.error()));
     return SanitizedCopy{std::move(output), std::move(*report)};

@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "base/time.h"
 #include "operations/issues.h"
+#include "operations/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/versions.h"
 #include "redline/options.h"
@@ -34,6 +35,14 @@ Result<DeclinedSet> resolve_turn_decisions(const TurnComparison& turn, const Rev
 }
 
 Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
+    std::filesystem::path output = request.output ? *request.output : request.received;
+    if (!request.output) output.replace_filename(working_copy_name(request.received));
+    if (!request.list)
+        if (Status refused = guard_outputs(
+                OperationFiles{{{request.sent, "the document sent"}, {request.received, "the draft received"}},
+                               {{output, "the working copy"}}});
+            !refused)
+            return fail(std::move(refused.error()));
     const CompareOptions options{"vantorel", now_utc_text(), request.track_formatting};
     auto turn = compare_for_turn(request.sent, request.received, options);
     if (!turn) return fail(std::move(turn.error()));
@@ -43,12 +52,9 @@ Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
     result.declined = std::move(*declined);
     if (request.list) {
         result.rows = turn_change_rows(turn->preview, nullptr, result.declined, turn->linked);
+        result.shown_rows = turn_change_rows(turn->preview, nullptr, result.declined, turn->linked, true);
         return result;
     }
-    std::filesystem::path output = request.output ? *request.output : request.received;
-    if (!request.output) output.replace_filename(working_copy_name(request.received));
-    if (same_file(output, request.sent) || same_file(output, request.received))
-        return fail("the working copy would overwrite one of the two documents");
     auto copy = resolve_tracked_changes(turn->redline, result.declined);
     if (!copy) return fail(std::move(copy.error()));
     if (Status saved = save_package(copy->package, output); !saved) return fail(std::move(saved.error()));
@@ -73,7 +79,7 @@ Json file_turn_json(const FileTurnRequest& request, const FileTurnResult& result
 }
 
 std::string file_turn_text(const FileTurnRequest& request, const FileTurnResult& result) {
-    if (request.list) return turn_rows_text(result.rows);
+    if (request.list) return turn_rows_text(result.shown_rows);
     return fmt::format("Wrote {} ({})\n", display_path(*result.output),
                        decline_summary(result.total, result.declined_count));
 }
@@ -153,7 +159,7 @@ Printout project_turn_text(const Project& project, const ProjectTurn& turn, cons
     const std::string sent_name = version_display_name(project, d, turn.sent);
     Printout printed;
     if (!written) {
-        const Json rows = turn_change_rows(turn.turn.preview, turn_review(turn), declined, turn.turn.linked);
+        const Json rows = turn_change_rows(turn.turn.preview, turn_review(turn), declined, turn.turn.linked, true);
         printed.out = fmt::format("{} read against {}\n", draft_name, sent_name) + turn_rows_text(rows);
         return printed;
     }

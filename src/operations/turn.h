@@ -47,7 +47,8 @@ struct FileTurnRequest {
 };
 
 struct FileTurnResult {
-    nlohmann::ordered_json rows{};  // the change list
+    nlohmann::ordered_json rows{};        // the change list
+    nlohmann::ordered_json shown_rows{};  // the same with the texts as printed
     DeclinedSet declined{};
     std::optional<std::filesystem::path> output{};  // the working copy written
     std::uint64_t total = 0;

@@ -10,6 +10,7 @@
 #include "base/time.h"
 #include "base/utf8.h"
 #include "entry/entry.h"
+#include "operations/output_guard.h"
 #include "project/versions.h"
 
 namespace vantorel {
@@ -48,7 +49,7 @@ OperationFiles operation_files(const UntrackedCheckRequest& request) {
 }
 
 Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request) {
-    if (Status refused = refuse_overwrites(operation_files(request)); !refused) return fail(std::move(refused.error()));
+    if (Status refused = guard_outputs(operation_files(request)); !refused) return fail(std::move(refused.error()));
     const ReportOptions report_options{.changes_only = false, .word_comments = true};
     return check_untracked_files(request.sent, request.received, request.outputs.redline, request.outputs.pdf,
                                  request.options, report_options);

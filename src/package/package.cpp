@@ -216,8 +216,12 @@ Result<Package> read_package(std::string_view bytes) {
     return package;
 }
 
+Result<std::string> read_document_file(const std::filesystem::path& path) {
+    return path_read_context(read_file(path, kZipTotalLimit), path);
+}
+
 Result<Package> open_package(const std::filesystem::path& path) {
-    auto bytes = path_read_context(read_file(path), path);
+    auto bytes = read_document_file(path);
     if (!bytes) return fail(std::move(bytes.error()));
     return with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(path)));
 }

@@ -73,6 +73,12 @@ std::string resolve_part_target(std::string_view source_part_name, std::string_v
 // chain of read_package.
 Result<Package> open_package(const std::filesystem::path& path);
 
+// A document's file read whole, unless it is larger than a package may
+// expand to (kZipTotalLimit): a 4 GB file is refused from its size, not read
+// first. Errors: "cannot read {path}" above the system's error or "larger
+// than {limit} bytes".
+Result<std::string> read_document_file(const std::filesystem::path& path);
+
 // The parts of a ZIP archive in central-directory order, folder entries
 // skipped. Errors: "not a zip archive" (cause: the ZIP reader's error), an
 // entry's read error as it stands, or "not a Word document or PowerPoint

@@ -1,5 +1,7 @@
 #include "pipeline/pipeline.h"
 
+#include <sys/stat.h>
+
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -148,12 +150,11 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat first {};
+    struct stat second {};
+    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     std::error_code error;
-    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
-        const bool same = std::filesystem::equivalent(a, b, error);
-        if (!error) return same;
-    }
-    error.clear();
     const auto ca = std::filesystem::weakly_canonical(a, error);
     if (error) return a.lexically_normal() == b.lexically_normal();
     const auto cb = std::filesystem::weakly_canonical(b, error);

@@ -122,7 +122,7 @@ struct ComparisonOutputs {
 // original document", "the PDF report").
 struct OperationFile {
     std::filesystem::path path{};
-    std::string_view role{};
+    std::string role{};
 };
 
 // What an operation reads and what it writes, known before it runs.
@@ -150,8 +150,9 @@ OperationFiles comparison_files(const std::filesystem::path& original, const std
                                 const std::optional<std::filesystem::path>& output,
                                 const std::optional<std::filesystem::path>& pdf);
 
-// Whether two paths name the same file: equivalent() when both exist, else
-// their weakly canonical forms are equal.
+// Whether two paths name the same file: by file identity (device and inode,
+// links followed, so a symbolic or hard link to a file is that file) when
+// both exist, else their weakly canonical forms are equal.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The report's bytes written through a temporary file renamed over the

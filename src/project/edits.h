@@ -15,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/file.h"
 #include "base/result.h"
 #include "project/documents.h"
 #include "project/project.h"
@@ -36,11 +37,16 @@ Result<Project> reread_project(const Project& project);
 // Stamps `saved` and writes the project.
 Status save_edited_project(Project& project);
 
-// Applies `step` (Project& -> Result<T>) to the re-read project, saves it,
+// Applies `step` (Project& -> Result<T>) to the project re-read under the
+// lock of its file (lock_file), saves it,
 // and on success moves it into `project`. A failed step or write leaves the
 // file and `project` as they were.
 template <typename Step>
 auto edit_project(Project& project, Step&& step) -> std::invoke_result_t<Step&, Project&> {
+    // Held from the re-read to the rename, so that a parallel edit waits
+    // and then re-reads this one's result instead of writing over it.
+    auto lock = lock_file(project.path);
+    if (!lock) return std::unexpected(std::move(lock.error()));
     auto reread = reread_project(project);
     if (!reread) return std::unexpected(std::move(reread.error()));
     auto result = step(*reread);

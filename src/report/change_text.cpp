@@ -1,10 +1,12 @@
 #include "report/change_text.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text.h"
 #include "base/utf8.h"
 #include "report/inputs.h"
+#include "view/change_text.h"
 
 namespace vantorel {
 
@@ -141,7 +143,20 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
             out.push_back(excerpt_run(separator, " | ", ExcerptRole::Context));
         }
         first = false;
-        for (StyledRun& run : paragraph_runs(*paragraph, base)) {
+        const std::vector<StyledRun> styled = paragraph_runs(*paragraph, base);
+        std::optional<RevisionMark> last;
+        for (std::size_t r = 0; r < styled.size(); ++r) {
+            StyledRun run = styled[r];
+            // The deleted and the inserted words of one change shown apart.
+            if (r < paragraph->runs.size() && !paragraph->runs[r].text.empty()) {
+                const RevisionMark mark = paragraph->runs[r].mark;
+                if (last && is_replacement(*last, mark)) {
+                    LayoutStyle separator = base;
+                    separator.colour = kLabelColour;
+                    out.push_back(excerpt_run(separator, std::string(kReplacementSeparator), ExcerptRole::Change));
+                }
+                last = mark;
+            }
             const ExcerptRole role = same_run_format(run, base) ? ExcerptRole::Context : ExcerptRole::Change;
             ExcerptRun excerpt;
             static_cast<StyledRun&>(excerpt) = std::move(run);

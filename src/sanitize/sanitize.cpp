@@ -104,7 +104,7 @@ Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const s
     if (same_file(input, output))
         return fail(fmt::format("the output {} would overwrite the input document; choose another output path",
                                 display_path(output)));
-    auto bytes = path_read_context(read_file(input), input);
+    auto bytes = read_document_file(input);
     if (!bytes) return fail(std::move(bytes.error()));
     const std::string opening = fmt::format("cannot open {}", display_path(input));
     auto package = with_context(read_package(*bytes), opening);

@@ -414,11 +414,12 @@ nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string
 }
 
 nlohmann::ordered_json turn_change_rows(const PreviewDocument& preview, const Review* review,
-                                        const DeclinedSet& declined, const LinkedGroups& linked) {
+                                        const DeclinedSet& declined, const LinkedGroups& linked, bool shown) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
     for (std::size_t i = 0; i < changes.size(); ++i)
-        rows.push_back(turn_change_row_json(i, change_text(changes[i]), review, declined, linked));
+        rows.push_back(turn_change_row_json(i, shown ? shown_change_text(changes[i]) : change_text(changes[i]), review,
+                                            declined, linked));
     return rows;
 }
 

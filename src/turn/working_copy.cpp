@@ -126,7 +126,7 @@ Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t d
     auto copy = resolve_tracked_changes(redline, declined);
     if (!copy) return fail(std::move(copy.error()));
     const std::string name = working_copy_name(version_path(project, document, draft));
-    const std::filesystem::path path = new_file_path_in_document(project, document, name);
+    std::filesystem::path path = new_file_path_in_document(project, document, name);
     const std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         std::error_code error;
@@ -135,10 +135,17 @@ Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t d
     }
     auto bytes = package_bytes(copy->package);
     if (!bytes) return fail(std::move(bytes.error()));
-    // Through a temporary file: a half-written copy in the document's folder
-    // would be picked up as a version by the next scan.
-    if (Status written = write_context(replace_file(path, *bytes), path); !written)
-        return fail(std::move(written.error()));
+    // The free name is taken by creating the file there exclusively, whole
+    // (a half-written copy in the document's folder would be picked up as a
+    // version by the next scan): a turn running beside this one that chose
+    // the same name gets the next free one instead of replacing this copy.
+    for (int attempt = 0;; ++attempt) {
+        Result<bool> created = create_new_file(path, *bytes);
+        if (!created) return fail(write_context(fail(std::move(created.error())), path).error());
+        if (*created) break;
+        if (attempt == 100) return fail(fmt::format("cannot write {}: no free name", display_path(path)));
+        path = new_file_path_in_document(project, document, name);
+    }
     auto version = add_working_copy_version(project, document, draft, path, copy->total, copy->declined);
     if (!version) return fail(std::move(version.error()));
     return PreparedWorkingCopy{path, *version, copy->total, copy->declined};

@@ -81,6 +81,25 @@ std::string change_text(const BlockChange& change) {
     return part.includes_mark ? "\xC2\xB6" : "(paragraph formatting)";
 }
 
+std::string shown_change_text(const BlockChange& change) {
+    const PreviewParagraph* found = change.target.paragraph();
+    if (found == nullptr) return change_text(change);
+    const PreviewParagraph& paragraph = *found;
+    std::string text;
+    std::optional<RevisionMark> last;
+    const std::size_t start = change.part ? change.part->start : 0;
+    const std::size_t end = std::min(change.part ? change.part->end : paragraph.runs.size(), paragraph.runs.size());
+    for (std::size_t i = start; i < end; ++i) {
+        const PreviewRun& run = paragraph.runs[i];
+        if (run.text.empty()) continue;
+        if (last && is_replacement(*last, run.mark)) text += kReplacementSeparator;
+        text += run.text;
+        last = run.mark;
+    }
+    if (!is_blank_text(text)) return text;
+    return change_text(change);
+}
+
 void blocks_text(const std::vector<PreviewBlock>& blocks, std::string& text) {
     // A work list of block ranges stands in for recursion into nested tables.
     struct Frame {

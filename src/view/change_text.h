@@ -4,6 +4,7 @@
 // changes stays marked.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "preview/model.h"
@@ -15,6 +16,28 @@ namespace vantorel {
 // hold nothing but white space; the whole block's text for a change without
 // a part. The part must lie within the paragraph's runs.
 std::string change_text(const BlockChange& change);
+
+// What stands between the words a change deletes and the words it inserts
+// wherever a change is shown to a reader (text output, the report's list),
+// so that "99.8" replaced by "99.5" never reads "99.899.5". It points no
+// way (no arrow): a redline may hold the inserted words before the deleted
+// ones. Stored texts and JSON keep change_text.
+inline constexpr std::string_view kReplacementSeparator = " / ";
+
+// Whether the separator goes between a run marked `before` and the next
+// one marked `after`: one side removed, the other added.
+constexpr bool is_replacement(RevisionMark before, RevisionMark after) {
+    const auto removed = [](RevisionMark mark) {
+        return mark == RevisionMark::Deleted || mark == RevisionMark::MovedFrom;
+    };
+    const auto added = [](RevisionMark mark) {
+        return mark == RevisionMark::Inserted || mark == RevisionMark::MovedTo;
+    };
+    return (removed(before) && added(after)) || (added(before) && removed(after));
+}
+
+// change_text with kReplacementSeparator between deleted and inserted words.
+std::string shown_change_text(const BlockChange& change);
 
 // A paragraph's runs concatenated, or a row's cell texts joined by tabs.
 std::string change_text_with_tab(const ChangeTarget& target);

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace vantorel {
 namespace {
@@ -167,6 +174,104 @@ TEST_F(FileTest, ACopyIsWrittenOnlyWhereNothingIsAndOnlyFromAFile) {
     ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
     EXPECT_FALSE(copy_file_if_missing(folder_ / "e.json", folder_ / "fifo"));
     EXPECT_TRUE(is_absent_path(folder_ / "e.json"));
+}
+
+// A counter in a file, raised by read-change-write under the file's lock
+// from threads and from forked processes at once: no raise is lost, and
+// no temporary file or half-written content is left.
+TEST_F(FileTest, EditsUnderTheLockNeverLoseEachOther) {
+    const std::filesystem::path counter = folder_ / "counter.json";
+    ASSERT_TRUE(write_file_atomically(counter, "0"));
+    const auto raise = [&] {
+        auto lock = lock_file(counter);
+        if (!lock) return false;
+        const int value = std::stoi(read_file(counter).value());
+        return write_bytes_atomically(counter, std::to_string(value + 1)).has_value();
+    };
+    constexpr int kThreads = 8;
+    constexpr int kRaises = 25;
+    std::vector<std::thread> threads;
+    std::vector<int> succeeded(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRaises; ++i) succeeded[t] += raise() ? 1 : 0;
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(succeeded[t], kRaises);
+    EXPECT_EQ(read_file(counter).value(), std::to_string(kThreads * kRaises));
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < 4; ++p) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            bool all = true;
+            for (int i = 0; i < kRaises; ++i) all = raise() && all;
+            ::_exit(all ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(read_file(counter).value(), std::to_string((kThreads + 4) * kRaises));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"counter.json"}));
+}
+
+TEST_F(FileTest, TheLockIsTheSystemsAndGoesWithItsHolder) {
+    const std::filesystem::path path = folder_ / "sub" / "issues.json";
+    const auto try_lock_in_child = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(lock_path(path).c_str(), O_RDWR);
+            ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    {
+        auto held = lock_file(path);
+        ASSERT_TRUE(held) << held.error().to_string();
+        EXPECT_TRUE(std::filesystem::is_regular_file(lock_path(path)));
+        EXPECT_FALSE(try_lock_in_child());
+    }
+    // Dropped with its file: nothing is left beside the file.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lock_path(path))));
+    // A holder killed with its lock leaves the file, unlocked.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        auto held = lock_file(path);
+        ::_exit(held ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    EXPECT_TRUE(std::filesystem::exists(lock_path(path)));
+    EXPECT_TRUE(try_lock_in_child());
+    EXPECT_TRUE(lock_file(path));
+
+    // A lock file that cannot be opened (a folder there) is a failure named for the file.
+    std::filesystem::create_directories(lock_path(folder_ / "blocked.json"));
+    const auto refused = lock_file(folder_ / "blocked.json");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "cannot lock " + display_path(folder_ / "blocked.json"));
+}
+
+TEST_F(FileTest, ANewFileTakesOnlyAFreeNameAndIsWholeWhenSeen) {
+    const std::filesystem::path path = folder_ / "Draft - working copy.docx";
+    EXPECT_EQ(create_new_file(path, "first"), true);
+    EXPECT_EQ(create_new_file(path, "second"), false);
+    EXPECT_EQ(contents(path), "first");
+    // A dangling link at the name is someone's file too.
+    std::filesystem::create_symlink(folder_ / "nowhere", folder_ / "link.docx");
+    EXPECT_EQ(create_new_file(folder_ / "link.docx", "x"), false);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "nowhere"));
+    EXPECT_FALSE(create_new_file(folder_ / "missing" / "x.docx", "x"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -162,7 +162,9 @@ TEST(CommentsRunner, ExportAndCarry) {
 
     ran = docs.comments_run({"export", doc, "--markdown", doc});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err, "error: the Markdown brief would overwrite the document itself; choose another file\n");
+    EXPECT_EQ(ran.err,
+              fmt::format("error: the Markdown brief {} is the same file as the document {}; choose another path\n",
+                          doc, doc));
     EXPECT_EQ(read_bytes(docs.original), read_bytes(kExamples / "original.docx"));
 
     ran = docs.comments_run({"carry", doc, docs.revised.string()});

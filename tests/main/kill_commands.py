@@ -15,8 +15,9 @@ kills land on reading, working and writing alike. After each kill:
   show the state before or the state after the command; where some files
   are old and others new (a version's copy made, the project not yet
   written), they must still load what they find.
-Leftover temporary files of interrupted writes ("*.tmp") are not the kept
-files and are passed over.
+Leftover temporary files of interrupted writes ("*.tmp") and the lock files
+a killed editor leaves beside a file ("*.lock", unlocked once it is gone)
+are not the kept files and are passed over.
 
 The delays come from a seeded generator; the seed is printed, and
 VANTOREL_KILL_SEED=N repeats its delays (the machine's load still moves
@@ -124,7 +125,7 @@ def version_of(name, data):
 def snapshot(folder):
     files = {}
     for path in sorted(folder.rglob('*')):
-        if path.is_file() and not path.name.endswith('.tmp'):
+        if path.is_file() and not path.name.endswith(('.tmp', '.lock')):
             name = str(path.relative_to(folder))
             files[name] = version_of(name, path.read_bytes())
     return files
@@ -132,7 +133,7 @@ def snapshot(folder):
 
 def raw_files(folder):
     return {str(p.relative_to(folder)): p.read_bytes() for p in sorted(folder.rglob('*'))
-            if p.is_file() and not p.name.endswith('.tmp')}
+            if p.is_file() and not p.name.endswith(('.tmp', '.lock'))}
 
 
 def restore(folder, files):

@@ -490,7 +490,9 @@ TEST_F(ProjectBranches, VersionsToCompare) {
     EXPECT_EQ(error_of({"project", "compare", m(), "Lease", "--pdf", (dir_.path / "r.pdf").string(), "--against", "2"}),
               "error: Lease · v2 two is the version compared; name an earlier one\n");
     EXPECT_EQ(error_of({"project", "report", m(), "--pdf", (lease_folder() / "one.docx").string()}),
-              "error: the report would overwrite a version of Lease; choose another file\n");
+              fmt::format("error: the PDF report {0} is the same file as the original of Lease {0}; choose another "
+                          "path\n",
+                          (lease_folder() / "one.docx").string()));
     EXPECT_EQ(error_of({"project", "check", m(), "Lease"}),
               "error: the project does not say which party we act for; set it with `vantorel project set "
               "--our-party`, or name the version to check against with --against\n");
@@ -514,7 +516,9 @@ TEST_F(ProjectBranches, VersionsToCompare) {
         {{"project", "key-changes", m(), "Lease", "base", "1", "-o", memo_txt},
          "error: Lease · v1 one is the first version; name the version to compare it with\n"},
         {{"project", "key-changes", m(), "Lease", "-o", (lease_folder() / "one.docx").string()},
-         "error: the key-changes memo would overwrite a version of Lease; choose another file\n"},
+         fmt::format(
+             "error: the key-changes memo {0} is the same file as version 1 of Lease {0}; choose another path\n",
+             (lease_folder() / "one.docx").string())},
     };
     const std::string version_before = read_bytes(lease_folder() / "one.docx");
     for (const auto& [args, error] : refused)
@@ -601,7 +605,8 @@ TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
         {{"project", "issues", m(), "--export", xlsx, "--document", "Nope", "--status", "done"},
          "error: the project has no document Nope (it has: Lease)\n"},
         {{"project", "issues", m(), "--export", (lease_folder() / "one.docx").string()},
-         "error: the issues list would overwrite a version of Lease; choose another file\n"},
+         fmt::format("error: the issues list {0} is the same file as version 1 of Lease {0}; choose another path\n",
+                     (lease_folder() / "one.docx").string())},
     };
     for (const auto& [args, error] : refused)
         EXPECT_EQ(error_of(args), error) << fmt::format("{}", fmt::join(args, " "));

@@ -220,7 +220,7 @@ TEST(IssueTools, RefuseWithTheirMessages) {
         {"export_issues", l.with(Json{{"output", l.out("x.pdf").string()}}),
          "write the issues list to a .docx or .xlsx file, not " + l.out("x.pdf").string()},
         {"export_issues", l.with(Json{{"output", version}}),
-         "the issues list would overwrite a version of Lease; choose another file"},
+         "the issues list " + version + " is the same file as version 2 of Lease " + version + "; choose another path"},
     };
     for (const Case& c : cases) {
         const std::string message = refusal(c.tool, c.arguments);
@@ -387,7 +387,9 @@ TEST(ExportKeyChanges, RefusesInTheOrderOfItsArguments) {
         {l.with(Json{{"document", "Lease"}, {"output", memo}, {"status", 3}}), "status must be a string"},
         {l.with(Json{{"document", "Lease"}, {"output", memo}, {"status", "pending"}}), ""},  // below
         {l.with(Json{{"document", "Lease"}, {"output", version_path(l.matter.project(), 0, 0).string()}}),
-         "the key-changes memo would overwrite a version of Lease; choose another file"},
+         "the key-changes memo " + version_path(l.matter.project(), 0, 0).string() +
+             " is the same file as version 1 of Lease " + version_path(l.matter.project(), 0, 0).string() +
+             "; choose another path"},
     };
     for (const auto& [arguments, message] : cases) {
         const std::string refused = refusal("export_key_changes", arguments);

@@ -81,7 +81,7 @@ TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
           .revised = revised,
           .outputs = {std::nullopt, older},
           .earlier = {{original, std::nullopt, false}, {older, std::nullopt, false}}},
-         "the PDF report " + older.string() + " is the same file as the original document " + older.string() +
+         "the PDF report " + older.string() + " is the same file as the earlier version " + older.string() +
              "; choose another path"},
     };
     for (const Case& c : cases) {

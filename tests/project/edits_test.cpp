@@ -214,11 +214,11 @@ TEST_F(EditsTest, AFailedStepOrWriteChangesNothing) {
     EXPECT_EQ(read(project_path()), bytes);
     EXPECT_EQ(project, before);
 
-    // A folder in the temporary file's place makes the write fail.
-    fs::create_directories(root_ / "deal.vantorel.tmp" / "inside");
+    // A folder in the lock file's place makes the edit fail before it reads.
+    fs::create_directories(root_ / "deal.vantorel.lock" / "inside");
     const Status edited = commit_our_party(project, "Seller");
     ASSERT_FALSE(edited);
-    EXPECT_EQ(edited.error().message(), "cannot write " + display_path(project_path()));
+    EXPECT_EQ(edited.error().message(), "cannot lock " + display_path(project_path()));
     EXPECT_EQ(read(project_path()), bytes);
     EXPECT_EQ(project, before);
 }

@@ -60,19 +60,23 @@ def main():
             else:
                 killed_before_rename += 1
             # A temporary file left behind: the kill came while the new content was written.
-            killed_writing += os.path.exists(project + ".tmp")
+            killed_writing += any(name.startswith(".deal.vantorel.") and name.endswith(".tmp")
+                                  for name in os.listdir(workdir))
         else:
             finished_first += 1
             times.append(took)
             window = window_of(times)
         state = found
 
-    # A clean edit afterwards leaves nothing beside the project file.
+    # A clean edit afterwards leaves nothing beside the project file but the
+    # hidden temporary files of the writes that were killed (each write has
+    # one of its own, named for its process).
     outcome, found, _ = edit("final", 0)
     server.stdin.close()
     if server.wait() != 0 or found != "final":
         sys.exit("the edit after the kills failed")
-    leftovers = [name for name in os.listdir(workdir) if name != "deal.vantorel"]
+    leftovers = [name for name in os.listdir(workdir) if name != "deal.vantorel" and
+                 not (name.startswith(".deal.vantorel.") and name.endswith(".tmp"))]
     if leftovers:
         sys.exit(f"files left beside the project: {leftovers}")
     print(f"{EDITS} edits, each sent SIGKILL at a random moment within the last edits' time ({window} us at the end): "

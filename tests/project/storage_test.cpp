@@ -25,11 +25,12 @@ TEST_F(AtomicWriteTest, CreatesMissingFoldersReplacesWholeFilesAndLeavesNoTempor
     EXPECT_EQ(read(target), "short");
     EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"issues.json"});
 
-    // A leftover from a write that stopped half-way is replaced.
+    // Each write has a temporary file of its own: a file at the old fixed
+    // name is no writer's and is left alone.
     write(root_ / "a" / "b" / "issues.json.tmp", "stale");
     ASSERT_TRUE(write_file_atomically(target, "third"));
     EXPECT_EQ(read(target), "third");
-    EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"issues.json"});
+    EXPECT_EQ(names_in(target.parent_path()), (std::vector<std::string>{"issues.json", "issues.json.tmp"}));
 }
 
 TEST_F(AtomicWriteTest, ALinkPlantedAtTheTemporaryNameIsNotWrittenThrough) {
@@ -41,7 +42,6 @@ TEST_F(AtomicWriteTest, ALinkPlantedAtTheTemporaryNameIsNotWrittenThrough) {
     EXPECT_EQ(read(victim), "keep me");
     EXPECT_EQ(read(target), "new");
     EXPECT_FALSE(fs::is_symlink(target));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "deal.vantorel.tmp")));
 }
 
 TEST_F(AtomicWriteTest, ABareFileNameIsWrittenInTheWorkingFolder) {

@@ -150,6 +150,20 @@ TEST(ChangeRuns, StoryPrefixOnlyOutsideAWordBody) {
     EXPECT_EQ(joined(change_runs(slides, paragraph_change(p, 0), 9)), "Slide 1: Kept new");
 }
 
+TEST(ChangeRuns, TheDeletedAndTheInsertedWordsOfAReplacementStandApart) {
+    const PreviewParagraph p =
+        paragraph_of_runs({run("Uptime "), run("99.8", R::Deleted), run("99.5", R::Inserted), run("%")});
+    const auto runs = change_runs(word_stories(), paragraph_change(p, 0), 9);
+    EXPECT_EQ(joined(runs), "Uptime 99.8 / 99.5%");
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[2].colour, rgb(0x5F5F5F));
+    // A deletion alone, or words inserted next to kept ones, get none.
+    EXPECT_EQ(
+        joined(change_runs(word_stories(),
+                           paragraph_change(paragraph_of_runs({run("a "), run("b", R::Deleted), run(" c")}), 0), 9)),
+        "a b c");
+}
+
 TEST(ChangeRuns, TableRowCellsJoinedBySeparators) {
     PreviewRow row;
     for (const char* text : {"left", "right"}) {

@@ -26,6 +26,9 @@ TEST(ChangeText, PayTenTwentyDays) {
     EXPECT_EQ(changes[1].part->end, 5u);
     EXPECT_EQ(change_text(changes[0]), "tentwenty");
     EXPECT_EQ(change_text(changes[1]), "net");
+    // Shown to a reader, the replaced words stand apart; stored texts keep change_text.
+    EXPECT_EQ(shown_change_text(changes[0]), "ten / twenty");
+    EXPECT_EQ(shown_change_text(changes[1]), "net");
 
     const PreviewParagraph& excerpt = *changes[1].excerpt;
     ASSERT_EQ(excerpt.runs.size(), 2u);

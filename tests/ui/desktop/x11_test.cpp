@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 using testing::DesktopTest;
 
 // Runs a program while the window keeps drawing; gives its output, or none
-// when it cannot be run, fails or takes longer than half a minute.
+// when it cannot be run, fails or takes longer than two minutes (a screenshot
+// took over half a minute on a loaded machine).
 std::optional<std::string> run_beside(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
@@ -38,7 +39,7 @@ std::optional<std::string> run_beside(const QString& program, const QStringList&
     clock.start();
     while (!process.waitForFinished(20)) {
         QCoreApplication::processEvents();
-        if (clock.elapsed() > 30000) {
+        if (clock.elapsed() > 120000) {
             process.kill();
             process.waitForFinished();
             ADD_FAILURE() << program.toStdString() << " did not finish";

@@ -1,0 +1,27 @@
+#pragma once
+// The one check of every operation that writes: no output may replace a file
+// the operation reads, nor any version of a project it works on, nor
+// another of its outputs. A version written over is a draft of the
+// negotiation lost, so the check runs before anything is read or written.
+
+#include <vector>
+
+#include "base/result.h"
+#include "pipeline/pipeline.h"
+#include "project/project.h"
+
+namespace vantorel {
+
+// The version files of the project as inputs: "version {n} of {document}".
+std::vector<OperationFile> project_version_files(const Project& project);
+
+// refuse_overwrites over the files, the inputs joined by every version of
+// the given project and of each project holding an input as a version.
+// Files are told apart by identity, so a symbolic or hard link to a version
+// is that version. Errors: those of refuse_overwrites.
+Status guard_outputs(OperationFiles files, const Project* project = nullptr);
+
+// Each set of files guarded in turn; the first refusal ends it.
+Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project = nullptr);
+
+}  // namespace vantorel

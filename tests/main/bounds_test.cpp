@@ -1,0 +1,190 @@
+// Inputs kept within bounds and edits that check what they store: a file
+// too large for a package, an over-long protocol line, a version that is no
+// document, a date that is none, statuses that would strand issues, a
+// project that fails to be made, the server's help and ids.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "main/mcp_runner.h"
+#include "mcp/catalogue.h"
+#include "mcp/tools.h"
+#include "package/package.h"
+#include "run_helpers.h"
+#include "support/docx.h"
+
+namespace vantorel {
+namespace {
+
+using namespace vantorel::test_support;
+using Json = nlohmann::ordered_json;
+
+std::string served(const std::string& input) {
+    std::FILE* in = ::fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&data, &size);
+    EXPECT_TRUE(serve_mcp_stdio(in, out));
+    std::fclose(in);
+    std::fclose(out);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+}
+
+TEST(Bounds, AFileLargerThanAPackageMayBeIsRefusedFromItsSize) {
+    TempDir dir;
+    const fs::path big = dir.path / "big.docx";
+    {
+        // Sparse: four gigabytes that take no room.
+        std::FILE* file = std::fopen(big.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(file), std::int64_t{4} << 30), 0);
+        std::fclose(file);
+    }
+    const RunResult ran = run({"compare", big.string(), kRevised.string(), "-o", (dir.path / "out.docx").string()});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find(fmt::format("cannot read {}: larger than {} bytes", big.string(), kZipTotalLimit)),
+              std::string::npos)
+        << ran.err;
+    EXPECT_FALSE(fs::exists(dir.path / "out.docx"));
+}
+
+TEST(Bounds, AnOverLongLineGetsAnErrorAndAnEchoedNameIsCut) {
+    const std::string pong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
+    const std::string huge = "{\"id\":7,\"method\":\"" + std::string((std::size_t{16} << 20) + 10, 'x') + "\"}\n";
+    EXPECT_EQ(
+        served(huge + "{\"id\":1,\"method\":\"ping\"}\n"),
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: a line may hold at most )" +
+            std::to_string(std::size_t{16} << 20) + " bytes\"}}\n" + pong + "\n");
+
+    const std::string name(5000, 'm');
+    const std::string answer = served("{\"id\":1,\"method\":\"" + name + "\"}\n");
+    const Json error = Json::parse(answer)["error"];
+    EXPECT_EQ(error["message"], "Method not found: " + std::string(100, 'm') + "\u2026");
+}
+
+TEST(Bounds, IdsComeBackAsTheRequestWroteThem) {
+    EXPECT_EQ(served("{\"id\":1e2,\"method\":\"ping\"}\n"), "{\"jsonrpc\":\"2.0\",\"id\":1e2,\"result\":{}}\n");
+    EXPECT_EQ(served("[{\"id\":2.50,\"method\":\"ping\"},{\"id\":\"a\",\"method\":\"ping\"}]\n"),
+              "[{\"jsonrpc\":\"2.0\",\"id\":2.50,\"result\":{}},{\"jsonrpc\":\"2.0\",\"id\":\"a\",\"result\":{}}]\n");
+    EXPECT_EQ(served("{\"id\":-0.0,\"method\":\"nope\"}\n"),
+              "{\"jsonrpc\":\"2.0\",\"id\":-0.0,\"error\":{\"code\":-32601,\"message\":\"Method not found: nope\"}}\n");
+}
+
+TEST(Bounds, TheServersHelpNamesEveryTool) {
+    const RunResult help = run({"mcp", "--help"});
+    ASSERT_EQ(help.status, 0);
+    const Json tools = tool_list();
+    EXPECT_EQ(tools.size(), 22u);
+    for (const Json& tool : tools) {
+        const std::string name = tool["name"];
+        EXPECT_NE(help.out.find("`" + name + "`"), std::string::npos) << name;
+    }
+}
+
+class CheckedEdits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(run({"project", "new", m(), "--our-party", "Acme"}).status, 0);
+        ASSERT_EQ(run({"project", "add-document", m(), "Lease"}).status, 0);
+    }
+    std::string m() const { return (dir_.path / "matter").string(); }
+    TempDir dir_;
+};
+
+TEST_F(CheckedEdits, AVersionMustBeADocumentOfItsKindWithARealDate) {
+    const fs::path text = dir_.path / "notes.docx";
+    write_bytes(text, "just some text");
+    const fs::path good = dir_.path / "Lease.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p("Rent.")), good));
+    const fs::path misnamed = dir_.path / "Lease.pptx";
+    fs::copy_file(good, misnamed);
+    const std::string project_file = read_bytes(dir_.path / "matter" / "matter.vantorel");
+
+    const RunResult not_zip = run({"project", "add-version", m(), "Lease", text.string()});
+    EXPECT_EQ(not_zip.status, 1);
+    EXPECT_TRUE(not_zip.err.starts_with("error: cannot open " + text.string() + ": not a zip archive")) << not_zip.err;
+    const RunResult wrong_kind = run({"project", "add-version", m(), "Lease", misnamed.string()});
+    EXPECT_EQ(wrong_kind.err,
+              "error: cannot open " + misnamed.string() + ": a Word document named as a PowerPoint presentation\n");
+    const RunResult yesterday = run({"project", "add-version", m(), "Lease", good.string(), "--date", "yesterday"});
+    EXPECT_EQ(yesterday.status, 1);
+    EXPECT_TRUE(yesterday.err.starts_with("error: date yesterday is not of the form YYYY-MM-DD")) << yesterday.err;
+    const RunResult february = run({"project", "add-version", m(), "Lease", good.string(), "--date", "2026-02-30"});
+    EXPECT_EQ(february.status, 1);
+    EXPECT_EQ(read_bytes(dir_.path / "matter" / "matter.vantorel"), project_file);
+    EXPECT_EQ(folder_names(dir_.path / "matter" / "Lease"), std::vector<std::string>{});
+
+    // Over MCP the same checks hold.
+    Json params{{"name", "add_project_version"},
+                {"arguments", {{"project", m()}, {"document", "Lease"}, {"file", text.string()}}}};
+    const ToolCallOutcome outcome = call_tool(params);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ((*outcome)["isError"], true);
+    EXPECT_EQ(read_bytes(dir_.path / "matter" / "matter.vantorel"), project_file);
+
+    EXPECT_EQ(run({"project", "add-version", m(), "Lease", good.string(), "--date", "2026-02-28"}).status, 0);
+}
+
+TEST_F(CheckedEdits, StatusesThatWouldStrandIssuesAreRefused) {
+    ASSERT_EQ(run({"project", "add-issue", m(), "--topic", "Rent", "--status", "agreed"}).status, 0);
+    ASSERT_EQ(run({"project", "add-issue", m(), "--topic", "Term", "--status", "agreed"}).status, 0);
+    const std::string before = read_bytes(dir_.path / "matter" / ".vantorel" / "issues.json");
+    const RunResult refused = run({"project", "issue-statuses", m(), "open", "settled", "--closed", "settled"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "error: issues #1, #2 have the status \"agreed\", which is not one of the statuses; name it too, or "
+              "change their status first\n");
+    EXPECT_EQ(read_bytes(dir_.path / "matter" / ".vantorel" / "issues.json"), before);
+    EXPECT_EQ(run({"project", "issue-statuses", m(), "open", "agreed", "--closed", "agreed"}).status, 0);
+}
+
+TEST(CreateProject, AFailedCreationLeavesNothing) {
+    TempDir dir;
+    const fs::path matter = dir.path / "M";
+    Json params{{"name", "create_project"},
+                {"arguments", {{"folder", matter.string()}, {"documents", {"../../escape-doc", "A/B", ""}}}}};
+    const ToolCallOutcome failed = call_tool(params);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ((*failed)["isError"], true);
+    EXPECT_EQ((*failed)["content"][0]["text"], "the document needs a name");
+    EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{});
+
+    params["arguments"]["documents"] = {"Lease", "Annex"};
+    const ToolCallOutcome retried = call_tool(params);
+    ASSERT_TRUE(retried);
+    EXPECT_EQ((*retried)["isError"], false) << retried->dump();
+}
+
+TEST(ShownChanges, ATurnListPrintsTheReplacedWordsApartAndItsJsonKeepsThem) {
+    TempDir dir;
+    const fs::path sent = dir.path / "sent.docx";
+    const fs::path draft = dir.path / "draft.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p("Service level of 99.8 per cent.")), sent));
+    ASSERT_TRUE(save_package(test::docx(test::p("Service level of 99.5 per cent.")), draft));
+    const RunResult text = run({"turn", sent.string(), draft.string(), "--list"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const RunResult json = run({"turn", sent.string(), draft.string(), "--list", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string stored = Json::parse(json.out)["changes"][0]["text"];
+    EXPECT_EQ(stored.find(" / "), std::string::npos) << stored;
+    // The printed row is the stored text with the separator between the replaced words.
+    const std::string separator = " / ";
+    const std::size_t at = text.out.find(separator);
+    ASSERT_NE(at, std::string::npos) << text.out;
+    std::string printed = text.out.substr(0, text.out.find('\n'));
+    printed.erase(printed.find(separator), separator.size());
+    EXPECT_TRUE(printed.ends_with(stored)) << printed << " / " << stored;
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,199 @@
+// Every command and MCP tool that writes refuses, before anything is read or
+// written, an output that is a version of the project or one of the files
+// it reads, however the path reaches it (a symbolic link, a hard link), and
+// says so in one message.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "mcp/tools.h"
+#include "package/package.h"
+#include "run_helpers.h"
+#include "support/docx.h"
+
+namespace vantorel {
+namespace {
+
+using namespace vantorel::test_support;
+using Json = nlohmann::ordered_json;
+
+// Every file under the folder with its bytes (links as their targets' text).
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& path = it->path();
+        const std::string name = path.lexically_relative(root).string();
+        if (fs::is_symlink(it->symlink_status()))
+            files[name] = "link to " + fs::read_symlink(path).string();
+        else if (it->is_regular_file())
+            files[name] = read_bytes(path);
+        else
+            files[name] = "folder";
+    }
+    return files;
+}
+
+class OutputGuard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string m = matter().string();
+        ASSERT_EQ(run({"project", "new", m, "--name", "Lease matter", "--our-party", "Acme"}).status, 0);
+        ASSERT_EQ(run({"project", "add-document", m, "Lease"}).status, 0);
+        const char* rents[] = {"Rent is due monthly.", "Rent is due weekly.", "Rent is due daily."};
+        for (int i = 0; i < 3; ++i) {
+            const fs::path staged = dir_.path / fmt::format("Lease v{}.docx", i + 1);
+            ASSERT_TRUE(save_package(test::docx(test::p(rents[i]) + test::p("The term is one year.")), staged));
+            std::vector<std::string> add{"project", "add-version", m, "Lease", staged.string()};
+            if (i < 2) add.push_back("--ours");
+            if (i == 2) add.insert(add.end(), {"--party", "Bloggs"});
+            const RunResult added = run(add);
+            ASSERT_EQ(added.status, 0) << added.err;
+            fs::remove(staged);
+        }
+        fs::create_directories(links());
+        // Links to the version no command here reads (v1) and to the draft they all read (v3).
+        fs::create_symlink(version(1), links() / "soft v1.docx");
+        fs::create_symlink(version(3), links() / "soft v3.docx");
+        fs::create_hard_link(version(1), links() / "hard v1.docx");
+        fs::create_hard_link(version(3), links() / "hard v3.docx");
+    }
+
+    fs::path matter() const { return dir_.path / "matter"; }
+    fs::path links() const { return dir_.path / "links"; }
+    fs::path version(int n) const { return matter() / "Lease" / fmt::format("Lease v{}.docx", n); }
+
+    TempDir dir_;
+};
+
+TEST_F(OutputGuard, NoCommandOrToolWritesOverAVersionOrAnInput) {
+    const std::string m = matter().string();
+    const std::string v2 = version(2).string();
+    const std::string v3 = version(3).string();
+    struct Target {
+        const char* what;
+        fs::path path;
+    };
+    const std::vector<Target> targets{
+        {"a version not read", version(1)},
+        {"the draft read", version(3)},
+        {"a link to a version", links() / "soft v1.docx"},
+        {"a link to the draft", links() / "soft v3.docx"},
+        {"a hard link to a version", links() / "hard v1.docx"},
+        {"a hard link to the draft", links() / "hard v3.docx"},
+    };
+    using Args = std::vector<std::string>;
+    struct Command {
+        Args before;  // the target goes after these
+        Args after;
+    };
+    const std::vector<Command> commands{
+        {{"compare", v2, v3, "-o"}, {}},
+        {{"compare", v2, v3, "--pdf"}, {}},
+        {{"untracked", v2, v3, "-o"}, {}},
+        {{"untracked", v2, v3, "--pdf"}, {}},
+        {{"turn", v2, v3, "-o"}, {}},
+        {{"sanitize", v3, "-o"}, {}},
+        {{"comments", "export", v3, "-o"}, {}},
+        {{"comments", "export", v3, "--markdown"}, {}},
+        {{"project", "compare", m, "Lease", "2", "3", "-o"}, {}},
+        {{"project", "compare", m, "Lease", "2", "3", "--pdf"}, {}},
+        {{"project", "report", m, "--pdf"}, {}},
+        {{"project", "check", m, "Lease", "-o"}, {}},
+        {{"project", "check", m, "Lease", "--pdf"}, {}},
+        {{"project", "key-changes", m, "Lease", "2", "3", "-o"}, {}},
+        {{"project", "issues", m, "--export"}, {}},
+    };
+    struct Tool {
+        const char* name;
+        Json arguments;
+        const char* key;  // where the target goes
+    };
+    const Json pair{{"original", v2}, {"revised", v3}};
+    const Json lease{{"project", m}, {"document", "Lease"}};
+    Json versions = lease;
+    versions["from"] = "2";
+    versions["to"] = "3";
+    const std::vector<Tool> tools{
+        {"compare_documents", pair, "output"},
+        {"compare_documents", pair, "pdf"},
+        {"compare_versions", versions, "output"},
+        {"compare_versions", versions, "pdf"},
+        {"check_untracked_changes", lease, "output"},
+        {"check_untracked_changes", lease, "pdf"},
+        {"export_comments", Json{{"path", v3}}, "output"},
+        {"export_comments", Json{{"path", v3}}, "markdown"},
+        {"export_documents_report", Json{{"project", m}}, "pdf"},
+        {"export_issues", Json{{"project", m}}, "output"},
+        {"export_key_changes", versions, "output"},
+        {"sanitize_document", Json{{"path", v3}}, "output"},
+    };
+
+    const std::map<std::string, std::string> before = snapshot(dir_.path);
+    const auto refused_as_one = [](const std::string& message, const fs::path& target) {
+        return message.find(display_path(target) + " is the same file as ") != std::string::npos &&
+               message.ends_with("; choose another path");
+    };
+    for (const Target& target : targets) {
+        for (const Command& command : commands) {
+            Args args = command.before;
+            args.push_back(target.path.string());
+            args.insert(args.end(), command.after.begin(), command.after.end());
+            const std::string shown = fmt::format("{} into {}", fmt::join(command.before, " "), target.what);
+            const RunResult ran = run(args);
+            EXPECT_EQ(ran.status, 1) << shown;
+            EXPECT_TRUE(ran.err.starts_with("error: ") &&
+                        refused_as_one(ran.err.substr(0, ran.err.size() - 1), target.path))
+                << shown << "\n"
+                << ran.err;
+            EXPECT_EQ(ran.out, "") << shown;
+            EXPECT_EQ(snapshot(dir_.path), before) << shown;
+        }
+        for (const Tool& tool : tools) {
+            Json arguments = tool.arguments;
+            arguments[tool.key] = target.path.string();
+            Json params{{"name", tool.name}, {"arguments", arguments}};
+            const std::string shown = fmt::format("{} {} into {}", tool.name, tool.key, target.what);
+            const ToolCallOutcome outcome = call_tool(params);
+            ASSERT_TRUE(outcome.has_value()) << shown;
+            EXPECT_EQ((*outcome)["isError"], true) << shown << " " << outcome->dump();
+            const std::string message = (*outcome)["content"][0]["text"];
+            EXPECT_TRUE(refused_as_one(message, target.path)) << shown << "\n" << message;
+            EXPECT_EQ(snapshot(dir_.path), before) << shown;
+        }
+    }
+}
+
+TEST_F(OutputGuard, AnOutputBesideTheVersionsIsWritten) {
+    // The guard refuses only what it must: a new file in the document's folder is fine.
+    const fs::path redline = matter() / "Lease" / "redline.docx";
+    const RunResult ran = run({"project", "compare", matter().string(), "Lease", "2", "3", "-o", redline.string()});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(fs::is_regular_file(redline));
+}
+
+TEST_F(OutputGuard, APathHoldingANulIsRefused) {
+    const std::string v3 = version(3).string();
+    for (const Json& params :
+         {Json{{"name", "read_document"}, {"arguments", {{"path", v3 + std::string("\0junk", 5)}}}},
+          Json{{"name", "sanitize_document"},
+               {"arguments",
+                {{"path", v3}, {"output", (dir_.path / "ok.docx").string() + std::string("\0../x", 5)}}}}}) {
+        const ToolCallOutcome outcome = call_tool(params);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ((*outcome)["isError"], true) << outcome->dump();
+        EXPECT_EQ((*outcome)["content"][0]["text"], "a path may not hold a NUL character");
+    }
+    EXPECT_FALSE(fs::exists(dir_.path / "ok.docx"));
+    EXPECT_FALSE(fs::exists(dir_.path / "x"));
+}
+
+}  // namespace
+}  // namespace vantorel
