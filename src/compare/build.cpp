@@ -212,12 +212,12 @@ BodySide parse_body_side(const Package& package, const PackageInfo& info) {
     return side;
 }
 
-// The model holds copies of everything it needs: the tree is released as
-// soon as the model is read.
+// The model holds copies of everything it needs: the tree is released
+// while the model is read, so that a side's tree and model are not both
+// whole at once (with heap blocks for the model, `vantorel compare` on the
+// four-times pair peaked at 278 MB against 293 releasing it afterwards).
 Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_counter, bool revised) {
-    Result<DocumentModel> model = parse_document_body(*side.root, ParseContext{side.keys, wrapper_counter, revised});
-    *side.root = XmlElement();
-    return model;
+    return parse_document_body(std::move(*side.root), ParseContext{side.keys, wrapper_counter, revised});
 }
 
 constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
