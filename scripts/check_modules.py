@@ -4,16 +4,27 @@
 Every folder under src/ is a module declared by vantorel_module(name DEPS ...)
 in its CMakeLists.txt, and every folder under ui/src/ one of the desktop
 program declared by vantorel_ui_module(name DEPS ...); the two trees share one
-set of names. Every folder under tests/ is a test program declared by
-vantorel_test(name DEPS ...), and every folder under tests/ui/ one declared by
-vantorel_ui_test(name DEPS ...). A file may include headers of its own module and
-of the modules its folder declares, nothing else; every declared module must
-be included somewhere in the folder; and the modules must form no cycle.
-Helpers several test programs share live in tests/support/ (no program of
-its own), for the desktop program's tests too; a test that includes one
-answers for that helper's includes too.
+set of names, except that a desktop module named like a core module is
+"ui/{name}" (the desktop program's files see ui/src/ before src/: its header
+"review/x.h" is the desktop module's when ui/src/review/x.h exists, else the
+core's, so the two folders must not have a header of the same name). Every
+folder under tests/ is a test program declared by vantorel_test(name DEPS
+...), and every folder under tests/ui/ one declared by vantorel_ui_test(name
+DEPS ...). A file may include headers of its own module and of the modules
+its folder declares, nothing else; every declared module must be included
+somewhere in the folder; and the modules must form no cycle. Helpers several
+test programs share live in tests/support/ (no program of its own), for the
+desktop program's tests too; a test that includes one answers for that
+helper's includes too.
 
-With --layers, prints the modules layer by layer, lowest first.
+A desktop module's toolkit-free files (its sources outside the WINDOW list,
+which go into the program rather than the window library) include no Qt
+header, neither directly nor through the desktop program's headers they
+include. And within a desktop module no files include each other in a
+cycle, a file's header and source counting as one.
+
+With --layers, prints the modules layer by layer, lowest first. With a
+folder as the first argument, checks the tree there instead of this one.
 """
 import re
 import sys
@@ -21,10 +32,12 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z][^>]*)>', re.M)
 
 
-def declarations(folder, function):
-    """{name: (deps, folder path)} of the folders declaring with `function`."""
+def declarations(folder, function, window=None):
+    """{name: (deps, folder path)} of the folders declaring with `function`;
+    `window`, when given, gets {name: the set of WINDOW files}."""
     found = {}
     for lists in sorted(folder.glob('*/CMakeLists.txt')):
         text = re.sub(r'#.*', '', lists.read_text())
@@ -32,17 +45,38 @@ def declarations(folder, function):
         if not match:
             continue
         words = match.group(2).split()
-        deps, section = [], None
+        deps, files, section = [], set(), None
         for word in words:
-            if word in ('DEPS', 'LIBS', 'WINDOW', 'LIBREOFFICE'):
+            if word in ('DEPS', 'LIBS', 'WINDOW', 'MOC', 'LIBREOFFICE'):
                 section = word
             elif section == 'DEPS':
                 deps.append(word)
+            elif section == 'WINDOW':
+                files.add(word)
         found[match.group(1)] = (deps, lists.parent)
+        if window is not None:
+            window[match.group(1)] = files
     return found
 
 
-def check_folder(what, name, deps, folder, modules, tests_root):
+class Names:
+    """The module an include names, from the including file's side."""
+
+    def __init__(self, core, desktop, ui_src):
+        self.core = set(core)
+        self.desktop = desktop  # folder name -> module name
+        self.ui_src = ui_src
+
+    def module_of(self, include, desktop_side):
+        top = include.split('/')[0]
+        if top in self.desktop and (top not in self.core or (desktop_side and (self.ui_src / include).exists())):
+            return self.desktop[top]
+        if top in self.core:
+            return top
+        return None
+
+
+def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_side):
     problems = []
     # A module may use its own headers; a test program only what it declares.
     allowed = set(deps) | ({name} if tests_root is None else set())
@@ -67,19 +101,132 @@ def check_folder(what, name, deps, folder, modules, tests_root):
                     scanned.add(helper)
                     paths.append(helper)
                 continue
-            if top not in modules:
+            module = names.module_of(include, desktop_side)
+            if module not in modules:
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", which is no module')
                 continue
-            used.add(top)
-            if top not in allowed:
+            used.add(module)
+            if module not in allowed:
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", '
-                                f'but {what} {name} does not declare {top} in its DEPS')
+                                f'but {what} {name} does not declare {module} in its DEPS')
     for dep in deps:
         if dep not in modules:
             problems.append(f'{what} {name} declares {dep}, which is no module')
         elif dep not in used:
             problems.append(f'{what} {name} declares {dep} but includes nothing of it')
     return problems
+
+
+def qt_chain(path, ui_src, seen):
+    """The chain of desktop headers from `path` to a Qt header it includes, or None."""
+    text = path.read_text(errors='replace')
+    qt = QT_INCLUDE.search(text)
+    if qt:
+        return [path, f'<{qt.group(1)}>']
+    for include in INCLUDE.findall(text):
+        header = ui_src / include
+        if '/' in include and header.is_file() and header not in seen:
+            seen.add(header)
+            chain = qt_chain(header, ui_src, seen)
+            if chain:
+                return [path] + chain
+    return None
+
+
+def check_toolkit_free(name, folder, window, ui_src):
+    """The sources of the program's part include no Qt header, through the
+    desktop program's headers either."""
+    problems = []
+    for source in sorted(folder.glob('*.cpp')):
+        if source.name in window:
+            continue
+        chain = qt_chain(source, ui_src, set())
+        if chain:
+            steps = ' -> '.join(str(step.relative_to(ROOT)) if isinstance(step, Path) else step for step in chain)
+            problems.append(f'{source.relative_to(ROOT)}: a toolkit-free file of module {name} includes Qt: {steps}')
+    return problems
+
+
+def file_cycles(name, folder):
+    """Cycles of the module's files including each other, a header and its
+    source as one: the first cycle found in each strongly connected group."""
+    units = {}
+    for path in sorted(folder.glob('*')):
+        if path.suffix in ('.h', '.cpp'):
+            units.setdefault(path.stem, []).append(path)
+    edges = {unit: set() for unit in units}
+    for unit, paths in units.items():
+        for path in paths:
+            for include in INCLUDE.findall(path.read_text(errors='replace')):
+                parts = include.split('/')
+                if len(parts) == 2 and parts[0] == folder.name and (folder / parts[1]).is_file():
+                    other = Path(parts[1]).stem
+                    if other != unit:
+                        edges[unit].add(other)
+    # Tarjan's strongly connected components, without recursion.
+    index, low, on_stack, stack, groups = {}, {}, set(), [], []
+    for start in sorted(units):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges[start])))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            unit, successors = work[-1]
+            advanced = False
+            for other in successors:
+                if other not in index:
+                    index[other] = low[other] = len(index)
+                    stack.append(other)
+                    on_stack.add(other)
+                    work.append((other, iter(sorted(edges[other]))))
+                    advanced = True
+                    break
+                if other in on_stack:
+                    low[unit] = min(low[unit], index[other])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[unit])
+            if low[unit] == index[unit]:
+                group = set()
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.add(member)
+                    if member == unit:
+                        break
+                if len(group) > 1:
+                    groups.append(group)
+    problems = []
+    for group in sorted(groups, key=min):
+        # A shortest way back to the group's first file, through the group.
+        first = min(group)
+        paths = {first: [first]}
+        queue = [first]
+        cycle = None
+        while queue and not cycle:
+            unit = queue.pop(0)
+            for other in sorted(edges[unit] & group):
+                if other == first:
+                    cycle = paths[unit] + [first]
+                    break
+                if other not in paths:
+                    paths[other] = paths[unit] + [other]
+                    queue.append(other)
+        others = sorted(group - set(cycle))
+        problems.append(f'{folder.relative_to(ROOT)}: files of module {name} include each other in a cycle: '
+                        + ' -> '.join(cycle) + (f' (and through it {", ".join(others)})' if others else ''))
+    return problems
+
+
+def check_shadowing(name, ui_folder, core_folder):
+    """A desktop module named like a core module holds no header the core's has."""
+    return [f'{header.relative_to(ROOT)}: hides {(core_folder / header.name).relative_to(ROOT)} '
+            f'from the desktop program\'s files; module {name} needs another file name'
+            for header in sorted(ui_folder.glob('*.h')) if (core_folder / header.name).is_file()]
 
 
 def layers_of(modules):
@@ -120,7 +267,7 @@ def check_readme(layers, readme):
     if not readme.exists():
         return []
     listed = {}
-    for number, name in re.findall(r'^(\d+)\. `(\w+)`:', readme.read_text(), re.M):
+    for number, name in re.findall(r'^(\d+)\. `([\w/]+)`:', readme.read_text(), re.M):
         if name in listed:
             return [f'README.md lists module {name} twice']
         listed[name] = int(number)
@@ -137,30 +284,42 @@ def check_readme(layers, readme):
 
 
 def main():
+    global ROOT
+    if len(sys.argv) > 1 and sys.argv[1] != '--layers':
+        ROOT = Path(sys.argv[1]).resolve()
     src = ROOT / 'src'
     tests = ROOT / 'tests'
-    if len(sys.argv) > 1 and sys.argv[1] != '--layers':
-        src = Path(sys.argv[1]) / 'src'
-        tests = Path(sys.argv[1]) / 'tests'
+    ui_src = ROOT / 'ui' / 'src'
     modules = declarations(src, 'vantorel_module')
+    core = set(modules)
+    window = {}
+    desktop = {}
     problems = []
-    for name, declared in declarations(src.parent / 'ui' / 'src', 'vantorel_ui_module').items():
-        if name in modules:
-            problems.append(f'{declared[1].relative_to(ROOT)}: module {name} is also a module of src/')
-        modules[name] = declared
-    for name, (deps, folder) in sorted(modules.items()):
+    for name, declared in declarations(ui_src, 'vantorel_ui_module', window).items():
+        key = 'ui/' + name if name in core else name
+        desktop[name] = key
+        modules[key] = declared
+        if key != name:
+            problems += check_shadowing(key, declared[1], src / name)
+    names = Names(core, desktop, ui_src)
+    for key, (deps, folder) in sorted(modules.items()):
+        name = key.split('/')[-1]
         if folder.name != name:
             problems.append(f'{folder.relative_to(ROOT)}: declares module {name}; the folder must bear its name')
-        problems += check_folder('module', name, deps, folder, modules, None)
+        problems += check_folder('module', key, deps, folder, modules, None, names, key not in core)
+    for name, key in sorted(desktop.items()):
+        folder = modules[key][1]
+        problems += check_toolkit_free(key, folder, window[name], ui_src)
+        problems += file_cycles(key, folder)
     for name, (deps, folder) in sorted(declarations(tests, 'vantorel_test').items()):
-        problems += check_folder('test', name, deps, folder, modules, tests)
+        problems += check_folder('test', name, deps, folder, modules, tests, names, False)
     for name, (deps, folder) in sorted(declarations(tests / 'ui', 'vantorel_ui_test').items()):
-        problems += check_folder('test', 'ui_' + name, deps, folder, modules, tests / 'ui')
+        problems += check_folder('test', 'ui_' + name, deps, folder, modules, tests / 'ui', names, True)
     layers, cycle = layers_of(modules)
     if cycle:
         problems.append('dependency cycle: ' + ' -> '.join(cycle))
     else:
-        problems += check_readme(layers, src.parent / 'README.md')
+        problems += check_readme(layers, ROOT / 'README.md')
     for problem in problems:
         print(problem)
     if problems:

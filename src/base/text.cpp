@@ -69,9 +69,9 @@ std::string map_case(std::string_view text, bool to_upper) {
 
 }  // namespace
 
-bool is_blank_text(std::string_view text) { return trim_white_space_view(text).empty(); }
+bool is_blank_text(std::string_view text) { return trim_whitespace_view(text).empty(); }
 
-std::string_view trim_white_space_view(std::string_view text) {
+std::string_view trim_whitespace_view(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t length = white_space_length(text, start);
@@ -90,7 +90,7 @@ std::string_view trim_white_space_view(std::string_view text) {
     return text.substr(start, end - start);
 }
 
-std::string trim_whitespace(std::string_view text) { return std::string(trim_white_space_view(text)); }
+std::string trim_whitespace(std::string_view text) { return std::string(trim_whitespace_view(text)); }
 
 std::string collapse_whitespace(std::string_view text) {
     std::string out;

@@ -19,7 +19,7 @@ constexpr bool is_unicode_white_space(char32_t c) {
 bool is_blank_text(std::string_view text);
 
 // White_Space removed from both ends.
-std::string_view trim_white_space_view(std::string_view text);
+std::string_view trim_whitespace_view(std::string_view text);
 std::string trim_whitespace(std::string_view text);
 
 // Runs of White_Space become single spaces; both ends trimmed.

@@ -8,9 +8,8 @@
 #include "base/file.h"
 #include "comment_view/anchoring.h"
 #include "comment_view/store.h"
-#include "compare/build.h"
 #include "package/package.h"
-#include "preview/reader.h"
+#include "pipeline/pipeline.h"
 #include "redline/options.h"
 
 namespace vantorel {
@@ -200,18 +199,13 @@ Result<std::optional<CarryReport>> carry_comments(const fs::path& earlier, const
     if (!earlier_package) return fail(std::move(earlier_package.error()));
     Result<Package> later_package = read_package(*later_bytes);
     if (!later_package) return fail(std::move(later_package.error()));
-    Result<Redline> redline = build_redline(*earlier_package, *later_package, default_compare_options(), true);
-    if (!redline) return fail(std::move(redline.error()));
-    // The preview of the redline as it will be read from disk.
-    Result<std::string> redline_bytes = package_bytes(redline->package);
-    if (!redline_bytes) return fail(std::move(redline_bytes.error()));
-    Result<Package> reread = read_package(*redline_bytes);
-    if (!reread) return fail(std::move(reread.error()));
-    Result<PreviewDocument> preview = read_preview(*reread);
-    if (!preview) return fail(std::move(preview.error()));
+    auto compared = compare_opened(*earlier_package, *later_package, default_compare_options(),
+                                   ComparisonSteps{.preview = true, .word_only = true});
+    if (!compared) return fail(std::move(compared.error()));
+    const PreviewDocument& preview = *compared->preview;
 
     const CarryReport report = carry_open_comments(**earlier_file, content_hash_text(*earlier_bytes),
-                                                   path_file_name(earlier), target, *preview);
+                                                   path_file_name(earlier), target, preview);
     if (report.carried == 0) return std::optional<CarryReport>(report);
     if (Status written = write_comment_file(later_folder, *later_bytes, path_file_name(later), target); !written)
         return fail(std::move(written.error()));

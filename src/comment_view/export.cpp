@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool same_file(const fs::path& a, const fs::path& b) {
+bool same_existing_file(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return fs::equivalent(a, b, ec) && !ec;
 }
@@ -73,7 +73,7 @@ std::vector<NewWordComment> comments_for_export(const CommentFile& file, const C
 Result<std::size_t> export_word_comments(const DocumentComments& store, const fs::path& output,
                                          std::string_view default_author, bool all) {
     // The copy must never replace the document: its bytes name its comments.
-    if (same_file(output, store.path)) return fail("output is the document itself; choose another file");
+    if (same_existing_file(output, store.path)) return fail("output is the document itself; choose another file");
     Package copy = store.package;
     const std::vector<NewWordComment> comments = comments_for_export(store.file, store.paragraphs, all);
     Result<WordCommentsWritten> written = write_word_comments(copy, comments, default_author, now_utc_text());

@@ -1,6 +1,9 @@
 #pragma once
-// The road from two file paths to a written redline and/or PDF report: opens
-// both packages, tells Word from PowerPoint, compares, renders and writes.
+// The roads from two file paths to a written redline and/or PDF report: the
+// ordinary comparison, the one that also marks the changes made without
+// tracking, and the check of a returned draft for those changes. Each runs
+// the comparison pipeline and writes its outputs after the checks that keep
+// them off the inputs.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,9 +13,12 @@
 
 #include "base/result.h"
 #include "package/package.h"
+#include "pipeline/pipeline.h"
 #include "redline/options.h"
 #include "redline/state.h"
 #include "report/inputs.h"
+#include "untracked/marks.h"
+#include "untracked/untracked.h"
 
 namespace vantorel {
 
@@ -27,10 +33,11 @@ struct FileComparison {
     RedlineSummary summary;  // of the redline, or of the slide comparison
 };
 
-// The kind both packages share. Errors: "not a Word document or PowerPoint
-// presentation" (the original examined first), "cannot compare a {} with a
-// {}: both documents must be Word documents or both PowerPoint presentations".
-Result<DocumentKind> package_kind(const Package& original, const Package& revised);
+struct MarkedComparison {
+    DocumentKind kind = DocumentKind::Word;
+    RedlineSummary summary;                      // of the ordinary comparison
+    std::optional<UntrackedFindings> untracked;  // Word documents only
+};
 
 // Either path, both or neither may be given; an existing file there is
 // replaced. An output that is the same file as an input, or as the other
@@ -40,19 +47,24 @@ Result<FileComparison> compare_and_write(const std::filesystem::path& original, 
                                          const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
                                          const ReportOptions& report_options);
 
-// The report's bytes written through a temporary file renamed over the
-// path; a failure is "writing {path}" above the cause.
-Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// The ordinary comparison of the version sent with the draft that came back,
+// its changes made without tracking marked (Word documents; presentations
+// are compared as usual and not marked). Writes the redline, then the PDF
+// report marking those changes "Untracked", when their paths are given.
+Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                       const std::optional<std::filesystem::path>& output,
+                                       const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
+                                       const ReportOptions& report_options);
 
-// Writing an output over an input, or one output over the other, would
-// destroy a document the user still needs: refused with a message naming
-// both files.
-Status check_outputs(const std::filesystem::path& original, const std::filesystem::path& revised,
-                     const std::optional<std::filesystem::path>& output,
-                     const std::optional<std::filesystem::path>& pdf);
-
-// Whether two paths name the same file: equivalent() when both exist, else
-// their weakly canonical forms are equal.
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+// The check of two files, writing the redline and the PDF report when their
+// paths are given (the redline first). Errors: those of opening the files,
+// "{path} is not a Word document: only Word documents have tracked changes to
+// check", of the comparison and the report, "cannot write {path}",
+// "writing {pdf}"; an output path that is one of the inputs is refused
+// before anything is read.
+Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
+                                              const std::optional<std::filesystem::path>& output,
+                                              const std::optional<std::filesystem::path>& pdf,
+                                              const CompareOptions& options, const ReportOptions& report_options);
 
 }  // namespace vantorel

@@ -4,8 +4,6 @@
 // kept in a comment file outside it.
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "base/result.h"
 #include "cli/records.h"
@@ -15,10 +13,5 @@ namespace vantorel {
 
 // Status 0; a failure is returned unprinted.
 Result<std::uint32_t> run_comments(CommentsCommand command, Console& console);
-
-// The author argument when it holds anything but white space (as given);
-// else USER when set and UTF-8 (even empty), else USERNAME on the same
-// terms, else "Reviewer".
-std::string comment_author(const std::optional<std::string>& author);
 
 }  // namespace vantorel

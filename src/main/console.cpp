@@ -34,6 +34,11 @@ void print_pretty_json(Console& console, const nlohmann::ordered_json& value) {
     write_out(console, value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
+void print(Console& console, const Printout& printed) {
+    write_out(console, printed.out);
+    write_err(console, printed.err);
+}
+
 void print_warning(Console& console, std::string_view message) {
     write_err(console, "warning: " + std::string(message) + "\n");
 }

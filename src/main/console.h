@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "operations/front_end.h"
 
 namespace vantorel {
 
@@ -27,6 +28,9 @@ void write_err(Console& console, std::string_view text);
 void print_json(Console& console, const nlohmann::ordered_json& value);
 // Indented by two spaces per level, then a line feed.
 void print_pretty_json(Console& console, const nlohmann::ordered_json& value);
+
+// The operation's text: its standard output, then its standard error.
+void print(Console& console, const Printout& printed);
 
 // "warning: {message}\n" on `err`.
 void print_warning(Console& console, std::string_view message);

@@ -11,7 +11,6 @@
 #include "main/sanitize_runner.h"
 #include "main/turn_runner.h"
 #include "main/untracked_runner.h"
-#include "rounds/rounds.h"
 
 namespace vantorel {
 
@@ -20,19 +19,21 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
         [&](auto&& command) -> Result<std::uint32_t> {
             using Command = std::decay_t<decltype(command)>;
             if constexpr (std::is_same_v<Command, CompareArgs>) {
-                CompareOutput& output = command.compare_output;
-                if (output.against.empty())
-                    return run_compare(command.original, command.revised, std::move(output), std::nullopt, false,
-                                       console);
-                std::vector<EarlierVersion> earlier{{command.original, std::nullopt, false}};
-                for (const std::string& path : output.against) earlier.push_back({path, std::nullopt, false});
-                return run_compare_with_earlier(command.revised, earlier, std::move(output), std::nullopt, std::nullopt,
-                                                std::nullopt, console);
+                const CompareOutput& output = command.compare_output;
+                ComparisonRequest request{.original = command.original, .revised = command.revised};
+                if (Status applied = apply_compare_output(request, output); !applied)
+                    return fail(std::move(applied.error()));
+                if (!output.against.empty()) {
+                    request.earlier.push_back({command.original, std::nullopt, false});
+                    for (const std::string& path : output.against)
+                        request.earlier.push_back({path, std::nullopt, false});
+                }
+                return run_compare(request, output, std::nullopt, console);
             } else if constexpr (std::is_same_v<Command, SanitizeArgs>) {
                 return run_sanitize(std::move(command), console);
             } else if constexpr (std::is_same_v<Command, UntrackedArgs>) {
-                return run_untracked(command.sent, command.received, std::move(command.untracked_output), std::nullopt,
-                                     console);
+                return run_untracked(UntrackedCheckRequest{.sent = command.sent, .received = command.received},
+                                     command.untracked_output, std::nullopt, console);
             } else if constexpr (std::is_same_v<Command, TurnArgs>) {
                 return run_turn(std::move(command), console);
             } else if constexpr (std::is_same_v<Command, CommentsCommand>) {

@@ -3,28 +3,21 @@
 // sent for changes made without tracking, with a short account or one JSON
 // object; the redline and report of those changes written when asked.
 
-#include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
 #include "cli/records.h"
 #include "main/console.h"
+#include "operations/untracked_check.h"
 
 namespace vantorel {
 
-// Status 0 whatever was found; a failure is returned unprinted.
-Result<std::uint32_t> run_untracked(const std::filesystem::path& sent, const std::filesystem::path& received,
-                                    UntrackedOutput output, const std::optional<nlohmann::ordered_json>& extra_fields,
-                                    Console& console);
-
-// White space runs made one blank and both ends trimmed; a text of more than
-// `limit` characters keeps its first `limit` and gets "…".
-std::string clip_text(std::string_view text, std::size_t limit);
+// The request gets the outputs, the author and the formatting flag; status
+// 0 whatever was found; a failure is returned unprinted.
+Result<std::uint32_t> run_untracked(UntrackedCheckRequest request, const UntrackedOutput& output,
+                                    const std::optional<nlohmann::ordered_json>& extra_fields, Console& console);
 
 }  // namespace vantorel

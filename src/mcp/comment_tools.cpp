@@ -12,14 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
-#include "comment_view/export.h"
-#include "comment_view/listings.h"
 #include "comment_view/operations.h"
-#include "comment_view/store.h"
-#include "entry/entry.h"
 #include "mcp/tools.h"
-#include "text_comments/comment_file.h"
+#include "operations/comments.h"
 
 namespace vantorel {
 namespace {
@@ -48,11 +43,6 @@ std::optional<std::uint64_t> comment_id_arg(const Json& arguments) {
     const std::int64_t value = id->get<std::int64_t>();
     if (value < 0) return std::nullopt;
     return static_cast<std::uint64_t>(value);
-}
-
-Json comment_result(const DocumentComments& store, std::uint64_t id) {
-    const TextComment* comment = find_comment(store.file, id);
-    return comment != nullptr ? comment_json(*comment, &store.paragraphs) : Json::object();
 }
 
 }  // namespace
@@ -90,9 +80,9 @@ Result<Json> tool_add_comment(const Json& arguments) {
     auto text = string_arg(arguments, "text");
     if (!text) return fail(std::move(text.error()));
 
-    const std::uint32_t id = append_comment(store->file, *anchor, text->value_or(""), tags, *author);
-    if (Status saved = save_comment_store(*store); !saved) return fail(std::move(saved.error()));
-    return comment_result(*store, id);
+    auto id = add_comment(*store, NewComment{std::move(*anchor), text->value_or(""), std::move(tags), *author});
+    if (!id) return fail(std::move(id.error()));
+    return comment_result_json(*store, *id);
 }
 
 Result<Json> tool_reply_to_comment(const Json& arguments) {
@@ -100,8 +90,7 @@ Result<Json> tool_reply_to_comment(const Json& arguments) {
     if (!store) return fail(std::move(store.error()));
     const std::optional<std::uint64_t> id = comment_id_arg(arguments);
     if (!id) return fail("id is required: the comment's number");
-    if (find_comment(store->file, *id) == nullptr)
-        return fail(fmt::format("there is no comment {}; list_comments gives their numbers", *id));
+    if (Status found = require_comment(store->file, *id, FrontEnd::Mcp); !found) return fail(std::move(found.error()));
     // Found, so the id fits the file's own width.
     const auto number = static_cast<std::uint32_t>(*id);
     auto text = string_arg(arguments, "text");
@@ -109,13 +98,12 @@ Result<Json> tool_reply_to_comment(const Json& arguments) {
     if (!*text) return fail("text is required: the reply");
     auto author = author_arg(arguments);
     if (!author) return fail(std::move(author.error()));
-    if (!add_reply(store->file, number, *author, **text)) return fail("the reply is empty");
-    // Only ever resolves: a reply never reopens a resolved comment.
     auto resolve = bool_arg(arguments, "resolve");
     if (!resolve) return fail(std::move(resolve.error()));
-    if (resolve->value_or(false)) set_comment_resolved(store->file, number, *author);
-    if (Status saved = save_comment_store(*store); !saved) return fail(std::move(saved.error()));
-    return comment_result(*store, number);
+    if (Status replied = reply_to_comment(*store, CommentReply{number, **text, *author, resolve->value_or(false)});
+        !replied)
+        return fail(std::move(replied.error()));
+    return comment_result_json(*store, number);
 }
 
 Result<Json> tool_export_comments(const Json& arguments) {
@@ -123,39 +111,28 @@ Result<Json> tool_export_comments(const Json& arguments) {
     if (!store) return fail(std::move(store.error()));
     auto all = include_resolved_arg(arguments);
     if (!all) return fail(std::move(all.error()));
-    std::string brief = format_comment_list(store->file, path_file_name(store->path), *all);
-    Json result = Json::object();
-    result["document"] = display_path(store->path);
-
-    bool written = false;
+    CommentsExport request;
+    request.all = *all;
     auto output = filled_string_arg(arguments, "output");
     if (!output) return fail(std::move(output.error()));
     if (*output) {
         auto path = expand_home(**output);
         if (!path) return fail(std::move(path.error()));
-        if (same_file(*path, store->path)) return fail("output is the document itself; choose another file");
+        request.word_copy = std::move(*path);
         auto author = author_arg(arguments);
         if (!author) return fail(std::move(author.error()));
-        auto count = export_word_comments(*store, *path, *author, *all);
-        if (!count) return fail(std::move(count.error()));
-        result["output"] = display_path(*path);
-        result["word_comments"] = *count;
-        written = true;
+        request.author = std::move(*author);
     }
-
     auto markdown = filled_string_arg(arguments, "markdown");
     if (!markdown) return fail(std::move(markdown.error()));
     if (*markdown) {
         auto path = expand_home(**markdown);
         if (!path) return fail(std::move(path.error()));
-        // The brief would replace the document's own file.
-        if (same_file(*path, store->path)) return fail("markdown is the document itself; choose another file");
-        if (Status saved = write_bytes_atomically(*path, brief); !saved) return fail(std::move(saved.error()));
-        result["markdown"] = display_path(*path);
-        written = true;
+        request.markdown = std::move(*path);
     }
-    if (!written) result["brief"] = std::move(brief);
-    return result;
+    auto exported = export_comments(*store, request, FrontEnd::Mcp);
+    if (!exported) return fail(std::move(exported.error()));
+    return comments_export_json(*store, request, *exported);
 }
 
 }  // namespace vantorel

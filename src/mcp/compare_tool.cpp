@@ -10,13 +10,10 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "comment_view/store.h"
 #include "entry/entry.h"
 #include "mcp/tools.h"
+#include "operations/compare.h"
 #include "package/package.h"
-#include "project/storage.h"
-#include "untracked/marks.h"
-#include "untracked/untracked.h"
 
 namespace vantorel {
 namespace {
@@ -62,33 +59,6 @@ Result<std::optional<std::filesystem::path>> optional_path_arg(const Json& argum
     return std::optional<std::filesystem::path>(std::move(*path));
 }
 
-// The optional comments folder of one compared file: the reviews folder of
-// the project holding it as a version, else the application's.
-std::optional<std::filesystem::path> comments_folder(const std::filesystem::path& file) {
-    if (std::optional<Project> project = find_enclosing_project(file)) return reviews_dir(*project);
-    return default_reviews_dir();
-}
-
-// Removes the key and puts the object's last key in its place.
-void swap_remove(Json& object, std::string_view key) {
-    std::vector<std::pair<std::string, Json>> items;
-    for (auto& [name, value] : object.items()) items.emplace_back(name, std::move(value));
-    const auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.first == key; });
-    if (found == items.end()) return;
-    if (found != items.end() - 1) *found = std::move(items.back());
-    items.pop_back();
-    object = Json::object();
-    for (auto& [name, value] : items) object[name] = std::move(value);
-}
-
-Json first_changes(const std::vector<RedlineChange>& changes, const std::optional<std::vector<bool>>& flags,
-                   std::size_t max_changes) {
-    Json all = changes_json(changes, flags);
-    Json kept = Json::array();
-    for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) kept.push_back(std::move(all[i]));
-    return kept;
-}
-
 }  // namespace
 
 std::filesystem::path default_redline_path(const std::filesystem::path& revised) {
@@ -97,18 +67,6 @@ std::filesystem::path default_redline_path(const std::filesystem::path& revised)
 
 std::filesystem::path default_report_path(const std::filesystem::path& revised) {
     return beside_revised(revised, "-comparison.pdf");
-}
-
-Json comparisons_json(const std::vector<ComparisonSummary>& summaries, const std::vector<EarlierVersion>& earlier,
-                      std::size_t max_changes) {
-    Json entries = Json::array();
-    for (std::size_t i = 0; i < summaries.size() && i < earlier.size(); ++i) {
-        Json entry = comparison_summary_json(summaries[i], max_changes);
-        entry["original"] = display_path(earlier[i].path);
-        entry["original_title"] = earlier_version_label(earlier[i]);
-        entries.push_back(std::move(entry));
-    }
-    return entries;
 }
 
 Result<std::size_t> max_changes_arg(const Json& arguments) {
@@ -149,9 +107,7 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
     } else if (*output) {
         const bool pdf_name = equal_ignoring_ascii_case(lossy_utf8((**output).extension().native()), ".pdf");
         if (!pdf_name || (*pdf && !same_parts(**pdf, **output)))
-            return fail(
-                "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file; "
-                "write the comparison as a PDF report instead (`pdf`)");
+            return fail(std::string(kPresentationRedlineRefusal) + " (`pdf`)");
         *pdf = std::move(*output);
         output->reset();
     } else if (!*pdf) {
@@ -195,59 +151,16 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
                 return fail(fmt::format("the PDF report {} would overwrite the earlier version {}; choose another path",
                                         display_path(**pdf), display_path(version.path)));
 
+    ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, mark_untracked};
     if (earlier) {
-        auto compared = compare_with_earlier_versions(*revised, earlier->versions, *output, **pdf, *options,
-                                                      report_options, earlier->reviews);
-        if (!compared) return fail(std::move(compared.error()));
-        const ComparisonSummary first = compared->summaries.empty() ? ComparisonSummary{} : compared->summaries.front();
-        Json result = comparison_summary_json(first, *max_changes);
-        swap_remove(result, "changed_rows");
-        swap_remove(result, "changed_since_newer");
-        result["format"] = compared->presentations ? "powerpoint" : "word";
-        result["untracked_blocks"] = first.summary.untracked_blocks;
-        result["untracked_stories"] = first.summary.untracked_stories;
-        if (*output) result["output"] = display_path(**output);
-        result["pdf"] = display_path(**pdf);
-        result["comparisons"] = comparisons_json(compared->summaries, earlier->versions, *max_changes);
-        return result;
+        request.mark_untracked = false;
+        request.earlier = earlier->versions;
+        request.earlier_numbers = earlier->numbers;
+        request.reviews = earlier->reviews;
     }
-
-    DocumentKind compared_kind = DocumentKind::Word;
-    RedlineSummary summary;
-    std::optional<UntrackedFindings> untracked;
-    if (mark_untracked) {
-        auto compared = compare_files(*original, *revised, *output, *pdf, *options, report_options);
-        if (!compared) return fail(std::move(compared.error()));
-        compared_kind = compared->kind;
-        summary = std::move(compared->summary);
-        untracked = std::move(compared->untracked);
-    } else {
-        auto compared = compare_and_write(*original, *revised, *output, *pdf, *options, report_options);
-        if (!compared) return fail(std::move(compared.error()));
-        compared_kind = compared->kind;
-        summary = std::move(compared->summary);
-    }
-    std::optional<std::vector<bool>> flags;
-    if (untracked) flags = untracked->marks.changes;
-    Json result = Json::object();
-    result["format"] = compared_kind == DocumentKind::Word ? "word" : "powerpoint";
-    result["insertions"] = summary.insertions;
-    result["deletions"] = summary.deletions;
-    result["formatting_changes"] = summary.formatting_changes;
-    result["moves"] = summary.moves;
-    result["untracked_blocks"] = summary.untracked_blocks;
-    result["untracked_stories"] = summary.untracked_stories;
-    result["total_changes"] = summary.changes.size();
-    result["changes_truncated"] = summary.changes.size() > *max_changes;
-    result["changes"] = first_changes(summary.changes, flags, *max_changes);
-    if (untracked) {
-        result["untracked_changes"] = count_flags(untracked->marks.changes);
-        result["untracked_rows"] = count_flags(untracked->marks.rows);
-        result["sides_uncertain"] = untracked->sides_uncertain;
-    }
-    if (*output) result["output"] = display_path(**output);
-    if (*pdf) result["pdf"] = display_path(**pdf);
-    return result;
+    auto result = run_comparison(request);
+    if (!result) return fail(std::move(result.error()));
+    return comparison_json(request, *result, FrontEnd::Mcp, *max_changes);
 }
 
 Result<Json> also_against_arg(const Json& arguments, bool mark_untracked) {
@@ -277,8 +190,8 @@ Result<Json> tool_compare_documents(const Json& arguments) {
     auto original = path_arg(arguments, "original");
     auto revised = path_arg(arguments, "revised");
     if (original && revised) {
-        const std::optional<std::filesystem::path> original_folder = comments_folder(*original);
-        const std::optional<std::filesystem::path> revised_folder = comments_folder(*revised);
+        const std::optional<std::filesystem::path> original_folder = comments_folder_of(*original);
+        const std::optional<std::filesystem::path> revised_folder = comments_folder_of(*revised);
         if (original_folder && revised_folder)
             add_carried_comments(*result, *original, *revised, *original_folder, *revised_folder);
     }

@@ -1,9 +1,10 @@
 #pragma once
-// compare_documents and the comparison core it shares with the tools that
-// compare versions of a project: the arguments read and refused, the
-// comparison run, and the result shaped.
+// compare_documents and the comparison arguments it shares with the tools
+// that compare versions of a project: read and refused, then the comparison
+// run and its result shaped by the operation.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -15,10 +16,12 @@
 
 namespace vantorel {
 
-// The earlier versions a revised file is also compared with, and the folder
-// whose stored reviews the report shows.
+// The earlier versions a revised file is also compared with, their numbers
+// when they are versions of a project, and the folder whose stored reviews
+// the report shows.
 struct EarlierVersions {
     std::vector<EarlierVersion> versions;  // at least one
+    std::vector<std::uint64_t> numbers;
     std::optional<std::filesystem::path> reviews;
 };
 
@@ -28,9 +31,9 @@ struct EarlierVersions {
 // must be an array of paths", and those of the core.
 Result<nlohmann::ordered_json> also_against_arg(const nlohmann::ordered_json& arguments, bool mark_untracked);
 
-// The comparison core: every other argument read, checked and defaulted,
-// the comparison run and its result shaped. `mark_untracked` counts only
-// without earlier versions.
+// The comparison's arguments read and refused in order (the documents, the
+// outputs, the date, then the other options), the comparison run and its
+// result shaped. `mark_untracked` counts only without earlier versions.
 Result<nlohmann::ordered_json> compare_files_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
                                                   const std::optional<EarlierVersions>& earlier);
 
@@ -41,10 +44,5 @@ Result<std::size_t> max_changes_arg(const nlohmann::ordered_json& arguments);
 // "{stem}-redline.docx" and "{stem}-comparison.pdf" beside the revised file.
 std::filesystem::path default_redline_path(const std::filesystem::path& revised);
 std::filesystem::path default_report_path(const std::filesystem::path& revised);
-
-// One entry per comparison that has its earlier version: the comparison's
-// summary, then "original" and "original_title".
-nlohmann::ordered_json comparisons_json(const std::vector<ComparisonSummary>& summaries,
-                                        const std::vector<EarlierVersion>& earlier, std::size_t max_changes);
 
 }  // namespace vantorel

@@ -11,10 +11,11 @@
 #include "base/text.h"
 #include "json/arrays.h"
 #include "mcp/tools.h"
+#include "operations/sanitize.h"
 #include "package/package.h"
+#include "pipeline/pipeline.h"
 #include "pptx/slides.h"
 #include "revisions/revisions.h"
-#include "sanitize/sanitize.h"
 
 namespace vantorel {
 namespace {
@@ -34,13 +35,11 @@ Result<Json> tool_sanitize_document(const Json& arguments) {
     if (!is_regular_document(*path)) return fail(fmt::format("the document {} does not exist", display_path(*path)));
     auto output_text = string_arg(arguments, "output");
     if (!output_text) return fail(std::move(output_text.error()));
-    std::filesystem::path output;
+    SanitizeRequest request{.input = *path};
     if (*output_text) {
         auto expanded = expand_home(**output_text);
         if (!expanded) return fail(std::move(expanded.error()));
-        output = std::move(*expanded);
-    } else {
-        output = sanitized_output_path(*path);
+        request.output = std::move(*expanded);
     }
     auto author = string_arg(arguments, "author");
     if (!author) return fail(std::move(author.error()));
@@ -48,12 +47,12 @@ Result<Json> tool_sanitize_document(const Json& arguments) {
     if (!accept_changes) return fail(std::move(accept_changes.error()));
     auto remove_comments = bool_arg(arguments, "remove_comments");
     if (!remove_comments) return fail(std::move(remove_comments.error()));
-    const SanitizeOptions options{.author = author->value_or("Author"),
-                                  .accept_changes = accept_changes->value_or(false),
-                                  .remove_comments = remove_comments->value_or(false)};
-    auto report = sanitize_file(*path, output, options);
-    if (!report) return fail(std::move(report.error()));
-    return sanitize_result_json(output, *report);
+    request.options = SanitizeOptions{.author = author->value_or("Author"),
+                                      .accept_changes = accept_changes->value_or(false),
+                                      .remove_comments = remove_comments->value_or(false)};
+    auto copy = write_sanitized_copy(request);
+    if (!copy) return fail(std::move(copy.error()));
+    return sanitized_json(*copy);
 }
 
 Result<Json> tool_read_document(const Json& arguments) {
@@ -62,15 +61,15 @@ Result<Json> tool_read_document(const Json& arguments) {
     auto view_text = string_arg(arguments, "view");
     if (!view_text) return fail(std::move(view_text.error()));
     const std::string view = view_text->value_or("accepted");
-    auto package = open_package(*path);
-    if (!package)
-        return fail(std::move(package.error()).context(fmt::format("could not open {}", display_path(*path))));
+    auto package = open_document(*path, true);
+    if (!package) return fail(std::move(package.error()));
 
     Json result = Json::object();
     result["path"] = display_path(*path);
     result["view"] = view;
-    if (has_part(*package, "word/document.xml") || !has_part(*package, "ppt/presentation.xml")) {
-        auto document = read_xml_part(*package, "word/document.xml");
+    const std::optional<MainPart> main = main_part(*package);
+    if (!main || main->kind == DocumentKind::Word) {
+        auto document = read_xml_part(*package, main ? main->name : std::string(word_main_part));
         if (!document) return fail(std::move(document.error()));
         if (Status checked = check_view(view); !checked) return fail(std::move(checked.error()));
         resolve_revisions(*document, view == "accepted" ? accept_all : reject_all);

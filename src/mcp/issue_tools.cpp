@@ -14,19 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
 #include "issue_table/table.h"
-#include "issues/drift.h"
 #include "issues/issue_json.h"
-#include "issues/issues_file.h"
 #include "issues/links.h"
 #include "issues/operations.h"
 #include "key_changes/memo.h"
-#include "key_changes/memo_docx.h"
 #include "mcp/tools.h"
-#include "project/project.h"
-#include "project/versions.h"
-#include "sites/sites.h"
+#include "operations/issues.h"
+#include "operations/memo.h"
 
 namespace vantorel {
 namespace {
@@ -125,12 +120,6 @@ Result<IssueFilter> issue_filter_args(const Project& project, const IssueList& l
     return filter;
 }
 
-Result<Json> issue_result(const Project& project, const IssueList& list, std::uint32_t number) {
-    auto issue = find_issue(list, number);
-    if (!issue) return fail(std::move(issue.error()));
-    return issue_json(list, **issue, &project);
-}
-
 // An issue's number: a JSON integer from 1 to 4294967295. A null id is no
 // number either, unlike other arguments, where null counts as absent.
 Result<std::uint32_t> issue_number_arg(const Json& arguments) {
@@ -172,7 +161,7 @@ Result<Json> tool_add_issue(const Json& arguments) {
     if (!list) return fail(std::move(list.error()));
     auto number = create_issue_and_save(*list, *update, *link);
     if (!number) return fail(std::move(number.error()));
-    return issue_result(*project, *list, *number);
+    return issue_result_json(*project, *list, *number);
 }
 
 Result<Json> tool_update_issue(const Json& arguments) {
@@ -217,9 +206,9 @@ Result<Json> tool_update_issue(const Json& arguments) {
     auto unlink = bool_arg(arguments, "unlink");
     if (!unlink) return fail(std::move(unlink.error()));
     if (unlink->value_or(false) && !*link) return fail("name the change or group to unlink with `change` or `group`");
-    auto changed = edit_issue_and_save(*list, *number, *update, *link, unlink->value_or(false));
+    auto changed = update_issue(*list, IssueEdit{*number, std::move(*update), *link, unlink->value_or(false), false});
     if (!changed) return fail(std::move(changed.error()));
-    auto result = issue_result(*project, *list, *number);
+    auto result = issue_result_json(*project, *list, *number);
     if (!result) return result;
     (*result)["links_changed"] = *changed;
     return result;
@@ -249,14 +238,9 @@ Result<Json> tool_export_issues(const Json& arguments) {
     if (!list) return fail(std::move(list.error()));
     auto filter = issue_filter_args(*project, *list, arguments);
     if (!filter) return fail(std::move(filter.error()));
-    const std::vector<const Issue*> kept = filtered_issues(*list, *filter);
-    auto table = export_issue_table(*list, *project, kept, *layout, *output);
-    if (!table) return fail(std::move(table.error()));
-    Json result = Json::object();
-    result["output"] = display_path(*output);
-    result["layout"] = *layout == TableLayout::Issues ? "issues" : "comments";
-    result["rows"] = table->rows.size();
-    return result;
+    auto exported = export_issues(*list, *project, *filter, *layout, *output);
+    if (!exported) return fail(std::move(exported.error()));
+    return issues_export_json(*exported);
 }
 
 Result<Json> tool_export_key_changes(const Json& arguments) {
@@ -278,26 +262,14 @@ Result<Json> tool_export_key_changes(const Json& arguments) {
     const std::size_t d = *found;
     auto compared = compared_versions_arg(*project, d, arguments);
     if (!compared) return fail(std::move(compared.error()));
-    const std::size_t original = compared->original;
-    const std::size_t revised = compared->revised;
-    auto issues = load_project_issues(project->path);
-    if (!issues) return fail(std::move(issues.error()));
-    auto comparison = open_comparison(*project, d, original, revised);
-    if (!comparison) return fail(std::move(comparison.error()));
+    auto source = open_memo_source(*project, *compared);
+    if (!source) return fail(std::move(source.error()));
     auto status = string_arg(arguments, "status");
     if (!status) return fail(std::move(status.error()));
-    std::optional<std::string_view> status_view;
-    if (*status) status_view = **status;
-    auto memo = export_key_changes_memo(*project, *comparison, *issues, status_view, *output);
+    const MemoRequest request{*output, *status};
+    auto memo = write_memo(*project, *source, request);
     if (!memo) return fail(std::move(memo.error()));
-
-    Json result = memo_summary_json(*memo);
-    result["output"] = display_path(*output);
-    result["original_title"] = version_display_name(*project, d, original);
-    result["revised_title"] = version_display_name(*project, d, revised);
-    result["has_review"] = comparison->review.has_value();
-    result["summary"] = memo->lead;
-    return result;
+    return memo_json(*project, *source, request, *memo, FrontEnd::Mcp);
 }
 
 }  // namespace vantorel

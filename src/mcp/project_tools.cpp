@@ -11,10 +11,8 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "comment_view/store.h"
-#include "issues/drift.h"
 #include "mcp/tools.h"
-#include "project/documents.h"
-#include "project/edits.h"
+#include "operations/project.h"
 #include "project/storage.h"
 #include "project/versions.h"
 
@@ -28,14 +26,11 @@ Result<Project> resolve_project_arg(const Json& arguments) {
     if (!*text) return fail("project is required: the path of a .vantorel file or its matter folder");
     auto path = expand_home(**text);
     if (!path) return fail(std::move(path.error()));
-    auto project = load_project(*path);
-    if (!project) return project;
-    auto picked = pick_up_folder_changes(*project);
-    if (!picked) return fail(std::move(picked.error()));
-    // Issues follow their clauses into the files picked up; a failure here
+    // Issues follow their clauses into the files picked up; a failure there
     // must not stop the tool that only named the project.
-    if (picked_up_new_files(*picked)) (void)load_checked_issues(*project);
-    return project;
+    auto opened = open_project(*path, true);
+    if (!opened) return fail(std::move(opened.error()));
+    return std::move(opened->project);
 }
 
 Result<std::size_t> document_arg(const Project& project, const Json& arguments) {
@@ -95,37 +90,28 @@ Result<Json> tool_create_project(const Json& arguments) {
     auto folder = expand_home(**folder_text);
     if (!folder) return fail(std::move(folder.error()));
 
-    auto name_text = filled_string_arg(arguments, "name");
-    if (!name_text) return fail(std::move(name_text.error()));
-    std::string name;
-    if (*name_text) {
-        name = std::move(**name_text);
-    } else {
-        auto from_folder = project_name_from_folder(*folder);
+    NewProject request{.folder = std::move(*folder)};
+    auto name = filled_string_arg(arguments, "name");
+    if (!name) return fail(std::move(name.error()));
+    request.name = std::move(*name);
+    if (!request.name) {
+        auto from_folder = project_name_from_folder(request.folder);
         if (!from_folder) return fail(std::move(from_folder.error()));
-        name = std::move(*from_folder);
+        request.name = std::move(*from_folder);
     }
-
-    std::vector<std::string> documents;
     if (const Json* list = given_arg(arguments, "documents")) {
         if (!list->is_array()) return fail("documents must be a list of names");
         for (const Json& item : *list) {
             if (!item.is_string()) return fail("documents must be a list of names");
-            documents.push_back(item.get<std::string>());
+            request.documents.push_back(item.get<std::string>());
         }
     }
     auto our_party = string_arg(arguments, "our_party");
     if (!our_party) return fail(std::move(our_party.error()));
-
-    auto created = create_project_file(*folder, name);
+    request.our_party = std::move(*our_party);
+    auto created = create_project(request);
     if (!created) return fail(std::move(created.error()));
-    Project project = std::move(*created);
-    if (*our_party || !documents.empty()) {
-        std::optional<std::string_view> party;
-        if (*our_party) party = **our_party;
-        if (Status set = commit_project_setup(project, party, documents); !set) return fail(std::move(set.error()));
-    }
-    return project_json(project);
+    return project_json(*created);
 }
 
 Result<Json> tool_set_our_party(const Json& arguments) {
@@ -195,25 +181,10 @@ Result<Json> tool_add_project_version(const Json& arguments) {
         if (!value) return fail(std::move(value.error()));
         *field = std::move(*value);
     }
-    auto added =
-        commit_new_version(*project, **document, file->string(), create->value_or(false), is_ours, std::move(fields));
+    auto added = add_project_version(
+        *project, VersionRequest{**document, file->string(), create->value_or(false), is_ours, std::move(fields)});
     if (!added) return fail(std::move(added.error()));
-
-    Json issues;
-    if (auto checked = load_checked_issues(*project)) {
-        issues = check_report_json(checked->report, checked->list, *project);
-    } else {
-        issues = Json::object();
-        issues["errors"] = Json::array({checked.error().to_string()});
-    }
-    Json result = Json::object();
-    result["document"] = project->documents.at(added->document).name;
-    result["number"] = added->version + 1;
-    result["title"] = version_display_name(*project, added->document, added->version);
-    result["path"] = display_path(version_path(*project, added->document, added->version));
-    result["versions"] = project->documents.at(added->document).versions.size();
-    result["issues"] = std::move(issues);
-    return result;
+    return added_version_json(*project, *added);
 }
 
 }  // namespace vantorel

@@ -9,11 +9,10 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "comment_view/carry.h"
 #include "comment_view/listings.h"
 #include "json/json.h"
 #include "mcp/rpc.h"
-#include "package/package.h"
+#include "operations/compare.h"
 
 namespace vantorel {
 namespace {
@@ -149,8 +148,6 @@ Result<std::vector<std::string>> string_list_items(const Json& array, std::strin
     return texts;
 }
 
-bool is_base_keyword(std::string_view text) { return equal_ignoring_ascii_case(text, "base"); }
-
 Result<std::filesystem::path> expand_home(std::string_view text) {
     if (text.empty()) return fail("cannot make an empty path absolute");
     std::filesystem::path path{std::string(text)};
@@ -179,11 +176,8 @@ bool is_regular_document(const std::filesystem::path& path) {
 
 void add_carried_comments(Json& result, const std::filesystem::path& original, const std::filesystem::path& revised,
                           const std::filesystem::path& original_folder, const std::filesystem::path& revised_folder) {
-    auto kind = document_kind_of_file(revised);
-    if (!kind || *kind != DocumentKind::Word) return;
-    auto report = carry_comments(original, revised, original_folder, revised_folder);
-    if (!report || !*report || !result.is_object()) return;
-    result["comments"] = carry_report_json(**report);
+    const auto carried = carry_comments_quietly(original, revised, original_folder, revised_folder);
+    if (carried && result.is_object()) result["comments"] = carry_report_json(*carried);
 }
 
 }  // namespace vantorel

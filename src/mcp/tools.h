@@ -50,9 +50,6 @@ Result<std::filesystem::path> path_arg(const nlohmann::ordered_json& arguments, 
 // ": write a change number as \"3\"" for a number.
 Result<std::vector<std::string>> string_list_items(const nlohmann::ordered_json& array, std::string_view name);
 
-// "base" in any letter case (the caller trims).
-bool is_base_keyword(std::string_view text);
-
 // A leading "~" component becomes the home folder (HOME, else USERPROFILE);
 // the path is then made absolute with "." and ".." collapsed. Error:
 // "cannot make an empty path absolute".

@@ -11,12 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
-#include "issues/drift.h"
 #include "mcp/tools.h"
-#include "project/versions.h"
+#include "operations/turn.h"
 #include "turn/turn.h"
-#include "turn/working_copy.h"
 
 namespace vantorel {
 namespace {
@@ -48,70 +45,34 @@ Result<Json> tool_start_turn(const Json& arguments) {
     if (!project) return fail(std::move(project.error()));
     auto document = document_arg(*project, arguments);
     if (!document) return fail(std::move(document.error()));
-    const std::size_t d = *document;
-
     auto to = string_arg(arguments, "to");
     if (!to) return fail(std::move(to.error()));
-    auto draft_found = *to ? resolve_version_name(*project, d, **to) : latest_from_other_side(*project, d);
-    if (!draft_found) return fail(std::move(draft_found.error()));
-    const std::size_t draft = *draft_found;
+    auto draft = turn_draft(*project, *document, *to);
+    if (!draft) return fail(std::move(draft.error()));
     auto from = string_arg(arguments, "from");
     if (!from) return fail(std::move(from.error()));
     std::optional<std::string_view> from_text;
     if (*from) from_text = **from;
-    auto sent_found = resolve_sent_version(*project, d, from_text, draft);
-    if (!sent_found) return fail(std::move(sent_found.error()));
-    const std::size_t sent = *sent_found;
-
-    auto turn = compare_versions_for_turn(*project, d, sent, draft);
+    auto turn = open_project_turn(*project, *document, *draft, from_text);
     if (!turn) return fail(std::move(turn.error()));
     // Faults of the arguments read from here on cost a comparison, never a file.
     auto use_review = flag_arg(arguments, "use_review", true);
     if (!use_review) return fail(std::move(use_review.error()));
-    if (!*use_review) turn->review.reset();
-    const Review* review = turn->review ? &*turn->review : nullptr;
-    auto declines = string_list_arg(arguments, "decline", *turn);
+    if (!*use_review) turn->turn.review.reset();
+    auto declines = string_list_arg(arguments, "decline", turn->turn);
     if (!declines) return fail(std::move(declines.error()));
-    auto accepts = string_list_arg(arguments, "accept", *turn);
+    auto accepts = string_list_arg(arguments, "accept", turn->turn);
     if (!accepts) return fail(std::move(accepts.error()));
     auto decline_all = flag_arg(arguments, "decline_all", false);
     if (!decline_all) return fail(std::move(decline_all.error()));
-    const DeclinedSet declined = declined_change_set(*turn, review, *declines, *accepts, *decline_all);
-
-    const std::size_t changes = turn_change_count(*turn);
-    Json result = Json::object();
-    result["document"] = project->documents.at(d).name;
-    result["sent_version"] = sent + 1;
-    result["sent_title"] = version_display_name(*project, d, sent);
-    result["received_version"] = draft + 1;
-    result["received_title"] = version_display_name(*project, d, draft);
-    result["has_review"] = review != nullptr;
-    result["changes"] = changes;
-    result["declined"] = declined.size();
-    result["accepted"] = changes - declined.size();
-    Json numbers = Json::array();
-    for (std::size_t index : declined) numbers.push_back(index + 1);
-    result["declined_changes"] = std::move(numbers);
+    const DeclinedSet declined = declined_change_set(turn->turn, turn_review(*turn), *declines, *accepts, *decline_all);
 
     auto list_only = flag_arg(arguments, "list_only", false);
     if (!list_only) return fail(std::move(list_only.error()));
-    if (*list_only) {
-        result["change_list"] = turn_change_rows(turn->preview, review, declined, turn->linked);
-        result["written"] = false;
-        return result;
-    }
-
-    auto prepared = prepare_working_copy(*project, d, draft, turn->redline, declined);
-    if (!prepared) return fail(std::move(prepared.error()));
-    // The issues follow their clauses into the working copy; the copy is
-    // written and recorded whatever becomes of them.
-    (void)load_checked_issues(*project);
-    result["written"] = true;
-    result["version"] = prepared->version + 1;
-    result["version_title"] = version_display_name(*project, d, prepared->version);
-    result["output"] = display_path(prepared->path);
-    result["summary"] = decline_summary(prepared->total, prepared->declined);
-    return result;
+    if (*list_only) return project_turn_json(*project, *turn, declined, nullptr, FrontEnd::Mcp);
+    auto written = write_project_turn(*project, *turn, declined);
+    if (!written) return fail(std::move(written.error()));
+    return project_turn_json(*project, *turn, declined, &*written, FrontEnd::Mcp);
 }
 
 }  // namespace vantorel

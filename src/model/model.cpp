@@ -810,23 +810,6 @@ Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, con
     return read_paragraph(reading, paragraph, 0);
 }
 
-Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table) {
-    Reading reading(context, arena);
-    return read_table(reading, table, 0);
-}
-
-Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row, StructureWrappers wrappers,
-                 std::vector<XmlNode> leading_markers) {
-    Reading reading(context, arena);
-    return read_row(reading, row, std::move(wrappers), std::move(leading_markers), 0);
-}
-
-Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell, StructureWrappers wrappers,
-                   std::vector<XmlNode> leading_markers) {
-    Reading reading(context, arena);
-    return read_cell(reading, cell, std::move(wrappers), std::move(leading_markers), 0);
-}
-
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {
     BlockList list;
     list.arena = std::make_unique<ModelArena>();

@@ -291,15 +291,9 @@ Result<DocumentModel> parse_document_body(XmlElement&& root, const ParseContext&
 // The child nodes of a body, note, header, footer, cell or content control.
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes);
 
-// Parts of a story, read into an arena the caller keeps alive as long as
-// the result.
+// A paragraph of a story, read into an arena the caller keeps alive as long
+// as the result.
 Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& paragraph);
-Table table_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& table);
-// `wrappers` live in the arena (or as long as the result).
-Row row_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& row, StructureWrappers wrappers,
-                 std::vector<XmlNode> leading_markers);
-Cell cell_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& cell, StructureWrappers wrappers,
-                   std::vector<XmlNode> leading_markers);
 
 // The empty wrapper list of content directly in a paragraph.
 const WrapperList* no_wrappers();

@@ -13,6 +13,7 @@
 
 #include "base/file.h"
 #include "base/siphash.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "package/text.h"
 #include "package/zip.h"
@@ -41,17 +42,6 @@ constexpr std::string_view kOfficeDocumentTypes[] = {
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
 };
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::optional<XmlElement> parse_if_present(std::optional<std::string_view> bytes) {
     if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace vantorel {
@@ -183,8 +184,7 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
             }
         }
         if (!moved.empty()) {
-            record_change(summary,
-                          {.text = truncate_chars(collapse_white_space(moved), 200), .kind = ChangeKind::Move});
+            record_change(summary, {.text = truncate_chars(collapse_whitespace(moved), 200), .kind = ChangeKind::Move});
         }
     }
     return summary;

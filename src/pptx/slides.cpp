@@ -1,5 +1,6 @@
 #include "pptx/slides.h"
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "comments/word_comments.h"
 
@@ -33,69 +34,9 @@ std::optional<char32_t> last_code_point(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::size_t start = text.size() - 1;
     while (start > 0 && text.size() - start < 4 && is_utf8_continuation(text[start])) --start;
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const std::size_t length = text.size() - start;
-    char32_t value = 0;
-    std::size_t expected = 0;
-    if (lead < 0x80) {
-        value = lead;
-        expected = 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        value = lead & 0x1F;
-        expected = 2;
-    } else if ((lead & 0xF0) == 0xE0) {
-        value = lead & 0x0F;
-        expected = 3;
-    } else if ((lead & 0xF8) == 0xF0) {
-        value = lead & 0x07;
-        expected = 4;
-    } else {
-        return U'\uFFFD';
-    }
-    if (expected != length) return U'\uFFFD';
-    for (std::size_t i = start + 1; i < text.size(); ++i)
-        value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return value;
+    const Utf8Char last = utf8_char_at(text, start);
+    return last.length == text.size() - start ? last.code_point : kReplacementCharacter;
 }
-
-// Length of the Unicode white-space character at the start of the text, or 0.
-std::size_t white_space_length(std::string_view text) {
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    if (b0 == ' ' || (b0 >= 0x09 && b0 <= 0x0D)) return 1;
-    if (b0 == 0xC2 && text.size() >= 2) {
-        const auto b1 = static_cast<unsigned char>(text[1]);
-        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
-    }
-    if (text.size() < 3) return 0;
-    const auto b1 = static_cast<unsigned char>(text[1]);
-    const auto b2 = static_cast<unsigned char>(text[2]);
-    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;  // U+1680
-    if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
-    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
-    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-}  // namespace
-
-std::string collapse_white_space(std::string_view text) {
-    std::string out;
-    std::size_t i = 0;
-    bool pending_space = false;
-    while (i < text.size()) {
-        if (std::size_t n = white_space_length(text.substr(i))) {
-            i += n;
-            pending_space = true;
-            continue;
-        }
-        if (pending_space && !out.empty()) out += ' ';
-        pending_space = false;
-        out += text[i++];
-    }
-    return out;
-}
-
-namespace {
 
 std::string joined_hashes(std::span<const SlideParagraph* const> paragraphs) {
     std::string out;
@@ -331,7 +272,7 @@ SlideParagraph read_slide_paragraph(const XmlElement& paragraph, bool is_title, 
                 // One plain space per character, so a no-break space compares as a space.
                 std::size_t characters = 0;
                 for (char c : token.text)
-                    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+                    if (!is_utf8_continuation(c)) ++characters;
                 slide_token.compare_text.assign(characters, ' ');
             } else {
                 slide_token.kind =
@@ -429,7 +370,7 @@ void finish_slide_paragraph(SlideParagraph& paragraph) {
     }
     std::sort(paragraph.token_ids.begin(), paragraph.token_ids.end());
     paragraph.token_count = paragraph.token_ids.size();
-    paragraph.text_hash = hash_text(collapse_white_space(compare));
+    paragraph.text_hash = hash_text(collapse_whitespace(compare));
 }
 
 std::vector<SlideTableRow> read_slide_table_rows(std::span<const XmlNode> table_children) {
@@ -563,7 +504,7 @@ Result<Slide> read_slide(const Package& package, const std::string& part_name) {
             if (i) joined += ' ';
             joined += paragraph_display_text(*paragraphs[i]);
         }
-        std::string title = collapse_white_space(joined);
+        std::string title = collapse_whitespace(joined);
         if (!title.empty()) slide.title = std::move(title);
     }
     slide.notes = read_notes(package, *relationships, part_name);

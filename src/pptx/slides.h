@@ -154,9 +154,6 @@ void finish_table_row(SlideTableRow& row);
 std::optional<std::uint64_t> image_key(std::span<const Relationship> relationships, const Package& package,
                                        std::string_view part_name, std::string_view relationship_id);
 
-// Splits at Unicode white space and joins the pieces with single spaces.
-std::string collapse_white_space(std::string_view text);
-
 // A paragraph's tokens' texts joined: its text as written, LF per a:br.
 std::string paragraph_display_text(const SlideParagraph& paragraph);
 

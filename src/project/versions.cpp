@@ -198,7 +198,7 @@ Error no_such_version_error(const Project& project, std::size_t document, std::s
     return Error(fmt::format("{} has no version {} ({} version{})", d.name, name, n, n == 1 ? "" : "s"));
 }
 
-bool is_base_word(std::string_view text) { return equal_ignoring_ascii_case(trim_white_space_view(text), "base"); }
+bool is_base_word(std::string_view text) { return equal_ignoring_ascii_case(trim_whitespace(text), "base"); }
 
 Error first_version_error(const Project& project, std::size_t document, std::size_t version) {
     return Error(fmt::format("{} is the first version; name the version to compare it with",

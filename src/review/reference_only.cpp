@@ -166,7 +166,8 @@ bool is_clause_piece(std::string_view piece) {
 }  // namespace
 
 bool trim_reference_token(std::string_view text) {
-    std::string_view rest = trim_white_space_view(text);
+    const std::string trimmed = trim_whitespace(text);
+    std::string_view rest = trimmed;
     constexpr std::string_view brackets = "().:[]";
     while (!rest.empty() && brackets.find(rest.front()) != std::string_view::npos) rest.remove_prefix(1);
     while (!rest.empty() && brackets.find(rest.back()) != std::string_view::npos) rest.remove_suffix(1);

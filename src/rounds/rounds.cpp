@@ -6,10 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "compare/build.h"
-#include "entry/entry.h"
-#include "pptx/compare.h"
-#include "preview/reader.h"
+#include "pipeline/pipeline.h"
 #include "report/several_reports.h"
 #include "untracked/untracked.h"
 #include "view/changes.h"
@@ -17,10 +14,6 @@
 namespace vantorel {
 
 namespace {
-
-Error could_not_open(Error cause, const std::filesystem::path& path) {
-    return std::move(cause).context(fmt::format("could not open {}", display_path(path)));
-}
 
 std::string earlier_name(const EarlierVersion& version) {
     return version.caption ? *version.caption : file_name_text(version.path);
@@ -67,39 +60,21 @@ Result<ReportedComparison> compare_for_report(const std::filesystem::path& earli
                                               const std::filesystem::path& revised, const Package& revised_package,
                                               bool mark_untracked, const CompareOptions& options, bool with_comments,
                                               const std::optional<std::filesystem::path>& reviews) {
-    auto earlier_package = open_package(earlier);
-    if (!earlier_package) return fail(could_not_open(std::move(earlier_package.error()), earlier));
-    auto kind = package_kind(*earlier_package, revised_package);
-    if (!kind) return fail(std::move(kind.error()));
+    auto earlier_package = open_document(earlier, true);
+    if (!earlier_package) return fail(std::move(earlier_package.error()));
+    ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = mark_untracked};
+    if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised};
+    auto compared = compare_opened(*earlier_package, revised_package, options, steps);
+    if (!compared) return fail(std::move(compared.error()));
 
     ReportedComparison comparison;
-    if (*kind == DocumentKind::PowerPoint) {
-        auto compared = compare_presentations(*earlier_package, revised_package, options);
-        if (!compared) return fail(std::move(compared.error()));
-        comparison.preview = std::move(compared->document);
-        comparison.summary = std::move(compared->summary);
-        comparison.presentation = true;
-    } else {
-        auto redline = build_redline(*earlier_package, revised_package, options, true);
-        if (!redline) return fail(std::move(redline.error()));
-        auto preview = read_preview(redline->package);
-        if (!preview) return fail(std::move(preview.error()));
-        comparison.preview = std::move(*preview);
-        comparison.summary = std::move(redline->summary);
-        if (with_comments) {
-            // Comments that cannot be read leave the report without them.
-            if (auto placed = compared_word_comments(comparison.preview, *earlier_package, revised_package))
-                comparison.comments = std::move(*placed);
-        }
-        if (mark_untracked) {
-            auto findings = compare_with_untracked(*earlier_package, revised_package, comparison.preview,
-                                                   comparison.summary.changes, options);
-            if (!findings) return fail(std::move(findings.error()));
-            comparison.untracked = std::move(*findings);
-        }
-        comparison.redline = std::move(redline->package);
-    }
-    if (reviews) comparison.review = load_comparison_review(*reviews, earlier, revised, comparison.preview);
+    comparison.preview = std::move(*compared->preview);
+    comparison.summary = std::move(compared->summary);
+    comparison.comments = std::move(compared->word_comments);
+    comparison.untracked = std::move(compared->untracked);
+    comparison.review = std::move(compared->review);
+    comparison.redline = std::move(compared->redline);
+    comparison.presentation = compared->kind == DocumentKind::PowerPoint;
     return comparison;
 }
 
@@ -172,8 +147,8 @@ Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::
     for (const EarlierVersion& version : earlier)
         if (Status checked = check_outputs(version.path, revised, redline, pdf); !checked)
             return fail(std::move(checked.error()));
-    auto revised_package = open_package(revised);
-    if (!revised_package) return fail(could_not_open(std::move(revised_package.error()), revised));
+    auto revised_package = open_document(revised, true);
+    if (!revised_package) return fail(std::move(revised_package.error()));
 
     std::vector<ReportedComparison> comparisons;
     for (const EarlierVersion& version : earlier) {
@@ -186,10 +161,7 @@ Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::
         comparisons.push_back(std::move(*comparison));
     }
     const bool presentations = comparisons.front().presentation;
-    if (redline && presentations)
-        return fail(
-            "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file; write "
-            "the comparison as a PDF report instead");
+    if (redline && presentations) return fail(std::string(kPresentationRedlineRefusal));
 
     std::vector<std::string> names;
     for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));
@@ -224,8 +196,8 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
     std::vector<ComparisonSummary> summaries;
     std::vector<ReportedComparison> comparisons;
     for (const VersionPair& pair : pairs) {
-        auto revised_package = open_package(pair.revised);
-        if (!revised_package) return fail(could_not_open(std::move(revised_package.error()), pair.revised));
+        auto revised_package = open_document(pair.revised, true);
+        if (!revised_package) return fail(std::move(revised_package.error()));
         auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, pair.mark_untracked,
                                              options, report_options.word_comments, reviews);
         if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));

@@ -6,15 +6,10 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
-#include "compare/build.h"
-#include "entry/entry.h"
-#include "package/package.h"
-#include "pptx/compare.h"
-#include "preview/reader.h"
+#include "pipeline/pipeline.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "redline/options.h"
-#include "review/fingerprint.h"
 #include "view/change_text.h"
 
 namespace vantorel {
@@ -129,35 +124,20 @@ Result<VersionComparison> open_comparison(const Project& project, std::size_t do
         return fail("the project has no such document or version");
     const std::filesystem::path from_path = version_path(project, document, from);
     const std::filesystem::path to_path = version_path(project, document, to);
-    auto original = open_package(from_path);
-    if (!original)
-        return fail(std::move(original.error()).context(fmt::format("could not open {}", display_path(from_path))));
-    auto revised = open_package(to_path);
-    if (!revised)
-        return fail(std::move(revised.error()).context(fmt::format("could not open {}", display_path(to_path))));
-    const CompareOptions options = default_compare_options();
-    auto kind = package_kind(*original, *revised);
-    if (!kind) return fail(std::move(kind.error()));
+    const ComparisonSteps steps{
+        .preview = true, .review = ReviewLookup{reviews_dir(project), from_path, to_path}, .name_unopened = true};
+    auto compared = compare_paths(from_path, to_path, default_compare_options(), steps);
+    if (!compared) return fail(std::move(compared.error()));
 
     VersionComparison comparison;
     comparison.original = project.documents[document].versions[from].file;
     comparison.revised = project.documents[document].versions[to].file;
+    comparison.preview = std::move(*compared->preview);
+    comparison.fingerprints = std::move(compared->fingerprints);
+    comparison.review = std::move(compared->review);
     comparison.document = document;
     comparison.from = from;
     comparison.to = to;
-    if (*kind == DocumentKind::Word) {
-        auto redline = build_redline(*original, *revised, options, true);
-        if (!redline) return fail(std::move(redline.error()));
-        auto preview = read_preview(redline->package);
-        if (!preview) return fail(std::move(preview.error()));
-        comparison.preview = std::move(*preview);
-    } else {
-        auto presentations = compare_presentations(*original, *revised, options);
-        if (!presentations) return fail(std::move(presentations.error()));
-        comparison.preview = std::move(presentations->document);
-    }
-    comparison.fingerprints = change_fingerprints(comparison.preview);
-    comparison.review = load_comparison_review(reviews_dir(project), from_path, to_path, comparison.fingerprints);
     return comparison;
 }
 

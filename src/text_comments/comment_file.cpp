@@ -152,7 +152,7 @@ Json comment_json(const TextComment& c) {
 std::string_view tag_colour_name(TagColour colour) { return colour_names[static_cast<std::size_t>(colour)]; }
 
 std::optional<TagColour> parse_tag_colour(std::string_view text) {
-    std::string_view name = trim_white_space_view(text);
+    const std::string name = trim_whitespace(text);
     for (std::size_t i = 0; i < colour_names.size(); ++i)
         if (equal_ignoring_ascii_case(name, colour_names[i])) return static_cast<TagColour>(i);
     return std::nullopt;

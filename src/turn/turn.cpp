@@ -12,9 +12,8 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "compare/build.h"
 #include "model/model.h"
-#include "preview/reader.h"
+#include "pipeline/pipeline.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "revisions/revisions.h"
@@ -233,21 +232,14 @@ Result<TurnComparison> compare_versions_for_turn(const Project& project, std::si
 
 Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
                                         const CompareOptions& options) {
-    auto original_package = open_package(original);
-    if (!original_package)
-        return fail(
-            std::move(original_package.error()).context(fmt::format("could not open {}", display_path(original))));
-    auto revised_package = open_package(revised);
-    if (!revised_package)
-        return fail(
-            std::move(revised_package.error()).context(fmt::format("could not open {}", display_path(revised))));
-    auto redline = build_redline(*original_package, *revised_package, options, false);
-    if (!redline) return fail(std::move(redline.error()));
-    auto preview = read_preview(redline->package);
-    if (!preview) return fail(std::move(preview.error()));
-    auto linked = linked_changes(redline->package);
+    // The kinds are not told apart: the redline builder refuses a presentation.
+    const ComparisonSteps steps{.preview = true, .merge_comments = false, .word_only = true, .name_unopened = true};
+    auto compared = compare_paths(original, revised, options, steps);
+    if (!compared) return fail(std::move(compared.error()));
+    auto linked = linked_changes(*compared->redline);
     if (!linked) return fail(std::move(linked.error()));
-    return TurnComparison{std::move(redline->package), std::move(*preview), std::move(*linked), std::nullopt};
+    return TurnComparison{std::move(*compared->redline), std::move(*compared->preview), std::move(*linked),
+                          std::nullopt};
 }
 
 std::optional<std::size_t> change_mark(const XmlElement& element, std::string_view name) {

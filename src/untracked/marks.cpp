@@ -6,9 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "entry/entry.h"
 #include "preview/reader.h"
-#include "report/comparison_report.h"
 #include "untracked/untracked.h"
 
 namespace vantorel {
@@ -349,50 +347,6 @@ Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Pack
     findings.our_open_changes = report->our_open_changes;
     findings.sides_uncertain = report->sides_uncertain;
     return findings;
-}
-
-Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                       const std::optional<std::filesystem::path>& output,
-                                       const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
-                                       const ReportOptions& report_options) {
-    if (Status checked = check_outputs(original, revised, output, pdf); !checked)
-        return fail(std::move(checked.error()));
-    auto original_package = open_package(original);
-    if (!original_package) return fail(std::move(original_package.error()));
-    auto revised_package = open_package(revised);
-    if (!revised_package) return fail(std::move(revised_package.error()));
-    auto kind = package_kind(*original_package, *revised_package);
-    if (!kind) return fail(std::move(kind.error()));
-    if (*kind == DocumentKind::PowerPoint) {
-        auto compared = compare_and_write(original, revised, output, pdf, options, report_options);
-        if (!compared) return fail(std::move(compared.error()));
-        return MarkedComparison{DocumentKind::PowerPoint, std::move(compared->summary), std::nullopt};
-    }
-
-    auto redline = build_redline(*original_package, *revised_package, options, true);
-    if (!redline) return fail(std::move(redline.error()));
-    auto preview = read_preview(redline->package);
-    if (!preview) return fail(std::move(preview.error()));
-    auto findings =
-        compare_with_untracked(*original_package, *revised_package, *preview, redline->summary.changes, options);
-    if (!findings) return fail(std::move(findings.error()));
-
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (pdf) {
-        ReportComparison entry = new_report_comparison(original, revised, options.date);
-        entry.untracked = findings->marks.rows;
-        auto rendered = prepare_comparison_report(redline->package, *original_package, *revised_package,
-                                                  redline->summary, entry, report_options);
-        if (!rendered) return fail(std::move(rendered.error()));
-        bytes = std::move(*rendered);
-    }
-    if (output) {
-        if (Status saved = save_package(redline->package, *output); !saved) return fail(std::move(saved.error()));
-    }
-    if (pdf) {
-        if (Status written = write_pdf(*pdf, *bytes); !written) return fail(std::move(written.error()));
-    }
-    return MarkedComparison{DocumentKind::Word, std::move(redline->summary), std::move(*findings)};
 }
 
 }  // namespace vantorel

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "preview/model.h"
 #include "redline/options.h"
 #include "redline/state.h"
-#include "report/inputs.h"
 #include "view/changes.h"
 
 namespace vantorel {
@@ -66,12 +64,6 @@ struct UntrackedFindings {
 // The number of set flags.
 std::size_t count_flags(const std::vector<bool>& flags);
 
-struct MarkedComparison {
-    DocumentKind kind = DocumentKind::Word;
-    RedlineSummary summary;                      // of the ordinary comparison
-    std::optional<UntrackedFindings> untracked;  // Word documents only
-};
-
 // Every paragraph of the preview in story order, with its change numbers
 // counted as the numbered change list counts them.
 std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview, SharedSide side);
@@ -101,14 +93,5 @@ Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Pack
                                                  const PreviewDocument& preview,
                                                  const std::vector<RedlineChange>& changes,
                                                  const CompareOptions& options);
-
-// The ordinary comparison of the version sent with the draft that came back,
-// its changes made without tracking marked (Word documents; presentations
-// are compared as usual and not marked). Writes the redline, then the PDF
-// report marking those changes "Untracked", when their paths are given.
-Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                       const std::optional<std::filesystem::path>& output,
-                                       const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
-                                       const ReportOptions& report_options);
 
 }  // namespace vantorel

@@ -8,14 +8,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "base/file.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "entry/entry.h"
 #include "project/documents.h"
-#include "report/comparison_report.h"
+#include "report/inputs.h"
 #include "revisions/revisions.h"
 
 namespace vantorel {
@@ -327,45 +324,6 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
     report.tracked_changes = check->tracked_changes;
     report.our_open_changes = check->our_open_changes;
     report.sides_uncertain = check->sides_uncertain;
-    return report;
-}
-
-Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
-                                              const std::optional<std::filesystem::path>& output,
-                                              const std::optional<std::filesystem::path>& pdf,
-                                              const CompareOptions& options, const ReportOptions& report_options) {
-    if (Status checked = check_outputs(sent, received, output, pdf); !checked) return fail(std::move(checked.error()));
-    auto sent_package = open_package(sent);
-    if (!sent_package) return fail(std::move(sent_package.error()));
-    auto received_package = open_package(received);
-    if (!received_package) return fail(std::move(received_package.error()));
-    for (const auto& [package, path] : {std::pair{&*sent_package, &sent}, std::pair{&*received_package, &received}}) {
-        const std::optional<MainPart> main = main_part(*package);
-        if (!main || main->kind != DocumentKind::Word)
-            return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
-                                    display_path(*path)));
-    }
-    auto report = untracked_redline(*sent_package, *received_package, options);
-    if (!report) return fail(std::move(report.error()));
-
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (pdf) {
-        ReportComparison entry = new_report_comparison(sent, received, options.date);
-        entry.original_caption = file_display_name(sent);
-        entry.revised_caption = fmt::format("{} (changes made without tracking)", file_display_name(received));
-        auto rendered = prepare_comparison_report(report->redline, *sent_package, report->resolved, report->summary,
-                                                  entry, report_options);
-        if (!rendered) return fail(std::move(rendered.error()));
-        bytes = std::move(*rendered);
-    }
-    if (output) {
-        if (Status saved = save_package(report->redline, *output); !saved) return fail(std::move(saved.error()));
-    }
-    if (pdf) {
-        if (Status written = write_pdf(*pdf, *bytes); !written) return fail(std::move(written.error()));
-    }
-    report->redline = Package{};
-    report->resolved = Package{};
     return report;
 }
 

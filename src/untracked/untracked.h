@@ -18,7 +18,6 @@
 #include "package/package.h"
 #include "redline/options.h"
 #include "redline/state.h"
-#include "report/inputs.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -75,17 +74,6 @@ Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package
 // find_untracked_changes, then the redline of the sent draft against the
 // resolved one (comments merged).
 Result<UntrackedReport> untracked_redline(const Package& sent, const Package& received, const CompareOptions& options);
-
-// The check of two files, writing the redline and the PDF report when their
-// paths are given (the redline first). Errors: those of opening the files,
-// "{path} is not a Word document: only Word documents have tracked changes to
-// check", of the comparison and the report, "cannot write {path}",
-// "writing {pdf}"; an output path that is one of the inputs is refused
-// before anything is read.
-Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
-                                              const std::optional<std::filesystem::path>& output,
-                                              const std::optional<std::filesystem::path>& pdf,
-                                              const CompareOptions& options, const ReportOptions& report_options);
 
 // The listed changes as [{"kind", "text"}], each with "untracked" after them
 // when flags are given (false past the end of the flags).

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/compare_runner.h"
+#include "operations/documents_report.h"
 #include "package/package.h"
 #include "project/project.h"
 #include "rounds/rounds.h"
@@ -162,6 +163,14 @@ TEST(CompareRunner, DateIsCheckedAndRecordedAsGiven) {
     EXPECT_NE(document.find("w:author=\"Ann Counsel\" w:date=\"2024-05-06T07:08:09.5+02:00\""), std::string::npos);
 }
 
+// The runner's status for the example pair, its untracked changes marked.
+std::uint32_t run_marked(const CompareOutput& output, const std::optional<nlohmann::ordered_json>& extra,
+                         Console& console) {
+    ComparisonRequest request{.original = kOriginal, .revised = kRevised, .mark_untracked = true};
+    if (!apply_compare_output(request, output)) return 1;
+    return run_compare(request, output, extra, console).value_or(1);
+}
+
 TEST(CompareRunner, ExtraFieldsAndMarksOfChangesMadeWithoutTracking) {
     TempDir dir;
     const fs::path pdf = dir.path / "r.pdf";
@@ -180,9 +189,9 @@ TEST(CompareRunner, ExtraFieldsAndMarksOfChangesMadeWithoutTracking) {
     extra["document"] = "Agreement";
     // The revised example carries no tracked changes: every change was made
     // without tracking.
-    EXPECT_EQ(run_compare(kOriginal, kRevised, output, extra, true, console), 0u);
+    EXPECT_EQ(run_marked(output, extra, console), 0u);
     output.json = false;
-    EXPECT_EQ(run_compare(kOriginal, kRevised, output, std::nullopt, true, console), 0u);
+    EXPECT_EQ(run_marked(output, std::nullopt, console), 0u);
     std::fclose(out);
     std::fclose(err);
     const std::string printed(data, size);

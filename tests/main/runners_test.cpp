@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "main/untracked_runner.h"
+#include "operations/untracked_check.h"
 #include "run_helpers.h"
 
 namespace vantorel {

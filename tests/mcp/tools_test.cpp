@@ -15,6 +15,7 @@
 #include "mcp/compare_tool.h"
 #include "mcp/tools.h"
 #include "package/package.h"
+#include "project/versions.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
 #include "tool_calls.h"
@@ -101,8 +102,8 @@ TEST(ArgumentReaders, ReadOrRefuseWithTheArgumentsName) {
               "list must be a list of strings: write a change number as \"3\"");
     EXPECT_EQ(string_list_items(a["nulls"], "nulls").error().to_string(), "nulls must be a list of strings");
     EXPECT_EQ(string_list_items(args(R"(["a","b","a"])"), "l").value(), (std::vector<std::string>{"a", "b", "a"}));
-    EXPECT_TRUE(is_base_keyword("BaSe"));
-    EXPECT_FALSE(is_base_keyword("bases"));
+    EXPECT_TRUE(is_base_word("BaSe"));
+    EXPECT_FALSE(is_base_word("bases"));
 }
 
 TEST(ExpandHome, ExpandsOnlyAWholeTildeComponentAndMakesThePathAbsolute) {
@@ -365,6 +366,25 @@ TEST(ReadDocument, GivesTheAcceptedOrRejectedText) {
     const Json rejected = structured("read_document", Json{{"path", marked.string()}, {"view", "rejected"}});
     EXPECT_EQ(rejected["paragraphs"], (Json{"Keep old text.", "a\tb\nc", ""}));
     EXPECT_EQ(rejected["view"], "rejected");
+}
+
+// Word names the main part in the package's relationships; "document.xml" is
+// only the usual name.
+TEST(ReadDocument, FindsAMainPartOfAnotherName) {
+    Scratch s;
+    Package package = docx(p("First clause.") + p("Second clause."));
+    for (Part& part : package.parts) {
+        for (const std::string_view from : {"word/document.xml", "word/_rels/document.xml.rels"})
+            if (part.name == from)
+                part.name = from == "word/document.xml" ? "word/body.xml" : "word/_rels/body.xml.rels";
+        if (part.name == "_rels/.rels" || part.name == "[Content_Types].xml")
+            for (std::size_t at = part.data.find("word/document.xml"); at != std::string::npos;
+                 at = part.data.find("word/document.xml", at))
+                part.data.replace(at, 17, "word/body.xml");
+    }
+    const fs::path renamed = s.save("renamed.docx", package);
+    const Json result = structured("read_document", Json{{"path", renamed.string()}});
+    EXPECT_EQ(result["paragraphs"], (Json{"First clause.", "Second clause."}));
 }
 
 TEST(ReadDocument, GivesAPresentationsSlides) {

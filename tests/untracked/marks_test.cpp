@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "compare/build.h"
+#include "entry/entry.h"
 #include "preview/reader.h"
 #include "support/compare_options.h"
 #include "support/docx.h"

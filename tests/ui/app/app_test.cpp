@@ -1,4 +1,6 @@
-#include "app/app_view.h"
+#include "app/toolbar.h"
+#include "app/window_start.h"
+#include "compare_window/app_view.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +8,7 @@
 
 #include "app/icons.h"
 #include "app/keys.h"
-#include "app/slots.h"
+#include "compare_window/slots.h"
 #include "fake_services.h"
 
 namespace vantorel {

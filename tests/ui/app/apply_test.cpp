@@ -6,16 +6,17 @@
 
 #include <filesystem>
 
-#include "app/apply.h"
-#include "app/compare_run.h"
-#include "app/copied_comments.h"
-#include "app/saving.h"
-#include "app/shown_rows.h"
-#include "app/slots.h"
+#include "app/window_start.h"
 #include "app_fixtures.h"
 #include "base/file.h"
 #include "comment_view/export.h"
 #include "comment_view/store.h"
+#include "compare_job/copied_comments.h"
+#include "compare_window/apply.h"
+#include "compare_window/compare_run.h"
+#include "compare_window/saving.h"
+#include "compare_window/shown_rows.h"
+#include "compare_window/slots.h"
 #include "fake_services.h"
 #include "ui_fixture.h"
 
@@ -353,7 +354,8 @@ TEST_F(Applying, FailuresStaleResultsAndFocus) {
     window.shown.clear();
     const CompareRequest request = window.view.comparison.done->request;
     window.view.comparison.kind = ComparisonState::Kind::Running;
-    apply_comparison(window.view, window.services(), request, std::string("cannot open x: broken"));
+    EXPECT_EQ(apply_comparison(window.view, window.services(), request, std::string("cannot open x: broken")),
+              ApplyOutcome::Failed);
     EXPECT_EQ(window.view.comparison.kind, ComparisonState::Kind::Failed);
     EXPECT_EQ(window.view.comparison.message, "cannot open x: broken");
     EXPECT_TRUE(window.view.shown_rows->empty());
@@ -364,17 +366,20 @@ TEST_F(Applying, FailuresStaleResultsAndFocus) {
     CompareOutcome unreadable;
     unreadable.view = std::string("cannot read word/document.xml");
     unreadable.counts = CompareCounts{1, 2, 0, 0, 0, 0};
-    apply_comparison(window.view, window.services(), request, std::move(unreadable));
+    EXPECT_EQ(apply_comparison(window.view, window.services(), request, std::move(unreadable)), ApplyOutcome::Applied);
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
     EXPECT_EQ(window.view.comparison.done->view_error, "cannot read word/document.xml");
     EXPECT_EQ(window.view.comparison.done->counts, (CompareCounts{1, 2, 0, 0, 0, 0}));
     EXPECT_FALSE(window.view.preview);
     EXPECT_FALSE(window.view.text_review.store);
 
-    // A single-document result while both slots are filled: dropped.
+    // A single-document result while both slots are filled: dropped, the
+    // next run left to the caller, which compares the pair in the slots afresh.
     CompareRequest alone{revised_, revised_, "vantorel", "d", true, true};
-    apply_comparison(window.view, window.services(), alone, CompareOutcome{});
-    EXPECT_TRUE(window.view.comparison.running());  // dropped, and the pair in the slots compared afresh
+    EXPECT_EQ(apply_comparison(window.view, window.services(), alone, CompareOutcome{}), ApplyOutcome::Dropped);
+    EXPECT_EQ(window.view.comparison.kind, ComparisonState::Kind::None);
+    finish_compare(window.view, window.services(), alone, CompareOutcome{});
+    EXPECT_TRUE(window.view.comparison.running());
     window.run_jobs();
     EXPECT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
 }

@@ -11,15 +11,15 @@
 #include <filesystem>
 
 #include "app/area_helpers.h"
-#include "app/copied_comments.h"
-#include "app/issues_pane.h"
-#include "app/project_pane.h"
-#include "app/shown_rows.h"
-#include "app/text_review.h"
 #include "app/toolbar.h"
 #include "base/file.h"
 #include "comment_view/export.h"
+#include "compare_job/copied_comments.h"
+#include "compare_window/shown_rows.h"
 #include "fake_services.h"
+#include "issues_pane/issues_pane.h"
+#include "project_pane/project_pane.h"
+#include "text_review/text_review.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

@@ -11,12 +11,13 @@
 #include <fmt/format.h>
 
 #include "app/comparison_area.h"
-#include "app/note_inputs.h"
-#include "app/shown_rows.h"
+#include "app/window_start.h"
 #include "app_fixtures.h"
 #include "base/file.h"
+#include "compare_window/shown_rows.h"
 #include "entry/entry.h"
 #include "fake_services.h"
+#include "review/note_inputs.h"
 #include "review/store.h"
 #include "sample_comparison.h"
 #include "support/temp_dir.h"

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_view.h"
+#include "compare_window/app_view.h"
+#include "compare_window/services.h"
+#include "project_pane/project_pane.h"
 
 namespace vantorel::testing {
 
@@ -68,6 +70,7 @@ public:
         s.data_reviews = [this] { return reviews_folder; };
         s.warn = [this](const std::string& line) { warnings.push_back(line); };
         s.take_launch_compare = [this] { return std::exchange(launch, nullptr); };
+        s.comparison_applied = follow_applied_comparison;
         return s;
     }
 

@@ -9,12 +9,12 @@
 #include <functional>
 #include <map>
 
-#include "app/filter_bar.h"
-#include "app/filter_commands.h"
-#include "app/saving.h"
-#include "app/shown_rows.h"
+#include "compare_window/saving.h"
+#include "compare_window/shown_rows.h"
 #include "fake_services.h"
 #include "review/deciding.h"
+#include "review/filter_bar.h"
+#include "review/filter_commands.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

@@ -11,16 +11,17 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/issues_pane.h"
-#include "app/project_pane.h"
-#include "app/slots.h"
-#include "app/version_details.h"
+#include "app/window_start.h"
 #include "app_fixtures.h"
+#include "compare_window/slots.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
+#include "issues_pane/issues_pane.h"
 #include "matter_folder.h"
 #include "project/documents.h"
 #include "project/versions.h"
+#include "project_pane/project_pane.h"
+#include "project_pane/version_details.h"
 #include "review/editing.h"
 #include "ui_fixture.h"
 

@@ -9,16 +9,20 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/our_turn.h"
-#include "app/project_pane.h"
 #include "app/root_view.h"
-#include "app/slots.h"
-#include "app/untracked_check.h"
+#include "app/toolbar.h"
+#include "app/window_start.h"
 #include "app_fixtures.h"
+#include "compare_window/project_versions.h"
+#include "compare_window/slots.h"
+#include "compare_window/untracked_marks.h"
 #include "fake_services.h"
 #include "matter_folder.h"
 #include "project/documents.h"
 #include "project/versions.h"
+#include "project_pane/project_pane.h"
+#include "project_pane/untracked_check.h"
+#include "turn/our_turn.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

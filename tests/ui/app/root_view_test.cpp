@@ -10,7 +10,9 @@
 #include <set>
 
 #include "app/keys.h"
+#include "app/window_start.h"
 #include "fake_services.h"
+#include "review/review_actions.h"
 
 namespace vantorel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shown_rows.h"
+#include "compare_window/shown_rows.h"
 #include "fake_services.h"
 
 namespace vantorel {

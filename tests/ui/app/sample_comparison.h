@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_view.h"
-#include "app/shown_rows.h"
+#include "compare_window/app_view.h"
+#include "compare_window/shown_rows.h"
 #include "preview/model.h"
 #include "review/editing.h"
 

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shown_rows.h"
+#include "app/window_start.h"
+#include "compare_window/shown_rows.h"
 #include "fake_services.h"
 #include "sample_comparison.h"
 

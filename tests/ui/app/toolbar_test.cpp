@@ -21,6 +21,7 @@
 #include "kit/assets.h"
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
+#include "review/font_caption.h"
 
 namespace vantorel {
 namespace {

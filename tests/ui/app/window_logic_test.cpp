@@ -8,11 +8,14 @@
 #include <thread>
 #include <variant>
 
-#include "app/compare_run.h"
-#include "app/saving.h"
-#include "app/slot_checks.h"
-#include "app/slots.h"
+#include "app/toolbar.h"
+#include "app/window_start.h"
 #include "app_fixtures.h"
+#include "compare_job/launch_compare.h"
+#include "compare_job/slot_checks.h"
+#include "compare_window/compare_run.h"
+#include "compare_window/saving.h"
+#include "compare_window/slots.h"
 #include "fake_services.h"
 #include "ui_fixture.h"
 

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "app/shown_rows.h"
+#include "compare_window/app_view.h"
+#include "compare_window/services.h"
+#include "compare_window/shown_rows.h"
 
 namespace vantorel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_view.h"
+#include "compare_job/compare_job.h"
 #include "kit/theme.h"
 #include "panel/palette.h"
 #include "panel/row_cards.h"
@@ -17,6 +17,9 @@
 #include "view/view.h"
 
 namespace vantorel {
+
+struct AppView;
+struct Services;
 
 // The four legend counts, each as "{count} {noun}" with the singular noun
 // only for exactly 1: insertions, deletions, moves, formatting changes.

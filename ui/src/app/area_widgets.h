@@ -14,10 +14,10 @@
 
 #include "app/area_helpers.h"
 #include "app/comparison_area.h"
-#include "app/filter_bar.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
-#include "review/group_operations.h"
+#include "review/filter_bar.h"
+#include "review/note_inputs.h"
 
 class QAbstractButton;
 class QCheckBox;

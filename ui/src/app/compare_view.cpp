@@ -23,15 +23,17 @@
 
 #include "app/alert_bar.h"
 #include "app/area_widgets.h"
-#include "app/compare_run.h"
 #include "app/comparison_area.h"
 #include "app/comparison_status.h"
 #include "app/document_rows.h"
 #include "app/keys.h"
-#include "app/note_inputs.h"
-#include "app/slots.h"
 #include "app/toolbar.h"
+#include "app/window_start.h"
 #include "base/file.h"
+#include "compare_job/compare_job.h"
+#include "compare_window/compare_run.h"
+#include "compare_window/shown_rows.h"
+#include "compare_window/slots.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
 #include "kit/icons.h"
@@ -45,6 +47,8 @@
 #include "prefs/data_folder.h"
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
+#include "project_pane/project_pane.h"
+#include "review/note_inputs.h"
 
 namespace vantorel {
 
@@ -451,6 +455,7 @@ Services CompareView::services() {
     s.data_reviews = application_reviews_folder;
     s.take_launch_compare = [this] { return std::exchange(launch_compare_, nullptr); };
     s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
+    s.comparison_applied = follow_applied_comparison;
     return s;
 }
 

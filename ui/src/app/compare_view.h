@@ -13,9 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_view.h"
 #include "app/root_view.h"
 #include "app/toolbar.h"
+#include "compare_window/app_view.h"
+#include "compare_window/services.h"
 #include "kit/actions.h"
 #include "kit/theme.h"
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shown_rows.h"
 #include "base/file.h"
+#include "compare_window/app_view.h"
+#include "compare_window/shown_rows.h"
 
 namespace vantorel {
 

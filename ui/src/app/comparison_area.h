@@ -13,10 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_view.h"
 #include "app/comparison_status.h"
+#include "view/layout.h"
 
 namespace vantorel {
+
+struct AppView;
+struct PageSetup;
+struct Services;
 
 struct AreaButton {
     std::string id;

@@ -5,8 +5,9 @@
 #include <variant>
 
 #include "app/area_helpers.h"
-#include "app/shown_rows.h"
-#include "app/slot_checks.h"
+#include "compare_job/slot_checks.h"
+#include "compare_window/app_view.h"
+#include "compare_window/shown_rows.h"
 
 namespace vantorel {
 

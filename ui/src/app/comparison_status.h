@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_view.h"
-
 namespace vantorel {
+
+struct AppView;
 
 // A legend item: the change kind (0 insertions, 1 deletions, 2 moves, 3
 // formatting changes, the order the change colours come in) and its text.

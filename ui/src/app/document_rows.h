@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/app_view.h"
+#include "compare_window/app_view.h"
 #include "kit/assets.h"
 #include "panel/row_list.h"
 

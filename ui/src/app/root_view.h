@@ -12,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_view.h"
+#include "compare_job/slot_checks.h"
 #include "kit/actions.h"
 #include "kit/theme.h"
-#include "review/review_file.h"
 
 namespace vantorel {
+
+struct AppView;
+struct Services;
 
 using RootAction = std::function<void(AppView&, const Services&, const kit::Action&)>;
 
@@ -29,20 +31,8 @@ struct RootHandler {
 // The sixteen handlers; each checks its own precondition and otherwise does nothing.
 std::vector<RootHandler> root_handlers();
 
-// ToggleReviewed: flips the current change's reviewed mark.
-void toggle_reviewed_on_change(AppView& view, const Services& services);
-
-// AcceptChange and DeclineChange: only for a current change of a finished
-// comparison that holds a redline and its preview; then on to the next
-// shown change.
-void decide_and_go_on(AppView& view, const Services& services, ChangeDecision decision);
-
 // ToggleBrowser: the folder pane shown or hidden, and the setting stored.
 void toggle_folder_pane(AppView& view, const Services& services);
-
-// ToggleTag: the catalogue's tag at that position on the current change, or
-// off it when it carries it already.
-void toggle_tag_on_change(AppView& view, const Services& services, std::size_t index);
 
 // CommentOnSelection: needs the comment store of a document reviewed alone.
 void comment_on_selection(AppView& view, const Services& services);

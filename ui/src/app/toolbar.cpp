@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "compare_window/app_view.h"
+#include "compare_window/project_versions.h"
 #include "redline/caveats.h"
+#include "review/font_caption.h"
 
 namespace vantorel {
 
@@ -84,18 +87,25 @@ std::vector<ToolbarAlert> toolbar_alerts(const AppView& view) {
     return alerts;
 }
 
-std::string substitutions_caption(const std::vector<std::pair<std::string, std::string>>& substitutions) {
-    std::string pairs;
-    for (const auto& [shown, replaced] : substitutions) {
-        if (!pairs.empty()) pairs += ", ";
-        pairs += fmt::format("{} in place of {}", shown, replaced);
-    }
-    return fmt::format("Shown with {}", pairs);
-}
-
 std::string slot_path_tooltip(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::string(kPathHint);
     return fmt::format("{}\n{}", display_path(*path), kPathHint);
+}
+
+SlotRowModel slot_row_model(const AppView& view, Slot slot) {
+    const bool original = slot == Slot::Original;
+    const std::optional<std::filesystem::path>& path = original ? view.original_path : view.revised_path;
+    SlotRowModel model;
+    model.id = original ? "name-original" : "name-revised";
+    model.label = original ? "Original" : "Revised";
+    const std::optional<std::string> caption = path ? version_slot_caption(view, *path) : std::nullopt;
+    const std::string name = caption ? *caption : path ? display_path(path->filename()) : std::string();
+    model.empty = name.empty();
+    model.name = model.empty ? "No document" : name;
+    model.tooltip = slot_path_tooltip(path);
+    model.editing = view.next_slot == slot;
+    model.enabled = !view.comparison.running();
+    return model;
 }
 
 }  // namespace vantorel

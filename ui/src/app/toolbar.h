@@ -1,7 +1,8 @@
 #pragma once
 // The small pieces of the window's chrome drawn under and in the toolbar:
 // the alert bars (their kinds, colours and texts, and which bars the
-// window's state calls for) and the tooltip of a slot's path field.
+// window's state calls for), and the slot rows above them with the tooltip
+// of a slot's path field.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_view.h"
+#include "compare_window/app_view.h"
 #include "kit/theme.h"
 
 namespace vantorel {
@@ -62,11 +63,20 @@ struct ToolbarAlert {
 // the document's.
 std::vector<ToolbarAlert> toolbar_alerts(const AppView& view);
 
-// "Shown with {}" over the (shown font, replaced font) pairs, each written
-// "{} in place of {}", joined by ", ".
-std::string substitutions_caption(const std::vector<std::pair<std::string, std::string>>& substitutions);
-
 // "Click to type or paste a path", under the slot's path when it holds one.
 std::string slot_path_tooltip(const std::optional<std::filesystem::path>& path);
+
+// What a slot row shows.
+struct SlotRowModel {
+    std::string id;       // "name-original", "name-revised"
+    std::string label;    // "Original", "Revised"
+    std::string name;     // the file name (the version's caption for one of the open project), or "No document"
+    std::string tooltip;  // slot_path_tooltip of the slot's path
+    bool empty = true;
+    bool editing = false;  // the slot input is shown instead of the name
+    bool enabled = true;   // the input and the browse button
+};
+
+SlotRowModel slot_row_model(const AppView& view, Slot slot);
 
 }  // namespace vantorel

@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "app/app_view.h"
-#include "app/compare_run.h"
 #include "base/time.h"
+#include "compare_job/compare_job.h"
+#include "compare_job/launch_compare.h"
 #include "prefs/prefs.h"
 
 namespace vantorel {

@@ -4,13 +4,13 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "app/app_view.h"
-#include "app/compare_run.h"
 #include "app/compare_view.h"
 #include "app/icons.h"
 #include "app/keys.h"
-#include "app/slots.h"
+#include "app/window_start.h"
 #include "base/time.h"
+#include "compare_job/compare_job.h"
+#include "compare_job/launch_compare.h"
 #include "desktop/launch.h"
 #include "install/updates.h"
 #include "kit/app_context.h"

@@ -4,8 +4,6 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
-#include "kit/app_context.h"
-
 namespace vantorel::kit {
 
 Executor::Executor() : pool_(std::make_unique<QThreadPool>()) {}

@@ -4,22 +4,14 @@
 
 #include <QWidget>
 
-#include <string>
 #include <vector>
+
+#include "kit/notification.h"
 
 namespace vantorel::kit {
 
 class AppContext;
 class NotificationList;
-
-enum class NotificationKind { Info, Success, Warning, Error };
-
-struct Notification {
-    NotificationKind kind = NotificationKind::Info;
-    std::string text;
-
-    bool operator==(const Notification&) const = default;
-};
 
 class Root final : public QWidget {
 public:

@@ -15,7 +15,6 @@
 namespace vantorel::kit {
 
 class AppContext;
-class Window;
 
 enum class ThemeMode : std::uint8_t { Light, Dark };
 
@@ -84,12 +83,5 @@ void init_themes(AppContext& cx);
 // Puts the current mode's theme into effect on every window (palette, style,
 // font) and redraws them.
 void apply_current_theme(AppContext& cx);
-
-// Changes the mode; the window, when given, is redrawn at once.
-void change_mode(AppContext& cx, ThemeMode mode, Window* window = nullptr);
-
-// Takes the mode of the system's appearance (as the window sees it, when
-// one is given).
-void sync_system_appearance(AppContext& cx, Window* window = nullptr);
 
 }  // namespace vantorel::kit

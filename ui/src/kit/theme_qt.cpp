@@ -5,8 +5,6 @@
 #include <fmt/format.h>
 
 #include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/window.h"
 
 namespace vantorel::kit {
 namespace {
@@ -119,18 +117,6 @@ void apply_current_theme(AppContext& cx) {
         if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
     }
     cx.refresh_windows();
-}
-
-void change_mode(AppContext& cx, ThemeMode mode, Window* window) {
-    ThemeSettings& settings = cx.global<ThemeSettings>();
-    settings.mode = mode;
-    apply_current_theme(cx);
-    if (window) window->update();
-}
-
-void sync_system_appearance(AppContext& cx, Window* window) {
-    const ThemeMode mode = window ? window->appearance() : system_appearance(cx).mode();
-    change_mode(cx, mode, window);
 }
 
 }  // namespace vantorel::kit

@@ -97,4 +97,16 @@ void on_window_closed(AppContext& cx, std::function<void()> callback) {
     events->observers.push_back(events->closed.add(std::move(callback)));
 }
 
+void change_mode(AppContext& cx, ThemeMode mode, Window* window) {
+    ThemeSettings& settings = cx.global<ThemeSettings>();
+    settings.mode = mode;
+    apply_current_theme(cx);
+    if (window) window->update();
+}
+
+void sync_system_appearance(AppContext& cx, Window* window) {
+    const ThemeMode mode = window ? window->appearance() : system_appearance(cx).mode();
+    change_mode(cx, mode, window);
+}
+
 }  // namespace vantorel::kit

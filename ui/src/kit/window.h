@@ -87,4 +87,11 @@ std::vector<Window*> open_windows();
 // of the application.
 void on_window_closed(AppContext& cx, std::function<void()> callback);
 
+// Changes the theme's mode; the window, when given, is redrawn at once.
+void change_mode(AppContext& cx, ThemeMode mode, Window* window = nullptr);
+
+// Takes the mode of the system's appearance (as the window sees it, when
+// one is given).
+void sync_system_appearance(AppContext& cx, Window* window = nullptr);
+
 }  // namespace vantorel::kit

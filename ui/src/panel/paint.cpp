@@ -255,10 +255,6 @@ float comment_card_height(const CommentCard& card, float width, const QFont& fon
     return static_cast<float>(comment_card(nullptr, card, font, QPointF(0, 0), width));
 }
 
-void paint_comment_card(QPainter& painter, const CommentCard& card, const QRectF& rect, const QFont& font) {
-    comment_card(&painter, card, font, rect.topLeft(), rect.width());
-}
-
 float comment_column_height(std::span<const CommentCard> cards, float width, const QFont& font) {
     if (cards.empty()) return 0;
     float height = CommentColumn::kPaddingBottom + CommentColumn::kGap * static_cast<float>(cards.size() - 1);

@@ -33,10 +33,8 @@ QSizeF tag_chip_size(const TagChip& chip, const QFont& font);
 // The chip with its top left corner at `at`.
 void paint_tag_chip(QPainter& painter, const TagChip& chip, const QPointF& at, const QFont& font);
 
-// A card's height at a width (lines wrap), and the card painted from the
-// top left of `rect`, `rect.width()` wide.
+// A card's height at a width (lines wrap).
 float comment_card_height(const CommentCard& card, float width, const QFont& font);
-void paint_comment_card(QPainter& painter, const CommentCard& card, const QRectF& rect, const QFont& font);
 
 // The stacked cards of a row, with their gaps and bottom padding; no
 // height at all without cards.

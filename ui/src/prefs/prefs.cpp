@@ -269,7 +269,7 @@ void parse_tags_text(Prefs& prefs, std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string_view piece = trim_white_space_view(text.substr(start, comma - start));
+        const std::string_view piece = trim_whitespace_view(text.substr(start, comma - start));
         start = comma + 1;
         if (piece.empty()) continue;
         std::string name(piece);

@@ -1,0 +1,130 @@
+#include "operations/comments.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "comment_view/export.h"
+#include "comment_view/operations.h"
+#include "pipeline/pipeline.h"
+#include "project/storage.h"
+
+namespace vantorel {
+namespace {
+
+std::optional<std::string> environment_text(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !is_valid_utf8(value)) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+Result<std::uint32_t> add_comment(DocumentComments& store, const NewComment& comment) {
+    const std::uint32_t id = append_comment(store.file, comment.anchor, comment.text, comment.tags, comment.author);
+    if (Status saved = save_comment_store(store); !saved) return fail(std::move(saved.error()));
+    return id;
+}
+
+nlohmann::ordered_json comment_result_json(const DocumentComments& store, std::uint64_t id) {
+    const TextComment* comment = find_comment(store.file, id);
+    return comment != nullptr ? comment_json(*comment, &store.paragraphs) : nlohmann::ordered_json::object();
+}
+
+Status reply_to_comment(DocumentComments& store, const CommentReply& reply) {
+    if (!add_reply(store.file, reply.id, reply.author, reply.text)) return fail("the reply is empty");
+    if (reply.resolve) set_comment_resolved(store.file, reply.id, reply.author);
+    return save_comment_store(store);
+}
+
+Status require_comment(const CommentFile& file, std::uint64_t id, FrontEnd front) {
+    if (find_comment(file, id) != nullptr) return {};
+    if (front == FrontEnd::Mcp)
+        return fail(fmt::format("there is no comment {}; list_comments gives their numbers", id));
+    return fail(fmt::format("there is no comment {}", id));
+}
+
+Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author) {
+    if (Status found = require_comment(store.file, id, FrontEnd::CommandLine); !found) return found;
+    set_comment_resolved(store.file, id, reopen ? std::nullopt : std::optional<std::string>(author));
+    return save_comment_store(store);
+}
+
+Status remove_comment(DocumentComments& store, std::uint32_t id) {
+    const std::size_t removed =
+        std::erase_if(store.file.comments, [&](const TextComment& comment) { return comment.id == id; });
+    if (removed == 0) return fail(fmt::format("there is no comment {}", id));
+    return save_comment_store(store);
+}
+
+Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request, FrontEnd front) {
+    const bool mcp = front == FrontEnd::Mcp;
+    // The brief would replace the document's own file; on the command line
+    // refused before anything is written.
+    if (!mcp && request.markdown && same_file(*request.markdown, store.path))
+        return fail("the Markdown brief would overwrite the document itself; choose another file");
+    CommentsExported exported;
+    exported.brief = format_comment_list(store.file, path_file_name(store.path), request.all);
+    if (request.word_copy) {
+        if (mcp && same_file(*request.word_copy, store.path))
+            return fail("output is the document itself; choose another file");
+        auto count = export_word_comments(store, *request.word_copy, request.author, request.all);
+        if (!count) return fail(std::move(count.error()));
+        exported.count = *count;
+    }
+    if (request.markdown) {
+        if (mcp && same_file(*request.markdown, store.path))
+            return fail("markdown is the document itself; choose another file");
+        if (Status saved = write_bytes_atomically(*request.markdown, exported.brief); !saved)
+            return fail(std::move(saved.error()));
+    }
+    return exported;
+}
+
+nlohmann::ordered_json comments_export_json(const DocumentComments& store, const CommentsExport& request,
+                                            const CommentsExported& exported) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["document"] = display_path(store.path);
+    if (request.word_copy) {
+        json["output"] = display_path(*request.word_copy);
+        json["word_comments"] = *exported.count;
+    }
+    if (request.markdown) json["markdown"] = display_path(*request.markdown);
+    if (!request.word_copy && !request.markdown) json["brief"] = exported.brief;
+    return json;
+}
+
+std::string comments_export_text(const CommentsExport& request, const CommentsExported& exported) {
+    std::string text;
+    if (request.word_copy)
+        text += fmt::format("Wrote {} with {} comments.\n", display_path(*request.word_copy), *exported.count);
+    if (request.markdown) text += fmt::format("Wrote {}.\n", display_path(*request.markdown));
+    return text;
+}
+
+Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
+                                           const std::optional<std::filesystem::path>& given) {
+    if (given) return *given;
+    if (std::optional<Project> project = find_enclosing_project(document)) return reviews_dir(*project);
+    if (std::optional<std::filesystem::path> reviews = default_reviews_dir()) return *reviews;
+    return fail("no folder to keep comments in: pass --comments-dir");
+}
+
+std::string carry_text(const std::filesystem::path& earlier, const std::optional<CarryReport>& report) {
+    if (!report) return fmt::format("{} has no open comments.\n", display_path(earlier));
+    return fmt::format("Carried {} comments: {} on text not changed, {} on changed text, {} on deleted text.\n",
+                       report->carried, report->not_changed, report->changed, report->deleted);
+}
+
+std::string comment_author(const std::optional<std::string>& author) {
+    if (author && !is_blank_text(*author)) return *author;
+    if (std::optional<std::string> user = environment_text("USER")) return *user;
+    if (std::optional<std::string> user = environment_text("USERNAME")) return *user;
+    return "Reviewer";
+}
+
+}  // namespace vantorel

@@ -1,0 +1,93 @@
+#pragma once
+// comments: the reviewer's text comments on a document, kept in a comment
+// file outside it: listed, added, replied to, resolved, removed, exported
+// as Word comments or a Markdown brief, and carried to a later version.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "comment_view/listings.h"
+#include "comment_view/store.h"
+#include "operations/front_end.h"
+
+namespace vantorel {
+
+// A comment on words already found in the document.
+struct NewComment {
+    TextAnchor anchor{};
+    std::string text{};  // empty: a highlight
+    std::vector<std::string> tags{};
+    std::string author{};
+};
+
+// Appended with the next id and saved; its id.
+Result<std::uint32_t> add_comment(DocumentComments& store, const NewComment& comment);
+
+// The comment as JSON, an empty object when there is none.
+nlohmann::ordered_json comment_result_json(const DocumentComments& store, std::uint64_t id);
+
+struct CommentReply {
+    std::uint32_t id = 0;
+    std::string text{};
+    std::string author{};
+    bool resolve = false;  // only ever resolves: a reply never reopens a comment
+};
+
+// Errors: "the reply is empty", those of saving. The comment must exist.
+Status reply_to_comment(DocumentComments& store, const CommentReply& reply);
+
+// "there is no comment {id}" (with how to list them, for the MCP server).
+Status require_comment(const CommentFile& file, std::uint64_t id, FrontEnd front);
+
+// Resolved by the author, or open again; saved.
+Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author);
+
+// Error: "there is no comment {id}", those of saving.
+Status remove_comment(DocumentComments& store, std::uint32_t id);
+
+// A copy of the document with the comments as Word comments, and the
+// Markdown brief of them, each when its path is given.
+struct CommentsExport {
+    std::optional<std::filesystem::path> word_copy{};
+    std::optional<std::filesystem::path> markdown{};
+    std::string author{};
+    bool all = false;  // resolved comments too
+};
+
+struct CommentsExported {
+    std::string brief{};                 // the Markdown brief
+    std::optional<std::size_t> count{};  // Word comments written into the copy
+};
+
+// Neither output may be the document itself (worded for each front end).
+// Errors: those refusals, those of writing the copy and the brief.
+Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request, FrontEnd front);
+
+// The MCP server's JSON: "document", then "output" and "word_comments",
+// "markdown", or the "brief" itself when nothing was written.
+nlohmann::ordered_json comments_export_json(const DocumentComments& store, const CommentsExport& request,
+                                            const CommentsExported& exported);
+// The command line's lines: "Wrote {copy} with {n} comments." and "Wrote {brief}.".
+std::string comments_export_text(const CommentsExport& request, const CommentsExported& exported);
+
+// The folder of each document's comments for a carry: the one given, else
+// the reviews folder of the project holding it, else the application's.
+// Error: "no folder to keep comments in: pass --comments-dir".
+Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
+                                           const std::optional<std::filesystem::path>& given);
+
+// "Carried {n} comments: …", or that the earlier document has no open comments.
+std::string carry_text(const std::filesystem::path& earlier, const std::optional<CarryReport>& report);
+
+// The author argument when it holds anything but white space (as given);
+// else USER when set and UTF-8 (even empty), else USERNAME on the same
+// terms, else "Reviewer".
+std::string comment_author(const std::optional<std::string>& author);
+
+}  // namespace vantorel

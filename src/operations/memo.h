@@ -1,0 +1,49 @@
+#pragma once
+// memo: the key-changes memo of one round of a project document, written as
+// a PDF or a Word document from the comparison of two versions, its stored
+// review and the project's issues.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "issues/issues_file.h"
+#include "key_changes/memo.h"
+#include "operations/front_end.h"
+#include "project/project.h"
+#include "project/versions.h"
+#include "sites/sites.h"
+
+namespace vantorel {
+
+// What the memo is written from: the project's issues and the comparison of
+// the two versions, with its stored review.
+struct MemoSource {
+    ComparedVersions versions{};
+    IssueList issues{};
+    VersionComparison comparison{};
+};
+
+// Errors: those of reading the issues, then those of the comparison.
+Result<MemoSource> open_memo_source(const Project& project, const ComparedVersions& versions);
+
+struct MemoRequest {
+    std::filesystem::path output{};
+    std::optional<std::string> status{};  // the status that needs a decision, for this memo alone
+};
+
+Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& source, const MemoRequest& request);
+
+// The memo's summary, "output" and, as each front end gives it, whether the
+// comparison has a review (and, for the MCP server, the versions' titles and
+// the memo's lead).
+nlohmann::ordered_json memo_json(const Project& project, const MemoSource& source, const MemoRequest& request,
+                                 const KeyChangesMemo& memo, FrontEnd front);
+
+// What was written and the memo's lead, and a note on how far the review has got.
+Printout memo_text(const MemoSource& source, const MemoRequest& request, const KeyChangesMemo& memo);
+
+}  // namespace vantorel

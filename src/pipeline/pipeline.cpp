@@ -1,0 +1,195 @@
+#include "pipeline/pipeline.h"
+
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "compare/build.h"
+#include "pptx/compare.h"
+#include "preview/reader.h"
+#include "report/comparison_report.h"
+#include "review/fingerprint.h"
+
+namespace vantorel {
+
+namespace {
+
+std::optional<DocumentKind> kind_of(const Package& package) {
+    const std::optional<MainPart> main = main_part(package);
+    if (!main) return std::nullopt;
+    return main->kind;
+}
+
+// The steps that need the preview, once the comparison has it.
+Status run_preview_steps(PairComparison& compared, const Package& original, const Package& revised,
+                         const CompareOptions& options, const ComparisonSteps& steps) {
+    const PreviewDocument& preview = *compared.preview;
+    if (steps.word_comments && compared.kind == DocumentKind::Word) {
+        // Comments that cannot be read leave the comparison without them.
+        if (auto placed = compared_word_comments(preview, original, revised))
+            compared.word_comments = std::move(*placed);
+    }
+    if (steps.untracked && compared.kind == DocumentKind::Word) {
+        auto findings = compare_with_untracked(original, revised, preview, compared.summary.changes, options);
+        if (findings)
+            compared.untracked = std::move(*findings);
+        else if (!steps.lenient)
+            return fail(std::move(findings.error()));
+    }
+    if (steps.fingerprints || steps.review) compared.fingerprints = change_fingerprints(preview);
+    if (steps.review)
+        compared.review = load_comparison_review(steps.review->folder, steps.review->original, steps.review->revised,
+                                                 compared.fingerprints);
+    return {};
+}
+
+}  // namespace
+
+Result<Package> open_document(const std::filesystem::path& path, bool name_path) {
+    auto package = open_package(path);
+    if (!package && name_path)
+        return fail(std::move(package.error()).context(fmt::format("could not open {}", display_path(path))));
+    return package;
+}
+
+Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
+                             bool name_path) {
+    auto original_package = open_document(original, name_path);
+    if (!original_package) return fail(std::move(original_package.error()));
+    auto revised_package = open_document(revised, name_path);
+    if (!revised_package) return fail(std::move(revised_package.error()));
+    return OpenedPair{std::move(*original_package), std::move(*revised_package)};
+}
+
+Result<DocumentKind> package_kind(const Package& original, const Package& revised) {
+    const auto first = kind_of(original);
+    if (!first) return fail("not a Word document or PowerPoint presentation");
+    const auto second = kind_of(revised);
+    if (!second) return fail("not a Word document or PowerPoint presentation");
+    if (*first != *second)
+        return fail(fmt::format(
+            "cannot compare a {} with a {}: both documents must be Word documents or both PowerPoint presentations",
+            document_kind_name(*first), document_kind_name(*second)));
+    return *first;
+}
+
+Result<PairComparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
+                                      const ComparisonSteps& steps) {
+    PairComparison compared;
+    if (!steps.word_only) {
+        auto kind = package_kind(original, revised);
+        if (!kind) return fail(std::move(kind.error()));
+        compared.kind = *kind;
+    }
+    if (compared.kind == DocumentKind::PowerPoint) {
+        if (steps.redline_file) return fail(std::string(kPresentationRedlineRefusal));
+        auto slides = compare_presentations(original, revised, options);
+        if (!slides) return fail(std::move(slides.error()));
+        compared.summary = std::move(slides->summary);
+        compared.preview = std::move(slides->document);
+    } else {
+        auto redline = build_redline(original, revised, options, steps.merge_comments);
+        if (!redline) return fail(std::move(redline.error()));
+        compared.summary = std::move(redline->summary);
+        compared.redline = std::move(redline->package);
+        const bool wanted =
+            steps.preview || steps.word_comments || steps.untracked || steps.fingerprints || steps.review.has_value();
+        if (!wanted) return compared;
+        auto preview = read_preview(*compared.redline);
+        if (!preview) {
+            if (!steps.lenient) return fail(std::move(preview.error()));
+            compared.preview_error = std::move(preview.error());
+            return compared;
+        }
+        compared.preview = std::move(*preview);
+    }
+    if (Status ran = run_preview_steps(compared, original, revised, options, steps); !ran)
+        return fail(std::move(ran.error()));
+    return compared;
+}
+
+Result<PairComparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                     const CompareOptions& options, const ComparisonSteps& steps) {
+    auto pair = open_pair(original, revised, steps.name_unopened);
+    if (!pair) return fail(std::move(pair.error()));
+    return compare_opened(pair->original, pair->revised, options, steps);
+}
+
+Status refuse_overwrites(const OperationFiles& files) {
+    for (const OperationFile& output : files.outputs)
+        for (const OperationFile& input : files.inputs)
+            if (same_file(output.path, input.path))
+                return fail(fmt::format("{} {} is the same file as {} {}; choose another path", output.role,
+                                        display_path(output.path), input.role, display_path(input.path)));
+    for (std::size_t i = 0; i < files.outputs.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_file(files.outputs[j].path, files.outputs[i].path))
+                return fail(fmt::format("{} and {} are the same file {}; choose two paths", files.outputs[j].role,
+                                        files.outputs[i].role, display_path(files.outputs[j].path)));
+    return {};
+}
+
+OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                const std::optional<std::filesystem::path>& output,
+                                const std::optional<std::filesystem::path>& pdf) {
+    OperationFiles files{{{original, "the original document"}, {revised, "the revised document"}}, {}};
+    if (output) files.outputs.push_back({*output, "the redline output"});
+    if (pdf) files.outputs.push_back({*pdf, "the PDF report"});
+    return files;
+}
+
+Status check_outputs(const std::filesystem::path& original, const std::filesystem::path& revised,
+                     const std::optional<std::filesystem::path>& output,
+                     const std::optional<std::filesystem::path>& pdf) {
+    return refuse_overwrites(comparison_files(original, revised, output, pdf));
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+        const bool same = std::filesystem::equivalent(a, b, error);
+        if (!error) return same;
+    }
+    error.clear();
+    const auto ca = std::filesystem::weakly_canonical(a, error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    const auto cb = std::filesystem::weakly_canonical(b, error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    return ca == cb;
+}
+
+Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (Status written = replace_file(path, data); !written)
+        return fail(*writing_context(std::move(written.error()), path));
+    return {};
+}
+
+Result<std::vector<std::uint8_t>> comparison_report_bytes(const PairComparison& comparison,
+                                                          const ReportComparison& entry, const ReportOptions& options) {
+    return write_comparison_report(*comparison.preview, comparison.word_comments, report_counts(comparison.summary),
+                                   nullptr, entry, options);
+}
+
+Status write_comparison_outputs(const PairComparison& comparison, const ComparisonOutputs& outputs,
+                                const ReportComparison& entry, const ReportOptions& options) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (outputs.pdf) {
+        auto rendered = comparison_report_bytes(comparison, entry, options);
+        if (!rendered) return fail(std::move(rendered.error()));
+        bytes = std::move(*rendered);
+    }
+    if (outputs.redline) {
+        if (Status saved = save_package(*comparison.redline, *outputs.redline); !saved)
+            return fail(std::move(saved.error()));
+    }
+    if (outputs.pdf) {
+        if (Status written = write_pdf(*outputs.pdf, *bytes); !written) return fail(std::move(written.error()));
+    }
+    return {};
+}
+
+}  // namespace vantorel

@@ -1,0 +1,172 @@
+#pragma once
+// The comparison of two documents, the one road every comparison takes: both
+// packages opened, Word told from PowerPoint, the redline built (or the
+// slides compared), then only the steps the caller asks for: the redline
+// read back as a preview, both documents' Word comments placed on it, the
+// changes made without tracking marked, the changes' review fingerprints
+// and the stored review. Writing the outputs is a step of its own, after the
+// check that no output replaces an input.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "comments/word_comments.h"
+#include "package/package.h"
+#include "preview/model.h"
+#include "redline/options.h"
+#include "redline/state.h"
+#include "report/inputs.h"
+#include "review/review.h"
+#include "untracked/marks.h"
+
+namespace vantorel {
+
+// Where the stored review of a comparison is looked for: the reviews folder
+// and the two compared files, whose bytes name the review file.
+struct ReviewLookup {
+    std::filesystem::path folder{};
+    std::filesystem::path original{};
+    std::filesystem::path revised{};
+};
+
+// What a caller wants beside the comparison itself.
+struct ComparisonSteps {
+    // The redline read back as a preview (a slide comparison always has its view).
+    bool preview = false;
+    // Both documents' Word comments placed on the preview (Word documents);
+    // comments that cannot be read are left out.
+    bool word_comments = false;
+    // The changes made without tracking marked (Word documents; the
+    // original is the draft we sent).
+    bool untracked = false;
+    // One review fingerprint per numbered change.
+    bool fingerprints = false;
+    // The stored review of the comparison (with the fingerprints).
+    std::optional<ReviewLookup> review{};
+    // Both documents' Word comments merged into the redline.
+    bool merge_comments = true;
+    // The kinds are not told apart: the redline builder takes any package and
+    // refuses what is no Word document.
+    bool word_only = false;
+    // A redline file will be written, which two presentations cannot give:
+    // refused as soon as the kinds are known.
+    bool redline_file = false;
+    // "could not open {path}" above the error of a document that cannot be opened.
+    bool name_unopened = false;
+    // A redline that cannot be read back, or checked for changes made
+    // without tracking, leaves the comparison without them (the preview's
+    // error kept) instead of failing it.
+    bool lenient = false;
+};
+
+// A comparison and what its steps gave.
+struct PairComparison {
+    DocumentKind kind = DocumentKind::Word;
+    std::optional<Package> redline{};              // two Word documents
+    RedlineSummary summary{};                      // of the redline, or of the slide comparison
+    std::optional<PreviewDocument> preview{};      // the redline read back, or the slide comparison's view
+    std::optional<Error> preview_error{};          // why a lenient comparison has no preview
+    std::vector<PlacedComment> word_comments{};    // when asked for
+    std::optional<UntrackedFindings> untracked{};  // when asked for, of two Word documents
+    std::vector<std::string> fingerprints{};       // when asked for, one per numbered change
+    std::optional<Review> review{};                // when asked for and stored
+};
+
+struct OpenedPair {
+    Package original{};
+    Package revised{};
+};
+
+// The refusal of a redline file for two presentations.
+inline constexpr std::string_view kPresentationRedlineRefusal =
+    "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file; write the "
+    "comparison as a PDF report instead";
+
+// One document opened; with `name_path` a failure is "could not open {path}"
+// above the package's error.
+Result<Package> open_document(const std::filesystem::path& path, bool name_path);
+
+// Both documents opened, the original first.
+Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
+                             bool name_path);
+
+// The kind both packages share. Errors: "not a Word document or PowerPoint
+// presentation" (the original examined first), "cannot compare a {} with a
+// {}: both documents must be Word documents or both PowerPoint presentations".
+Result<DocumentKind> package_kind(const Package& original, const Package& revised);
+
+// The comparison of two open packages (only read) and its steps. The review
+// step reads the files the lookup names. Errors: those of telling the kinds
+// apart, the refusal of a redline file for presentations, those of the
+// comparison, of reading the redline back and of the untracked check (unless
+// lenient).
+Result<PairComparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
+                                      const ComparisonSteps& steps);
+
+// Both files opened and compared. Errors: those of opening, then those of
+// compare_opened.
+Result<PairComparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                     const CompareOptions& options, const ComparisonSteps& steps);
+
+// Where a comparison is written: either, both or neither.
+struct ComparisonOutputs {
+    std::optional<std::filesystem::path> redline{};
+    std::optional<std::filesystem::path> pdf{};
+};
+
+// A file an operation reads or writes, with what it is to the user ("the
+// original document", "the PDF report").
+struct OperationFile {
+    std::filesystem::path path{};
+    std::string_view role{};
+};
+
+// What an operation reads and what it writes, known before it runs.
+struct OperationFiles {
+    std::vector<OperationFile> inputs{};
+    std::vector<OperationFile> outputs{};
+};
+
+// Writing an output over an input, or one output over another, would
+// destroy a document the user still needs: refused before anything is read
+// or written, each output in turn against every input, then against the
+// outputs before it. Errors: "{output} {path} is the same file as {input}
+// {path}; choose another path", "{output} and {output} are the same file
+// {path}; choose two paths".
+Status refuse_overwrites(const OperationFiles& files);
+
+// The files of one comparison refused as refuse_overwrites does (the
+// original, the revised document; the redline output, the PDF report).
+Status check_outputs(const std::filesystem::path& original, const std::filesystem::path& revised,
+                     const std::optional<std::filesystem::path>& output,
+                     const std::optional<std::filesystem::path>& pdf);
+
+// The files of one comparison, as check_outputs names them.
+OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                const std::optional<std::filesystem::path>& output,
+                                const std::optional<std::filesystem::path>& pdf);
+
+// Whether two paths name the same file: equivalent() when both exist, else
+// their weakly canonical forms are equal.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The report's bytes written through a temporary file renamed over the
+// path; a failure is "writing {path}" above the cause.
+Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// The PDF report of the comparison (from its preview, its Word comments and
+// its counts; no review), as bytes.
+Result<std::vector<std::uint8_t>> comparison_report_bytes(const PairComparison& comparison,
+                                                          const ReportComparison& entry, const ReportOptions& options);
+
+// The report rendered before anything is written, then the redline saved,
+// then the report written. The comparison must have its preview when a PDF
+// is asked for, and its redline when a redline file is.
+Status write_comparison_outputs(const PairComparison& comparison, const ComparisonOutputs& outputs,
+                                const ReportComparison& entry, const ReportOptions& options);
+
+}  // namespace vantorel

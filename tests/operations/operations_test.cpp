@@ -1,0 +1,98 @@
+// The operations both front ends share: the earlier versions a project
+// comparison names, and the guard that keeps each comparison's outputs off
+// its inputs before anything is read.
+
+#include "operations/compare.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/docx.h"
+#include "support/matter.h"
+#include "support/temp_dir.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::p;
+
+TEST(EarlierProjectVersions, TheOriginalThenEachNamedOneNewestFirst) {
+    test::Matter matter;
+    for (const char* name : {"v1.docx", "v2.docx", "v3.docx", "v4.docx"}) matter.add_version(name, p(name));
+    const Project& project = matter.project();
+    struct Case {
+        const char* name;
+        std::size_t original, revised;
+        std::vector<std::string> names;
+        std::vector<std::size_t> versions;  // empty: refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {"none", 1, 3, {}, {1}, ""},
+        {"older", 1, 3, {"1"}, {1, 0}, ""},
+        {"base", 1, 3, {" BASE "}, {2, 1}, ""},
+        {"repeats", 1, 3, {"2", "v2", "base", "base"}, {2, 1}, ""},
+        {"the revised one", 1, 3, {"latest"}, {}, "is the version compared; name an earlier one"},
+        {"no base", 1, 0, {"base"}, {}, "has no base version"},
+        {"unknown", 1, 3, {"v9"}, {}, "v9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto versions = earlier_project_versions(project, 0, c.original, c.revised, c.names);
+        if (c.versions.empty()) {
+            ASSERT_FALSE(versions);
+            EXPECT_NE(versions.error().to_string().find(c.error), std::string::npos) << versions.error().to_string();
+        } else {
+            ASSERT_TRUE(versions) << versions.error().to_string();
+            EXPECT_EQ(*versions, c.versions);
+        }
+    }
+}
+
+TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
+    test::TempDir dir;
+    // Not documents at all: the guard refuses before any of them is opened.
+    const auto file = [&](const char* name) {
+        std::ofstream(dir.path / name) << "not a package";
+        return dir.path / name;
+    };
+    const fs::path original = file("a.docx"), revised = file("b.docx"), older = file("c.docx");
+    const fs::path pdf = dir.path / "r.pdf";
+    struct Case {
+        const char* name;
+        ComparisonRequest request;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"redline over the original",
+         {.original = original, .revised = revised, .outputs = {original, std::nullopt}},
+         "the redline output " + original.string() + " is the same file as the original document " + original.string() +
+             "; choose another path"},
+        {"outputs over each other",
+         {.original = original, .revised = revised, .outputs = {pdf, pdf}},
+         "the redline output and the PDF report are the same file " + pdf.string() + "; choose two paths"},
+        {"report over an earlier version",
+         {.original = original,
+          .revised = revised,
+          .outputs = {std::nullopt, older},
+          .earlier = {{original, std::nullopt, false}, {older, std::nullopt, false}}},
+         "the PDF report " + older.string() + " is the same file as the original document " + older.string() +
+             "; choose another path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = run_comparison(c.request);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().to_string(), c.error);
+    }
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(operation_files(cases[2].request).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,193 @@
+// The comparison pipeline: each step runs when asked and only then, the
+// kinds are told apart and unreadable documents named, the stored review is
+// found, and the preview read in memory is the one the written redline gives.
+
+#include "pipeline/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "package/package.h"
+#include "preview/reader.h"
+#include "report/comparison_report.h"
+#include "review/review.h"
+#include "support/compare_options.h"
+#include "support/docx.h"
+#include "support/temp_dir.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::docx;
+using test::p;
+using test::r;
+
+const fs::path kTests = fs::path(VANTOREL_SOURCE_DIR) / "tests";
+const fs::path kCommented = kTests / "comments/fixtures";
+const fs::path kDeck = kTests / "mcp/fixtures/deck-original.pptx";
+const fs::path kPairs = kTests / "compare/fixtures/pairs";
+
+TEST(ComparisonSteps, EachStepRunsWhenAskedAndOnlyThen) {
+    auto pair = open_pair(kCommented / "compare-original.docx", kCommented / "compare-revised.docx", false);
+    ASSERT_TRUE(pair) << pair.error().to_string();
+    struct Case {
+        const char* name;
+        ComparisonSteps steps;
+        bool preview, comments, untracked, fingerprints;
+    };
+    const Case cases[] = {
+        {"none", {}, false, false, false, false},
+        {"preview", {.preview = true}, true, false, false, false},
+        {"comments", {.word_comments = true}, true, true, false, false},
+        {"untracked", {.untracked = true}, true, false, true, false},
+        {"fingerprints", {.fingerprints = true}, true, false, false, true},
+        {"all",
+         {.preview = true, .word_comments = true, .untracked = true, .fingerprints = true},
+         true,
+         true,
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compared = compare_opened(pair->original, pair->revised, test::test_options(), c.steps);
+        ASSERT_TRUE(compared) << compared.error().to_string();
+        EXPECT_EQ(compared->kind, DocumentKind::Word);
+        ASSERT_TRUE(compared->redline);
+        EXPECT_FALSE(compared->summary.changes.empty());
+        EXPECT_EQ(compared->preview.has_value(), c.preview);
+        EXPECT_EQ(!compared->word_comments.empty(), c.comments);
+        EXPECT_EQ(compared->untracked.has_value(), c.untracked);
+        EXPECT_EQ(!compared->fingerprints.empty(), c.fingerprints);
+        EXPECT_FALSE(compared->review);
+    }
+}
+
+TEST(ComparisonSteps, PresentationsHaveTheirViewAndNeverARedline) {
+    auto compared = compare_paths(kDeck, kTests / "mcp/fixtures/deck-revised.pptx", test::test_options(),
+                                  {.word_comments = true, .untracked = true, .fingerprints = true});
+    ASSERT_TRUE(compared) << compared.error().to_string();
+    EXPECT_EQ(compared->kind, DocumentKind::PowerPoint);
+    EXPECT_FALSE(compared->redline);
+    ASSERT_TRUE(compared->preview);
+    EXPECT_TRUE(compared->word_comments.empty());
+    EXPECT_FALSE(compared->untracked);
+    EXPECT_FALSE(compared->fingerprints.empty());
+}
+
+TEST(ComparisonSteps, RefusalsAndUnreadableDocuments) {
+    test::TempDir dir;
+    const fs::path word = dir.path / "word.docx";
+    ASSERT_TRUE(save_package(docx(p("One two.")), word));
+    const fs::path missing = dir.path / "missing.docx";
+    struct Case {
+        const char* name;
+        fs::path original, revised;
+        ComparisonSteps steps;
+        std::string error_start;
+    };
+    const Case cases[] = {
+        {"kinds",
+         word,
+         kDeck,
+         {},
+         "cannot compare a Word document with a PowerPoint presentation: both documents must be"},
+        {"redline of slides",
+         kDeck,
+         kDeck,
+         {.redline_file = true},
+         "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file"},
+        {"unnamed", missing, word, {}, "cannot read " + missing.string()},
+        {"named", word, missing, {.name_unopened = true}, "could not open " + missing.string() + ": cannot read "},
+        // Without telling the kinds apart the redline builder refuses the
+        // presentation itself.
+        {"word only", kDeck, kDeck, {.word_only = true}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compared = compare_paths(c.original, c.revised, test::test_options(), c.steps);
+        ASSERT_FALSE(compared);
+        const std::string error = compared.error().to_string();
+        EXPECT_TRUE(error.starts_with(c.error_start)) << error;
+        EXPECT_EQ(error.find("cannot compare a"), c.error_start.starts_with("cannot compare") ? 0 : std::string::npos);
+    }
+}
+
+TEST(ComparisonSteps, TheStoredReviewIsFoundByBothFiles) {
+    test::TempDir dir;
+    const fs::path original = dir.path / "a.docx", revised = dir.path / "b.docx", reviews = dir.path / "reviews";
+    ASSERT_TRUE(save_package(docx(p("The price is 100.")), original));
+    ASSERT_TRUE(save_package(docx(p("The price is 120.")), revised));
+    const ComparisonSteps steps{.review = ReviewLookup{reviews, original, revised}};
+    auto before = compare_paths(original, revised, test::test_options(), steps);
+    ASSERT_TRUE(before) << before.error().to_string();
+    EXPECT_FALSE(before->review);
+    ASSERT_FALSE(before->fingerprints.empty());
+
+    const std::string review = R"({"version": 1, "changes": [{"change": 0, "fingerprint": ")" +
+                               before->fingerprints[0] + R"(", "decision": "decline"}]})";
+    const std::string name = review_file_name(read_file(original).value(), read_file(revised).value());
+    ASSERT_TRUE(write_file_atomically(reviews / name, review));
+    auto after = compare_paths(original, revised, test::test_options(), steps);
+    ASSERT_TRUE(after) << after.error().to_string();
+    ASSERT_TRUE(after->review);
+    EXPECT_EQ(after->review->entries.size(), 1u);
+}
+
+// The carry-over of comments and the desktop program read the redline in
+// memory, the reports read it as written: both must see the same document.
+TEST(ComparisonSteps, ThePreviewInMemoryIsThatOfTheWrittenRedline) {
+    std::vector<fs::path> originals;
+    for (const auto& entry : fs::directory_iterator(kPairs))
+        if (entry.path().string().ends_with(".original.docx")) originals.push_back(entry.path());
+    ASSERT_FALSE(originals.empty());
+    for (const fs::path& original : originals) {
+        SCOPED_TRACE(original.filename().string());
+        fs::path revised = original;
+        revised.replace_filename(
+            original.filename().string().replace(original.filename().string().find(".original."), 10, ".revised."));
+        auto compared = compare_paths(original, revised, test::test_options(), {.preview = true});
+        ASSERT_TRUE(compared) << compared.error().to_string();
+        auto bytes = package_bytes(*compared->redline);
+        ASSERT_TRUE(bytes);
+        auto written = read_package(*bytes);
+        ASSERT_TRUE(written) << written.error().to_string();
+        auto preview = read_preview(*written);
+        ASSERT_TRUE(preview) << preview.error().to_string();
+        EXPECT_TRUE(*preview == *compared->preview);
+    }
+}
+
+TEST(ComparisonOutputs, TheReportIsRenderedBeforeAnythingIsWritten) {
+    test::TempDir dir;
+    auto compared = compare_paths(kCommented / "compare-original.docx", kCommented / "compare-revised.docx",
+                                  test::test_options(), {.preview = true, .word_comments = true});
+    ASSERT_TRUE(compared) << compared.error().to_string();
+    const ReportComparison entry = new_report_comparison("a.docx", "b.docx", "2024-03-01T12:00:00Z");
+    const ComparisonOutputs outputs{dir.path / "r.docx", dir.path / "r.pdf"};
+    ASSERT_TRUE(write_comparison_outputs(*compared, outputs, entry, {}));
+    EXPECT_TRUE(fs::is_regular_file(*outputs.redline));
+    EXPECT_TRUE(fs::is_regular_file(*outputs.pdf));
+
+    // A report that cannot be rendered leaves no redline behind either.
+    PairComparison huge = std::move(*compared);
+    PreviewParagraph* paragraph = nullptr;
+    for (PreviewBlock& block : huge.preview->stories.front().blocks)
+        if (block.paragraph() && !block.paragraph()->runs.empty() && !paragraph) paragraph = block.paragraph();
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->runs.front().text = std::string(kReportWordLimit + 1, 'x');
+    const ComparisonOutputs second{dir.path / "second.docx", dir.path / "second.pdf"};
+    auto written = write_comparison_outputs(huge, second, entry, {});
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().to_string().find("too long for the report"), std::string::npos);
+    EXPECT_FALSE(fs::exists(*second.redline));
+    EXPECT_FALSE(fs::exists(*second.pdf));
+}
+
+}  // namespace
+}  // namespace vantorel

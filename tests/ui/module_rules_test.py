@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The module check's rules for the desktop program, on small trees: a desktop
+module named like a core module, the toolkit-free files that must not reach a
+Qt header, and files of one module that include each other."""
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECK = Path(__file__).resolve().parents[2] / 'scripts' / 'check_modules.py'
+
+# A core module base, a core module review, and the desktop modules kit (one
+# file on the toolkit), review (named like the core's) and app.
+BASE_TREE = {
+    'src/base/CMakeLists.txt': 'vantorel_module(base)',
+    'src/base/result.h': '',
+    'src/review/CMakeLists.txt': 'vantorel_module(review DEPS base)',
+    'src/review/review.h': '#include "base/result.h"',
+    'ui/src/kit/CMakeLists.txt': 'vantorel_ui_module(kit DEPS base WINDOW widget.cpp)',
+    'ui/src/kit/plain.h': '#include "base/result.h"',
+    'ui/src/kit/widget.h': '#include <QWidget>\n#include "kit/plain.h"',
+    'ui/src/kit/widget.cpp': '#include "kit/widget.h"',
+    'ui/src/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS kit review)',
+    'ui/src/review/bar.h': '#include "kit/plain.h"\n#include "review/review.h"',
+    'ui/src/review/bar.cpp': '#include "review/bar.h"',
+    'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review kit WINDOW view.cpp)',
+    'ui/src/app/logic.h': '#include "review/bar.h"',
+    'ui/src/app/logic.cpp': '#include "app/logic.h"',
+    'ui/src/app/view.cpp': '#include "app/logic.h"\n#include "kit/widget.h"',
+}
+
+CASES = [
+    # (what, files changed or added, the problems expected: each a list of parts of one line)
+    ('a sound tree passes', {}, []),
+    ('a toolkit-free file reaching Qt through a desktop header', {
+        'ui/src/app/logic.cpp': '#include "app/logic.h"\n#include "app/shown.h"',
+        'ui/src/app/shown.h': '#include "kit/widget.h"',
+    }, [['ui/src/app/logic.cpp', 'toolkit-free file of module app includes Qt',
+         'ui/src/app/shown.h -> ui/src/kit/widget.h -> <QWidget>']]),
+    ('a toolkit-free file including Qt itself', {
+        'ui/src/review/bar.cpp': '#include <QtCore/QString>\n#include "review/bar.h"',
+    }, [['ui/src/review/bar.cpp', 'module ui/review includes Qt', '<QtCore/QString>']]),
+    ('files including each other', {
+        'ui/src/app/logic.cpp': '#include "app/logic.h"\n#include "app/rows.h"',
+        'ui/src/app/rows.h': '',
+        'ui/src/app/rows.cpp': '#include "app/rows.h"\n#include "app/logic.h"',
+    }, [['ui/src/app', 'files of module app include each other in a cycle: logic -> rows -> logic']]),
+    # The desktop files then get the desktop header in place of the core's.
+    ('a desktop header named like a header of the core module of that name', {
+        'ui/src/review/review.h': '',
+    }, [['ui/src/review/review.h: hides src/review/review.h'],
+        ['module ui/review declares review but includes nothing of it']]),
+    ('a core module used without declaring it', {
+        'ui/src/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS kit)',
+    }, [['ui/src/review/bar.h', 'includes "review/review.h"', 'module ui/review does not declare review']]),
+    ('a desktop module named plainly where the core has that name', {
+        'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS review kit WINDOW view.cpp)',
+    }, [['ui/src/app/logic.h', 'includes "review/bar.h"', 'module app does not declare ui/review'],
+        ['module app declares review but includes nothing of it']]),
+]
+
+
+def check(tree):
+    with tempfile.TemporaryDirectory() as root:
+        for name, text in tree.items():
+            path = Path(root) / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text + '\n')
+        (Path(root) / 'tests').mkdir()
+        done = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
+        return done.returncode, done.stdout.splitlines()
+
+
+class DesktopModuleRules(unittest.TestCase):
+    def test_cases(self):
+        for what, changes, expected in CASES:
+            with self.subTest(what):
+                status, lines = check({**BASE_TREE, **changes})
+                self.assertEqual(status, 1 if expected else 0, lines)
+                self.assertEqual(len(lines), len(expected), lines)
+                for parts in expected:
+                    self.assertTrue(any(all(part in line for part in parts) for line in lines), (parts, lines))
+
+
+if __name__ == '__main__':
+    unittest.main()

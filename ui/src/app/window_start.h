@@ -1,0 +1,34 @@
+#pragma once
+// The window put together: its state built for the launch documents (with
+// the project they belong to opened in the pane), and the documents dropped
+// on the window or handed over by a later launch, where a project file
+// opens the project instead.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "compare_window/app_view.h"
+#include "ipc/request.h"
+
+namespace vantorel {
+
+struct Services;
+
+// The view for the launch documents (the first fills the original slot, the
+// last of the others the revised one; project files are left to the project
+// pane) or, when given, the review document alone in the original slot.
+// The first comparison starts at once when the documents suit.
+AppView build_app_view(const std::vector<std::filesystem::path>& documents,
+                       const std::optional<std::filesystem::path>& review, const Services& services);
+
+// A document dropped outside the slot rows, or handed over by a later
+// launch: the original slot when it is empty, else the revised one. A
+// project file opens its project instead; a document of a project opens
+// that project first when none is open.
+void add_dropped_document(AppView& view, const Services& services, const std::filesystem::path& path);
+
+// A later launch's request: each path of an Add in order; nothing for Activate.
+void apply_instance_request(AppView& view, const Services& services, const InstanceRequest& request);
+
+}  // namespace vantorel

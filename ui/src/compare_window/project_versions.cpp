@@ -1,0 +1,79 @@
+#include "compare_window/project_versions.h"
+
+#include <fmt/format.h>
+
+#include "base/utf8.h"
+#include "compare_window/app_view.h"
+#include "prefs/path_equality.h"
+#include "project/documents.h"
+#include "project/versions.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Documents lie at most eight folder levels below their matter folder when
+// the project makes them; the project file is looked for that far up.
+constexpr int kProjectSearchLevels = 9;
+
+}  // namespace
+
+std::optional<ProjectVersion> find_version_in_project(const Project& project, const fs::path& path) {
+    const fs::path folder = path.parent_path();
+    const std::string name = path.filename().string();
+    if (folder.empty() || name.empty() || !is_valid_utf8(name)) return std::nullopt;
+    for (std::size_t d = 0; d < project.documents.size(); ++d) {
+        if (!same_path_text(document_folder_path(project, d), folder)) continue;
+        const std::vector<Version>& versions = project.documents[d].versions;
+        for (std::size_t v = 0; v < versions.size(); ++v)
+            if (versions[v].file == name) return ProjectVersion{d, v};
+    }
+    return std::nullopt;
+}
+
+std::optional<ProjectVersion> find_project_version(const AppView& view, const fs::path& path) {
+    const std::optional<Project>& project = view.project_pane.project;
+    return project ? find_version_in_project(*project, path) : std::nullopt;
+}
+
+std::optional<Project> find_project_containing(const fs::path& document) {
+    fs::path folder = document.parent_path();
+    for (int level = 0; level < kProjectSearchLevels && !folder.empty(); ++level) {
+        if (Result<std::vector<fs::path>> files = list_project_files(folder))
+            for (const fs::path& file : *files)
+                if (Result<Project> project = load_project(file);
+                    project && find_version_in_project(*project, document))
+                    return std::move(*project);
+        fs::path parent = folder.parent_path();
+        if (parent == folder) break;
+        folder = std::move(parent);
+    }
+    return std::nullopt;
+}
+
+bool is_last_sent_base(const AppView& view, const fs::path& original, const fs::path& revised) {
+    const std::optional<Project>& project = view.project_pane.project;
+    if (!project || project->our_party.empty()) return false;
+    const std::optional<ProjectVersion> sent = find_version_in_project(*project, original);
+    const std::optional<ProjectVersion> draft = find_version_in_project(*project, revised);
+    if (!sent || !draft || sent->document != draft->document) return false;
+    if (!is_from_other_side(*project, draft->document, draft->version)) return false;
+    return last_sent_before(*project, draft->document, draft->version) == sent->version;
+}
+
+std::string version_caption_text(const Project& project, ProjectVersion version) {
+    const Document& document = project.documents[version.document];
+    const std::string& label = document.versions[version.version].label;
+    if (label.empty()) return fmt::format("v{} ({})", version.version + 1, document.name);
+    return fmt::format("v{} {} ({})", version.version + 1, label, document.name);
+}
+
+std::optional<std::string> version_slot_caption(const AppView& view, const fs::path& path) {
+    const std::optional<ProjectVersion> version = find_project_version(view, path);
+    if (!version) return std::nullopt;
+    return version_caption_text(*view.project_pane.project, *version);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,42 @@
+#pragma once
+// The open project as the window sees it: whether a path is one of its
+// versions, the caption a slot shows for one, the project that holds a
+// dropped document, and whether a pair is a draft from the other side
+// against the last version we sent (which the compare run and the check for
+// changes made without tracking go by).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "compare_window/project_pane_state.h"
+
+namespace vantorel {
+
+struct AppView;
+
+// The version stored at that path: the path's folder is a document's folder
+// (equal by components, letter case counting) and its file name, exactly,
+// one of that document's version files.
+std::optional<ProjectVersion> find_version_in_project(const Project& project, const std::filesystem::path& path);
+
+// The same in the open project; none without one.
+std::optional<ProjectVersion> find_project_version(const AppView& view, const std::filesystem::path& path);
+
+// A project file in the document's folder or in one of the folders above it
+// that holds the document among its versions.
+std::optional<Project> find_project_containing(const std::filesystem::path& document);
+
+// Both paths are versions of one document of the open project, the revised
+// one came from the other side and the original is the newest version from
+// our party before it.
+bool is_last_sent_base(const AppView& view, const std::filesystem::path& original,
+                       const std::filesystem::path& revised);
+
+// "v{number} {label} ({document})", or "v{number} ({document})" for a blank label.
+std::string version_caption_text(const Project& project, ProjectVersion version);
+
+// The caption of a slot's document when it is a version of the open project.
+std::optional<std::string> version_slot_caption(const AppView& view, const std::filesystem::path& path);
+
+}  // namespace vantorel

@@ -1,0 +1,71 @@
+#pragma once
+// The services the window's operations use (notifications, redraws,
+// timers, background jobs, the system's dialogs, the clock, the settings),
+// so that the window's logic runs and is tested without a display.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/notification.h"
+#include "prefs/prefs.h"
+#include "review/store.h"
+
+namespace vantorel {
+
+struct AppView;
+struct Services;
+class DesktopIntegration;
+class LaunchCompare;
+
+// A step run on the UI thread with the view, only while the view exists.
+using ViewTask = std::function<void(AppView&, const Services&)>;
+
+struct Services {
+    std::function<void(kit::Notification)> notify;
+    std::function<void()> redraw;
+    // Runs the task after the delay (scheduler).
+    std::function<void(std::chrono::milliseconds, ViewTask)> schedule;
+    // Runs the job off the UI thread, then the task it gives (executor).
+    std::function<void(std::function<ViewTask()>)> spawn;
+    // The system's dialogs; the task gets the chosen path, or none when the
+    // dialog was cancelled or failed. The open dialog for one file, its
+    // button labelled with the prompt:
+    using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
+    std::function<void(std::string prompt, Chosen)> open_file;
+    // The folder dialog for one folder:
+    std::function<void(std::string prompt, Chosen)> choose_folder;
+    // The save dialog, opened in the folder with the suggested file name:
+    std::function<void(std::filesystem::path folder, std::string name, Chosen)> save_file;
+    std::function<std::chrono::system_clock::time_point()> now;  // clock
+    // The settings record as it stands.
+    std::function<Prefs()> prefs;
+    // A change of the settings record, saved when it really changed (the setters).
+    std::function<void(const std::function<void(Prefs&)>&)> update_prefs;
+    // The names of the installed font families, and the theme's family.
+    std::function<std::vector<std::string>()> installed_fonts;
+    std::function<std::string()> ui_font_family;
+    // The application's reviews folder when VANTOREL_REVIEWS_DIR is not set;
+    // asked by the compare job.
+    DataReviewsFolder data_reviews;
+    // One line for standard error.
+    std::function<void(const std::string&)> warn;
+    // The compare job started at launch, handed out once (then none).
+    std::function<std::shared_ptr<LaunchCompare>()> take_launch_compare;
+    // The menu entry and project file type; none where the window is not given one.
+    DesktopIntegration* integration = nullptr;
+    // What the panes do once a comparison has been applied (the marks of the
+    // changes made without tracking, an issue's link that waited for it):
+    // set by the window that puts the panes together.
+    ViewTask comparison_applied;
+};
+
+// A redraw and a notification through the services, where the window has them.
+void redraw(const Services& services);
+void notify(const Services& services, kit::NotificationKind kind, std::string text);
+
+}  // namespace vantorel

@@ -1,0 +1,165 @@
+#include "compare_window/slots.h"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "base/time.h"
+#include "compare_window/app_view.h"
+#include "compare_window/compare_run.h"
+#include "compare_window/saving.h"
+#include "compare_window/services.h"
+#include "compare_window/shown_rows.h"
+#include "prefs/path_equality.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path>& slot_path(AppView& view, Slot slot) {
+    return slot == Slot::Original ? view.original_path : view.revised_path;
+}
+
+std::string now_text(const Services& services) { return services.now ? utc_text(services.now()) : now_utc_text(); }
+
+void sync_both_inputs(AppView& view) {
+    sync_slot_input(view, Slot::Original);
+    sync_slot_input(view, Slot::Revised);
+}
+
+void focus_view(AppView& view) { view.focus = Focus::View; }
+
+// The single-document review of the slots as they are, or the warning.
+void review_lone_document(AppView& view, const Services& services) {
+    if (std::optional<CompareRequest> request =
+            lone_document(view.original_path, view.revised_path, now_text(services)))
+        start_compare(view, services, *request);
+    else if (services.notify)
+        services.notify({kit::NotificationKind::Warning, "Choose one Word document to review on its own"});
+}
+
+}  // namespace
+
+void sync_slot_input(AppView& view, Slot slot) {
+    const std::optional<fs::path>& path = slot_path(view, slot);
+    const std::string text = path ? display_path(*path) : std::string();
+    std::string& input = view.slot_inputs[slot == Slot::Original ? 0 : 1];
+    if (input == text) return;
+    view.slot_input_guard = true;
+    input = text;
+    view.slot_input_guard = false;
+}
+
+void on_slot_input_event(AppView& view, const Services& services, Slot slot, const SlotInputEvent& event) {
+    switch (event.kind) {
+    case SlotInputEvent::Kind::Enter:
+        update_next_slot(view, services);
+        run_compare(view, services);
+        return;
+    case SlotInputEvent::Kind::Changed: {
+        if (view.slot_input_guard) return;
+        view.slot_inputs[slot == Slot::Original ? 0 : 1] = event.text;
+        const std::string text = trim_whitespace(event.text);
+        std::optional<fs::path>& path = slot_path(view, slot);
+        if (text.empty()) {
+            path.reset();
+        } else {
+            path = fs::path(text);
+            show_folder_of(view.folder_browser, *path);
+        }
+        discard_comparison(view, services);
+        compare_when_ready(view, services);
+        redraw(services);
+        return;
+    }
+    case SlotInputEvent::Kind::Focus:
+    case SlotInputEvent::Kind::Blur: return;
+    }
+}
+
+void pick_slot(AppView& view, const Services& services, Slot slot) {
+    view.next_slot = slot;
+    sync_slot_input(view, slot);
+    view.focus = slot == Slot::Original ? Focus::OriginalInput : Focus::RevisedInput;
+    redraw(services);
+}
+
+void update_next_slot(AppView& view, const Services& services) {
+    if (!view.original_path || !view.revised_path) {
+        const Slot slot = !view.original_path ? Slot::Original : Slot::Revised;
+        view.next_slot = slot;
+        sync_slot_input(view, slot);
+        view.focus = slot == Slot::Original ? Focus::OriginalInput : Focus::RevisedInput;
+    } else {
+        view.next_slot.reset();
+        focus_view(view);
+    }
+    redraw(services);
+}
+
+void discard_comparison(AppView& view, const Services& services) {
+    if (view.comparison.running()) return;
+    view.comparison = ComparisonState{};
+    ++view.review_state.edit_counter;
+    save_review_now(view, services);
+    reset_review(view.review_state);
+    ++view.text_review.edit_counter;
+    save_comments_now(view, services);
+    reset_text_review(view.text_review);
+    build_comparison_view(view, nullptr, {});
+}
+
+void set_slot_paths(AppView& view, const Services& services, const fs::path& original, const fs::path& revised) {
+    if (view.original_path && same_path_text(*view.original_path, original) && view.revised_path &&
+        same_path_text(*view.revised_path, revised))
+        return;
+    view.original_path = original;
+    view.revised_path = revised;
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
+    redraw(services);
+}
+
+void drop_on_slot(AppView& view, const Services& services, Slot slot, const std::optional<fs::path>& path) {
+    if (path) show_folder_of(view.folder_browser, *path);
+    slot_path(view, slot) = path;
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
+    redraw(services);
+}
+
+void browse_for_slot(AppView&, const Services& services, Slot slot) {
+    if (!services.open_file) return;
+    services.open_file("Select", [slot](AppView& view, const Services& services, std::optional<fs::path> chosen) {
+        if (chosen) drop_on_slot(view, services, slot, chosen);
+    });
+}
+
+void open_review_alone(AppView& view, const Services& services, const fs::path& path) {
+    if (view.comparison.running()) return;
+    show_folder_of(view.folder_browser, path);
+    view.original_path = path;
+    view.revised_path.reset();
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    view.next_slot.reset();
+    focus_view(view);
+    redraw(services);
+    review_lone_document(view, services);
+    redraw(services);
+}
+
+void review_slot_alone(AppView& view, const Services& services) {
+    if (view.comparison.running()) return;
+    review_lone_document(view, services);
+}
+
+}  // namespace vantorel

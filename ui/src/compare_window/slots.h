@@ -1,0 +1,54 @@
+#pragma once
+// The two document slots: everything that puts a document into a slot or
+// takes it out, the rule that the window compares as soon as two suitable
+// documents are in, and the discarding of the current comparison (its
+// review saved) whenever a slot changes. Documents dropped on the window or
+// handed over by a later launch, which may open a project instead, are the
+// window's (app/window_start.h).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "compare_job/slot_checks.h"
+
+namespace vantorel {
+
+struct AppView;
+struct Services;
+
+struct SlotInputEvent {
+    enum class Kind { Enter, Changed, Focus, Blur };
+    Kind kind = Kind::Changed;
+    std::string text;  // Changed: the input's text
+};
+
+// Typing in a slot's path line, and Enter there.
+void on_slot_input_event(AppView& view, const Services& services, Slot slot, const SlotInputEvent& event);
+
+// Writes the slot path's display form into the slot's input (under the guard),
+// unless the input already holds it.
+void sync_slot_input(AppView& view, Slot slot);
+
+// A click on a filled slot's name: that slot's path line is edited in place.
+void pick_slot(AppView& view, const Services& services, Slot slot);
+
+// The first empty slot takes the focus; with both filled the view does.
+void update_next_slot(AppView& view, const Services& services);
+
+// Drops the comparison, saving its review at once; nothing while one runs.
+void discard_comparison(AppView& view, const Services& services);
+
+void set_slot_paths(AppView& view, const Services& services, const std::filesystem::path& original,
+                    const std::filesystem::path& revised);
+
+// A drop on a slot row (its first path) or the browse dialog's choice.
+void drop_on_slot(AppView& view, const Services& services, Slot slot, const std::optional<std::filesystem::path>& path);
+
+void browse_for_slot(AppView& view, const Services& services, Slot slot);
+
+void open_review_alone(AppView& view, const Services& services, const std::filesystem::path& path);
+
+void review_slot_alone(AppView& view, const Services& services);
+
+}  // namespace vantorel

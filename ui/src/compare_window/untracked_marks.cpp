@@ -1,0 +1,48 @@
+#include "compare_window/untracked_marks.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "compare_window/app_view.h"
+#include "compare_window/project_versions.h"
+#include "compare_window/services.h"
+#include "compare_window/shown_rows.h"
+#include "prefs/path_equality.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+void replace_untracked_marks(AppView& view, std::optional<std::vector<bool>> marks) {
+    view.review_state.untracked = std::move(marks);
+    view.review_state.untracked_only = false;
+    refresh_visible_changes(view.review_state);
+    rebuild_change_view(view);
+}
+
+void notify_untracked_changes(const AppView& view, const Services& services, const fs::path& revised) {
+    const std::optional<std::vector<bool>>& marks = view.review_state.untracked;
+    if (!marks) return;
+    const auto marked = static_cast<std::size_t>(std::count(marks->begin(), marks->end(), true));
+    if (marked == 0 || !services.notify) return;
+    const std::string caption = version_slot_caption(view, revised).value_or("The draft");
+    services.notify(
+        {kit::NotificationKind::Warning, fmt::format("{}: {} {} made without tracking, marked Untracked in the panel",
+                                                     caption, marked, marked == 1 ? "change was" : "changes were")});
+}
+
+void untracked_check_done(AppView& view, const Services& services, std::optional<std::vector<bool>> marks,
+                          const fs::path& original, const fs::path& revised) {
+    view.project_pane.untracked_pair.reset();
+    const ComparisonState& comparison = view.comparison;
+    if (comparison.kind != ComparisonState::Kind::Done || !comparison.done) return;
+    const CompareRequest& request = comparison.done->request;
+    if (!same_path_text(request.original, original) || !same_path_text(request.revised, revised)) return;
+    if (view.review_state.untracked || !is_last_sent_base(view, original, revised) || !marks) return;
+    replace_untracked_marks(view, std::move(marks));
+    notify_untracked_changes(view, services, revised);
+    redraw(services);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,29 @@
+#pragma once
+// The marks of the changes the other side made without tracking, as the
+// window holds them: set or dropped with the shown rows following, the
+// warning that counts them, and the automatic check's result applied.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace vantorel {
+
+struct AppView;
+struct Services;
+
+// The marks replaced (none: dropped); the untracked-only limit goes with
+// the old ones, and the shown changes and rows follow. Does not redraw.
+void replace_untracked_marks(AppView& view, std::optional<std::vector<bool>> marks);
+
+// The warning "{caption}: {n} change(s) was/were made without tracking,
+// marked Untracked in the panel" when the review marks at least one change.
+void notify_untracked_changes(const AppView& view, const Services& services, const std::filesystem::path& revised);
+
+// The check's completion: the running pair cleared, and the marks stored
+// only when the comparison shown is still the one checked, has no marks and
+// is still the last sent base.
+void untracked_check_done(AppView& view, const Services& services, std::optional<std::vector<bool>> marks,
+                          const std::filesystem::path& original, const std::filesystem::path& revised);
+
+}  // namespace vantorel

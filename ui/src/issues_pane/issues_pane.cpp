@@ -1,0 +1,163 @@
+#include "issues_pane/issues_pane.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "compare_window/app_view.h"
+#include "compare_window/project_versions.h"
+#include "compare_window/services.h"
+#include "compare_window/shown_rows.h"
+#include "review/review.h"
+
+namespace vantorel {
+
+namespace {
+
+void sync_input(PaneInput& input, const std::string& text) {
+    if (input.text != text) input.text = text;
+}
+
+// The filter flags and the rows after a change of the filter.
+void filter_changed(AppView& view) {
+    refresh_visible_changes(view.review_state);
+    rebuild_change_view(view);
+}
+
+void clear_review_filter(ReviewState& state) {
+    state.filter = ReviewFilter{};
+    state.untracked_only = false;
+}
+
+void show_linked_group(AppView& view, const Services& services, const Link& link, std::uint32_t id) {
+    ReviewState& state = view.review_state;
+    const bool known = std::any_of(state.review.groups.begin(), state.review.groups.end(),
+                                   [id](const GroupEntry& group) { return group.id == id; });
+    if (!known) {
+        notify(services, kit::NotificationKind::Warning,
+               fmt::format("The group {} is no longer in the review of this comparison", link.group_title));
+        return;
+    }
+    state.filter.group_only = id;
+    filter_changed(view);
+    place_current_change_at_top(view);
+    const std::vector<std::size_t> changes = group_changes(state.review, id);
+    if (!changes.empty()) make_change_current(view, changes.front());
+    redraw(services);
+}
+
+// The change a link names: by its fingerprint when it has one, else by its
+// stored index; none when the comparison no longer has it.
+std::optional<std::size_t> linked_change(const ReviewState& state, const Link& link) {
+    if (!link.fingerprint.empty()) {
+        const std::vector<std::size_t> found =
+            match_fingerprint(state.fingerprints, link.change.value_or(0), link.fingerprint);
+        if (found.empty()) return std::nullopt;
+        return found.front();
+    }
+    if (link.change && *link.change < state.change_count) return static_cast<std::size_t>(*link.change);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void sync_issue_inputs(IssuesPane& pane) {
+    const Issue* issue = nullptr;
+    if (pane.issues && pane.open_issue_id) {
+        const auto found = std::find_if(pane.issues->issues.begin(), pane.issues->issues.end(),
+                                        [&](const Issue& candidate) { return candidate.id == *pane.open_issue_id; });
+        if (found != pane.issues->issues.end()) issue = &*found;
+    }
+    const std::string none;
+    pane.issue_inputs_syncing = true;
+    sync_input(pane.topic_input, issue ? issue->topic : none);
+    sync_input(pane.clause_input, issue ? issue->clause : none);
+    sync_input(pane.owner_input, issue ? issue->owner : none);
+    sync_input(pane.our_position_input, issue ? issue->our_position : none);
+    sync_input(pane.their_position_input, issue ? issue->their_position : none);
+    sync_input(pane.note_input, issue ? issue->note : none);
+    pane.issue_inputs_syncing = false;
+}
+
+std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statuses) {
+    std::vector<std::string> names;
+    for (const IssueStatus& status : statuses)
+        if (!status.closed) names.push_back(status.name);
+    return names;
+}
+
+void load_pane_issues(AppView& view, const Services& services) {
+    ProjectPaneState& pane = view.project_pane;
+    if (!pane.project) {
+        pane.issues_pane.issues.reset();
+        return;
+    }
+    Result<IssueList> loaded = load_issues(issues_path(pane.project->path));
+    if (loaded) {
+        pane.issues_pane.issues = std::move(*loaded);
+    } else {
+        // An unreadable file is not taken for an empty list: with no list
+        // held, nothing the pane does can write over the file.
+        pane.issues_pane.issues.reset();
+        notify(services, kit::NotificationKind::Warning,
+               "The project's issues could not be read: " + loaded.error().to_string());
+    }
+    sync_issue_inputs(pane.issues_pane);
+}
+
+void reset_issues_tab(ProjectPaneState& pane) {
+    pane.issues_pane.issues.reset();
+    pane.issues_pane.open_issue_id.reset();
+    pane.issues_tab = false;
+    pane.pending_link.reset();
+}
+
+std::optional<ComparisonLinkContext> comparison_link_context(const AppView& view) {
+    const ComparisonState& comparison = view.comparison;
+    if (comparison.kind != ComparisonState::Kind::Done || !comparison.done) return std::nullopt;
+    const std::optional<Project>& project = view.project_pane.project;
+    if (!project) return std::nullopt;
+    const std::optional<ProjectVersion> original = find_project_version(view, comparison.done->request.original);
+    const std::optional<ProjectVersion> revised = find_project_version(view, comparison.done->request.revised);
+    if (!original || !revised || original->document != revised->document) return std::nullopt;
+    const Document& document = project->documents[original->document];
+    return ComparisonLinkContext{document.folder, document.name, document.versions[original->version].file,
+                                 document.versions[revised->version].file, original->document};
+}
+
+void show_linked_change(AppView& view, const Services& services, const Link& link) {
+    if (link.group) {
+        show_linked_group(view, services, link, *link.group);
+        return;
+    }
+    const std::optional<std::size_t> target = linked_change(view.review_state, link);
+    if (!target) {
+        notify(services, kit::NotificationKind::Warning, "The linked change is no longer in this comparison");
+        return;
+    }
+    if (!change_shown(view, *target)) {
+        // Untracked only goes too: a change it hides would stay hidden
+        // under an otherwise cleared filter.
+        clear_review_filter(view.review_state);
+        filter_changed(view);
+    }
+    make_change_current(view, *target);
+    redraw(services);
+}
+
+void show_pending_link(AppView& view, const Services& services) {
+    std::optional<Link> link = std::exchange(view.project_pane.pending_link, std::nullopt);
+    if (!link) return;
+    const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
+    if (context && context->original == link->original && context->revised == link->revised)
+        show_linked_change(view, services, *link);
+}
+
+void show_every_change(AppView& view, const Services& services) {
+    clear_review_filter(view.review_state);
+    filter_changed(view);
+    reveal_current_change(view);
+    redraw(services);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,67 @@
+#pragma once
+// What the compare window does with the open project's issues: reading the
+// issues file into the issues tab, filling the issue editor's inputs, the
+// project coordinates of the comparison on screen, and showing the change or
+// the review group an issue links to (at once, or once the comparison it
+// waits for has been applied).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compare_window/project_pane_state.h"
+#include "issues/issues_file.h"
+
+namespace vantorel {
+
+struct AppView;
+struct Services;
+
+// The comparison on screen as two versions of one document of the open project.
+struct ComparisonLinkContext {
+    std::string document;  // the document's folder as stored: the key issues name it by
+    std::string name;      // the document's name, for showing
+    std::string original;  // the versions' file names
+    std::string revised;
+    std::size_t document_index = 0;
+
+    bool operator==(const ComparisonLinkContext&) const = default;
+};
+
+// The names of the statuses that do not close an issue, in their order.
+std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statuses);
+
+// Reads the open project's issues file into the tab (none without a
+// project, or with a warning when it cannot be read) and refills the
+// editor's inputs.
+void load_pane_issues(AppView& view, const Services& services);
+
+// The six inputs from the open issue, each under the guard and only when it
+// differs; all emptied when no issue is open or it is not in the list.
+void sync_issue_inputs(IssuesPane& pane);
+
+// The issues tab as a newly opened project starts it: no list, no open
+// issue, the documents tab shown, no link waiting.
+void reset_issues_tab(ProjectPaneState& pane);
+
+// None unless the finished comparison's two documents are versions of one
+// document of the open project.
+std::optional<ComparisonLinkContext> comparison_link_context(const AppView& view);
+
+// A group link shows that group alone and makes its first change current; a
+// change link finds its change by fingerprint (else by its stored index),
+// clears the filters when they hide it, and makes it current. A group or
+// change that is gone is a warning.
+void show_linked_change(AppView& view, const Services& services, const Link& link);
+
+// The link waiting for a comparison is taken out; it is shown when the
+// comparison on screen is of its two versions, dropped silently otherwise.
+void show_pending_link(AppView& view, const Services& services);
+
+// Every change passes the review filter again: tag states, untagged only,
+// hide reviewed and decided, one group only and untracked only all off; the
+// current change stays in view.
+void show_every_change(AppView& view, const Services& services);
+
+}  // namespace vantorel

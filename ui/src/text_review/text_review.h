@@ -1,0 +1,113 @@
+#pragma once
+// The comments panel's record of the window: the text-comment store of the
+// compared (or reviewed) document with its location, the paragraphs its
+// comments are anchored on, where each comment sits in the shown rows, the
+// selection and the selected comment, and the edit counter that the delayed
+// save follows.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <filesystem>
+
+#include "base/result.h"
+#include "text_comments/comment_file.h"
+
+namespace vantorel {
+
+struct CommentParagraphs;
+struct ComparisonView;
+
+// Where the store is kept: its comment file and the document's file name
+// (the path's last component as text; empty when it has none).
+struct CommentsLocation {
+    std::filesystem::path file;
+    std::string document_name;
+    // Set when the comment file there could not be read: the comments it
+    // holds are kept from every later save of this store.
+    std::optional<Error> read_error;
+
+    bool operator==(const CommentsLocation&) const = default;
+};
+
+// Where one comment of the store sits on the shown view.
+struct CommentPlacement {
+    enum class Kind { InText, NotInText };
+    Kind kind = Kind::NotInText;
+    std::optional<std::size_t> row;  // the view row, in the text only
+    std::size_t block = 0;           // the paragraph's position within its row
+    std::size_t start = 0;           // the marked words, bytes of the paragraph's full text
+    std::size_t end = 0;
+    std::uint32_t comment = 0;  // the comment's id
+
+    bool operator==(const CommentPlacement&) const = default;
+};
+
+// A selection of words in the rows, from where it started to where it is now.
+struct TextSelection {
+    std::size_t row = 0;
+    std::size_t block = 0;
+    std::size_t anchor = 0;
+    std::size_t head = 0;
+
+    bool operator==(const TextSelection&) const = default;
+};
+
+struct TextReview {
+    std::optional<CommentFile> store;
+    std::optional<CommentsLocation> location;
+    std::shared_ptr<const CommentParagraphs> paragraphs;
+    std::vector<CommentPlacement> placements;
+    std::optional<TextSelection> selection;
+    bool selecting = false;  // the selection is still being dragged
+    std::optional<std::uint32_t> selected_comment;
+    bool show_resolved = false;
+    std::vector<std::string> picked_tags;
+    std::uint64_t edit_counter = 0;  // advanced by every edit and every reset
+    std::string comment_input;
+    std::string reply_input;
+    bool comment_input_guard = false;  // raised while the program writes the comment input
+};
+
+// Empties the record but for the show-resolved flag; the edit counter
+// advances, so a pending delayed save of the old comments does nothing.
+void reset_text_review(TextReview& review);
+
+// Whether the panel lists the comment: an open one always, a resolved one
+// only while resolved comments are shown.
+bool comment_listed(const TextReview& review, const TextComment& comment);
+
+// Places every comment of the store on the rows of the view through the
+// record's paragraphs; no store, no paragraphs or no view empties the placements.
+void place_comments(TextReview& review, const ComparisonView* view);
+
+// The ids of the store's comments that the panel lists.
+std::unordered_set<std::uint32_t> listed_comment_ids(const TextReview& review);
+
+// The view rows of the placed comments whose id is in the set and whose
+// words were found, in the placements' order (a row once per comment): the
+// rows that must stay in sight.
+std::vector<std::size_t> commented_rows(const std::vector<CommentPlacement>& placements,
+                                        const std::unordered_set<std::uint32_t>& ids);
+
+// The previous or the next listed comment becomes the selected one (the
+// last or the first when none is); nothing without listed comments.
+// Returns whether the selection changed.
+bool step_comment(TextReview& review, bool forward);
+
+// Shows the selected comment's text in the comment input (the empty text
+// without one), under the guard, unless the input already holds it.
+void sync_comment_input(TextReview& review);
+
+// Writes the store to its comment file, or removes the file when the store
+// holds no comment. Nothing to do without a store or a comment file path.
+// A comment file that could not be read when the store was opened is never
+// written or removed: its read error is the result.
+Status save_text_comments(const TextReview& review);
+
+}  // namespace vantorel
