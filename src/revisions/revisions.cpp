@@ -504,8 +504,8 @@ Frame start_frame(XmlElement& element, const RevisionDecider& decider, std::uniq
     const std::size_t items_before = structure_items(element);
     prepare(element, decider);
     if (std::none_of(element.children.begin(), element.children.end(), changes_child_list))
-        return Frame{&element, {}, 0, std::move(wrapper), true, items_before};
-    Frame frame{&element, std::move(element.children), 0, std::move(wrapper), false, items_before};
+        return Frame{&element, {}, 0, std::move(wrapper), true, items_before, {}};
+    Frame frame{&element, std::move(element.children), 0, std::move(wrapper), false, items_before, {}};
     element.children.clear();
     element.children.reserve(frame.pending.size());
     return frame;

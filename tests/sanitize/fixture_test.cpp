@@ -297,10 +297,11 @@ TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
                 if (text.find(planted) != std::string::npos || text.find(utf16le(planted)) != std::string::npos)
                     where += " " + name;
             // What stays is named among the warnings.
-            if (!where.empty())
+            if (!where.empty()) {
                 EXPECT_NE(warnings.find(planted), std::string::npos)
                     << planted << " is left in" << where << " and the warnings do not name it:\n"
                     << warnings;
+            }
         }
         for (const Part& part : package->parts) {
             EXPECT_FALSE(starts_with_ignoring_case(part.name, "_xmlsignatures/")) << part.name;

@@ -7,18 +7,13 @@
 #include "base/run_beside.h"
 #include "base/text.h"
 #include "comment_view/export.h"
-#include "compare/build.h"
 #include "compare_job/copied_comments.h"
-#include "entry/entry.h"
 #include "package/package.h"
-#include "pptx/compare.h"
+#include "pipeline/pipeline.h"
 #include "prefs/data_folder.h"
 #include "preview/reader.h"
 #include "project/storage.h"
-#include "redline/options.h"
-#include "review/fingerprint.h"
 #include "review/reference_only.h"
-#include "untracked/marks.h"
 
 namespace vantorel {
 
@@ -61,63 +56,52 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     CompareOutcome outcome;
     outcome.review_location =
         comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);
-    Result<Package> original = open_package(request.original);
-    if (!original) return std::unexpected(original.error());
-    Result<Package> revised = open_package(request.revised);
-    if (!revised) return std::unexpected(revised.error());
-    Result<DocumentKind> kind = package_kind(*original, *revised);
-    if (!kind) return std::unexpected(kind.error());
-    const CompareOptions options{request.author, request.date, request.track_formatting};
+    Result<PairComparison> compared =
+        compare_paths(request.original, request.revised, {request.author, request.date, request.track_formatting},
+                      {.preview = true,
+                       .word_comments = true,
+                       .untracked = input.untracked_check,
+                       .fingerprints = true,
+                       .lenient = true});
+    if (!compared) return std::unexpected(compared.error());
+    outcome.counts = counts_of(compared->summary);
+    outcome.fingerprints = std::move(compared->fingerprints);
 
-    if (*kind == DocumentKind::PowerPoint) {
-        Result<PresentationComparison> slides = compare_presentations(*original, *revised, options);
-        if (!slides) return std::unexpected(slides.error());
-        outcome.counts = counts_of(slides->summary);
-        outcome.fingerprints = change_fingerprints(slides->document);
-        outcome.reference_only_changes = reference_only_changes(slides->document);
-        outcome.full_view = build_full_view(slides->document, {});
-        outcome.view = std::make_shared<const PreviewDocument>(std::move(slides->document));
+    if (compared->kind == DocumentKind::PowerPoint) {
+        outcome.reference_only_changes = reference_only_changes(*compared->preview);
+        outcome.full_view = build_full_view(*compared->preview, {});
+        outcome.view = std::make_shared<const PreviewDocument>(std::move(*compared->preview));
         return outcome;
     }
 
-    Result<Redline> redline = build_redline(*original, *revised, options, true);
-    if (!redline) return std::unexpected(redline.error());
-    outcome.counts = counts_of(redline->summary);
-    outcome.changes = std::make_shared<const std::vector<RedlineChange>>(std::move(redline->summary.changes));
-    auto package = std::make_shared<const Package>(std::move(redline->package));
-    outcome.redline = package;
-    Result<PreviewDocument> preview = read_preview(*package);
-    if (!preview) {
+    outcome.changes = std::make_shared<const std::vector<RedlineChange>>(std::move(compared->summary.changes));
+    outcome.redline = std::make_shared<const Package>(std::move(*compared->redline));
+    if (!compared->preview) {
         // The redline can still be saved without its view.
-        outcome.view = preview.error().to_string();
+        outcome.view = compared->preview_error ? compared->preview_error->to_string() : std::string();
         return outcome;
     }
+    PreviewDocument& preview = *compared->preview;
     // Only the pages drawn from the view need it.
-    outcome.even_and_odd_headers = preview->even_and_odd_headers;
+    outcome.even_and_odd_headers = preview.even_and_odd_headers;
     // What needs only the read-back redline goes on beside the comments and
     // the view: the large pair is applied 9 to 16 ms sooner on two cores and
     // 6 ms on eight (medians of 15 launches).
     auto beside = run_beside([&outcome, &preview] {
-        outcome.fingerprints = change_fingerprints(*preview);
-        outcome.reference_only_changes = reference_only_changes(*preview);
+        outcome.reference_only_changes = reference_only_changes(preview);
         outcome.comment_paragraphs =
-            std::make_shared<const CommentParagraphs>(comment_paragraphs(*preview, CommentSide::Revised));
+            std::make_shared<const CommentParagraphs>(comment_paragraphs(preview, CommentSide::Revised));
     });
     outcome.text_comments =
         open_document_comments(request.revised, input.revised_comments_folder,
-                               EarlierVersion{request.original, input.original_comments_folder}, &*preview, input.tags);
-    // Word comments that cannot be read are left out without a word.
-    if (Result<std::vector<PlacedComment>> comments = compared_word_comments(*preview, *original, *revised)) {
-        outcome.word_comments = drop_copied_word_comments(std::move(*comments), outcome.text_comments->store.comments);
-    }
-    outcome.full_view = build_full_view(*preview, std::move(outcome.word_comments));
+                               EarlierVersion{request.original, input.original_comments_folder}, &preview, input.tags);
+    outcome.word_comments =
+        drop_copied_word_comments(std::move(compared->word_comments), outcome.text_comments->store.comments);
+    outcome.full_view = build_full_view(preview, std::move(outcome.word_comments));
     beside.get();
     // A check that fails leaves the comparison unmarked, without a word.
-    if (input.untracked_check)
-        if (Result<UntrackedFindings> findings =
-                compare_with_untracked(*original, *revised, *preview, *outcome.changes, options))
-            outcome.untracked = std::move(findings->marks.rows);
-    outcome.view = std::make_shared<const PreviewDocument>(std::move(*preview));
+    if (compared->untracked) outcome.untracked = std::move(compared->untracked->marks.rows);
+    outcome.view = std::make_shared<const PreviewDocument>(std::move(preview));
     return outcome;
 }
 

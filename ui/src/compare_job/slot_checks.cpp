@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "base/file.h"
-#include "entry/entry.h"
 #include "prefs/path_equality.h"
 #include "project/project.h"
 
