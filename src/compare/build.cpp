@@ -295,7 +295,20 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     if (!revised_info) return fail(std::move(revised_info.error()));
 
     Redline redline;
-    redline.package = revised;
+    // A copy of the revised package but for the bytes of its main part,
+    // which only the redline's own take the place of (written below; nothing
+    // reads the part from the redline before). On the four-times pair it
+    // saves the copy of 5 MB and that much of the peak memory.
+    std::size_t main_size = 0;
+    redline.package.parts.reserve(revised.parts.size());
+    for (const Part& part : revised.parts) {
+        if (part.name != revised_info->main.name) {
+            redline.package.parts.push_back(part);
+        } else {
+            redline.package.parts.push_back(Part{part.name, {}});
+            main_size = part.data.size();
+        }
+    }
 
     // The two bodies are read side by side, the original on a second thread:
     // until its future is asked, that thread alone touches the original's
@@ -388,7 +401,9 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
             !status)
             return fail(std::move(status.error()));
     }
-    write_xml_part(redline.package, context.revised_info.main.name, document);
+    // Room for the revised text up front: the redline is written once,
+    // not through a doubling buffer.
+    write_xml_part(redline.package, context.revised_info.main.name, document, main_size + 64 * 1024);
 
     for (NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote})
         if (Status status = redline_notes(context, redline.package, writer, kind); !status)

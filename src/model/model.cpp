@@ -861,6 +861,8 @@ Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* rel
     model.arena = std::make_unique<ModelArena>();
     Reading reading(context, *model.arena);
     ListState state;
+    // At most one block per child but for the content of w:ins and w:moveTo.
+    state.blocks.reserve(body.children.size());
     std::vector<XmlNode>* released = release ? &release->children[body_index].element().children : nullptr;
     for (std::size_t i = 0; i < body.children.size(); ++i) {
         read_blocks(reading, Inner{std::span<const XmlNode>(&body.children[i], 1), {}}, state, true, 0);
