@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -205,6 +206,15 @@ TEST(FormRedlines, AcceptAndRejectKeepEveryParagraphRowAndCell) {
     }
 }
 
+// Fixtures of files that only pretend to be documents (an encrypted one is
+// no ZIP archive) are other tests' business.
+bool is_zip_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    in.read(magic, 2);
+    return in.gcount() == 2 && magic[0] == 'P' && magic[1] == 'K';
+}
+
 // Every .docx under tests/, compared with itself: accepting the redline
 // gives the document's own paragraphs, tables, rows and cells, and their
 // texts.
@@ -212,7 +222,8 @@ TEST(SelfComparison, EveryDocxFixtureReadsBackAsItself) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests")) {
-        if (entry.is_regular_file() && entry.path().extension() == ".docx") files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".docx" && is_zip_file(entry.path()))
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     for (const std::filesystem::path& file : files) {

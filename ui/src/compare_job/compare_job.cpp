@@ -13,6 +13,7 @@
 #include "prefs/data_folder.h"
 #include "preview/reader.h"
 #include "project/storage.h"
+#include "review/fingerprint.h"
 #include "review/reference_only.h"
 
 namespace vantorel {
@@ -58,16 +59,12 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);
     Result<PairComparison> compared =
         compare_paths(request.original, request.revised, {request.author, request.date, request.track_formatting},
-                      {.preview = true,
-                       .word_comments = true,
-                       .untracked = input.untracked_check,
-                       .fingerprints = true,
-                       .lenient = true});
+                      {.preview = true, .word_comments = true, .untracked = input.untracked_check, .lenient = true});
     if (!compared) return std::unexpected(compared.error());
     outcome.counts = counts_of(compared->summary);
-    outcome.fingerprints = std::move(compared->fingerprints);
 
     if (compared->kind == DocumentKind::PowerPoint) {
+        outcome.fingerprints = change_fingerprints(*compared->preview);
         outcome.reference_only_changes = reference_only_changes(*compared->preview);
         outcome.full_view = build_full_view(*compared->preview, {});
         outcome.view = std::make_shared<const PreviewDocument>(std::move(*compared->preview));
@@ -88,6 +85,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // the view: the large pair is applied 9 to 16 ms sooner on two cores and
     // 6 ms on eight (medians of 15 launches).
     auto beside = run_beside([&outcome, &preview] {
+        outcome.fingerprints = change_fingerprints(preview);
         outcome.reference_only_changes = reference_only_changes(preview);
         outcome.comment_paragraphs =
             std::make_shared<const CommentParagraphs>(comment_paragraphs(preview, CommentSide::Revised));

@@ -7,7 +7,7 @@
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/untracked_marks.h"
-#include "package/package.h"
+#include "pipeline/pipeline.h"
 #include "prefs/path_equality.h"
 #include "untracked/marks.h"
 
@@ -55,12 +55,10 @@ std::optional<std::vector<bool>> untracked_marking_job(const fs::path& sent, con
                                                        std::shared_ptr<const PreviewDocument> preview,
                                                        std::shared_ptr<const std::vector<RedlineChange>> changes) {
     try {
-        Result<Package> sent_package = open_package(sent);
-        if (!sent_package) return std::nullopt;
-        Result<Package> draft_package = open_package(draft);
-        if (!draft_package) return std::nullopt;
+        Result<OpenedPair> pair = open_pair(sent, draft, false);
+        if (!pair) return std::nullopt;
         Result<UntrackedFindings> findings =
-            compare_with_untracked(*sent_package, *draft_package, *preview, *changes, options);
+            compare_with_untracked(pair->original, pair->revised, *preview, *changes, options);
         if (!findings) return std::nullopt;
         return std::move(findings->marks.rows);
     } catch (...) {
