@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "entry/entry.h"
 #include "main/compare_runner.h"
 #include "main/project_runner.h"
 #include "main/turn_runner.h"

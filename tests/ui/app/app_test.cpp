@@ -157,7 +157,7 @@ TEST(Icons, TheProgramsOwnThenTheLibrarys) {
     }
     EXPECT_EQ(assets.load("").value(), std::nullopt);
     EXPECT_TRUE(assets.load("icons/info.svg").value());
-    EXPECT_EQ(assets.load("icons/copy.svg").value(), std::nullopt);
+    EXPECT_EQ(assets.load("icons/no-such-icon.svg").value(), std::nullopt);
 }
 
 }  // namespace

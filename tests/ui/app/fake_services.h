@@ -35,6 +35,11 @@ public:
     std::vector<Chosen> dialogs;
     std::vector<std::string> dialog_prompts;
     std::vector<std::filesystem::path> save_folders;
+    // The filter of each open and save dialog, in the same order.
+    std::vector<std::string> dialog_filters;
+    // The files opened with their program, and shown in the file manager.
+    std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> shown_in_folder;
     std::chrono::milliseconds clock{0};
     std::shared_ptr<LaunchCompare> launch;  // handed out once
 
@@ -46,19 +51,23 @@ public:
             timers_.push_back({clock + delay, std::move(task)});
         };
         s.spawn = [this](std::function<ViewTask()> job) { jobs.push_back(std::move(job)); };
-        s.open_file = [this](std::string prompt, Chosen chosen) {
+        s.open_file = [this](std::string prompt, std::string filter, Chosen chosen) {
             dialog_prompts.push_back(std::move(prompt));
+            dialog_filters.push_back(std::move(filter));
             dialogs.push_back(std::move(chosen));
         };
         s.choose_folder = [this](std::string prompt, Chosen chosen) {
             dialog_prompts.push_back(std::move(prompt));
             dialogs.push_back(std::move(chosen));
         };
-        s.save_file = [this](std::filesystem::path folder, std::string name, Chosen chosen) {
+        s.save_file = [this](std::filesystem::path folder, std::string name, std::string filter, Chosen chosen) {
             save_folders.push_back(std::move(folder));
             dialog_prompts.push_back(std::move(name));
+            dialog_filters.push_back(std::move(filter));
             dialogs.push_back(std::move(chosen));
         };
+        s.open_externally = [this](std::filesystem::path path) { opened.push_back(std::move(path)); };
+        s.show_in_folder = [this](std::filesystem::path path) { shown_in_folder.push_back(std::move(path)); };
         s.now = [this] { return std::chrono::system_clock::time_point(std::chrono::hours(24 * 365 * 57)) + clock; };
         s.prefs = [this] { return prefs; };
         s.update_prefs = [this](const std::function<void(Prefs&)>& change) {

@@ -13,6 +13,7 @@
 
 #include "app/window_start.h"
 #include "app_fixtures.h"
+#include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"

@@ -17,6 +17,7 @@
 #include "compare_window/slots.h"
 #include "compare_window/untracked_marks.h"
 #include "fake_services.h"
+#include "issues/issues_file.h"
 #include "matter_folder.h"
 #include "project/documents.h"
 #include "project/versions.h"
@@ -429,6 +430,17 @@ TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
     const std::size_t changes = window.view.review_state.fingerprints.size();
     window.shown.clear();
+    // An issue written meanwhile: the pane reads the issues again after the turn.
+    IssueList list;
+    list.path = issues_path(window.view.project_pane.project->path);
+    list.statuses = default_statuses();
+    Issue issue;
+    issue.id = 1;
+    issue.topic = "Deposit";
+    issue.status = "open";
+    list.issues = {issue};
+    list.next_id = 2;
+    ASSERT_TRUE(save_issues(list));
 
     start_turn_or_save_copy(window.view, window.services());
     EXPECT_TRUE(window.dialogs.empty());
@@ -446,6 +458,9 @@ TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
     // The details editor shows the new version, not the one selected before.
     EXPECT_EQ(window.view.project_pane.version_label_input.text, "Working copy");
     EXPECT_EQ(window.view.project_pane.version_party_input.text, "Seller");
+    ASSERT_TRUE(window.view.project_pane.issues_pane.issues);
+    ASSERT_EQ(window.view.project_pane.issues_pane.issues->issues.size(), 1u);
+    EXPECT_EQ(window.view.project_pane.issues_pane.issues->issues[0].topic, "Deposit");
     EXPECT_EQ(texts(window, Kind::Success),
               (std::vector<std::string>{
                   fmt::format("Offer \u00B7 v3 Working copy added: none of the {} changes declined", changes)}));

@@ -117,6 +117,8 @@ TEST_F(WindowLogic, SaveTargetRefusesTheComparedFilesUnderAnySpelling) {
          {revised_, original_, root_ / "sub" / ".." / "Offer v2.docx", link, hard, folder_link / "Offer v1.docx"})
         EXPECT_EQ(check_save_target(request, target), (SlotRefusal{RefusalKind::WouldOverwrite})) << target;
     EXPECT_EQ(check_save_target(request, root_ / "Offer v2-redline.docx"), std::nullopt);
+    // A folder reached through a link is a folder that exists.
+    EXPECT_EQ(check_save_target(request, folder_link / "Offer v2-redline.docx"), std::nullopt);
     EXPECT_EQ(check_save_target(request, "relative-redline.docx"), std::nullopt);
     EXPECT_EQ(check_save_target(request, root_ / "deleted" / "r.docx"),
               (SlotRefusal{RefusalKind::OutputFolderMissing, Slot::Original, root_ / "deleted"}));

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,19 +41,25 @@ public:
             if (args.front() == name) return LifecycleStart{event, args.size() > 1 ? args[1] : ""};
         return std::nullopt;
     }
-    bool has_update_manager() const override { return !env("VANTOREL_FAKE_PENDING").empty(); }
-    std::optional<std::string> pending_update() const override {
-        const std::string version = env("VANTOREL_FAKE_PENDING");
-        if (version.empty()) return std::nullopt;
-        return version;
+    std::unique_ptr<UpdateManager> build_update_manager() const override {
+        if (env("VANTOREL_FAKE_PENDING").empty()) return nullptr;
+        return std::make_unique<FakeManager>();
     }
-    Status restart_to_update(const std::vector<std::string>& args) override {
-        std::string line = "installer: restart to " + env("VANTOREL_FAKE_PENDING");
-        for (const std::string& arg : args) line += " " + arg;
-        say(line);
-        if (env("VANTOREL_FAKE_RESTART") == "error") return fail("the update cannot be applied");
-        return {};
-    }
+
+private:
+    class FakeManager final : public UpdateManager {
+    public:
+        std::optional<std::string> waiting_update() override { return env("VANTOREL_FAKE_PENDING"); }
+        Result<std::optional<AvailableUpdate>> check() override { return std::nullopt; }
+        Status download(const AvailableUpdate&) override { return {}; }
+        Status apply_and_restart(const std::string& version, const std::vector<std::string>& args) override {
+            std::string line = "installer: restart to " + version;
+            for (const std::string& arg : args) line += " " + arg;
+            say(line);
+            if (env("VANTOREL_FAKE_RESTART") == "error") return fail("the update cannot be applied");
+            return {};
+        }
+    };
 };
 
 class FakeIntegration final : public DesktopIntegration {

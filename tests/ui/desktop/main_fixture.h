@@ -1,7 +1,7 @@
 #pragma once
 // The environment of the desktop program's process tests: a private socket
-// folder, a user of its own, a settings file and a home in the test's folder,
-// and the offscreen platform.
+// folder, a user of its own, a settings file, a home and a data folder in the
+// test's folder, and the offscreen platform.
 
 #include <map>
 #include <optional>
@@ -23,6 +23,8 @@ protected:
                 {"USERNAME", user_},
                 {"USER", user_},
                 {"HOME", (root_ / "home").string()},
+                // Registering writes here, never into the user's own folder.
+                {"XDG_DATA_HOME", (root_ / "data").string()},
                 {"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                 {"VANTOREL_REVIEWS_DIR", std::nullopt},
                 {"APPDATA", std::nullopt},

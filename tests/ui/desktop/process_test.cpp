@@ -66,9 +66,9 @@ TEST_F(CommandLineTable, EveryLaunchActionAndUsageErrorWithItsExitStatus) {
         {kUi, {"--review", "r.docx", "a.docx"}, {}, 2, "", "*error: "},
         {kUi, {"--review", "r.docx", "--add", "b.docx"}, {}, 2, "", "*error: "},
         {kUi, {"--compare=1"}, {}, 2, "", "*error: unexpected value '1' for '--compare' found"},
-        // This build's integration cannot register: status 1.
-        {kUi, {"--register"}, {}, 1, "", "error: the desktop integration is not available in this build\n"},
-        {kUi, {"--unregister"}, {}, 1, "", "error: the desktop integration is not available in this build\n"},
+        // This build's integration: the XDG files in the test's data folder.
+        {kUi, {"--register"}, {}, 0, kClassic + "\n", ""},
+        {kUi, {"--unregister"}, {}, 0, "Removed the Explorer menu entry and the project file type.\n", ""},
         // Registering, with each outcome of the integration.
         {kFake,
          {"--register"},

@@ -131,8 +131,13 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
         const AppView& state = state_of(window);
         EXPECT_EQ(state.original_path, root_ / "original.docx");
         EXPECT_EQ(state.revised_path, root_ / "revised.docx");
-        EXPECT_EQ(text_of(window, "comparison-title"), "Comparing\u2026");
-        shoot(window, "compare-running.png", true);
+        // On a slow machine the window may be shown only once the small
+        // pair is compared; the results are applied on this thread, so the
+        // state cannot change between the check and the title's text.
+        if (!done_with(state, root_ / "revised.docx")) {
+            EXPECT_EQ(text_of(window, "comparison-title"), "Comparing\u2026");
+            shoot(window, "compare-running.png", true);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
         ASSERT_TRUE(state.shown_view);
         EXPECT_EQ(text_of(window, "name-original"), "original.docx");
@@ -146,18 +151,18 @@ TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
         EXPECT_GT(state.shown_view->change_rows.size(), 1u);
         shoot(window, "compare-done.png");
 
-        // The second launch hands its pair over: each document fills the
-        // next slot, so the revised one is replaced twice and the last
-        // pair is compared.
+        // The second launch hands its pair over: the two documents are a
+        // new pair, as a drop of two files, and that pair is compared.
         const testing::ProcessResult second =
             testing::run_process({VANTOREL_UI_BINARY, "lease-v1.docx", "lease-v2.docx"}, env(), root_);
         ASSERT_EQ(second.status, 0) << second.err;
         ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "lease-v2.docx"); }, 60000));
-        EXPECT_EQ(state.original_path, root_ / "original.docx");
+        EXPECT_EQ(state.original_path, root_ / "lease-v1.docx");
+        EXPECT_EQ(text_of(window, "name-original"), "lease-v1.docx");
         EXPECT_EQ(text_of(window, "name-revised"), "lease-v2.docx");
         EXPECT_NE(legend_of(window), legend);
         EXPECT_EQ(window.root()->notifications(),
-                  (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the revised document"},
+                  (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the original document"},
                                                   {kit::NotificationKind::Info, "Added as the revised document"}}));
         shoot(window, "second-launch.png");
     });

@@ -7,12 +7,17 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolTip>
 
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "fixture.h"
+#include "kit/theme_qt.h"
 #include "panel/document_panel.h"
 
 namespace vantorel {
@@ -320,6 +325,63 @@ TEST_F(Panel, NewRowsAreMeasuredAgainAtTheSamePlace) {
     panel.resize(500, 300);
     EXPECT_TRUE(wide->measured.contains(0));
     EXPECT_EQ(panel.measured_width(), static_cast<float>(panel.viewport()->width()));
+}
+
+TEST_F(Panel, TheKeysScrollTheRowsItHasTheFocusFor) {
+    show(std::vector<float>(200, 30));
+    ASSERT_EQ(panel.focusPolicy(), Qt::StrongFocus);
+    panel.setFocus();
+    const int page = panel.viewport()->height();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        long moved;  // px, from the top of row 10
+    };
+    for (const Case& c : std::vector<Case>{{Qt::Key_PageDown, Qt::NoModifier, page},
+                                           {Qt::Key_PageUp, Qt::NoModifier, -page},
+                                           {Qt::Key_Space, Qt::NoModifier, page},
+                                           {Qt::Key_Space, Qt::ShiftModifier, -page},
+                                           {Qt::Key_Down, Qt::NoModifier, 20},
+                                           {Qt::Key_Up, Qt::NoModifier, -20}}) {
+        panel.scroll_to(10, 0);
+        QTest::keyClick(&panel, c.key, c.modifiers);
+        const long top = static_cast<long>(panel.top_row()) * 30 + static_cast<long>(panel.top_offset());
+        EXPECT_EQ(top - 300, c.moved) << c.key;
+    }
+    // End, and Ctrl+End, reach the last row at the bottom; Home the first.
+    for (Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        panel.scroll_to(10, 0);
+        QTest::keyClick(&panel, Qt::Key_End, modifiers);
+        ASSERT_TRUE(panel.row_rect(199));
+        EXPECT_EQ(panel.row_rect(199)->bottom() + 1, panel.viewport()->height());
+        QTest::keyClick(&panel, Qt::Key_Home, modifiers);
+        EXPECT_EQ(panel.top_row(), 0u);
+        EXPECT_EQ(panel.top_offset(), 0.0F);
+    }
+}
+
+TEST_F(Panel, ALongDocumentsThumbKeepsALengthToGrab) {
+    // As many rows as the largest bundled pair shows, in the program's style.
+    panel.setStyleSheet(kit::style_sheet_for(test::bundled_theme(kit::ThemeMode::Light)));
+    show(std::vector<float>(20000, 24));
+    QScrollBar* bar = panel.verticalScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    // At least the platform's own minimum, and never a line: the sheet's
+    // minimum length less the handle's edges.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    ASSERT_TRUE(fusion);
+    EXPECT_GE(thumb.height(), fusion->pixelMetric(QStyle::PM_ScrollBarSliderMin));
+    EXPECT_GE(thumb.height(), kit::scroll_thumb_minimum() - 2);
 }
 
 }  // namespace

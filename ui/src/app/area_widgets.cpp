@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/flow_layout.h"
+#include "app/menus_qt.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
 #include "panel/palette.h"
@@ -171,48 +174,9 @@ void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme
     applying_ = false;
 }
 
-namespace {
-
-QColor tag_qcolour(TagColour colour, bool dark) {
-    const kit::Rgba rgba = tag_colour_rgba(colour, dark);
-    return QColor(rgba.red, rgba.green, rgba.blue, rgba.alpha);
-}
-
-// A round dot in the tag's or the group's colour.
-QIcon colour_dot(TagColour colour, bool dark) {
-    QPixmap dot(12, 12);
-    dot.fill(Qt::transparent);
-    QPainter painter(&dot);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tag_qcolour(colour, dark));
-    painter.drawEllipse(QRectF(1, 1, 10, 10));
-    return QIcon(dot);
-}
-
-}  // namespace
-
 FilterBar::FilterBar(QWidget* parent) : QWidget(parent) {
     setObjectName("filter-bar");
     row_ = new FlowLayout(this, 6);
-}
-
-void FilterBar::fill_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries, bool dark) {
-    for (const MenuEntryModel& entry : entries) {
-        if (entry.separator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(qt_text(entry.label));
-        action->setEnabled(entry.enabled);
-        action->setCheckable(entry.checked);
-        action->setChecked(entry.checked);
-        if (entry.colour) action->setIcon(colour_dot(*entry.colour, dark));
-        if (entry.action)
-            QObject::connect(action, &QAction::triggered, this, [this, task = entry.action] {
-                if (run) run(task);
-            });
-    }
 }
 
 void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
@@ -241,6 +205,7 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
         if (group && *group != control.group) {
             auto* gap = new QWidget(this);
             gap->setFixedWidth(12);
+            gap->setProperty(kFlowGroup, static_cast<int>(*group));
             row_->addWidget(gap);
             widgets_.push_back(gap);
         }
@@ -266,7 +231,11 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
                 menu->setObjectName(qt_text(control.id + "-popup"));
                 QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu, i] {
                     menu->clear();
-                    if (i < controls_.size() && controls_[i].menu) fill_menu(*menu, controls_[i].menu(), dark_);
+                    if (i < controls_.size() && controls_[i].menu)
+                        fill_menu(*menu, controls_[i].menu(), MenuLook{nullptr, {}, dark_, nullptr},
+                                  [this](const ViewTask& task) {
+                                      if (run) run(task);
+                                  });
                 });
                 button->setMenu(menu);
                 button->setProperty("kitMenu", true);
@@ -277,8 +246,24 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
             }
             widget = button;
         }
+        widget->setProperty(kFlowGroup, static_cast<int>(control.group));
         row_->addWidget(widget);
         widgets_.push_back(widget);
+        // The decisions' count and the turn's button come with the first
+        // decision: the review group counts them from the start, so that
+        // the bar does not wrap anew when they come.
+        if (control.id == "decide-menu" && model.counts.decided == 0) {
+            for (const QString& text :
+                 {QString("99 declined \u00b7 99 accepted"),
+                  QString(model.counts.our_version ? "Start our turn" : "Save working copy\u2026")}) {
+                auto* room = new QPushButton(text, this);
+                room->setProperty(kFlowGroup, static_cast<int>(control.group));
+                room->setProperty(kFlowReserve, true);
+                room->hide();
+                row_->addWidget(room);
+                widgets_.push_back(room);
+            }
+        }
     }
 }
 

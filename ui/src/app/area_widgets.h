@@ -83,8 +83,6 @@ private:
         bool operator==(const Look&) const = default;
     };
 
-    void fill_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries, bool dark);
-
     FlowLayout* row_ = nullptr;
     std::vector<Look> looks_;
     std::vector<QWidget*> widgets_;

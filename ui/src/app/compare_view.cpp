@@ -21,6 +21,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/alert_bar.h"
 #include "app/area_widgets.h"
 #include "app/comparison_area.h"
@@ -28,6 +30,7 @@
 #include "app/document_rows.h"
 #include "app/keys.h"
 #include "app/toolbar.h"
+#include "app/toolbar_widgets.h"
 #include "app/window_start.h"
 #include "base/file.h"
 #include "compare_job/compare_job.h"
@@ -36,6 +39,7 @@
 #include "compare_window/slots.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
+#include "kit/file_manager.h"
 #include "kit/icons.h"
 #include "kit/root.h"
 #include "kit/theme.h"
@@ -58,6 +62,9 @@ namespace {
 
 constexpr const char* kCloseSettings = "compare_window::CloseSettings";
 
+// Pixels of the view kept beyond a change brought into view.
+constexpr int kRevealMargin = 96;
+
 int slot_index(Slot slot) { return slot == Slot::Original ? 0 : 1; }
 
 // The local files among dropped URLs, in the order given.
@@ -79,6 +86,24 @@ void set_role(QWidget* widget, const char* role) {
 
 bool inside(const QWidget* widget, const QWidget* container) {
     return widget && container && (widget == container || container->isAncestorOf(widget));
+}
+
+// A slot's file name, cut with "…" where the row leaves it too little room.
+constexpr const char* kFullName = "fullName";
+
+void elide_name(QLabel* name) {
+    const QString full = name->property(kFullName).toString();
+    const QString shown = name->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, name->width()));
+    if (name->text() != shown) name->setText(shown);
+}
+
+// The extension a save dialog adds to a name typed without one: the first
+// pattern's of its filter ("Word documents (*.docx)" gives "docx").
+QString default_suffix(const std::string& filter) {
+    const std::size_t star = filter.find("*.");
+    if (star == std::string::npos) return {};
+    const std::size_t end = filter.find_first_of(" );", star);
+    return QString::fromStdString(filter.substr(star + 2, end == std::string::npos ? end : end - star - 2));
 }
 
 }  // namespace
@@ -227,25 +252,21 @@ void CompareView::build_main_column(QWidget* column) {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* slot_bar = new QFrame(column);
-    slot_bar->setObjectName("slot-rows");
-    slot_bar->setProperty("kitRole", "bar");
-    auto* slot_layout = new QVBoxLayout(slot_bar);
-    slot_layout->setContentsMargins(16, 12, 16, 12);
-    slot_layout->setSpacing(8);
     for (Slot slot : {Slot::Original, Slot::Revised}) {
         SlotRow& row = rows_[slot_index(slot)];
         const bool original = slot == Slot::Original;
-        row.row = new QWidget(slot_bar);
+        row.row = new QWidget(column);
         row.row->setAcceptDrops(true);
         row.row->installEventFilter(this);
         auto* line = new QHBoxLayout(row.row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
+        line->setSpacing(8);
         row.label = new QLabel(row.row);
         row.label->setProperty("kitRole", "muted");
-        row.label->setFixedWidth(72);
         row.name = new QLabel(row.row);
+        // A long name is cut, not a reason for the row to widen.
+        row.name->setMinimumWidth(40);
+        row.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row.name->setCursor(Qt::IBeamCursor);
         row.name->installEventFilter(this);
         row.input = new QLineEdit(row.row);
@@ -268,9 +289,11 @@ void CompareView::build_main_column(QWidget* column) {
         line->addWidget(row.name, 1);
         line->addWidget(row.input, 1);
         line->addWidget(row.browse);
-        slot_layout->addWidget(row.row);
     }
-    layout->addWidget(slot_bar);
+    // The toolbar row, with the two slot rows in their places.
+    toolbar_ = new ToolbarRow(column, rows_[0].row, rows_[1].row);
+    toolbar_->run = [this](const ViewTask& task) { task(state_, services()); };
+    layout->addWidget(toolbar_);
 
     // The alert bars under the slot rows.
     alerts_ = new QWidget(column);
@@ -287,6 +310,7 @@ void CompareView::build_main_column(QWidget* column) {
     // A click on the area takes the focus from a slot's path line.
     area->setFocusPolicy(Qt::ClickFocus);
     auto* area_layout = new QVBoxLayout(area);
+    area_layout_ = area_layout;
     area_layout->setContentsMargins(24, 16, 24, 16);
     area_layout->setSpacing(12);
     header_ = new AreaHeader(area);
@@ -307,12 +331,14 @@ void CompareView::build_main_column(QWidget* column) {
     auto* body_layout = new QHBoxLayout(body_);
     body_layout->setContentsMargins(0, 0, 0, 0);
     body_layout->setSpacing(12);
+    body_layout_ = body_layout;
     auto* list_column = new QVBoxLayout();
     list_column->setSpacing(0);
     column_headers_ = new ColumnHeaderBar(body_);
     list_column->addWidget(column_headers_);
     panel_ = new DocumentPanel(body_);
-    panel_->setFocusPolicy(Qt::NoFocus);
+    // The view's keyboard focus: the keys scroll the rows.
+    panel_->setFocusPolicy(Qt::StrongFocus);
     panel_->set_overdraw(state_.row_list.overdraw);
     panel_->on_scrolled = [this](std::size_t row, float offset) {
         state_.row_list.top_item = row;
@@ -325,7 +351,7 @@ void CompareView::build_main_column(QWidget* column) {
     body_layout->addWidget(overview_);
     card_column_ = new QWidget(body_);
     card_column_->setObjectName("card-column");
-    card_column_->setFixedWidth(300);
+    card_column_->setFixedWidth(kCardColumnWidth);
     auto* card_layout = new QVBoxLayout(card_column_);
     card_layout->setContentsMargins(0, 0, 0, 0);
     change_inputs_ = new ChangeInputs(card_column_);
@@ -420,10 +446,11 @@ Services CompareView::services() {
         });
         dialog->open();
     };
-    s.open_file = [this, open_dialog](std::string prompt, Services::Chosen chosen) {
+    s.open_file = [this, open_dialog](std::string prompt, std::string filter, Services::Chosen chosen) {
         auto* dialog = new QFileDialog(this);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
+        if (!filter.empty()) dialog->setNameFilters(QString::fromStdString(filter).split(";;"));
         open_dialog(dialog, std::move(chosen));
     };
     s.choose_folder = [this, open_dialog](std::string prompt, Services::Chosen chosen) {
@@ -433,12 +460,28 @@ Services CompareView::services() {
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
         open_dialog(dialog, std::move(chosen));
     };
-    s.save_file = [this, open_dialog](fs::path folder, std::string name, Services::Chosen chosen) {
+    s.save_file = [this, open_dialog](fs::path folder, std::string name, std::string filter, Services::Chosen chosen) {
         auto* dialog = new QFileDialog(this);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setDirectory(QString::fromStdString(folder.string()));
+        if (!filter.empty()) {
+            dialog->setNameFilters(QString::fromStdString(filter).split(";;"));
+            dialog->setDefaultSuffix(default_suffix(filter));
+        }
         dialog->selectFile(QString::fromStdString(name));
         open_dialog(dialog, std::move(chosen));
+    };
+    s.open_externally = [self = QPointer<CompareView>(this)](fs::path path) {
+        if (kit::open_with_system(path) || !self) return;
+        notify(self->services(), kit::NotificationKind::Error,
+               fmt::format("Could not open {}: no program opens it", display_path(path)));
+    };
+    s.show_in_folder = [self = QPointer<CompareView>(this)](fs::path path) {
+        kit::show_in_file_manager(path, [self, path](std::string error) {
+            if (!self) return;
+            notify(self->services(), kit::NotificationKind::Error,
+                   fmt::format("Could not show {} in the file manager: {}", display_path(path), error));
+        });
     };
     s.now = [] { return std::chrono::system_clock::now(); };
     s.prefs = [this] { return cx_.global<Prefs>(); };
@@ -463,6 +506,26 @@ Focus CompareView::focus_of_widget(const QWidget* widget) const {
     if (widget && widget == rows_[0].input) return Focus::OriginalInput;
     if (widget && widget == rows_[1].input) return Focus::RevisedInput;
     return Focus::View;
+}
+
+void CompareView::apply_widths() {
+    const WindowShares shares =
+        window_shares(width(), state_.folder_browser.width, !state_.settings_open && !state_.folder_browser.hidden);
+    if (shares.side_panel > 0 && side_panel_->width() != shares.side_panel)
+        side_panel_->setFixedWidth(shares.side_panel);
+    if (card_column_->width() != shares.card_column || card_column_->minimumWidth() != shares.card_column)
+        card_column_->setFixedWidth(shares.card_column);
+    const int margin = shares.area_margin;
+    if (area_layout_->contentsMargins().left() != margin) area_layout_->setContentsMargins(margin, 16, margin, 16);
+    const int label = shares.slots_side_by_side || width() >= 720 ? 64 : 56;
+    for (SlotRow& row : rows_)
+        if (row.label->width() != label) row.label->setFixedWidth(label);
+}
+
+void CompareView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    apply_widths();
+    refresh();
 }
 
 FocusSeen CompareView::focus_seen() const {
@@ -514,6 +577,7 @@ void CompareView::refresh() {
     browser_refresh_->setEnabled(browser.folder.has_value());
     browser_hint_->setVisible(!browser.folder);
     browser_choose_empty_->setVisible(!browser.folder);
+    apply_widths();
     refresh_icons();
     refresh_slots();
     apply_focus();
@@ -521,6 +585,11 @@ void CompareView::refresh() {
     keep_next_slot_with_focus(state_, focus_seen());
     if (state_.next_slot != marked) refresh_slots();
     refresh_status();
+    // The rows, once shown, hold the view's focus: the keys scroll them.
+    if (state_.focus == Focus::View && !state_.settings_open && body_->isVisible()) {
+        QWidget* focused = window()->focusWidget();
+        if (!focused || !focused->isVisible() || focused == this) panel_->setFocus(Qt::OtherFocusReason);
+    }
     refreshing_ = false;
     update();
 }
@@ -531,7 +600,8 @@ void CompareView::refresh_slots() {
         SlotRow& row = rows_[slot_index(slot)];
         row.label->setText(QString::fromStdString(model.label));
         row.name->setObjectName(QString::fromStdString(model.id));
-        row.name->setText(QString::fromStdString(model.name));
+        row.name->setProperty(kFullName, QString::fromStdString(model.name));
+        elide_name(row.name);
         row.name->setToolTip(QString::fromStdString(model.tooltip));
         // An empty slot reads in the label's colour.
         set_role(row.name, model.empty ? "muted" : nullptr);
@@ -546,6 +616,9 @@ void CompareView::refresh_slots() {
 
 void CompareView::refresh_status() {
     const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
+    toolbar_->apply(
+        toolbar_model(state_, window()->width()), theme, cx_.assets(), cx_.try_global<kit::Keymap>(),
+        window_shares(width(), state_.folder_browser.width, !state_.folder_browser.hidden).slots_side_by_side);
     const QString side =
         QString::fromStdString(fmt::format("QFrame#side-panel {{ border: none; border-right: 1px solid {}; }}",
                                            kit::theme_colour(theme, "border").name().toStdString()));
@@ -615,7 +688,15 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
         panel_generation_ = list.generation;
         panel_->scroll_to(list.top_item, list.top_offset);
     }
-    if (const std::optional<std::size_t> reveal = std::exchange(list.reveal, std::nullopt)) panel_->reveal_row(*reveal);
+    if (const std::optional<std::size_t> reveal = std::exchange(list.reveal, std::nullopt)) {
+        // The panel takes its new width first (the card column may have just
+        // come in beside it), so that the row is measured as it will be
+        // drawn; and the row keeps some of the view below it, so that it and
+        // the lines under its text are not at the very edge.
+        layout()->activate();
+        body_layout_->activate();
+        panel_->reveal_row(*reveal, std::min(kRevealMargin, panel_->viewport()->height() / 4));
+    }
     list.top_item = panel_->top_row();
     list.top_offset = panel_->top_offset();
 }
@@ -671,6 +752,7 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::Drop) drop_on_slot(state_, services(), slot, paths.front());
             return true;
         }
+        if (watched == row.name && event->type() == QEvent::Resize) elide_name(row.name);
         if (watched == row.name && event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             pick_slot(state_, services(), slot);

@@ -24,6 +24,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QBoxLayout;
 class QStackedLayout;
 
 namespace vantorel {
@@ -37,6 +38,7 @@ class OverviewStrip;
 struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
+class ToolbarRow;
 
 namespace kit {
 class AppContext;
@@ -69,6 +71,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +90,8 @@ private:
     FocusSeen focus_seen() const;
     Focus focus_of_widget(const QWidget* widget) const;
     void apply_focus();
+    // The side panel's, the card column's and the area's widths for the window's width.
+    void apply_widths();
     void refresh_slots();
     void refresh_status();
     void refresh_alerts(const kit::Theme& theme);
@@ -114,6 +119,9 @@ private:
     // The colour the icons were last drawn in; they are drawn again only when it changes.
     std::optional<kit::Rgba> icon_colour_;
     QWidget* main_column_ = nullptr;
+    ToolbarRow* toolbar_ = nullptr;
+    QBoxLayout* area_layout_ = nullptr;
+    QBoxLayout* body_layout_ = nullptr;
     SlotRow rows_[2];
     QWidget* alerts_ = nullptr;
     std::vector<std::pair<std::string, AlertBannerModel>> alert_models_;

@@ -109,4 +109,24 @@ void click_layout_button(AppView& view, const Services& services, std::size_t po
     set_layout(view, services, layouts[position]);
 }
 
+WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown) {
+    constexpr int kMainColumnShare = 860;
+    constexpr int kRowsShare = 560;
+    constexpr int kNarrowMain = 720;
+    constexpr int kSlotsSideBySide = 1040;
+    // The overview strip and the two gaps of the body beside the rows.
+    constexpr int kBesideRows = 14 + 2 * 12;
+    WindowShares shares;
+    if (side_panel_shown) {
+        const int wanted = static_cast<int>(std::lround(side_panel_width));
+        shares.side_panel = std::max(kSidePanelMinimum, std::min(wanted, window_width - kMainColumnShare));
+    }
+    const int main = window_width - shares.side_panel;
+    shares.area_margin = main < kNarrowMain ? 12 : 24;
+    const int rows_and_card = main - 2 * shares.area_margin - kBesideRows;
+    shares.card_column = std::max(kCardColumnMinimum, std::min(kCardColumnWidth, rows_and_card - kRowsShare));
+    shares.slots_side_by_side = main >= kSlotsSideBySide;
+    return shares;
+}
+
 }  // namespace vantorel

@@ -88,6 +88,27 @@ float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone,
 // its rows again.
 void update_page_zoom(AppView& view, std::optional<float> list_width, float window_width);
 
+// How the window's width is shared out, the document first: the side panel
+// narrows from its set width down to 180 px while the main column would get
+// less than 860 px, and the card column from 300 down to 220 px while the
+// rows would get less than 560 px. The area's margins shrink in a main
+// column narrower than 720 px, and the two slot rows sit side by side from
+// 1040 px.
+struct WindowShares {
+    int side_panel = 0;  // 0 when it is not shown
+    int card_column = 300;
+    int area_margin = 24;
+    bool slots_side_by_side = false;
+
+    bool operator==(const WindowShares&) const = default;
+};
+
+inline constexpr int kSidePanelMinimum = 180;
+inline constexpr int kCardColumnWidth = 300;
+inline constexpr int kCardColumnMinimum = 220;
+
+WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown);
+
 // The layout group's click: positions 0, 1 and 2 are page, redline and side by side.
 void click_layout_button(AppView& view, const Services& services, std::size_t position);
 

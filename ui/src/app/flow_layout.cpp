@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace vantorel {
@@ -55,11 +56,35 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         QSize size;
         int x;
     };
+    const auto takes_room = [](const QLayoutItem* item) { return !item->widget() || !item->widget()->isHidden(); };
+    const auto reserved = [](const QLayoutItem* item) {
+        return item->widget() && item->widget()->property(kFlowReserve).toBool();
+    };
+    const auto group_of = [](const QLayoutItem* item) {
+        return item->widget() ? item->widget()->property(kFlowGroup).toInt() : 0;
+    };
     std::vector<std::vector<Placed>> lines(1);
     int x = area.x();
-    for (QLayoutItem* item : items_) {
-        if (item->widget() && item->widget()->isHidden()) continue;
+    std::optional<int> group;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        QLayoutItem* item = items_[i];
+        if (!takes_room(item)) continue;
         const QSize hint = item->sizeHint();
+        // A new group: whole on this line, or from the start of the next.
+        if (const int current = group_of(item); group != current) {
+            group = current;
+            int width = 0;
+            for (qsizetype j = i; j < items_.size() && group_of(items_[j]) == current; ++j)
+                if (takes_room(items_[j]) || reserved(items_[j]))
+                    // A hidden widget's item says it is empty: the widget itself tells its width.
+                    width +=
+                        (width > 0 ? spacing_ : 0) + (takes_room(items_[j]) ? items_[j]->sizeHint().width()
+                                                                            : items_[j]->widget()->sizeHint().width());
+            if (x > area.x() && x + width > area.right() + 1) {
+                lines.emplace_back();
+                x = area.x();
+            }
+        }
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             lines.emplace_back();
             x = area.x();

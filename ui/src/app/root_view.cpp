@@ -1,5 +1,6 @@
 #include "app/root_view.h"
 
+#include "app/redline_save.h"
 #include "app/window_start.h"
 #include "compare_window/app_view.h"
 #include "compare_window/compare_run.h"
@@ -13,9 +14,6 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The redline's save dialog.
-void save_redline(AppView&, const Services&) {}
 
 using Plain = void (*)(AppView&, const Services&);
 
@@ -35,7 +33,7 @@ std::vector<RootHandler> root_handlers() {
          [](AppView& view, const Services& services, const kit::Action&) { step_comments(view, services, false); }},
         {"compare_window::CommentOnSelection", plain(comment_on_selection)},
         {"compare_window::RunCompare", plain(run_compare)},
-        {"compare_window::SaveRedline", plain(save_redline)},
+        {"compare_window::SaveRedline", plain(save_command)},
         {"compare_window::ToggleReviewed", plain(toggle_reviewed_on_change)},
         {"compare_window::AcceptChange",
          [](AppView& view, const Services& services, const kit::Action&) {
@@ -84,7 +82,7 @@ void finish_text_selection(AppView& view, const Services& services) {
 }
 
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
-    for (const fs::path& path : paths) add_dropped_document(view, services, path);
+    add_dropped_documents(view, services, paths);
 }
 
 void keep_next_slot_with_focus(AppView& view, FocusSeen focus) {

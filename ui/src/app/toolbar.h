@@ -1,17 +1,21 @@
 #pragma once
-// The small pieces of the window's chrome drawn under and in the toolbar:
-// the alert bars (their kinds, colours and texts, and which bars the
-// window's state calls for), and the slot rows above them with the tooltip
-// of a slot's path field.
+// The toolbar row and what is drawn in and under it: every command that acts
+// on the comparison as a whole with the two slot rows between them, the
+// alert bars that report the comparison's problems (their kinds, colours and
+// texts, and which bars the window's state calls for), and the tooltip of a
+// slot's path field. Each is a model made afresh from the window's state;
+// the widgets (toolbar_widgets.h) only draw it.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "compare_window/app_view.h"
+#include "compare_window/menu_model.h"
 #include "kit/theme.h"
 
 namespace vantorel {
@@ -78,5 +82,43 @@ struct SlotRowModel {
 };
 
 SlotRowModel slot_row_model(const AppView& view, Slot slot);
+
+// One control of the toolbar row.
+struct ToolbarControl {
+    enum class Kind : std::uint8_t { Button, Dropdown, Slot };
+    Kind kind = Kind::Button;
+    std::string id;  // the widget's name; "slot-original" and "slot-revised" stand for the slot rows
+    std::string icon;
+    std::string label;  // none: the icon alone
+    std::string tooltip;
+    bool visible = true;
+    bool enabled = true;
+    bool emphasised = false;
+    bool busy = false;
+    ViewTask click;                                     // buttons
+    std::function<std::vector<MenuEntryModel>()> menu;  // dropdowns: built when it opens
+
+    // Everything but the click and the menu, which differ on every frame.
+    bool same_look(const ToolbarControl& other) const {
+        return kind == other.kind && id == other.id && icon == other.icon && label == other.label &&
+               tooltip == other.tooltip && visible == other.visible && enabled == other.enabled &&
+               emphasised == other.emphasised && busy == other.busy;
+    }
+};
+
+struct ToolbarModel {
+    std::vector<ToolbarControl> controls;  // left to right
+    std::vector<ToolbarAlert> banners;     // under the row, top first
+    bool narrow = false;                   // the window is narrower than 720 px
+};
+
+// The row, left to right: "browser-open" (while the folder pane is hidden),
+// the original slot, "swap", the revised slot, "review-alone", "compare",
+// the output buttons with their dropdown, "settings".
+ToolbarModel toolbar_model(const AppView& view, int window_width);
+
+// The toolbar's swap: the two slots exchange their documents, and the
+// swapped pair is compared when it is valid.
+void swap_slots(AppView& view, const Services& services);
 
 }  // namespace vantorel

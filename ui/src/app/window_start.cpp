@@ -98,7 +98,10 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     return view;
 }
 
-void add_dropped_document(AppView& view, const Services& services, const fs::path& path) {
+namespace {
+
+// add_dropped_document, into the original slot when told even while it is filled.
+void add_document(AppView& view, const Services& services, const fs::path& path, bool as_original) {
     if (is_project_file(path)) {
         open_project_in_pane(view, services, path);
         return;
@@ -107,7 +110,7 @@ void add_dropped_document(AppView& view, const Services& services, const fs::pat
         if (std::optional<Project> found = find_project_containing(path))
             open_project_in_pane(view, services, found->path);
     show_folder_of(view.folder_browser, path);
-    const bool original = !view.original_path;
+    const bool original = as_original || !view.original_path;
     (original ? view.original_path : view.revised_path) = path;
     discard_comparison(view, services);
     sync_slot_input(view, Slot::Original);
@@ -120,9 +123,27 @@ void add_dropped_document(AppView& view, const Services& services, const fs::pat
     redraw(services);
 }
 
+}  // namespace
+
+void add_dropped_document(AppView& view, const Services& services, const fs::path& path) {
+    add_document(view, services, path, false);
+}
+
+void add_dropped_documents(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
+    // Two documents handed over together are meant as one pair: placed one
+    // by one, both went into the revised slot while a pair was open.
+    const std::size_t documents = split_dropped_paths(paths).second.size();
+    bool first = true;
+    for (const fs::path& path : paths) {
+        const bool document = !is_project_file(path);
+        add_document(view, services, path, document && first && documents >= 2);
+        if (document) first = false;
+    }
+}
+
 void apply_instance_request(AppView& view, const Services& services, const InstanceRequest& request) {
     if (request.kind != InstanceRequest::Kind::Add) return;
-    for (const fs::path& path : request.paths) add_dropped_document(view, services, path);
+    add_dropped_documents(view, services, request.paths);
 }
 
 }  // namespace vantorel

@@ -28,7 +28,14 @@ AppView build_app_view(const std::vector<std::filesystem::path>& documents,
 // that project first when none is open.
 void add_dropped_document(AppView& view, const Services& services, const std::filesystem::path& path);
 
-// A later launch's request: each path of an Add in order; nothing for Activate.
+// Documents that arrive together (one drop, one later launch's request), in
+// their order: each as add_dropped_document places it, except that two or
+// more documents together are a new pair: the first goes into the original
+// slot even while it holds a document. Project files among them open their
+// project and take no slot.
+void add_dropped_documents(AppView& view, const Services& services, const std::vector<std::filesystem::path>& paths);
+
+// A later launch's request: the paths of an Add together; nothing for Activate.
 void apply_instance_request(AppView& view, const Services& services, const InstanceRequest& request);
 
 }  // namespace vantorel

@@ -95,7 +95,7 @@ std::optional<SlotRefusal> check_save_target(const CompareRequest& request, cons
     const fs::path folder = target.parent_path();
     if (folder.empty()) return std::nullopt;
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(folder, error);
+    const fs::file_status status = fs::status(folder, error);
     if (!error && fs::is_directory(status)) return std::nullopt;
     return SlotRefusal{SlotRefusal::Kind::OutputFolderMissing, Slot::Original, folder};
 }

@@ -52,6 +52,9 @@ struct ComparisonDone {
     std::shared_ptr<const Package> redline;
     std::optional<CompareCounts> counts;
     std::shared_ptr<const std::vector<RedlineChange>> changes;  // the redline's listed changes
+    // Which applied comparison this is: a background write started for one
+    // comparison reports to it only, never to a later one.
+    std::uint64_t generation = 0;
 };
 
 struct ComparisonState {
@@ -91,6 +94,7 @@ struct AppView {
     bool slot_input_guard = false;           // raised while the program writes a slot input
     std::optional<Slot> next_slot;           // none: both slots filled
     ComparisonState comparison;
+    std::uint64_t comparisons_applied = 0;  // the generation of the last one applied
     std::optional<std::size_t> current_change;
     ReviewState review_state;
     TextReview text_review;

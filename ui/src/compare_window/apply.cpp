@@ -165,7 +165,7 @@ ApplyOutcome apply_comparison(AppView& view, const Services& services, const Com
         ComparisonState{ComparisonState::Kind::Done,
                         {},
                         ComparisonDone{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline),
-                                       outcome.counts, std::move(outcome.changes)}};
+                                       outcome.counts, std::move(outcome.changes), ++view.comparisons_applied}};
 
     apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited),
                         std::move(outcome.comment_paragraphs));

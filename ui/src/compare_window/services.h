@@ -32,15 +32,21 @@ struct Services {
     std::function<void(std::chrono::milliseconds, ViewTask)> schedule;
     // Runs the job off the UI thread, then the task it gives (executor).
     std::function<void(std::function<ViewTask()>)> spawn;
-    // The system's dialogs; the task gets the chosen path, or none when the
-    // dialog was cancelled or failed. The open dialog for one file, its
-    // button labelled with the prompt:
+    // The system's dialogs, which do not block the window; the task gets the
+    // chosen path, or none when the dialog was cancelled or failed. A filter
+    // names the files a dialog offers, in the toolkit's form ("Word
+    // documents (*.docx)", several joined by ";;"); empty: every file. The
+    // open dialog for one file, its button labelled with the prompt:
     using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
-    std::function<void(std::string prompt, Chosen)> open_file;
+    std::function<void(std::string prompt, std::string filter, Chosen)> open_file;
     // The folder dialog for one folder:
     std::function<void(std::string prompt, Chosen)> choose_folder;
     // The save dialog, opened in the folder with the suggested file name:
-    std::function<void(std::filesystem::path folder, std::string name, Chosen)> save_file;
+    std::function<void(std::filesystem::path folder, std::string name, std::string filter, Chosen)> save_file;
+    // Opens the file with the program the system associates with it.
+    std::function<void(std::filesystem::path)> open_externally;
+    // Asks the system's file manager to show the file, selected in its folder.
+    std::function<void(std::filesystem::path)> show_in_folder;
     std::function<std::chrono::system_clock::time_point()> now;  // clock
     // The settings record as it stands.
     std::function<Prefs()> prefs;
@@ -63,6 +69,11 @@ struct Services {
     // set by the window that puts the panes together.
     ViewTask comparison_applied;
 };
+
+// The dialogs' filters.
+inline constexpr const char* kWordFilter = "Word documents (*.docx)";
+inline constexpr const char* kPdfFilter = "PDF files (*.pdf)";
+inline constexpr const char* kProjectFilter = "Vantorel projects (*.vantorel);;All files (*)";
 
 // A redraw and a notification through the services, where the window has them.
 void redraw(const Services& services);

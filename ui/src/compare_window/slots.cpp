@@ -138,7 +138,7 @@ void drop_on_slot(AppView& view, const Services& services, Slot slot, const std:
 
 void browse_for_slot(AppView&, const Services& services, Slot slot) {
     if (!services.open_file) return;
-    services.open_file("Select", [slot](AppView& view, const Services& services, std::optional<fs::path> chosen) {
+    services.open_file("Select", "", [slot](AppView& view, const Services& services, std::optional<fs::path> chosen) {
         if (chosen) drop_on_slot(view, services, slot, chosen);
     });
 }

@@ -12,7 +12,7 @@
 #include "compare_job/compare_job.h"
 #include "compare_job/launch_compare.h"
 #include "desktop/launch.h"
-#include "install/updates.h"
+#include "install/update_tasks.h"
 #include "kit/app_context.h"
 #include "kit/application.h"
 #include "kit/executor.h"
@@ -104,8 +104,7 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
                 [started](CompareResult result) { started->finish(std::move(result)); });
         }
     }
-    Updates& updates = cx.set_global(initial_updates(installer));
-    check_for_updates(updates, installer);
+    install_updates(cx, installer);
     install_themes(cx);
     bind_compare_keys(cx);
 

@@ -8,11 +8,7 @@ public:
     std::optional<LifecycleStart> lifecycle_event(const std::vector<std::string>&) const override {
         return std::nullopt;
     }
-    bool has_update_manager() const override { return false; }
-    std::optional<std::string> pending_update() const override { return std::nullopt; }
-    Status restart_to_update(const std::vector<std::string>&) override {
-        return fail("this copy was not installed by Setup");
-    }
+    std::unique_ptr<UpdateManager> build_update_manager() const override { return nullptr; }
 };
 
 }  // namespace

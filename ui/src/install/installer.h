@@ -1,7 +1,8 @@
 #pragma once
 // The installer framework as the program sees it: the lifecycle events it
-// starts the program for, and its update manager. A copy that no installer
-// put in place (every copy on Linux) has neither: it is "not installed".
+// starts the program for, and its update manager, made anew for every
+// update operation. A copy that no installer put in place has no update
+// manager: it is "not installed".
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,36 @@ struct LifecycleStart {
     bool operator==(const LifecycleStart&) const = default;
 };
 
+// A newer release the feed offers: its version text and the framework's own
+// record of it, handed back to the download.
+struct AvailableUpdate {
+    std::string version;
+    std::string release;
+
+    bool operator==(const AvailableUpdate&) const = default;
+};
+
+class UpdateManager {
+public:
+    virtual ~UpdateManager() = default;
+
+    // The version of an update downloaded earlier and waiting to be
+    // installed; none when there is none.
+    virtual std::optional<std::string> waiting_update() = 0;
+
+    // The newer release of the feed; none when the feed is empty or holds
+    // nothing newer.
+    virtual Result<std::optional<AvailableUpdate>> check() = 0;
+
+    // Downloads the release and keeps it waiting.
+    virtual Status download(const AvailableUpdate& update) = 0;
+
+    // Once this process has ended, installs the waiting update silently and
+    // starts the program again with these arguments. Success means the
+    // process is to end at once.
+    virtual Status apply_and_restart(const std::string& waiting_version, const std::vector<std::string>& args) = 0;
+};
+
 class InstallerFramework {
 public:
     virtual ~InstallerFramework() = default;
@@ -29,17 +60,9 @@ public:
     // arguments (after the program's own path); none for an ordinary start.
     virtual std::optional<LifecycleStart> lifecycle_event(const std::vector<std::string>& args) const = 0;
 
-    // Whether an update manager can be made: false for a copy the installer
-    // did not install.
-    virtual bool has_update_manager() const = 0;
-
-    // The version of an update downloaded earlier and waiting; none when
-    // there is none or no update manager can be made.
-    virtual std::optional<std::string> pending_update() const = 0;
-
-    // Applies the waiting update and starts the new version with these
-    // arguments.
-    virtual Status restart_to_update(const std::vector<std::string>& args) = 0;
+    // A new update manager; none for a copy the installer did not install.
+    // Called on background threads too.
+    virtual std::unique_ptr<UpdateManager> build_update_manager() const = 0;
 };
 
 // The framework of a copy no installer put in place: no lifecycle events, no

@@ -14,7 +14,7 @@ constexpr std::string_view kCross = VANTOREL_ICON("<path d=\"M6 6l12 12\"/><path
 #define VANTOREL_FILE_OUTLINE \
     "<path d=\"M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z\"/><path d=\"M14 3v5h5\"/>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kIcons{{
     {"icons/info.svg",
      VANTOREL_ICON("<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 11v6\"/><path d=\"M12 7.5h.01\"/>")},
     {"icons/circle-check.svg",
@@ -52,6 +52,17 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kIcons{{
     {"icons/arrow-up.svg", VANTOREL_ICON("<path d=\"M12 19V5\"/><path d=\"M5 12l7-7 7 7\"/>")},
     {"icons/refresh-cw.svg", VANTOREL_ICON("<path d=\"M3 12a9 9 0 0 1 15.5-6.2L21 8\"/><path d=\"M21 3v5h-5\"/>"
                                            "<path d=\"M21 12a9 9 0 0 1-15.5 6.2L3 16\"/><path d=\"M3 21v-5h5\"/>")},
+    {"icons/panel-left-open.svg",
+     VANTOREL_ICON("<rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><path d=\"M9 3v18\"/>"
+                   "<path d=\"M14 9l3 3-3 3\"/>")},
+    {"icons/panel-left-close.svg",
+     VANTOREL_ICON("<rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><path d=\"M9 3v18\"/>"
+                   "<path d=\"M16 15l-3-3 3-3\"/>")},
+    {"icons/external-link.svg",
+     VANTOREL_ICON("<path d=\"M15 3h6v6\"/><path d=\"M10 14L21 3\"/>"
+                   "<path d=\"M18 13v6a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V8a2 2 0 0 1 2-2h6\"/>")},
+    {"icons/copy.svg", VANTOREL_ICON("<rect x=\"8\" y=\"8\" width=\"13\" height=\"13\" rx=\"2\"/>"
+                                     "<path d=\"M4 16a2 2 0 0 1-2-2V4a2 2 0 0 1 2-2h10a2 2 0 0 1 2 2\"/>")},
     {"icons/folder-open.svg",
      VANTOREL_ICON("<path d=\"M6 14l1.5-2.9A2 2 0 0 1 9.2 10H20a2 2 0 0 1 1.9 2.5l-1.5 6A2 2 0 0 1 18.5 20H4a2 2 0 0 "
                    "1-2-2V5a2 2 0 0 1 2-2h3.9a2 2 0 0 1 1.7.9l.8 1.2a2 2 0 0 0 1.7.9H18a2 2 0 0 1 2 2v2\"/>")},

@@ -1,6 +1,14 @@
 #include "kit/theme_qt.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -15,6 +23,75 @@ std::string css(const Theme& theme, std::string_view key) {
 }
 
 }  // namespace
+
+int scroll_thumb_minimum() {
+    static const int minimum = [] {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        return std::max(32, fusion ? fusion->pixelMetric(QStyle::PM_ScrollBarSliderMin) : 0);
+    }();
+    return minimum;
+}
+
+ThemedStyle::ThemedStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+void ThemedStyle::set_theme(const Theme& theme) {
+    // The muted text colour keeps its contrast on either theme's background,
+    // where Fusion's frame, a shade of the background, vanishes on dark ones.
+    box_border_ = theme_colour(theme, "muted.foreground");
+    box_fill_ = theme_colour(theme, "background");
+    checked_fill_ = theme_colour(theme, "primary.background");
+    check_mark_ = theme_colour(theme, "primary.foreground");
+}
+
+void ThemedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    if (element != PE_IndicatorCheckBox || !box_border_.isValid()) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool enabled = option->state & State_Enabled;
+    const bool on = option->state & State_On;
+    const bool partly = option->state & State_NoChange;
+    painter->setOpacity(enabled ? 1.0 : 0.5);
+    const qreal side = std::min(option->rect.width(), option->rect.height()) - 1;
+    const QRectF box(option->rect.x() + (option->rect.width() - side) / 2.0,
+                     option->rect.y() + (option->rect.height() - side) / 2.0, side, side);
+    const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (on || partly) {
+        painter->setPen(QPen(checked_fill_, 1));
+        painter->setBrush(checked_fill_);
+    } else {
+        painter->setPen(QPen(option->state & State_HasFocus ? checked_fill_ : box_border_, 1));
+        painter->setBrush(box_fill_);
+    }
+    painter->drawRoundedRect(inner, 3, 3);
+    QPen mark(check_mark_, std::max<qreal>(1.5, side / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter->setPen(mark);
+    painter->setBrush(Qt::NoBrush);
+    if (on) {
+        QPainterPath tick;
+        tick.moveTo(inner.left() + inner.width() * 0.22, inner.top() + inner.height() * 0.52);
+        tick.lineTo(inner.left() + inner.width() * 0.42, inner.top() + inner.height() * 0.72);
+        tick.lineTo(inner.left() + inner.width() * 0.78, inner.top() + inner.height() * 0.30);
+        painter->drawPath(tick);
+    } else if (partly) {
+        painter->drawLine(QPointF(inner.left() + inner.width() * 0.25, inner.center().y()),
+                          QPointF(inner.right() - inner.width() * 0.25, inner.center().y()));
+    }
+    painter->restore();
+}
+
+ThemedStyle& themed_style() {
+    static QPointer<ThemedStyle> style;
+    if (!style) {
+        style = new ThemedStyle;
+        // The application owns its style from here on.
+        QApplication::setStyle(style.data());
+    }
+    return *style;
+}
 
 QColor qt_colour(Rgba colour) { return QColor(colour.red, colour.green, colour.blue, colour.alpha); }
 
@@ -64,7 +141,10 @@ QString style_sheet_for(const Theme& theme) {
         "QPushButton[kitStyle=\"primary\"] {{ background: {pbg}; color: {pfg}; border-color: {pbg}; }}\n"
         "QPushButton[kitStyle=\"primary\"]:hover {{ background: {phover}; border-color: {phover}; }}\n"
         "QPushButton[kitStyle=\"primary\"]:pressed {{ background: {pactive}; border-color: {pactive}; }}\n"
+        "QPushButton[kitStyle=\"primary\"]:disabled {{ background: {bg}; color: {muted}; border-color: {border}; }}\n"
         "QPushButton[kitMenu=\"true\"] {{ padding-right: 22px; }}\n"
+        "QPushButton[kitDropdown=\"true\"] {{ padding: 2px; }}\n"
+        "QPushButton[kitDropdown=\"true\"]::menu-indicator {{ image: none; width: 0px; }}\n"
         "QPushButton::menu-indicator {{ subcontrol-origin: padding; subcontrol-position: center right; right: 6px; }}\n"
         "QPushButton[kitStyle=\"ghost\"] {{ background: transparent; border: none; padding: 2px; }}\n"
         "QPushButton[kitStyle=\"ghost\"]:hover {{ background: {hover}; }}\n"
@@ -82,6 +162,8 @@ QString style_sheet_for(const Theme& theme) {
         "QFrame[kitRole=\"notification\"] QLabel {{ background: transparent; border: none; color: {popfg}; }}\n"
         "QScrollBar {{ background: {sbg}; }}\n"
         "QScrollBar::handle {{ background: {thumb}; border-radius: {r}px; }}\n"
+        "QScrollBar::handle:vertical {{ min-height: {thumbmin}px; }}\n"
+        "QScrollBar::handle:horizontal {{ min-width: {thumbmin}px; }}\n"
         "QScrollBar::handle:hover {{ background: {thumbhover}; }}\n",
         fmt::arg("bg", c("button.background")), fmt::arg("fg", c("button.foreground")), fmt::arg("border", c("border")),
         fmt::arg("r", radius), fmt::arg("rlg", radius_lg), fmt::arg("hover", c("button.hover.background")),
@@ -94,7 +176,7 @@ QString style_sheet_for(const Theme& theme) {
         fmt::arg("pop", c("popover.background")), fmt::arg("popfg", c("popover.foreground")),
         fmt::arg("secondary", c("secondary.background")), fmt::arg("sbg", c("scrollbar.background")),
         fmt::arg("thumb", c("scrollbar.thumb.background")),
-        fmt::arg("thumbhover", c("scrollbar.thumb.hover.background")));
+        fmt::arg("thumbhover", c("scrollbar.thumb.hover.background")), fmt::arg("thumbmin", scroll_thumb_minimum()));
     return QString::fromStdString(sheet);
 }
 
@@ -109,6 +191,7 @@ void apply_current_theme(AppContext& cx) {
     if (qApp) {
         // Setting a style sheet polishes every widget again: only on a change.
         const Theme& theme = settings.current();
+        themed_style().set_theme(theme);
         const QPalette palette = palette_for(theme);
         if (!(QApplication::palette() == palette)) QApplication::setPalette(palette);
         const QFont font = font_for(settings);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -64,6 +65,7 @@ void DocumentPanel::set_source(std::shared_ptr<RowSource> source) {
         offset_ = 0;
     }
     if (drag_ && drag_->row >= n) drag_.reset();
+    if (kept_ && kept_->row >= n) kept_.reset();
     if (pressed_ && *pressed_ >= n) pressed_.reset();
     pointing_.reset();
     lay_out();
@@ -77,6 +79,8 @@ void DocumentPanel::invalidate_heights() {
     measured_count_ = 0;
     positions_dirty_ = true;
     after_scroll(lay_out());
+    // Rows measured anew may push the revealed row out of sight.
+    if (kept_) reveal_now(*kept_);
     viewport()->update();
 }
 
@@ -234,11 +238,16 @@ void DocumentPanel::scroll_by(long dy) {
 }
 
 void DocumentPanel::scroll_to(std::size_t row, float offset) {
+    kept_.reset();
+    place(row, std::max(0L, static_cast<long>(std::lround(offset))));
+}
+
+void DocumentPanel::place(std::size_t row, long offset) {
     const std::size_t old_top = top_;
     const long old_offset = offset_;
     if (count() > 0) {
         top_ = std::min(row, count() - 1);
-        offset_ = std::max(0L, static_cast<long>(std::lround(offset)));
+        offset_ = offset;
     }
     lay_out();
     if (top_ == old_top && offset_ == old_offset) return;
@@ -246,14 +255,36 @@ void DocumentPanel::scroll_to(std::size_t row, float offset) {
     if (on_scrolled) on_scrolled(top_, top_offset());
 }
 
-void DocumentPanel::reveal_row(std::size_t row) {
+void DocumentPanel::reveal_row(std::size_t row, int margin) {
     if (!source_ || row >= count()) return;
-    const long view = viewport()->height();
+    kept_ = Kept{row, std::max(0, margin)};
+    reveal_now(*kept_);
+}
+
+void DocumentPanel::reveal_now(Kept kept) {
+    const std::size_t row = kept.row;
+    if (!source_ || row >= count()) return;
+    const long full_view = viewport()->height();
     // Not laid out yet: the row goes to the top, measured once there is a width.
-    if (row < top_ || (row == top_ && offset_ > 0) || width_ <= 0) {
-        scroll_to(row, 0);
+    if (width_ <= 0) {
+        place(row, 0);
         return;
     }
+    // The margin shrinks for a row that would not fit with it.
+    const long margin = std::min<long>(kept.margin, std::max(0L, full_view - height_of(row)));
+    if (row < top_ || (row == top_ && offset_ > 0)) {
+        const std::size_t old_top = top_;
+        const long old_offset = offset_;
+        top_ = row;
+        offset_ = 0;
+        move_anchor(-margin);
+        lay_out();
+        if (top_ == old_top && offset_ == old_offset) return;
+        viewport()->update();
+        if (on_scrolled) on_scrolled(top_, top_offset());
+        return;
+    }
+    const long view = full_view - margin;
     // Where the row stands when it lies in view; past the view it is placed
     // at the bottom without measuring the rows in between.
     long y = -offset_;
@@ -262,7 +293,10 @@ void DocumentPanel::reveal_row(std::size_t row) {
     if (i == row) {
         const long bottom = y + height_of(row);
         if (bottom <= view) return;
-        scroll_by(std::min(y, bottom - view));
+        const long moved = move_anchor(std::min(y, bottom - view)) + lay_out();
+        if (moved == 0) return;
+        viewport()->update();
+        after_scroll(moved);
         return;
     }
     const std::size_t old_top = top_;
@@ -279,6 +313,7 @@ void DocumentPanel::reveal_row(std::size_t row) {
 
 void DocumentPanel::scrollContentsBy(int, int) {
     if (syncing_bar_ || count() == 0) return;
+    kept_.reset();
     // The scroll bar moved: its value names a row and a pixel within it.
     if (positions_dirty_) rebuild_positions();
     const long value = verticalScrollBar()->value();
@@ -313,13 +348,72 @@ void DocumentPanel::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
+    kept_.reset();
     scroll_by(dy);
     event->accept();
+}
+
+void DocumentPanel::scroll_to_end() {
+    if (count() == 0) return;
+    const std::size_t old_top = top_;
+    const long old_offset = offset_;
+    top_ = count() - 1;
+    offset_ = 0;
+    move_anchor(height_of(top_) - viewport()->height());
+    lay_out();
+    if (top_ == old_top && offset_ == old_offset) return;
+    viewport()->update();
+    if (on_scrolled) on_scrolled(top_, top_offset());
+}
+
+void DocumentPanel::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const long page = std::max(kLineStep, viewport()->height());
+    std::optional<long> by;
+    bool to_start = false;
+    bool to_end = false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (plain) by = -kLineStep;
+        break;
+    case Qt::Key_Down:
+        if (plain) by = kLineStep;
+        break;
+    case Qt::Key_PageUp:
+        if (plain) by = -page;
+        break;
+    case Qt::Key_PageDown:
+        if (plain) by = page;
+        break;
+    case Qt::Key_Space:
+        if (plain) by = page;
+        if (modifiers == Qt::ShiftModifier) by = -page;
+        break;
+    case Qt::Key_Home: to_start = plain || modifiers == Qt::ControlModifier; break;
+    case Qt::Key_End: to_end = plain || modifiers == Qt::ControlModifier; break;
+    default: break;
+    }
+    if (!by && !to_start && !to_end) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    kept_.reset();
+    if (to_start)
+        place(0, 0);
+    else if (to_end)
+        scroll_to_end();
+    else
+        scroll_by(*by);
 }
 
 void DocumentPanel::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     after_scroll(lay_out());
+    // A panel narrowed just after a change was revealed (the change card
+    // coming in beside it) makes its rows taller: the row stays in sight.
+    if (kept_) reveal_now(*kept_);
     viewport()->update();
 }
 

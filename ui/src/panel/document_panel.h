@@ -4,6 +4,8 @@
 // painted; the others count with an estimate that is corrected as they are
 // measured, while the first visible row stays where the reader sees it.
 // Clicks, context menus and word selections over a row go to the source.
+// With the keyboard focus the panel scrolls by line, by page and to either
+// end of the list.
 
 #include <QAbstractScrollArea>
 #include <QMenu>
@@ -83,8 +85,12 @@ public:
     // of the list permitting).
     void scroll_to(std::size_t row, float offset = 0);
     // Scrolls by the least amount that shows the whole row (its top when it
-    // is taller than the view).
-    void reveal_row(std::size_t row);
+    // is taller than the view). The row stays revealed while the rows are
+    // measured again (a narrower or wider panel, a new zoom), until the
+    // reader scrolls. With a margin, that much room is left beyond the row
+    // (as far as the row leaves room), so that it is not flush with the
+    // view's edge.
+    void reveal_row(std::size_t row, int margin = 0);
     // Called after every move of the first visible row or its offset.
     std::function<void(std::size_t row, float offset)> on_scrolled;
 
@@ -106,6 +112,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -142,6 +149,16 @@ private:
     void rebuild_positions();
     void after_scroll(long moved);
     void scroll_by(long dy);
+    // The first visible row and its offset set, the rows laid out, and the
+    // move reported.
+    void place(std::size_t row, long offset);
+    struct Kept {
+        std::size_t row = 0;
+        int margin = 0;
+    };
+    void reveal_now(Kept kept);
+    // The last row's foot at the view's foot.
+    void scroll_to_end();
     void open_context_menu(std::size_t row, const QPoint& global);
     void update_cursor(const QPoint& viewport_point);
 
@@ -160,6 +177,7 @@ private:
     std::optional<std::size_t> pressed_;  // left button pressed on this row
     std::optional<Drag> drag_;
     std::optional<bool> pointing_;  // the cursor last set
+    std::optional<Kept> kept_;      // the row last revealed, until the reader scrolls
     QPointer<QMenu> menu_;
 };
 

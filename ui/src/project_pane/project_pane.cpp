@@ -155,9 +155,10 @@ void new_project(AppView&, const Services& services) {
 
 void open_project_dialog(AppView&, const Services& services) {
     if (!services.open_file) return;
-    services.open_file("Open project", [](AppView& view, const Services& services, std::optional<fs::path> file) {
-        if (file) open_chosen_project(view, services, *file);
-    });
+    services.open_file("Open project", kProjectFilter,
+                       [](AppView& view, const Services& services, std::optional<fs::path> file) {
+                           if (file) open_chosen_project(view, services, *file);
+                       });
 }
 
 void open_or_create_project(AppView& view, const Services& services, const fs::path& folder) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compare_window/menu_model.h"
 #include "compare_window/services.h"
 #include "review/filter.h"
 #include "review/review.h"
@@ -19,16 +20,6 @@
 namespace vantorel {
 
 struct AppView;
-
-// One entry of a menu built as it opens.
-struct MenuEntryModel {
-    std::string label;
-    bool checked = false;
-    bool enabled = true;
-    std::optional<TagColour> colour;  // a dot before the label
-    bool separator = false;           // a line, nothing else
-    ViewTask action;                  // with what the entry captured
-};
 
 // A tag of the catalogue that at least one change carries.
 struct TagCount {

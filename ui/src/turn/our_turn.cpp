@@ -10,6 +10,7 @@
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
+#include "issues_pane/issues_pane.h"
 #include "package/package.h"
 #include "prefs/path_equality.h"
 #include "project/versions.h"
@@ -56,7 +57,7 @@ void start_turn_or_save_copy(AppView& view, const Services& services) {
     }
     if (!services.save_file) return;
     const fs::path folder = draft.has_parent_path() ? draft.parent_path() : fs::path(".");
-    services.save_file(folder, working_copy_name(draft),
+    services.save_file(folder, working_copy_name(draft), kWordFilter,
                        [](AppView& view, const Services& services, std::optional<fs::path> chosen) {
                            if (chosen) start_our_turn(view, services, *chosen);
                        });
@@ -123,6 +124,8 @@ void apply_turn_result(AppView& view, const Services& services, const fs::path& 
         }
         message = fmt::format("{} added: {}", version_display_name(project, version->document, *added), summary);
         start_untracked_check(view, services);
+        // The turn may have moved issues on: the pane reads them again.
+        load_pane_issues(view, services);
         select_version(view, services, version->document, *added);
     }
     notify(services, kit::NotificationKind::Success, message);

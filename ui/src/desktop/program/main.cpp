@@ -5,14 +5,16 @@
 
 #include "desktop/desktop_main.h"
 #include "desktop/launch.h"
+#include "install/installation.h"
 #include "install/installer.h"
 #include "install/integration.h"
+#include "install/xdg.h"
 
 int main(int argc, char** argv) {
     using namespace vantorel;
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const auto installer = not_installed_framework();
-    const auto integration = unavailable_integration();
+    const auto installer = linux_installer_framework(built_update_settings());
+    const auto integration = xdg_integration();
     int status = 0;
     DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
                                  status = launch_window(window_library_beside_program(), argc, argv, *installer,

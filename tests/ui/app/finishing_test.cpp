@@ -1,0 +1,589 @@
+// Finishing the job from the window, with fake services: saving the redline
+// (the dialog's suggestion, the target checks, the write and its notice, a
+// save that outlives its comparison), the PDF of two presentations, the
+// document menu, the notices of the background file tasks, the toolbar's
+// controls, documents arriving together and the window's shares of width.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/comparison_area.h"
+#include "app/document_menu.h"
+#include "app/icons.h"
+#include "app/keys.h"
+#include "app/redline_save.h"
+#include "app/toolbar.h"
+#include "app/toolbar_widgets.h"
+#include "app/window_start.h"
+#include "app_fixtures.h"
+#include "compare_window/compare_run.h"
+#include "compare_window/file_tasks.h"
+#include "compare_window/folder_browser.h"
+#include "fake_services.h"
+#include "ipc/request.h"
+#include "kit/actions.h"
+#include "panel/fixture.h"
+#include "support/libreoffice.h"
+#include "support/tools.h"
+#include "ui_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::kFixtures;
+using Kind = kit::NotificationKind;
+
+std::set<std::string> folder_names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+const ToolbarControl* toolbar_control(const ToolbarModel& model, const std::string& id) {
+    for (const ToolbarControl& c : model.controls)
+        if (c.id == id && c.visible) return &c;
+    return nullptr;
+}
+
+FileTaskResult task_result(FileTask task, fs::path path, std::optional<std::string> error = std::nullopt,
+                           std::size_t count = 0, std::size_t not_reviewed = 0) {
+    return FileTaskResult{task, std::move(path), std::move(error), count, not_reviewed};
+}
+
+class SavingTheRedline : public testing::FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        env_.set({{"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
+        deals_ = root_ / "Deals";
+        fs::create_directories(deals_);
+        original_ = root_ / "Lease terms v1.docx";
+        revised_ = deals_ / "Lease terms.docx";
+        fs::copy_file(kFixtures / "offer-original.docx", original_);
+        fs::copy_file(kFixtures / "offer-revised.docx", revised_);
+        window_.view = build_app_view({original_, revised_}, std::nullopt, window_.services());
+        window_.run_jobs();
+        ASSERT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done) << window_.view.comparison.message;
+    }
+
+    const ComparisonDone& done() { return *window_.view.comparison.done; }
+
+    // Ctrl+S, and the dialog's answer.
+    void save_as(std::optional<fs::path> target) {
+        const std::size_t dialogs = window_.dialogs.size();
+        save_command(window_.view, window_.services());
+        ASSERT_EQ(window_.dialogs.size(), dialogs + 1);
+        window_.dialogs.back()(window_.view, window_.services(), std::move(target));
+    }
+
+    testing::Environment env_;
+    testing::FakeWindow window_;
+    fs::path deals_;
+    fs::path original_;
+    fs::path revised_;
+};
+
+TEST_F(SavingTheRedline, CtrlSOffersItBesideTheRevisedDocumentAndRefusesTheDocuments) {
+    // Nothing before a comparison is done.
+    testing::FakeWindow empty;
+    save_command(empty.view, empty.services());
+    EXPECT_TRUE(empty.dialogs.empty());
+
+    const fs::path link = root_ / "link.docx";
+    fs::create_symlink(revised_, link);
+    const fs::path hard = root_ / "hard.docx";
+    fs::create_hard_link(original_, hard);
+    struct Refused {
+        fs::path target;
+        std::string message;
+    };
+    for (const Refused& refused : std::vector<Refused>{
+             {link, "The redline would overwrite one of the documents."},
+             {hard, "The redline would overwrite one of the documents."},
+             {deals_ / ".." / "Deals" / "Lease terms.docx", "The redline would overwrite one of the documents."},
+             {root_ / "Missing" / "x.docx", "Output folder does not exist: " + (root_ / "Missing").string()},
+         }) {
+        window_.shown.clear();
+        save_as(refused.target);
+        EXPECT_EQ(window_.save_folders.back(), deals_);
+        EXPECT_EQ(window_.dialog_prompts.back(), "Lease terms-redline.docx");
+        EXPECT_EQ(window_.dialog_filters.back(), "Word documents (*.docx)");
+        EXPECT_EQ(window_.shown, (std::vector<kit::Notification>{{Kind::Warning, refused.message}})) << refused.target;
+        EXPECT_EQ(done().redline_save.kind, RedlineSave::Kind::NotSaved);
+        EXPECT_TRUE(window_.jobs.empty());
+    }
+    EXPECT_EQ(fs::read_symlink(link), revised_);
+    EXPECT_EQ(fs::file_size(hard), fs::file_size(original_));
+}
+
+TEST_F(SavingTheRedline, TheWriteIsAnnouncedAndTheNextSaveStartsWhereItWent) {
+    const fs::path target = deals_ / "Lease terms-redline.docx";
+    save_as(target);
+    EXPECT_EQ(done().redline_save.kind, RedlineSave::Kind::Saving);
+    const ToolbarModel saving = toolbar_model(window_.view, 1200);
+    ASSERT_TRUE(toolbar_control(saving, "save-result"));
+    EXPECT_TRUE(toolbar_control(saving, "save-result")->busy);
+    EXPECT_FALSE(toolbar_control(saving, "save-result")->enabled);
+    // Ctrl+S while the first save is written does nothing.
+    const std::size_t dialogs = window_.dialogs.size();
+    save_command(window_.view, window_.services());
+    EXPECT_EQ(window_.dialogs.size(), dialogs);
+
+    ASSERT_EQ(window_.jobs.size(), 1u);
+    window_.run_jobs();
+    EXPECT_EQ(done().redline_save.kind, RedlineSave::Kind::Saved);
+    EXPECT_EQ(done().redline_save.path, target);
+    EXPECT_EQ(window_.shown,
+              (std::vector<kit::Notification>{{Kind::Success, "Redline saved as Lease terms-redline.docx"}}));
+    // Written through a file of its own that is gone once renamed.
+    EXPECT_EQ(folder_names(deals_), (std::set<std::string>{"Lease terms.docx", "Lease terms-redline.docx"}));
+    EXPECT_GT(fs::file_size(target), 0u);
+
+    // "open-result" takes the place of "save-result"; the menu shows the file.
+    const ToolbarModel saved = toolbar_model(window_.view, 1200);
+    EXPECT_FALSE(toolbar_control(saved, "save-result"));
+    ASSERT_TRUE(toolbar_control(saved, "open-result"));
+    EXPECT_EQ(toolbar_control(saved, "open-result")->tooltip, "Open " + target.string() + " (saved)");
+    toolbar_control(saved, "open-result")->click(window_.view, window_.services());
+    EXPECT_EQ(window_.opened, (std::vector<fs::path>{target}));
+    const std::vector<MenuEntryModel> menu = document_menu(document_menu_state(window_.view));
+    ASSERT_EQ(menu[1].label, "Show in folder");
+    ASSERT_TRUE(menu[1].enabled);
+    menu[1].action(window_.view, window_.services());
+    EXPECT_EQ(window_.shown_in_folder, (std::vector<fs::path>{target}));
+
+    // The next save suggests where the last one went.
+    const fs::path elsewhere = root_ / "For Ann.docx";
+    save_as(elsewhere);
+    window_.run_jobs();
+    save_as(std::nullopt);
+    EXPECT_EQ(window_.save_folders.back(), root_);
+    EXPECT_EQ(window_.dialog_prompts.back(), "For Ann.docx");
+    EXPECT_EQ(done().redline_save.path, elsewhere);
+}
+
+TEST_F(SavingTheRedline, ASaveOutlivingItsComparisonIsNotRecordedOnTheNextOne) {
+    const fs::path first = root_ / "first.docx";
+    save_as(first);
+    ASSERT_EQ(window_.jobs.size(), 1u);
+    // Compared again while the first save is written; then saved again.
+    run_compare(window_.view, window_.services());
+    ASSERT_EQ(window_.jobs.size(), 2u);
+    std::function<ViewTask()> first_save = std::move(window_.jobs.front());
+    window_.jobs.pop_front();
+    window_.run_jobs();
+    ASSERT_EQ(done().redline_save.kind, RedlineSave::Kind::NotSaved);
+    const fs::path second = root_ / "second.docx";
+    save_as(second);
+    ASSERT_EQ(done().redline_save.kind, RedlineSave::Kind::Saving);
+
+    // The first save ends: its file is there, the window says nothing of it.
+    first_save()(window_.view, window_.services());
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_EQ(done().redline_save.kind, RedlineSave::Kind::Saving);
+    EXPECT_TRUE(window_.shown.empty());
+    window_.run_jobs();
+    EXPECT_EQ(done().redline_save.path, second);
+    EXPECT_EQ(window_.shown, (std::vector<kit::Notification>{{Kind::Success, "Redline saved as second.docx"}}));
+}
+
+TEST_F(SavingTheRedline, AFailedWriteIsShownAndLeavesWhatWasThere) {
+    // A folder where the file should go: the rename fails, nothing is left behind.
+    const fs::path target = root_ / "taken.docx";
+    fs::create_directories(target / "inside");
+    save_as(target);
+    window_.run_jobs();
+    ASSERT_EQ(done().redline_save.kind, RedlineSave::Kind::SaveFailed);
+    EXPECT_FALSE(done().redline_save.error.empty());
+    EXPECT_TRUE(window_.shown.empty());
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(folder_names(root_), (std::set<std::string>{"Deals", "Lease terms v1.docx", "taken.docx"}));
+    const std::vector<ToolbarAlert> alerts = toolbar_alerts(window_.view);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts[0].title, "Could not save the redline");
+    EXPECT_EQ(alerts[0].message, done().redline_save.error);
+}
+
+TEST_F(SavingTheRedline, LibreOfficeAndPythonDocxOpenIt) {
+    // One change carries a note: the copy carries it as a Word comment.
+    window_.prefs.reviewer = "   ";
+    window_.view.review_state.review.entries[0].note = "Check the rent";
+    const fs::path target = deals_ / "Lease terms-redline.docx";
+    save_as(target);
+    window_.run_jobs();
+    ASSERT_EQ(done().redline_save.kind, RedlineSave::Kind::Saved) << done().redline_save.error;
+
+    if (test::have_python_module("docx")) {
+        const test::CommandOutput read = test::run_command(
+            "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") + " " +
+            test::shell_quoted(target));
+        ASSERT_EQ(read.status, 0) << read.out;
+        const nlohmann::json docx = nlohmann::json::parse(read.out);
+        EXPECT_FALSE(docx.at("paragraphs").empty());
+        EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Check the rent"}));
+    }
+
+    const test::LibreOfficeTexts lo = test::libreoffice_texts({target, revised_, original_});
+    VANTOREL_LIBREOFFICE_OR_SKIP(lo);
+    const nlohmann::json& redline = lo.json.at(target.string());
+    EXPECT_EQ(redline.at("lo_error"), "");
+    EXPECT_GT(redline.at("redlines").get<int>(), 0);
+    EXPECT_EQ(redline.at("accept"), lo.json.at(revised_.string()).at("text"));
+    EXPECT_EQ(redline.at("reject"), lo.json.at(original_.string()).at("text"));
+    ASSERT_EQ(redline.at("comments").size(), 1u);
+    EXPECT_EQ(redline.at("comments")[0].at("author"), default_author_name());
+}
+
+TEST_F(SavingTheRedline, TwoPresentationsExportTheirPdfInstead) {
+    const fs::path decks = root_ / "Decks";
+    fs::create_directories(decks);
+    fs::copy_file(kFixtures / "deck-original.pptx", decks / "Deck v1.pptx");
+    fs::copy_file(kFixtures / "deck-revised.pptx", decks / "Deck v2.pptx");
+    testing::FakeWindow window;
+    window.view = build_app_view({decks / "Deck v1.pptx", decks / "Deck v2.pptx"}, std::nullopt, window.services());
+    window.run_jobs();
+    ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
+    ASSERT_FALSE(window.view.comparison.done->redline);
+
+    const ToolbarModel model = toolbar_model(window.view, 1200);
+    EXPECT_FALSE(toolbar_control(model, "save-result"));
+    ASSERT_TRUE(toolbar_control(model, "export-pdf-result"));
+    EXPECT_TRUE(toolbar_control(model, "export-pdf-result")->enabled);
+
+    save_command(window.view, window.services());
+    ASSERT_EQ(window.dialogs.size(), 1u);
+    EXPECT_EQ(window.save_folders.back(), decks);
+    EXPECT_EQ(window.dialog_prompts.back(), "Deck v2-comparison.pdf");
+    EXPECT_EQ(window.dialog_filters.back(), "PDF files (*.pdf)");
+    const fs::path pdf = decks / "Deck v2-comparison.pdf";
+    window.dialogs.back()(window.view, window.services(), pdf);
+    window.run_jobs();
+    EXPECT_EQ(window.shown, (std::vector<kit::Notification>{{Kind::Success, "PDF report saved to " + pdf.string()}}));
+    if (!test::have_command("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    const test::CommandOutput text = test::run_command("pdftotext " + test::shell_quoted(pdf) + " -");
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("reviews"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("writes"), std::string::npos) << text.out;
+}
+
+std::vector<std::string> menu_labels(const std::vector<MenuEntryModel>& menu) {
+    std::vector<std::string> out;
+    for (const MenuEntryModel& entry : menu) {
+        std::string label = entry.separator ? "---" : entry.label;
+        if (!entry.separator && !entry.enabled) label += " (off)";
+        out.push_back(label);
+    }
+    return out;
+}
+
+TEST(DocumentMenu, EntriesForEachKindOfComparison) {
+    DocumentMenuState word;
+    word.comparison_held = true;
+    word.turn_possible = true;
+    word.review_entries = 3;
+    word.declined = 2;
+    DocumentMenuState deck = word;
+    deck.no_redline = true;
+    deck.turn_possible = false;
+    DocumentMenuState saving = word;
+    saving.saving = true;
+    saving.saved_output = "/m/b-redline.docx";
+    saving.turn_possible = false;
+    saving.revised_in_project = true;
+    saving.issues_present = true;
+    saving.earlier_versions = {EarlierVersionChoice{}};
+    struct Case {
+        const char* name;
+        DocumentMenuState state;
+        std::vector<std::string> labels;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"two presentations", deck, {"Export review…", "Export issues list… (off)", "Key changes memo"}},
+             {"two Word documents",
+              word,
+              {"Save as…", "Show in folder (off)", "---", "Save working copy… (2 declined)", "---", "Export PDF…",
+               "Export review…", "Export issues list… (off)", "Key changes memo"}},
+             {"a project's version, being saved",
+              saving,
+              {"Save as… (off)", "Show in folder", "---", "Start our turn (2 declined) (off)", "---", "Export PDF…",
+               "Export review…", "Export issues list…", "Export PDF with earlier versions", "Key changes memo"}},
+         })
+        EXPECT_EQ(menu_labels(document_menu(c.state)), c.labels) << c.name;
+
+    const std::vector<MenuEntryModel> menu = document_menu(word);
+    EXPECT_EQ(menu[0].shortcut_action, "compare_window::SaveRedline");
+    EXPECT_EQ(menu[1].icon, "icons/folder-open.svg");
+    EXPECT_EQ(menu[3].icon, "icons/file-plus.svg");
+    EXPECT_TRUE(menu.back().is_submenu);
+    EXPECT_EQ(turn_entry_label(false, 0), "Save working copy…");
+    EXPECT_EQ(turn_entry_label(true, 0), "Start our turn");
+}
+
+TEST(DocumentMenu, TheStateIsTakenFromTheWindow) {
+    testing::FakeWindow window;
+    testing::open_comparison(window.view, testing::sample());
+    window.view.comparison.done->redline = std::make_shared<const Package>();
+    window.view.review_state.review.entries[0].decision = ChangeDecision::Decline;
+    window.view.review_state.review.entries[4].decision = ChangeDecision::Decline;
+    window.view.review_state.review.entries[2].decision = ChangeDecision::Accept;
+    const DocumentMenuState state = document_menu_state(window.view);
+    EXPECT_EQ(state.declined, 2u);
+    EXPECT_EQ(state.review_entries, 3u);
+    EXPECT_TRUE(state.comparison_held);
+    EXPECT_FALSE(state.no_redline);
+    EXPECT_FALSE(state.revised_in_project);
+    EXPECT_EQ(document_menu(state)[3].label, "Save working copy… (2 declined)");
+    window.view.turn_running = true;
+    EXPECT_FALSE(document_menu(document_menu_state(window.view))[3].enabled);
+}
+
+TEST(FileTasks, EachTaskHasItsNotices) {
+    const fs::path path = "/m/out/Lease.pdf";
+    struct Case {
+        FileTaskResult result;
+        kit::Notification notice;
+        bool refreshes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {task_result(FileTask::ComparisonReport, path),
+              {Kind::Success, "PDF report saved to /m/out/Lease.pdf"},
+              true},
+             {task_result(FileTask::ComparisonReport, path, "disk full"),
+              {Kind::Error, "Could not write /m/out/Lease.pdf: disk full"},
+              true},
+             {task_result(FileTask::DocumentsReport, path, std::nullopt, 1),
+              {Kind::Success, "PDF report of 1 document saved to /m/out/Lease.pdf"},
+              true},
+             {task_result(FileTask::DocumentsReport, path, std::nullopt, 3),
+              {Kind::Success, "PDF report of 3 documents saved to /m/out/Lease.pdf"},
+              true},
+             {task_result(FileTask::KeyChangesMemo, path, std::nullopt, 5, 0),
+              {Kind::Success, "Key changes memo saved to /m/out/Lease.pdf"},
+              true},
+             {task_result(FileTask::KeyChangesMemo, path, std::nullopt, 5, 2),
+              {Kind::Warning,
+               "Key changes memo saved to /m/out/Lease.pdf. 2 of its 5 changes are not marked reviewed yet."},
+              true},
+             {task_result(FileTask::IssuesList, path), {Kind::Success, "Issues list saved to /m/out/Lease.pdf"}, true},
+             {task_result(FileTask::ReviewExport, path), {Kind::Success, "Review exported to /m/out/Lease.pdf"}, false},
+             {task_result(FileTask::CopyWithComments, "/m/Lease.docx", std::nullopt, 1),
+              {Kind::Success, "Saved Lease.docx with 1 comment"},
+              true},
+             {task_result(FileTask::CopyWithComments, "/m/Lease.docx", std::nullopt, 2),
+              {Kind::Success, "Saved Lease.docx with 2 comments"},
+              true},
+             {task_result(FileTask::CopyWithComments, "/m/Lease.docx", "cannot write /m/Lease.docx"),
+              {Kind::Error, "cannot write /m/Lease.docx"},
+              true},
+         }) {
+        EXPECT_EQ(file_task_notice(c.result), c.notice) << c.notice.text;
+        EXPECT_EQ(file_task_refreshes_folder(c.result.task), c.refreshes) << c.notice.text;
+    }
+}
+
+class FileTaskFolder : public testing::FolderTest {};
+
+TEST_F(FileTaskFolder, AWriteIntoTheShownFolderListsItAgain) {
+    testing::FakeWindow window;
+    set_folder(window.view.folder_browser, root_);
+    const auto listed = [&](const fs::path& file) {
+        const std::vector<fs::path>& documents = window.view.folder_browser.documents;
+        return std::find(documents.begin(), documents.end(), file) != documents.end();
+    };
+    // A review export never lists the folder again; a copy with comments does.
+    const fs::path exported = root_ / "Lease review.docx";
+    std::ofstream(exported) << "x";
+    file_task_done(window.view, window.services(), task_result(FileTask::ReviewExport, exported));
+    EXPECT_FALSE(listed(exported));
+    const fs::path copy = root_ / "Lease with comments.docx";
+    std::ofstream(copy) << "x";
+    file_task_done(window.view, window.services(), task_result(FileTask::CopyWithComments, copy, std::nullopt, 2));
+    EXPECT_TRUE(listed(copy));
+    // Written elsewhere: the pane stays as it is.
+    fs::create_directories(root_ / "elsewhere");
+    const fs::path away = root_ / "elsewhere" / "away.docx";
+    std::ofstream(away) << "x";
+    file_task_done(window.view, window.services(), task_result(FileTask::IssuesList, away));
+    EXPECT_EQ(window.view.folder_browser.folder, root_);
+    EXPECT_EQ(window.shown.back(), (kit::Notification{Kind::Success, "Issues list saved to " + away.string()}));
+}
+
+TEST(VersionCheck, ItsNoticesAndThePairItShows) {
+    testing::FakeWindow window;
+    version_check_done(window.view, window.services(), {"Lease · v3 Theirs", "Lease · v2 Ours", std::string("boom")});
+    VersionCheckFound none{0, 4, std::nullopt, {}, {}};
+    version_check_done(window.view, window.services(), {"Lease · v3 Theirs", "Lease · v2 Ours", none});
+    none.note = "The tracked changes could not all be matched";
+    version_check_done(window.view, window.services(), {"Lease · v3 Theirs", "Lease · v2 Ours", none});
+    version_check_done(
+        window.view, window.services(),
+        {"Lease · v3 Theirs", "Lease · v2 Ours", VersionCheckFound{1, 4, std::nullopt, "/m/a.docx", "/m/b.docx"}});
+    EXPECT_EQ(
+        window.shown,
+        (std::vector<kit::Notification>{
+            {Kind::Error, "The check could not be made: boom"},
+            {Kind::Success, "Lease · v3 Theirs: every change against Lease · v2 Ours is tracked (4 tracked changes)"},
+            {Kind::Warning,
+             "Lease · v3 Theirs: every change against Lease · v2 Ours is tracked (4 tracked changes). The tracked "
+             "changes could not all be matched"},
+            {Kind::Warning,
+             "Lease · v3 Theirs: 1 change against Lease · v2 Ours made without tracking, shown in the panel"},
+        }));
+    EXPECT_EQ(window.view.original_path, fs::path("/m/a.docx"));
+    EXPECT_EQ(window.view.revised_path, fs::path("/m/b.docx"));
+}
+
+TEST(Toolbar, ControlsFollowTheWindowsState) {
+    testing::FakeWindow window;
+    AppView& view = window.view;
+    // Nothing compared: the pane's button only while it is hidden; save is off.
+    ToolbarModel model = toolbar_model(view, 1200);
+    EXPECT_FALSE(toolbar_control(model, "browser-open"));
+    ASSERT_TRUE(toolbar_control(model, "compare"));
+    EXPECT_FALSE(toolbar_control(model, "compare")->enabled);
+    EXPECT_EQ(toolbar_control(model, "compare")->tooltip, "Compare the two documents (Ctrl+Enter)");
+    EXPECT_FALSE(toolbar_control(model, "save-result")->enabled);
+    EXPECT_FALSE(toolbar_control(model, "save-result")->emphasised);
+    EXPECT_FALSE(toolbar_control(model, "save-menu")->enabled);
+    EXPECT_EQ(toolbar_control(model, "settings")->tooltip, "Settings (Ctrl+,)");
+    view.folder_browser.hidden = true;
+    model = toolbar_model(view, 1200);
+    ASSERT_TRUE(toolbar_control(model, "browser-open"));
+    EXPECT_EQ(toolbar_control(model, "browser-open")->tooltip, "Show the folder pane (Ctrl+B)");
+    EXPECT_EQ(model.controls.front().id, "browser-open");
+    EXPECT_EQ(model.controls.back().id, "settings");
+
+    // A Word comparison with two noted changes.
+    testing::open_comparison(view, testing::sample());
+    view.comparison.done->redline = std::make_shared<const Package>();
+    view.review_state.review.entries[0].note = "a";
+    view.review_state.review.entries[1].tags = {"Risk"};
+    model = toolbar_model(view, 1200);
+    EXPECT_TRUE(toolbar_control(model, "save-result")->enabled);
+    EXPECT_TRUE(toolbar_control(model, "save-result")->emphasised);
+    EXPECT_EQ(toolbar_control(model, "save-result")->tooltip,
+              "Save the redline as a .docx file (Ctrl+S).\nIt carries 2 review comments.");
+    EXPECT_TRUE(toolbar_control(model, "save-menu")->enabled);
+    EXPECT_EQ(toolbar_control(model, "compare")->tooltip,
+              "Compare again, after a document changed on disk (Ctrl+Enter)");
+    EXPECT_TRUE(toolbar_control(model, "compare")->label.empty());
+    EXPECT_FALSE(toolbar_control(model, "review-alone"));
+    EXPECT_FALSE(model.narrow);
+    EXPECT_TRUE(toolbar_model(view, 700).narrow);
+
+    // Running: swap, save and the menu are off, compare is busy.
+    view.comparison.kind = ComparisonState::Kind::Running;
+    model = toolbar_model(view, 1200);
+    EXPECT_FALSE(toolbar_control(model, "swap")->enabled);
+    EXPECT_FALSE(toolbar_control(model, "save-result")->enabled);
+    EXPECT_FALSE(toolbar_control(model, "save-menu")->enabled);
+    EXPECT_TRUE(toolbar_control(model, "compare")->busy);
+    EXPECT_EQ(toolbar_control(model, "compare")->label, "Compare");
+}
+
+class ArrivingTogether : public testing::FolderTest {
+protected:
+    testing::Environment env_;
+};
+
+TEST_F(ArrivingTogether, TwoDocumentsOfOneRequestAreANewPair) {
+    env_.set({{"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
+    std::vector<fs::path> files;
+    for (const char* name : {"a.docx", "b.docx", "c.docx", "d.docx"}) {
+        files.push_back(root_ / name);
+        fs::copy_file(kFixtures / (files.size() % 2 ? "offer-original.docx" : "offer-revised.docx"), files.back());
+    }
+    testing::FakeWindow window;
+    window.view = build_app_view({files[0], files[1]}, std::nullopt, window.services());
+    window.run_jobs();
+    apply_instance_request(window.view, window.services(), InstanceRequest::add({files[2], files[3]}));
+    EXPECT_EQ(window.view.original_path, files[2]);
+    EXPECT_EQ(window.view.revised_path, files[3]);
+    window.run_jobs();
+    EXPECT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
+    // One document alone still replaces the revised one.
+    apply_instance_request(window.view, window.services(), InstanceRequest::add({files[0]}));
+    EXPECT_EQ(window.view.original_path, files[2]);
+    EXPECT_EQ(window.view.revised_path, files[0]);
+}
+
+TEST(WindowShares, TheDocumentGetsItsShareFirst) {
+    struct Case {
+        int width;
+        bool side_panel;
+        WindowShares shares;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1600, true, {260, 300, 24, true}},
+             {1280, true, {260, 300, 24, false}},
+             {1000, true, {180, 220, 24, false}},
+             {760, true, {180, 220, 12, false}},
+             {760, false, {0, 220, 24, false}},
+             {1600, false, {0, 300, 24, true}},
+         })
+        EXPECT_EQ(window_shares(c.width, 260, c.side_panel), c.shares) << c.width << " " << c.side_panel;
+}
+
+TEST(ToolbarRowWidgets, DrawTheModelAndBuildTheMenuAsItOpens) {
+    testing::FakeWindow window;
+    testing::open_comparison(window.view, testing::sample());
+    window.view.comparison.done->redline = std::make_shared<const Package>();
+    window.view.review_state.review.entries[0].decision = ChangeDecision::Decline;
+    window.view.review_state.review.entries[4].decision = ChangeDecision::Decline;
+    QWidget parent;
+    ToolbarRow row(&parent, new QWidget, new QWidget);
+    std::vector<std::string> ran;
+    row.run = [&](const ViewTask& task) {
+        ran.push_back("run");
+        task(window.view, window.services());
+    };
+    const IconAssets icons;
+    const kit::Keymap keymap{compare_key_bindings()};
+    row.apply(toolbar_model(window.view, 1200), test::bundled_theme(kit::ThemeMode::Light), icons, &keymap, true);
+    QPushButton* save = row.button("save-result");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->objectName(), "save-result");
+    EXPECT_EQ(save->text(), "Save redline…");
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(save->toolTip().startsWith("Save the redline as a .docx file (Ctrl+S)."));
+    EXPECT_TRUE(row.button("browser-open")->isHidden());
+    EXPECT_EQ(row.button("settings")->toolTip(), "Settings (Ctrl+,)");
+    EXPECT_TRUE(row.button("export-pdf-result")->isHidden());
+
+    QMenu* menu = row.menu("save-menu");
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    std::vector<QString> texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) texts.push_back(action->text());
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Save as…\tCtrl+S");
+    EXPECT_EQ(texts[1], "Show in folder");
+    EXPECT_EQ(texts[2], "Save working copy… (2 declined)");
+    EXPECT_EQ(texts.back(), "Key changes memo");
+    // A click runs the entry's task on the window's state: the save dialog.
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_EQ(window.dialogs.size(), 1u);
+
+    // Hiding the folder pane brings its button in.
+    window.view.folder_browser.hidden = true;
+    row.apply(toolbar_model(window.view, 1200), test::bundled_theme(kit::ThemeMode::Dark), icons, &keymap, false);
+    EXPECT_FALSE(row.button("browser-open")->isHidden());
+    EXPECT_EQ(row.button("browser-open")->toolTip(), "Show the folder pane (Ctrl+B)");
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,41 @@
+#pragma once
+// The menus the window builds as they open, drawn: each entry of the model
+// becomes an action (or a separator, a line of text, a submenu) with its
+// icon, its check mark and the keys of the window action it names, and a
+// chosen entry's task runs on the window's state.
+
+#include <QMenu>
+
+#include <functional>
+#include <vector>
+
+#include "compare_window/menu_model.h"
+#include "kit/assets.h"
+#include "kit/theme.h"
+
+namespace vantorel {
+
+namespace kit {
+struct Keymap;
+}
+
+struct MenuLook {
+    const kit::AssetSource* icons = nullptr;
+    kit::Rgba icon_colour;
+    bool dark = false;                    // the tag colours' column
+    const kit::Keymap* keymap = nullptr;  // where the shown keys come from
+};
+
+QString utf8_text(std::string_view text);
+
+// A round dot in the tag's or the group's colour.
+QIcon colour_dot(TagColour colour, bool dark);
+
+// The keys bound to the window action in the window's key context, as the
+// toolkit writes them ("Ctrl+S"); empty when none is.
+QString action_keys(const kit::Keymap* keymap, const std::string& action);
+
+void fill_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries, const MenuLook& look,
+               const std::function<void(const ViewTask&)>& run);
+
+}  // namespace vantorel

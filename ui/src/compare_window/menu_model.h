@@ -1,0 +1,81 @@
+#pragma once
+// One entry of a menu that the window builds each time the menu opens: a
+// plain item, a check item, a label line, a separator or a submenu, with
+// what its click runs captured by value. The widgets only draw the entries
+// (app/menus_qt.h) and run the click's task on the window's state.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compare_window/services.h"
+#include "review/review.h"
+
+namespace vantorel {
+
+struct MenuEntryModel {
+    std::string label;
+    bool checked = false;
+    bool enabled = true;
+    std::optional<TagColour> colour;  // a dot before the label
+    bool separator = false;           // a line, nothing else
+    ViewTask action;                  // with what the entry captured
+    // An element id, for the entries that have one.
+    std::string id;
+    // An icon from the asset source ("icons/file.svg"), or none.
+    std::string icon;
+    // The window action whose key binding the entry shows beside its label
+    // ("compare_window::SaveRedline"); the key map gives the keys.
+    std::string shortcut_action;
+    // A check item shows its mark's place even while not checked.
+    bool checkable = false;
+    // A line of text that cannot be chosen.
+    bool label_only = false;
+    // A submenu holds these entries (its own action is not run).
+    std::vector<MenuEntryModel> submenu;
+    bool is_submenu = false;
+};
+
+inline MenuEntryModel menu_separator_entry() {
+    MenuEntryModel entry;
+    entry.separator = true;
+    return entry;
+}
+
+inline MenuEntryModel menu_label_entry(std::string text) {
+    MenuEntryModel entry;
+    entry.label = std::move(text);
+    entry.label_only = true;
+    entry.enabled = false;
+    return entry;
+}
+
+inline MenuEntryModel menu_item_entry(std::string label, std::string icon, bool enabled, ViewTask action) {
+    MenuEntryModel entry;
+    entry.label = std::move(label);
+    entry.icon = std::move(icon);
+    entry.enabled = enabled;
+    entry.action = std::move(action);
+    return entry;
+}
+
+inline MenuEntryModel menu_check_entry(std::string label, bool checked, ViewTask action) {
+    MenuEntryModel entry;
+    entry.label = std::move(label);
+    entry.checked = checked;
+    entry.checkable = true;
+    entry.action = std::move(action);
+    return entry;
+}
+
+inline MenuEntryModel menu_submenu_entry(std::string label, std::string icon, std::vector<MenuEntryModel> entries) {
+    MenuEntryModel entry;
+    entry.label = std::move(label);
+    entry.icon = std::move(icon);
+    entry.submenu = std::move(entries);
+    entry.is_submenu = true;
+    return entry;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,34 @@
+#pragma once
+// The update state as an application global of the window: the Updates
+// record and the framework it runs on, with the check's jobs on the
+// window's background executor and every change redrawing the windows.
+
+#include "install/installer.h"
+#include "install/updates.h"
+
+namespace vantorel {
+
+namespace kit {
+class AppContext;
+}
+
+// The framework beside the Updates global.
+struct UpdateSource {
+    const InstallerFramework* installer = nullptr;
+};
+
+// The Updates global; asking before the main window opened is fatal.
+Updates& global_updates(kit::AppContext& cx);
+
+// The tasks that move the global on.
+UpdateTasks update_tasks(kit::AppContext& cx);
+
+// When the main window opens: the Updates global from the framework, and the
+// first check.
+void install_updates(kit::AppContext& cx, const InstallerFramework& installer);
+
+// check_for_updates and refresh_updates_if_stale on the globals.
+void check_for_updates(kit::AppContext& cx);
+void refresh_updates_if_stale(kit::AppContext& cx);
+
+}  // namespace vantorel

@@ -1,0 +1,132 @@
+#include "review/exports.h"
+
+#include <system_error>
+#include <utility>
+
+#include "base/file.h"
+#include "base/time.h"
+#include "compare_job/slot_checks.h"
+#include "compare_window/app_view.h"
+#include "compare_window/file_tasks.h"
+#include "compare_window/services.h"
+#include "report/comparison_report.h"
+#include "view/view.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string now_text(const Services& services) { return services.now ? utc_text(services.now()) : now_utc_text(); }
+
+bool done_with_preview(const AppView& view) {
+    return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
+}
+
+ReportCounts counts_of(const AppView& view) {
+    ReportCounts counts;
+    if (const std::optional<CompareCounts>& c = view.comparison.done->counts) {
+        counts.insertions = c->insertions;
+        counts.deletions = c->deletions;
+        counts.moves = c->moves;
+        counts.formatting_changes = c->formatting_changes;
+        counts.untracked_blocks = c->untracked_blocks;
+        counts.untracked_stories = c->untracked_stories;
+    }
+    return counts;
+}
+
+}  // namespace
+
+std::string export_stem(const fs::path& document) {
+    if (!document.has_filename()) return "document";
+    const std::string name = display_path(document.filename());
+    const std::size_t dot = name.rfind('.');
+    if (name == ".." || dot == std::string::npos || dot == 0) return name;
+    return name.substr(0, dot);
+}
+
+fs::path export_start_folder(const fs::path& document) {
+    const fs::path folder = document.parent_path();
+    if (!folder.empty()) return folder;
+    std::error_code error;
+    fs::path current = fs::current_path(error);
+    return error ? fs::path() : current;
+}
+
+void export_comparison_report(AppView& view, const Services& services) {
+    if (!done_with_preview(view) || !services.save_file) return;
+    const ComparisonDone& done = *view.comparison.done;
+    ComparisonReportJob job;
+    job.preview = view.preview;
+    job.counts = counts_of(view);
+    job.entry = new_report_comparison(done.request.original, done.request.revised, now_text(services));
+    job.entry.untracked = view.review_state.untracked;
+    job.options = ReportOptions{view.only_changes, view.show_comments};
+    if (view.shown_view) job.comments = view.shown_view->comments;
+    job.review = view.review_state.review;
+    job.original = done.request.original;
+    job.revised = done.request.revised;
+    const fs::path revised = done.request.revised;
+    services.save_file(
+        export_start_folder(revised), export_stem(revised) + "-comparison.pdf", kPdfFilter,
+        [job = std::move(job)](AppView& view, const Services& services, std::optional<fs::path> chosen) mutable {
+            if (!chosen) return;
+            job.target = *chosen;
+            finish_comparison_report(view, services, std::move(job));
+        });
+}
+
+void finish_comparison_report(AppView& view, const Services& services, ComparisonReportJob job) {
+    if (same_slot_file(job.target, job.original) || same_slot_file(job.target, job.revised)) {
+        file_task_done(view, services,
+                       {FileTask::ComparisonReport, job.target,
+                        std::string("the report would overwrite one of the compared documents")});
+        return;
+    }
+    if (!services.spawn) return;
+    services.spawn([job = std::move(job)]() -> ViewTask {
+        std::optional<std::string> error = comparison_report_job(job);
+        return [target = job.target, error = std::move(error)](AppView& view, const Services& services) {
+            file_task_done(view, services, {FileTask::ComparisonReport, target, error});
+        };
+    });
+}
+
+std::optional<std::string> comparison_report_job(const ComparisonReportJob& job) {
+    try {
+        if (!job.preview) return std::string("the comparison has no view to report");
+        Result<std::vector<std::uint8_t>> bytes =
+            write_comparison_report(*job.preview, job.comments, job.counts, &job.review, job.entry, job.options);
+        if (!bytes) return bytes.error().to_string();
+        const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (Status written = replace_file(job.target, data); !written) return written.error().to_string();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+void add_earlier_versions_submenu(std::vector<MenuEntryModel>& menu,
+                                  const std::vector<EarlierVersionChoice>& versions) {
+    if (versions.empty()) return;
+    menu.push_back(
+        menu_submenu_entry("Export PDF with earlier versions", "icons/file.svg", earlier_versions_menu(versions)));
+}
+
+void add_memo_submenu(std::vector<MenuEntryModel>& menu, const MemoMenuInfo& info, bool comparison_held) {
+    menu.push_back(menu_submenu_entry("Key changes memo", "icons/file-text.svg",
+                                      memo_menu(!comparison_held, info.statuses, info.decision_status)));
+}
+
+// The review's Markdown export is not written from the window yet.
+void export_review(AppView&, const Services&) {}
+
+// The comment exports of a document reviewed alone are not written from the
+// window yet.
+void save_copy_with_comments(AppView&, const Services&) {}
+void copy_comments_brief(AppView&, const Services&) {}
+void export_comments_brief(AppView&, const Services&) {}
+
+}  // namespace vantorel

@@ -1,0 +1,81 @@
+#pragma once
+// The exports that start from the open comparison: the PDF report of the
+// comparison (written by a background job, its notice that of the window's
+// file tasks), and the entry points of the review's Markdown export and of
+// the comment exports of a document reviewed alone, which the review's and
+// the comments panel's work fill in.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comments/word_comments.h"
+#include "compare_window/menu_model.h"
+#include "issues_pane/report_menus.h"
+#include "preview/model.h"
+#include "report/inputs.h"
+#include "review/review.h"
+
+namespace vantorel {
+
+struct AppView;
+struct Services;
+
+// The stem a save dialog suggests names from: the revised document's file
+// name without its last extension; a name whose only "." leads, and "..",
+// stay whole; "document" without a file name.
+std::string export_stem(const std::filesystem::path& document);
+
+// Where a save dialog starts: the document's folder; without one the
+// current folder; when that cannot be read, no folder (empty).
+std::filesystem::path export_start_folder(const std::filesystem::path& document);
+
+// What the report job owns, taken when the export starts, so that later
+// edits do not change the report being written.
+struct ComparisonReportJob {
+    std::shared_ptr<const PreviewDocument> preview;
+    ReportCounts counts;
+    ReportComparison entry;  // its preview stays empty: `preview` is shared
+    ReportOptions options;
+    std::vector<PlacedComment> comments;
+    Review review;
+    std::filesystem::path original;
+    std::filesystem::path revised;
+    std::filesystem::path target;
+};
+
+// "Export PDF…", the toolbar's "export-pdf-result" and Ctrl+S on two
+// presentations: nothing without a finished comparison and its preview;
+// otherwise the save dialog for "{stem}-comparison.pdf", then the job.
+void export_comparison_report(AppView& view, const Services& services);
+
+// The chosen target: refused when it is one of the compared documents (by
+// file identity), otherwise written by the job in the background.
+void finish_comparison_report(AppView& view, const Services& services, ComparisonReportJob job);
+
+// Renders the report and writes it through a temporary file renamed over the
+// target, so that a failed write leaves a file that was there whole. The
+// error with its causes, or none.
+std::optional<std::string> comparison_report_job(const ComparisonReportJob& job);
+
+// The document menu's last entries: the submenu "Export PDF with earlier
+// versions", only when there are versions to offer, then always "Key
+// changes memo", its exports disabled unless a comparison is held.
+void add_earlier_versions_submenu(std::vector<MenuEntryModel>& menu, const std::vector<EarlierVersionChoice>& versions);
+void add_memo_submenu(std::vector<MenuEntryModel>& menu, const MemoMenuInfo& info, bool comparison_held);
+
+// "Export review…" of the document menu: the review as Markdown (the
+// review's export work fills it in).
+void export_review(AppView& view, const Services& services);
+
+// A document reviewed alone: its copy with the open comments as Word
+// comments ("save-with-comments", Ctrl+S), the Markdown brief of its open
+// comments on the clipboard ("Copy for AI") and in a file ("Export
+// comments…"). The comments panel's work fills them in.
+void save_copy_with_comments(AppView& view, const Services& services);
+void copy_comments_brief(AppView& view, const Services& services);
+void export_comments_brief(AppView& view, const Services& services);
+
+}  // namespace vantorel
