@@ -212,12 +212,12 @@ BodySide parse_body_side(const Package& package, const PackageInfo& info) {
     return side;
 }
 
-// The model holds copies of everything it needs: the tree is released as
-// soon as the model is read.
+// The model holds copies of everything it needs: the tree is released
+// while the model is read, so that a side's tree and model are not both
+// whole at once (with heap blocks for the model, `vantorel compare` on the
+// four-times pair peaked at 278 MB against 293 releasing it afterwards).
 Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_counter, bool revised) {
-    Result<DocumentModel> model = parse_document_body(*side.root, ParseContext{side.keys, wrapper_counter, revised});
-    *side.root = XmlElement();
-    return model;
+    return parse_document_body(std::move(*side.root), ParseContext{side.keys, wrapper_counter, revised});
 }
 
 constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
@@ -295,7 +295,20 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     if (!revised_info) return fail(std::move(revised_info.error()));
 
     Redline redline;
-    redline.package = revised;
+    // A copy of the revised package but for the bytes of its main part,
+    // which only the redline's own take the place of (written below; nothing
+    // reads the part from the redline before). On the four-times pair it
+    // saves the copy of 5 MB and that much of the peak memory.
+    std::size_t main_size = 0;
+    redline.package.parts.reserve(revised.parts.size());
+    for (const Part& part : revised.parts) {
+        if (part.name != revised_info->main.name) {
+            redline.package.parts.push_back(part);
+        } else {
+            redline.package.parts.push_back(Part{part.name, {}});
+            main_size = part.data.size();
+        }
+    }
 
     // The two bodies are read side by side, the original on a second thread:
     // until its future is asked, that thread alone touches the original's
@@ -388,7 +401,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
             !status)
             return fail(std::move(status.error()));
     }
-    write_xml_part(redline.package, context.revised_info.main.name, document);
+    // Room for the revised text up front: the redline is written once,
+    // not through a doubling buffer (with the room for the body's blocks,
+    // 2,700 fewer page faults on the four-times pair; see read_document_body).
+    write_xml_part(redline.package, context.revised_info.main.name, document, main_size + 64 * 1024);
 
     for (NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote})
         if (Status status = redline_notes(context, redline.package, writer, kind); !status)

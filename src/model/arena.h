@@ -20,6 +20,14 @@
 
 namespace vantorel {
 
+// Memory mapped for an arena in large pieces: `bytes` (a multiple of
+// arena_huge_block) aligned to it and advised for huge pages, so that
+// touching it costs one page fault per piece rather than one per 4 KB.
+// Null when the system gives none.
+std::byte* map_arena_block(std::size_t bytes);
+void unmap_arena_block(std::byte* block, std::size_t bytes);
+inline constexpr std::size_t arena_huge_block = std::size_t{2} << 20;
+
 class ModelArena {
 public:
     ModelArena() = default;
@@ -27,6 +35,7 @@ public:
     ModelArena& operator=(const ModelArena&) = delete;
     ~ModelArena() {
         for (auto it = cleanups_.rbegin(); it != cleanups_.rend(); ++it) it->destroy(it->object);
+        for (std::byte* block : mapped_) unmap_arena_block(block, arena_huge_block);
     }
 
     // A T built in the arena; destroyed with it when T needs destroying.
@@ -79,23 +88,46 @@ private:
     // With it bench_report BM_BuildRedline took 162 ms against 98 (median
     // of 5, three runs each) and peaked at 91 MB against 87.
     static constexpr std::size_t block_size = 64 * 1024;
+    // Past this many heap blocks (a body, not a note or a header) the arena
+    // takes mapped pieces of arena_huge_block, one page fault each: on the
+    // four-times pair (bench/make_scaled_pair.py) `vantorel compare` had
+    // 71,700 page faults and took 2.75 s of processor time with heap blocks
+    // only, with these 23,600 and 1.75 s (medians of 7, alternating).
+    static constexpr std::size_t heap_blocks = 16;
 
     // Room for `bytes` bytes aligned to `alignment` (a power of two, at most
     // that of std::max_align_t).
     void* allocate(std::size_t bytes, std::size_t alignment) {
         std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
-        if (blocks_.empty() || at + bytes > block_size) {
+        if (!current_ || at + bytes > current_size_) {
             if (bytes > block_size / 4) return large_.emplace_back(new std::byte[bytes]).get();
-            blocks_.emplace_back(new std::byte[block_size]);
+            new_block();
             at = 0;
         }
         used_ = at + bytes;
-        return blocks_.back().get() + at;
+        return current_ + at;
     }
 
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;  // the last one is being filled
+    void new_block() {
+        if (blocks_.size() >= heap_blocks) {
+            mapped_.reserve(mapped_.size() + 1);
+            if (std::byte* block = map_arena_block(arena_huge_block)) {
+                mapped_.push_back(block);
+                current_ = block;
+                current_size_ = arena_huge_block;
+                return;
+            }
+        }
+        current_ = blocks_.emplace_back(new std::byte[block_size]).get();
+        current_size_ = block_size;
+    }
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;  // from the heap
+    std::vector<std::byte*> mapped_;                    // map_arena_block's, of arena_huge_block each
     std::vector<std::unique_ptr<std::byte[]>> large_;   // one request each
-    std::size_t used_ = 0;                              // bytes used of the last block
+    std::byte* current_ = nullptr;                      // the block being filled
+    std::size_t current_size_ = 0;
+    std::size_t used_ = 0;  // bytes used of the current block
     std::vector<Cleanup> cleanups_;
 };
 

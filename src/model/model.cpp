@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include <fmt/format.h>
@@ -98,11 +99,50 @@ void show_open_item(ItemBuilder& builder) {
 // only piece's (most words) shares that piece's bytes: copies would raise
 // the large pair's peak memory by 3.7 MB (bench_redline BM_BuildRedline,
 // 78 MB against 74 read one after the other).
+// Where a plain text piece is looked for among the shared ones.
+constexpr std::size_t kSharedPieceSlots = 4096;
+
+bool plain_text_piece(const RunPiece& piece) {
+    return piece.source.kind == PieceSourceKind::Text && piece.marker_count == 0 && !piece.page_break_before;
+}
+
+std::size_t shared_piece_slot(const RunPiece& piece) {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a over the text, then the run's records
+    for (const char c : piece.source.text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h ^= reinterpret_cast<std::uintptr_t>(piece.run_format) * 31 + reinterpret_cast<std::uintptr_t>(piece.wrappers);
+    h ^= h >> 29;
+    h = h * 0xbf58476d1ce4e5b9ull + (piece.revised ? 1 : 0);
+    return static_cast<std::size_t>(h >> 40) % kSharedPieceSlots;
+}
+
+bool same_piece(const RunPiece& a, const RunPiece& b) {
+    return a.source.kind == b.source.kind && a.source.text == b.source.text && a.source.element == b.source.element &&
+           a.revised == b.revised && a.page_break_before == b.page_break_before && a.marker_count == b.marker_count &&
+           a.run_format == b.run_format && a.wrappers == b.wrappers;
+}
+
+// The arena's copy of the only piece of an item about to close: a shared
+// one equal to it, or a new copy that later items may share. On the
+// four-times pair `vantorel compare` peaked at 194 MB against 267 without
+// it, in the same processor time (medians of 7, alternating).
+std::span<const RunPiece> single_piece(ItemBuilder& builder) {
+    const RunPiece& piece = builder.open_pieces.front();
+    const std::span<const RunPiece> open(builder.open_pieces);
+    if (!plain_text_piece(piece)) return builder.arena.copy(open);
+    if (builder.shared_pieces.empty()) builder.shared_pieces.resize(kSharedPieceSlots);
+    const RunPiece*& slot = builder.shared_pieces[shared_piece_slot(piece)];
+    if (slot && same_piece(*slot, piece)) return {slot, 1};
+    const std::span<const RunPiece> copy = builder.arena.copy(open);
+    slot = copy.data();
+    return copy;
+}
+
 void close_last_item(ItemBuilder& builder) {
     if (!builder.last_open) return;
     builder.last_open = false;
     ContentItem& item = builder.items.back();
-    item.pieces = builder.arena.copy(std::span<const RunPiece>(builder.open_pieces));
+    item.pieces = builder.open_pieces.size() == 1 ? single_piece(builder)
+                                                  : builder.arena.copy(std::span<const RunPiece>(builder.open_pieces));
     if (!item.has_text()) return;
     const std::string_view text = builder.open_text;
     if (item.pieces.size() == 1 && item.pieces[0].source.kind == PieceSourceKind::Text &&
@@ -205,36 +245,50 @@ Block other_block(const XmlElement& element, std::vector<XmlNode> leading, const
 
 // ---- Readers (with the nesting depth) ----
 
+bool is_change_child(const XmlNode& node) {
+    const XmlElement* e = node.as_element();
+    return e && (e->name == "w:ins" || e->name == "w:del" || e->name == "w:rPrChange");
+}
+
+// The run properties read as `kept` (a RunFormat's copy, without change children) would be.
+bool same_run_properties(const XmlElement& source, const XmlElement& kept) {
+    if (source.name != kept.name || source.attributes != kept.attributes) return false;
+    std::size_t at = 0;
+    for (const XmlNode& node : source.children) {
+        if (is_change_child(node)) continue;
+        if (at == kept.children.size() || !(node == kept.children[at])) return false;
+        ++at;
+    }
+    return at == kept.children.size();
+}
+
 // Runs with equal w:rPr get one shared RunFormat: the copy and the key are
 // made once per distinct formatting of a story rather than once per run.
 // Without it bench_redline BM_GeneratedRedline/4 runs 3% more instructions
 // (565 million against 548) and the large pair's peak memory is 2.2 MB
 // higher (BM_BuildRedline, 76 MB against 74 read one after the other).
+// Entries are matched against the records' own copies, never the tree: a
+// body's tree is released block by block while it is read.
 class RunFormatMemo {
 public:
     const RunFormat* find(const XmlElement& run_properties) const {
-        for (const Entry& entry : entries_) {
-            if (entry.source == &run_properties || *entry.source == run_properties) return entry.format;
+        for (const RunFormat* format : entries_) {
+            if (same_run_properties(run_properties, *format->properties)) return format;
         }
         return nullptr;
     }
-    void add(const XmlElement& run_properties, const RunFormat* format) {
-        Entry entry{&run_properties, format};
+    void add(const RunFormat* format) {
         if (entries_.size() < kEntries) {
-            entries_.push_back(std::move(entry));
+            entries_.push_back(format);
         } else {
-            entries_[next_] = std::move(entry);
+            entries_[next_] = format;
             next_ = (next_ + 1) % kEntries;
         }
     }
 
 private:
     static constexpr std::size_t kEntries = 16;
-    struct Entry {
-        const XmlElement* source;  // in the tree being read, which outlives the reading
-        const RunFormat* format;
-    };
-    std::vector<Entry> entries_;
+    std::vector<const RunFormat*> entries_;  // each with properties
     std::size_t next_ = 0;
     const RunFormat* empty_ = nullptr;
 
@@ -608,12 +662,7 @@ std::vector<XmlNode> collect_children(const XmlElement& element) {
     return out;
 }
 
-void remove_change_children(std::vector<XmlNode>& nodes) {
-    std::erase_if(nodes, [](const XmlNode& node) {
-        const XmlElement* e = node.as_element();
-        return e && (e->name == "w:ins" || e->name == "w:del" || e->name == "w:rPrChange");
-    });
-}
+void remove_change_children(std::vector<XmlNode>& nodes) { std::erase_if(nodes, is_change_child); }
 
 std::uint64_t element_hash(const XmlElement& element, const RelationshipKeys& relationship_keys) {
     std::string text;
@@ -700,7 +749,7 @@ const RunFormat* run_format_of(ModelArena& arena, RunFormatMemo* memo, std::span
     format->properties = *run_properties;
     remove_change_children(format->properties->children);
     format->key = run_props_key(&*format->properties);
-    if (memo) memo->add(*run_properties, format);
+    if (memo) memo->add(format);
     return format;
 }
 
@@ -772,7 +821,11 @@ BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> 
     return list;
 }
 
-Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context) {
+namespace {
+
+// The body read into a model; with `release` (the same root, writable) each
+// of the body's children is released as soon as it is read.
+Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* release, const ParseContext& context) {
     std::size_t body_index = root.children.size();
     for (std::size_t i = 0; i < root.children.size(); ++i) {
         const XmlElement* e = root.children[i].as_element();
@@ -805,12 +858,38 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
             model.root.children.push_back(root.children[i]);
         }
     }
-    BlockList list = blocks_from_xml(context, body.children);
-    model.arena = std::move(list.arena);
-    model.blocks = std::move(list.blocks);
-    model.trailing_markers = std::move(list.trailing_markers);
-    model.section_properties = std::move(list.section_properties);
+    model.arena = std::make_unique<ModelArena>();
+    Reading reading(context, *model.arena);
+    ListState state;
+    // At most one block per child but for the content of w:ins and w:moveTo.
+    // With this and the redline's text room taken up front, `vantorel
+    // compare` on the four-times pair had 19,900 page faults against 22,600
+    // (medians of 9, alternating), in the same processor time.
+    state.blocks.reserve(body.children.size());
+    std::vector<XmlNode>* released = release ? &release->children[body_index].element().children : nullptr;
+    for (std::size_t i = 0; i < body.children.size(); ++i) {
+        read_blocks(reading, Inner{std::span<const XmlNode>(&body.children[i], 1), {}}, state, true, 0);
+        // The model holds copies of all it needs: a block's subtree goes
+        // before the next is read, so that the tree and the model are not
+        // both whole at once.
+        if (released) (*released)[i] = XmlNode();
+    }
+    model.blocks = std::move(state.blocks);
+    model.trailing_markers = std::move(state.pending);
+    model.section_properties = std::move(state.section_properties);
     model.body_index = body_index;
+    return model;
+}
+
+}  // namespace
+
+Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context) {
+    return read_document_body(root, nullptr, context);
+}
+
+Result<DocumentModel> parse_document_body(XmlElement&& root, const ParseContext& context) {
+    Result<DocumentModel> model = read_document_body(root, &root, context);
+    root = XmlElement();
     return model;
 }
 

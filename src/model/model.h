@@ -268,6 +268,10 @@ struct ItemBuilder {
     bool last_open = false;  // the last item's text and pieces are held here
     std::string open_text;
     std::vector<RunPiece> open_pieces;
+    // Pieces already in the arena that a closed item of one plain text
+    // piece may share (pieces are never changed once read): most spaces
+    // and many words repeat one of them. Empty until first used.
+    std::vector<const RunPiece*> shared_pieces;
 };
 
 struct ContainerSignature {
@@ -280,6 +284,9 @@ struct ContainerSignature {
 
 // Error: "word/document.xml has no w:body".
 Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseContext& context);
+// The same, releasing the tree while it is read: each child of the body as
+// soon as the model holds it, and then the rest. The tree is left empty.
+Result<DocumentModel> parse_document_body(XmlElement&& root, const ParseContext& context);
 
 // The child nodes of a body, note, header, footer, cell or content control.
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes);

@@ -308,9 +308,9 @@ Result<XmlElement> read_xml_part(const Package& package, std::string_view name) 
     return with_context(parse_xml(part->data), fmt::format("cannot parse {}", name));
 }
 
-void write_xml_part(Package& package, std::string_view name, const XmlElement& element) {
+void write_xml_part(Package& package, std::string_view name, const XmlElement& element, std::size_t expected_size) {
     std::string text;
-    text.reserve(64 * 1024);
+    text.reserve(expected_size);
     text.append(kXmlDeclaration);
     write_xml(element, text);
     put_part(package, name, std::move(text));

@@ -123,8 +123,11 @@ void put_part(Package& package, std::string_view name, std::string data);
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name);
 
 // Stores the element as an XML part: the 55-byte declaration and CR LF,
-// then the element with no white space added.
-void write_xml_part(Package& package, std::string_view name, const XmlElement& element);
+// then the element with no white space added. `expected_size` is room
+// taken for the text up front (its size where known, as that of the part
+// it replaces); more is taken as needed.
+void write_xml_part(Package& package, std::string_view name, const XmlElement& element,
+                    std::size_t expected_size = 64 * 1024);
 
 // Succeeds for a Word document (main_part of kind Word). Errors: "{subject} works on Word documents,
 // and this is a PowerPoint presentation", "not a Word document: missing

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -203,7 +204,7 @@ struct ZstdContext {
     }
 };
 
-Status inflate_into(const ZipEntry& entry, std::string_view compressed, std::string& out) {
+Status inflate_into(const ZipEntry& entry, std::string_view compressed, std::span<char> out) {
     if (entry.method == kZipStored) {
         if (compressed.size() != out.size()) return size_mismatch(entry);
         std::copy(compressed.begin(), compressed.end(), out.begin());
@@ -387,8 +388,19 @@ Result<std::string> expand_entry(const ZipEntry& entry, std::string_view compres
                                 : entry.method == kZipZstd  ? kZstdMaxRatio
                                                             : 1;
     if (entry.uncompressed_size / ratio > entry.compressed_size + 1) return fail(size_mismatch(entry).error());
-    std::string data(static_cast<std::size_t>(entry.uncompressed_size), '\0');
-    if (auto s = inflate_into(entry, compressed, data); !s) return fail(s.error());
+    // Filled by the inflation alone, not zeroed first: zeroing took 3.5%
+    // of the samples of `vantorel compare` on the large pair (perf, six
+    // runs), 0.2% without it.
+    // (libstdc++ 12 hands the operation the capacity where it grew the
+    // string, not the size asked for: the size is taken from here.)
+    const auto size = static_cast<std::size_t>(entry.uncompressed_size);
+    std::string data;
+    Status inflated;
+    data.resize_and_overwrite(size, [&](char* bytes, std::size_t) {
+        inflated = inflate_into(entry, compressed, std::span<char>(bytes, size));
+        return inflated ? size : 0;
+    });
+    if (!inflated) return fail(inflated.error());
     if (libdeflate_crc32(0, data.data(), data.size()) != entry.crc32)
         return fail(fmt::format("zip entry {} fails its CRC-32 check", entry_label(entry)));
     return data;
@@ -452,19 +464,22 @@ Status ZipWriter::add(std::string_view name, std::string_view data, DosTime modi
 
     const std::uint64_t offset = out_.size();
     const std::size_t header_size = kLocalHeaderSize + name.size() + (zip64 ? 20 : 0);
+    // Room for the bound without writing it: zeroed first (about a part's
+    // size, where the compressed data takes a fifth of it), it touched
+    // 0.9 MB more of the large pair's memory in `vantorel compare` (6,190
+    // page faults against 5,970, medians of 15). The header's room is
+    // filled below.
+    std::size_t produced = 0;
     try {
-        out_.resize(offset + header_size + bound);
+        out_.resize_and_overwrite(offset + header_size + bound, [&](char* bytes, std::size_t) {
+            produced =
+                libdeflate_deflate_compress(compressor_, data.data(), data.size(), bytes + offset + header_size, bound);
+            return produced == 0 ? offset : offset + header_size + produced;
+        });
     } catch (const std::exception&) {
-        out_.resize(offset);
         return fail(fmt::format("cannot compress {}: out of memory", lossy_utf8(name)));
     }
-    const std::size_t produced =
-        libdeflate_deflate_compress(compressor_, data.data(), data.size(), out_.data() + offset + header_size, bound);
-    if (produced == 0) {
-        out_.resize(offset);
-        return fail(fmt::format("cannot compress {}", lossy_utf8(name)));
-    }
-    out_.resize(offset + header_size + produced);
+    if (produced == 0) return fail(fmt::format("cannot compress {}", lossy_utf8(name)));
 
     std::string header;
     header.reserve(header_size);

@@ -848,3 +848,137 @@ TEST(ParagraphContent, ContinuedWordKeepsEveryPieceOfItsOwnList) {
         EXPECT_EQ(p.content[0].pieces[i].run_format->key.empty(), i % 2 == 0) << i;
     }
 }
+
+// Pieces of one plain text are shared between items: a shared piece must
+// still be the piece of its own run, wrapper, side and place.
+TEST(ParagraphContent, RepeatedWordsKeepTheirOwnRunAndPlace) {
+    struct Expected {
+        std::string format_key;
+        std::size_t wrappers;
+        bool page_break;
+        std::uint32_t markers;
+    };
+    Reader reader;
+    const std::string link = "<w:hyperlink w:anchor=\"x\">";
+    // Each paragraph: "the the" in one setting, then in a plain run.
+    const std::vector<std::pair<std::string, Expected>> settings = {
+        {run("the the"), {"", 0, false, 0}},
+        {run("the the", kBold), {"<w:rPr><w:b></></>", 0, false, 0}},
+        {link + run("the the") + "</w:hyperlink>", {"", 1, false, 0}},
+        {link + run("the the", kBold) + "</w:hyperlink>", {"<w:rPr><w:b></></>", 1, false, 0}},
+        {"<w:r><w:lastRenderedPageBreak/><w:t xml:space=\"preserve\">the the</w:t></w:r>", {"", 0, true, 0}},
+        {kBookmark + run("the the"), {"", 0, false, 1}},
+    };
+    // Each setting twice in one body, once read as the original and once as the revised side.
+    for (const bool revised : {false, true}) {
+        reader.revised = revised;
+        std::string body;
+        for (int round = 0; round < 2; ++round)
+            for (const auto& setting : settings) body += "<w:p>" + setting.first + run(" the") + "</w:p>";
+        const BlockList list = reader.body(body);
+        ASSERT_EQ(list.blocks.size(), 2 * settings.size());
+        for (std::size_t b = 0; b < list.blocks.size(); ++b) {
+            const auto& [xml, expected] = settings[b % settings.size()];
+            const Paragraph& p = *list.blocks[b].as_paragraph();
+            ASSERT_EQ(describe(p), marker_names(p.content[0].leading_markers()) + "W[the] S[ ] W[the] S[ ] W[the]")
+                << xml;
+            for (std::size_t i = 0; i < p.content.size(); ++i) {
+                const RunPiece& piece = p.content[i].pieces[0];
+                // The first word holds the setting's page break and marker; the last space and word are plain.
+                const bool plain = i >= 3;
+                EXPECT_EQ(piece.run_format->key, plain ? "" : expected.format_key) << xml << " item " << i;
+                EXPECT_EQ(piece.wrappers->size(), plain ? 0 : expected.wrappers) << xml << " item " << i;
+                EXPECT_EQ(piece.page_break_before, i == 0 && expected.page_break) << xml << " item " << i;
+                EXPECT_EQ(piece.marker_count, i == 0 ? expected.markers : 0) << xml << " item " << i;
+                EXPECT_EQ(piece.revised, revised) << xml << " item " << i;
+                EXPECT_EQ(p.content[i].text, piece.source.text) << xml << " item " << i;
+            }
+        }
+    }
+}
+
+// Runs whose properties differ only in change children share one format;
+// any other difference keeps formats apart, however the runs alternate.
+TEST(ParagraphContent, RunFormatsMatchWithoutTheirChangeChildren) {
+    Reader reader;
+    const std::string change = "<w:rPrChange w:id=\"1\"><w:rPr/></w:rPrChange>";
+    const Paragraph p = reader.paragraph(run("a", kBold) + run(" b", kBold + change) + run(" c", "<w:i/>" + change) +
+                                         run(" d", "<w:ins w:id=\"2\"/><w:b/>") + run(" e", "<w:b/><w:i/>"));
+    ASSERT_EQ(describe(p), "W[a] S[ ] W[b] S[ ] W[c] S[ ] W[d] S[ ] W[e]");
+    const auto format = [&](std::size_t item) { return p.content[item].pieces[0].run_format; };
+    EXPECT_EQ(format(0), format(2));
+    EXPECT_EQ(format(0), format(6));
+    EXPECT_NE(format(0), format(4));
+    EXPECT_NE(format(0), format(8));
+    EXPECT_EQ(format(4)->key, "<w:rPr><w:i></></>");
+    EXPECT_EQ(format(8)->key, "<w:rPr><w:b></><w:i></></>");
+}
+
+// Reading a body while releasing its tree gives the model a reading of the
+// kept tree gives, and leaves the tree empty.
+TEST(DocumentBody, ReleasingTheTreeReadsTheSameModel) {
+    const std::vector<std::string> bodies = {
+        "<w:p>" + run("Hello ", kBold) + run("world") + "</w:p><w:p/><w:sectPr/>",
+        kBookmark + "<w:p>" + run("marked") + "</w:p><w:bookmarkEnd w:id=\"0\"/>",
+        "<w:ins w:id=\"1\"><w:p>" + run("inserted", kBold) + "</w:p></w:ins><w:p>" + run("after", kBold) +
+            "</w:p><w:del w:id=\"2\"><w:p/></w:del>",
+        "<w:tbl><w:tblPr/><w:tr><w:tc><w:p>" + run("cell", kBold) +
+            "</w:p></w:tc></w:tr></w:tbl><w:sdt><w:sdtPr/><w:sdtContent><w:p>" + run("in control", kBold) +
+            "</w:p></w:sdtContent></w:sdt><w:altChunk r:id=\"x\"/>",
+    };
+    for (const std::string& body : bodies) {
+        const std::string text = "<w:document><w:body>" + body + "</w:body></w:document>";
+        Reader kept_reader, released_reader;
+        const XmlElement kept_tree = parse(text);
+        XmlElement released_tree = parse(text);
+        auto kept = parse_document_body(kept_tree, kept_reader.context());
+        auto released = parse_document_body(std::move(released_tree), released_reader.context());
+        ASSERT_TRUE(kept && released) << body;
+        EXPECT_EQ(released_tree, XmlElement()) << body;
+        EXPECT_EQ(released->root, kept->root) << body;
+        EXPECT_EQ(released->body_index, kept->body_index) << body;
+        EXPECT_EQ(released->section_properties, kept->section_properties) << body;
+        EXPECT_TRUE(nodes_equal(released->trailing_markers, kept->trailing_markers)) << body;
+        ASSERT_EQ(released->blocks.size(), kept->blocks.size()) << body;
+        for (std::size_t i = 0; i < kept->blocks.size(); ++i) {
+            const Block& a = kept->blocks[i];
+            const Block& b = released->blocks[i];
+            EXPECT_EQ(b.text, a.text) << body << " block " << i;
+            EXPECT_EQ(b.token_ids, a.token_ids) << body << " block " << i;
+            EXPECT_EQ(b.text_hash, a.text_hash) << body << " block " << i;
+            EXPECT_EQ(b.word_count, a.word_count) << body << " block " << i;
+            EXPECT_EQ(b.value.index(), a.value.index()) << body << " block " << i;
+            EXPECT_TRUE(nodes_equal(b.leading_markers, a.leading_markers)) << body << " block " << i;
+            if (a.as_paragraph() && b.as_paragraph()) {
+                EXPECT_EQ(describe(*b.as_paragraph()), describe(*a.as_paragraph())) << body << " block " << i;
+                for (std::size_t j = 0; j < a.as_paragraph()->content.size(); ++j)
+                    EXPECT_EQ(b.as_paragraph()->content[j].pieces[0].run_format->key,
+                              a.as_paragraph()->content[j].pieces[0].run_format->key)
+                        << body << " block " << i << " item " << j;
+            }
+        }
+    }
+}
+
+// An arena that outgrows its heap blocks goes on in mapped ones: everything
+// handed out before and after keeps its bytes and its alignment.
+TEST(ModelArena, KeepsEveryValueAcrossHeapAndMappedBlocks) {
+    ModelArena arena;
+    std::vector<std::string_view> texts;
+    std::vector<std::span<const std::uint64_t>> numbers;
+    // About 12 MB: past the heap blocks, over several mapped ones, with
+    // requests too large for a block among them.
+    for (std::uint64_t i = 0; i < 6000; ++i) {
+        const std::size_t size = i % 97 == 0 ? 20000 + i : (i * 37) % 3000;
+        texts.push_back(arena.text(std::string(size, static_cast<char>('a' + i % 26))));
+        const std::vector<std::uint64_t> values(1 + i % 11, i * 1000003);
+        numbers.push_back(arena.copy(std::span<const std::uint64_t>(values)));
+    }
+    for (std::uint64_t i = 0; i < texts.size(); ++i) {
+        const std::size_t size = i % 97 == 0 ? 20000 + i : (i * 37) % 3000;
+        ASSERT_EQ(texts[i], std::string(size, static_cast<char>('a' + i % 26))) << i;
+        ASSERT_EQ(numbers[i].size(), 1 + i % 11) << i;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(numbers[i].data()) % alignof(std::uint64_t), 0u) << i;
+        for (std::uint64_t value : numbers[i]) ASSERT_EQ(value, i * 1000003) << i;
+    }
+}
