@@ -13,6 +13,7 @@
 #include "compare_window/compare_run.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
+#include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
 #include "redline/caveats.h"
 #include "review/annotations.h"

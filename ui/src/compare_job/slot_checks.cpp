@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "pipeline/pipeline.h"
 #include "prefs/path_equality.h"
 #include "project/project.h"
 
