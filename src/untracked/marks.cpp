@@ -337,10 +337,8 @@ Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Pack
                                                  const CompareOptions& options) {
     auto report = untracked_redline(sent, received, options);
     if (!report) return fail(std::move(report.error()));
-    auto untracked_preview = read_preview(report->redline);
-    if (!untracked_preview) return fail(std::move(untracked_preview.error()));
     UntrackedFindings findings;
-    findings.marks = mark_untracked_changes(preview, changes, *untracked_preview, SharedSide::Original);
+    findings.marks = mark_untracked_changes(preview, changes, report->preview, SharedSide::Original);
     findings.summary = std::move(report->summary);
     findings.tracked_by = std::move(report->tracked_by);
     findings.tracked_changes = report->tracked_changes;
