@@ -36,7 +36,7 @@ void put_counts(Json& json, const RedlineSummary& summary) {
 
 void put_untracked(Json& json, const UntrackedFindings& untracked) {
     json["untracked_changes"] = count_flags(untracked.marks.changes);
-    json["untracked_rows"] = count_flags(untracked.marks.rows);
+    json["untracked_rows"] = untracked.marks.paragraphs;
     json["sides_uncertain"] = untracked.sides_uncertain;
 }
 
@@ -86,7 +86,7 @@ Json program_json(const ComparisonRequest& request, const ComparisonResult& resu
     json["comparisons"] = std::move(list);
     if (first && first->untracked) {
         json["untracked_changes"] = count_flags(first->untracked->marks.changes);
-        json["untracked_rows"] = count_flags(first->untracked->marks.rows);
+        json["untracked_rows"] = first->untracked->marks.paragraphs;
     }
     return json;
 }
@@ -197,7 +197,7 @@ Printout comparison_text(const ComparisonRequest& request, const ComparisonResul
             fmt::format("Wrote {} ({})\n", written_paths(outputs.redline, outputs.pdf), counts_text(result.summary));
         if (result.untracked) {
             const std::size_t changes = count_flags(result.untracked->marks.changes);
-            const std::size_t rows = count_flags(result.untracked->marks.rows);
+            const std::size_t rows = result.untracked->marks.paragraphs;
             if (changes > 0)
                 printed.out += fmt::format(
                     "Made without tracking: {} of the changes, in {}{}\n", changes,

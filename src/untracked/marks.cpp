@@ -323,6 +323,7 @@ UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std:
         if (!any)
             for (std::size_t k = 0; k < p.changes; ++k) flag(p.first_change + k);
     }
+    marks.paragraphs = changed_block_count(preview.stories, marks.rows);
     for (std::size_t c = 0; c < changes.size(); ++c) {
         auto found = holder_of_id.find(changes[c].id);
         if (found == holder_of_id.end() || matched[found->second].empty()) continue;

@@ -45,8 +45,9 @@ struct ChangedParagraph {
 };
 
 struct UntrackedMarks {
-    std::vector<bool> rows;     // one per numbered change
-    std::vector<bool> changes;  // one per listed change
+    std::vector<bool> rows;      // one per numbered change
+    std::vector<bool> changes;   // one per listed change
+    std::size_t paragraphs = 0;  // paragraphs and rows holding a flagged numbered change
 
     bool operator==(const UntrackedMarks&) const = default;
 };
