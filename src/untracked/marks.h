@@ -77,6 +77,12 @@ std::string paragraph_side_text(const PreviewParagraph& paragraph, SharedSide si
 UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std::vector<RedlineChange>& changes,
                                       const PreviewDocument& other, SharedSide side);
 
+// The numbered change (from 0) each listed change falls in: the number issue
+// links, turns and the report give it. None for a change whose revision no
+// numbered change holds.
+std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocument& preview,
+                                                              const std::vector<RedlineChange>& changes);
+
 // Whether a listed change in `paragraph` counts as shown by the matched paragraphs.
 bool matches_any_paragraph(const RedlineChange& change, const PreviewParagraph& paragraph,
                            const std::vector<const PreviewParagraph*>& matches);
