@@ -16,10 +16,11 @@ namespace {
 // The ordinary comparison, with or without the untracked marks.
 Result<MarkedComparison> compare_and_mark(const std::filesystem::path& original, const std::filesystem::path& revised,
                                           const ComparisonOutputs& outputs, const CompareOptions& options,
-                                          const ReportOptions& report_options, bool mark_untracked) {
+                                          const ReportOptions& report_options, bool mark_untracked,
+                                          bool number_changes) {
     if (auto checked = check_outputs(original, revised, outputs.redline, outputs.pdf); !checked)
         return fail(std::move(checked.error()));
-    const ComparisonSteps steps{.preview = outputs.pdf.has_value() || mark_untracked,
+    const ComparisonSteps steps{.preview = outputs.pdf.has_value() || mark_untracked || number_changes,
                                 .word_comments = outputs.pdf && report_options.word_comments,
                                 .untracked = mark_untracked,
                                 .redline_file = outputs.redline.has_value()};
@@ -29,7 +30,11 @@ Result<MarkedComparison> compare_and_mark(const std::filesystem::path& original,
     if (compared->untracked) entry.untracked = compared->untracked->marks.rows;
     if (Status written = write_comparison_outputs(*compared, outputs, entry, report_options); !written)
         return fail(std::move(written.error()));
-    return MarkedComparison{compared->kind, std::move(compared->summary), std::move(compared->untracked)};
+    std::vector<std::optional<std::size_t>> numbers;
+    if (number_changes && compared->kind == DocumentKind::Word && compared->preview)
+        numbers = listed_change_numbers(*compared->preview, compared->summary.changes);
+    return MarkedComparison{compared->kind, std::move(compared->summary), std::move(compared->untracked),
+                            std::move(numbers)};
 }
 
 }  // namespace
@@ -51,17 +56,17 @@ Result<CompareOptions> comparison_options(const std::string& author, const std::
 Result<FileComparison> compare_and_write(const std::filesystem::path& original, const std::filesystem::path& revised,
                                          const std::optional<std::filesystem::path>& output,
                                          const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
-                                         const ReportOptions& report_options) {
-    auto compared = compare_and_mark(original, revised, {output, pdf}, options, report_options, false);
+                                         const ReportOptions& report_options, bool number_changes) {
+    auto compared = compare_and_mark(original, revised, {output, pdf}, options, report_options, false, number_changes);
     if (!compared) return fail(std::move(compared.error()));
-    return FileComparison{compared->kind, std::move(compared->summary)};
+    return FileComparison{compared->kind, std::move(compared->summary), std::move(compared->change_numbers)};
 }
 
 Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                        const std::optional<std::filesystem::path>& output,
                                        const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
-                                       const ReportOptions& report_options) {
-    return compare_and_mark(original, revised, {output, pdf}, options, report_options, true);
+                                       const ReportOptions& report_options, bool number_changes) {
+    return compare_and_mark(original, revised, {output, pdf}, options, report_options, true, number_changes);
 }
 
 Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
@@ -81,10 +86,12 @@ Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent,
     if (!check) return fail(std::move(check.error()));
     // What is left between the draft sent and the received one with its
     // tracked changes resolved was made without tracking.
+    // The redline is always read back: the changes it numbers are the check's changes.
     const ComparisonSteps steps{
-        .preview = pdf.has_value(), .word_comments = pdf && report_options.word_comments, .word_only = true};
+        .preview = true, .word_comments = pdf && report_options.word_comments, .word_only = true};
     auto compared = compare_opened(pair->original, check->resolved, options, steps);
     if (!compared) return fail(std::move(compared.error()));
+    if (compared->preview) list_unlisted_block_changes(compared->summary, *compared->preview);
 
     ReportComparison entry = new_report_comparison(sent, received, options.date);
     entry.original_caption = file_display_name(sent);

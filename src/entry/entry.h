@@ -31,12 +31,15 @@ Result<CompareOptions> comparison_options(const std::string& author, const std::
 struct FileComparison {
     DocumentKind kind = DocumentKind::Word;
     RedlineSummary summary;  // of the redline, or of the slide comparison
+    // Per listed change of two Word documents, when asked for: its numbered change.
+    std::vector<std::optional<std::size_t>> change_numbers;
 };
 
 struct MarkedComparison {
     DocumentKind kind = DocumentKind::Word;
-    RedlineSummary summary;                      // of the ordinary comparison
-    std::optional<UntrackedFindings> untracked;  // Word documents only
+    RedlineSummary summary;                                  // of the ordinary comparison
+    std::optional<UntrackedFindings> untracked;              // Word documents only
+    std::vector<std::optional<std::size_t>> change_numbers;  // as in FileComparison
 };
 
 // Either path, both or neither may be given; an existing file there is
@@ -45,7 +48,7 @@ struct MarkedComparison {
 Result<FileComparison> compare_and_write(const std::filesystem::path& original, const std::filesystem::path& revised,
                                          const std::optional<std::filesystem::path>& output,
                                          const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
-                                         const ReportOptions& report_options);
+                                         const ReportOptions& report_options, bool number_changes = false);
 
 // The ordinary comparison of the version sent with the draft that came back,
 // its changes made without tracking marked (Word documents; presentations
@@ -54,7 +57,7 @@ Result<FileComparison> compare_and_write(const std::filesystem::path& original, 
 Result<MarkedComparison> compare_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                        const std::optional<std::filesystem::path>& output,
                                        const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
-                                       const ReportOptions& report_options);
+                                       const ReportOptions& report_options, bool number_changes = false);
 
 // The check of two files, writing the redline and the PDF report when their
 // paths are given (the redline first). Errors: those of opening the files,

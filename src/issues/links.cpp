@@ -23,9 +23,10 @@ std::optional<Link> change_link(const VersionComparison& comparison, std::size_t
     link.revised = comparison.revised;
     link.change = index;
     link.fingerprint = index < comparison.fingerprints.size() ? comparison.fingerprints[index] : std::string();
-    // One of several changes of a paragraph quotes its own words; a change
-    // that stands for its block quotes the whole paragraph or row.
-    const std::string text = change->part ? change_text(*change) : change_paragraph_text(change->target);
+    // One of several changes of a paragraph quotes its own words, the deleted
+    // and the inserted ones apart as every list shows them; a change that
+    // stands for its block quotes the whole paragraph or row.
+    const std::string text = change->part ? shown_change_text(*change) : change_paragraph_text(change->target);
     link.text = excerpt(text, site_excerpt_limit);
     link.added = today_utc_text();
     return link;

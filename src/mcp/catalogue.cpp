@@ -126,6 +126,13 @@ Json compare_documents_output_schema() {
     Json change = Json::object();
     change["kind"] = string_enum({"insertion", "deletion", "formatting", "move"});
     change["text"] = typed("string");
+    Json number = Json::object();
+    number["type"] = name_list({"integer", "null"});
+    number["description"] =
+        "The change's number (from 1) in the numbered list of changes that the PDF report, add_issue's `change` "
+        "and start_turn's `decline` use; changes of one paragraph or row that no unchanged words separate share "
+        "one. Absent with `also_against` and for presentations.";
+    change["change"] = std::move(number);
 
     Json properties = Json::object();
     properties["format"] = string_enum({"word", "powerpoint"});
@@ -220,7 +227,9 @@ void put_issue_properties(Json& properties) {
                                            "How we answered their comment, for a response-to-comments schedule.");
     properties["raised"] = property("string", "The day it was raised, YYYY-MM-DD. Defaults to today.");
     properties["change"] =
-        property("string", "A change of the comparison to link: its number (from 1) or text only it contains.");
+        property("string",
+                 "A change of the comparison to link: its number (from 1, a listed change's `change` in "
+                 "compare_versions) or text only it contains.");
     properties["group"] = property("string", "A group of the comparison's review to link, by its title.");
     properties["from"] =
         property("string",
@@ -295,7 +304,10 @@ Json compare_documents_descriptor() {
                       "revised document; rejecting all gives the original. With `pdf`, also writes the "
                       "comparison as a PDF report to share: a summary cover, the redline in Word's colours with "
                       "numbered change bars, and a list of the changes with their pages. Returns the path of the "
-                      "redline (and of the report), the counts, and the changes in document order. Two PPTX "
+                      "redline (and of the report), the counts, and the changes in document order, each an "
+                      "insertion, deletion, move or formatting change with `change`: its number in the numbered "
+                      "list that the report, add_issue and start_turn use (one number can cover several listed "
+                      "changes, such as the deleted and the inserted words of a replacement). Two PPTX "
                       "presentations are compared slide by slide (text, tables, notes, pictures; moved, inserted "
                       "and deleted slides); PowerPoint has no tracked changes, so for them only the PDF report "
                       "is written (by default <revised name>-comparison.pdf) and `output` is not used. Paths "
@@ -580,7 +592,8 @@ Json add_issue_descriptor() {
                       "Adds an issue to a Vantorel project's list of issues and returns it with its number. It "
                       "is raised today with the first open status unless told otherwise. To tie it to the change "
                       "that raised it, give `document` and `change` (the change's number in the comparison, from "
-                      "1, or text only that change contains) or `group` (the title of a group of changes made in "
+                      "1, as compare_versions gives it in each listed change's `change`, or text only that change "
+                      "contains) or `group` (the title of a group of changes made in "
                       "the desktop app's review); the comparison is `from` → `to` (by default the latest version "
                       "and the one it answers, as in `compare_versions`). The clause is then taken from the "
                       "change (its clause number and heading) unless `clause` is given.",
@@ -757,8 +770,8 @@ Json start_turn_descriptor() {
                  "last version we sent before the draft.");
     properties["to"] = property("string", "The draft. Defaults to the latest version that is not from our side.");
     properties["decline"] = string_list_property(
-        "The changes to decline: each its number in the comparison (from 1) or text that only it "
-        "contains.");
+        "The changes to decline: each its number in the comparison (from 1, as compare_versions gives it in each "
+        "listed change's `change`) or text that only it contains.");
     properties["accept"] = string_list_property(
         "Changes to accept after all, named the same way: they override the review and decline_all.");
     properties["decline_all"] =

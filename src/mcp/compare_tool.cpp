@@ -135,6 +135,8 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
     const ReportOptions report_options{.changes_only = changes_only->value_or(false),
                                        .word_comments = with_comments->value_or(true)};
     ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, mark_untracked};
+    // The number issue links and turns take, beside each listed change.
+    request.number_changes = !earlier;
     if (earlier) {
         request.mark_untracked = false;
         request.earlier = earlier->versions;

@@ -36,7 +36,7 @@ void put_counts(Json& json, const RedlineSummary& summary) {
 
 void put_untracked(Json& json, const UntrackedFindings& untracked) {
     json["untracked_changes"] = count_flags(untracked.marks.changes);
-    json["untracked_rows"] = count_flags(untracked.marks.rows);
+    json["untracked_rows"] = untracked.marks.paragraphs;
     json["sides_uncertain"] = untracked.sides_uncertain;
 }
 
@@ -86,7 +86,7 @@ Json program_json(const ComparisonRequest& request, const ComparisonResult& resu
     json["comparisons"] = std::move(list);
     if (first && first->untracked) {
         json["untracked_changes"] = count_flags(first->untracked->marks.changes);
-        json["untracked_rows"] = count_flags(first->untracked->marks.rows);
+        json["untracked_rows"] = first->untracked->marks.paragraphs;
     }
     return json;
 }
@@ -121,7 +121,13 @@ Json server_json(const ComparisonRequest& request, const ComparisonResult& resul
     json["changes_truncated"] = summary.changes.size() > max_changes;
     Json all = changes_json(summary.changes, change_flags(result.untracked));
     Json kept = Json::array();
-    for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) kept.push_back(std::move(all[i]));
+    for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) {
+        if (request.number_changes && result.kind == DocumentKind::Word) {
+            const bool numbered = i < result.change_numbers.size() && result.change_numbers[i];
+            all[i]["change"] = numbered ? Json(*result.change_numbers[i] + 1) : Json(nullptr);
+        }
+        kept.push_back(std::move(all[i]));
+    }
     json["changes"] = std::move(kept);
     if (result.untracked) put_untracked(json, *result.untracked);
     if (request.outputs.redline) json["output"] = display_path(*request.outputs.redline);
@@ -164,15 +170,20 @@ Result<ComparisonResult> run_comparison(const ComparisonRequest& request) {
     if (Status refused = guard_outputs(operation_files(request)); !refused) return fail(std::move(refused.error()));
     if (request.earlier.empty() && request.mark_untracked) {
         auto compared = compare_files(request.original, request.revised, outputs.redline, outputs.pdf, request.options,
-                                      request.report);
+                                      request.report, request.number_changes);
         if (!compared) return fail(std::move(compared.error()));
-        return ComparisonResult{compared->kind, std::move(compared->summary), std::move(compared->untracked), {}};
+        return ComparisonResult{compared->kind,
+                                std::move(compared->summary),
+                                std::move(compared->untracked),
+                                {},
+                                std::move(compared->change_numbers)};
     }
     if (request.earlier.empty()) {
         auto compared = compare_and_write(request.original, request.revised, outputs.redline, outputs.pdf,
-                                          request.options, request.report);
+                                          request.options, request.report, request.number_changes);
         if (!compared) return fail(std::move(compared.error()));
-        return ComparisonResult{compared->kind, std::move(compared->summary), std::nullopt, {}};
+        return ComparisonResult{
+            compared->kind, std::move(compared->summary), std::nullopt, {}, std::move(compared->change_numbers)};
     }
     auto compared = compare_with_earlier_versions(request.revised, request.earlier, outputs.redline, *outputs.pdf,
                                                   request.options, request.report, request.reviews);
@@ -197,7 +208,7 @@ Printout comparison_text(const ComparisonRequest& request, const ComparisonResul
             fmt::format("Wrote {} ({})\n", written_paths(outputs.redline, outputs.pdf), counts_text(result.summary));
         if (result.untracked) {
             const std::size_t changes = count_flags(result.untracked->marks.changes);
-            const std::size_t rows = count_flags(result.untracked->marks.rows);
+            const std::size_t rows = result.untracked->marks.paragraphs;
             if (changes > 0)
                 printed.out += fmt::format(
                     "Made without tracking: {} of the changes, in {}{}\n", changes,

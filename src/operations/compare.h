@@ -34,6 +34,9 @@ struct ComparisonRequest {
     CompareOptions options{};
     ReportOptions report{};
     bool mark_untracked = false;  // two files only
+    // Two files only: each listed change gets "change", the number (from 1)
+    // that the report, issue links and turns give it.
+    bool number_changes = false;
     // Several earlier versions in one report, newest first (the original
     // among them); empty for a comparison of two files.
     std::vector<EarlierVersion> earlier{};
@@ -48,6 +51,7 @@ struct ComparisonResult {
     RedlineSummary summary{};                      // of two files, or of the first comparison with an earlier version
     std::optional<UntrackedFindings> untracked{};  // of two files, when marked
     std::vector<ComparisonSummary> comparisons{};  // one per earlier version
+    std::vector<std::optional<std::size_t>> change_numbers{};  // per listed change, when numbered
 };
 
 // The files of each comparison the request makes: the two documents, or

@@ -118,12 +118,11 @@ struct Note {
     bool warning = true;
 };
 
-std::vector<Note> cover_notes(const ReportCounts& counts, std::size_t changed_rows,
+std::vector<Note> cover_notes(const ReportCounts& counts, std::size_t changed_rows, std::size_t untracked_rows,
                               const ReportComparison& comparison) {
     std::vector<Note> notes;
     if (comparison.untracked) {
-        const auto n =
-            static_cast<std::uint64_t>(std::count(comparison.untracked->begin(), comparison.untracked->end(), true));
+        const std::size_t n = untracked_rows;
         if (n > 0) {
             const bool one = n == 1;
             notes.push_back(
@@ -343,7 +342,7 @@ float draw_tag_chip(ReportWriter& writer, float x, float y, const std::string& t
 }
 
 void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::size_t changed_rows,
-                         const std::vector<PlacedComment>& comments, const Review* review,
+                         std::size_t untracked_rows, const std::vector<PlacedComment>& comments, const Review* review,
                          const ReportComparison& comparison, bool changes_only, bool presentation) {
     start_page(writer);
     const std::uint64_t page = writer.pages.size() - 1;
@@ -371,7 +370,7 @@ void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::
 
     draw_facts(writer, changed_rows, comments, comparison, changes_only, presentation);
     draw_tiles(writer, counts, presentation);
-    draw_notes(writer, cover_notes(counts, changed_rows, comparison));
+    draw_notes(writer, cover_notes(counts, changed_rows, untracked_rows, comparison));
     if (review) draw_review(writer, *review);
     draw_legend(writer);
     draw_closing(writer);

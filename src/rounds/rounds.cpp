@@ -243,7 +243,7 @@ nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary,
     json["changes"] = std::move(kept);
     if (summary.untracked) {
         json["untracked_changes"] = count_set(summary.untracked->marks.changes);
-        json["untracked_rows"] = count_set(summary.untracked->marks.rows);
+        json["untracked_rows"] = summary.untracked->marks.paragraphs;
         json["sides_uncertain"] = summary.untracked->sides_uncertain;
     }
     return json;

@@ -288,6 +288,42 @@ bool range_made_without_tracking(const PreviewParagraph& paragraph, const Change
     return any_mark_changed(matches) || any_properties_changed(matches);
 }
 
+std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocument& preview,
+                                                              const std::vector<RedlineChange>& changes) {
+    const std::vector<ChangedParagraph> paragraphs = changed_paragraphs(preview, SharedSide::Original);
+    std::unordered_map<std::uint32_t, std::size_t> holder_of_id;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i)
+        for (std::uint32_t id : paragraphs[i].paragraph->revision_ids) holder_of_id.try_emplace(id, i);
+    std::vector<std::optional<std::size_t>> numbers(changes.size());
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        const RedlineChange& change = changes[c];
+        auto found = holder_of_id.find(change.id);
+        if (found == holder_of_id.end() || !paragraphs[found->second].counted) continue;
+        const ChangedParagraph& holder = paragraphs[found->second];
+        numbers[c] = holder.first_change;
+        if (holder.changes == 1) continue;
+        // One of several parts: the one whose changed words of the change's kind hold its text.
+        const std::string text = collapse_whitespace(change.text);
+        const std::vector<ChangePart> parts = changed_run_ranges(*holder.paragraph);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const ChangePart& part = parts[k];
+            if (change.kind == ChangeKind::Formatting && part.includes_properties && text.empty()) {
+                numbers[c] = holder.first_change + k;
+                break;
+            }
+            std::string words;
+            const std::size_t end = std::min(part.end, holder.paragraph->runs.size());
+            for (std::size_t r = part.start; r < end; ++r)
+                if (run_kind(holder.paragraph->runs[r]) == change.kind) words += holder.paragraph->runs[r].text;
+            if (overlaps(collapse_whitespace(words), text)) {
+                numbers[c] = holder.first_change + k;
+                break;
+            }
+        }
+    }
+    return numbers;
+}
+
 UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std::vector<RedlineChange>& changes,
                                       const PreviewDocument& other, SharedSide side) {
     const std::vector<ChangedParagraph> theirs = changed_paragraphs(other, side);
@@ -323,6 +359,7 @@ UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std:
         if (!any)
             for (std::size_t k = 0; k < p.changes; ++k) flag(p.first_change + k);
     }
+    marks.paragraphs = changed_block_count(preview.stories, marks.rows);
     for (std::size_t c = 0; c < changes.size(); ++c) {
         auto found = holder_of_id.find(changes[c].id);
         if (found == holder_of_id.end() || matched[found->second].empty()) continue;
@@ -337,10 +374,8 @@ Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Pack
                                                  const CompareOptions& options) {
     auto report = untracked_redline(sent, received, options);
     if (!report) return fail(std::move(report.error()));
-    auto untracked_preview = read_preview(report->redline);
-    if (!untracked_preview) return fail(std::move(untracked_preview.error()));
     UntrackedFindings findings;
-    findings.marks = mark_untracked_changes(preview, changes, *untracked_preview, SharedSide::Original);
+    findings.marks = mark_untracked_changes(preview, changes, report->preview, SharedSide::Original);
     findings.summary = std::move(report->summary);
     findings.tracked_by = std::move(report->tracked_by);
     findings.tracked_changes = report->tracked_changes;

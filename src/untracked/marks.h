@@ -45,8 +45,9 @@ struct ChangedParagraph {
 };
 
 struct UntrackedMarks {
-    std::vector<bool> rows;     // one per numbered change
-    std::vector<bool> changes;  // one per listed change
+    std::vector<bool> rows;      // one per numbered change
+    std::vector<bool> changes;   // one per listed change
+    std::size_t paragraphs = 0;  // paragraphs and rows holding a flagged numbered change
 
     bool operator==(const UntrackedMarks&) const = default;
 };
@@ -75,6 +76,12 @@ std::string paragraph_side_text(const PreviewParagraph& paragraph, SharedSide si
 // paragraphs also show as changed in `other` (which shares `side` with it).
 UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std::vector<RedlineChange>& changes,
                                       const PreviewDocument& other, SharedSide side);
+
+// The numbered change (from 0) each listed change falls in: the number issue
+// links, turns and the report give it. None for a change whose revision no
+// numbered change holds.
+std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocument& preview,
+                                                              const std::vector<RedlineChange>& changes);
 
 // Whether a listed change in `paragraph` counts as shown by the matched paragraphs.
 bool matches_any_paragraph(const RedlineChange& change, const PreviewParagraph& paragraph,

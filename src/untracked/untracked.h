@@ -16,6 +16,7 @@
 #include "base/result.h"
 #include "compare/build.h"
 #include "package/package.h"
+#include "preview/model.h"
 #include "redline/options.h"
 #include "redline/state.h"
 #include "xml/xml.h"
@@ -45,9 +46,10 @@ struct UntrackedCheck {
 };
 
 struct UntrackedReport {
-    Package redline;         // empty in what check_untracked_files returns
-    RedlineSummary summary;  // its listed changes were made without tracking
-    Package resolved;        // empty in what check_untracked_files returns
+    Package redline;          // empty in what check_untracked_files returns
+    PreviewDocument preview;  // the redline read back; empty in what check_untracked_files returns
+    RedlineSummary summary;   // its listed changes were made without tracking
+    Package resolved;         // empty in what check_untracked_files returns
     std::vector<std::string> tracked_by;
     std::uint64_t tracked_changes = 0;
     std::uint64_t our_open_changes = 0;
@@ -74,6 +76,13 @@ Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package
 // find_untracked_changes, then the redline of the sent draft against the
 // resolved one (comments merged).
 Result<UntrackedReport> untracked_redline(const Package& sent, const Package& received, const CompareOptions& options);
+
+// The numbered changes of the redline that no listed change stands for (a
+// paragraph split or joined, an empty paragraph or row inserted or deleted,
+// a paragraph mark reformatted) listed among the others in document order,
+// each with the text of its paragraph or row, "¶" when that is empty. The
+// report numbers these, so the check's list and counts must hold them too.
+void list_unlisted_block_changes(RedlineSummary& summary, const PreviewDocument& redline);
 
 // The listed changes as [{"kind", "text"}], each with "untracked" after them
 // when flags are given (false past the end of the flags).

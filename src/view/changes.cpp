@@ -139,6 +139,23 @@ std::size_t changed_block_count(const std::vector<Story>& stories) {
     return count;
 }
 
+std::size_t changed_block_count(const std::vector<Story>& stories, const std::vector<bool>& flags) {
+    std::size_t count = 0;
+    std::size_t number = 0;
+    std::optional<ChangeTarget> last;
+    walk_changes(stories, [&](BlockChange change) {
+        const bool flagged = number < flags.size() && flags[number];
+        ++number;
+        // The parts of one paragraph come one after the other.
+        if (flagged && last != change.target) {
+            ++count;
+            last = change.target;
+        }
+        return number < flags.size();
+    });
+    return count;
+}
+
 std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::size_t position) {
     std::optional<BlockChange> found;
     std::size_t seen = 0;

@@ -73,6 +73,10 @@ std::vector<BlockChange> changed_blocks(const std::vector<Story>& stories);
 // one paragraph count once.
 std::size_t changed_block_count(const std::vector<Story>& stories);
 
+// The number of paragraphs and rows holding at least one of the numbered
+// changes flagged (one flag per change number, from 0; missing flags are unset).
+std::size_t changed_block_count(const std::vector<Story>& stories, const std::vector<bool>& flags);
+
 // The change at a 0-based position of that list, or none past its end. Builds
 // only that change's excerpt.
 std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::size_t position);

@@ -176,3 +176,26 @@ TEST(DescribeLink, TargetVersionsAndText) {
 
 }  // namespace
 }  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// A link to one of several changes of a paragraph quotes its words with the
+// deleted and the inserted ones apart (the redline writes the inserted
+// first), as the lists of changes show them.
+TEST(ChangeLink, TheDeletedAndTheInsertedWordsOfALinkedChangeStandApart) {
+    test::Matter matter;
+    matter.add_version("v1.docx", test::p("The rent is 100 a month, due on the first day of the month."));
+    matter.add_version("v2.docx", test::p("The rent is 120 a month, due on the fifth day of the month."));
+    auto first = resolve_link(matter.project(), 0, std::nullopt, std::nullopt, "1", std::nullopt, LinkRole::Raised);
+    ASSERT_TRUE(first) << first.error().to_string();
+    EXPECT_EQ(first->link.text, "120 / 100");
+    auto second = resolve_link(matter.project(), 0, std::nullopt, std::nullopt, "2", std::nullopt, LinkRole::Raised);
+    ASSERT_TRUE(second) << second.error().to_string();
+    EXPECT_EQ(second->link.text, "fifth / first");
+    const std::string described = describe_link(second->link, [](std::string_view file) { return std::string(file); });
+    EXPECT_TRUE(described.ends_with(": fifth / first")) << described;
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -129,7 +129,7 @@ TEST(CompareDocuments, WritesTheRedlineBesideTheRevisedFileAndListsTheChanges) {
     EXPECT_TRUE(fs::is_regular_file(s.dir.path / "revised-redline.docx"));
     EXPECT_GT(result["total_changes"].get<int>(), 0);
     EXPECT_EQ(result["changes"].size(), result["total_changes"].get<std::size_t>());
-    EXPECT_EQ(keys_of(result["changes"][0]), (std::vector<std::string>{"kind", "text"}));
+    EXPECT_EQ(keys_of(result["changes"][0]), (std::vector<std::string>{"kind", "text", "change"}));
     EXPECT_EQ(result["changes_truncated"], false);
 
     Json none = paths(s.original, s.revised);
@@ -273,7 +273,7 @@ TEST(CompareDocuments, MarkedComparisonWithEarlierVersionsKeepsTheSwappedKeyOrde
                                     "untracked_blocks", "untracked_stories", "total_changes", "changes_truncated",
                                     "changes", "untracked_changes", "untracked_rows", "sides_uncertain", "output"}));
     EXPECT_GE((*marked)["untracked_changes"].get<int>(), 1);
-    EXPECT_EQ(keys_of((*marked)["changes"][0]), (std::vector<std::string>{"kind", "text", "untracked"}));
+    EXPECT_EQ(keys_of((*marked)["changes"][0]), (std::vector<std::string>{"kind", "text", "untracked", "change"}));
 }
 
 TEST(CompareDocuments, PresentationsGoToAPdfReport) {

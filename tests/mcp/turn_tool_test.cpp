@@ -208,3 +208,45 @@ TEST(StartTurn, ADraftWithoutChangesGivesAnEmptyTurn) {
 
 }  // namespace
 }  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+using test::args;
+using test::structured;
+using Json = nlohmann::ordered_json;
+
+// compare_versions lists each deleted and each inserted stretch of words;
+// start_turn and add_issue number the changes as the report does. Every
+// listed change carries that number, and it names the same change there.
+TEST(StartTurn, EachListedChangeOfTheComparisonCarriesTheNumberTurnsAndIssuesUse) {
+    Turn t;
+    const Json compared = structured("compare_versions", t.turn("{}"));
+    const Json listed = structured("start_turn", t.turn(R"({"list_only":true})"));
+    ASSERT_EQ(compared["changes"].size(), 6u);  // three replacements: each a deletion and an insertion
+    ASSERT_EQ(listed["change_list"].size(), 3u);
+    std::vector<int> numbers;
+    for (const Json& change : compared["changes"]) {
+        ASSERT_TRUE(change.contains("change")) << change.dump();
+        ASSERT_TRUE(change["change"].is_number_integer()) << change.dump();
+        const int number = change["change"].get<int>();
+        numbers.push_back(number);
+        ASSERT_GE(number, 1);
+        ASSERT_LE(number, 3);
+        // The turn's change of that number holds the listed words.
+        const std::string turn_text = listed["change_list"][static_cast<std::size_t>(number - 1)]["text"];
+        EXPECT_NE(turn_text.find(change["text"].get<std::string>()), std::string::npos)
+            << change.dump() << " in " << turn_text;
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 1, 2, 2, 3, 3}));
+    // The issue linked by the second listed change's number links that change.
+    Json issue = t.turn(R"({"topic":"Payment"})");
+    issue["change"] = std::to_string(compared["changes"][2]["change"].get<int>());
+    const Json added = structured("add_issue", issue);
+    ASSERT_EQ(added["links"].size(), 1u);
+    EXPECT_EQ(added["links"][0]["change"], 1);  // from 0
+    EXPECT_NE(added["links"][0]["text"].get<std::string>().find("card"), std::string::npos) << added.dump();
+}
+
+}  // namespace
+}  // namespace vantorel

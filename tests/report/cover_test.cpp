@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "writer_helpers.h"
@@ -37,7 +39,12 @@ ReportWriter draw_cover(const CoverInput& input, bool several = false, bool sinc
     ReportWriter writer = make_report_writer(builtin_fonts());
     writer.several_comparisons = several;
     writer.since_notes_shown = since;
-    render_report_cover(writer, input.counts, input.changed_rows, input.comments,
+    // Each flagged change stands in a paragraph of its own here.
+    const std::size_t untracked_rows =
+        input.comparison.untracked ? static_cast<std::size_t>(std::count(input.comparison.untracked->begin(),
+                                                                         input.comparison.untracked->end(), true))
+                                   : 0;
+    render_report_cover(writer, input.counts, input.changed_rows, untracked_rows, input.comments,
                         input.review ? &*input.review : nullptr, input.comparison, input.changes_only,
                         input.presentation);
     return writer;

@@ -214,7 +214,7 @@ TEST(ComparisonSummary, TruncationAndKeys) {
         record_change(summary.summary, RedlineChange{fmt::format("c{}", i), 0, ChangeKind::Insertion});
     summary.changed_rows = 3;
     summary.untracked.emplace();
-    summary.untracked->marks = UntrackedMarks{{true, false, true}, {false, true, true}};
+    summary.untracked->marks = UntrackedMarks{{true, false, true}, {false, true, true}, 2};
     summary.untracked->sides_uncertain = true;
     summary.rounds = RoundMarks{
         {"v2"}, {std::size_t{0}, std::nullopt, std::nullopt}, {std::nullopt, std::size_t{0}, std::size_t{7}}};

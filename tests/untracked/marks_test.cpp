@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "compare/build.h"
 #include "entry/entry.h"
 #include "preview/reader.h"
@@ -220,6 +221,40 @@ TEST(UntrackedMarks, ChangesJsonCarriesTheFlags) {
               R"([{"kind":"insertion","text":"a","untracked":true},{"kind":"move","text":"b","untracked":false}])");
     EXPECT_EQ(untracked_changes_json(changes, std::nullopt).dump(),
               R"([{"kind":"insertion","text":"a"},{"kind":"move","text":"b"}])");
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// One paragraph changed twice without tracking is one changed paragraph: the
+// count of paragraphs and rows holding such changes (the JSON's, the printed
+// line's, the cover's note) is that of the cover's Changes line, never of
+// the numbered changes.
+TEST(UntrackedMarks, ParagraphsHoldingChangesMadeWithoutTrackingAreCountedOnce) {
+    TempDir dir;
+    const fs::path sent = dir.path / "sent.docx";
+    const fs::path received = dir.path / "received.docx";
+    ASSERT_TRUE(save_package(
+        docx(p("The price is ten euros and is payable within thirty days of the invoice.") + p("Interest accrues.")),
+        sent));
+    ASSERT_TRUE(save_package(docx(p("The price is twelve euros and is payable within sixty days of the invoice.") +
+                                  para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " monthly") + r("."))),
+                             received));
+    const fs::path pdf = dir.path / "report.pdf";
+    auto compared = compare_files(sent, received, std::nullopt, pdf, test_options(), ReportOptions{});
+    ASSERT_TRUE(compared) << compared.error().to_string();
+    ASSERT_TRUE(compared->untracked);
+    EXPECT_EQ(compared->untracked->marks.rows, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(compared->untracked->marks.paragraphs, 1u);
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    const fs::path text = dir.path / "report.txt";
+    ASSERT_EQ(std::system(fmt::format("pdftotext '{}' '{}'", pdf.string(), text.string()).c_str()), 0);
+    const std::string shown = collapse_whitespace(read_text(text));
+    EXPECT_NE(shown.find("2 changed paragraphs or rows"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1 changed paragraph or row holds changes made without tracking"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/files.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
+#include "view/changes.h"
 
 namespace vantorel {
 namespace {
@@ -329,6 +330,63 @@ TEST(UntrackedCheck, AFailedRedlineWriteWritesNoReport) {
     ASSERT_FALSE(report);
     EXPECT_EQ(report.error().message(), fmt::format("cannot write {}", output.string()));
     EXPECT_FALSE(fs::exists(pdf));
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// A paragraph split, joined or added empty without tracking changes no word,
+// yet the report lists it: the check's answer, its counts and its list say so
+// too, and a draft returned unchanged stays clean.
+TEST(UntrackedCheck, AChangeOfParagraphMarksAloneIsAChangeOfTheCheck) {
+    struct Case {
+        const char* name;
+        Package sent;
+        Package received;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"an empty paragraph added", docx(p("First clause.") + p("Second clause.")),
+         docx(p("First clause.") + p("") + p("Second clause.")), true},
+        {"a paragraph split", docx(p("First clause. Second clause.") + p("End.")),
+         docx(p("First clause. ") + p("Second clause.") + p("End.")), true},
+        {"two paragraphs joined", docx(p("First clause. ") + p("Second clause.") + p("End.")),
+         docx(p("First clause. Second clause.") + p("End.")), true},
+        {"nothing changed", docx(p("First clause.") + p("Second clause.")),
+         docx(p("First clause.") + p("Second clause.")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = untracked_redline(c.sent, c.received, test_options());
+        ASSERT_TRUE(report) << report.error().to_string();
+        // As many changes as the report numbers, counted as it counts them.
+        EXPECT_EQ(report->summary.changes.size(), changed_blocks(report->preview.stories).size());
+        EXPECT_EQ(report->summary.changes.empty(), !c.changed);
+        const nlohmann::ordered_json json = untracked_report_json(*report);
+        EXPECT_EQ(json["clean"], !c.changed);
+        EXPECT_EQ(json["untracked_changes"], report->summary.changes.size());
+        EXPECT_EQ(count_changes(report->summary), count_changes(report->summary.changes));
+        if (!c.changed) continue;
+
+        // The files' road (the command line's and the server's) answers the same.
+        TempDir dir;
+        const fs::path sent = dir.path / "sent.docx";
+        const fs::path received = dir.path / "received.docx";
+        ASSERT_TRUE(save_package(c.sent, sent));
+        ASSERT_TRUE(save_package(c.received, received));
+        auto files = check_untracked_files(sent, received, std::nullopt, std::nullopt, test_options(), {});
+        ASSERT_TRUE(files) << files.error().to_string();
+        EXPECT_EQ(files->summary.changes, report->summary.changes);
+        EXPECT_EQ(untracked_report_json(*files)["clean"], false);
+    }
+    // The empty paragraph is an insertion of its paragraph mark.
+    auto empty = untracked_redline(cases[0].sent, cases[0].received, test_options());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->summary.changes,
+              (std::vector<RedlineChange>{{"\u00B6", empty->summary.changes.at(0).id, ChangeKind::Insertion}}));
 }
 
 }  // namespace
