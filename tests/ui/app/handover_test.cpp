@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@
 #include "app/keys.h"
 #include "app/toolbar.h"
 #include "app/window_start.h"
+#include "app_fixtures.h"
+#include "compare_job/compare_job.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/slots.h"
 #include "fake_services.h"
@@ -56,9 +59,9 @@ std::chrono::duration<double> time_of_request(const std::vector<fs::path>& paths
     return best;
 }
 
-class ManyDocuments : public testing::FolderTest {};
+class HandedOverDocuments : public testing::FolderTest {};
 
-TEST_F(ManyDocuments, OneRequestOfManyDocumentsTakesLinearTimeAndOneNotice) {
+TEST_F(HandedOverDocuments, OneRequestOfManyDocumentsTakesLinearTimeAndOneNotice) {
     std::vector<fs::path> paths;
     for (int i = 0; i < 10000; ++i) paths.push_back(root_ / "selected" / fmt::format("Document {}.docx", i));
     const std::vector<fs::path> thousand(paths.begin(), paths.begin() + 1000);
@@ -275,6 +278,32 @@ TEST_F(PlantedProjects, TheLookupRunsOffTheUiThreadAndCountsOnlyWhileItsDocument
     replaced.run_jobs();
     EXPECT_FALSE(replaced.view.project_pane.project);
     EXPECT_EQ(replaced.view.original_path, loose1);
+}
+
+// The most memory the process has held so far, in bytes.
+std::size_t peak_memory() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST_F(HandedOverDocuments, ADocumentPastThePackageBudgetIsRefusedFromItsSizeUnread) {
+    // Sparse: 4 GB on paper, nothing on the disk.
+    const fs::path huge = root_ / "huge.docx";
+    testing::FolderTest::write(huge, "PK");
+    fs::resize_file(huge, std::uintmax_t{4} << 30);
+    const fs::path revised = root_ / "revised.docx";
+    fs::copy_file(testing::kFixtures / "offer-revised.docx", revised);
+    const std::size_t before = peak_memory();
+    for (const auto& [original, alone] : {std::pair{huge, false}, std::pair{huge, true}}) {
+        const CompareRequest request{original, alone ? original : revised, "A", "2027-01-01T00:00:00Z", true, alone};
+        const CompareResult result =
+            compare_job(compare_job_input(request, default_prefs(), [] { return std::optional<fs::path>(); }));
+        ASSERT_TRUE(std::holds_alternative<std::string>(result));
+        EXPECT_NE(std::get<std::string>(result).find("larger than 1073741824 bytes"), std::string::npos)
+            << std::get<std::string>(result);
+    }
+    EXPECT_LT(peak_memory() - before, std::size_t{256} << 20);
 }
 
 }  // namespace
