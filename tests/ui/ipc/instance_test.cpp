@@ -396,6 +396,11 @@ TEST_F(SocketFolderTest, TheRuntimeFolderWhenPrivateElseAPrivateCacheFolder) {
     EXPECT_EQ(instance_socket_folder(), run);
 
     const fs::path fallback = root_ / "home" / ".cache" / "vantorel";
+    // A link is not taken, even to a private folder of the user's.
+    fs::create_directory_symlink(run, root_ / "run-link");
+    env_.set({{"XDG_RUNTIME_DIR", (root_ / "run-link").string()}});
+    EXPECT_EQ(instance_socket_folder(), fallback);
+    env_.set({{"XDG_RUNTIME_DIR", run.string()}});
     fs::permissions(run, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::replace);
     EXPECT_EQ(instance_socket_folder(), fallback);
