@@ -61,7 +61,7 @@ TEST(SecondLaunch, EachDocumentFillsTheNextSlotWithANotification) {
     EXPECT_EQ(shown, (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the original document"},
                                                      {kit::NotificationKind::Info, "Added as the revised document"},
                                                      {kit::NotificationKind::Info, "Added as the revised document"}}));
-    EXPECT_EQ(redraws, 6);  // the next slot's move and the drop itself
+    EXPECT_EQ(redraws, 2);  // the next slot's move and the drop itself, once for the request
 }
 
 TEST(SlotRows, NameTooltipAndTheEmptyText) {

@@ -270,6 +270,7 @@ TEST_F(ProjectPane, LaunchDocumentsAndDropsOpenTheirProject) {
 
         testing::FakeWindow dropped;
         add_dropped_document(dropped.view, dropped.services(), v1);
+        dropped.run_jobs();  // the lookup of its project
         EXPECT_TRUE(dropped.view.project_pane.project);
         EXPECT_EQ(dropped.view.original_path, v1);
     }

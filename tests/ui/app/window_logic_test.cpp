@@ -314,21 +314,24 @@ TEST_F(WindowLogic, DropsFillTheSlotsAndAStaleResultIsDropped) {
     const Services services = window.services();
     add_dropped_document(window.view, services, original_);
     EXPECT_EQ(window.view.next_slot, Slot::Revised);
-    EXPECT_TRUE(window.jobs.empty());
+    EXPECT_FALSE(window.view.comparison.running());
+    ASSERT_EQ(window.jobs.size(), 1u);  // the lookup of the document's project, which finds none
+    window.run_jobs();
     add_dropped_document(window.view, services, revised_);
-    EXPECT_EQ(window.jobs.size(), 1u);
+    EXPECT_TRUE(window.view.comparison.running());
+    EXPECT_EQ(window.jobs.size(), 2u);  // the comparison, then the lookup
     EXPECT_EQ(window.view.focus, Focus::View);
     // Running: the third replaces the revised slot without discarding or starting anything.
     add_dropped_document(window.view, services, third);
-    EXPECT_EQ(window.jobs.size(), 1u);
+    EXPECT_EQ(window.jobs.size(), 3u);  // its lookup alone more
     EXPECT_EQ(window.shown.size(), 3u);
     EXPECT_EQ(window.shown[2], (kit::Notification{kit::NotificationKind::Info, "Added as the revised document"}));
 
     // The first result no longer suits the slots: dropped, and the pair in them compared.
     window.run_job();
     EXPECT_TRUE(window.view.comparison.running());
-    ASSERT_EQ(window.jobs.size(), 1u);
-    window.run_job();
+    ASSERT_EQ(window.jobs.size(), 3u);  // the two lookups, then the new comparison
+    window.run_jobs();
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
     EXPECT_EQ(window.view.comparison.done->request.revised, third);
 
@@ -379,7 +382,7 @@ TEST_F(WindowLogic, BrowseTypingAndSecondLaunchFillTheSlots) {
     testing::FakeWindow second;
     second.view = build_app_view({original_}, std::nullopt, second.services());
     apply_instance_request(second.view, second.services(), InstanceRequest::add({revised_}));
-    ASSERT_EQ(second.jobs.size(), 1u);
+    ASSERT_EQ(second.jobs.size(), 2u);  // the comparison and the lookup of the document's project
     second.run_jobs();
     EXPECT_EQ(second.view.comparison.kind, ComparisonState::Kind::Done);
     EXPECT_EQ(second.shown,

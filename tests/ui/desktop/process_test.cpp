@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -244,6 +245,45 @@ TEST_F(HandOver, AClientThatConnectsAndNeverWritesDoesNotBlockALaterLaunch) {
     // The silent client was let go without a reply.
     char byte = 0;
     EXPECT_EQ(::recv(silent->get(), &byte, 1, 0), 0);
+}
+
+TEST_F(HandOver, ALaunchThatCouldNotHandOverEndsWithStatus1AndSaysWhy) {
+    {  // A link planted at the socket's path, to a listener elsewhere: never connected to.
+        fs::create_directories(root_ / "elsewhere");
+        auto other = listen_local(root_ / "elsewhere" / "s");
+        ASSERT_TRUE(other);
+        fs::create_symlink(root_ / "elsewhere" / "s", socket_path());
+        const ProcessResult launch = run_process({kUi, "a.docx"}, env(), root_);
+        EXPECT_EQ(launch.status, 1);
+        EXPECT_EQ(launch.err, "error: could not set up single-instance socket: cannot use " + socket_path().string() +
+                                  " as the instance socket: it is a link\n");
+        pollfd waiting{other->get(), POLLIN, 0};
+        EXPECT_EQ(::poll(&waiting, 1, 0), 0);
+        fs::remove(socket_path());
+    }
+    {  // An instance that reads the request and refuses it: busy.
+        auto listener = listen_local(socket_path());
+        ASSERT_TRUE(listener);
+        Process launch(command(kUi, {"a.docx"}), env(), root_);
+        pollfd ready{listener->get(), POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 30000), 1);
+        {
+            UniqueFd connection(::accept(listener->get(), nullptr, nullptr));
+            std::string bytes;
+            char buffer[4096];
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (!bytes.ends_with("END\n")) {
+                Result<std::size_t> got = receive_some(connection.get(), buffer, sizeof buffer, deadline);
+                if (!got || *got == 0) break;
+                bytes.append(buffer, *got);
+            }
+        }
+        const ProcessResult result = launch.wait();
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "error: the running window is busy and did not take the documents; try again when it has caught "
+                  "up\n");
+    }
 }
 
 TEST_F(HandOver, OfTwoLaunchesAtTheSameMomentOneBecomesTheInstance) {

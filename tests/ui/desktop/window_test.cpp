@@ -181,8 +181,9 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheApplicationAndTheChannel) {
     guard.start(20000);
     EXPECT_EQ(QApplication::exec(), 0);  // ended by the close, not by the guard
     EXPECT_TRUE(kit::open_windows().empty());
-    // The UI task is gone with the window: the listener stops at its next request.
-    ASSERT_EQ(run_process({VANTOREL_UI_BINARY, "x.docx"}, env(), root_).status, 0);
+    // The UI task is gone with the window: the listener stops at its next
+    // request, and that launch is told that its document was not taken.
+    ASSERT_EQ(run_process({VANTOREL_UI_BINARY, "x.docx"}, env(), root_).status, 1);
 }
 
 TEST_F(MainWindowTest, TheAppearanceSettingChoosesTheThemeAndSystemFollowsTheSystem) {

@@ -86,8 +86,9 @@ protected:
             // The hand-over is served by the listener thread, not by this one.
             const testing::ProcessResult second = testing::run_process(launch, env(), root_);
             ASSERT_EQ(second.status, 0) << second.err;
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return window.root()->notifications().size() == handed_over.size(); }, 20000));
+            // Up to three documents get a notice each, more one notice together.
+            const std::size_t notices = handed_over.size() > 3 ? 1 : handed_over.size();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.root()->notifications().size() == notices; }, 20000));
         }
         QTest::qWait(400);  // let the window draw
 
@@ -130,6 +131,12 @@ TEST_F(MainWindowOnX11, OpensTitledAndSizedInTheLightTheme) {
     check_window("light", {}, "light-empty.png", qRgb(0xf3, 0xf3, 0xf3));
     check_window("light", {"Lease v1.docx", "Lease v2 (their draft).docx"}, "light-two-documents.png",
                  qRgb(0xf3, 0xf3, 0xf3));
+}
+
+TEST_F(MainWindowOnX11, ASecondLaunchOfManyDocumentsShowsOneNotice) {
+    std::vector<std::string> many;
+    for (int i = 1; i <= 400; ++i) many.push_back("Selected " + std::to_string(i) + ".docx");
+    check_window("light", many, "light-many-documents.png", qRgb(0xf3, 0xf3, 0xf3));
 }
 
 TEST_F(MainWindowOnX11, OpensTitledAndSizedInTheDarkTheme) {

@@ -52,7 +52,10 @@ TEST(InstanceRequestText, WhatTheListenerMakesOfARequest) {
         {"ADD\n/m/a.docx\n/m/b.docx\nEND\n", R::add({"/m/a.docx", "/m/b.docx"})},
         {"ADD\r\n/m/a.docx\r\nEND\r\n", R::add({"/m/a.docx"})},
         {"ADD\n\n/m/a.docx\n\n\n/m/b.docx\nEND\n", R::add({"/m/a.docx", "/m/b.docx"})},
-        {"ADD\n  /m/a.docx \nEND\n/m/after\n", R::add({"  /m/a.docx "})},
+        {"ADD\n/m/ a.docx \nEND\n/m/after\n", R::add({"/m/ a.docx "})},
+        // A relative path (blanks first make one) and a path with a NUL are refused, the rest taken.
+        {"ADD\n  /m/a.docx \nrel.docx\n" + std::string("/m/a\0b.docx\n", 12) + "/m/c.docx\nEND\n",
+         R::add({"/m/c.docx"})},
         {"ADD\n/m/a.docx", R::add({"/m/a.docx"})},
         {"OPEN\n/m/a.docx\nEND\n", std::nullopt},
         {"add\nEND\n", std::nullopt},

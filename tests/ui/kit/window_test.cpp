@@ -68,6 +68,16 @@ TEST_F(WindowTest, NotificationsShowAboveTheViewAndCanBeDismissed) {
     EXPECT_EQ(window.root()->notifications(), (std::vector<Notification>{{NotificationKind::Success, "Saved"}}));
 }
 
+TEST_F(WindowTest, ABurstOfNotificationsShowsOnlyTheNewestFive) {
+    Window& window = open([](Window&) { return new QWidget; });
+    for (int i = 0; i < 1000; ++i) window.root()->push_notification({NotificationKind::Info, std::to_string(i)});
+    std::vector<Notification> newest;
+    for (int i = 995; i < 1000; ++i) newest.push_back({NotificationKind::Info, std::to_string(i)});
+    EXPECT_EQ(window.root()->notifications(), newest);
+    QTest::qWait(10);
+    EXPECT_EQ(window.findChildren<QLabel*>("notification-text").size(), 5);
+}
+
 TEST_F(WindowTest, AWindowFollowsTheSystemAppearanceOnlyWhileItObserves) {
     Window& window = open([](Window&) { return new QWidget; });
     int seen = 0;

@@ -39,6 +39,11 @@ void show_folder_of_slots(AppView& view) {
     }
 }
 
+void warn_all(const Services& services, const std::vector<std::string>& lines) {
+    if (services.warn)
+        for (const std::string& line : lines) services.warn(line);
+}
+
 }  // namespace
 
 AppView build_app_view(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
@@ -64,11 +69,15 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     if (!projects.empty()) {
         project = projects.front();
     } else {
-        for (const fs::path& document : others)
-            if (std::optional<Project> found = find_project_containing(document)) {
+        for (const fs::path& document : others) {
+            std::vector<std::string> warnings;
+            std::optional<Project> found = find_project_containing(document, &warnings);
+            warn_all(services, warnings);
+            if (found) {
                 project = found->path;
                 break;
             }
+        }
         if (!project && documents.empty() && prefs.open_project && names_regular_file(*prefs.open_project))
             project = prefs.open_project;
     }
@@ -100,45 +109,91 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
 
 namespace {
 
-// add_dropped_document, into the original slot when told even while it is filled.
-void add_document(AppView& view, const Services& services, const fs::path& path, bool as_original) {
-    if (is_project_file(path)) {
-        open_project_in_pane(view, services, path);
-        return;
-    }
-    if (!view.project_pane.project)
-        if (std::optional<Project> found = find_project_containing(path))
-            open_project_in_pane(view, services, found->path);
-    show_folder_of(view.folder_browser, path);
-    const bool original = as_original || !view.original_path;
-    (original ? view.original_path : view.revised_path) = path;
-    discard_comparison(view, services);
-    sync_slot_input(view, Slot::Original);
-    sync_slot_input(view, Slot::Revised);
-    if (services.notify)
-        services.notify(
-            {kit::NotificationKind::Info, fmt::format("Added as the {} document", original ? "original" : "revised")});
-    update_next_slot(view, services);
-    compare_when_ready(view, services);
-    redraw(services);
+// A request of more documents than this is told in one notice, not one per
+// document: a file manager hands over thousands at once.
+constexpr std::size_t kNoticedDocuments = 3;
+
+// The project that holds a document just placed, looked for off the UI
+// thread (it reads files in up to nine folders); opened only when no project
+// has been opened meanwhile and a slot still holds the document.
+void open_project_of(AppView& view, const Services& services, const fs::path& document) {
+    if (view.project_pane.project) return;
+    auto job = [document]() -> ViewTask {
+        auto warnings = std::make_shared<std::vector<std::string>>();
+        std::optional<Project> found = find_project_containing(document, warnings.get());
+        std::optional<fs::path> file;
+        if (found) file = found->path;
+        return [document, file, warnings](AppView& view, const Services& services) {
+            warn_all(services, *warnings);
+            if (!file || view.project_pane.project) return;
+            if (view.original_path != document && view.revised_path != document) return;
+            open_project_in_pane(view, services, *file);
+        };
+    };
+    if (services.spawn)
+        services.spawn(std::move(job));
+    else
+        job()(view, services);
 }
 
 }  // namespace
 
 void add_dropped_document(AppView& view, const Services& services, const fs::path& path) {
-    add_document(view, services, path, false);
+    add_dropped_documents(view, services, {path});
 }
 
 void add_dropped_documents(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
-    // Two documents handed over together are meant as one pair: placed one
-    // by one, both went into the revised slot while a pair was open.
-    const std::size_t documents = split_dropped_paths(paths).second.size();
-    bool first = true;
+    std::vector<const fs::path*> documents;
     for (const fs::path& path : paths) {
-        const bool document = !is_project_file(path);
-        add_document(view, services, path, document && first && documents >= 2);
-        if (document) first = false;
+        if (is_project_file(path))
+            open_project_in_pane(view, services, path);
+        else
+            documents.push_back(&path);
     }
+    if (documents.empty()) return;
+    // Placed one by one, the documents would end thus: alone, the original
+    // slot when it is empty, else the revised one; two or more together are
+    // a new pair, the first in the original slot and the last in the revised
+    // one (those between each replaced by the next). The slots take that at
+    // once, so that the work is linear in the documents and the slots change,
+    // and the comparison starts, once.
+    const bool pair = documents.size() >= 2;
+    const bool alone_original = !pair && !view.original_path;
+    if (pair) {
+        view.original_path = *documents.front();
+        view.revised_path = *documents.back();
+    } else {
+        (alone_original ? view.original_path : view.revised_path) = *documents.front();
+    }
+    // The folder pane shows the folder of the last that names a file, as
+    // one by one each in turn.
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it)
+        if (names_regular_file(**it)) {
+            show_folder_of(view.folder_browser, **it);
+            break;
+        }
+    discard_comparison(view, services);
+    sync_slot_input(view, Slot::Original);
+    sync_slot_input(view, Slot::Revised);
+    if (services.notify) {
+        if (documents.size() <= kNoticedDocuments) {
+            for (std::size_t i = 0; i < documents.size(); ++i) {
+                const bool original = pair ? i == 0 : alone_original;
+                services.notify({kit::NotificationKind::Info,
+                                 fmt::format("Added as the {} document", original ? "original" : "revised")});
+            }
+        } else {
+            services.notify({kit::NotificationKind::Info,
+                             fmt::format("Added {} documents: the first as the original, the last as the revised "
+                                         "document",
+                                         documents.size())});
+        }
+    }
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
+    open_project_of(view, services, *documents.front());
+    if (pair) open_project_of(view, services, *documents.back());
+    redraw(services);
 }
 
 void apply_instance_request(AppView& view, const Services& services, const InstanceRequest& request) {

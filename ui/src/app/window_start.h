@@ -25,14 +25,18 @@ AppView build_app_view(const std::vector<std::filesystem::path>& documents,
 // A document dropped outside the slot rows, or handed over by a later
 // launch: the original slot when it is empty, else the revised one. A
 // project file opens its project instead; a document of a project opens
-// that project first when none is open.
+// that project when none is open.
 void add_dropped_document(AppView& view, const Services& services, const std::filesystem::path& path);
 
 // Documents that arrive together (one drop, one later launch's request), in
 // their order: each as add_dropped_document places it, except that two or
 // more documents together are a new pair: the first goes into the original
-// slot even while it holds a document. Project files among them open their
-// project and take no slot.
+// slot even while it holds a document, the last into the revised one. The
+// slots change once for them all, with a notice per document for up to
+// three and one notice naming the count for more. Project files among them
+// open their project and take no slot. The project of a placed document is
+// looked for off the UI thread and opened when it is found, no project has
+// been opened meanwhile, and a slot still holds the document.
 void add_dropped_documents(AppView& view, const Services& services, const std::vector<std::filesystem::path>& paths);
 
 // A later launch's request: the paths of an Add together; nothing for Activate.

@@ -55,12 +55,15 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
 Result<CompareOutcome> comparison(const CompareJobInput& input) {
     const CompareRequest& request = input.request;
     CompareOutcome outcome;
-    outcome.review_location =
-        comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);
+    // The comparison reads the documents within the package budget, refusing
+    // a larger file from its size; the review's location, which reads both
+    // whole, comes after it.
     Result<PairComparison> compared =
         compare_paths(request.original, request.revised, {request.author, request.date, request.track_formatting},
                       {.preview = true, .word_comments = true, .untracked = input.untracked_check, .lenient = true});
     if (!compared) return std::unexpected(compared.error());
+    outcome.review_location =
+        comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);
     outcome.counts = counts_of(compared->summary);
 
     if (compared->kind == DocumentKind::PowerPoint) {

@@ -1,6 +1,13 @@
 #include "compare_window/project_versions.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 #include <fmt/format.h>
+
+#include "base/file.h"
 
 #include "base/utf8.h"
 #include "compare_window/app_view.h"
@@ -17,6 +24,30 @@ namespace {
 // Documents lie at most eight folder levels below their matter folder when
 // the project makes them; the project file is looked for that far up.
 constexpr int kProjectSearchLevels = 9;
+
+// A project file holds names and dates: megabytes would be a great many
+// versions. Larger files are not read at all, so that a planted giant
+// cannot hold the lookup.
+constexpr std::uint64_t kProjectFileLimit = std::uint64_t{16} << 20;
+
+// A folder that users other than its owner may write to (such as /tmp) can
+// hold a project file anybody planted beside the document.
+bool folder_others_write(const fs::path& folder) {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_IWOTH) != 0;
+}
+
+// Only the user's own regular files (not links) within the size limit are
+// believed; a file past the limit is reported.
+bool readable_project_file(const fs::path& file, std::vector<std::string>* warnings) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    if (static_cast<std::uint64_t>(info.st_size) <= kProjectFileLimit) return true;
+    if (warnings)
+        warnings->push_back(fmt::format("warning: ignored the project file {}: larger than {} bytes",
+                                        display_path(file), kProjectFileLimit));
+    return false;
+}
 
 }  // namespace
 
@@ -38,14 +69,17 @@ std::optional<ProjectVersion> find_project_version(const AppView& view, const fs
     return project ? find_version_in_project(*project, path) : std::nullopt;
 }
 
-std::optional<Project> find_project_containing(const fs::path& document) {
+std::optional<Project> find_project_containing(const fs::path& document, std::vector<std::string>* warnings) {
     fs::path folder = document.parent_path();
     for (int level = 0; level < kProjectSearchLevels && !folder.empty(); ++level) {
-        if (Result<std::vector<fs::path>> files = list_project_files(folder))
-            for (const fs::path& file : *files)
-                if (Result<Project> project = load_project(file);
-                    project && find_version_in_project(*project, document))
-                    return std::move(*project);
+        if (!folder_others_write(folder))
+            if (Result<std::vector<fs::path>> files = list_project_files(folder))
+                for (const fs::path& file : *files) {
+                    if (!readable_project_file(file, warnings)) continue;
+                    if (Result<Project> project = load_project(file);
+                        project && find_version_in_project(*project, document))
+                        return std::move(*project);
+                }
         fs::path parent = folder.parent_path();
         if (parent == folder) break;
         folder = std::move(parent);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compare_window/project_pane_state.h"
 
@@ -24,8 +25,12 @@ std::optional<ProjectVersion> find_version_in_project(const Project& project, co
 std::optional<ProjectVersion> find_project_version(const AppView& view, const std::filesystem::path& path);
 
 // A project file in the document's folder or in one of the folders above it
-// that holds the document among its versions.
-std::optional<Project> find_project_containing(const std::filesystem::path& document);
+// that holds the document among its versions. Only the user's own project
+// files are read, not links, none in a folder that other users may write
+// to, and none past a size limit (each of those adds a line to `warnings`).
+// It reads files: the window calls it off the UI thread.
+std::optional<Project> find_project_containing(const std::filesystem::path& document,
+                                               std::vector<std::string>* warnings = nullptr);
 
 // Both paths are versions of one document of the open project, the revised
 // one came from the other side and the original is the newest version from

@@ -16,17 +16,23 @@
 
 namespace vantorel {
 
-// The time limits of both sides. A request is read whole within
-// `request_read`, so a client that connects and never writes (or never
-// ends its request) holds the listener that long at most, and a client waits
-// for the reply at most `reply_wait`, so a hung instance cannot hold later
-// launches for ever.
+// The limits of both sides. The listener serves up to `connections`
+// clients at once, each on its own clock: a client must send its first byte
+// within `first_byte` and its whole request within `request_read`, and a
+// request may hold `request_bytes`; a client past any of them is dropped
+// without a reply, and a client beyond the number is refused at once. So no
+// client, slow or idle, holds up another's hand-over. A client waits for the
+// reply at most `reply_wait`, so a hung instance cannot hold later launches
+// for ever.
 struct InstanceLimits {
     std::chrono::milliseconds connect{5000};
     std::chrono::milliseconds send{5000};
     std::chrono::milliseconds reply_wait{10000};
+    std::chrono::milliseconds first_byte{500};
     std::chrono::milliseconds request_read{3000};
     std::size_t request_bytes = 1 << 20;
+    std::size_t connections = 16;
+    ChannelBounds queue;
 };
 
 struct HandedOver {};
@@ -51,13 +57,19 @@ Result<std::filesystem::path> instance_socket_path();
 
 // Hands the documents (none: only bring the window forward) to the running
 // instance, or becomes the instance with the listener thread
-// "vantorel-ui-ipc" running. A failure has been written to standard error
-// ("error: could not set up single-instance socket: {}").
+// "vantorel-ui-ipc" running. Before it hands anything over it checks that
+// the socket is this user's own socket, not a link, in a private folder, and
+// served by a process of this user. The hand-over succeeds only when the
+// instance replies; refused ("busy"), unanswered or impossible (a path with
+// a line break, which the line format cannot carry) it fails. A failure has
+// been written to standard error ("error: could not set up single-instance
+// socket: {}", or "error: {}" for a hand-over that did not happen).
 ClaimOutcome claim_single_instance(const std::vector<std::filesystem::path>& documents,
                                    const InstanceLimits& limits = {});
 
-// The listener thread's body: serves one connection after the other and
-// returns when the channel's receiver is gone.
+// The listener thread's body: serves its connections side by side, replies
+// to a request once the channel has taken it, and returns when the channel's
+// receiver is gone.
 void serve_instance_requests(UniqueFd listener, RequestSender sender, const InstanceLimits& limits = {});
 
 // Removes the socket at the end of the instance's run, unless another

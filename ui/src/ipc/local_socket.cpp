@@ -54,6 +54,10 @@ Error folder_error(const fs::path& folder, Error cause) {
     return std::move(cause).context(fmt::format("cannot use {} for the instance socket", display_path(folder)));
 }
 
+Error socket_error(const fs::path& path, Error cause) {
+    return std::move(cause).context(fmt::format("cannot use {} as the instance socket", display_path(path)));
+}
+
 Result<sockaddr_un> socket_address(const fs::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -93,7 +97,7 @@ Result<UniqueFd> new_socket() {
 Result<fs::path> instance_socket_folder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         struct stat info {};
-        if (::stat(runtime, &info) == 0 && private_folder(info)) return fs::path(runtime);
+        if (::lstat(runtime, &info) == 0 && private_folder(info)) return fs::path(runtime);
     }
     const std::string home = home_folder();
     if (home.empty()) return fail("no home folder for the instance socket");
@@ -169,6 +173,18 @@ bool peer_is_same_user(int fd) {
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
     return peer.uid == ::geteuid();
+}
+
+Result<bool> own_socket_at(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return false;
+        return fail(socket_error(path, os_error(errno)));
+    }
+    if (S_ISLNK(info.st_mode)) return fail(socket_error(path, Error("it is a link")));
+    if (!S_ISSOCK(info.st_mode)) return fail(socket_error(path, Error("not a socket")));
+    if (info.st_uid != ::geteuid()) return fail(socket_error(path, Error("it belongs to another user")));
+    return true;
 }
 
 Status send_all(int fd, std::string_view bytes, Deadline deadline) {

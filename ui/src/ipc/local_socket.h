@@ -36,7 +36,7 @@ using Deadline = std::chrono::steady_clock::time_point;
 // The system's message for the code, then " (os error {code})".
 Error os_error(int code);
 
-// $XDG_RUNTIME_DIR when it is an absolute folder of this user's that only
+// $XDG_RUNTIME_DIR when it is an absolute folder (not a link) of this user's that only
 // the user may enter; else ~/.cache/vantorel, made (mode 0700) when missing
 // and refused when it is a link, another user's, or not a folder.
 Result<std::filesystem::path> instance_socket_folder();
@@ -63,6 +63,12 @@ std::expected<UniqueFd, ListenFailure> listen_local(const std::filesystem::path&
 
 // True when the connected peer runs as this process's user.
 bool peer_is_same_user(int fd);
+
+// What a client checks before it trusts the socket at the path: nothing
+// there (none), or this user's own socket and not a link. Errors: "cannot use
+// {path} as the instance socket" above "it is a link", "not a socket" or "it
+// belongs to another user".
+Result<bool> own_socket_at(const std::filesystem::path& path);
 
 // Writes every byte before the deadline.
 Status send_all(int fd, std::string_view bytes, Deadline deadline);

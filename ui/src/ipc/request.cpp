@@ -51,9 +51,17 @@ std::vector<std::string_view> request_path_lines(std::string_view text) {
     return lines;
 }
 
+bool is_handed_over_path(std::string_view line) {
+    // A NUL would end the name the system opens while the slot shows the
+    // whole line; a relative path would be resolved against the window's
+    // folder, not the launching one's.
+    return line.find('\0') == std::string_view::npos && std::filesystem::path(line).is_absolute();
+}
+
 std::vector<std::filesystem::path> collect_request_paths(std::string_view text) {
     std::vector<std::filesystem::path> paths;
-    for (std::string_view line : request_path_lines(text)) paths.emplace_back(std::string(line));
+    for (std::string_view line : request_path_lines(text))
+        if (is_handed_over_path(line)) paths.emplace_back(std::string(line));
     return paths;
 }
 

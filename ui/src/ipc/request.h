@@ -39,7 +39,10 @@ std::string instance_request_text(const std::vector<std::filesystem::path>& docu
 // skipped, up to the first line that is exactly "END" (nothing after it).
 std::vector<std::string_view> request_path_lines(std::string_view text);
 
-// The paths of those lines.
+// Whether a path line can be taken as it stands: absolute, and without a NUL.
+bool is_handed_over_path(std::string_view line);
+
+// The paths of those lines; a line that is no such path is refused.
 std::vector<std::filesystem::path> collect_request_paths(std::string_view text);
 
 // The most paths one request may add; a request with more is refused.

@@ -19,6 +19,10 @@ namespace {
 constexpr int kNotificationWidth = 340;
 constexpr int kMargin = 16;
 constexpr int kShownMs = 5000;
+// The most cards shown at once: a newer one takes the place of the oldest,
+// so that a burst of notices neither fills the window nor makes each push
+// lay out a growing stack.
+constexpr int kMostShown = 5;
 
 const char* icon_of(NotificationKind kind) {
     switch (kind) {
@@ -106,6 +110,11 @@ public:
     }
 
     void push(Notification notification) {
+        while (layout_->count() >= kMostShown) {
+            QLayoutItem* oldest = layout_->takeAt(0);
+            if (QWidget* card = oldest->widget()) card->deleteLater();
+            delete oldest;
+        }
         auto* card = new NotificationCard(cx_, std::move(notification), this);
         layout_->addWidget(card);
         QObject::connect(card->close_button(), &QPushButton::clicked, card, [this, card] { remove(card); });

@@ -27,7 +27,8 @@ public:
     QWidget* view() const { return view_; }
 
     // Shows the notification above the view; it goes away by itself after a
-    // few seconds, or when its close button is clicked.
+    // few seconds, or when its close button is clicked. At most five are
+    // shown: a sixth takes the place of the oldest.
     void push_notification(Notification notification);
 
     // The notifications shown now, oldest first.
