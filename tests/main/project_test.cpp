@@ -126,10 +126,15 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     const std::string line_v1 = "   v1 First draft · Acme Ltd · 2026-01-05  [Lease v1.docx]";
     EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1 + "  (latest)"}));
 
-    // Their draft, saved into the folder by hand: picked up by the listing.
+    // Their draft, saved into the folder by hand: picked up by the listing,
+    // which says so on standard error, its JSON being the one on standard output.
     ASSERT_TRUE(save_package(test::docx(lease("Rent is due weekly.", "The term is two years.")),
                              lease_folder() / "Lease v2 Bloggs.docx"));
-    const Json listed = ok_json({"project", "list", m, "--json"});
+    const RunResult picked = vantorel({"project", "list", m, "--json"});
+    EXPECT_EQ(picked.status, 0);
+    EXPECT_EQ(picked.err,
+              "Found " + (lease_folder() / "Lease v2 Bloggs.docx").string() + " as Lease · v2 Lease v2 Bloggs\n");
+    const Json listed = Json::parse(picked.out);
     EXPECT_EQ(keys_of(listed), (std::vector<std::string>{"name", "project_file", "our_party", "documents"}));
     ASSERT_EQ(listed["documents"].size(), 1u);
     const Json& versions = listed["documents"][0]["versions"];
