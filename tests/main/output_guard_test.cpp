@@ -248,7 +248,7 @@ TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
     EXPECT_EQ(read_bytes(matter() / "Lease matter.vantorel"), before);
 }
 
-TEST_F(OutputGuard, AFileSavedIntoADocumentsFolderIsToldOverMcp) {
+TEST_F(OutputGuard, PickUpsAndVersionsPassedOverAreToldOverMcp) {
     fs::copy_file(version(2), matter() / "Lease" / "Their reply.docx");
     const ToolCallOutcome outcome =
         call_tool(Json{{"name", "list_project"}, {"arguments", {{"project", matter().string()}}}});
@@ -259,6 +259,24 @@ TEST_F(OutputGuard, AFileSavedIntoADocumentsFolderIsToldOverMcp) {
     EXPECT_EQ(content[1]["text"],
               fmt::format("Found {} as Lease · v4 Their reply", (matter() / "Lease" / "Their reply.docx").string()));
     EXPECT_EQ((*outcome)["structuredContent"]["documents"][0]["versions"].size(), 4u);
+
+    // Their draft gone, the comparison settles on our last two versions and says why.
+    fs::remove(version(3));
+    fs::remove(matter() / "Lease" / "Their reply.docx");
+    const ToolCallOutcome compared = call_tool(
+        Json{{"name", "compare_versions"},
+             {"arguments",
+              {{"project", matter().string()}, {"document", "Lease"}, {"pdf", (dir_.path / "r.pdf").string()}}}});
+    ASSERT_TRUE(compared.has_value());
+    EXPECT_EQ((*compared)["isError"], false) << compared->dump();
+    const Json& told = (*compared)["content"];
+    ASSERT_EQ(told.size(), 3u) << compared->dump();
+    EXPECT_EQ(told[1]["text"],
+              fmt::format("warning: Lease · v3 Lease v3 is missing ({}), so it was passed over", version(3).string()));
+    EXPECT_EQ(told[2]["text"], fmt::format("warning: Lease · v4 Their reply is missing ({}), so it was passed over",
+                                           (matter() / "Lease" / "Their reply.docx").string()));
+    EXPECT_EQ((*compared)["structuredContent"]["original_version"], 1);
+    EXPECT_EQ((*compared)["structuredContent"]["revised_version"], 2);
 }
 
 TEST_F(OutputGuard, APathHoldingANulIsRefused) {

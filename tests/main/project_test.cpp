@@ -557,6 +557,34 @@ TEST_F(ProjectBranches, VersionsToCompare) {
     EXPECT_TRUE(fs::exists(lease_folder() / "two - working copy (2).docx"));
 }
 
+TEST_F(ProjectBranches, AVersionWhoseFileIsGoneIsPassedOverWithAWarning) {
+    add_version("one.docx", test::p("Rent is due monthly."));
+    add_version("two.docx", test::p("Rent is due weekly."));
+    add_version("three.docx", test::p("Rent is due daily."));
+    fs::remove(lease_folder() / "three.docx");
+    const std::string warning = fmt::format("warning: Lease · v3 three is missing ({}), so it was passed over\n",
+                                            (lease_folder() / "three.docx").string());
+
+    const std::string redline = (dir_.path / "r.docx").string();
+    const RunResult compared = run({"project", "compare", m(), "Lease", "-o", redline, "--json"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(compared.err, warning);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(compared.out);
+    EXPECT_EQ(json["original_version"], 1);
+    EXPECT_EQ(json["revised_version"], 2);
+
+    const fs::path pdf = dir_.path / "report.pdf";
+    const RunResult reported = run({"project", "report", m(), "--pdf", pdf.string()});
+    ASSERT_EQ(reported.status, 0) << reported.err;
+    EXPECT_EQ(reported.err, warning);
+    EXPECT_NE(reported.out.find("(v2 · two with v1 · one)"), std::string::npos) << reported.out;
+
+    // Named outright, the version is the one compared, and its file is named.
+    const RunResult named = run({"project", "compare", m(), "Lease", "2", "3", "-o", redline, "--json"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.err.find((lease_folder() / "three.docx").string()), std::string::npos) << named.err;
+}
+
 TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {
     EXPECT_EQ(run({"project", "issues", m()}).out, "No issues\n");
     EXPECT_EQ(run({"project", "check-issues", m()}).out, "The issues are up to date with the newest versions\n");
