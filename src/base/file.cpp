@@ -1,6 +1,7 @@
 #include "base/file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,7 +152,59 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
     return status;
 }
 
+namespace {
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process number of a temporary file name that replace_file or
+// create_new_file gives, none for any other name.
+std::optional<pid_t> temporary_owner(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(".tmp")) return std::nullopt;
+    name.remove_suffix(4);
+    if (name.ends_with(".new")) name.remove_suffix(4);
+    const std::size_t dot = name.rfind('.');
+    // A target's name of at least one character stands between the dots.
+    if (dot == std::string_view::npos || dot < 2) return std::nullopt;
+    const std::string_view stamp = name.substr(dot + 1);
+    const std::size_t dash = stamp.find('-');
+    if (dash == std::string_view::npos || !all_digits(stamp.substr(0, dash)) || !all_digits(stamp.substr(dash + 1)))
+        return std::nullopt;
+    const std::string_view digits = stamp.substr(0, dash);
+    if (digits.size() > 9) return std::nullopt;
+    pid_t pid = 0;
+    for (char c : digits) pid = pid * 10 + (c - '0');
+    if (pid <= 0) return std::nullopt;
+    return pid;
+}
+
+bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+void remove_stale_temporaries(const std::filesystem::path& folder) {
+    const std::filesystem::path listed = folder.empty() ? std::filesystem::path(".") : folder;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(listed, ec);
+    if (ec) return;
+    const auto now = std::chrono::system_clock::now();
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        const std::optional<pid_t> owner = temporary_owner(path.filename().native());
+        if (!owner || *owner == ::getpid() || !process_is_gone(*owner)) continue;
+        // Never through a link, and only a plain file: what is removed is
+        // the file a killed write made.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const auto changed = std::chrono::system_clock::from_time_t(info.st_mtime);
+        if (now - changed < stale_temporary_age) continue;
+        ::unlink(path.c_str());
+    }
+}
+
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
+    remove_stale_temporaries(path.parent_path());
     // Unique within the process and across processes (the pid), and hidden.
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temporary = path;
@@ -175,6 +228,7 @@ Status write_file_atomically(const std::filesystem::path& path, std::string byte
 }
 
 Result<bool> create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    remove_stale_temporaries(path.parent_path());
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temporary = path;
     temporary.replace_filename(fmt::format(".{}.{}-{}.new.tmp", path.filename().string(), ::getpid(), counter++));

@@ -5,6 +5,7 @@
 // writers' failures carry the operating system's message alone; the context
 // functions put the line naming the file above it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -60,6 +61,20 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
 // for this process and this write (".{name}.{pid}-{n}.tmp"), so that two
 // writers of one file never share a temporary file.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+// How long a temporary file of a write whose process is gone is left
+// alone: a writer on another machine that shares the folder has a process
+// number this machine does not know, and no write of ours takes that long.
+inline constexpr std::chrono::seconds stale_temporary_age{3600};
+
+// Removes from the folder the temporary files that writes through
+// replace_file and create_new_file left when they were killed: only names
+// of the form those give (".{name}.{pid}-{n}.tmp", ".{name}.{pid}-{n}.new.tmp"),
+// only of processes that are gone (never this one's, nor one that runs),
+// and only when unchanged for stale_temporary_age. Both writers run it
+// before they write, so that killed writes never pile up beside a file.
+// Failures are passed over: the files are only clutter.
+void remove_stale_temporaries(const std::filesystem::path& folder);
 
 // Writes the bytes as the whole file: missing parent folders are created
 // ("cannot create {folder}"), the bytes go to a temporary file of this

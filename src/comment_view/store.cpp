@@ -84,6 +84,7 @@ Result<DocumentComments> open_comment_store(const fs::path& document, const std:
     if (!bytes) return fail(std::move(bytes.error()));
     Result<Package> package = with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(document)));
     if (!package) return fail(std::move(package.error()));
+    package->source = display_path(document);
     Result<fs::path> chosen = choose_folder(document, folder);
     if (!chosen) return fail(std::move(chosen.error()));
     Result<PreviewDocument> preview = read_preview(*package);

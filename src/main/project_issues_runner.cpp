@@ -147,7 +147,7 @@ Result<std::uint32_t> run_project(UpdateIssueArgs& args, Console& console) {
 }
 
 Result<std::uint32_t> run_project(ProjectCommand::CheckIssues& args, Console& console) {
-    auto opened = open_project(args.project, false);
+    auto opened = open_told_project(args.project, false, console);
     if (!opened) return fail(std::move(opened.error()));
     auto checked = load_checked_issues(opened->project);
     if (!checked) return fail(std::move(checked.error()));
@@ -181,7 +181,7 @@ Result<std::uint32_t> run_project(ProjectCommand::IssueStatuses& args, Console& 
 }
 
 Result<std::uint32_t> run_project(KeyChangesArgs& args, Console& console) {
-    auto opened = open_project(args.project, false);
+    auto opened = open_told_project(args.project, false, console);
     if (!opened) return fail(std::move(opened.error()));
     const Project& project = opened->project;
     auto chosen = resolve_compared_versions(project, args.document, args.from, args.to);

@@ -28,14 +28,20 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+void warn_all(Console& console, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) print_warning(console, warning);
+}
+
 }  // namespace
 
 Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
-    auto opened = open_project(args.project, false);
+    auto opened = open_told_project(args.project, false, console);
     if (!opened) return fail(std::move(opened.error()));
     const Project& project = opened->project;
     auto chosen = resolve_compared_versions(project, args.document, args.from, args.to);
     if (!chosen) return fail(std::move(chosen.error()));
+    warn_all(console, passed_over_in_choice(project, chosen->document, chosen->original, chosen->revised,
+                                            is_base_word(args.from), is_version_keyword(args.to)));
     ProjectVersions versions{chosen->document, chosen->original, chosen->revised, {}};
     const std::size_t d = versions.document;
     const CompareOutput& output = args.compare_output;
@@ -73,7 +79,7 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
 }
 
 Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
-    auto opened = open_project(args.project, false);
+    auto opened = open_told_project(args.project, false, console);
     if (!opened) return fail(std::move(opened.error()));
     const Project& project = opened->project;
     std::vector<std::size_t> chosen;
@@ -84,6 +90,8 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
     }
     auto comparisons = documents_to_report(project, chosen, FrontEnd::CommandLine);
     if (!comparisons) return fail(std::move(comparisons.error()));
+    for (const DocumentPair& pair : comparisons->pairs)
+        warn_all(console, default_comparison_warnings(project, pair.document));
     DocumentsReportRequest request{std::move(*comparisons), args.pdf, args.title ? *args.title : project.name, {}, {}};
     if (Status checked = check_report_path(project, request); !checked) return fail(std::move(checked.error()));
     auto options = comparison_options(args.author, args.date, args.ignore_formatting);
@@ -100,7 +108,7 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
 }
 
 Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
-    auto opened = open_project(args.project, true);
+    auto opened = open_told_project(args.project, true, console);
     if (!opened) return fail(std::move(opened.error()));
     const Project& project = opened->project;
     auto document = resolve_document(project, args.document);
@@ -110,6 +118,8 @@ Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
     if (!received) return fail(std::move(received.error()));
     auto versions = checked_versions(project, d, *received, args.against, FrontEnd::CommandLine);
     if (!versions) return fail(std::move(versions.error()));
+    warn_all(console, passed_over_in_choice(project, d, versions->sent, versions->received, !args.against,
+                                            is_version_keyword(args.version)));
     UntrackedCheckRequest request = project_check_request(project, *versions, true);
     request.outputs = {args.untracked_output.output, args.untracked_output.pdf};
     // Refused before a line is printed or the issues are read.
@@ -144,7 +154,7 @@ Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
 }
 
 Result<std::uint32_t> run_project(ProjectTurnArgs& args, Console& console) {
-    auto opened = open_project(args.project, false);
+    auto opened = open_told_project(args.project, false, console);
     if (!opened) return fail(std::move(opened.error()));
     Project& project = opened->project;
     auto document = resolve_document(project, args.document);
@@ -153,6 +163,8 @@ Result<std::uint32_t> run_project(ProjectTurnArgs& args, Console& console) {
     if (!draft) return fail(std::move(draft.error()));
     auto turn = open_project_turn(project, *document, *draft, args.from);
     if (!turn) return fail(std::move(turn.error()));
+    warn_all(console, passed_over_in_choice(project, *document, turn->sent, turn->draft, is_base_word(args.from),
+                                            !args.to || is_version_keyword(*args.to)));
     if (args.no_review) turn->turn.review.reset();
     const TurnDecisions& decisions = args.turn_decisions;
     auto declined = resolve_turn_decisions(turn->turn, turn_review(*turn), turn_choices(decisions));

@@ -11,6 +11,14 @@
 
 namespace vantorel {
 
+Result<OpenedProject> open_told_project(const std::filesystem::path& path, bool check_issues, Console& console) {
+    auto opened = open_project(path, check_issues);
+    if (opened)
+        for (const std::string& note : picked_up_notes(opened->project, opened->changes))
+            write_err(console, note + "\n");
+    return opened;
+}
+
 Result<std::uint32_t> run_project(ProjectCommand::New& args, Console& console) {
     auto project = create_project(NewProject{args.dir, args.name, args.our_party, {}});
     if (!project) return fail(std::move(project.error()));
@@ -65,7 +73,7 @@ Result<std::uint32_t> run_project(ProjectCommand::AddVersion& args, Console& con
 }
 
 Result<std::uint32_t> run_project(ProjectCommand::List& args, Console& console) {
-    auto opened = open_project(args.project, true);
+    auto opened = open_told_project(args.project, true, console);
     if (!opened) return fail(std::move(opened.error()));
     const Project& project = opened->project;
     if (args.json) {

@@ -9,11 +9,13 @@
 // project_issues_runner.cpp (the issues).
 
 #include <cstdint>
+#include <filesystem>
 
 #include "base/result.h"
 #include "cli/records.h"
 #include "issues/operations.h"
 #include "main/console.h"
+#include "operations/project.h"
 
 namespace vantorel {
 
@@ -24,6 +26,11 @@ Result<std::uint32_t> run_project_command(ProjectCommand command, Console& conso
 // The issue fields as given; the priority, then the response, read into
 // their values. The first that cannot be read is the error.
 Result<IssueUpdate> issue_update_from_args(const IssueFieldArgs& fields);
+
+// open_project, then each file its pick-up step took up as a version told
+// on standard error ("Found {path} as {version}"), in text and JSON runs
+// alike, so that standard output keeps its one JSON value.
+Result<OpenedProject> open_told_project(const std::filesystem::path& path, bool check_issues, Console& console);
 
 // The branches, one overload each.
 Result<std::uint32_t> run_project(ProjectCommand::New& args, Console& console);

@@ -30,6 +30,7 @@ Result<Project> resolve_project_arg(const Json& arguments) {
     // must not stop the tool that only named the project.
     auto opened = open_project(*path, true);
     if (!opened) return fail(std::move(opened.error()));
+    for (std::string& note : picked_up_notes(opened->project, opened->changes)) add_tool_note(std::move(note));
     return std::move(opened->project);
 }
 
@@ -50,6 +51,10 @@ Result<ComparedVersions> compared_versions_arg(const Project& project, std::size
     auto original = resolve_original_version(project, document, from->value_or("base"), *revised);
     if (!original) return fail(std::move(original.error()));
     if (*original == *revised) return fail("choose two different versions to compare");
+    for (std::string& warning :
+         passed_over_in_choice(project, document, *original, *revised, is_base_word(from->value_or("base")),
+                               is_version_keyword(to->value_or("latest"))))
+        add_tool_note("warning: " + warning);
     return ComparedVersions{document, *original, *revised};
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -60,6 +61,22 @@ Json text_content(std::string text) {
     return content;
 }
 
+// The notes of the call that runs; the server answers one call at a time.
+std::vector<std::string>& tool_notes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
+void append_notes(Json& content) {
+    for (std::string& note : tool_notes()) {
+        Json item = Json::object();
+        item["type"] = "text";
+        item["text"] = std::move(note);
+        content.push_back(std::move(item));
+    }
+    tool_notes().clear();
+}
+
 std::optional<std::string> environment_text(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
@@ -68,7 +85,10 @@ std::optional<std::string> environment_text(const char* name) {
 
 }  // namespace
 
+void add_tool_note(std::string note) { tool_notes().push_back(std::move(note)); }
+
 ToolCallOutcome call_tool(const Json& params) {
+    tool_notes().clear();
     if (!params.is_object()) return std::unexpected(ToolCallError{kInvalidParams, "Invalid params: missing tool name"});
     const auto name = params.find("name");
     if (name == params.end() || !name->is_string())
@@ -89,10 +109,12 @@ ToolCallOutcome call_tool(const Json& params) {
     Json result = Json::object();
     if (!outcome) {
         result["content"] = text_content(outcome.error().to_string());
+        append_notes(result["content"]);
         result["isError"] = true;
         return result;
     }
     result["content"] = text_content(json::write_compact(*outcome));
+    append_notes(result["content"]);
     result["structuredContent"] = std::move(*outcome);
     result["isError"] = false;
     return result;

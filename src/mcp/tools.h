@@ -33,6 +33,12 @@ using ToolCallOutcome = std::expected<nlohmann::ordered_json, ToolCallError>;
 
 ToolCallOutcome call_tool(const nlohmann::ordered_json& params);
 
+// A line told beside the result of the tool call that runs (such as "Found
+// {path} as {version}" for a file the project's pick-up step took up): each
+// becomes one more text item of the result's "content", after the result
+// itself, so that the structured result keeps its schema.
+void add_tool_note(std::string note);
+
 // The member when it is there and not null; none for arguments that are not an object.
 const nlohmann::ordered_json* given_arg(const nlohmann::ordered_json& arguments, std::string_view name);
 

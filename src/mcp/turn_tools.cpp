@@ -13,6 +13,7 @@
 
 #include "mcp/tools.h"
 #include "operations/turn.h"
+#include "project/versions.h"
 #include "turn/turn.h"
 
 namespace vantorel {
@@ -55,6 +56,9 @@ Result<Json> tool_start_turn(const Json& arguments) {
     if (*from) from_text = **from;
     auto turn = open_project_turn(*project, *document, *draft, from_text);
     if (!turn) return fail(std::move(turn.error()));
+    for (std::string& warning : passed_over_in_choice(*project, *document, turn->sent, turn->draft,
+                                                      !*from || is_base_word(**from), !*to || is_version_keyword(**to)))
+        add_tool_note("warning: " + warning);
     // Faults of the arguments read from here on cost a comparison, never a file.
     auto use_review = flag_arg(arguments, "use_review", true);
     if (!use_review) return fail(std::move(use_review.error()));

@@ -101,6 +101,9 @@ Result<Json> tool_check_untracked_changes(const Json& arguments) {
     if (!against) return fail(std::move(against.error()));
     auto versions = checked_versions(*project, d, *received, *against, FrontEnd::Mcp);
     if (!versions) return fail(std::move(versions.error()));
+    for (std::string& warning : passed_over_in_choice(*project, d, versions->sent, versions->received, !*against,
+                                                      is_version_keyword(version->value_or("latest"))))
+        add_tool_note("warning: " + warning);
 
     UntrackedCheckRequest request = project_check_request(*project, *versions, true);
     std::optional<std::filesystem::path>* outputs[2] = {&request.outputs.redline, &request.outputs.pdf};
@@ -147,6 +150,9 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
     }
     auto comparisons = documents_to_report(*project, chosen, FrontEnd::Mcp);
     if (!comparisons) return fail(std::move(comparisons.error()));
+    for (const DocumentPair& pair : comparisons->pairs)
+        for (std::string& warning : default_comparison_warnings(*project, pair.document))
+            add_tool_note("warning: " + warning);
 
     auto title = filled_string_arg(arguments, "title");
     if (!title) return fail(std::move(title.error()));

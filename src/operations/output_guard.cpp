@@ -1,10 +1,17 @@
 #include "operations/output_guard.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "base/file.h"
 #include "comment_view/store.h"
+#include "project/documents.h"
+#include "project/edits.h"
 #include "project/versions.h"
 
 namespace vantorel {
@@ -18,7 +25,67 @@ void add_versions(std::vector<OperationFile>& inputs, std::vector<std::filesyste
     for (OperationFile& file : project_version_files(project)) inputs.push_back(std::move(file));
 }
 
+// The projects the outputs may be kept out of, each once.
+void add_project(std::vector<Project>& projects, Project project) {
+    for (const Project& known : projects)
+        if (same_file(known.path, project.path)) return;
+    projects.push_back(std::move(project));
+}
+
+// The document of the project whose folder is the given one.
+std::optional<std::size_t> document_in(const Project& project, const std::filesystem::path& folder) {
+    for (std::size_t d = 0; d < project.documents.size(); ++d)
+        if (same_path(document_folder_path(project, d), folder)) return d;
+    return std::nullopt;
+}
+
+// Whether a scan of the document's folder would take the file up.
+bool scan_would_adopt(const Document& document, const std::string& name) {
+    if (!is_document_file(name) || has_output_suffix(name, output_suffix)) return false;
+    if (std::find(document.ignored.begin(), document.ignored.end(), name) != document.ignored.end()) return false;
+    return std::none_of(document.versions.begin(), document.versions.end(),
+                        [&](const Version& version) { return version.file == name; });
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 }  // namespace
+
+Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* project) {
+    std::vector<Project> projects;
+    if (project) add_project(projects, clone_project(*project));
+    for (const OperationFile& input : files.inputs)
+        if (std::optional<Project> holder = find_enclosing_project(input.path))
+            add_project(projects, std::move(*holder));
+    for (const OperationFile& output : files.outputs) {
+        const std::string name = display_path(output.path.filename());
+        if (!is_document_file(name) || has_output_suffix(name, output_suffix)) continue;
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::absolute(folder_of(output.path), ec);
+        if (ec) continue;
+        for (std::filesystem::path above = folder;; above = above.parent_path()) {
+            if (auto listed = list_project_files(above))
+                for (const std::filesystem::path& file : *listed)
+                    if (auto loaded = load_project(file)) add_project(projects, std::move(*loaded));
+            if (above == above.parent_path()) break;
+        }
+        for (Project& candidate : projects) {
+            const std::optional<std::size_t> d = document_in(candidate, folder);
+            if (!d || !scan_would_adopt(candidate.documents[*d], name)) continue;
+            Status kept = edit_project(candidate, [&](Project& reread) -> Status {
+                if (const std::optional<std::size_t> again = document_in(reread, folder);
+                    again && scan_would_adopt(reread.documents[*again], name))
+                    reread.documents[*again].ignored.push_back(name);
+                return {};
+            });
+            if (!kept) return kept;
+        }
+    }
+    return {};
+}
 
 std::vector<OperationFile> project_version_files(const Project& project) {
     std::vector<OperationFile> files;
@@ -31,13 +98,15 @@ std::vector<OperationFile> project_version_files(const Project& project) {
 
 Status guard_outputs(OperationFiles files, const Project* project) {
     if (files.outputs.empty()) return {};
+    const OperationFiles given = files;
     std::vector<std::filesystem::path> seen;
     std::vector<OperationFile> versions;
     if (project) add_versions(versions, seen, *project);
     for (const OperationFile& input : files.inputs)
         if (std::optional<Project> holder = find_enclosing_project(input.path)) add_versions(versions, seen, *holder);
     for (OperationFile& version : versions) files.inputs.push_back(std::move(version));
-    return refuse_overwrites(files);
+    if (Status refused = refuse_overwrites(files); !refused) return refused;
+    return keep_outputs_out_of_scans(given, project);
 }
 
 Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project) {

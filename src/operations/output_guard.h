@@ -18,8 +18,18 @@ std::vector<OperationFile> project_version_files(const Project& project);
 // refuse_overwrites over the files, the inputs joined by every version of
 // the given project and of each project holding an input as a version.
 // Files are told apart by identity, so a symbolic or hard link to a version
-// is that version. Errors: those of refuse_overwrites.
+// is that version. Once nothing is refused, keep_outputs_out_of_scans.
+// Errors: those of refuse_overwrites and of keep_outputs_out_of_scans.
 Status guard_outputs(OperationFiles files, const Project* project = nullptr);
+
+// Outputs written into the folder of a project's document are kept out of
+// that folder's scans as redlines are: each name that a scan would take up
+// joins the document's ignored files (the project file edited under its
+// lock), before the file is written, so that no rescan adopts a redline,
+// a sanitized copy or an export as the newest version. The projects looked
+// at are the given one, those holding an input as a version and those whose
+// file lies in the output's folder or above it. Errors: those of the edit.
+Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* project = nullptr);
 
 // Each set of files guarded in turn; the first refusal ends it.
 Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project = nullptr);

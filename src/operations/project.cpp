@@ -25,6 +25,28 @@ Result<OpenedProject> open_project(const std::filesystem::path& path, bool check
     return opened;
 }
 
+std::vector<std::string> picked_up_notes(const Project& project, const std::optional<FolderChanges>& changes) {
+    std::vector<std::string> notes;
+    if (!changes) return notes;
+    const auto version_of = [&](std::size_t d, const std::string& file) -> std::optional<std::size_t> {
+        const std::vector<Version>& versions = project.documents[d].versions;
+        for (std::size_t v = versions.size(); v-- > 0;)
+            if (versions[v].file == file) return v;
+        return std::nullopt;
+    };
+    for (const FolderChanges::Renamed& renamed : changes->renamed)
+        if (renamed.document < project.documents.size())
+            if (const auto v = version_of(renamed.document, renamed.new_file))
+                notes.push_back(fmt::format("Followed {} to {}", version_display_name(project, renamed.document, *v),
+                                            display_path(version_path(project, renamed.document, *v))));
+    for (const FolderChanges::Added& added : changes->added)
+        if (added.document < project.documents.size())
+            if (const auto v = version_of(added.document, added.file))
+                notes.push_back(fmt::format("Found {} as {}", display_path(version_path(project, added.document, *v)),
+                                            version_display_name(project, added.document, *v)));
+    return notes;
+}
+
 Result<Project> create_project(const NewProject& request) {
     std::string name;
     if (request.name) {

@@ -33,6 +33,11 @@ struct OpenedProject {
 // Errors: those of loading and of picking up the new files.
 Result<OpenedProject> open_project(const std::filesystem::path& path, bool check_issues);
 
+// What the pick-up step took up, so that no version comes in unseen: "Found
+// {path} as {display name}" for each file added as a version, "Followed
+// {display name} to {path}" for each renamed by hand.
+std::vector<std::string> picked_up_notes(const Project& project, const std::optional<FolderChanges>& changes);
+
 struct NewProject {
     std::filesystem::path folder{};
     std::optional<std::string> name{};  // none: the folder's name

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -223,7 +224,9 @@ Result<std::string> read_document_file(const std::filesystem::path& path) {
 Result<Package> open_package(const std::filesystem::path& path) {
     auto bytes = read_document_file(path);
     if (!bytes) return fail(std::move(bytes.error()));
-    return with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(path)));
+    auto package = with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(path)));
+    if (package) package->source = display_path(path);
+    return package;
 }
 
 namespace {
@@ -297,15 +300,35 @@ void put_part(Package& package, std::string_view name, std::string data) {
     package.parts.push_back(Part{std::string(name), std::move(data)});
 }
 
+void mark_built_here(Package& package) {
+    package.source.clear();
+    package.budgeted = false;
+}
+
+namespace {
+
+Result<XmlElement> parse_part(const Package& package, const Part& part) {
+    const std::string_view name = part.name;
+    if (package.budgeted)
+        if (auto s = check_xml_part_size(name, part.data.size()); !s) return fail(std::move(s.error()));
+    const std::size_t valid = valid_utf8_prefix(part.data);
+    if (valid != part.data.size())
+        return fail(
+            Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));
+    const std::size_t limit = package.budgeted ? xml_element_limit : std::numeric_limits<std::size_t>::max();
+    return with_context(parse_xml(part.data, limit), fmt::format("cannot parse {}", name));
+}
+
+}  // namespace
+
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name) {
     const Part* part = find_part(package, name);
     if (!part) return fail(fmt::format("package has no part {}", name));
-    if (auto s = check_xml_part_size(name, part->data.size()); !s) return fail(std::move(s.error()));
-    const std::size_t valid = valid_utf8_prefix(part->data);
-    if (valid != part->data.size())
-        return fail(
-            Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));
-    return with_context(parse_xml(part->data), fmt::format("cannot parse {}", name));
+    Result<XmlElement> root = parse_part(package, *part);
+    // Of two documents compared, the one whose part fails is named.
+    if (!root && !package.source.empty())
+        return fail(std::move(root.error()).context(fmt::format("cannot open {}", package.source)));
+    return root;
 }
 
 void write_xml_part(Package& package, std::string_view name, const XmlElement& element, std::size_t expected_size) {

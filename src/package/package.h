@@ -34,9 +34,23 @@ struct Part {
 // written (after "[Content_Types].xml"). A plain value: copied whole.
 struct Package {
     std::vector<Part> parts;
+    // The file the package was read from, which the errors of its parts
+    // name; empty for a package built in memory.
+    std::string source{};
+    // Whether its XML parts are held to the reader's budgets (bytes of a
+    // part, xml_element_limit) when parsed. Those of a file are, so that a
+    // small hostile file cannot cost gigabytes. A package we built ourselves,
+    // such as a redline read back for its report, is not: it holds only what
+    // we wrote from inputs within the budgets, which can be several times
+    // what one input may hold, and its memory is spent already.
+    bool budgeted = true;
 
-    bool operator==(const Package&) const = default;
+    // Equal parts make equal packages, wherever they came from.
+    bool operator==(const Package& other) const { return parts == other.parts; }
 };
+
+// The package marked as one we built ourselves (see Package::budgeted).
+void mark_built_here(Package& package);
 
 enum class DocumentKind { Word, PowerPoint };
 
@@ -119,7 +133,8 @@ void put_part(Package& package, std::string_view name, std::string data);
 
 // The part's root element. Errors: "package has no part {name}",
 // "{name} is not UTF-8" (cause: the decoding error), "cannot parse {name}"
-// (cause: the parse error).
+// (cause: the parse error), below "cannot open {source}" for a package read
+// from a file.
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name);
 
 // Stores the element as an XML part: the 55-byte declaration and CR LF,

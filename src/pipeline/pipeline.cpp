@@ -97,6 +97,9 @@ Result<PairComparison> compare_opened(const Package& original, const Package& re
         if (!redline) return fail(std::move(redline.error()));
         compared.summary = std::move(redline->summary);
         compared.redline = std::move(redline->package);
+        // Read back within what it holds, which two inputs within the
+        // reader's budgets can take past them.
+        mark_built_here(*compared.redline);
         const bool wanted =
             steps.preview || steps.word_comments || steps.untracked || steps.fingerprints || steps.review.has_value();
         if (!wanted) return compared;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -54,6 +55,30 @@ std::optional<std::size_t> newest_ours(const Project& project, std::size_t docum
 
 }  // namespace
 
+std::optional<std::size_t> newest_version_where(const Project& project, std::size_t document, std::size_t count,
+                                                const std::function<bool(std::size_t)>& wanted) {
+    const auto& versions = project.documents[document].versions;
+    std::optional<std::size_t> newest;
+    for (std::size_t i = std::min(count, versions.size()); i-- > 0;) {
+        if (!wanted(i)) continue;
+        if (version_file_exists(project, document, i)) return i;
+        if (!newest) newest = i;
+    }
+    return newest;
+}
+
+std::vector<std::string> passed_over_versions(const Project& project, std::size_t document, std::size_t after,
+                                              std::size_t before) {
+    std::vector<std::string> warnings;
+    const auto& versions = project.documents[document].versions;
+    for (std::size_t v = after + 1; v < std::min(before, versions.size()); ++v)
+        if (!version_file_exists(project, document, v))
+            warnings.push_back(fmt::format("{} is missing ({}), so it was passed over",
+                                           version_display_name(project, document, v),
+                                           display_path(version_path(project, document, v))));
+    return warnings;
+}
+
 bool is_our_party(const Project& project, std::string_view party) {
     if (project.our_party.empty()) return false;
     return unicode_lower(trim_whitespace(party)) == unicode_lower(project.our_party);
@@ -67,16 +92,14 @@ bool is_from_other_side(const Project& project, std::size_t document, std::size_
 
 std::optional<std::size_t> last_sent_before(const Project& project, std::size_t document, std::size_t count) {
     const auto& versions = project.documents[document].versions;
-    for (std::size_t i = std::min(count, versions.size()); i-- > 0;)
-        if (is_our_party(project, versions[i].party)) return i;
-    return std::nullopt;
+    return newest_version_where(project, document, count,
+                                [&](std::size_t i) { return is_our_party(project, versions[i].party); });
 }
 
 std::optional<std::size_t> answered_version(const Project& project, std::size_t document, std::size_t version) {
     if (is_from_other_side(project, document, version))
         if (auto ours = last_sent_before(project, document, version)) return ours;
-    if (version == 0) return std::nullopt;
-    return version - 1;
+    return newest_version_where(project, document, version, [](std::size_t) { return true; });
 }
 
 Result<std::size_t> resolve_version_name(const Project& project, std::size_t document, std::string_view name) {
@@ -90,9 +113,19 @@ Result<std::size_t> resolve_version_name(const Project& project, std::size_t doc
         return index;
     };
 
-    if (key == "latest" || key == "last" || key == "newest") return found_if(n > 0, n - 1);
+    // The newest and the one before it pass over versions whose files are gone.
+    const auto any = [](std::size_t) { return true; };
+    if (key == "latest" || key == "last" || key == "newest") {
+        const std::optional<std::size_t> newest = newest_version_where(project, document, n, any);
+        return found_if(newest.has_value(), newest.value_or(0));
+    }
     if (key == "first" || key == "oldest") return found_if(n > 0, 0);
-    if (key == "previous" || key == "prev") return found_if(n > 1, n - 2);
+    if (key == "previous" || key == "prev") {
+        const std::optional<std::size_t> newest = newest_version_where(project, document, n, any);
+        const std::optional<std::size_t> before =
+            newest ? newest_version_where(project, document, *newest, any) : std::nullopt;
+        return found_if(before.has_value(), before.value_or(0));
+    }
     if (key == "sent" || key == "ours" || key == "last-sent" || key == "last sent") {
         if (project.our_party.empty())
             return fail("the project does not say which party we act for; set it first (our party)");
@@ -120,10 +153,40 @@ Result<std::size_t> resolve_version_name(const Project& project, std::size_t doc
     return not_found();
 }
 
+bool is_version_keyword(std::string_view name) {
+    const std::string key = unicode_lower(trim_whitespace(name));
+    for (std::string_view keyword :
+         {"latest", "last", "newest", "previous", "prev", "sent", "ours", "last-sent", "last sent"})
+        if (key == keyword) return true;
+    return false;
+}
+
+std::vector<std::string> default_comparison_warnings(const Project& project, std::size_t document) {
+    const auto& versions = project.documents[document].versions;
+    const std::optional<std::size_t> latest =
+        newest_version_where(project, document, versions.size(), [](std::size_t) { return true; });
+    if (!latest) return {};
+    const std::optional<std::size_t> answered = answered_version(project, document, *latest);
+    return passed_over_in_choice(project, document, answered.value_or(*latest), *latest, answered.has_value(), true);
+}
+
+std::vector<std::string> passed_over_in_choice(const Project& project, std::size_t document, std::size_t original,
+                                               std::size_t revised, bool original_by_default, bool revised_by_default) {
+    std::vector<std::string> warnings;
+    if (original_by_default && original < revised)
+        warnings = passed_over_versions(project, document, original, revised);
+    if (revised_by_default)
+        for (std::string& warning :
+             passed_over_versions(project, document, revised, project.documents[document].versions.size()))
+            warnings.push_back(std::move(warning));
+    return warnings;
+}
+
 DefaultComparison default_comparison(const Project& project, std::size_t document) {
     const auto& versions = project.documents[document].versions;
     if (versions.empty()) return std::string("it has no versions");
-    const std::size_t latest = versions.size() - 1;
+    const std::size_t latest =
+        *newest_version_where(project, document, versions.size(), [](std::size_t) { return true; });
     const auto answered = answered_version(project, document, latest);
     if (!answered) return std::string("it has only one version");
     for (std::size_t side : {*answered, latest})

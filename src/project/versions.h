@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,37 @@ bool is_from_other_side(const Project& project, std::size_t document, std::size_
 // The newest version from our party among the first `count`.
 std::optional<std::size_t> last_sent_before(const Project& project, std::size_t document, std::size_t count);
 
+// The default choices (the keywords latest, previous and sent, the version a
+// draft answers, a document's default comparison) pass over a version whose
+// file is gone: the newest of the first `count` versions that is wanted and
+// whose file is there, else the newest wanted one (so that its reading names
+// the missing file), none when no version is wanted.
+std::optional<std::size_t> newest_version_where(const Project& project, std::size_t document, std::size_t count,
+                                                const std::function<bool(std::size_t)>& wanted);
+
+// "{display name} is missing ({path}), so it was passed over" for each
+// version between `after` and `before` whose file is gone: the warnings of a
+// default choice that looked at those versions and settled on neither.
+std::vector<std::string> passed_over_versions(const Project& project, std::size_t document, std::size_t after,
+                                              std::size_t before);
+
+// A keyword of resolve_version_name (latest, previous, sent …), which names
+// a version by a default choice.
+bool is_version_keyword(std::string_view name);
+
+// The warnings of the default choice of a document's default comparison
+// (default_comparison), as passed_over_in_choice gives them.
+std::vector<std::string> default_comparison_warnings(const Project& project, std::size_t document);
+
+// The warnings of the default choice of a comparison: the versions passed
+// over between the original and the revised one when the original is the
+// version the revised one answers ("base"), and those after the revised one
+// when it was named by a keyword (latest, previous, sent).
+std::vector<std::string> passed_over_in_choice(const Project& project, std::size_t document, std::size_t original,
+                                               std::size_t revised, bool original_by_default, bool revised_by_default);
+
+// The newest version whose file is there against the version it answers;
+// the reason there is none.
 DefaultComparison default_comparison(const Project& project, std::size_t document);
 
 // Every document's default comparison, or only the chosen ones' when any are chosen.

@@ -140,6 +140,7 @@ Result<SanitizedPackage> final_check(const Package& package, SanitizeReport repo
     if (!bytes) return fail(std::move(bytes.error()));
     auto read_back = read_package(*bytes);
     if (!read_back) return fail(std::move(read_back.error()));
+    mark_built_here(*read_back);
     auto remaining = remaining_identifying_data(*read_back, options);
     if (!remaining) return fail(std::move(remaining.error()));
     if (!remaining->empty()) {

@@ -108,6 +108,7 @@ Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const s
     if (!bytes) return fail(std::move(bytes.error()));
     const std::string opening = fmt::format("cannot open {}", display_path(input));
     auto package = with_context(read_package(*bytes), opening);
+    if (package) package->source = display_path(input);
     if (!package) {
         if (is_encrypted_document(*bytes))
             return fail(

@@ -204,9 +204,11 @@ void join_last_paragraphs(const XmlElement& root, UnionFind& sets) {
 
 Result<std::size_t> latest_from_other_side(const Project& project, std::size_t document) {
     const Document& d = project.documents[document];
-    for (std::size_t v = d.versions.size(); v-- > 0;)
-        if (!is_our_party(project, d.versions[v].party)) return v;
-    return fail(fmt::format("{} has no version from the other side", d.name));
+    const std::optional<std::size_t> draft =
+        newest_version_where(project, document, d.versions.size(),
+                             [&](std::size_t v) { return !is_our_party(project, d.versions[v].party); });
+    if (!draft) return fail(fmt::format("{} has no version from the other side", d.name));
+    return *draft;
 }
 
 Result<std::size_t> resolve_sent_version(const Project& project, std::size_t document,

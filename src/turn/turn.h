@@ -49,7 +49,7 @@ inline constexpr std::string_view part_mark_attribute = "vantorel-part";
 inline constexpr std::string_view decline_attribute = "vantorel-decline";
 
 // The newest version whose party is not ours (the newest of all when our
-// party is not set). Error: "{document} has no version from the other side".
+// party is not set), passing over one whose file is gone. Error: "{document} has no version from the other side".
 Result<std::size_t> latest_from_other_side(const Project& project, std::size_t document);
 
 // The version sent, against which the draft is read: for none or "base"

@@ -370,6 +370,7 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
     if (!check) return fail(std::move(check.error()));
     auto redline = build_redline(sent, check->resolved, options, true);
     if (!redline) return fail(std::move(redline.error()));
+    mark_built_here(redline->package);
     auto preview = read_preview(redline->package);
     if (!preview) return fail(std::move(preview.error()));
     list_unlisted_block_changes(redline->summary, *preview);

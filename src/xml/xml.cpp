@@ -15,15 +15,9 @@ namespace vantorel {
 
 namespace {
 
-// Budgets of one parsed document, far above what real parts hold, so that a
-// small hostile part cannot make a tree that costs gigabytes. Errors: "XML
-// document has more than {} elements", "XML element has more than {}
-// attributes". Depth needs none: every walk of the tree is iterative, and
-// the model takes what nests too deep whole.
-//
-// The body of a 1,000-page contract holds a few hundred thousand elements;
-// each costs a few hundred bytes once parsed and read into a model.
-constexpr std::size_t kXmlElementLimit = 1'000'000;
+// Budgets of one parsed document besides its elements (xml_element_limit).
+// Depth needs none: every walk of the tree is iterative, and the model takes
+// what nests too deep whole.
 // Real elements carry a few dozen attributes at most (namespace
 // declarations on a root).
 constexpr std::size_t kXmlAttributeLimit = 4096;
@@ -908,7 +902,9 @@ Error caused(std::string message, std::string cause) {
 // ---------------------------------------------------------------------------
 // Parsing
 
-Result<XmlElement> parse_xml(std::string_view text) {
+Result<XmlElement> parse_xml(std::string_view text) { return parse_xml(text, xml_element_limit); }
+
+Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
     PullReader reader(text);
     // The children of every open element gather at the end of one shared
     // list; when the element closes they move into a child list of exactly
@@ -968,8 +964,8 @@ Result<XmlElement> parse_xml(std::string_view text) {
         case EventKind::start_tag:
         case EventKind::empty_tag: {
             bool is_start = event.kind == EventKind::start_tag;
-            if (++elements > kXmlElementLimit)
-                return fail(fmt::format("XML document has more than {} elements", kXmlElementLimit));
+            if (++elements > element_limit)
+                return fail(fmt::format("XML document has more than {} elements", element_limit));
             std::size_t node = k_top;
             XmlElement* e;
             if (!stack.empty()) {

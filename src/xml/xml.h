@@ -92,8 +92,18 @@ using PrefixMap = std::vector<std::pair<std::string, std::string>>;
 // reader's error), "malformed XML attribute", "malformed attribute value",
 // "unknown XML entity reference &{};", "unbalanced XML end tag",
 // "XML document has more than one root element", "unterminated XML element",
-// "empty XML document".
+// "empty XML document", "XML document has more than {limit} elements",
+// "XML element has more than {} attributes".
 Result<XmlElement> parse_xml(std::string_view text);
+
+// The elements a document read from a file may hold: far above what real
+// parts hold, so that a small hostile part cannot make a tree that costs
+// gigabytes. The body of a 1,000-page contract holds a few hundred thousand
+// elements; each costs a few hundred bytes once parsed and read into a model.
+inline constexpr std::size_t xml_element_limit = 1'000'000;
+
+// The same with a budget of elements of the caller's choosing.
+Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit);
 
 // Appends the XML form of the element, with no white space added.
 void write_xml(const XmlElement& element, std::string& out);

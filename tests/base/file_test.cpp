@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,8 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace vantorel {
 namespace {
@@ -272,6 +276,69 @@ TEST_F(FileTest, ANewFileTakesOnlyAFreeNameAndIsWholeWhenSeen) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "nowhere"));
     EXPECT_FALSE(create_new_file(folder_ / "missing" / "x.docx", "x"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 2);
+}
+
+TEST_F(FileTest, TheTemporariesOfKilledWritesAloneAreCleanedUp) {
+    // A process that is gone, and one that runs until the test ends.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto stamp = [](pid_t pid, std::string_view rest) { return fmt::format("{}{}", pid, rest); };
+    const auto make = [&](const std::string& name, bool old) {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path) << "part of a write";
+        if (old) {
+            const timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+            EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    };
+    struct Case {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {".issues.json." + stamp(gone, "-0.tmp"), true, true},
+        {".project.vantorel." + stamp(gone, "-12.tmp"), true, true},
+        {".Draft - working copy.docx." + stamp(gone, "-3.new.tmp"), true, true},
+        // Another writer's, still running; one just written, whose process
+        // may run on another machine; this process's own.
+        {".issues.json." + stamp(running, "-0.tmp"), true, false},
+        {".issues.json." + stamp(gone, "-1.tmp"), false, false},
+        {".issues.json." + stamp(::getpid(), "-0.tmp"), true, false},
+        // Names of no write of ours.
+        {"issues.json.tmp", true, false},
+        {"issues.json." + stamp(gone, "-0.tmp"), true, false},
+        {".issues.json." + stamp(gone, ".tmp"), true, false},
+        {".issues.json.x" + stamp(gone, "-0.tmp"), true, false},
+        {".." + stamp(gone, "-0.tmp"), true, false},
+        {".issues.json." + stamp(gone, "-0.tmp.docx"), true, false},
+    };
+    for (const Case& c : cases) make(c.name, c.old);
+    // A link of the name is not the file a write made.
+    const std::string link = ".r.docx." + stamp(gone, "-0.tmp");
+    std::filesystem::create_symlink(folder_ / "issues.json.tmp", folder_ / link);
+
+    ASSERT_TRUE(write_file_atomically(folder_ / "issues.json", "[]"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!std::filesystem::exists(folder_ / c.name), c.removed);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / link));
+    EXPECT_EQ(contents(folder_ / "issues.json"), "[]");
+
+    // A new file's write clears them too.
+    make(".memo.pdf." + stamp(gone, "-5.tmp"), true);
+    EXPECT_EQ(create_new_file(folder_ / "Draft - working copy.docx", "x"), true);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / (".memo.pdf." + stamp(gone, "-5.tmp"))));
+
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
 }
 
 }  // namespace

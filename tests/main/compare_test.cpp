@@ -412,10 +412,13 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
         {"an encrypted entry", compare_of(encrypted_entry),
          fmt::format("error: cannot open {}: zip entry word/document.xml is encrypted, which is not supported",
                      encrypted_entry)},
+        // A part that cannot be read names the file it is part of.
         {"a part that is not UTF-8", compare_of(not_utf8),
-         "error: word/document.xml is not UTF-8: invalid UTF-8 at byte "},
+         fmt::format("error: cannot open {}: word/document.xml is not UTF-8: invalid UTF-8 at byte ", not_utf8)},
         {"malformed XML", compare_of(malformed),
-         "error: cannot parse word/document.xml: malformed XML: unterminated end tag at line "},
+         fmt::format("error: cannot open {}: cannot parse word/document.xml: malformed XML: unterminated end tag at "
+                     "line ",
+                     malformed)},
         {"a presentation given to turn",
          {"turn", deck, deck_revised, "-o", redline},
          "error: A redline works on Word documents, and this is a PowerPoint presentation"},

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -177,6 +178,105 @@ TEST_F(OutputGuard, AnOutputBesideTheVersionsIsWritten) {
     const RunResult ran = run({"project", "compare", matter().string(), "Lease", "2", "3", "-o", redline.string()});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_TRUE(fs::is_regular_file(redline));
+}
+
+TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
+    // Redlines named without the suffix, working copies, sanitized copies
+    // and exports, each written beside the versions: no rescan adopts one.
+    const std::string m = matter().string();
+    const std::string v2 = version(2).string();
+    const std::string v3 = version(3).string();
+    const fs::path folder = matter() / "Lease";
+    std::vector<std::string> names;
+    const auto output = [&](const std::string& name) {
+        names.push_back(name);
+        return (folder / name).string();
+    };
+    using Args = std::vector<std::string>;
+    const std::vector<Args> commands{
+        {"compare", v2, v3, "-o", output("plain redline.docx")},
+        {"untracked", v2, v3, "-o", output("untracked.docx")},
+        {"turn", v2, v3, "-o", output("turned.docx")},
+        {"sanitize", v3, "-o", output("clean.docx")},
+        {"comments", "export", v3, "-o", output("commented.docx")},
+        {"project", "compare", m, "Lease", "2", "3", "-o", output("project redline.docx")},
+        {"project", "check", m, "Lease", "-o", output("checked.docx")},
+    };
+    for (const Args& args : commands) {
+        const RunResult ran = run(args);
+        EXPECT_EQ(ran.status, 0) << fmt::format("{}", fmt::join(args, " ")) << "\n" << ran.err;
+    }
+    struct Tool {
+        const char* name;
+        Json arguments;
+    };
+    const std::vector<Tool> tools{
+        {"compare_documents", {{"original", v2}, {"revised", v3}, {"output", output("tool redline.docx")}}},
+        {"compare_versions", {{"project", m}, {"document", "Lease"}, {"output", output("tool versions.docx")}}},
+        {"check_untracked_changes", {{"project", m}, {"document", "Lease"}, {"output", output("tool check.docx")}}},
+        {"export_comments", {{"path", v3}, {"output", output("tool comments.docx")}}},
+        {"sanitize_document", {{"path", v3}, {"output", output("tool clean.docx")}}},
+    };
+    for (const Tool& tool : tools) {
+        const ToolCallOutcome outcome = call_tool(Json{{"name", tool.name}, {"arguments", tool.arguments}});
+        ASSERT_TRUE(outcome.has_value()) << tool.name;
+        EXPECT_EQ((*outcome)["isError"], false) << tool.name << " " << outcome->dump();
+    }
+    for (const std::string& name : names) EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+
+    const RunResult listed = run({"project", "list", m, "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "") << "nothing was picked up";
+    EXPECT_EQ(Json::parse(listed.out)["documents"][0]["versions"].size(), 3u);
+    const Json stored = Json::parse(read_bytes(matter() / "Lease matter.vantorel"));
+    std::vector<std::string> ignored = stored["documents"][0]["ignored"];
+    std::vector<std::string> expected = names;
+    std::sort(ignored.begin(), ignored.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ignored, expected);
+
+    // A file saved there by hand is still taken up, and said so.
+    fs::copy_file(version(2), folder / "Their reply.docx");
+    const RunResult found = run({"project", "list", m, "--json"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.err, fmt::format("Found {} as Lease · v4 Their reply\n", (folder / "Their reply.docx").string()));
+    EXPECT_EQ(Json::parse(found.out)["documents"][0]["versions"].size(), 4u);
+    EXPECT_EQ(run({"project", "list", m}).err, "") << "told once";
+    // An output written again under a name kept out is not recorded twice.
+    const std::string before = read_bytes(matter() / "Lease matter.vantorel");
+    EXPECT_EQ(run({"compare", v2, v3, "-o", (folder / "plain redline.docx").string()}).status, 0);
+    EXPECT_EQ(read_bytes(matter() / "Lease matter.vantorel"), before);
+}
+
+TEST_F(OutputGuard, PickUpsAndVersionsPassedOverAreToldOverMcp) {
+    fs::copy_file(version(2), matter() / "Lease" / "Their reply.docx");
+    const ToolCallOutcome outcome =
+        call_tool(Json{{"name", "list_project"}, {"arguments", {{"project", matter().string()}}}});
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ((*outcome)["isError"], false) << outcome->dump();
+    const Json& content = (*outcome)["content"];
+    ASSERT_EQ(content.size(), 2u) << outcome->dump();
+    EXPECT_EQ(content[1]["text"],
+              fmt::format("Found {} as Lease · v4 Their reply", (matter() / "Lease" / "Their reply.docx").string()));
+    EXPECT_EQ((*outcome)["structuredContent"]["documents"][0]["versions"].size(), 4u);
+
+    // Their draft gone, the comparison settles on our last two versions and says why.
+    fs::remove(version(3));
+    fs::remove(matter() / "Lease" / "Their reply.docx");
+    const ToolCallOutcome compared = call_tool(
+        Json{{"name", "compare_versions"},
+             {"arguments",
+              {{"project", matter().string()}, {"document", "Lease"}, {"pdf", (dir_.path / "r.pdf").string()}}}});
+    ASSERT_TRUE(compared.has_value());
+    EXPECT_EQ((*compared)["isError"], false) << compared->dump();
+    const Json& told = (*compared)["content"];
+    ASSERT_EQ(told.size(), 3u) << compared->dump();
+    EXPECT_EQ(told[1]["text"],
+              fmt::format("warning: Lease · v3 Lease v3 is missing ({}), so it was passed over", version(3).string()));
+    EXPECT_EQ(told[2]["text"], fmt::format("warning: Lease · v4 Their reply is missing ({}), so it was passed over",
+                                           (matter() / "Lease" / "Their reply.docx").string()));
+    EXPECT_EQ((*compared)["structuredContent"]["original_version"], 1);
+    EXPECT_EQ((*compared)["structuredContent"]["revised_version"], 2);
 }
 
 TEST_F(OutputGuard, APathHoldingANulIsRefused) {

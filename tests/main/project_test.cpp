@@ -126,10 +126,15 @@ TEST_F(ProjectSession, ANegotiationFromTheCommandLine) {
     const std::string line_v1 = "   v1 First draft · Acme Ltd · 2026-01-05  [Lease v1.docx]";
     EXPECT_EQ(listing(), (Lines{header, "  We act for Acme Ltd", "1. Lease (Lease/)", line_v1 + "  (latest)"}));
 
-    // Their draft, saved into the folder by hand: picked up by the listing.
+    // Their draft, saved into the folder by hand: picked up by the listing,
+    // which says so on standard error, its JSON being the one on standard output.
     ASSERT_TRUE(save_package(test::docx(lease("Rent is due weekly.", "The term is two years.")),
                              lease_folder() / "Lease v2 Bloggs.docx"));
-    const Json listed = ok_json({"project", "list", m, "--json"});
+    const RunResult picked = vantorel({"project", "list", m, "--json"});
+    EXPECT_EQ(picked.status, 0);
+    EXPECT_EQ(picked.err,
+              "Found " + (lease_folder() / "Lease v2 Bloggs.docx").string() + " as Lease · v2 Lease v2 Bloggs\n");
+    const Json listed = Json::parse(picked.out);
     EXPECT_EQ(keys_of(listed), (std::vector<std::string>{"name", "project_file", "our_party", "documents"}));
     ASSERT_EQ(listed["documents"].size(), 1u);
     const Json& versions = listed["documents"][0]["versions"];
@@ -550,6 +555,34 @@ TEST_F(ProjectBranches, VersionsToCompare) {
     }
     EXPECT_TRUE(fs::exists(lease_folder() / "two - working copy.docx"));
     EXPECT_TRUE(fs::exists(lease_folder() / "two - working copy (2).docx"));
+}
+
+TEST_F(ProjectBranches, AVersionWhoseFileIsGoneIsPassedOverWithAWarning) {
+    add_version("one.docx", test::p("Rent is due monthly."));
+    add_version("two.docx", test::p("Rent is due weekly."));
+    add_version("three.docx", test::p("Rent is due daily."));
+    fs::remove(lease_folder() / "three.docx");
+    const std::string warning = fmt::format("warning: Lease · v3 three is missing ({}), so it was passed over\n",
+                                            (lease_folder() / "three.docx").string());
+
+    const std::string redline = (dir_.path / "r.docx").string();
+    const RunResult compared = run({"project", "compare", m(), "Lease", "-o", redline, "--json"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(compared.err, warning);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(compared.out);
+    EXPECT_EQ(json["original_version"], 1);
+    EXPECT_EQ(json["revised_version"], 2);
+
+    const fs::path pdf = dir_.path / "report.pdf";
+    const RunResult reported = run({"project", "report", m(), "--pdf", pdf.string()});
+    ASSERT_EQ(reported.status, 0) << reported.err;
+    EXPECT_EQ(reported.err, warning);
+    EXPECT_NE(reported.out.find("(v2 · two with v1 · one)"), std::string::npos) << reported.out;
+
+    // Named outright, the version is the one compared, and its file is named.
+    const RunResult named = run({"project", "compare", m(), "Lease", "2", "3", "-o", redline, "--json"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.err.find((lease_folder() / "three.docx").string()), std::string::npos) << named.err;
 }
 
 TEST_F(ProjectBranches, IssueEditsAndTheirChecks) {

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "base/file.h"
 #include "package/package.h"
@@ -18,6 +21,7 @@
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
+#include "xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -116,6 +120,62 @@ TEST(ComparisonSteps, RefusalsAndUnreadableDocuments) {
         EXPECT_TRUE(error.starts_with(c.error_start)) << error;
         EXPECT_EQ(error.find("cannot compare a"), c.error_start.starts_with("cannot compare") ? 0 : std::string::npos);
     }
+}
+
+// The elements of a parsed XML text: its start and empty tags.
+std::size_t element_count(std::string_view xml) {
+    std::size_t count = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1))
+        if (at + 1 < xml.size() && xml[at + 1] != '/' && xml[at + 1] != '?' && xml[at + 1] != '!') ++count;
+    return count;
+}
+
+TEST(ReadingBudgets, ARedlinePastTheInputsBudgetIsReadBackAndAFilePastItIsNamed) {
+    // Two documents well within the reader's budget whose redline is past
+    // it: every other word of each paragraph replaced, so that each
+    // paragraph of a few elements becomes some forty in the redline.
+    constexpr int paragraphs = 15'000;
+    std::string original_body;
+    std::string revised_body;
+    for (int i = 0; i < paragraphs; ++i) {
+        std::string was;
+        std::string now;
+        for (int w = 0; w < 20; ++w) {
+            was += fmt::format("{}w{} ", w % 2 ? "old" : "kept", w);
+            now += fmt::format("{}w{} ", w % 2 ? "new" : "kept", w);
+        }
+        original_body += p(fmt::format("{}{}", was, i));
+        revised_body += p(fmt::format("{}{}", now, i));
+    }
+    const Package original = docx(original_body);
+    const Package revised = docx(revised_body);
+    ASSERT_LT(element_count(find_part(revised, "word/document.xml")->data), xml_element_limit / 4);
+
+    auto compared = compare_opened(original, revised, test::test_options(), {.preview = true});
+    ASSERT_TRUE(compared) << compared.error().to_string();
+    const std::string& redline_xml = find_part(*compared->redline, "word/document.xml")->data;
+    ASSERT_GT(element_count(redline_xml), xml_element_limit);
+    ASSERT_TRUE(compared->preview);
+    EXPECT_GE(compared->summary.changes.size(), static_cast<std::size_t>(paragraphs));
+
+    // The same redline read from a file is held to the budget, and the
+    // failure names the file.
+    test::TempDir dir;
+    const fs::path saved = dir.path / "large redline.docx";
+    ASSERT_TRUE(save_package(*compared->redline, saved));
+    auto reread = open_package(saved);
+    ASSERT_TRUE(reread) << reread.error().to_string();
+    auto preview = read_preview(*reread);
+    ASSERT_FALSE(preview);
+    EXPECT_EQ(preview.error().to_string(),
+              fmt::format("cannot open {}: cannot parse word/document.xml: XML document has more than {} elements",
+                          saved.string(), xml_element_limit));
+    const fs::path small = dir.path / "small.docx";
+    ASSERT_TRUE(save_package(revised, small));
+    auto against = compare_paths(small, saved, test::test_options(), {.preview = true});
+    ASSERT_FALSE(against);
+    EXPECT_TRUE(against.error().to_string().starts_with(fmt::format("cannot open {}: cannot parse ", saved.string())))
+        << against.error().to_string();
 }
 
 TEST(ComparisonSteps, TheStoredReviewIsFoundByBothFiles) {

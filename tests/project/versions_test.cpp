@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "base/file.h"
 #include "project/documents.h"
 #include "project_fixture.h"
@@ -163,6 +165,52 @@ TEST_F(DefaultComparisonTest, EachDocumentComparesItsLatestWithTheVersionItAnswe
     EXPECT_FALSE(version_file_exists(project, 4, 0));
     EXPECT_EQ(new_file_path_in_document(project, 4, "here.docx"), root_ / "D4" / "here (2).docx");
     EXPECT_EQ(new_file_path_in_document(project, 4, "new.docx"), root_ / "D4" / "new.docx");
+}
+
+TEST_F(DefaultComparisonTest, AVersionWhoseFileIsGoneIsPassedOverWithAWarning) {
+    Project project = project_with({
+        // Their newest draft is gone.
+        {version("a.docx", "", "Acme"), version("b.docx", "", "Other Co"), version("c.docx", "", "Acme"),
+         version("d.docx", "Back", "Other Co")},
+        // Our last version before their draft is gone.
+        {version("a.docx", "", "Acme"), version("b.docx", "", "Other Co"), version("c.docx", "Sent", "Acme"),
+         version("d.docx", "", "Other Co")},
+    });
+    fs::remove(root_ / "D0" / "d.docx");
+    fs::remove(root_ / "D1" / "c.docx");
+    const auto missing = [&](std::size_t d, const char* name, const char* file) {
+        return fmt::format("{} is missing ({}), so it was passed over", name,
+                           display_path(root_ / fmt::format("D{}", d) / file));
+    };
+
+    EXPECT_EQ(resolve_version_name(project, 0, "latest"), 2u);
+    EXPECT_EQ(resolve_version_name(project, 0, "previous"), 1u);
+    EXPECT_EQ(resolve_version_name(project, 1, "sent"), 0u);
+    // Named by number, a version is the one named, there or not.
+    EXPECT_EQ(resolve_version_name(project, 0, "4"), 3u);
+    EXPECT_EQ(answered_version(project, 1, 3), 0u);
+    EXPECT_EQ(last_sent_before(project, 1, 3), 0u);
+
+    const DefaultComparisons all = default_comparisons(project, {});
+    ASSERT_EQ(all.pairs.size(), 2u);
+    EXPECT_EQ(all.pairs[0].pair.original, root_ / "D0" / "b.docx");
+    EXPECT_EQ(all.pairs[0].pair.revised, root_ / "D0" / "c.docx");
+    EXPECT_FALSE(all.pairs[0].pair.mark_untracked);
+    EXPECT_EQ(all.pairs[1].pair.original, root_ / "D1" / "a.docx");
+    EXPECT_EQ(all.pairs[1].pair.revised, root_ / "D1" / "d.docx");
+    EXPECT_TRUE(all.pairs[1].pair.mark_untracked);
+    EXPECT_EQ(default_comparison_warnings(project, 0),
+              std::vector<std::string>{missing(0, "D0 \xC2\xB7 v4 Back", "d.docx")});
+    EXPECT_EQ(default_comparison_warnings(project, 1),
+              std::vector<std::string>{missing(1, "D1 \xC2\xB7 v3 Sent", "c.docx")});
+    // A version named outright passes nothing over.
+    EXPECT_TRUE(passed_over_in_choice(project, 0, 1, 2, false, false).empty());
+
+    // With no file left at all, the versions are those the names give, so
+    // that the reading names the missing file.
+    fs::remove_all(root_ / "D0");
+    EXPECT_EQ(resolve_version_name(project, 0, "latest"), 3u);
+    EXPECT_EQ(answered_version(project, 0, 3), 2u);
 }
 
 TEST_F(DefaultComparisonTest, TheReviewOfTwoVersionFilesIsFoundByTheirHashes) {
