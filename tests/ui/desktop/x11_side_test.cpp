@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "app/compare_view.h"
+#include "app/icons.h"
 #include "browser/folder_browser.h"
 #include "desktop/start.h"
 #include "install/installer.h"
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 using testing::DesktopTest;
 
 // Runs a program while the window keeps drawing; whether it ran to a good end.
-bool run_beside(const QString& program, const QStringList& args) {
+bool run_for_shot(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
     if (!process.waitForStarted(10000)) return false;
@@ -62,6 +63,7 @@ protected:
         fs::create_directories(shots_);
         // A matter folder as a user keeps it.
         matter_ = root_ / "Acme lease";
+        fs::create_directories(matter_);
         const fs::path fixtures = VANTOREL_UI_DESKTOP_FIXTURES;
         const std::pair<const char*, const char*> files[] = {
             {"lease-v1.docx", "Lease v1.docx"},
@@ -94,7 +96,7 @@ protected:
     static bool click(QWidget* widget) {
         const QPoint at = widget->mapToGlobal(widget->rect().center());
         const bool clicked =
-            run_beside("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            run_for_shot("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         QTest::qWait(150);
         return clicked;
     }
@@ -102,8 +104,8 @@ protected:
     void shoot(kit::Window& window, const std::string& name) {
         QTest::qWait(400);
         const fs::path picture = shots_ / name;
-        if (!run_beside("import",
-                        {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
+        if (!run_for_shot("import",
+                          {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
             std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
         else
             EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1080, 840)) << picture;
@@ -115,17 +117,19 @@ protected:
         ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
         BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
         kit::AppContext cx;
+        cx.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
         const auto installer = not_installed_framework();
         kit::Window& window =
             open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-        auto* view = window.findChild<CompareView*>();
+        // CompareView has no meta-object of its own: found by its name.
+        auto* view = static_cast<CompareView*>(window.findChild<QWidget*>("compare-window"));
         ASSERT_TRUE(view);
         // The folder as "Choose folder…" would give it.
         set_browser_folder(view->state().folder_browser, matter_);
         view->refresh();
         QTest::qWait(200);
-        if (!run_beside("xdotool", {"version"})) {
+        if (!run_for_shot("xdotool", {"version"})) {
             std::cout << "[ SKIPPED  ] xdotool is missing: the window is not driven\n";
         } else {
             ASSERT_TRUE(click(view->findChild<QPushButton*>("browser-sort-modified")));
@@ -135,8 +139,9 @@ protected:
         }
         shoot(window, appearance + "-browser.png");
 
-        if (run_beside("xdotool", {"key", "--window", QString::number(window.winId()), "ctrl+comma"}))
-            QTest::qWaitFor([&] { return view->state().settings_open; }, 5000);
+        if (run_for_shot("xdotool", {"key", "--window", QString::number(window.winId()), "ctrl+comma"}) &&
+            !QTest::qWaitFor([&] { return view->state().settings_open; }, 5000))
+            std::cout << "ctrl+comma from xdotool did not reach the window; the page is opened directly\n";
         if (!view->state().settings_open) open_settings(view->state(), view->services());
         shoot(window, appearance + "-preferences.png");
         if (QWidget* review = view->findChild<QPushButton*>("settings-section-Review")) click(review);

@@ -230,6 +230,8 @@ BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QW
     rows_layout_->addWidget(empty_);
     rows_layout_->addStretch(1);
     scroll_->setWidget(list);
+    // The rows stand on the panel's own background.
+    scroll_->setStyleSheet("QScrollArea#browser-listing, QWidget#browser-rows { background: transparent; }");
     scroll_->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
 

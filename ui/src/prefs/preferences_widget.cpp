@@ -144,6 +144,9 @@ PreferencesWidget::PreferencesWidget(QWidget* parent, const kit::AssetSource& as
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The item cards stand on the page's own background.
+    scroll_->setStyleSheet("QScrollArea#settings-items, QWidget#settings-content { background: transparent; }");
+    scroll_->viewport()->setAutoFillBackground(false);
     main_layout->addWidget(scroll_, 1);
     row->addWidget(main, 1);
 }
@@ -228,7 +231,6 @@ void PreferencesWidget::rebuild() {
         button->setObjectName(text("settings-section-" + s.title));
         button->setProperty("kitStyle", "ghost");
         button->setProperty("kitSelected", query_.empty() && s.title == chosen_);
-        button->setStyleSheet("text-align: left; padding: 6px 8px;");
         button->setIcon(QIcon(kit::render_icon(assets_, s.icon, colour, 16, devicePixelRatioF())));
         QObject::connect(button, &QPushButton::clicked, this, [this, title = s.title] { choose_section(title); });
         section_list_->addWidget(button);
@@ -273,7 +275,8 @@ void PreferencesWidget::rebuild() {
                 frame->setObjectName(text("settings-item-" + item.id));
                 frame->setProperty("kitRole", "settings-item");
                 frame->setStyleSheet(text(fmt::format(
-                    "QFrame#settings-item-{} {{ border: 1px solid {}; border-radius: {}px; }}", item.id,
+                    "QFrame#settings-item-{} {{ background: {}; border: 1px solid {}; border-radius: {}px; }}", item.id,
+                    kit::theme_colour(theme_, "background").name().toStdString(),
                     kit::theme_colour(theme_, "border").name().toStdString(), static_cast<int>(theme_.radius_lg))));
                 auto* line = new QHBoxLayout(frame);
                 line->setContentsMargins(12, 10, 12, 10);
@@ -326,7 +329,7 @@ void PreferencesWidget::rebuild() {
                 }
                 case PrefControl::TextField: {
                     auto* field = new QLineEdit(frame);
-                    field->setMinimumWidth(220);
+                    field->setMinimumWidth(280);
                     // The whole text goes to the writer when the field is left or Enter is pressed.
                     QObject::connect(field, &QLineEdit::editingFinished, this, [this, bound, field] {
                         const PrefItem* target = item_of(bound);
@@ -380,11 +383,14 @@ void PreferencesWidget::update_values() {
     reset_->setVisible(!searching && shown && section_shows_reset(*shown));
     for (QPushButton* button : section_buttons_) {
         const bool selected = !searching && button->text().toStdString() == chosen_;
-        if (button->property("kitSelected").toBool() != selected) {
-            button->setProperty("kitSelected", selected);
-            button->style()->unpolish(button);
-            button->style()->polish(button);
-        }
+        // The chosen section stands out as a list's active row.
+        const QString sheet = text(fmt::format(
+            "QPushButton {{ text-align: left; padding: 6px 8px; border: none; border-radius: {}px; background: {}; "
+            "font-weight: {}; }} QPushButton:hover {{ background: {}; }}",
+            static_cast<int>(theme_.radius),
+            selected ? kit::theme_colour(theme_, "list.active.background").name().toStdString() : "transparent",
+            selected ? 600 : 400, kit::theme_colour(theme_, "list.hover.background").name().toStdString()));
+        if (button->styleSheet() != sheet) button->setStyleSheet(sheet);
     }
     writing_ = true;
     for (std::size_t b = 0; b < bound_.size(); ++b) {
@@ -410,8 +416,10 @@ void PreferencesWidget::update_values() {
         case PrefControl::TextField: {
             auto* field = static_cast<QLineEdit*>(bound.control);
             // A field being typed in keeps its text until it is left.
-            if (!field->hasFocus() && field->text().toStdString() != value_text(value))
+            if (!field->hasFocus() && field->text().toStdString() != value_text(value)) {
                 field->setText(text(value_text(value)));
+                field->setCursorPosition(0);  // a long text shows its start
+            }
             break;
         }
         case PrefControl::Element: break;
