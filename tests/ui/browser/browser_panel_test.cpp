@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <vector>
 
@@ -57,6 +58,10 @@ TEST(SidePanelFrameWidget, TheHandleDragsFromThePanelsLeftEdgeAndResetsOnADouble
     frame->show_panel(SidePanel::Project);
     EXPECT_EQ(frame->objectName().toStdString(), "project-pane");
     EXPECT_EQ(handle->objectName().toStdString(), "project-resize");
+    // An empty project page is not shown in the browser's place.
+    EXPECT_TRUE(frame->browser()->isVisible());
+    new QVBoxLayout(frame->project_page());
+    frame->show_panel(SidePanel::Project);
     EXPECT_TRUE(frame->project_page()->isVisible());
     EXPECT_FALSE(frame->browser()->isVisible());
     frame->show_panel(SidePanel::Folder);

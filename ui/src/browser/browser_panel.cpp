@@ -367,7 +367,10 @@ void SidePanelFrame::show_panel(SidePanel panel) {
     if (objectName() != id) setObjectName(id);
     const QString handle = text(resize_handle_id(panel));
     if (handle_->objectName() != handle) handle_->setObjectName(handle);
-    pages_->setCurrentWidget(panel == SidePanel::Project ? project_page_ : static_cast<QWidget*>(browser_));
+    // Until the project pane has put its widgets into its page, an open
+    // project leaves the folder browser in view rather than an empty panel.
+    const bool project = panel == SidePanel::Project && project_page_->layout();
+    pages_->setCurrentWidget(project ? project_page_ : static_cast<QWidget*>(browser_));
 }
 
 void SidePanelFrame::resizeEvent(QResizeEvent* event) {

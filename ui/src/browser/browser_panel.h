@@ -95,7 +95,8 @@ public:
     // The frame's and the handle's ids, and which content is shown.
     void show_panel(SidePanel panel);
     BrowserPanel* browser() const { return browser_; }
-    // Where the project pane goes while a project is open.
+    // Where the project pane goes while a project is open: shown in the
+    // project state once the pane has given it a layout.
     QWidget* project_page() const { return project_page_; }
     QWidget* handle() const { return handle_; }
 
