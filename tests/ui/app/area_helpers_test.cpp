@@ -267,9 +267,9 @@ TEST(AreaHelpersFolderOrder, EntriesByNameOrByTime) {
     using Time = fs::file_time_type;
     const Time early = Time(std::chrono::hours(1));
     const Time late = Time(std::chrono::hours(2));
-    const auto order = [](std::vector<BrowserEntry> entries, BrowserSort sort, bool descending) {
+    const auto order = [](std::vector<BrowserEntry> entries, BrowserKey key, bool descending) {
         std::stable_sort(entries.begin(), entries.end(), [&](const BrowserEntry& a, const BrowserEntry& b) {
-            return browser_entry_order(a, b, sort, descending) < 0;
+            return compare_browser_entries(a, b, {key, descending}) < 0;
         });
         std::vector<std::string> names;
         for (const BrowserEntry& entry : entries) names.push_back(entry.name);
@@ -277,22 +277,23 @@ TEST(AreaHelpersFolderOrder, EntriesByNameOrByTime) {
     };
     using Names = std::vector<std::string>;
     const std::vector<BrowserEntry> entries = {
-        {"v10.docx", early}, {"b.docx", std::nullopt}, {"v2.docx", late}, {"V3.docx", early}, {"a.docx", std::nullopt},
+        {"v10.docx", {}, early}, {"b.docx", {}, std::nullopt}, {"v2.docx", {}, late},
+        {"V3.docx", {}, early},  {"a.docx", {}, std::nullopt},
     };
     struct Case {
         const char* name;
-        BrowserSort sort;
+        BrowserKey sort;
         bool descending;
         Names names;
     };
     const Case cases[] = {
-        {"names, numbers by value", BrowserSort::Name, false,
+        {"names, numbers by value", BrowserKey::Name, false,
          Names{"a.docx", "b.docx", "v2.docx", "V3.docx", "v10.docx"}},
-        {"names reversed", BrowserSort::Name, true, Names{"v10.docx", "V3.docx", "v2.docx", "b.docx", "a.docx"}},
+        {"names reversed", BrowserKey::Name, true, Names{"v10.docx", "V3.docx", "v2.docx", "b.docx", "a.docx"}},
         // Untimed first, then oldest first; equal times by name.
-        {"times", BrowserSort::Modified, false, Names{"a.docx", "b.docx", "V3.docx", "v10.docx", "v2.docx"}},
+        {"times", BrowserKey::Modified, false, Names{"a.docx", "b.docx", "V3.docx", "v10.docx", "v2.docx"}},
         // Newest first, then the untimed; names are never reversed.
-        {"times reversed", BrowserSort::Modified, true, Names{"v2.docx", "V3.docx", "v10.docx", "a.docx", "b.docx"}},
+        {"times reversed", BrowserKey::Modified, true, Names{"v2.docx", "V3.docx", "v10.docx", "a.docx", "b.docx"}},
     };
     for (const Case& c : cases) EXPECT_EQ(order(entries, c.sort, c.descending), c.names) << c.name;
 }
@@ -307,10 +308,9 @@ TEST_F(AreaHelpersFolderPane, TheListedFolderIsSortedNewestFirstWithTiesByName) 
         fs::last_write_time(root_ / name, now + std::chrono::minutes(minutes));
     }
     FolderBrowser browser;
-    browser.sort = BrowserSort::Modified;
-    browser.descending = true;
-    set_folder(browser, root_);
-    EXPECT_EQ(browser.documents,
+    browser.sort = {BrowserKey::Modified, true};
+    set_browser_folder(browser, root_);
+    EXPECT_EQ(testing::listed_documents(browser),
               (std::vector<fs::path>{root_ / "new.docx", root_ / "v2.docx", root_ / "v10.docx", root_ / "old.docx"}));
 }
 

@@ -17,6 +17,19 @@
 
 namespace vantorel::testing {
 
+// The paths the folder pane lists, in its order.
+inline std::vector<std::filesystem::path> listed_paths(const std::vector<BrowserEntry>& entries) {
+    std::vector<std::filesystem::path> paths;
+    for (const BrowserEntry& entry : entries) paths.push_back(entry.path);
+    return paths;
+}
+inline std::vector<std::filesystem::path> listed_documents(const FolderBrowser& browser) {
+    return listed_paths(browser.listing.documents);
+}
+inline std::vector<std::filesystem::path> listed_subfolders(const FolderBrowser& browser) {
+    return listed_paths(browser.listing.subfolders);
+}
+
 class FakeWindow {
 public:
     using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
@@ -42,6 +55,14 @@ public:
     std::vector<std::filesystem::path> shown_in_folder;
     std::chrono::milliseconds clock{0};
     std::shared_ptr<LaunchCompare> launch;  // handed out once
+    // The update state, the checks and refreshes asked for, and the restarts
+    // into an update with their documents (failing with `restart_error`).
+    Updates updates;
+    int update_checks = 0;
+    int update_refreshes = 0;
+    std::vector<std::pair<std::optional<std::filesystem::path>, std::optional<std::filesystem::path>>> restarts;
+    std::optional<std::string> restart_error;
+    DesktopIntegration* integration = nullptr;
 
     Services services() {
         Services s;
@@ -80,6 +101,15 @@ public:
         s.warn = [this](const std::string& line) { warnings.push_back(line); };
         s.take_launch_compare = [this] { return std::exchange(launch, nullptr); };
         s.comparison_applied = follow_applied_comparison;
+        s.integration = integration;
+        s.updates = [this] { return updates; };
+        s.check_for_updates = [this] { ++update_checks; };
+        s.refresh_updates_if_stale = [this] { ++update_refreshes; };
+        s.restart_to_update = [this](const std::optional<std::filesystem::path>& original,
+                                     const std::optional<std::filesystem::path>& revised) {
+            restarts.emplace_back(original, revised);
+            return restart_error;
+        };
         return s;
     }
 

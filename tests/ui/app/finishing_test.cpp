@@ -26,9 +26,9 @@
 #include "app/toolbar_widgets.h"
 #include "app/window_start.h"
 #include "app_fixtures.h"
+#include "browser/folder_browser.h"
 #include "compare_window/compare_run.h"
 #include "compare_window/file_tasks.h"
-#include "compare_window/folder_browser.h"
 #include "fake_services.h"
 #include "ipc/request.h"
 #include "kit/actions.h"
@@ -397,9 +397,9 @@ class FileTaskFolder : public testing::FolderTest {};
 
 TEST_F(FileTaskFolder, AWriteIntoTheShownFolderListsItAgain) {
     testing::FakeWindow window;
-    set_folder(window.view.folder_browser, root_);
+    set_browser_folder(window.view.folder_browser, root_);
     const auto listed = [&](const fs::path& file) {
-        const std::vector<fs::path>& documents = window.view.folder_browser.documents;
+        const std::vector<fs::path> documents = testing::listed_documents(window.view.folder_browser);
         return std::find(documents.begin(), documents.end(), file) != documents.end();
     };
     // A review export never lists the folder again; a copy with comments does.

@@ -410,7 +410,7 @@ TEST_F(ProjectPane, OurTurnOnALooseDraftAsksWhereToSaveTheWorkingCopy) {
     EXPECT_EQ(
         texts(window, Kind::Success),
         (std::vector<std::string>{fmt::format("Working copy saved as copy.docx: 1 of {} changes declined", changes)}));
-    EXPECT_EQ(window.view.folder_browser.documents.size(), 3u);  // the pane lists the new file
+    EXPECT_EQ(window.view.folder_browser.listing.documents.size(), 3u);  // the pane lists the new file
 
     // The draft edited since the comparison: nothing is written.
     fs::remove(copy);

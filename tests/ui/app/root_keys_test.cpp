@@ -134,7 +134,7 @@ TEST_F(RootKeys, TheRealHandlersChangeTheState) {
 
     // ctrl-b hides the folder pane and stores the setting; cmd-b shows it again.
     ASSERT_FALSE(state.folder_browser.hidden);
-    QWidget* side = view.findChild<QWidget*>("side-panel");
+    QWidget* side = view.findChild<QWidget*>("browser");
     EXPECT_TRUE(side->isVisible());
     press(&view, "ctrl-b");
     EXPECT_TRUE(state.folder_browser.hidden);
@@ -278,14 +278,14 @@ TEST_F(RootKeys, TheSidePanelsButtonsReachTheirOperations) {
 
     const fs::path folder = root_ / "papers";
     write(folder / "a.docx", "x");
-    set_folder(state.folder_browser, folder);
+    set_browser_folder(state.folder_browser, folder);
     view.refresh();
     EXPECT_TRUE(button("browser-up")->isEnabled());
     EXPECT_TRUE(button("browser-refresh")->isEnabled());
     EXPECT_FALSE(button("browser-choose-empty")->isVisible());
     write(folder / "b.docx", "x");
     QTest::mouseClick(button("browser-refresh"), Qt::LeftButton);
-    EXPECT_EQ(state.folder_browser.documents.size(), 2u);
+    EXPECT_EQ(state.folder_browser.listing.documents.size(), 2u);
     QTest::mouseClick(button("browser-up"), Qt::LeftButton);
     EXPECT_EQ(state.folder_browser.folder, root_);
 

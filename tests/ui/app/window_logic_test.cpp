@@ -488,10 +488,10 @@ TEST(WindowCommands, SettingsPageAndTheExplorerEntry) {
     EXPECT_FALSE(window.view.settings_open);
 
     window.view.folder_browser.folder = fs::path("/m/deals");
-    folder_up(window.view, services);
+    browser_up(window.view, services);
     EXPECT_EQ(window.view.folder_browser.folder, fs::path("/m"));
-    folder_up(window.view, services);
-    folder_up(window.view, services);
+    browser_up(window.view, services);
+    browser_up(window.view, services);
     EXPECT_EQ(window.view.folder_browser.folder, fs::path("/"));
 }
 
@@ -505,16 +505,16 @@ TEST_F(WindowLogic, TheFolderPaneListsFoldersAndDocumentsInItsOrder) {
     window.view = build_app_view({original_}, std::nullopt, window.services());
     const FolderBrowser& pane = window.view.folder_browser;
     ASSERT_EQ(pane.folder, root_);
-    EXPECT_EQ(pane.subfolders, (std::vector<fs::path>{root_ / "A folder", root_ / "b folder"}));
-    EXPECT_EQ(pane.documents,
+    EXPECT_EQ(testing::listed_subfolders(pane), (std::vector<fs::path>{root_ / "A folder", root_ / "b folder"}));
+    EXPECT_EQ(testing::listed_documents(pane),
               (std::vector<fs::path>{root_ / "deck.PPTX", original_, revised_, root_ / "Offer v10.docx"}));
 
     write(root_ / "added.docx", "x");
-    window.view.folder_browser.descending = true;
-    refresh_folder_pane(window.view, window.services());
-    EXPECT_EQ(pane.documents.front(), root_ / "Offer v10.docx");
-    EXPECT_EQ(pane.documents.back(), root_ / "added.docx");
-    folder_up(window.view, window.services());
+    window.view.folder_browser.sort.descending = true;
+    refresh_browser(window.view, window.services());
+    EXPECT_EQ(pane.listing.documents.front().path, root_ / "Offer v10.docx");
+    EXPECT_EQ(pane.listing.documents.back().path, root_ / "added.docx");
+    browser_up(window.view, window.services());
     EXPECT_EQ(pane.folder, root_.parent_path());
 }
 
@@ -601,7 +601,7 @@ TEST_F(WindowLogic, TheFolderPanesFolderIsChosenInTheFolderDialog) {
     EXPECT_FALSE(window.view.folder_browser.folder);
     window.dialogs.back()(window.view, window.services(), root_);
     EXPECT_EQ(window.view.folder_browser.folder, root_);
-    EXPECT_EQ(window.view.folder_browser.documents, (std::vector<fs::path>{original_, revised_}));
+    EXPECT_EQ(testing::listed_documents(window.view.folder_browser), (std::vector<fs::path>{original_, revised_}));
 }
 
 }  // namespace

@@ -29,14 +29,19 @@
 #include "app/comparison_status.h"
 #include "app/document_rows.h"
 #include "app/keys.h"
+#include "app/preferences.h"
 #include "app/toolbar.h"
 #include "app/toolbar_widgets.h"
 #include "app/window_start.h"
 #include "base/file.h"
+#include "browser/browser_model.h"
+#include "browser/browser_panel.h"
 #include "compare_job/compare_job.h"
 #include "compare_window/compare_run.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
+#include "install/action_items.h"
+#include "install/update_tasks.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
 #include "kit/file_manager.h"
@@ -49,10 +54,12 @@
 #include "panel/palette.h"
 #include "panel/row_list.h"
 #include "prefs/data_folder.h"
+#include "prefs/preferences_widget.h"
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
 #include "project_pane/project_pane.h"
 #include "review/note_inputs.h"
+#include "style/themes.h"
 
 namespace vantorel {
 
@@ -153,51 +160,20 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     header_row->addWidget(heading);
     header_row->addStretch(1);
     settings_layout->addLayout(header_row);
-    settings_layout->addStretch(1);
+    preferences_ = new PreferencesWidget(settings_page_, cx_.assets());
+    settings_layout->addWidget(preferences_, 1);
     layout->addWidget(settings_page_, 1);
 
-    // The side panel: the folder pane's place.
-    side_panel_ = new QFrame(this);
-    side_panel_->setObjectName("side-panel");
+    // The side panel: the folder browser, or the project pane while a project is open.
+    side_panel_ = new SidePanelFrame(this, cx_.assets());
     side_panel_->setFixedWidth(static_cast<int>(state_.folder_browser.width));
-    auto* side_layout = new QVBoxLayout(side_panel_);
-    side_layout->setContentsMargins(12, 12, 12, 12);
-    auto* side_header = new QHBoxLayout();
-    side_header->setSpacing(4);
-    auto* side_caption = new QLabel("Folder", side_panel_);
-    side_caption->setProperty("kitRole", "muted");
-    browser_up_ = icon_button(side_panel_, "browser-up", "Up one folder");
-    browser_choose_ = icon_button(side_panel_, "browser-choose", "Choose a folder\u2026");
-    browser_refresh_ = icon_button(side_panel_, "browser-refresh", "Read the folder again");
-    QObject::connect(browser_up_, &QPushButton::clicked, this, [this] { folder_up(state_, services()); });
-    QObject::connect(browser_choose_, &QPushButton::clicked, this, [this] { choose_pane_folder(state_, services()); });
-    QObject::connect(browser_refresh_, &QPushButton::clicked, this,
-                     [this] { refresh_folder_pane(state_, services()); });
-    side_header->addWidget(side_caption);
-    side_header->addStretch(1);
-    side_header->addWidget(browser_up_);
-    side_header->addWidget(browser_choose_);
-    side_header->addWidget(browser_refresh_);
-    side_folder_ = new QLabel(side_panel_);
-    side_folder_->setObjectName("browser-folder");
-    side_folder_->setWordWrap(true);
-    side_documents_ = new QLabel(side_panel_);
-    side_documents_->setObjectName("browser-documents");
-    browser_hint_ =
-        new QLabel("Pick a document, or a folder, and its .docx and .pptx files are listed here.", side_panel_);
-    browser_hint_->setProperty("kitRole", "muted");
-    browser_hint_->setWordWrap(true);
-    browser_choose_empty_ = new QPushButton("Choose folder\u2026", side_panel_);
-    browser_choose_empty_->setObjectName("browser-choose-empty");
-    QObject::connect(browser_choose_empty_, &QPushButton::clicked, this,
-                     [this] { choose_pane_folder(state_, services()); });
-    side_layout->addLayout(side_header);
-    side_layout->addWidget(side_folder_);
-    side_layout->addSpacing(8);
-    side_layout->addWidget(side_documents_);
-    side_layout->addWidget(browser_hint_);
-    side_layout->addWidget(browser_choose_empty_, 0, Qt::AlignLeft);
-    side_layout->addStretch(1);
+    BrowserPanel* browser = side_panel_->browser();
+    browser->on_button = [this](const std::string& id) { browser_button(id); };
+    browser->on_row = [this](const BrowserRowModel& row, bool shift) {
+        open_browser_entry(state_, services(), row.path, row.folder, !row.active, shift);
+    };
+    side_panel_->on_resize = [this](float x) { resize_side_panel(state_, services(), x); };
+    side_panel_->on_reset = [this] { reset_side_panel_width(state_, services()); };
     layout->addWidget(side_panel_);
 
     main_column_ = new QWidget(this);
@@ -212,6 +188,26 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
         refresh();
     });
     refresh();
+}
+
+void CompareView::refresh_preferences() {
+    QPointer<CompareView> self(this);
+    PreferencesWindowHandle handle{[self]() -> AppView* { return self ? &self->state_ : nullptr; },
+                                   [self] { return self ? self->services() : Services{}; }};
+    const Services s = services();
+    preferences_->apply(render_preferences_page(preferences_input(handle, state_, s, reviews_folder())),
+                        cx_.global<kit::ThemeSettings>().current());
+}
+
+void CompareView::browser_button(const std::string& id) {
+    const Services s = services();
+    if (id == "browser-up") browser_up(state_, s);
+    if (id == "browser-choose" || id == "browser-choose-empty") choose_pane_folder(state_, s);
+    if (id == "browser-refresh") refresh_browser(state_, s);
+    if (id == "browser-close") toggle_folder_pane(state_, s);
+    if (id == "browser-sort-name") set_browser_sort(state_, s, BrowserKey::Name);
+    if (id == "browser-sort-modified") set_browser_sort(state_, s, BrowserKey::Modified);
+    if (id == "browser-project" && browser_project_menu) browser_project_menu(state_, s);
 }
 
 QPushButton* CompareView::icon_button(QWidget* parent, const char* id, const char* tooltip) {
@@ -232,10 +228,6 @@ void CompareView::refresh_icons() {
         button->setIcon(QIcon(kit::render_icon(cx_.assets(), path, colour, 16, devicePixelRatioF())));
     };
     paint(settings_back_, "icons/arrow-left.svg");
-    paint(browser_up_, "icons/arrow-up.svg");
-    paint(browser_choose_, "icons/folder-open.svg");
-    paint(browser_refresh_, "icons/refresh-cw.svg");
-    paint(browser_choose_empty_, "icons/folder-open.svg");
     const kit::Rgba muted = theme.colour("muted.foreground");
     empty_icon_->setPixmap(kit::render_icon(cx_.assets(), "icons/file-text.svg", muted, 40, devicePixelRatioF()));
 }
@@ -499,6 +491,20 @@ Services CompareView::services() {
     s.take_launch_compare = [this] { return std::exchange(launch_compare_, nullptr); };
     s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
     s.comparison_applied = follow_applied_comparison;
+    s.integration = integration_;
+    s.updates = [this] {
+        const Updates* updates = cx_.try_global<Updates>();
+        return updates ? *updates : Updates{};
+    };
+    s.check_for_updates = [this] { check_for_updates(cx_); };
+    s.refresh_updates_if_stale = [this] { refresh_updates_if_stale(cx_); };
+    s.restart_to_update = [this](const std::optional<fs::path>& original,
+                                 const std::optional<fs::path>& revised) -> std::optional<std::string> {
+        const UpdateSource* source = cx_.try_global<UpdateSource>();
+        if (!source || !source->installer) return std::nullopt;
+        return restart_with_documents(*source->installer, original, revised);
+    };
+    s.apply_appearance = [this] { apply_appearance_setting(cx_); };
     return s;
 }
 
@@ -563,20 +569,17 @@ void CompareView::refresh() {
     if (refreshing_) return;
     refreshing_ = true;
     settings_page_->setVisible(state_.settings_open);
-    side_panel_->setVisible(!state_.settings_open && !state_.folder_browser.hidden);
+    const SidePanel panel =
+        side_panel(state_.settings_open, state_.project_pane.project.has_value(), state_.folder_browser.hidden);
+    side_panel_->setVisible(panel == SidePanel::Project || panel == SidePanel::Folder);
     main_column_->setVisible(!state_.settings_open);
-    const FolderBrowser& browser = state_.folder_browser;
-    side_folder_->setText(browser.folder ? QString::fromStdString(display_path(*browser.folder))
-                                         : QString("No folder"));
-    QStringList documents;
-    for (const fs::path& document : browser.documents)
-        documents.push_back(QString::fromStdString(display_path(document.filename())));
-    side_documents_->setText(documents.join('\n'));
-    side_documents_->setVisible(!documents.isEmpty());
-    browser_up_->setEnabled(folder_has_parent(browser));
-    browser_refresh_->setEnabled(browser.folder.has_value());
-    browser_hint_->setVisible(!browser.folder);
-    browser_choose_empty_->setVisible(!browser.folder);
+    if (state_.settings_open) refresh_preferences();
+    if (side_panel_->isVisible()) {
+        side_panel_->show_panel(panel);
+        BrowserPanelInput input{&state_.folder_browser, state_.original_path, state_.revised_path,
+                                state_.comparison.running(), local_date_time(std::chrono::system_clock::now())};
+        side_panel_->browser()->apply(browser_panel_model(input), cx_.global<kit::ThemeSettings>().current());
+    }
     apply_widths();
     refresh_icons();
     refresh_slots();
@@ -619,9 +622,9 @@ void CompareView::refresh_status() {
     toolbar_->apply(
         toolbar_model(state_, window()->width()), theme, cx_.assets(), cx_.try_global<kit::Keymap>(),
         window_shares(width(), state_.folder_browser.width, !state_.folder_browser.hidden).slots_side_by_side);
-    const QString side =
-        QString::fromStdString(fmt::format("QFrame#side-panel {{ border: none; border-right: 1px solid {}; }}",
-                                           kit::theme_colour(theme, "border").name().toStdString()));
+    const QString side = QString::fromStdString(
+        fmt::format("QFrame#browser, QFrame#project-pane {{ border: none; border-right: 1px solid {}; }}",
+                    kit::theme_colour(theme, "border").name().toStdString()));
     if (side_panel_->styleSheet() != side) side_panel_->setStyleSheet(side);
     refresh_alerts(theme);
     update_page_zoom(

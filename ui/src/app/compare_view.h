@@ -38,6 +38,9 @@ class OverviewStrip;
 struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
+class SidePanelFrame;
+class PreferencesWidget;
+class DesktopIntegration;
 class ToolbarRow;
 
 namespace kit {
@@ -69,6 +72,13 @@ public:
 
     void refresh();
 
+    // The menu entry and project file type the preferences page shows.
+    void set_integration(DesktopIntegration* integration) { integration_ = integration; }
+
+    // What "browser-project" opens: the project menu, which the project pane
+    // sets; nothing until then.
+    ViewTask browser_project_menu;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -98,6 +108,8 @@ private:
     void refresh_icons();
     void refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model);
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
+    void browser_button(const std::string& id);
+    void refresh_preferences();
 
     kit::AppContext& cx_;
     kit::Window& window_;
@@ -107,15 +119,10 @@ private:
     kit::KeyContext keys_;
     QWidget* settings_page_ = nullptr;
     std::unique_ptr<kit::KeyContext> settings_keys_;
-    QFrame* side_panel_ = nullptr;
-    QLabel* side_folder_ = nullptr;
-    QLabel* side_documents_ = nullptr;
+    SidePanelFrame* side_panel_ = nullptr;
     QPushButton* settings_back_ = nullptr;
-    QPushButton* browser_up_ = nullptr;
-    QPushButton* browser_refresh_ = nullptr;
-    QPushButton* browser_choose_ = nullptr;
-    QLabel* browser_hint_ = nullptr;
-    QPushButton* browser_choose_empty_ = nullptr;
+    PreferencesWidget* preferences_ = nullptr;
+    DesktopIntegration* integration_ = nullptr;
     // The colour the icons were last drawn in; they are drawn again only when it changes.
     std::optional<kit::Rgba> icon_colour_;
     QWidget* main_column_ = nullptr;

@@ -11,10 +11,11 @@ namespace {
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" " \
     "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" body "</svg>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kIcons{{
     {"icons/tag.svg",
      VANTOREL_ICON("<path d=\"M3 11.5V4a1 1 0 0 1 1-1h7.5l9.2 9.2a1 1 0 0 1 0 1.4l-7.1 7.1a1 1 0 0 1-1.4 0z\"/>"
                    "<circle cx=\"7.5\" cy=\"7.5\" r=\"1.5\"/>")},
+    {"icons/arrow-down.svg", VANTOREL_ICON("<path d=\"M12 5v14\"/><path d=\"M19 12l-7 7-7-7\"/>")},
     {"icons/flag.svg", VANTOREL_ICON("<path d=\"M5 21V4\"/><path d=\"M5 4h13l-2.5 4.5L18 13H5\"/>")},
     {"icons/briefcase.svg",
      VANTOREL_ICON("<rect x=\"3\" y=\"7\" width=\"18\" height=\"13\" rx=\"2\"/>"

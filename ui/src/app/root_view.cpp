@@ -57,10 +57,7 @@ std::vector<RootHandler> root_handlers() {
 }
 
 void toggle_folder_pane(AppView& view, const Services& services) {
-    view.folder_browser.hidden = !view.folder_browser.hidden;
-    const bool shown = !view.folder_browser.hidden;
-    if (services.update_prefs) services.update_prefs([shown](Prefs& prefs) { prefs.folder_pane = shown; });
-    redraw(services);
+    set_side_panel_shown(view, services, view.folder_browser.hidden);
 }
 
 void comment_on_selection(AppView& view, const Services&) {

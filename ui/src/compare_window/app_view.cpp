@@ -14,6 +14,7 @@ std::optional<RegisteredCommand> registered_entry(const Services& services) {
 void open_settings(AppView& view, const Services& services) {
     if (view.settings_open) return;
     view.explorer_entry = registered_entry(services);
+    if (services.refresh_updates_if_stale) services.refresh_updates_if_stale();
     view.settings_open = true;
     view.focus = Focus::View;
     redraw(services);
@@ -46,25 +47,45 @@ void toggle_explorer_entry(AppView& view, const Services& services) {
     redraw(services);
 }
 
-void refresh_folder_pane(AppView& view, const Services& services) {
-    if (view.folder_browser.folder) set_folder(view.folder_browser, fs::path(*view.folder_browser.folder));
+void refresh_browser(AppView& view, const Services& services) {
+    refresh_browser(view.folder_browser);
     redraw(services);
 }
 
-void folder_up(AppView& view, const Services& services) {
-    if (!folder_has_parent(view.folder_browser)) return;
-    set_folder(view.folder_browser, view.folder_browser.folder->parent_path());
-    redraw(services);
+void browser_up(AppView& view, const Services& services) {
+    if (browser_up(view.folder_browser)) redraw(services);
 }
 
 void choose_pane_folder(AppView&, const Services& services) {
     if (!services.choose_folder) return;
+    // The answer reaches the view only while it exists (the services' promise).
     services.choose_folder("Select folder",
                            [](AppView& view, const Services& services, std::optional<fs::path> folder) {
                                if (!folder) return;
-                               set_folder(view.folder_browser, *folder);
+                               set_browser_folder(view.folder_browser, std::move(*folder));
                                redraw(services);
                            });
+}
+
+void set_browser_sort(AppView& view, const Services& services, BrowserKey key) {
+    set_browser_sort(view.folder_browser, key);
+    redraw(services);
+}
+
+void set_side_panel_shown(AppView& view, const Services& services, bool shown) {
+    view.folder_browser.hidden = !shown;
+    if (services.update_prefs) services.update_prefs([shown](Prefs& prefs) { prefs.folder_pane = shown; });
+    redraw(services);
+}
+
+void resize_side_panel(AppView& view, const Services& services, float pointer_x) {
+    resize_side_panel(view.folder_browser, pointer_x);
+    redraw(services);
+}
+
+void reset_side_panel_width(AppView& view, const Services& services) {
+    reset_side_panel_width(view.folder_browser);
+    redraw(services);
 }
 
 }  // namespace vantorel

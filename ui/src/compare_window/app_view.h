@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/folder_browser.h"
 #include "compare_job/compare_counts.h"
 #include "compare_job/slot_checks.h"
-#include "compare_window/folder_browser.h"
 #include "compare_window/project_pane_state.h"
 #include "install/integration.h"
 #include "pages/row_sections.h"
@@ -157,13 +157,19 @@ void close_settings(AppView& view, const Services& services);
 // copy's entry), and says how it went.
 void toggle_explorer_entry(AppView& view, const Services& services);
 
-// The folder pane's refresh button: the listed folder read again.
-void refresh_folder_pane(AppView& view, const Services& services);
-
-// The folder pane's up button: the parent of the listed folder.
-void folder_up(AppView& view, const Services& services);
-
-// The folder pane's choose buttons: the folder dialog, and the chosen folder listed.
+// The folder browser's buttons: the shown folder read again; its parent
+// (nothing at all without one); the folder dialog, with the chosen folder
+// shown once it answers; a sort button's key.
+void refresh_browser(AppView& view, const Services& services);
+void browser_up(AppView& view, const Services& services);
 void choose_pane_folder(AppView& view, const Services& services);
+void set_browser_sort(AppView& view, const Services& services, BrowserKey key);
+
+// The side panel shown or hidden, with "folder-pane" stored as the shown state.
+void set_side_panel_shown(AppView& view, const Services& services, bool shown);
+
+// A drag of the side panel's resize handle, and its double-click.
+void resize_side_panel(AppView& view, const Services& services, float pointer_x);
+void reset_side_panel_width(AppView& view, const Services& services);
 
 }  // namespace vantorel

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "install/updates.h"
 #include "kit/notification.h"
 #include "prefs/prefs.h"
 #include "review/store.h"
@@ -64,6 +65,17 @@ struct Services {
     std::function<std::shared_ptr<LaunchCompare>()> take_launch_compare;
     // The menu entry and project file type; none where the window is not given one.
     DesktopIntegration* integration = nullptr;
+    // The update state and its two actions: a check, and the restart into a
+    // downloaded update with these documents (the error's text when it
+    // fails; the program has ended otherwise); a stale state refreshed.
+    std::function<Updates()> updates;
+    std::function<void()> check_for_updates;
+    std::function<std::optional<std::string>(const std::optional<std::filesystem::path>&,
+                                             const std::optional<std::filesystem::path>&)>
+        restart_to_update;
+    std::function<void()> refresh_updates_if_stale;
+    // Puts the stored appearance setting into effect.
+    std::function<void()> apply_appearance;
     // What the panes do once a comparison has been applied (the marks of the
     // changes made without tracking, an issue's link that waited for it):
     // set by the window that puts the panes together.

@@ -162,4 +162,34 @@ void review_slot_alone(AppView& view, const Services& services) {
     review_lone_document(view, services);
 }
 
+void put_document_in_slot(AppView& view, const Services& services, const fs::path& path, bool to_original) {
+    const auto holds = [&](const std::optional<fs::path>& slot) { return slot && same_path_text(*slot, path); };
+    if (to_original) {
+        if (holds(view.original_path)) return;
+        if (holds(view.revised_path))
+            std::swap(view.original_path, view.revised_path);
+        else
+            view.original_path = path;
+    } else {
+        if (holds(view.original_path) || holds(view.revised_path)) return;
+        (view.original_path ? view.revised_path : view.original_path) = path;
+    }
+    discard_comparison(view, services);
+    sync_both_inputs(view);
+    update_next_slot(view, services);
+    compare_when_ready(view, services);
+    redraw(services);
+}
+
+void open_browser_entry(AppView& view, const Services& services, const fs::path& path, bool folder,
+                        bool running_when_drawn, bool shift) {
+    if (folder) {
+        set_browser_folder(view.folder_browser, path);
+        redraw(services);
+        return;
+    }
+    if (running_when_drawn) return;
+    put_document_in_slot(view, services, path, shift);
+}
+
 }  // namespace vantorel

@@ -51,4 +51,18 @@ void open_review_alone(AppView& view, const Services& services, const std::files
 
 void review_slot_alone(AppView& view, const Services& services);
 
+// A document into a slot from the folder browser or a project: with
+// `to_original` it becomes the original (changing places with the revised
+// one when it is that); otherwise it fills the empty original slot, else
+// replaces the revised one. A document already where it would go changes
+// nothing; a change discards the comparison and compares the new pair when
+// both slots are ready.
+void put_document_in_slot(AppView& view, const Services& services, const std::filesystem::path& path, bool to_original);
+
+// A click on a browser row: a folder is shown (also while a comparison
+// runs); a document drawn while a comparison ran is ignored, else it goes
+// into a slot, the original with Shift.
+void open_browser_entry(AppView& view, const Services& services, const std::filesystem::path& path, bool folder,
+                        bool running_when_drawn, bool shift);
+
 }  // namespace vantorel

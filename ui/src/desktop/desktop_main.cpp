@@ -97,7 +97,8 @@ int desktop_main(const std::vector<std::string>& args, DesktopPlatform& platform
     if (std::holds_alternative<ClaimFailed>(claimed)) return 1;
     BecameInstance& instance = std::get<BecameInstance>(claimed);
     if (apply_pending_update(platform.installer, args)) return 0;
-    platform.run_ui(UiLaunch{std::move(launch.documents), std::move(launch.review), std::move(instance.receiver)});
+    platform.run_ui(UiLaunch{std::move(launch.documents), std::move(launch.review), std::move(instance.receiver),
+                             &platform.integration});
     release_instance_socket(instance);
     return 0;
 }

@@ -21,6 +21,8 @@ struct UiLaunch {
     std::vector<std::filesystem::path> documents;
     std::optional<std::filesystem::path> review;
     RequestReceiver requests;
+    // The menu entry and project file type, for the preferences page.
+    DesktopIntegration* integration = nullptr;
 };
 
 // The facilities the routine runs on; the program's own main gives the real

@@ -118,6 +118,7 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
         auto* root = new kit::Root(cx, &window);
         window.set_root(root);
         auto* compare = new CompareView(cx, window, root);
+        compare->set_integration(launch.integration);
         root->set_view(compare);
         compare->open_launch_documents(launch.documents, launch.review, std::move(started));
     });

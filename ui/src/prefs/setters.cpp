@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "kit/app_context.h"
+#include "prefs/changes.h"
 #include "prefs/path_equality.h"
 
 namespace vantorel {
@@ -49,52 +50,31 @@ void update_prefs(kit::AppContext& cx, const std::function<void(Prefs&)>& change
     cx.refresh_windows();
 }
 
-void set_reviewer_pref(kit::AppContext& cx, std::string text) {
-    update_prefs(cx, [&](Prefs& p) { p.reviewer = std::move(text); });
-}
+void set_reviewer_pref(kit::AppContext& cx, std::string text) { update_prefs(cx, reviewer_change(std::move(text))); }
 
-void set_tags_pref(kit::AppContext& cx, std::string_view text) {
-    update_prefs(cx, [&](Prefs& p) { parse_tags_text(p, text); });
-}
+void set_tags_pref(kit::AppContext& cx, std::string_view text) { update_prefs(cx, tags_change(std::string(text))); }
 
-void set_appearance_pref(kit::AppContext& cx, std::string_view word) {
-    const Appearance appearance = word == "light"  ? Appearance::Light
-                                  : word == "dark" ? Appearance::Dark
-                                                   : Appearance::System;
-    update_prefs(cx, [&](Prefs& p) { p.appearance = appearance; });
-}
+void set_appearance_pref(kit::AppContext& cx, std::string_view word) { update_prefs(cx, appearance_change(word)); }
 
 void set_change_author_pref(kit::AppContext& cx, std::string text) {
-    update_prefs(cx, [&](Prefs& p) { p.change_author = std::move(text); });
+    update_prefs(cx, change_author_change(std::move(text)));
 }
 
 void set_redline_suffix_pref(kit::AppContext& cx, std::string text) {
-    update_prefs(cx, [&](Prefs& p) { p.redline_suffix = std::move(text); });
+    update_prefs(cx, redline_suffix_change(std::move(text)));
 }
 
-void set_track_formatting_pref(kit::AppContext& cx, bool on) {
-    update_prefs(cx, [&](Prefs& p) { p.track_formatting = on; });
-}
+void set_track_formatting_pref(kit::AppContext& cx, bool on) { update_prefs(cx, track_formatting_change(on)); }
 
-void set_layout_pref(kit::AppContext& cx, Layout layout) {
-    update_prefs(cx, [&](Prefs& p) { p.layout = layout; });
-}
+void set_layout_pref(kit::AppContext& cx, Layout layout) { update_prefs(cx, layout_change(layout)); }
 
-void set_folder_pane_pref(kit::AppContext& cx, bool shown) {
-    update_prefs(cx, [&](Prefs& p) { p.folder_pane = shown; });
-}
+void set_folder_pane_pref(kit::AppContext& cx, bool shown) { update_prefs(cx, folder_pane_change(shown)); }
 
-void set_only_changes_pref(kit::AppContext& cx, bool on) {
-    update_prefs(cx, [&](Prefs& p) { p.only_changes = on; });
-}
+void set_only_changes_pref(kit::AppContext& cx, bool on) { update_prefs(cx, only_changes_change(on)); }
 
-void set_show_comments_pref(kit::AppContext& cx, bool on) {
-    update_prefs(cx, [&](Prefs& p) { p.show_comments = on; });
-}
+void set_show_comments_pref(kit::AppContext& cx, bool on) { update_prefs(cx, show_comments_change(on)); }
 
-void set_show_formatting_pref(kit::AppContext& cx, bool on) {
-    update_prefs(cx, [&](Prefs& p) { p.show_formatting = on; });
-}
+void set_show_formatting_pref(kit::AppContext& cx, bool on) { update_prefs(cx, show_formatting_change(on)); }
 
 void clear_open_project_pref(kit::AppContext& cx) {
     update_prefs(cx, [](Prefs& p) { p.open_project.reset(); });

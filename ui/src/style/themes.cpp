@@ -39,6 +39,8 @@ void install_themes(kit::AppContext& cx) {
     apply_setting(cx, nullptr);
 }
 
+void apply_appearance_setting(kit::AppContext& cx) { apply_setting(cx, nullptr); }
+
 void apply_appearance(kit::Window& window, kit::AppContext& cx) {
     apply_setting(cx, &window);
     window.observe_appearance([&cx](kit::Window& changed) {

@@ -14,6 +14,9 @@ class Window;
 // pixels) and applies the appearance setting to the application.
 void install_themes(kit::AppContext& cx);
 
+// Applies the appearance setting to the application, as it is stored now.
+void apply_appearance_setting(kit::AppContext& cx);
+
 // Applies the appearance setting to the window and, for the window's whole
 // life, follows the system's changes while the setting is System.
 void apply_appearance(kit::Window& window, kit::AppContext& cx);

@@ -1,0 +1,326 @@
+// The side panel and the preferences page in the window (offscreen): the
+// folder browser's rows fill the slots, the handle's drag keeps the panel
+// within its range, the page's fields and switches go through the setters
+// into the settings file, its reset and its search; and the page's buttons
+// reach what they do.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+#include "app/compare_view.h"
+#include "app/icons.h"
+#include "app/keys.h"
+#include "app/preferences.h"
+#include "browser/browser_panel.h"
+#include "compare_window/slots.h"
+#include "fake_services.h"
+#include "kit/app_context.h"
+#include "kit/appearance.h"
+#include "kit/root.h"
+#include "kit/theme.h"
+#include "kit/window.h"
+#include "prefs/preferences_widget.h"
+#include "prefs/prefs.h"
+#include "ui_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SidePanelWindow : public testing::FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
+                  {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
+        cx_.set_assets(std::make_shared<IconAssets>());
+        kit::set_system_appearance(cx_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
+        kit::init_themes(cx_);
+        cx_.set_global(default_prefs());
+        bind_compare_keys(cx_);
+    }
+
+    void TearDown() override {
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        FolderTest::TearDown();
+    }
+
+    CompareView& open(int width = 1600) {
+        CompareView* view = nullptr;
+        Result<kit::Window*> window =
+            kit::open_window(cx_, {"Side", "", kit::Bounds{0, 0, width, 900}, {}}, [&](kit::Window& w) {
+                auto* root = new kit::Root(cx_, &w);
+                w.set_root(root);
+                view = new CompareView(cx_, w, root);
+                root->set_view(view);
+            });
+        view->open_launch_documents({}, std::nullopt);
+        EXPECT_TRUE(window);
+        (*window)->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(*window));
+        return *view;
+    }
+
+    static void mouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, target->mapFromGlobal(QPointF(global)), QPointF(global), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    static void type_into(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    testing::Environment env_;
+    kit::AppContext cx_;
+};
+
+TEST_F(SidePanelWindow, ADragStopsAtTheLimitsAndADoubleClickGivesTheDefaultBack) {
+    CompareView& view = open();
+    QWidget* panel = view.findChild<QWidget*>("browser");
+    QWidget* handle = view.findChild<QWidget*>("browser-resize");
+    ASSERT_TRUE(panel && handle);
+    EXPECT_EQ(panel->width(), 260);
+    const QPoint left = panel->mapToGlobal(QPoint(0, 0));
+    mouse(handle, QEvent::MouseButtonPress, left + QPoint(258, 40), Qt::LeftButton);
+    mouse(handle, QEvent::MouseMove, left + QPoint(100, 40), Qt::LeftButton);
+    EXPECT_EQ(view.state().folder_browser.width, 180.0F);
+    EXPECT_EQ(panel->width(), 180);
+    mouse(handle, QEvent::MouseMove, left + QPoint(900, 40), Qt::LeftButton);
+    EXPECT_EQ(view.state().folder_browser.width, 640.0F);
+    EXPECT_EQ(panel->width(), 640);
+    mouse(handle, QEvent::MouseButtonRelease, left + QPoint(900, 40), Qt::NoButton);
+    mouse(handle, QEvent::MouseButtonDblClick, handle->mapToGlobal(QPoint(2, 40)), Qt::LeftButton);
+    EXPECT_EQ(view.state().folder_browser.width, 260.0F);
+    EXPECT_EQ(panel->width(), 260);
+}
+
+TEST_F(SidePanelWindow, TheBrowsersRowsFillTheSlotsAndItsFoldersOpen) {
+    for (const char* name : {"Draft 10.docx", "Draft 2.docx", "draft 1.docx", "~$Draft 2.docx", "notes.txt"})
+        write(root_ / "Deals" / name, "x");
+    fs::create_directories(root_ / "Deals" / "Archive");
+    CompareView& view = open();
+    AppView& state = view.state();
+    set_browser_folder(state.folder_browser, root_ / "Deals");
+    view.refresh();
+    const auto row = [&](const char* id) { return view.findChild<BrowserRow*>(id); };
+    ASSERT_TRUE(row("folder-0"));
+    EXPECT_EQ(row("folder-0")->model().name, "Archive");
+    EXPECT_EQ(row("document-0")->model().name, "draft 1.docx");
+    EXPECT_EQ(row("document-1")->model().name, "Draft 2.docx");
+    EXPECT_EQ(row("document-2")->model().name, "Draft 10.docx");
+    EXPECT_FALSE(row("document-3"));
+
+    QTest::mouseClick(row("document-1"), Qt::LeftButton);
+    EXPECT_EQ(state.original_path, root_ / "Deals" / "Draft 2.docx");
+    EXPECT_EQ(row("document-1")->model().badge, "Original");
+    // The revised slot is filled, then the revised document replaced.
+    state.comparison = {};
+    QTest::mouseClick(row("document-2"), Qt::LeftButton);
+    EXPECT_EQ(state.revised_path, root_ / "Deals" / "Draft 10.docx");
+    state.comparison = {};
+    view.refresh();
+    QTest::mouseClick(row("document-0"), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(state.original_path, root_ / "Deals" / "draft 1.docx");
+    EXPECT_EQ(state.revised_path, root_ / "Deals" / "Draft 10.docx");
+
+    QTest::mouseClick(view.findChild<QPushButton*>("browser-sort-name"), Qt::LeftButton);
+    EXPECT_EQ(row("document-0")->model().name, "Draft 10.docx");
+    QTest::mouseClick(row("folder-0"), Qt::LeftButton);
+    EXPECT_EQ(state.folder_browser.folder, root_ / "Deals" / "Archive");
+    EXPECT_TRUE(view.findChild<QWidget*>("browser-empty")->isVisible());
+
+    // The close button hides the panel and stores it.
+    QTest::mouseClick(view.findChild<QPushButton*>("browser-close"), Qt::LeftButton);
+    EXPECT_TRUE(state.folder_browser.hidden);
+    EXPECT_NE(read(root_ / "settings.json").find("\"folder-pane\": false"), std::string::npos);
+}
+
+TEST(PutDocumentInSlot, WhereEachClickPutsTheDocument) {
+    const fs::path a = "/m/a.docx", b = "/m/b.docx", c = "/m/c.docx";
+    using Slots = std::pair<std::optional<fs::path>, std::optional<fs::path>>;
+    struct Case {
+        const char* name;
+        Slots before;
+        fs::path path;
+        bool to_original;
+        Slots after;
+    };
+    const Case cases[] = {
+        {"fills the empty original", {std::nullopt, std::nullopt}, a, false, {a, std::nullopt}},
+        {"then the revised", {a, std::nullopt}, b, false, {a, b}},
+        {"then replaces the revised", {a, b}, c, false, {a, c}},
+        {"a document in a slot stays", {a, b}, a, false, {a, b}},
+        {"the original with shift", {a, b}, c, true, {c, b}},
+        {"shift on the revised swaps", {a, b}, b, true, {b, a}},
+        {"shift on the original changes nothing", {a, b}, a, true, {a, b}},
+        {"an empty original with another revised", {std::nullopt, b}, c, false, {c, b}},
+    };
+    for (const Case& c : cases) {
+        testing::FakeWindow window;
+        window.view.original_path = c.before.first;
+        window.view.revised_path = c.before.second;
+        put_document_in_slot(window.view, window.services(), c.path, c.to_original);
+        EXPECT_EQ(window.view.original_path, c.after.first) << c.name;
+        EXPECT_EQ(window.view.revised_path, c.after.second) << c.name;
+        EXPECT_EQ(window.redraws > 0, c.before != c.after) << c.name;
+    }
+}
+
+TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
+    CompareView& view = open();
+    AppView& state = view.state();
+    open_settings(state, view.services());
+    auto* page = view.findChild<PreferencesWidget*>("settings");
+    ASSERT_TRUE(page);
+    const auto field = [&](const char* id) { return view.findChild<QLineEdit*>(id); };
+
+    // The tags, typed as one line, with a colour.
+    page->choose_section("Review");
+    ASSERT_TRUE(field("settings-tags"));
+    type_into(field("settings-tags"), "Pricing (purple), Term");
+    const Prefs& prefs = cx_.global<Prefs>();
+    EXPECT_EQ(prefs.tags, (std::vector<std::string>{"Pricing", "Term"}));
+    EXPECT_EQ(prefs.tag_colours, (std::map<std::string, std::string>{{"pricing", "purple"}}));
+    EXPECT_NE(read(root_ / "settings.json").find("\"pricing\": \"purple\""), std::string::npos);
+    field("settings-search")->setFocus();
+    EXPECT_EQ(field("settings-tags")->text().toStdString(), "Pricing (purple), Term");
+
+    // The reset is shown only while a value differs from its default.
+    page->choose_section("Comparison");
+    QPushButton* reset = view.findChild<QPushButton*>("settings-reset");
+    EXPECT_FALSE(reset->isVisible());
+    type_into(field("settings-redline-suffix"), "-blackline");
+    EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-blackline");
+    EXPECT_TRUE(reset->isVisible());
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-redline");
+    EXPECT_EQ(field("settings-redline-suffix")->text().toStdString(), "-redline");
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_NE(read(root_ / "settings.json").find("\"redline-suffix\": \"-redline\""), std::string::npos);
+
+    // The search finds an item by one of its search words, in any section.
+    page->choose_section("General");
+    QTest::keyClicks(field("settings-search"), "blackline");
+    EXPECT_TRUE(view.findChild<QWidget*>("settings-item-redline-suffix"));
+    EXPECT_FALSE(view.findChild<QWidget*>("settings-item-theme"));
+    field("settings-search")->clear();
+    EXPECT_TRUE(view.findChild<QWidget*>("settings-item-theme"));
+
+    // The folder pane's switch hides the pane at once and stores it; the
+    // layout goes to the window's own operation.
+    auto* pane = view.findChild<PrefSwitch*>("settings-folder-pane");
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->on());
+    QTest::mouseClick(pane, Qt::LeftButton);
+    EXPECT_TRUE(state.folder_browser.hidden);
+    EXPECT_FALSE(cx_.global<Prefs>().folder_pane);
+    EXPECT_FALSE(pane->on());
+    page->choose_section("View");
+    auto* layout = view.findChild<QComboBox*>("settings-layout");
+    ASSERT_TRUE(layout);
+    layout->setCurrentIndex(2);
+    Q_EMIT layout->activated(2);
+    EXPECT_EQ(state.layout, Layout::SideBySide);
+    EXPECT_EQ(cx_.global<Prefs>().layout, Layout::SideBySide);
+}
+
+class StubIntegration final : public DesktopIntegration {
+public:
+    Result<RegistrationOutcome> register_integration() override {
+        registered = RegisteredCommand{"/opt/vantorel/vantorel-ui", true};
+        return RegistrationOutcome{};
+    }
+    Status unregister_integration() override {
+        registered.reset();
+        return {};
+    }
+    std::optional<RegisteredCommand> registered_menu_command() override { return registered; }
+    void release_shell_extension() override {}
+    std::optional<RegisteredCommand> registered;
+};
+
+class PreferencesActions : public testing::FolderTest {};
+
+TEST_F(PreferencesActions, TheButtonsReachTheirActionsInTheWindow) {
+    testing::FakeWindow window;
+    StubIntegration integration;
+    window.integration = &integration;
+    // Opening the page reads the menu entry afresh and refreshes a stale update state.
+    open_settings(window.view, window.services());
+    EXPECT_EQ(window.update_refreshes, 1);
+    EXPECT_FALSE(window.view.explorer_entry);
+
+    const fs::path reviews = root_ / "data" / "reviews";
+    preferences_item_click(window.view, window.services(), ItemClick::OpenReviewsFolder, reviews);
+    EXPECT_TRUE(fs::is_directory(reviews));
+    EXPECT_EQ(window.opened, std::vector<fs::path>{reviews});
+    write(root_ / "file", "x");
+    preferences_item_click(window.view, window.services(), ItemClick::OpenReviewsFolder, root_ / "file" / "reviews");
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].kind, kit::NotificationKind::Error);
+    EXPECT_TRUE(window.shown[0].text.starts_with("Could not open ")) << window.shown[0].text;
+    preferences_item_click(window.view, window.services(), ItemClick::OpenReviewsFolder, std::nullopt);
+    EXPECT_EQ(window.opened.size(), 1u);
+
+    preferences_item_click(window.view, window.services(), ItemClick::ToggleExplorerEntry, reviews);
+    ASSERT_TRUE(window.view.explorer_entry);
+    EXPECT_TRUE(window.view.explorer_entry->is_this_copy);
+    preferences_item_click(window.view, window.services(), ItemClick::ToggleExplorerEntry, reviews);
+    EXPECT_FALSE(window.view.explorer_entry);
+
+    preferences_item_click(window.view, window.services(), ItemClick::CheckForUpdates, reviews);
+    EXPECT_EQ(window.update_checks, 1);
+    window.view.original_path = root_ / "a.docx";
+    window.restart_error = "Could not update: the update is gone";
+    window.shown.clear();
+    preferences_item_click(window.view, window.services(), ItemClick::RestartToUpdate, reviews);
+    ASSERT_EQ(window.restarts.size(), 1u);
+    EXPECT_EQ(window.restarts[0].first, root_ / "a.docx");
+    EXPECT_EQ(window.restarts[0].second, std::nullopt);
+    EXPECT_EQ(window.shown,
+              (std::vector<kit::Notification>{{kit::NotificationKind::Error, "Could not update: the update is gone"}}));
+}
+
+TEST_F(PreferencesActions, ThePagesElementItemsComeFromTheWindowsState) {
+    testing::FakeWindow window;
+    window.updates.status = UpdateStatus::Ready;
+    window.updates.version = "0.22.0";
+    bool alive = true;
+    PreferencesWindowHandle handle{[&]() -> AppView* { return alive ? &window.view : nullptr; },
+                                   [&] { return window.services(); }};
+    PreferencesInput input = preferences_input(handle, window.view, window.services(), root_ / "reviews");
+    EXPECT_NE(input.reviews_folder.description.find((root_ / "reviews").string()), std::string::npos);
+    ASSERT_TRUE(input.updates.button);
+    EXPECT_EQ(input.updates.button->label, "Restart to update");
+    EXPECT_TRUE(input.updates.button->primary);
+    EXPECT_EQ(input.explorer_entry.button->label, "Add");
+    EXPECT_EQ(input.about.about->first.substr(0, 9), "Vantorel ");
+    input.updates.button->click();
+    EXPECT_EQ(window.restarts.size(), 1u);
+    input.window.set_show_comments(false);
+    EXPECT_FALSE(window.view.show_comments);
+    // Once the window is gone its items read off and take no change.
+    alive = false;
+    input.updates.button->click();
+    input.window.set_show_comments(true);
+    EXPECT_EQ(window.restarts.size(), 1u);
+    EXPECT_FALSE(window.view.show_comments);
+    EXPECT_FALSE(input.window.read());
+}
+
+}  // namespace
+}  // namespace vantorel

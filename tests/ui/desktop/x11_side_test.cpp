@@ -1,0 +1,168 @@
+// The side panel and the preferences page on an X server, driven with
+// xdotool as a person would: the folder browser sorted by date with a
+// document clicked into a slot, and the preferences page, in the light and
+// the dark theme, each with a screenshot for a person to look at. Runs in
+// the test ui_desktop_xvfb, under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "app/compare_view.h"
+#include "app/icons.h"
+#include "browser/folder_browser.h"
+#include "desktop/start.h"
+#include "install/installer.h"
+#include "ipc/instance.h"
+#include "kit/app_context.h"
+#include "kit/root.h"
+#include "kit/window.h"
+#include "main_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DesktopTest;
+
+// Runs a program while the window keeps drawing; whether it ran to a good end.
+bool run_for_shot(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForStarted(10000)) return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(20)) {
+        QCoreApplication::processEvents();
+        if (clock.elapsed() > 120000) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << program.toStdString() << " did not finish";
+            return false;
+        }
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class SidePanelOnX11 : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
+        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
+        DesktopTest::SetUp();
+        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
+        shots_ = shots ? fs::path(shots) : root_ / "shots";
+        fs::create_directories(shots_);
+        // A matter folder as a user keeps it.
+        matter_ = root_ / "Acme lease";
+        fs::create_directories(matter_);
+        const fs::path fixtures = VANTOREL_UI_DESKTOP_FIXTURES;
+        const std::pair<const char*, const char*> files[] = {
+            {"lease-v1.docx", "Lease v1.docx"},
+            {"lease-v2.docx", "Lease v2 (their draft).docx"},
+            {"original.docx", "Draft 2.docx"},
+            {"revised.docx", "Draft 10.docx"},
+            {"original.docx", "draft 1.docx"},
+            {"revised.docx", "Schedule 4 - Landlord's works and specifications (final agreed form).docx"},
+        };
+        const auto now = fs::file_time_type::clock::now();
+        int minutes = 0;
+        for (const auto& [from, to] : files) {
+            fs::copy_file(fixtures / from, matter_ / to);
+            fs::last_write_time(matter_ / to, now - std::chrono::minutes(minutes += 45));
+        }
+        fs::last_write_time(matter_ / "draft 1.docx", now - std::chrono::hours(24 * 400));
+        testing::FolderTest::write(matter_ / "notes.txt", "not listed");
+        testing::FolderTest::write(matter_ / "~$ase v1.docx", "a lock file");
+        fs::create_directories(matter_ / "Archive");
+        fs::create_directories(matter_ / "Correspondence");
+    }
+
+    void TearDown() override {
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        if (!root_.empty()) DesktopTest::TearDown();
+    }
+
+    // Moves the pointer to the widget's centre and clicks, as a person would.
+    static bool click(QWidget* widget) {
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        const bool clicked =
+            run_for_shot("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        QTest::qWait(150);
+        return clicked;
+    }
+
+    void shoot(kit::Window& window, const std::string& name) {
+        QTest::qWait(400);
+        const fs::path picture = shots_ / name;
+        if (!run_for_shot("import",
+                          {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
+            std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
+        else
+            EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1080, 840)) << picture;
+    }
+
+    void check(const std::string& appearance) {
+        testing::FolderTest::write(root_ / "settings.json", "{\"appearance\": \"" + appearance + "\"}");
+        ClaimOutcome claimed = claim_single_instance({});
+        ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
+        BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
+        kit::AppContext cx;
+        cx.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
+        const auto installer = not_installed_framework();
+        kit::Window& window =
+            open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+        // CompareView has no meta-object of its own: found by its name.
+        auto* view = static_cast<CompareView*>(window.findChild<QWidget*>("compare-window"));
+        ASSERT_TRUE(view);
+        // The folder as "Choose folder…" would give it.
+        set_browser_folder(view->state().folder_browser, matter_);
+        view->refresh();
+        QTest::qWait(200);
+        if (!run_for_shot("xdotool", {"version"})) {
+            std::cout << "[ SKIPPED  ] xdotool is missing: the window is not driven\n";
+        } else {
+            ASSERT_TRUE(click(view->findChild<QPushButton*>("browser-sort-modified")));
+            EXPECT_EQ(view->state().folder_browser.sort, (BrowserSort{BrowserKey::Modified, true}));
+            ASSERT_TRUE(click(view->findChild<QWidget*>("document-1")));
+            EXPECT_TRUE(view->state().original_path);
+        }
+        shoot(window, appearance + "-browser.png");
+
+        if (run_for_shot("xdotool", {"key", "--window", QString::number(window.winId()), "ctrl+comma"}) &&
+            !QTest::qWaitFor([&] { return view->state().settings_open; }, 5000))
+            std::cout << "ctrl+comma from xdotool did not reach the window; the page is opened directly\n";
+        if (!view->state().settings_open) open_settings(view->state(), view->services());
+        shoot(window, appearance + "-preferences.png");
+        if (QWidget* review = view->findChild<QPushButton*>("settings-section-Review")) click(review);
+        shoot(window, appearance + "-preferences-review.png");
+
+        QTimer::singleShot(0, &window, [&] { window.close(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(20000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        release_instance_socket(instance);
+    }
+
+    fs::path shots_;
+    fs::path matter_;
+};
+
+TEST_F(SidePanelOnX11, TheBrowserAndThePreferencesPageInTheLightTheme) { check("light"); }
+
+TEST_F(SidePanelOnX11, TheBrowserAndThePreferencesPageInTheDarkTheme) { check("dark"); }
+
+}  // namespace
+}  // namespace vantorel

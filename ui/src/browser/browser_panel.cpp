@@ -1,0 +1,406 @@
+#include "browser/browser_panel.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "kit/icons.h"
+#include "kit/theme_qt.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr int kRowHeight = 32;
+constexpr int kHandleWidth = 6;
+
+QFont pixel_font(const QFont& base, int pixels, bool semibold) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    if (semibold) font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// A label on one line whose text ends in "…" when the label is too narrow.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    void set_full_text(const QString& full) {
+        full_ = full;
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    void elide() {
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()));
+        if (QLabel::text() != shown) setText(shown);
+    }
+    QString full_;
+};
+
+}  // namespace
+
+BrowserRow::BrowserRow(QWidget* parent, const kit::AssetSource& assets) : QWidget(parent), assets_(assets) {
+    setFixedHeight(kRowHeight);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void BrowserRow::apply(const BrowserRowModel& model, const kit::Theme& theme) {
+    if (model == model_ && theme == theme_) return;
+    model_ = model;
+    theme_ = theme;
+    setObjectName(text(model.id));
+    setToolTip(text(model.tooltip));
+    setCursor(model.active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void BrowserRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    const qreal radius = theme_.radius;
+    if (model_.slot != RowSlot::None || hovered_) {
+        QPainterPath shape;
+        shape.addRoundedRect(area, radius, radius);
+        painter.fillPath(shape, kit::theme_colour(theme_, hovered_ && model_.active ? "list.hover.background"
+                                                                                    : "list.active.background"));
+    }
+    if (model_.slot != RowSlot::None) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(0, 8, 3, 16), 1.5, 1.5);
+        painter.fillPath(bar, kit::theme_colour(theme_, "primary.background"));
+    }
+    const qreal ratio = devicePixelRatioF();
+    const kit::Rgba muted = theme_.colour("muted.foreground");
+    int left = 12;  // 0.75 rem
+    int right = width() - 8;
+    const int icon = 16;
+    painter.drawPixmap(left, (height() - icon) / 2, kit::render_icon(assets_, model_.icon, muted, icon, ratio));
+    left += icon + 8;
+    const QFont small = pixel_font(font(), 12, false);
+    const QFontMetrics small_metrics(small);
+    if (model_.chevron) {
+        const int chevron = 12;
+        right -= chevron;
+        painter.drawPixmap(right, (height() - chevron) / 2,
+                           kit::render_icon(assets_, "icons/chevron-right.svg", muted, chevron, ratio));
+        right -= 8;
+    }
+    if (model_.badge) {
+        const QString badge = text(*model_.badge);
+        const int badge_width = small_metrics.horizontalAdvance(badge) + 12;
+        const QRectF box(right - badge_width, (height() - 18) / 2.0, badge_width, 18);
+        painter.setPen(QPen(kit::theme_colour(theme_, "border"), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter.setFont(small);
+        painter.setPen(kit::qt_colour(muted));
+        painter.drawText(box, Qt::AlignCenter, badge);
+        right -= badge_width + 8;
+    }
+    if (model_.modified_text) {
+        const QString time = text(*model_.modified_text);
+        const int time_width = small_metrics.horizontalAdvance(time);
+        painter.setFont(small);
+        painter.setPen(kit::qt_colour(muted));
+        painter.drawText(QRect(right - time_width, 0, time_width, height()), Qt::AlignVCenter | Qt::AlignLeft, time);
+        right -= time_width + 8;
+    }
+    const QFont name_font = pixel_font(font(), 13, false);
+    painter.setFont(name_font);
+    painter.setPen(kit::theme_colour(theme_, "foreground"));
+    const int name_width = std::max(0, right - left);
+    const QString name = QFontMetrics(name_font).elidedText(text(model_.name), Qt::ElideRight, name_width);
+    painter.drawText(QRect(left, 0, name_width, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+}
+
+void BrowserRow::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void BrowserRow::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void BrowserRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    if (on_click) on_click(model_, event->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QWidget(parent), assets_(assets) {
+    setObjectName("browser-content");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 8, 8);
+    layout->setSpacing(6);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(2);
+    caption_ = new QLabel(this);
+    caption_->setFont(pixel_font(font(), 14, true));
+    header->addWidget(caption_);
+    header->addStretch(1);
+    for (const char* id : {"browser-up", "browser-choose", "browser-refresh", "browser-project", "browser-close"}) {
+        QPushButton* b = button(id);
+        b->setProperty("kitStyle", "ghost");
+        b->setFixedSize(24, 24);
+        header->addWidget(b);
+    }
+    layout->addLayout(header);
+
+    auto* name = new ElidedLabel(this);
+    name->setObjectName("browser-folder-name");
+    name->setFont(pixel_font(font(), 14, true));
+    name_ = name;
+    auto* path = new ElidedLabel(this);
+    path->setObjectName("browser-folder-path");
+    path->setFont(pixel_font(font(), 12, false));
+    path->setProperty("kitRole", "muted");
+    path_ = path;
+    layout->addWidget(name_);
+    layout->addWidget(path_);
+
+    sort_row_ = new QWidget(this);
+    auto* sort = new QHBoxLayout(sort_row_);
+    sort->setContentsMargins(0, 4, 0, 0);
+    sort->setSpacing(4);
+    sort_caption_ = new QLabel(sort_row_);
+    sort_caption_->setFont(pixel_font(font(), 12, false));
+    sort_caption_->setProperty("kitRole", "muted");
+    sort->addWidget(sort_caption_);
+    for (const char* id : {"browser-sort-name", "browser-sort-modified"}) {
+        QPushButton* b = button(id);
+        b->setParent(sort_row_);
+        b->setProperty("kitStyle", "ghost");
+        b->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
+        sort->addWidget(b);
+    }
+    sort->addStretch(1);
+    layout->addWidget(sort_row_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("browser-listing");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll_);
+    list->setObjectName("browser-rows");
+    list->setAutoFillBackground(false);
+    rows_layout_ = new QVBoxLayout(list);
+    rows_layout_->setContentsMargins(0, 0, 4, 0);
+    rows_layout_->setSpacing(0);
+    const auto padded = [&](const char* id) {
+        auto* label = new QLabel(list);
+        label->setObjectName(id);
+        label->setWordWrap(true);
+        label->setFont(pixel_font(font(), 12, false));
+        label->setProperty("kitRole", "muted");
+        label->setContentsMargins(12, 8, 8, 8);
+        return label;
+    };
+    error_ = padded("browser-error");
+    empty_ = padded("browser-empty");
+    rows_layout_->addWidget(error_);
+    rows_layout_->addWidget(empty_);
+    rows_layout_->addStretch(1);
+    scroll_->setWidget(list);
+    // The rows stand on the panel's own background.
+    scroll_->setStyleSheet("QScrollArea#browser-listing, QWidget#browser-rows { background: transparent; }");
+    scroll_->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll_, 1);
+
+    hint_ = new QLabel(this);
+    hint_->setObjectName("browser-hint");
+    hint_->setWordWrap(true);
+    hint_->setFont(pixel_font(font(), 12, false));
+    hint_->setProperty("kitRole", "muted");
+    hint_->setContentsMargins(0, 8, 0, 4);
+    layout->addWidget(hint_);
+    QPushButton* choose = button("browser-choose-empty");
+    layout->addWidget(choose, 0, Qt::AlignLeft);
+    layout->addStretch(0);
+}
+
+QPushButton* BrowserPanel::button(const std::string& id) {
+    if (auto found = buttons_.find(id); found != buttons_.end()) return found->second;
+    auto* b = new QPushButton(this);
+    b->setObjectName(text(id));
+    b->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(b, &QPushButton::clicked, this, [this, id] {
+        if (on_button) on_button(id);
+    });
+    buttons_[id] = b;
+    return b;
+}
+
+void BrowserPanel::paint_icons(const kit::Theme& theme) {
+    const kit::Rgba colour = theme.colour("foreground");
+    const qreal ratio = devicePixelRatioF();
+    for (const BrowserButtonModel& header : model_.header)
+        buttons_[header.id]->setIcon(QIcon(kit::render_icon(assets_, header.icon, colour, 16, ratio)));
+    for (const SortButtonModel& sort : model_.sort_row)
+        buttons_[sort.id]->setIcon(sort.icon ? QIcon(kit::render_icon(assets_, *sort.icon, colour, 14, ratio))
+                                             : QIcon());
+    buttons_["browser-choose-empty"]->setIcon(
+        QIcon(kit::render_icon(assets_, "icons/folder-open.svg", colour, 16, ratio)));
+    icon_colour_ = colour;
+}
+
+void BrowserPanel::apply(const BrowserPanelModel& model, const kit::Theme& theme) {
+    const bool same = drawn_ && model == model_;
+    const bool recolour = icon_colour_ != theme.colour("foreground");
+    if (same && !recolour) {
+        for (BrowserRow* row : rows_) row->apply(row->model(), theme);
+        return;
+    }
+    const bool icons_changed = !drawn_ || recolour || model.sort_row != model_.sort_row;
+    model_ = model;
+    drawn_ = true;
+    caption_->setText(text(model.caption));
+    for (const BrowserButtonModel& header : model.header) {
+        QPushButton* b = buttons_[header.id];
+        b->setToolTip(text(header.tooltip));
+        b->setEnabled(header.enabled);
+    }
+    static_cast<ElidedLabel*>(name_)->set_full_text(text(model.folder_name));
+    name_->setToolTip(model.folder_name_tooltip ? text(*model.folder_name_tooltip) : QString());
+    static_cast<ElidedLabel*>(path_)->set_full_text(text(model.folder_path));
+    path_->setToolTip(model.folder_path_tooltip ? text(*model.folder_path_tooltip) : QString());
+    path_->setVisible(model.folder_shown);
+    sort_row_->setVisible(!model.sort_row.empty());
+    sort_caption_->setText(text(model.sort_caption));
+    for (const SortButtonModel& sort : model.sort_row) {
+        QPushButton* b = buttons_[sort.id];
+        b->setText(text(sort.label));
+        b->setToolTip(text(sort.tooltip));
+    }
+    scroll_->setVisible(model.folder_shown);
+    error_->setVisible(model.error.has_value());
+    error_->setText(model.error ? text(*model.error) : QString());
+    empty_->setVisible(model.empty_text.has_value());
+    empty_->setText(model.empty_text ? text(*model.empty_text) : QString());
+
+    // The rows: reused in place, added or dropped to match the model; the
+    // empty text stands after the folders (there are no documents then).
+    QWidget* list = scroll_->widget();
+    while (rows_.size() > model.rows.size()) {
+        delete rows_.back();
+        rows_.pop_back();
+    }
+    while (rows_.size() < model.rows.size()) {
+        auto* row = new BrowserRow(list, assets_);
+        row->on_click = [this](const BrowserRowModel& clicked, bool shift) {
+            if (on_row) on_row(clicked, shift);
+        };
+        rows_.push_back(row);
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_layout_->removeWidget(rows_[i]);
+        rows_[i]->apply(model.rows[i], theme);
+    }
+    rows_layout_->removeWidget(empty_);
+    int at = 1;  // after the error text
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (model.rows[i].folder) rows_layout_->insertWidget(at++, rows_[i]);
+    rows_layout_->insertWidget(at++, empty_);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!model.rows[i].folder) rows_layout_->insertWidget(at++, rows_[i]);
+    for (BrowserRow* row : rows_) row->show();
+
+    hint_->setVisible(model.hint.has_value());
+    hint_->setText(model.hint ? text(*model.hint) : QString());
+    QPushButton* choose = buttons_["browser-choose-empty"];
+    choose->setVisible(model.choose_empty_label.has_value());
+    choose->setText(model.choose_empty_label ? text(*model.choose_empty_label) : QString());
+    if (icons_changed) paint_icons(theme);
+}
+
+SidePanelFrame::SidePanelFrame(QWidget* parent, const kit::AssetSource& assets) : QFrame(parent) {
+    setObjectName("browser");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* content = new QWidget(this);
+    pages_ = new QStackedLayout(content);
+    browser_ = new BrowserPanel(content, assets);
+    project_page_ = new QWidget(content);
+    project_page_->setObjectName("project-pane-content");
+    pages_->addWidget(browser_);
+    pages_->addWidget(project_page_);
+    layout->addWidget(content, 1);
+    handle_ = new QWidget(this);
+    handle_->setObjectName("browser-resize");
+    handle_->setCursor(Qt::SizeHorCursor);
+    handle_->setFixedWidth(kHandleWidth);
+    handle_->installEventFilter(this);
+    handle_->raise();
+}
+
+void SidePanelFrame::show_panel(SidePanel panel) {
+    const QString id = text(side_panel_id(panel));
+    if (objectName() != id) setObjectName(id);
+    const QString handle = text(resize_handle_id(panel));
+    if (handle_->objectName() != handle) handle_->setObjectName(handle);
+    // Until the project pane has put its widgets into its page, an open
+    // project leaves the folder browser in view rather than an empty panel.
+    const bool project = panel == SidePanel::Project && project_page_->layout();
+    pages_->setCurrentWidget(project ? project_page_ : static_cast<QWidget*>(browser_));
+}
+
+void SidePanelFrame::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // Over the content, along the right edge and the full height.
+    handle_->setGeometry(width() - kHandleWidth, 0, kHandleWidth, height());
+    handle_->raise();
+}
+
+bool SidePanelFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != handle_) return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) dragging_ = true;
+        return true;
+    case QEvent::MouseMove:
+        // The handle keeps the pointer while the button is held, so the width
+        // follows it beyond the handle; measured from the panel's left edge.
+        if (dragging_ && on_resize) {
+            const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+            on_resize(static_cast<float>(global.x() - mapToGlobal(QPoint(0, 0)).x()));
+        }
+        return true;
+    case QEvent::MouseButtonRelease: dragging_ = false; return true;
+    case QEvent::MouseButtonDblClick:
+        dragging_ = false;
+        if (on_reset) on_reset();
+        return true;
+    default: return QFrame::eventFilter(watched, event);
+    }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,158 @@
+#include "browser/folder_browser.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "browser/natural_order.h"
+#include "prefs/path_equality.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::file_time_type> modified_time(const fs::path& path) {
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return time;
+}
+
+// ".docx" or ".pptx" in any case, after a dot that is not the first character.
+bool document_name(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view extension = name.substr(dot + 1);
+    return extension.size() == 4 &&
+           (equal_ignoring_ascii_case(extension, "docx") || equal_ignoring_ascii_case(extension, "pptx"));
+}
+
+bool regular_file(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return !error && fs::is_regular_file(status);
+}
+
+}  // namespace
+
+bool is_real_folder(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status own = fs::symlink_status(path, error);
+    if (error || fs::is_symlink(own)) return false;
+    return fs::is_directory(own);
+}
+
+std::weak_ordering compare_browser_entries(const BrowserEntry& a, const BrowserEntry& b, const BrowserSort& sort) {
+    const std::weak_ordering by_name = natural_name_order(a.name, b.name);
+    if (sort.key == BrowserKey::Name) return sort.descending ? 0 <=> by_name : by_name;
+    if (a.modified && b.modified) {
+        if (*a.modified == *b.modified) return by_name;
+        const std::weak_ordering by_time = *a.modified <=> *b.modified;
+        return sort.descending ? 0 <=> by_time : by_time;
+    }
+    if (a.modified || b.modified) {
+        // Ascending, the entry without a time comes first; descending, last.
+        const std::weak_ordering untimed_first = a.modified ? std::weak_ordering::greater : std::weak_ordering::less;
+        return sort.descending ? 0 <=> untimed_first : untimed_first;
+    }
+    return by_name;
+}
+
+void sort_browser_listing(BrowserListing& listing, const BrowserSort& sort) {
+    const auto before = [&](const BrowserEntry& a, const BrowserEntry& b) {
+        return compare_browser_entries(a, b, sort) < 0;
+    };
+    std::stable_sort(listing.subfolders.begin(), listing.subfolders.end(), before);
+    std::stable_sort(listing.documents.begin(), listing.documents.end(), before);
+}
+
+BrowserListing read_browser_folder(const fs::path& folder, const BrowserSort& sort) {
+    BrowserListing listing;
+    const auto failed = [](const std::error_code& error) {
+        BrowserListing out;
+        // The system's message with its code, as the platform shows file errors.
+        out.error = fmt::format("{} (os error {})", error.message(), error.value());
+        return out;
+    };
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return failed(error);
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) return failed(error);
+        const fs::path& path = it->path();
+        std::string name = display_path(path.filename());
+        if (name.starts_with(".") || name.starts_with("~$")) continue;
+        BrowserEntry entry{std::move(name), path, modified_time(path)};
+        if (is_real_folder(path))
+            listing.subfolders.push_back(std::move(entry));
+        else if (document_name(entry.name) && regular_file(path))
+            listing.documents.push_back(std::move(entry));
+    }
+    if (error) return failed(error);
+    sort_browser_listing(listing, sort);
+    return listing;
+}
+
+void set_browser_folder(FolderBrowser& browser, fs::path folder) {
+    browser.listing = read_browser_folder(folder, browser.sort);
+    browser.folder = std::move(folder);
+}
+
+void refresh_browser(FolderBrowser& browser) {
+    if (browser.folder) set_browser_folder(browser, fs::path(*browser.folder));
+}
+
+std::optional<fs::path> browser_parent(const FolderBrowser& browser) {
+    if (!browser.folder) return std::nullopt;
+    fs::path parent = browser.folder->parent_path();
+    if (parent.empty() || parent == *browser.folder) return std::nullopt;
+    return parent;
+}
+
+bool browser_up(FolderBrowser& browser) {
+    std::optional<fs::path> parent = browser_parent(browser);
+    if (!parent) return false;
+    set_browser_folder(browser, std::move(*parent));
+    return true;
+}
+
+bool show_folder_of(FolderBrowser& browser, const fs::path& file) {
+    if (!regular_file(file)) return false;
+    fs::path folder = file.parent_path();
+    if (folder.empty()) return false;
+    if (browser.folder && same_path_text(*browser.folder, folder)) return false;
+    set_browser_folder(browser, std::move(folder));
+    return true;
+}
+
+bool refresh_after_write(const FolderBrowser& browser, const fs::path& written) {
+    return browser.folder && same_path_text(*browser.folder, written.parent_path());
+}
+
+bool refresh_folder_after_write(FolderBrowser& browser, const fs::path& written) {
+    if (!refresh_after_write(browser, written)) return false;
+    refresh_browser(browser);
+    return true;
+}
+
+void set_browser_sort(FolderBrowser& browser, BrowserKey key) {
+    if (browser.sort.key == key)
+        browser.sort.descending = !browser.sort.descending;
+    else
+        browser.sort = {key, key == BrowserKey::Modified};
+    if (!browser.listing.error) sort_browser_listing(browser.listing, browser.sort);
+}
+
+void resize_side_panel(FolderBrowser& browser, float pointer_x) {
+    browser.width = std::clamp(pointer_x, kSidePanelMinimumWidth, kSidePanelMaximumWidth);
+}
+
+void reset_side_panel_width(FolderBrowser& browser) { browser.width = kSidePanelDefaultWidth; }
+
+}  // namespace vantorel
