@@ -1,5 +1,6 @@
 #include "app/change_card_widget.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,10 +12,10 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/flow_layout.h"
 #include "app/menus_qt.h"
@@ -42,10 +43,14 @@ QPlainTextEdit* multi_line_input(QWidget* parent, const char* id) {
     return input;
 }
 
-QPushButton* menu_button(QWidget* parent, const char* id) {
+QPushButton* menu_button(QWidget* parent, const char* id, bool labelled) {
     auto* button = new QPushButton(parent);
     button->setObjectName(id);
-    button->setProperty("kitMenu", true);
+    if (labelled)
+        button->setProperty("kitMenu", true);
+    else
+        // The ellipsis says that a menu opens: no arrow beside it.
+        button->setStyleSheet("QPushButton::menu-indicator { image: none; width: 0px; }");
     return button;
 }
 
@@ -110,7 +115,7 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     auto* tags = new QWidget(this);
     tags_row_ = new FlowLayout(tags, kGap);
     tag_input_ = one_line_input(tags, "tag-input", 140);
-    tags_menu_ = menu_button(tags, "tags-menu");
+    tags_menu_ = menu_button(tags, "tags-menu", false);
     tags_row_->addWidget(tag_input_);
     tags_row_->addWidget(tags_menu_);
     column->addWidget(tags);
@@ -118,9 +123,9 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     // The group: the picker, the input naming a new group, its actions.
     auto* group = new QWidget(this);
     auto* group_row = new FlowLayout(group, kGap);
-    group_menu_ = menu_button(group, "group-menu");
+    group_menu_ = menu_button(group, "group-menu", true);
     group_input_ = one_line_input(group, "group-input", 180);
-    group_actions_ = menu_button(group, "group-actions");
+    group_actions_ = menu_button(group, "group-actions", false);
     group_row->addWidget(group_menu_);
     group_row->addWidget(group_input_);
     group_row->addWidget(group_actions_);
@@ -211,6 +216,11 @@ bool ChangeCardWidget::eventFilter(QObject* watched, QEvent* event) {
     else if (watched != note_)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    // A new width wraps the text anew.
+    case QEvent::Resize:
+        if (input == ReviewInput::Note) grow(note_, 1, 4);
+        if (input == ReviewInput::Rationale) grow(rationale_, 2, 8);
+        break;
     case QEvent::FocusIn: report(input, InputEvent::Focus); break;
     case QEvent::FocusOut: report(input, InputEvent::Blur); break;
     case QEvent::KeyPress: {
@@ -229,12 +239,12 @@ bool ChangeCardWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChangeCardWidget::grow(QPlainTextEdit* input, int fewest, int most) {
-    int lines = 0;
-    for (QTextBlock block = input->document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, fewest, most);
+    // The plain text layout measures the document in lines, wrapped ones counted.
+    const int lines = std::clamp(
+        static_cast<int>(std::ceil(input->document()->documentLayout()->documentSize().height())), fewest, most);
+    const QMargins margins = input->contentsMargins();
     const int height = lines * input->fontMetrics().lineSpacing() +
-                       static_cast<int>(2 * input->document()->documentMargin()) + 2 * input->frameWidth() + 4;
+                       static_cast<int>(2 * input->document()->documentMargin()) + margins.top() + margins.bottom() + 4;
     if (input->height() != height) input->setFixedHeight(height);
 }
 
@@ -335,7 +345,7 @@ void ChangeCardWidget::apply(const ChangeCardModel& model, const ChangeCardInput
     keymap_ = keymap;
     foreground_ = theme.colour("foreground");
     dark_ = theme.mode == kit::ThemeMode::Dark;
-    const QString muted = kit::theme_colour(theme, "muted-foreground").name();
+    const QString muted = kit::theme_colour(theme, "muted.foreground").name();
     title_->setText(
         QString("<span style=\"font-weight:600\">%1</span><span style=\"font-weight:400; color:%2\">%3</span>")
             .arg(utf8_text(model.title).toHtmlEscaped(), muted, utf8_text(model.detail).toHtmlEscaped()));
@@ -374,6 +384,8 @@ void ChangeCardWidget::apply(const ChangeCardModel& model, const ChangeCardInput
     fill_row(issues_row_, issue_widgets_, issue_looks_, model.issues.value_or(std::vector<CardControl>()), issues_kept_,
              nullptr);
     note_->setPlaceholderText(utf8_text(model.note_placeholder));
+    grow(note_, 1, 4);
+    grow(rationale_, 2, 8);
 
     set_text(tag_input_, inputs.tag);
     set_text(group_input_, inputs.group);
