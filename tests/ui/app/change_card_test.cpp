@@ -27,6 +27,7 @@
 #include "kit/root.h"
 #include "kit/theme.h"
 #include "kit/window.h"
+#include "matter_folder.h"
 #include "panel/document_panel.h"
 #include "prefs/prefs.h"
 #include "review/change_card.h"
@@ -36,6 +37,7 @@
 #include "review/review_file.h"
 #include "review/review_menus.h"
 #include "sample_comparison.h"
+#include "sites/sites.h"
 #include "ui_fixture.h"
 
 namespace vantorel::card_cases {
@@ -575,7 +577,99 @@ TEST_F(CardOnWindow, TheCardShowsItsControlsAndARightClickOpensTheChangesMenu) {
     EXPECT_EQ(actions[1]->text(), "Decline\tCtrl+Shift+D");
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_EQ(actions[3]->text(), "Reviewed\tCtrl+R");
+    for (QAction* action : actions) {
+        if (action->text() == "Term\tCtrl+2") {
+            EXPECT_FALSE(action->isChecked());
+        }
+    }
+    // "Edit note" puts the keyboard in the note.
+    for (QAction* action : actions)
+        if (action->text() == "Edit note") action->trigger();
     menu->close();
+    EXPECT_FALSE(view.state().focus_review_input);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.findChild<QWidget*>("note-input")->hasFocus(); }, 2000));
+}
+
+// Two versions of one document of the open project, its issues read.
+class CardIssueRow : public testing::MatterFolderTest {
+protected:
+    void open() {
+        testing::open_comparison(view(), testing::sample());
+        view().comparison.done->redline = std::make_shared<const Package>();
+        view().project_pane.project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
+        view().comparison.done->request.original = offer_ / "Offer v1.docx";
+        view().comparison.done->request.revised = offer_ / "Offer v2.docx";
+        view().review_state.fingerprints = {"f0", "f1", "f2", "f3", "f4"};
+        view().current_change = 1;
+    }
+
+    static Link link(std::optional<std::string> fingerprint, std::optional<std::uint32_t> group,
+                     LinkRole role = LinkRole::Raised) {
+        Link out;
+        out.role = role;
+        out.original = "Offer v1.docx";
+        out.revised = "Offer v2.docx";
+        if (fingerprint) out.fingerprint = *fingerprint;
+        out.group = group;
+        return out;
+    }
+
+    static Issue issue(std::uint32_t id, std::string document, std::string topic, std::string status,
+                       std::vector<Link> links) {
+        Issue out;
+        out.id = id;
+        out.document = std::move(document);
+        out.topic = std::move(topic);
+        out.clause = "12.3";
+        out.status = std::move(status);
+        out.links = std::move(links);
+        return out;
+    }
+
+    AppView& view() { return window.view; }
+    testing::FakeWindow window;
+};
+
+TEST_F(CardIssueRow, LinkedOnceGroupLinksMarkedAndAgreedClausesRewritten) {
+    open();
+    const std::uint32_t cap = *add_review_group(view().review_state.review, "Cap");
+    set_change_group(view().review_state.review, 1, cap);
+    IssueList list;
+    list.statuses = {{"open", false}, {"agreed", true}};
+    const std::optional<ChangeSite> site = locate_change(*view().preview, 1);
+    ASSERT_TRUE(site);
+    Issue drifted = issue(8, "Offer", "Notice", "agreed", {});
+    drifted.drift = Drift{"Offer v2.docx", "12.3", site->excerpt, "the old words", "2026-12-01"};
+    list.issues = {
+        issue(3, "Offer", "Rent", "open", {link("f1", std::nullopt), link(std::nullopt, cap)}),
+        issue(7, "Offer", "Cap on liability", "agreed", {link(std::nullopt, cap)}),
+        std::move(drifted),
+        issue(9, "", "", "open", {}),                                         // the whole matter's, by its clause
+        issue(10, "Other", "Elsewhere", "open", {link("f1", std::nullopt)}),  // another document's
+    };
+    EXPECT_FALSE(card_issues(view()));  // not read yet
+    view().project_pane.issues_pane.issues = list;
+
+    const std::optional<ChangeCardModel> model = render_change_card(view());
+    ASSERT_TRUE(model && model->issues);
+    std::vector<std::string> row;
+    for (const CardControl& control : *model->issues) row.push_back(control.object_name() + " " + control.label);
+    EXPECT_EQ(row, (std::vector<std::string>{"issue-menu Issues (2)", "issue-linked0 #3 Rent · raised",
+                                             "issue-linked1 #7 Cap on liability (group) · raised",
+                                             "issue-drifted0 #8 Notice · agreed, changed since"}));
+    EXPECT_EQ(model->issues->at(3).icon, "icons/triangle-alert.svg");
+    EXPECT_EQ(labels(model->issues->at(0).menu()),
+              (std::vector<std::string>{"New issue from this change", "New issue from the group Cap", "---",
+                                        "This change raised…", "#3 Rent", "#7 Cap on liability (closed)",
+                                        "#8 Notice (closed)", "#9 12.3", "---", "This change resolved…", "#3 Rent",
+                                        "#7 Cap on liability (closed)", "#8 Notice (closed)", "#9 12.3"}));
+    // A chip shows its issue in the side panel.
+    model->issues->at(2).click(view(), window.services());
+    EXPECT_TRUE(view().project_pane.issues_tab);
+    EXPECT_EQ(view().project_pane.issues_pane.open_issue_id, 7u);
+    // The change's own menu offers the new issues too.
+    const std::vector<std::string> menu = labels(change_card_menus(view()));
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "New issue from the group Cap"), menu.end());
 }
 
 }  // namespace vantorel::card_cases

@@ -11,6 +11,7 @@
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
+#include "issues_pane/issues_pane.h"
 #include "review/deciding.h"
 #include "review/editing.h"
 #include "review/filter.h"
@@ -169,6 +170,7 @@ void show_issues_tab(AppView& view, const Services& services, std::uint32_t id) 
     view.folder_browser.hidden = false;
     view.project_pane.issues_tab = true;
     view.project_pane.issues_pane.open_issue_id = id;
+    sync_issue_inputs(view.project_pane.issues_pane);
     redraw(services);
 }
 
