@@ -140,7 +140,11 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     rationale_caption_->setProperty("kitRole", "muted");
     rationale_caption_->setWordWrap(true);
     QFont small = rationale_caption_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    // The theme may size its font in pixels or in points.
+    if (small.pixelSize() > 0)
+        small.setPixelSize(std::max(1, small.pixelSize() * 9 / 10));
+    else
+        small.setPointSizeF(small.pointSizeF() * 0.9);
     rationale_caption_->setFont(small);
     rationale_ = multi_line_input(rationale_block_, "rationale-input");
     rationale_column->addWidget(rationale_caption_);
