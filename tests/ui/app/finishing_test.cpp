@@ -33,6 +33,7 @@
 #include "ipc/request.h"
 #include "kit/actions.h"
 #include "panel/fixture.h"
+#include "sample_comparison.h"
 #include "support/libreoffice.h"
 #include "support/tools.h"
 #include "ui_fixture.h"

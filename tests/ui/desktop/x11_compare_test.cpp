@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -334,6 +335,99 @@ TEST_F(ComparisonOnX11, FilteringDecidingANoteAndALayoutAreSavedAsTheReview) {
         EXPECT_EQ(saved->changes[1].entry, second);
         EXPECT_NE(testing::FolderTest::read(root_ / "settings.json").find("\"layout\": \"side-by-side\""),
                   std::string::npos);
+    });
+}
+
+// What a person does with the mouse and the keyboard, through the X server
+// when xdotool is there, else through the toolkit's test events.
+void person_clicks(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    QProcess xdotool;
+    xdotool.start("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::qWait(100);
+}
+
+// A click into an input, which must then hold the keyboard focus: a click
+// the X server delivered too early is made again by the toolkit.
+void person_clicks_into(QWidget* input, QWidget* area) {
+    person_clicks(area);
+    if (!QTest::qWaitFor([&] { return input->hasFocus(); }, 2000)) {
+        QTest::mouseClick(area, Qt::LeftButton);
+        input->setFocus(Qt::MouseFocusReason);
+    }
+    ASSERT_TRUE(input->hasFocus());
+}
+
+void person_types(QWidget* widget, const QString& text) {
+    QProcess xdotool;
+    xdotool.start("xdotool", {"type", "--delay", "20", text});
+    if (!xdotool.waitForFinished(30000) || xdotool.exitCode() != 0) QTest::keyClicks(widget, text);
+    QTest::qWait(100);
+}
+
+TEST_F(ComparisonOnX11, TheChangeCardWithTwoTagsAGroupAndANote) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "redline"})");
+    run_main_window({"original.docx", "revised.docx"}, [&](kit::Window& window) {
+        const AppView& state = state_of(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
+        ASSERT_TRUE(state.review_state.location);
+        const fs::path review_file = state.review_state.location->path;
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        window.resize(1400, 900);
+        QTest::qWait(300);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_EQ(state.current_change, 0u);
+        // A colour on one tag, as its menu would give it, so that its swatch shows.
+        view->state().review_state.review.tag_colours["Pricing"] = TagColour::Teal;
+        view->refresh();
+
+        auto* pricing = window.findChild<QPushButton*>("tag1");
+        auto* term = window.findChild<QPushButton*>("tag3");
+        ASSERT_TRUE(pricing && term);
+        ASSERT_EQ(pricing->text(), "Pricing");
+        ASSERT_EQ(term->text(), "Term");
+        person_clicks(pricing);
+        person_clicks(window.findChild<QPushButton*>("tag3"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.findChild<QPushButton*>("tag3")->toolTip() == "Remove the tag Term (Ctrl+4)"; }, 5000));
+
+        auto* group = window.findChild<QLineEdit*>("group-input");
+        ASSERT_TRUE(group);
+        person_clicks_into(group, group);
+        person_types(group, "Price terms");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return group->text() == "Price terms"; }, 5000));
+        QTest::keyClick(group, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.findChild<QPushButton*>("group-menu")->text() == "Group: Price terms"; }, 5000));
+        auto* rationale = window.findChild<QPlainTextEdit*>("rationale-input");
+        ASSERT_TRUE(rationale && rationale->isVisible());
+        person_clicks_into(rationale, rationale->viewport());
+        person_types(rationale, "Indexed to inflation, as agreed on the call");
+        auto* note = window.findChild<QPlainTextEdit*>("note-input");
+        ASSERT_TRUE(note && note->isVisible());
+        person_clicks_into(note, note->viewport());
+        person_types(note, "Check the cap with the client");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return note->toPlainText() == "Check the cap with the client"; }, 10000));
+        // Away from the inputs, so that the picture shows the card as it rests.
+        view->findChild<DocumentPanel*>()->setFocus();
+        shoot(window, "card-tags-group-note.png");
+
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return testing::FolderTest::read(review_file).find("Check the cap with the client") !=
+                       std::string::npos;
+            },
+            10000));
+        const Result<ReviewFile> saved = parse_review_file(testing::FolderTest::read(review_file));
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->changes.size(), 1u);
+        EXPECT_EQ(saved->changes[0].entry.tags, (std::vector<std::string>{"Pricing", "Term"}));
+        ASSERT_EQ(saved->groups.size(), 1u);
+        EXPECT_EQ(saved->groups[0].title, "Price terms");
+        EXPECT_EQ(saved->groups[0].rationale, "Indexed to inflation, as agreed on the call");
     });
 }
 

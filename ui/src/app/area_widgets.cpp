@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,15 +41,6 @@ void apply_checkbox(QCheckBox* box, const AreaCheckbox& model) {
     box->setText(qt_text(model.label));
     box->setToolTip(qt_text(model.tooltip));
     if (box->isChecked() != model.checked) box->setChecked(model.checked);
-}
-
-QPlainTextEdit* multi_line_input(QWidget* parent, const char* id, const char* placeholder) {
-    auto* input = new QPlainTextEdit(parent);
-    input->setObjectName(id);
-    input->setPlaceholderText(QString::fromUtf8(placeholder));
-    input->setTabChangesFocus(true);
-    input->setFixedHeight(72);
-    return input;
 }
 
 }  // namespace
@@ -344,34 +334,6 @@ void ColumnHeaderBar::apply(const std::optional<std::string>& original, const st
     };
     names_[0]->setText(header("Original", original));
     names_[1]->setText(header("Revised", revised));
-}
-
-ChangeInputs::ChangeInputs(QWidget* parent) : QWidget(parent) {
-    setObjectName("change-inputs");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    note_ = multi_line_input(this, "note-input", "Note on this change (goes into the saved redline and the reports)");
-    rationale_ = multi_line_input(this, "rationale-input", "Why these changes were made (goes into the PDF report)");
-    column->addWidget(note_);
-    column->addWidget(rationale_);
-    column->addStretch(1);
-    // Every change of the text is an edit at once; a write of the program's own is none.
-    QObject::connect(note_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!applying_ && on_note) on_note(InputEvent::TextChanged, note_->toPlainText().toStdString());
-    });
-    QObject::connect(rationale_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!applying_ && on_rationale) on_rationale(InputEvent::TextChanged, rationale_->toPlainText().toStdString());
-    });
-}
-
-void ChangeInputs::apply(const std::string& note, const std::string& rationale) {
-    applying_ = true;
-    const QString wanted_note = QString::fromStdString(note);
-    if (note_->toPlainText() != wanted_note) note_->setPlainText(wanted_note);
-    const QString wanted_rationale = QString::fromStdString(rationale);
-    if (rationale_->toPlainText() != wanted_rationale) rationale_->setPlainText(wanted_rationale);
-    applying_ = false;
 }
 
 }  // namespace vantorel

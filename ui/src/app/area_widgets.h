@@ -1,8 +1,8 @@
 #pragma once
 // The widgets of the comparison area around the rows: its header, the
-// column headers of the side-by-side layout, and the note and rationale
-// inputs of the current change. Each is built once and brought up to date
-// from the area's model; clicks and typing go to the callbacks.
+// filter bar, the overview strip and the column headers of the side-by-side
+// layout. Each is built once and brought up to date from the area's model;
+// clicks go to the callbacks.
 
 #include <QWidget>
 
@@ -17,13 +17,11 @@
 #include "kit/assets.h"
 #include "kit/theme.h"
 #include "review/filter_bar.h"
-#include "review/note_inputs.h"
 
 class QAbstractButton;
 class QCheckBox;
 class QMenu;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace vantorel {
@@ -121,24 +119,6 @@ public:
 
 private:
     QLabel* names_[2] = {};
-};
-
-// The note of the current change and the rationale of its group.
-class ChangeInputs final : public QWidget {
-public:
-    explicit ChangeInputs(QWidget* parent);
-
-    // Writes an input only when it shows another text, so that the cursor
-    // and the undo history of an input already showing it survive.
-    void apply(const std::string& note, const std::string& rationale);
-
-    std::function<void(InputEvent, std::string_view)> on_note;
-    std::function<void(InputEvent, std::string_view)> on_rationale;
-
-private:
-    QPlainTextEdit* note_ = nullptr;
-    QPlainTextEdit* rationale_ = nullptr;
-    bool applying_ = false;
 };
 
 }  // namespace vantorel

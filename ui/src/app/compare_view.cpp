@@ -22,13 +22,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/alert_bar.h"
 #include "app/area_widgets.h"
+#include "app/change_card_widget.h"
 #include "app/comparison_area.h"
 #include "app/comparison_status.h"
 #include "app/document_rows.h"
 #include "app/keys.h"
+#include "app/menus_qt.h"
 #include "app/preferences.h"
 #include "app/toolbar.h"
 #include "app/toolbar_widgets.h"
@@ -58,7 +62,9 @@
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
 #include "project_pane/project_pane.h"
+#include "review/change_card.h"
 #include "review/note_inputs.h"
+#include "review/review_menus.h"
 #include "style/themes.h"
 
 namespace vantorel {
@@ -346,16 +352,21 @@ void CompareView::build_main_column(QWidget* column) {
     card_column_->setFixedWidth(kCardColumnWidth);
     auto* card_layout = new QVBoxLayout(card_column_);
     card_layout->setContentsMargins(0, 0, 0, 0);
-    change_inputs_ = new ChangeInputs(card_column_);
-    change_inputs_->on_note = [this](InputEvent event, std::string_view text) {
-        note_input_edited(state_, services(), event, text);
+    change_card_ = new ChangeCardWidget(card_column_);
+    change_card_->run = [this](const ViewTask& task) {
+        task(state_, services());
         refresh();
     };
-    change_inputs_->on_rationale = [this](InputEvent event, std::string_view text) {
-        rationale_input_edited(state_, services(), event, text);
+    change_card_->on_input = [this](ReviewInput input, InputEvent event, std::string_view text) {
+        switch (input) {
+        case ReviewInput::Note: note_input_edited(state_, services(), event, text); break;
+        case ReviewInput::Rationale: rationale_input_edited(state_, services(), event, text); break;
+        case ReviewInput::Tag: on_tag_input_event(state_, services(), event, text); break;
+        case ReviewInput::GroupTitle: on_group_input_event(state_, services(), event, text); break;
+        }
         refresh();
     };
-    card_layout->addWidget(change_inputs_);
+    card_layout->addWidget(change_card_);
     body_layout->addWidget(card_column_);
     body_->hide();
     area_layout->addWidget(body_, 1);
@@ -505,6 +516,7 @@ Services CompareView::services() {
         return restart_with_documents(*source->installer, original, revised);
     };
     s.apply_appearance = [this] { apply_appearance_setting(cx_); };
+    if (fake_services) fake_services(s);
     return s;
 }
 
@@ -650,9 +662,15 @@ void CompareView::refresh_status() {
         extend_overview_marks(marks, *state_.shown_rows, *state_.shown_view, state_, panel_palette(theme));
         overview_->apply(std::move(marks));
     }
-    // The note and rationale inputs belong to the current change.
-    card_column_->setVisible(model.shown && model.card_column == CardColumn::ChangeCard && state_.current_change);
-    change_inputs_->apply(state_.note_input, state_.rationale_input);
+    // The card of the current change, with its inputs.
+    const std::optional<ChangeCardModel> card =
+        model.shown && model.card_column == CardColumn::ChangeCard ? render_change_card(state_) : std::nullopt;
+    card_column_->setVisible(card.has_value());
+    if (card) {
+        const ChangeCardInputs inputs{state_.note_input, state_.tag_input, state_.rationale_input,
+                                      state_.group_input.text, std::exchange(state_.focus_review_input, std::nullopt)};
+        change_card_->apply(*card, inputs, theme, cx_.assets(), cx_.try_global<kit::Keymap>());
+    }
     refresh_panel(theme, model);
 }
 
@@ -672,6 +690,18 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     inputs.window_view.alive = [self] { return !self.isNull(); };
     inputs.window_view.select_row_change = [self](std::size_t row) {
         if (self) select_row_change(self->state_, self->services(), row);
+    };
+    inputs.window_view.change_card_menus = [self](QMenu& menu) {
+        if (!self) return;
+        const kit::Theme& theme = self->cx_.global<kit::ThemeSettings>().current();
+        fill_menu(menu, change_card_menus(self->state_),
+                  MenuLook{&self->cx_.assets(), theme.colour("foreground"), theme.mode == kit::ThemeMode::Dark,
+                           self->cx_.try_global<kit::Keymap>()},
+                  [self](const ViewTask& task) {
+                      if (!self) return;
+                      task(self->state_, self->services());
+                      self->refresh();
+                  });
     };
     inputs.on_change_click = [self](std::size_t change) {
         if (self) select_change(self->state_, self->services(), change);

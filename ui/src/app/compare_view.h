@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,7 +32,7 @@ namespace vantorel {
 
 class AlertBar;
 class AreaHeader;
-class ChangeInputs;
+class ChangeCardWidget;
 class ColumnHeaderBar;
 class FilterBar;
 class OverviewStrip;
@@ -69,6 +70,10 @@ public:
     // widgets, jobs run on the application's executor and their results,
     // like timers and dialogs, reach the state only while this widget exists.
     Services services();
+
+    // Tests put fakes of their own (the scheduler, the clock) in place of
+    // the window's services.
+    std::function<void(Services&)> fake_services;
 
     void refresh();
 
@@ -146,7 +151,7 @@ private:
     ColumnHeaderBar* column_headers_ = nullptr;
     OverviewStrip* overview_ = nullptr;
     QWidget* card_column_ = nullptr;
-    ChangeInputs* change_inputs_ = nullptr;
+    ChangeCardWidget* change_card_ = nullptr;
     bool refreshing_ = false;
 };
 

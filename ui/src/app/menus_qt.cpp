@@ -25,10 +25,11 @@ QIcon colour_dot(TagColour colour, bool dark) {
     return QIcon(dot);
 }
 
-QString action_keys(const kit::Keymap* keymap, const std::string& action) {
+QString action_keys(const kit::Keymap* keymap, const std::string& action, std::optional<int> argument) {
     if (!keymap || action.empty()) return {};
     for (const kit::KeyBinding& binding : keymap->bindings) {
-        if (binding.action.name != action || binding.action.argument || binding.context != kCompareWindowContext)
+        if (binding.action.name != action || binding.action.argument != argument ||
+            binding.context != kCompareWindowContext)
             continue;
         const Result<std::string> keys = kit::portable_keystroke(binding.keystrokes);
         if (keys) return QKeySequence(utf8_text(*keys)).toString(QKeySequence::NativeText);
@@ -56,7 +57,9 @@ void fill_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries, const Me
         QString text = utf8_text(entry.label);
         // Text after a tab is the menu's shortcut column, shown, not bound:
         // the window's own actions carry the keys.
-        if (const QString keys = action_keys(look.keymap, entry.shortcut_action); !keys.isEmpty()) text += '\t' + keys;
+        if (const QString keys = action_keys(look.keymap, entry.shortcut_action, entry.shortcut_argument);
+            !keys.isEmpty())
+            text += '\t' + keys;
         QAction* action = menu.addAction(icon, text);
         if (!entry.id.empty()) action->setObjectName(utf8_text(entry.id));
         action->setEnabled(entry.enabled && !entry.label_only);

@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "compare_window/menu_model.h"
@@ -31,9 +32,9 @@ QString utf8_text(std::string_view text);
 // A round dot in the tag's or the group's colour.
 QIcon colour_dot(TagColour colour, bool dark);
 
-// The keys bound to the window action in the window's key context, as the
-// toolkit writes them ("Ctrl+S"); empty when none is.
-QString action_keys(const kit::Keymap* keymap, const std::string& action);
+// The keys bound to the window action (with that argument) in the window's
+// key context, as the toolkit writes them ("Ctrl+S"); empty when none is.
+QString action_keys(const kit::Keymap* keymap, const std::string& action, std::optional<int> argument = std::nullopt);
 
 void fill_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries, const MenuLook& look,
                const std::function<void(const ViewTask&)>& run);

@@ -20,6 +20,7 @@
 #include "install/integration.h"
 #include "pages/row_sections.h"
 #include "review/editing.h"
+#include "review/group_operations.h"
 #include "text_review/text_review.h"
 #include "view/layout.h"
 #include "view/shown.h"
@@ -84,6 +85,9 @@ struct RowListState {
 // Nothing: no element of the window holds it; Other: another input does.
 enum class Focus { Nothing, View, OriginalInput, RevisedInput, NewDocumentInput, Other };
 
+// The change card's four inputs.
+enum class ReviewInput : std::uint8_t { Note, Tag, Rationale, GroupTitle };
+
 struct AppView {
     ProjectPaneState project_pane;
 
@@ -109,6 +113,12 @@ struct AppView {
     // Raised only while the program writes the note input, or the rationale input.
     bool syncing_note = false;
     bool syncing_rationale = false;
+    // The change card's tag input and group-title input keep what was typed
+    // while the current change moves; a menu item may ask one of the four
+    // inputs to take the keyboard focus.
+    std::string tag_input;
+    GroupTitleInput group_input{{}, "New group…"};
+    std::optional<ReviewInput> focus_review_input;
 
     // What is shown of the comparison.
     std::shared_ptr<const PreviewDocument> preview;

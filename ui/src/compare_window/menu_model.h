@@ -28,6 +28,7 @@ struct MenuEntryModel {
     // The window action whose key binding the entry shows beside its label
     // ("compare_window::SaveRedline"); the key map gives the keys.
     std::string shortcut_action;
+    std::optional<int> shortcut_argument;  // the action's argument (ToggleTag's tag position)
     // A check item shows its mark's place even while not checked.
     bool checkable = false;
     // A line of text that cannot be chosen.

@@ -85,6 +85,7 @@ struct Services {
 // The dialogs' filters.
 inline constexpr const char* kWordFilter = "Word documents (*.docx)";
 inline constexpr const char* kPdfFilter = "PDF files (*.pdf)";
+inline constexpr const char* kMarkdownFilter = "Markdown files (*.md)";
 inline constexpr const char* kProjectFilter = "Vantorel projects (*.vantorel);;All files (*)";
 
 // A redraw and a notification through the services, where the window has them.

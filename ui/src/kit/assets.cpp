@@ -14,7 +14,7 @@ constexpr std::string_view kCross = VANTOREL_ICON("<path d=\"M6 6l12 12\"/><path
 #define VANTOREL_FILE_OUTLINE \
     "<path d=\"M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z\"/><path d=\"M14 3v5h5\"/>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kIcons{{
     {"icons/info.svg",
      VANTOREL_ICON("<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 11v6\"/><path d=\"M12 7.5h.01\"/>")},
     {"icons/circle-check.svg",
@@ -45,6 +45,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kIcons{{
                    "<circle cx=\"12\" cy=\"12\" r=\"3\"/><path d=\"M3 3l18 18\"/>")},
     {"icons/ellipsis.svg", VANTOREL_ICON("<circle cx=\"5\" cy=\"12\" r=\"1\"/><circle cx=\"12\" cy=\"12\" r=\"1\"/>"
                                          "<circle cx=\"19\" cy=\"12\" r=\"1\"/>")},
+    {"icons/flag.svg", VANTOREL_ICON("<path d=\"M5 21V4\"/><path d=\"M5 4h11l-2 4 2 4H5\"/>")},
     {"icons/chevron-right.svg", VANTOREL_ICON("<path d=\"M9 5l7 7-7 7\"/>")},
     {"icons/chevron-up.svg", VANTOREL_ICON("<path d=\"M5 15l7-7 7 7\"/>")},
     {"icons/chevron-down.svg", VANTOREL_ICON("<path d=\"M5 9l7 7 7-7\"/>")},

@@ -27,7 +27,8 @@ public:
 // "icons/close.svg", "icons/check.svg", "icons/settings.svg",
 // "icons/file-text.svg", "icons/file.svg", "icons/folder.svg",
 // "icons/eye.svg", "icons/eye-off.svg", "icons/ellipsis.svg",
-// "icons/chevron-right.svg", "icons/chevron-up.svg" and "icons/chevron-down.svg".
+// "icons/flag.svg", "icons/chevron-right.svg", "icons/chevron-up.svg" and
+// "icons/chevron-down.svg".
 std::optional<std::string> library_icon(std::string_view path);
 
 // The paths of the library's icons that start with the prefix, in its own order.

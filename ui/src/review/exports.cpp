@@ -10,6 +10,7 @@
 #include "compare_window/file_tasks.h"
 #include "compare_window/services.h"
 #include "report/comparison_report.h"
+#include "review/markdown.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -120,8 +121,30 @@ void add_memo_submenu(std::vector<MenuEntryModel>& menu, const MemoMenuInfo& inf
                                       memo_menu(!comparison_held, info.statuses, info.decision_status)));
 }
 
-// The review's Markdown export is not written from the window yet.
-void export_review(AppView&, const Services&) {}
+void export_review(AppView& view, const Services& services) {
+    if (!done_with_preview(view) || !services.save_file) return;
+    const CompareRequest& request = view.comparison.done->request;
+    std::string text =
+        review_markdown(view.review_state.review, *view.preview, display_path(request.original.filename()),
+                        display_path(request.revised.filename()), now_text(services).substr(0, 10));
+    services.save_file(export_start_folder(request.revised), export_stem(request.revised) + "-review.md",
+                       kMarkdownFilter,
+                       [text = std::move(text), original = request.original, revised = request.revised](
+                           AppView& view, const Services& services, std::optional<fs::path> chosen) {
+                           if (chosen) finish_review_export(view, services, *chosen, text, original, revised);
+                       });
+}
+
+void finish_review_export(AppView& view, const Services& services, const fs::path& target, const std::string& text,
+                          const fs::path& original, const fs::path& revised) {
+    FileTaskResult result{FileTask::ReviewExport, target, std::nullopt};
+    // A review written over one of its documents would lose that document.
+    if (same_slot_file(target, original) || same_slot_file(target, revised))
+        result.error = "the review would overwrite one of the compared documents";
+    else if (Status written = replace_file(target, text); !written)
+        result.error = written.error().to_string();
+    file_task_done(view, services, result);
+}
 
 // The comment exports of a document reviewed alone are not written from the
 // window yet.

@@ -66,9 +66,17 @@ std::optional<std::string> comparison_report_job(const ComparisonReportJob& job)
 void add_earlier_versions_submenu(std::vector<MenuEntryModel>& menu, const std::vector<EarlierVersionChoice>& versions);
 void add_memo_submenu(std::vector<MenuEntryModel>& menu, const MemoMenuInfo& info, bool comparison_held);
 
-// "Export review…" of the document menu: the review as Markdown (the
-// review's export work fills it in).
+// "Export review…" of the document menu: the review's Markdown, built at
+// once from the review as it stands, then the save dialog for
+// "{stem}-review.md".
 void export_review(AppView& view, const Services& services);
+
+// The chosen target: refused when it is one of the compared documents,
+// otherwise written through a temporary file renamed over it, so that a
+// failed write leaves a file that was there whole.
+void finish_review_export(AppView& view, const Services& services, const std::filesystem::path& target,
+                          const std::string& text, const std::filesystem::path& original,
+                          const std::filesystem::path& revised);
 
 // A document reviewed alone: its copy with the open comments as Word
 // comments ("save-with-comments", Ctrl+S), the Markdown brief of its open

@@ -25,12 +25,6 @@ constexpr std::string_view kDecideText =
 
 std::string_view change_or_changes(std::size_t count) { return count == 1 ? "change" : "changes"; }
 
-std::optional<TagColour> colour_of_tag(const Review& review, const std::string& tag) {
-    const auto found = review.tag_colours.find(tag);
-    if (found == review.tag_colours.end()) return std::nullopt;
-    return found->second;
-}
-
 std::string turn_tooltip(std::size_t declined, bool our_version) {
     return fmt::format(
         "Write the working copy: the revised document with the {} declined {} undone and no tracked changes.{}\n"
@@ -100,7 +94,7 @@ FilterBarCounts filter_bar_counts(const AppView& view) {
         for (const auto& [index, entry] : review.entries)
             if (std::find(entry.tags.begin(), entry.tags.end(), tag) != entry.tags.end()) ++carried;
         if (carried == 0) continue;
-        counts.tags.push_back({tag, carried, colour_of_tag(review, tag)});
+        counts.tags.push_back({tag, carried, review_tag_colour(review, tag)});
         if (tag_filter_state(state.filter, tag) == TagFilterState::Hidden) ++counts.hidden;
     }
     if (state.filter.hide_reviewed) ++counts.hidden;
@@ -216,6 +210,12 @@ void add_review_controls(std::vector<FilterControl>& controls, const AppView& vi
 }
 
 }  // namespace
+
+std::optional<TagColour> review_tag_colour(const Review& review, const std::string& tag) {
+    const auto found = review.tag_colours.find(tag);
+    if (found == review.tag_colours.end()) return std::nullopt;
+    return found->second;
+}
 
 std::string filter_tag_id(std::size_t n) { return fmt::format("filter-tag{}", n); }
 

@@ -69,6 +69,9 @@ struct FilterBarModel {
     std::vector<FilterControl> controls;  // in their order, the optional ones left out when they do not apply
 };
 
+// The colour of the catalogue's tag (exact name), or none.
+std::optional<TagColour> review_tag_colour(const Review& review, const std::string& tag);
+
 // The id of the n-th tag button (from 0): "filter-tag0", "filter-tag1", …
 std::string filter_tag_id(std::size_t n);
 
