@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -101,55 +102,110 @@ struct RunPiece {
 };
 static_assert(sizeof(void*) != 8 || sizeof(RunPiece) == 48, "RunPiece keeps its flags in the source's padding");
 
-// One entry of a paragraph's flat content, 64 bytes: a document has
-// hundreds of thousands of them. With the text and the hash each an
-// optional (80 bytes) and pieces of 56, the large pair's peak memory is
-// 10 MB higher (bench_redline BM_BuildRedline, 84 MB against 74 read one
-// after the other) and it runs 1.4% more instructions.
+// One entry of a paragraph's flat content, 32 bytes: a document has
+// hundreds of thousands of them (about 850,000 a side on the four-times
+// pair). Its spans and text are packed behind accessors: the pieces' count
+// beside the kind, the markers' count read from the pieces, and the text
+// most words have, their only piece's, not held twice. At 64 bytes (two
+// spans, a view, a hash) `vantorel compare` on the four-times pair peaked
+// at 189 MB against 137 and took 1.24 s of processor time against 1.07
+// (medians of 7, alternating); the large pair 57 MB against 45.
 struct ContentItem {
-    std::span<const RunPiece> pieces;  // one or more, in document order
+    // One or more, in document order.
+    std::span<const RunPiece> pieces() const { return {piece_data_, piece_count_}; }
     // The range markers before each piece, piece after piece (each piece's
     // marker_count says how many are its own): those before the item first,
     // then any that stood inside it. A marker inside a word does not split
     // the word, so an unchanged word stays equal whether or not a bookmark
     // (Word's hidden _GoBack, say) was put into it.
-    std::span<const XmlNode> markers;
+    std::span<const XmlNode> markers() const {
+        if (!marker_data_) return {};
+        std::size_t count = 0;
+        for (const RunPiece& piece : pieces()) count += piece.marker_count;
+        return {marker_data_, count};
+    }
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
     // Absent, a null view, for breaks, references and other objects; a
     // present text is never null, even when empty.
-    std::string_view text;
-    std::uint64_t object_hash = 0;  // meaningful exactly when the text is absent
-    TokenKind kind = TokenKind::Word;
-
-    bool has_text() const { return text.data() != nullptr; }
+    std::string_view text() const {
+        switch (text_kind_) {
+        case TextKind::None: return {};
+        case TextKind::FirstPiece: return piece_data_[0].source.text;
+        case TextKind::Kept: return *text_or_hash_.text;
+        }
+        return {};
+    }
+    bool has_text() const { return text_kind_ != TextKind::None; }
+    // Meaningful exactly when the text is absent.
+    std::uint64_t object_hash() const { return text_kind_ == TextKind::None ? text_or_hash_.hash : 0; }
     // The markers that stood before the item.
     std::span<const XmlNode> leading_markers() const {
-        return pieces.empty() ? markers : markers.first(std::min<std::size_t>(pieces[0].marker_count, markers.size()));
+        const std::span<const XmlNode> all = markers();
+        return piece_count_ == 0 ? all : all.first(std::min<std::size_t>(piece_data_[0].marker_count, all.size()));
     }
+
+    // The pieces live as long as the item is read; so do the markers, as
+    // many as the pieces' marker counts add up to.
+    void set_pieces(std::span<const RunPiece> pieces) {
+        piece_data_ = pieces.data();
+        piece_count_ = static_cast<std::uint32_t>(pieces.size());
+    }
+    void set_markers(std::span<const XmlNode> markers) { marker_data_ = markers.empty() ? nullptr : markers.data(); }
+    // The text is the view `*text` (kept in an arena, or a builder's view of
+    // the text still growing), read each time the text is.
+    void set_text(const std::string_view* text) {
+        text_kind_ = TextKind::Kept;
+        text_or_hash_.text = text;
+    }
+    // The text is the only piece's source text.
+    void set_text_from_first_piece() { text_kind_ = TextKind::FirstPiece; }
+    // No text; the object's hash.
+    void set_object_hash(std::uint64_t hash) {
+        text_kind_ = TextKind::None;
+        text_or_hash_.hash = hash;
+    }
+
+private:
+    enum class TextKind : std::uint8_t { None, FirstPiece, Kept };
+    union TextOrHash {
+        std::uint64_t hash = 0;
+        const std::string_view* text;
+    };
+    const RunPiece* piece_data_ = nullptr;
+    const XmlNode* marker_data_ = nullptr;
+    TextOrHash text_or_hash_;
+    std::uint32_t piece_count_ = 0;
+    TextKind text_kind_ = TextKind::None;
+
+public:
+    TokenKind kind = TokenKind::Word;
 };
+static_assert(sizeof(void*) != 8 || sizeof(ContentItem) == 32, "ContentItem stays packed");
+static_assert(std::is_trivially_copyable_v<ContentItem>, "items are copied into the arena as bytes");
 
 // Walks an item's pieces with the markers that stand before each.
 // for (PieceMarkers at(item); at.next();) { at.piece(), at.markers() }
 class PieceMarkers {
 public:
-    explicit PieceMarkers(const ContentItem& item) : item_(item) {}
+    explicit PieceMarkers(const ContentItem& item) : pieces_(item.pieces()), markers_(item.markers()) {}
     bool next() {
         if (started_) {
             offset_ += count_;
             ++index_;
         }
         started_ = true;
-        if (index_ >= item_.pieces.size()) return false;
-        count_ = std::min<std::size_t>(item_.pieces[index_].marker_count, item_.markers.size() - offset_);
+        if (index_ >= pieces_.size()) return false;
+        count_ = std::min<std::size_t>(pieces_[index_].marker_count, markers_.size() - offset_);
         return true;
     }
     std::size_t index() const { return index_; }
-    const RunPiece& piece() const { return item_.pieces[index_]; }
-    std::span<const XmlNode> markers() const { return item_.markers.subspan(offset_, count_); }
+    const RunPiece& piece() const { return pieces_[index_]; }
+    std::span<const XmlNode> markers() const { return markers_.subspan(offset_, count_); }
 
 private:
-    const ContentItem& item_;
+    std::span<const RunPiece> pieces_;
+    std::span<const XmlNode> markers_;
     std::size_t index_ = 0;
     std::size_t offset_ = 0;
     std::size_t count_ = 0;
@@ -267,6 +323,7 @@ struct ItemBuilder {
     bool revised = false;
     bool last_open = false;  // the last item's text and pieces are held here
     std::string open_text;
+    std::string_view open_text_view;  // of open_text, what the open item's text refers to
     std::vector<RunPiece> open_pieces;
     // Pieces already in the arena that a closed item of one plain text
     // piece may share (pieces are never changed once read): most spaces
