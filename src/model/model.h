@@ -102,14 +102,26 @@ struct RunPiece {
 };
 static_assert(sizeof(void*) != 8 || sizeof(RunPiece) == 48, "RunPiece keeps its flags in the source's padding");
 
-// One entry of a paragraph's flat content, 32 bytes: a document has
+// What a content item holds beside its pieces when it has both range
+// markers and a text of its own or an object's hash (rare), and what the
+// item an ItemBuilder is still growing refers to.
+struct ItemExtra {
+    std::string_view text;             // null when the item has none
+    std::uint64_t object_hash = 0;     // without a text
+    const XmlNode* markers = nullptr;  // null when the item has none
+};
+
+// One entry of a paragraph's flat content, 24 bytes: a document has
 // hundreds of thousands of them (about 850,000 a side on the four-times
 // pair). Its spans and text are packed behind accessors: the pieces' count
-// beside the kind, the markers' count read from the pieces, and the text
-// most words have, their only piece's, not held twice. At 64 bytes (two
-// spans, a view, a hash) `vantorel compare` on the four-times pair peaked
-// at 189 MB against 137 and took 1.24 s of processor time against 1.07
-// (medians of 7, alternating); the large pair 57 MB against 45.
+// beside the kinds, the markers' count read from the pieces, the text most
+// words have, their only piece's, not held twice, and in one word the own
+// text, the object's hash or the markers, with the rare rest in an
+// ItemExtra. `vantorel compare` peaked on the four-times pair at 189 MB
+// with items of 64 bytes (two spans, a view, a hash), 137 with 32 and 125
+// with these 24, and on the large pair at 57, 45 and 41 MB; from 64 to 32
+// bytes its processor time went from 1.24 to 1.07 s, and 24 bytes took the
+// same as 32 (medians of 7 and 9, alternating).
 struct ContentItem {
     // One or more, in document order.
     std::span<const RunPiece> pieces() const { return {piece_data_, piece_count_}; }
@@ -119,10 +131,13 @@ struct ContentItem {
     // the word, so an unchanged word stays equal whether or not a bookmark
     // (Word's hidden _GoBack, say) was put into it.
     std::span<const XmlNode> markers() const {
-        if (!marker_data_) return {};
+        const XmlNode* first = layout_ == Layout::Extra     ? slot_.extra->markers
+                               : layout_ == Layout::Markers ? slot_.markers
+                                                            : nullptr;
+        if (!first) return {};
         std::size_t count = 0;
         for (const RunPiece& piece : pieces()) count += piece.marker_count;
-        return {marker_data_, count};
+        return {first, count};
     }
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
@@ -132,56 +147,75 @@ struct ContentItem {
         switch (text_kind_) {
         case TextKind::None: return {};
         case TextKind::FirstPiece: return piece_data_[0].source.text;
-        case TextKind::Kept: return *text_or_hash_.text;
+        case TextKind::Kept: return layout_ == Layout::Extra ? slot_.extra->text : *slot_.text;
         }
         return {};
     }
     bool has_text() const { return text_kind_ != TextKind::None; }
     // Meaningful exactly when the text is absent.
-    std::uint64_t object_hash() const { return text_kind_ == TextKind::None ? text_or_hash_.hash : 0; }
+    std::uint64_t object_hash() const {
+        if (text_kind_ != TextKind::None) return 0;
+        return layout_ == Layout::Extra ? slot_.extra->object_hash : slot_.hash;
+    }
     // The markers that stood before the item.
     std::span<const XmlNode> leading_markers() const {
         const std::span<const XmlNode> all = markers();
         return piece_count_ == 0 ? all : all.first(std::min<std::size_t>(piece_data_[0].marker_count, all.size()));
     }
 
-    // The pieces live as long as the item is read; so do the markers, as
-    // many as the pieces' marker counts add up to.
+    // Everything set here lives as long as the item is read; the markers
+    // are as many as the pieces' marker counts add up to.
     void set_pieces(std::span<const RunPiece> pieces) {
         piece_data_ = pieces.data();
         piece_count_ = static_cast<std::uint32_t>(pieces.size());
     }
-    void set_markers(std::span<const XmlNode> markers) { marker_data_ = markers.empty() ? nullptr : markers.data(); }
-    // The text is the view `*text` (kept in an arena, or a builder's view of
-    // the text still growing), read each time the text is.
+    // No markers; the text is `*text`.
     void set_text(const std::string_view* text) {
         text_kind_ = TextKind::Kept;
-        text_or_hash_.text = text;
+        layout_ = Layout::Plain;
+        slot_.text = text;
     }
-    // The text is the only piece's source text.
-    void set_text_from_first_piece() { text_kind_ = TextKind::FirstPiece; }
-    // No text; the object's hash.
+    // The text is the only piece's source text; the markers may be null.
+    void set_text_from_first_piece(const XmlNode* markers) {
+        text_kind_ = TextKind::FirstPiece;
+        layout_ = markers ? Layout::Markers : Layout::Plain;
+        slot_.markers = markers;
+    }
+    // No markers, no text; the object's hash.
     void set_object_hash(std::uint64_t hash) {
         text_kind_ = TextKind::None;
-        text_or_hash_.hash = hash;
+        layout_ = Layout::Plain;
+        slot_.hash = hash;
+    }
+    // Text (or hash) and markers read from `*extra`, each time they are read.
+    void set_extra(const ItemExtra* extra) {
+        text_kind_ = extra->text.data() ? TextKind::Kept : TextKind::None;
+        layout_ = Layout::Extra;
+        slot_.extra = extra;
     }
 
 private:
     enum class TextKind : std::uint8_t { None, FirstPiece, Kept };
-    union TextOrHash {
+    // What the slot holds beside the text kind: Plain the hash (no text),
+    // nothing (the first piece's text) or the kept text; Markers the
+    // markers (the first piece's text); Extra an ItemExtra.
+    enum class Layout : std::uint8_t { Plain, Markers, Extra };
+    union Slot {
         std::uint64_t hash = 0;
         const std::string_view* text;
+        const XmlNode* markers;
+        const ItemExtra* extra;
     };
     const RunPiece* piece_data_ = nullptr;
-    const XmlNode* marker_data_ = nullptr;
-    TextOrHash text_or_hash_;
+    Slot slot_;
     std::uint32_t piece_count_ = 0;
     TextKind text_kind_ = TextKind::None;
+    Layout layout_ = Layout::Plain;
 
 public:
     TokenKind kind = TokenKind::Word;
 };
-static_assert(sizeof(void*) != 8 || sizeof(ContentItem) == 32, "ContentItem stays packed");
+static_assert(sizeof(void*) != 8 || sizeof(ContentItem) == 24, "ContentItem stays packed");
 static_assert(std::is_trivially_copyable_v<ContentItem>, "items are copied into the arena as bytes");
 
 // Walks an item's pieces with the markers that stand before each.
@@ -323,7 +357,7 @@ struct ItemBuilder {
     bool revised = false;
     bool last_open = false;  // the last item's text and pieces are held here
     std::string open_text;
-    std::string_view open_text_view;  // of open_text, what the open item's text refers to
+    ItemExtra open_extra;  // what the open item refers to: a view of open_text, its hash, its markers
     std::vector<RunPiece> open_pieces;
     // Pieces already in the arena that a closed item of one plain text
     // piece may share (pieces are never changed once read): most spaces

@@ -172,6 +172,52 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
     }
 }
 
+// An item keeps its text, its object's hash and its markers whichever way
+// it packs them: the text its only piece's or its own, markers or none.
+TEST(ParagraphContent, ItemsKeepTextHashAndMarkersTogether) {
+    const std::uint64_t reference = hash_text("w:footnoteReference");
+    const std::string footnote = "<w:r><w:footnoteReference w:id=\"2\"/></w:r>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::size_t index;
+        std::optional<std::string> text;  // absent: an object with `reference` as hash
+        std::size_t markers;
+        std::size_t leading;
+    };
+    const std::vector<Case> cases = {
+        {"plain word", run("a"), 0, "a", 0, 0},
+        {"word after a marker", kBookmark + run("a"), 0, "a", 1, 1},
+        {"word over two runs", run("Hel", kBold) + run("lo"), 0, "Hello", 0, 0},
+        {"marker inside a word", run("Hel", kBold) + kBookmark + run("lo"), 0, "Hello", 1, 0},
+        {"markers before and inside a word", kBookmark + run("Hel") + "<w:permStart w:id=\"1\"/>" + run("lo"), 0,
+         "Hello", 2, 1},
+        {"normalised space after a marker", run("a") + kBookmark + run("\u00A0b"), 1, " ", 1, 1},
+        {"tab after a marker", kBookmark + "<w:r><w:tab/></w:r>", 0, "\t", 1, 1},
+        {"object", footnote, 0, std::nullopt, 0, 0},
+        {"object after markers", kBookmark + "<w:bookmarkEnd w:id=\"0\"/>" + footnote, 0, std::nullopt, 2, 2},
+        {"object as the last item after a word", run("a") + kBookmark + footnote, 1, std::nullopt, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        const Paragraph p = reader.paragraph(c.xml);
+        ASSERT_LT(c.index, p.content.size()) << c.name;
+        const ContentItem& item = p.content[c.index];
+        EXPECT_EQ(item.has_text(), c.text.has_value()) << c.name;
+        if (c.text) {
+            EXPECT_EQ(item.text(), *c.text) << c.name;
+            EXPECT_NE(item.text().data(), nullptr) << c.name;
+            EXPECT_EQ(item.object_hash(), 0u) << c.name;
+        } else {
+            EXPECT_EQ(item.text().data(), nullptr) << c.name;
+            EXPECT_EQ(item.object_hash(), reference) << c.name;
+        }
+        EXPECT_EQ(item.markers().size(), c.markers) << c.name;
+        EXPECT_EQ(item.leading_markers().size(), c.leading) << c.name;
+        for (const XmlNode& marker : item.markers()) EXPECT_TRUE(is_range_marker(marker.element().name)) << c.name;
+    }
+}
+
 TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
     Reader reader;
     Block block = reader.paragraph_block(run("Hel", kBold) +
