@@ -347,6 +347,9 @@ struct DocumentModel {
 // text and pieces are views of `open_text` and `open_pieces`.
 struct ItemBuilder {
     explicit ItemBuilder(ModelArena& model_arena) : arena(model_arena) {}
+    // The open item refers to this builder's open_extra.
+    ItemBuilder(const ItemBuilder&) = delete;
+    ItemBuilder& operator=(const ItemBuilder&) = delete;
 
     ModelArena& arena;
     std::vector<ContentItem> items;
