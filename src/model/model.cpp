@@ -91,8 +91,10 @@ std::vector<XmlNode> take(std::vector<XmlNode>& markers) {
 // Points the last item at the builder's buffers, after every change to them.
 void show_open_item(ItemBuilder& builder) {
     ContentItem& item = builder.items.back();
-    item.pieces = builder.open_pieces;
-    if (item.has_text()) item.text = std::string_view(builder.open_text.c_str(), builder.open_text.size());
+    item.set_pieces(builder.open_pieces);
+    if (builder.open_extra.text.data())
+        builder.open_extra.text = std::string_view(builder.open_text.c_str(), builder.open_text.size());
+    item.set_extra(&builder.open_extra);
 }
 
 // Moves the last item's text and pieces into the arena. A text equal to its
@@ -141,23 +143,38 @@ void close_last_item(ItemBuilder& builder) {
     if (!builder.last_open) return;
     builder.last_open = false;
     ContentItem& item = builder.items.back();
-    item.pieces = builder.open_pieces.size() == 1 ? single_piece(builder)
-                                                  : builder.arena.copy(std::span<const RunPiece>(builder.open_pieces));
-    if (!item.has_text()) return;
+    item.set_pieces(builder.open_pieces.size() == 1
+                        ? single_piece(builder)
+                        : builder.arena.copy(std::span<const RunPiece>(builder.open_pieces)));
+    const ItemExtra& open = builder.open_extra;
+    if (!open.text.data()) {
+        if (open.markers)
+            item.set_extra(builder.arena.make<ItemExtra>(ItemExtra{{}, open.object_hash, open.markers}));
+        else
+            item.set_object_hash(open.object_hash);
+        return;
+    }
     const std::string_view text = builder.open_text;
-    if (item.pieces.size() == 1 && item.pieces[0].source.kind == PieceSourceKind::Text &&
-        item.pieces[0].source.text == text)
-        item.text = item.pieces[0].source.text;
+    const std::span<const RunPiece> pieces = item.pieces();
+    if (pieces.size() == 1 && pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text) {
+        item.set_text_from_first_piece(open.markers);
+        return;
+    }
+    const std::string_view kept = builder.arena.text(text);
+    if (open.markers)
+        item.set_extra(builder.arena.make<ItemExtra>(ItemExtra{kept, 0, open.markers}));
     else
-        item.text = builder.arena.text(text);
+        item.set_text(builder.arena.make<std::string_view>(kept));
 }
 
 ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
     close_last_item(builder);
     ContentItem& item = builder.items.emplace_back();
     item.kind = kind;
-    if (has_text) item.text = std::string_view("", 0);
     builder.open_text.clear();
+    builder.open_extra = ItemExtra{};
+    if (has_text) builder.open_extra.text = std::string_view(builder.open_text.c_str(), 0);
+    item.set_extra(&builder.open_extra);
     builder.open_pieces.clear();
     builder.last_open = true;
     return item;
@@ -167,20 +184,25 @@ ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
 // a caller of the builder).
 void reopen_last_item(ItemBuilder& builder) {
     if (builder.last_open) return;
-    const ContentItem& item = builder.items.back();
-    builder.open_text.assign(item.text);
-    builder.open_pieces.assign(item.pieces.begin(), item.pieces.end());
+    ContentItem& item = builder.items.back();
+    builder.open_text.assign(item.text());
+    const std::span<const RunPiece> pieces = item.pieces();
+    builder.open_pieces.assign(pieces.begin(), pieces.end());
+    builder.open_extra = ItemExtra{item.has_text() ? std::string_view(builder.open_text) : std::string_view{},
+                                   item.object_hash(), item.markers().data()};
+    item.set_extra(&builder.open_extra);
     builder.last_open = true;
 }
 
 // Appends the pending markers to the last item's markers, for the piece
-// about to join it. Rare (a marker inside a word): the list is copied.
+// about to join it, which is open. Rare (a marker inside a word): the list
+// is copied.
 void add_inner_markers(ItemBuilder& builder) {
-    ContentItem& item = builder.items.back();
-    std::vector<XmlNode> markers(item.markers.begin(), item.markers.end());
+    const std::span<const XmlNode> held = builder.items.back().markers();
+    std::vector<XmlNode> markers(held.begin(), held.end());
     for (XmlNode& marker : builder.pending_markers) markers.push_back(std::move(marker));
     builder.pending_markers.clear();
-    item.markers = builder.arena.nodes(std::move(markers));
+    builder.open_extra.markers = builder.arena.nodes(std::move(markers)).data();
 }
 
 // ---- Block summaries ----
@@ -192,11 +214,11 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     // instructions on BM_BuildRedline, 0.8% on BM_GeneratedRedline/4.
     std::size_t size = 0;
     for (const ContentItem& item : paragraph.content)
-        size += item.has_text() ? item.text.size() : kObjectReplacement.size();
+        size += item.has_text() ? item.text().size() : kObjectReplacement.size();
     block.text.reserve(size);
     for (const ContentItem& item : paragraph.content) {
         if (item.has_text())
-            block.text += item.text;
+            block.text += item.text();
         else
             block.text += kObjectReplacement;
         if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
@@ -604,8 +626,9 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
             else
                 builder.open_text.append(token.text);
         } else {
-            ContentItem& item = open_item(builder, token.kind, true);
-            if (marker_count != 0) item.markers = builder.arena.nodes(take(builder.pending_markers));
+            open_item(builder, token.kind, true);
+            if (marker_count != 0)
+                builder.open_extra.markers = builder.arena.nodes(take(builder.pending_markers)).data();
             if (token.kind == TokenKind::Space)
                 builder.open_text.assign(token.characters, ' ');
             else
@@ -689,9 +712,9 @@ std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
     ids.reserve(items.size() / 2 + 1);
     for (const ContentItem& item : items) {
         if (item.kind == TokenKind::Word && item.has_text())
-            ids.push_back(hash_text(item.text));
+            ids.push_back(hash_text(item.text()));
         else if (item.kind == TokenKind::Object && !item.has_text())
-            ids.push_back(item.object_hash);
+            ids.push_back(item.object_hash());
     }
     return ids;
 }
@@ -699,7 +722,7 @@ std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
 void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash,
                        PieceSource source, const RunFormat* run_format, const WrapperList* wrappers) {
     auto* text = std::get_if<std::string>(&text_or_hash);
-    ContentItem& item = open_item(builder, kind, text != nullptr);
+    open_item(builder, kind, text != nullptr);
     RunPiece& piece = builder.open_pieces.emplace_back();
     piece.source = source;
     piece.run_format = run_format;
@@ -708,11 +731,12 @@ void push_content_item(ItemBuilder& builder, TokenKind kind, std::variant<std::s
     piece.page_break_before = builder.page_break_pending;
     builder.page_break_pending = false;
     piece.marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
-    if (!builder.pending_markers.empty()) item.markers = builder.arena.nodes(take(builder.pending_markers));
+    if (!builder.pending_markers.empty())
+        builder.open_extra.markers = builder.arena.nodes(take(builder.pending_markers)).data();
     if (text)
         builder.open_text = std::move(*text);
     else
-        item.object_hash = std::get<std::uint64_t>(text_or_hash);
+        builder.open_extra.object_hash = std::get<std::uint64_t>(text_or_hash);
     show_open_item(builder);
     builder.previous_char.reset();
     builder.text_continues = false;

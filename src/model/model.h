@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -101,55 +102,144 @@ struct RunPiece {
 };
 static_assert(sizeof(void*) != 8 || sizeof(RunPiece) == 48, "RunPiece keeps its flags in the source's padding");
 
-// One entry of a paragraph's flat content, 64 bytes: a document has
-// hundreds of thousands of them. With the text and the hash each an
-// optional (80 bytes) and pieces of 56, the large pair's peak memory is
-// 10 MB higher (bench_redline BM_BuildRedline, 84 MB against 74 read one
-// after the other) and it runs 1.4% more instructions.
+// What a content item holds beside its pieces when it has both range
+// markers and a text of its own or an object's hash (rare), and what the
+// item an ItemBuilder is still growing refers to.
+struct ItemExtra {
+    std::string_view text;             // null when the item has none
+    std::uint64_t object_hash = 0;     // without a text
+    const XmlNode* markers = nullptr;  // null when the item has none
+};
+
+// One entry of a paragraph's flat content, 24 bytes: a document has
+// hundreds of thousands of them (about 850,000 a side on the four-times
+// pair). Its spans and text are packed behind accessors: the pieces' count
+// beside the kinds, the markers' count read from the pieces, the text most
+// words have, their only piece's, not held twice, and in one word the own
+// text, the object's hash or the markers, with the rare rest in an
+// ItemExtra. `vantorel compare` peaked on the four-times pair at 189 MB
+// with items of 64 bytes (two spans, a view, a hash), 137 with 32 and 125
+// with these 24, and on the large pair at 57, 45 and 41 MB; from 64 to 32
+// bytes its processor time went from 1.24 to 1.07 s, and 24 bytes took the
+// same as 32 (medians of 7 and 9, alternating).
 struct ContentItem {
-    std::span<const RunPiece> pieces;  // one or more, in document order
+    // One or more, in document order.
+    std::span<const RunPiece> pieces() const { return {piece_data_, piece_count_}; }
     // The range markers before each piece, piece after piece (each piece's
     // marker_count says how many are its own): those before the item first,
     // then any that stood inside it. A marker inside a word does not split
     // the word, so an unchanged word stays equal whether or not a bookmark
     // (Word's hidden _GoBack, say) was put into it.
-    std::span<const XmlNode> markers;
+    std::span<const XmlNode> markers() const {
+        const XmlNode* first = layout_ == Layout::Extra     ? slot_.extra->markers
+                               : layout_ == Layout::Markers ? slot_.markers
+                                                            : nullptr;
+        if (!first) return {};
+        std::size_t count = 0;
+        for (const RunPiece& piece : pieces()) count += piece.marker_count;
+        return {first, count};
+    }
     // Word, Punctuation: the token text; Space: one U+0020 per character;
     // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
     // Absent, a null view, for breaks, references and other objects; a
     // present text is never null, even when empty.
-    std::string_view text;
-    std::uint64_t object_hash = 0;  // meaningful exactly when the text is absent
-    TokenKind kind = TokenKind::Word;
-
-    bool has_text() const { return text.data() != nullptr; }
+    std::string_view text() const {
+        switch (text_kind_) {
+        case TextKind::None: return {};
+        case TextKind::FirstPiece: return piece_data_[0].source.text;
+        case TextKind::Kept: return layout_ == Layout::Extra ? slot_.extra->text : *slot_.text;
+        }
+        return {};
+    }
+    bool has_text() const { return text_kind_ != TextKind::None; }
+    // Meaningful exactly when the text is absent.
+    std::uint64_t object_hash() const {
+        if (text_kind_ != TextKind::None) return 0;
+        return layout_ == Layout::Extra ? slot_.extra->object_hash : slot_.hash;
+    }
     // The markers that stood before the item.
     std::span<const XmlNode> leading_markers() const {
-        return pieces.empty() ? markers : markers.first(std::min<std::size_t>(pieces[0].marker_count, markers.size()));
+        const std::span<const XmlNode> all = markers();
+        return piece_count_ == 0 ? all : all.first(std::min<std::size_t>(piece_data_[0].marker_count, all.size()));
     }
+
+    // Everything set here lives as long as the item is read; the markers
+    // are as many as the pieces' marker counts add up to.
+    void set_pieces(std::span<const RunPiece> pieces) {
+        piece_data_ = pieces.data();
+        piece_count_ = static_cast<std::uint32_t>(pieces.size());
+    }
+    // No markers; the text is `*text`.
+    void set_text(const std::string_view* text) {
+        text_kind_ = TextKind::Kept;
+        layout_ = Layout::Plain;
+        slot_.text = text;
+    }
+    // The text is the only piece's source text; the markers may be null.
+    void set_text_from_first_piece(const XmlNode* markers) {
+        text_kind_ = TextKind::FirstPiece;
+        layout_ = markers ? Layout::Markers : Layout::Plain;
+        slot_.markers = markers;
+    }
+    // No markers, no text; the object's hash.
+    void set_object_hash(std::uint64_t hash) {
+        text_kind_ = TextKind::None;
+        layout_ = Layout::Plain;
+        slot_.hash = hash;
+    }
+    // Text (or hash) and markers read from `*extra`, each time they are read.
+    void set_extra(const ItemExtra* extra) {
+        text_kind_ = extra->text.data() ? TextKind::Kept : TextKind::None;
+        layout_ = Layout::Extra;
+        slot_.extra = extra;
+    }
+
+private:
+    enum class TextKind : std::uint8_t { None, FirstPiece, Kept };
+    // What the slot holds beside the text kind: Plain the hash (no text),
+    // nothing (the first piece's text) or the kept text; Markers the
+    // markers (the first piece's text); Extra an ItemExtra.
+    enum class Layout : std::uint8_t { Plain, Markers, Extra };
+    union Slot {
+        std::uint64_t hash = 0;
+        const std::string_view* text;
+        const XmlNode* markers;
+        const ItemExtra* extra;
+    };
+    const RunPiece* piece_data_ = nullptr;
+    Slot slot_;
+    std::uint32_t piece_count_ = 0;
+    TextKind text_kind_ = TextKind::None;
+    Layout layout_ = Layout::Plain;
+
+public:
+    TokenKind kind = TokenKind::Word;
 };
+static_assert(sizeof(void*) != 8 || sizeof(ContentItem) == 24, "ContentItem stays packed");
+static_assert(std::is_trivially_copyable_v<ContentItem>, "items are copied into the arena as bytes");
 
 // Walks an item's pieces with the markers that stand before each.
 // for (PieceMarkers at(item); at.next();) { at.piece(), at.markers() }
 class PieceMarkers {
 public:
-    explicit PieceMarkers(const ContentItem& item) : item_(item) {}
+    explicit PieceMarkers(const ContentItem& item) : pieces_(item.pieces()), markers_(item.markers()) {}
     bool next() {
         if (started_) {
             offset_ += count_;
             ++index_;
         }
         started_ = true;
-        if (index_ >= item_.pieces.size()) return false;
-        count_ = std::min<std::size_t>(item_.pieces[index_].marker_count, item_.markers.size() - offset_);
+        if (index_ >= pieces_.size()) return false;
+        count_ = std::min<std::size_t>(pieces_[index_].marker_count, markers_.size() - offset_);
         return true;
     }
     std::size_t index() const { return index_; }
-    const RunPiece& piece() const { return item_.pieces[index_]; }
-    std::span<const XmlNode> markers() const { return item_.markers.subspan(offset_, count_); }
+    const RunPiece& piece() const { return pieces_[index_]; }
+    std::span<const XmlNode> markers() const { return markers_.subspan(offset_, count_); }
 
 private:
-    const ContentItem& item_;
+    std::span<const RunPiece> pieces_;
+    std::span<const XmlNode> markers_;
     std::size_t index_ = 0;
     std::size_t offset_ = 0;
     std::size_t count_ = 0;
@@ -257,6 +347,9 @@ struct DocumentModel {
 // text and pieces are views of `open_text` and `open_pieces`.
 struct ItemBuilder {
     explicit ItemBuilder(ModelArena& model_arena) : arena(model_arena) {}
+    // The open item refers to this builder's open_extra.
+    ItemBuilder(const ItemBuilder&) = delete;
+    ItemBuilder& operator=(const ItemBuilder&) = delete;
 
     ModelArena& arena;
     std::vector<ContentItem> items;
@@ -267,6 +360,7 @@ struct ItemBuilder {
     bool revised = false;
     bool last_open = false;  // the last item's text and pieces are held here
     std::string open_text;
+    ItemExtra open_extra;  // what the open item refers to: a view of open_text, its hash, its markers
     std::vector<RunPiece> open_pieces;
     // Pieces already in the arena that a closed item of one plain text
     // piece may share (pieces are never changed once read): most spaces

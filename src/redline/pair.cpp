@@ -15,9 +15,9 @@
 namespace vantorel {
 
 bool content_items_equal(const ContentItem& original, const ContentItem& revised) {
-    if (original.has_text() && revised.has_text()) return original.text == revised.text;
+    if (original.has_text() && revised.has_text()) return original.text() == revised.text();
     if (original.has_text() || revised.has_text()) return false;
-    return original.object_hash == revised.object_hash;
+    return original.object_hash() == revised.object_hash();
 }
 
 namespace {
@@ -145,7 +145,7 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
 // walked by their character ranges, without a per-character list.
 void character_split(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
     std::size_t original_total = 0;
-    for (const RunPiece& piece : x.pieces) original_total += char_count(piece.source.text);
+    for (const RunPiece& piece : x.pieces()) original_total += char_count(piece.source.text);
 
     // The original piece holding character `c`: [op_start, op_end) is its range.
     std::size_t op = 0, op_start = 0, op_end = 0;
@@ -157,7 +157,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
             op_start = op_end;
         }
         for (;; ++op) {
-            op_end = op_start + char_count(x.pieces[op].source.text);
+            op_end = op_start + char_count(x.pieces()[op].source.text);
             if (c < op_end) break;
             op_start = op_end;
         }
@@ -187,7 +187,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
             byte = e == piece_end ? text.size() : advance_chars(text, byte, e - c);
 
             MarkedPiece& marked = push_equal_text(out, piece, text.substr(from, byte - from),
-                                                  has_op ? &x.pieces[op] : nullptr, starts_piece);
+                                                  has_op ? &x.pieces()[op] : nullptr, starts_piece);
             marked.leading_markers.assign(markers.begin(), markers.end());
             markers = {};
             c = e;
@@ -196,16 +196,16 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
 }
 
 bool all_text_pieces(const ContentItem& item) {
-    for (const RunPiece& piece : item.pieces)
+    for (const RunPiece& piece : item.pieces())
         if (piece.source.kind != PieceSourceKind::Text) return false;
     return true;
 }
 
 // Equal note references tell which notes of the two documents to compare.
 void record_note_pair(RedlineWriter& writer, const ContentItem& x, const ContentItem& y) {
-    if (x.pieces.size() != 1 || y.pieces.size() != 1) return;
-    const RunPiece& xp = x.pieces.front();
-    const RunPiece& yp = y.pieces.front();
+    if (x.pieces().size() != 1 || y.pieces().size() != 1) return;
+    const RunPiece& xp = x.pieces().front();
+    const RunPiece& yp = y.pieces().front();
     NoteKind kind = NoteKind::Footnote;
     if (is_element_piece(xp, "w:footnoteReference") && is_element_piece(yp, "w:footnoteReference"))
         kind = NoteKind::Footnote;
@@ -232,8 +232,8 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
     } else {
         append_item_pieces(y, RevisionState::Unchanged, true, out);
         // Only the first piece is compared: an object item has one piece.
-        if (track && !x.pieces.empty() && out.size() > first) {
-            FormatChange change = shared_format_change(y.pieces.front().run_format, *x.pieces.front().run_format);
+        if (track && !x.pieces().empty() && out.size() > first) {
+            FormatChange change = shared_format_change(y.pieces().front().run_format, *x.pieces().front().run_format);
             out[first].run_properties = std::move(change.run_properties);
             out[first].run_key = std::move(change.run_key);
         }
@@ -241,7 +241,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
     if (!writer.comment_ids.empty()) {
         // The original's merged comment ranges, also those inside the word,
         // stand before the word.
-        std::vector<XmlNode> markers = comment_range_markers(writer, x.markers);
+        std::vector<XmlNode> markers = comment_range_markers(writer, x.markers());
         if (!markers.empty() && out.size() > first) {
             auto& leading = out[first].leading_markers;
             markers.insert(markers.end(), std::make_move_iterator(leading.begin()),
@@ -251,9 +251,9 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
     }
     // The original's comment reference stands beside the revised one when
     // its comment was merged into the redline.
-    if (x.pieces.size() == 1 && !y.pieces.empty() && is_element_piece(x.pieces.front(), "w:commentReference") &&
+    if (x.pieces().size() == 1 && !y.pieces().empty() && is_element_piece(x.pieces().front(), "w:commentReference") &&
         !writer.comment_ids.empty()) {
-        const RunPiece& xp = x.pieces.front();
+        const RunPiece& xp = x.pieces().front();
         const auto id = attr(*xp.source.element, "w:id");
         if (id && writer.comment_ids.find(*id) != writer.comment_ids.end()) {
             MarkedPiece carried;
@@ -261,7 +261,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
             carried.source.element = xp.source.element;
             carried.run_key = xp.run_format->key;
             carried.run_properties = SharedElement::of(xp.run_format);
-            carried.wrappers = y.pieces.front().wrappers;
+            carried.wrappers = y.pieces().front().wrappers;
             carried.revised = false;
             carried.page_break_before = false;
             carried.state = RevisionState::Unchanged;
@@ -273,7 +273,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
 bool only_comment_references(const std::vector<std::size_t>& items, std::span<const ContentItem> content) {
     for (std::size_t i : items) {
         const ContentItem& item = content[i];
-        if (item.pieces.size() != 1 || !is_element_piece(item.pieces.front(), "w:commentReference")) return false;
+        if (item.pieces().size() != 1 || !is_element_piece(item.pieces().front(), "w:commentReference")) return false;
     }
     return true;
 }
@@ -308,9 +308,9 @@ bool plain_items(const Paragraph& original, const Paragraph& revised) {
     for (std::size_t i = 0; i < original.content.size(); ++i) {
         const ContentItem& x = original.content[i];
         const ContentItem& y = revised.content[i];
-        if (x.pieces.size() != 1 || y.pieces.size() != 1 || !x.markers.empty()) return false;
-        const RunPiece& xp = x.pieces.front();
-        const RunPiece& yp = y.pieces.front();
+        if (x.pieces().size() != 1 || y.pieces().size() != 1 || !x.markers().empty()) return false;
+        const RunPiece& xp = x.pieces().front();
+        const RunPiece& yp = y.pieces().front();
         if (xp.source.kind != PieceSourceKind::Text || yp.source.kind != PieceSourceKind::Text) return false;
         if (xp.source.text.empty() || yp.source.text.empty()) return false;
         if (!content_items_equal(x, y) || xp.run_format->key != yp.run_format->key) return false;
@@ -337,8 +337,8 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
     // them: without it bench_redline BM_GeneratedRedline/4 runs 1% more
     // instructions (645 million against 639).
     std::size_t piece_count = 0;
-    for (const ContentItem& item : o) piece_count += item.pieces.size();
-    for (const ContentItem& item : r) piece_count += item.pieces.size() + 1;
+    for (const ContentItem& item : o) piece_count += item.pieces().size();
+    for (const ContentItem& item : r) piece_count += item.pieces().size() + 1;
     pieces.reserve(piece_count);
     for (const ContentStep& step : paragraph_word_diff(o, r)) {
         if (step.kind == ContentStep::Kind::Same) {
@@ -363,7 +363,7 @@ std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWrit
     const auto block_text = [](const Paragraph& paragraph) {
         std::string text;
         for (const ContentItem& item : paragraph.content)
-            text += item.has_text() ? item.text : std::string_view("\xEF\xBF\xBC");
+            text += item.has_text() ? item.text() : std::string_view("\xEF\xBF\xBC");
         return text;
     };
     const std::vector<ContentStep> steps = paragraph_word_diff(moved_from.content, moved_to.content);

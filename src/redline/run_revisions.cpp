@@ -12,13 +12,14 @@ namespace vantorel {
 void append_item_pieces(const ContentItem& item, RevisionState state, bool with_markers,
                         std::vector<MarkedPiece>& out) {
     std::size_t offset = 0;  // of the piece's markers in the item's
-    for (const RunPiece& piece : item.pieces) {
+    const std::span<const XmlNode> item_markers = item.markers();
+    for (const RunPiece& piece : item.pieces()) {
         MarkedPiece& marked = out.emplace_back();
         marked.source = piece.source;
         marked.run_key = piece.run_format->key;
-        if (with_markers && piece.marker_count != 0 && offset < item.markers.size()) {
+        if (with_markers && piece.marker_count != 0 && offset < item_markers.size()) {
             const auto markers =
-                item.markers.subspan(offset, std::min<std::size_t>(piece.marker_count, item.markers.size() - offset));
+                item_markers.subspan(offset, std::min<std::size_t>(piece.marker_count, item_markers.size() - offset));
             marked.leading_markers.assign(markers.begin(), markers.end());
         }
         offset += piece.marker_count;

@@ -24,7 +24,7 @@ std::string item_texts(const Paragraph& p) {
     std::string out;
     for (const ContentItem& item : p.content) {
         out += '[';
-        out += item.has_text() ? item.text : std::string_view("#");
+        out += item.has_text() ? item.text() : std::string_view("#");
         out += ']';
     }
     return out;
@@ -55,9 +55,9 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     // Words split over bold, plain and italic runs, and an apostrophe run.
     const Paragraph& split = *blocks[1].as_paragraph();
     EXPECT_EQ(item_texts(split), "[Hello][ ][world][,][ ][don\u2019t][ ][stop][.]");
-    EXPECT_EQ(split.content[0].pieces.size(), 2u);
-    EXPECT_EQ(split.content[2].pieces.size(), 2u);
-    EXPECT_NE(split.content[2].pieces[0].run_format->key, split.content[2].pieces[1].run_format->key);
+    EXPECT_EQ(split.content[0].pieces().size(), 2u);
+    EXPECT_EQ(split.content[2].pieces().size(), 2u);
+    EXPECT_NE(split.content[2].pieces()[0].run_format->key, split.content[2].pieces()[1].run_format->key);
     EXPECT_EQ(blocks[1].word_count, 4u);
 
     EXPECT_EQ(blocks[2].text, "Before\tafter" + ffc + "next line");
@@ -72,7 +72,7 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
 
     const Paragraph& link = *blocks[4].as_paragraph();
     ASSERT_EQ(link.content.size(), 3u);
-    const WrapperList& wrappers = *link.content[2].pieces[0].wrappers;
+    const WrapperList& wrappers = *link.content[2].pieces()[0].wrappers;
     ASSERT_EQ(wrappers.size(), 1u);
     EXPECT_EQ(wrappers[0]->shell.name, "w:hyperlink");
     EXPECT_EQ(attr(wrappers[0]->shell, "r:id"), "rId9");

@@ -77,7 +77,7 @@ std::string describe(const Paragraph& paragraph) {
         for (PieceMarkers at(item); at.next();) {
             const std::size_t i = at.index();
             if (i) out += '|' + marker_names(at.markers());
-            const PieceSource& s = item.pieces[i].source;
+            const PieceSource& s = item.pieces()[i].source;
             if (s.kind == PieceSourceKind::Text)
                 out += s.text;
             else if (s.kind == PieceSourceKind::RunElement)
@@ -172,6 +172,52 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
     }
 }
 
+// An item keeps its text, its object's hash and its markers whichever way
+// it packs them: the text its only piece's or its own, markers or none.
+TEST(ParagraphContent, ItemsKeepTextHashAndMarkersTogether) {
+    const std::uint64_t reference = hash_text("w:footnoteReference");
+    const std::string footnote = "<w:r><w:footnoteReference w:id=\"2\"/></w:r>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::size_t index;
+        std::optional<std::string> text;  // absent: an object with `reference` as hash
+        std::size_t markers;
+        std::size_t leading;
+    };
+    const std::vector<Case> cases = {
+        {"plain word", run("a"), 0, "a", 0, 0},
+        {"word after a marker", kBookmark + run("a"), 0, "a", 1, 1},
+        {"word over two runs", run("Hel", kBold) + run("lo"), 0, "Hello", 0, 0},
+        {"marker inside a word", run("Hel", kBold) + kBookmark + run("lo"), 0, "Hello", 1, 0},
+        {"markers before and inside a word", kBookmark + run("Hel") + "<w:permStart w:id=\"1\"/>" + run("lo"), 0,
+         "Hello", 2, 1},
+        {"normalised space after a marker", run("a") + kBookmark + run("\u00A0b"), 1, " ", 1, 1},
+        {"tab after a marker", kBookmark + "<w:r><w:tab/></w:r>", 0, "\t", 1, 1},
+        {"object", footnote, 0, std::nullopt, 0, 0},
+        {"object after markers", kBookmark + "<w:bookmarkEnd w:id=\"0\"/>" + footnote, 0, std::nullopt, 2, 2},
+        {"object as the last item after a word", run("a") + kBookmark + footnote, 1, std::nullopt, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        const Paragraph p = reader.paragraph(c.xml);
+        ASSERT_LT(c.index, p.content.size()) << c.name;
+        const ContentItem& item = p.content[c.index];
+        EXPECT_EQ(item.has_text(), c.text.has_value()) << c.name;
+        if (c.text) {
+            EXPECT_EQ(item.text(), *c.text) << c.name;
+            EXPECT_NE(item.text().data(), nullptr) << c.name;
+            EXPECT_EQ(item.object_hash(), 0u) << c.name;
+        } else {
+            EXPECT_EQ(item.text().data(), nullptr) << c.name;
+            EXPECT_EQ(item.object_hash(), reference) << c.name;
+        }
+        EXPECT_EQ(item.markers().size(), c.markers) << c.name;
+        EXPECT_EQ(item.leading_markers().size(), c.leading) << c.name;
+        for (const XmlNode& marker : item.markers()) EXPECT_TRUE(is_range_marker(marker.element().name)) << c.name;
+    }
+}
+
 TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
     Reader reader;
     Block block = reader.paragraph_block(run("Hel", kBold) +
@@ -179,16 +225,16 @@ TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
     const Paragraph& p = *block.as_paragraph();
     ASSERT_EQ(p.content.size(), 1u);
     const ContentItem& item = p.content[0];
-    EXPECT_EQ(item.text, "Hello");
-    EXPECT_FALSE(item.object_hash);
-    ASSERT_EQ(item.pieces.size(), 3u);
-    EXPECT_EQ(item.pieces[0].run_format->key, "<w:rPr><w:b></></>");
-    EXPECT_NE(item.pieces[0].run_format, item.pieces[1].run_format);
+    EXPECT_EQ(item.text(), "Hello");
+    EXPECT_FALSE(item.object_hash());
+    ASSERT_EQ(item.pieces().size(), 3u);
+    EXPECT_EQ(item.pieces()[0].run_format->key, "<w:rPr><w:b></></>");
+    EXPECT_NE(item.pieces()[0].run_format, item.pieces()[1].run_format);
     // Pieces of one run share one record; w:lang alone is no formatting.
-    EXPECT_EQ(item.pieces[1].run_format, item.pieces[2].run_format);
-    EXPECT_EQ(item.pieces[1].run_format->key, "");
-    ASSERT_TRUE(item.pieces[1].run_format->properties);
-    EXPECT_EQ(item.pieces[1].run_format->properties->name, "w:rPr");
+    EXPECT_EQ(item.pieces()[1].run_format, item.pieces()[2].run_format);
+    EXPECT_EQ(item.pieces()[1].run_format->key, "");
+    ASSERT_TRUE(item.pieces()[1].run_format->properties);
+    EXPECT_EQ(item.pieces()[1].run_format->properties->name, "w:rPr");
     EXPECT_EQ(block.token_ids, std::vector<std::uint64_t>{hash_text("Hello")});
     EXPECT_EQ(block.text, "Hello");
     EXPECT_EQ(block.word_count, 1u);
@@ -201,7 +247,7 @@ TEST(ParagraphContent, RunFormatDropsRevisionChildrenButKeysTheRest) {
         "<w:r><w:rPr><w:ins w:id=\"1\"/><w:b/>\n<w:rPrChange w:id=\"2\"><w:rPr/></w:rPrChange><w:del/></w:rPr>"
         "<w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r>");
     ASSERT_EQ(p.content.size(), 1u);
-    const RunFormat& format = *p.content[0].pieces[0].run_format;
+    const RunFormat& format = *p.content[0].pieces()[0].run_format;
     ASSERT_TRUE(format.properties);
     // The second w:rPr is skipped; text nodes stay in the copy.
     ASSERT_EQ(format.properties->children.size(), 2u);
@@ -215,13 +261,13 @@ TEST(ParagraphContent, SpaceItemsNormaliseButPiecesKeepTheText) {
     Paragraph p = reader.paragraph(run("a\u00A0b") + run("\t ") + run("\u3000c"));
     ASSERT_EQ(p.content.size(), 5u);
     EXPECT_EQ(p.content[1].kind, TokenKind::Space);
-    EXPECT_EQ(p.content[1].text, " ");
-    EXPECT_EQ(p.content[1].pieces[0].source.text, "\u00A0");
+    EXPECT_EQ(p.content[1].text(), " ");
+    EXPECT_EQ(p.content[1].pieces()[0].source.text, "\u00A0");
     // "\t " and U+3000 across two runs: one item, three characters.
     EXPECT_EQ(p.content[3].kind, TokenKind::Space);
-    EXPECT_EQ(p.content[3].text, "   ");
-    ASSERT_EQ(p.content[3].pieces.size(), 2u);
-    EXPECT_EQ(p.content[3].pieces[1].source.text, "\u3000");
+    EXPECT_EQ(p.content[3].text(), "   ");
+    ASSERT_EQ(p.content[3].pieces().size(), 2u);
+    EXPECT_EQ(p.content[3].pieces()[1].source.text, "\u3000");
 }
 
 TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
@@ -234,8 +280,8 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     const Paragraph& p = *block.as_paragraph();
     EXPECT_EQ(describe(p), "O[<w:fldChar>] O[<w:instrText>] O[<w:fldChar>] W[3] O[<w:fldChar>]");
     const std::string instruction = "\x01instr: PAGE ";
-    EXPECT_EQ(p.content[1].text, instruction);
-    EXPECT_FALSE(p.content[1].object_hash);
+    EXPECT_EQ(p.content[1].text(), instruction);
+    EXPECT_FALSE(p.content[1].object_hash());
     EXPECT_EQ(block.text, kFfc + instruction + kFfc + "3" + kFfc);
     EXPECT_EQ(block.word_count, 5u);
 
@@ -246,7 +292,7 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     std::vector<std::uint64_t> expected = {hash_of(begin), hash_of(separate), hash_of(end), hash_text("3")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(block.token_ids, expected);
-    EXPECT_EQ(p.content[0].object_hash, hash_of(begin));
+    EXPECT_EQ(p.content[0].object_hash(), hash_of(begin));
 }
 
 TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
@@ -256,7 +302,7 @@ TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
     Block b = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>");
     EXPECT_EQ(a.token_ids, b.token_ids);
     EXPECT_EQ(a.text, b.text);
-    EXPECT_EQ(a.as_paragraph()->content[1].object_hash, hash_text("w:footnoteReference"));
+    EXPECT_EQ(a.as_paragraph()->content[1].object_hash(), hash_text("w:footnoteReference"));
 
     auto picture = [&](const char* id) {
         Block block =
@@ -276,10 +322,10 @@ TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
                                    "</w:hyperlink></w:sdtContent></w:sdt>" + run("d"));
     EXPECT_EQ(describe(p), "W[a] S[ ] W[b|c|d]");
     EXPECT_EQ(reader.counter, 42u);
-    const RunPiece& a = p.content[0].pieces[0];
-    const RunPiece& b = p.content[2].pieces[0];
-    const RunPiece& c = p.content[2].pieces[1];
-    const RunPiece& d = p.content[2].pieces[2];
+    const RunPiece& a = p.content[0].pieces()[0];
+    const RunPiece& b = p.content[2].pieces()[0];
+    const RunPiece& c = p.content[2].pieces()[1];
+    const RunPiece& d = p.content[2].pieces()[2];
     ASSERT_EQ(a.wrappers->size(), 1u);
     const InlineWrapper& sdt = *(*a.wrappers)[0];
     EXPECT_EQ(sdt.id, 40u);
@@ -289,7 +335,7 @@ TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
     ASSERT_EQ(sdt.shell.children.size(), 1u);  // w:sdtPr only
     EXPECT_EQ(sdt.shell.children[0].element().name, "w:sdtPr");
     // Pieces at one nesting share the list; the nested list shares the outer record.
-    EXPECT_EQ(a.wrappers, p.content[1].pieces[0].wrappers);
+    EXPECT_EQ(a.wrappers, p.content[1].pieces()[0].wrappers);
     EXPECT_EQ(b.wrappers, c.wrappers);
     ASSERT_EQ(b.wrappers->size(), 2u);
     EXPECT_EQ((*b.wrappers)[0], (*a.wrappers)[0]);
@@ -301,7 +347,7 @@ TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
 
     // The counter runs on into the next paragraph.
     Paragraph next = reader.paragraph("<w:hyperlink>" + run("e") + "</w:hyperlink>");
-    EXPECT_EQ((*next.content[0].pieces[0].wrappers)[0]->id, 42u);
+    EXPECT_EQ((*next.content[0].pieces()[0].wrappers)[0]->id, 42u);
 }
 
 TEST(ParagraphContent, LastRenderedPageBreakMarksTheNextPieceOfItsRun) {
@@ -314,7 +360,7 @@ TEST(ParagraphContent, LastRenderedPageBreakMarksTheNextPieceOfItsRun) {
     EXPECT_EQ(describe(p), "W[a|b] S[ ] W[c|d] S[ ] W[e] T[<w:tab>]");
     std::vector<bool> flags;
     for (const ContentItem& item : p.content)
-        for (const RunPiece& piece : item.pieces) flags.push_back(piece.page_break_before);
+        for (const RunPiece& piece : item.pieces()) flags.push_back(piece.page_break_before);
     // a, b, space, c, d, space, e, tab: the break at the end of a run marks nothing.
     EXPECT_EQ(flags, (std::vector<bool>{false, true, false, false, false, false, false, true}));
 }
@@ -340,12 +386,12 @@ TEST(ParagraphContent, InlineElementPieceHasEmptyFormat) {
     Reader reader;
     Paragraph p = reader.paragraph("<w:hyperlink><m:oMath/></w:hyperlink>");
     ASSERT_EQ(p.content.size(), 1u);
-    const RunPiece& piece = p.content[0].pieces[0];
+    const RunPiece& piece = p.content[0].pieces()[0];
     EXPECT_EQ(piece.source.kind, PieceSourceKind::InlineElement);
     EXPECT_EQ(piece.run_format->key, "");
     EXPECT_FALSE(piece.run_format->properties);
     EXPECT_EQ(piece.wrappers->size(), 1u);
-    EXPECT_EQ(p.content[0].object_hash, element_hash(XmlElement("m:oMath"), reader.keys));
+    EXPECT_EQ(p.content[0].object_hash(), element_hash(XmlElement("m:oMath"), reader.keys));
 }
 
 // ---- Block lists ----
@@ -758,19 +804,19 @@ TEST(BlockList, EveryRunKeepsItsOwnFormat) {
         const std::string size = std::to_string(i % 40);
         const Paragraph& p = *list.blocks[i].as_paragraph();
         ASSERT_EQ(describe(p), "W[a] S[ ] W[b] S[ ] W[c]");
-        EXPECT_EQ(p.content[0].pieces[0].run_format->key, "<w:rPr><w:sz w:val=" + size + "></></>") << i;
-        EXPECT_EQ(p.content[2].pieces[0].run_format->key, "<w:rPr><w:b></><w:sz w:val=" + size + "></></>") << i;
-        EXPECT_EQ(p.content[4].pieces[0].run_format->key, "") << i;
-        EXPECT_FALSE(p.content[4].pieces[0].run_format->properties) << i;
-        ASSERT_TRUE(p.content[0].pieces[0].run_format->properties);
-        EXPECT_EQ(attr(p.content[0].pieces[0].run_format->properties->children[0].element(), "w:val"), size);
+        EXPECT_EQ(p.content[0].pieces()[0].run_format->key, "<w:rPr><w:sz w:val=" + size + "></></>") << i;
+        EXPECT_EQ(p.content[2].pieces()[0].run_format->key, "<w:rPr><w:b></><w:sz w:val=" + size + "></></>") << i;
+        EXPECT_EQ(p.content[4].pieces()[0].run_format->key, "") << i;
+        EXPECT_FALSE(p.content[4].pieces()[0].run_format->properties) << i;
+        ASSERT_TRUE(p.content[0].pieces()[0].run_format->properties);
+        EXPECT_EQ(attr(p.content[0].pieces()[0].run_format->properties->children[0].element(), "w:val"), size);
     }
     // Properties that differ outside the key keep their own copies.
     BlockList two =
         reader.body("<w:p>" + run("x", "<w:lang w:val=\"en\"/>") + run("y", "<w:lang w:val=\"fr\"/>") + "</w:p>");
     const Paragraph& p = *two.blocks[0].as_paragraph();
-    const RunPiece& x = p.content[0].pieces[0];
-    const RunPiece& y = p.content[0].pieces[1];
+    const RunPiece& x = p.content[0].pieces()[0];
+    const RunPiece& y = p.content[0].pieces()[1];
     EXPECT_EQ(x.run_format->key, y.run_format->key);
     EXPECT_EQ(attr(x.run_format->properties->children[0].element(), "w:val"), "en");
     EXPECT_EQ(attr(y.run_format->properties->children[0].element(), "w:val"), "fr");
@@ -785,15 +831,16 @@ TEST(ParagraphContent, RunAndParagraphContentEntryPoints) {
     builder.text_continues = true;
     builder.items.emplace_back();
     builder.items.back().kind = TokenKind::Word;
-    builder.items.back().text = "Hel";
+    const std::string_view hel = "Hel";
+    builder.items.back().set_text(&hel);
     const WrapperList* wrappers = no_wrappers();
     run_content_from_xml(reader.keys, r.children, wrappers, builder);
     ASSERT_EQ(builder.items.size(), 2u);
-    EXPECT_EQ(builder.items[0].text, "Hello");
-    EXPECT_EQ(builder.items[0].pieces[0].run_format->key, "<w:rPr><w:i></></>");
-    EXPECT_TRUE(builder.items[0].pieces[0].revised);
+    EXPECT_EQ(builder.items[0].text(), "Hello");
+    EXPECT_EQ(builder.items[0].pieces()[0].run_format->key, "<w:rPr><w:i></></>");
+    EXPECT_TRUE(builder.items[0].pieces()[0].revised);
     EXPECT_EQ(builder.items[1].kind, TokenKind::Tab);
-    EXPECT_EQ(builder.items[1].text, "\t");
+    EXPECT_EQ(builder.items[1].text(), "\t");
     EXPECT_FALSE(builder.text_continues);
     EXPECT_FALSE(builder.previous_char);
 
@@ -814,23 +861,23 @@ TEST(ParagraphContent, ContinuedWordKeepsEveryPieceOfItsOwnList) {
     const RunFormat* bold = reader.arena.make<RunFormat>(RunFormat{"b", std::nullopt});
     ContentItem& closed = builder.items.emplace_back();
     closed.kind = TokenKind::Word;
-    closed.text = reader.arena.text("Hel");
+    closed.set_text(reader.arena.make<std::string_view>(reader.arena.text("Hel")));
     RunPiece first;
-    first.source.text = closed.text;
+    first.source.text = closed.text();
     first.run_format = bold;
     first.wrappers = no_wrappers();
-    closed.pieces = reader.arena.copy(std::span<const RunPiece>(&first, 1));
+    closed.set_pieces(reader.arena.copy(std::span<const RunPiece>(&first, 1)));
     builder.previous_char = U'l';
     builder.text_continues = true;
     XmlElement r = parse("<w:r><w:t>lo</w:t></w:r>");
     run_content_from_xml(reader.keys, r.children, no_wrappers(), builder);
     std::span<const ContentItem> items = finish_items(builder);
     ASSERT_EQ(items.size(), 1u);
-    ASSERT_EQ(items[0].pieces.size(), 2u);
-    EXPECT_EQ(items[0].pieces[0].source.text, "Hel");
-    EXPECT_EQ(items[0].pieces[0].run_format, bold);
-    EXPECT_EQ(items[0].pieces[1].source.text, "lo");
-    EXPECT_EQ(items[0].text, "Hello");
+    ASSERT_EQ(items[0].pieces().size(), 2u);
+    EXPECT_EQ(items[0].pieces()[0].source.text, "Hel");
+    EXPECT_EQ(items[0].pieces()[0].run_format, bold);
+    EXPECT_EQ(items[0].pieces()[1].source.text, "lo");
+    EXPECT_EQ(items[0].text(), "Hello");
 
     // One letter per run in alternating formats: one word of 40 pieces.
     std::string runs, word;
@@ -841,11 +888,11 @@ TEST(ParagraphContent, ContinuedWordKeepsEveryPieceOfItsOwnList) {
     }
     const Paragraph p = reader.paragraph(runs);
     ASSERT_EQ(p.content.size(), 1u);
-    EXPECT_EQ(p.content[0].text, word);
-    ASSERT_EQ(p.content[0].pieces.size(), 40u);
+    EXPECT_EQ(p.content[0].text(), word);
+    ASSERT_EQ(p.content[0].pieces().size(), 40u);
     for (std::size_t i = 0; i < 40; ++i) {
-        EXPECT_EQ(p.content[0].pieces[i].source.text, word.substr(i, 1)) << i;
-        EXPECT_EQ(p.content[0].pieces[i].run_format->key.empty(), i % 2 == 0) << i;
+        EXPECT_EQ(p.content[0].pieces()[i].source.text, word.substr(i, 1)) << i;
+        EXPECT_EQ(p.content[0].pieces()[i].run_format->key.empty(), i % 2 == 0) << i;
     }
 }
 
@@ -883,7 +930,7 @@ TEST(ParagraphContent, RepeatedWordsKeepTheirOwnRunAndPlace) {
             ASSERT_EQ(describe(p), marker_names(p.content[0].leading_markers()) + "W[the] S[ ] W[the] S[ ] W[the]")
                 << xml;
             for (std::size_t i = 0; i < p.content.size(); ++i) {
-                const RunPiece& piece = p.content[i].pieces[0];
+                const RunPiece& piece = p.content[i].pieces()[0];
                 // The first word holds the setting's page break and marker; the last space and word are plain.
                 const bool plain = i >= 3;
                 EXPECT_EQ(piece.run_format->key, plain ? "" : expected.format_key) << xml << " item " << i;
@@ -891,7 +938,7 @@ TEST(ParagraphContent, RepeatedWordsKeepTheirOwnRunAndPlace) {
                 EXPECT_EQ(piece.page_break_before, i == 0 && expected.page_break) << xml << " item " << i;
                 EXPECT_EQ(piece.marker_count, i == 0 ? expected.markers : 0) << xml << " item " << i;
                 EXPECT_EQ(piece.revised, revised) << xml << " item " << i;
-                EXPECT_EQ(p.content[i].text, piece.source.text) << xml << " item " << i;
+                EXPECT_EQ(p.content[i].text(), piece.source.text) << xml << " item " << i;
             }
         }
     }
@@ -905,7 +952,7 @@ TEST(ParagraphContent, RunFormatsMatchWithoutTheirChangeChildren) {
     const Paragraph p = reader.paragraph(run("a", kBold) + run(" b", kBold + change) + run(" c", "<w:i/>" + change) +
                                          run(" d", "<w:ins w:id=\"2\"/><w:b/>") + run(" e", "<w:b/><w:i/>"));
     ASSERT_EQ(describe(p), "W[a] S[ ] W[b] S[ ] W[c] S[ ] W[d] S[ ] W[e]");
-    const auto format = [&](std::size_t item) { return p.content[item].pieces[0].run_format; };
+    const auto format = [&](std::size_t item) { return p.content[item].pieces()[0].run_format; };
     EXPECT_EQ(format(0), format(2));
     EXPECT_EQ(format(0), format(6));
     EXPECT_NE(format(0), format(4));
@@ -952,8 +999,8 @@ TEST(DocumentBody, ReleasingTheTreeReadsTheSameModel) {
             if (a.as_paragraph() && b.as_paragraph()) {
                 EXPECT_EQ(describe(*b.as_paragraph()), describe(*a.as_paragraph())) << body << " block " << i;
                 for (std::size_t j = 0; j < a.as_paragraph()->content.size(); ++j)
-                    EXPECT_EQ(b.as_paragraph()->content[j].pieces[0].run_format->key,
-                              a.as_paragraph()->content[j].pieces[0].run_format->key)
+                    EXPECT_EQ(b.as_paragraph()->content[j].pieces()[0].run_format->key,
+                              a.as_paragraph()->content[j].pieces()[0].run_format->key)
                         << body << " block " << i << " item " << j;
             }
         }

@@ -321,15 +321,15 @@ TEST(RunGroups, FormattingChangeOfAnUnchangedRunIsListedWithItsId) {
     const Paragraph& revised = paragraph_at(revised_blocks, 0);
     // "brown" was bold in the original; in the revised it has the plain format of "The quick ".
     ASSERT_FALSE(revised.content.empty());
-    ASSERT_FALSE(revised.content[0].pieces.empty());
+    ASSERT_FALSE(revised.content[0].pieces().empty());
     ASSERT_GT(original.content.size(), 4u);
-    const RunFormat& plain = *revised.content[0].pieces[0].run_format;
+    const RunFormat& plain = *revised.content[0].pieces()[0].run_format;
     const ContentItem& brown = original.content[4];
-    ASSERT_EQ(brown.text, "brown");
-    ASSERT_FALSE(brown.pieces.empty());
+    ASSERT_EQ(brown.text(), "brown");
+    ASSERT_FALSE(brown.pieces().empty());
     WriterHarness harness(5);
     std::vector<MarkedPiece> pieces = mark_item_pieces(brown, RevisionState::Unchanged, true);
-    FormatChange change = format_change_props(plain, *brown.pieces[0].run_format);
+    FormatChange change = format_change_props(plain, *brown.pieces()[0].run_format);
     pieces.at(0).run_properties = change.run_properties;
     pieces.at(0).run_key = change.run_key;
     std::vector<XmlNode> nodes = write_inline_content(harness.writer, pieces);

@@ -110,7 +110,7 @@ inline std::vector<std::string> block_texts(const std::vector<Block>& blocks) {
         if (const Paragraph* paragraph = block.as_paragraph()) {
             std::string text;
             for (const ContentItem& item : paragraph->content) {
-                for (const RunPiece& piece : item.pieces) {
+                for (const RunPiece& piece : item.pieces()) {
                     if (piece.source.kind == PieceSourceKind::Text)
                         text += piece.source.text;
                     else if (piece.source.element->name == "w:tab")
