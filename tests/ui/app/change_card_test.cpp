@@ -558,7 +558,7 @@ TEST_F(CardOnWindow, TheCardShowsItsControlsAndARightClickOpensTheChangesMenu) {
     EXPECT_TRUE(view.findChild<QWidget*>("rationale-input")->isVisible());
     EXPECT_EQ(group->text(), "");
 
-    auto* panel = view.findChild<DocumentPanel*>();
+    auto* panel = view.findChild<DocumentPanel*>("document-panel");
     ASSERT_TRUE(panel);
     view.state().current_change = 0;
     view.refresh();

@@ -412,7 +412,7 @@ TEST_F(ComparisonOnX11, TheChangeCardWithTwoTagsAGroupAndANote) {
         person_types(note, "Check the cap with the client");
         ASSERT_TRUE(QTest::qWaitFor([&] { return note->toPlainText() == "Check the cap with the client"; }, 10000));
         // Away from the inputs, so that the picture shows the card as it rests.
-        view->findChild<DocumentPanel*>()->setFocus();
+        view->findChild<DocumentPanel*>("document-panel")->setFocus();
         shoot(window, "card-tags-group-note.png");
 
         ASSERT_TRUE(QTest::qWaitFor(
