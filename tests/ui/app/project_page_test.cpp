@@ -146,6 +146,7 @@ TEST_F(ProjectPage, ThePageShowsPartiesSlotsSelectionAndMissingFiles) {
     project.documents[0].versions[1].date = "March 2025";
     project.documents[0].versions[1].label.clear();
     project.documents[0].versions[2].note = "Their markup";
+    project.documents[0].versions[2].date.clear();
     window.view.original_path = offer_ / "Offer v2.docx";
     window.view.revised_path = fs::path(offer_.string() + "\\Offer v1.docx");  // same by the path rules
     window.view.project_pane.selected_version = ProjectVersion{0, 2};
