@@ -76,6 +76,7 @@ public:
         if (!model_.badge.empty()) {
             auto* badge = new QLabel(text(model_.badge), this);
             badge->setFont(pixel_font(font(), 12, false));
+            badge->setFixedHeight(18);
             badge->setStyleSheet(
                 QString("QLabel { color: %1; border: 1px solid %2; border-radius: 2px; padding: 0 6px; }")
                     .arg(kit::theme_colour(theme_, "muted.foreground").name(),
@@ -255,6 +256,7 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
             auto* fold = new QPushButton(row);
             fold->setObjectName("project-fold");
             fold->setFlat(true);
+            fold->setFixedSize(22, 22);
             fold->setToolTip(text(document.fold_tooltip));
             fold->setIcon(
                 QIcon(kit::render_icon(assets_, document.folded ? "icons/chevron-right.svg" : "icons/chevron-down.svg",
@@ -279,6 +281,11 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
             act->setObjectName(text(action));
             act->setToolTip(text(document.action_tooltip));
             act->setEnabled(document.action_enabled);
+            // Compact, so that the document's name keeps most of the narrow panel.
+            act->setFont(pixel_font(font(), 12, false));
+            act->setFixedHeight(24);
+            act->setStyleSheet("QPushButton { padding: 0 6px; }");
+            act->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             QObject::connect(act, &QPushButton::clicked, this, [this, action, index] {
                 if (on_button) on_button(action, index);
             });
