@@ -207,9 +207,12 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
 }
 
 void ProjectPage::apply(const ProjectPageModel& model, const kit::Theme& theme) {
-    if (drawn_ && model == model_) return;
+    // A new theme repaints the rows and icons even when the model is the same.
+    const kit::Rgba colour = theme.colour("foreground");
+    if (drawn_ && model == model_ && colour == colour_) return;
     model_ = model;
     drawn_ = true;
+    colour_ = colour;
     name_->setText(text(model.name));
     name_->setToolTip(text(model.name_tooltip));
     refresh_->setToolTip(text(model.refresh_tooltip));

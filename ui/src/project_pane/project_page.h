@@ -44,6 +44,7 @@ private:
     const kit::AssetSource& assets_;
     ProjectPageModel model_;
     bool drawn_ = false;
+    kit::Rgba colour_{};  // the theme's foreground of the last drawing
     QLabel* name_ = nullptr;
     QPushButton* refresh_ = nullptr;
     QLabel* party_caption_ = nullptr;
