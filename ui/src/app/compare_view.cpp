@@ -61,6 +61,9 @@
 #include "prefs/preferences_widget.h"
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
+#include "project_pane/page_actions.h"
+#include "project_pane/project_page.h"
+#include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
 #include "review/change_card.h"
 #include "review/note_inputs.h"
@@ -178,6 +181,13 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     browser->on_row = [this](const BrowserRowModel& row, bool shift) {
         open_browser_entry(state_, services(), row.path, row.folder, !row.active, shift);
     };
+    project_page_ = new ProjectPage(side_panel_->project_page(), cx_.assets());
+    project_page_->on_button = [this](const std::string& id, std::size_t document) { project_button(id, document); };
+    project_page_->on_version = [this](const ProjectVersionRowModel& row, bool shift) {
+        click_project_version(state_, services(), row.path, row.document, row.version, row.versions,
+                              state_.comparison.running(), shift);
+    };
+    project_page_->on_our_party = [this](const std::string& text) { save_our_party(state_, services(), text); };
     side_panel_->on_resize = [this](float x) { resize_side_panel(state_, services(), x); };
     side_panel_->on_reset = [this] { reset_side_panel_width(state_, services()); };
     layout->addWidget(side_panel_);
@@ -223,6 +233,16 @@ QPushButton* CompareView::icon_button(QWidget* parent, const char* id, const cha
     button->setToolTip(QString::fromUtf8(tooltip));
     button->setFixedSize(28, 28);
     return button;
+}
+
+void CompareView::project_button(const std::string& id, std::size_t document) {
+    const Services s = services();
+    if (id == "project-refresh") reload_project(state_, s);
+    if (id == "project-fold") toggle_document_fold(state_, s, document);
+    if (id == "project-compare-latest") compare_latest_version(state_, s, document);
+    if (id == "project-review-first") review_first_version(state_, s, document);
+    if (id == "pane-documents") choose_pane_tab(state_, s, false);
+    if (id == "pane-issues") choose_pane_tab(state_, s, true);
 }
 
 void CompareView::refresh_icons() {
@@ -591,6 +611,8 @@ void CompareView::refresh() {
         BrowserPanelInput input{&state_.folder_browser, state_.original_path, state_.revised_path,
                                 state_.comparison.running(), local_date_time(std::chrono::system_clock::now())};
         side_panel_->browser()->apply(browser_panel_model(input), cx_.global<kit::ThemeSettings>().current());
+        if (panel == SidePanel::Project)
+            project_page_->apply(project_page_model(state_), cx_.global<kit::ThemeSettings>().current());
     }
     apply_widths();
     refresh_icons();

@@ -39,6 +39,7 @@ class OverviewStrip;
 struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
+class ProjectPage;
 class SidePanelFrame;
 class PreferencesWidget;
 class DesktopIntegration;
@@ -114,6 +115,7 @@ private:
     void refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model);
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
     void browser_button(const std::string& id);
+    void project_button(const std::string& id, std::size_t document);
     void refresh_preferences();
 
     kit::AppContext& cx_;
@@ -125,6 +127,7 @@ private:
     QWidget* settings_page_ = nullptr;
     std::unique_ptr<kit::KeyContext> settings_keys_;
     SidePanelFrame* side_panel_ = nullptr;
+    ProjectPage* project_page_ = nullptr;
     QPushButton* settings_back_ = nullptr;
     PreferencesWidget* preferences_ = nullptr;
     DesktopIntegration* integration_ = nullptr;

@@ -81,6 +81,8 @@ struct ProjectPaneState {
     // The original and revised paths of the check for changes made without
     // tracking that is under way; none when none is.
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> untracked_pair;
+    // The applied comparison that check is for.
+    std::uint64_t untracked_generation = 0;
 };
 
 }  // namespace vantorel

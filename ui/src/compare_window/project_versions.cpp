@@ -52,11 +52,18 @@ bool readable_project_file(const fs::path& file, std::vector<std::string>* warni
 }  // namespace
 
 std::optional<ProjectVersion> find_version_in_project(const Project& project, const fs::path& path) {
-    const fs::path folder = path.parent_path();
-    const std::string name = path.filename().string();
-    if (folder.empty() || name.empty() || !is_valid_utf8(name)) return std::nullopt;
+    // "/" and "\" both end the folder, as in the path rules the slots go by:
+    // a version's file name never holds either, so the part after the last
+    // one is the only name that can match.
+    const std::string& text = path.native();
+    const std::size_t cut = text.find_last_of("/\\");
+    if (cut == std::string::npos) return std::nullopt;
+    const std::string folder = text.substr(0, cut + 1);
+    const std::string name = text.substr(cut + 1);
+    if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
     for (std::size_t d = 0; d < project.documents.size(); ++d) {
-        if (!same_path_text(document_folder_path(project, d), folder)) continue;
+        if (!same_path_text(std::string_view(document_folder_path(project, d).native()), std::string_view(folder)))
+            continue;
         const std::vector<Version>& versions = project.documents[d].versions;
         for (std::size_t v = 0; v < versions.size(); ++v)
             if (versions[v].file == name) return ProjectVersion{d, v};

@@ -33,10 +33,11 @@ void notify_untracked_changes(const AppView& view, const Services& services, con
 }
 
 void untracked_check_done(AppView& view, const Services& services, std::optional<std::vector<bool>> marks,
-                          const fs::path& original, const fs::path& revised) {
-    view.project_pane.untracked_pair.reset();
+                          const fs::path& original, const fs::path& revised, std::uint64_t generation) {
+    if (view.project_pane.untracked_generation == generation) view.project_pane.untracked_pair.reset();
     const ComparisonState& comparison = view.comparison;
     if (comparison.kind != ComparisonState::Kind::Done || !comparison.done) return;
+    if (comparison.done->generation != generation) return;
     const CompareRequest& request = comparison.done->request;
     if (!same_path_text(request.original, original) || !same_path_text(request.revised, revised)) return;
     if (view.review_state.untracked || !is_last_sent_base(view, original, revised) || !marks) return;

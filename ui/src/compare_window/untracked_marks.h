@@ -3,6 +3,7 @@
 // window holds them: set or dropped with the shown rows following, the
 // warning that counts them, and the automatic check's result applied.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -20,10 +21,12 @@ void replace_untracked_marks(AppView& view, std::optional<std::vector<bool>> mar
 // marked Untracked in the panel" when the review marks at least one change.
 void notify_untracked_changes(const AppView& view, const Services& services, const std::filesystem::path& revised);
 
-// The check's completion: the running pair cleared, and the marks stored
-// only when the comparison shown is still the one checked, has no marks and
-// is still the last sent base.
+// The check's completion: the running pair cleared when it is this check's,
+// and the marks stored only when the comparison shown is still the one
+// checked (the same applied generation: a comparison run again on the same
+// files may have other changes), has no marks and is still the last sent base.
 void untracked_check_done(AppView& view, const Services& services, std::optional<std::vector<bool>> marks,
-                          const std::filesystem::path& original, const std::filesystem::path& revised);
+                          const std::filesystem::path& original, const std::filesystem::path& revised,
+                          std::uint64_t generation);
 
 }  // namespace vantorel

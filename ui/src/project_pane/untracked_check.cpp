@@ -37,16 +37,21 @@ void start_untracked_check(AppView& view, const Services& services) {
     }
     if (view.review_state.untracked) return;
     std::optional<std::pair<fs::path, fs::path>>& running = view.project_pane.untracked_pair;
-    if (running && same_pair(*running, request.original, request.revised)) return;
+    const std::uint64_t generation = comparison.done->generation;
+    if (running && same_pair(*running, request.original, request.revised) &&
+        view.project_pane.untracked_generation == generation)
+        return;
     if (!comparison.done->changes || !services.spawn) return;
     running = std::pair(request.original, request.revised);
+    view.project_pane.untracked_generation = generation;
     services.spawn([original = request.original, revised = request.revised,
                     options = CompareOptions{request.author, request.date, request.track_formatting},
-                    preview = view.preview, changes = comparison.done->changes]() -> ViewTask {
+                    preview = view.preview, changes = comparison.done->changes, generation]() -> ViewTask {
         std::optional<std::vector<bool>> marks = untracked_marking_job(original, revised, options, preview, changes);
-        return [marks = std::move(marks), original, revised](AppView& view, const Services& services) mutable {
-            untracked_check_done(view, services, std::move(marks), original, revised);
-        };
+        return
+            [marks = std::move(marks), original, revised, generation](AppView& view, const Services& services) mutable {
+                untracked_check_done(view, services, std::move(marks), original, revised, generation);
+            };
     });
 }
 

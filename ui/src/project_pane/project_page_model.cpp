@@ -1,0 +1,177 @@
+#include "project_pane/project_page_model.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/file.h"
+#include "base/text.h"
+#include "compare_window/app_view.h"
+#include "prefs/path_equality.h"
+#include "project/versions.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ends_with_docx(const std::string& file) {
+    if (file.size() < 5) return false;
+    std::string tail = file.substr(file.size() - 5);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return tail == ".docx";
+}
+
+// A file name from the project file that could leave the document's folder
+// is never joined onto it: such a version counts as missing.
+std::optional<fs::path> version_file_path(const Project& project, std::size_t document, std::size_t version) {
+    if (!is_plain_file_name(project.documents[document].versions[version].file)) return std::nullopt;
+    return version_path(project, document, version);
+}
+
+bool names_file(const std::optional<fs::path>& path) {
+    if (!path) return false;
+    std::error_code error;
+    const fs::file_status status = fs::status(*path, error);
+    return !error && fs::exists(status) && !fs::is_directory(status);
+}
+
+bool same_slot_path(const std::optional<fs::path>& slot, const fs::path& path) {
+    return slot && same_path_text(*slot, path);
+}
+
+ProjectVersionRowModel version_row(const AppView& view, const Project& project, std::size_t d, std::size_t v) {
+    const Document& document = project.documents[d];
+    const Version& version = document.versions[v];
+    ProjectVersionRowModel row;
+    row.id = fmt::format("project-version-{}", d * 10000 + v);
+    row.document = d;
+    row.version = v;
+    row.versions = document.versions.size();
+    const std::optional<fs::path> path = version_file_path(project, d, v);
+    row.path = path.value_or(fs::path());
+    row.missing = !names_file(path);
+    row.title = fmt::format("v{} \u00b7 {}", v + 1, version.label);
+
+    std::vector<std::string> facts;
+    if (is_our_party(project, version.party))
+        facts.push_back(fmt::format("{} (us)", trim_whitespace(version.party)));
+    else if (!version.party.empty())
+        facts.push_back(version.party);
+    if (!version.date.empty()) facts.push_back(version_date_text(version.date));
+    if (row.missing)
+        facts.push_back("missing");
+    else if (v + 1 == document.versions.size())
+        facts.push_back("latest");
+    row.facts = fmt::format("{}", fmt::join(facts, " \u00b7 "));
+
+    row.tooltip = fmt::format("{}\n{}", version.file, display_path(row.path));
+    if (!version.note.empty()) row.tooltip += "\n" + version.note;
+    row.tooltip +=
+        "\nClick to compare: it fills the empty slot, then replaces the revised document. Shift+click makes it the "
+        "original.";
+
+    if (path && same_slot_path(view.original_path, *path)) {
+        row.slot = VersionSlot::Original;
+        row.badge = "Original";
+    } else if (path && same_slot_path(view.revised_path, *path)) {
+        row.slot = VersionSlot::Revised;
+        row.badge = "Revised";
+    }
+    const std::optional<ProjectVersion>& selected = view.project_pane.selected_version;
+    row.selected = selected && selected->document == d && selected->version == v;
+    return row;
+}
+
+ProjectDocumentRowModel document_row(const AppView& view, const Project& project, std::size_t d) {
+    const Document& document = project.documents[d];
+    const ProjectPaneState& pane = view.project_pane;
+    const std::size_t count = document.versions.size();
+    ProjectDocumentRowModel row;
+    row.id = fmt::format("project-document-{}", d);
+    row.document = d;
+    row.name = document.name;
+    row.count = fmt::format("{}", count);
+    row.tooltip = fmt::format("{}\n{} {} in {}\nDrop a file here to add it as the newest version", document.name, count,
+                              count == 1 ? "version" : "versions", display_path(document_folder_path(project, d)));
+    row.folded = pane.folded_documents.contains(document.folder);
+    row.fold_tooltip = row.folded ? "Show the versions" : "Hide the versions";
+    const bool running = view.comparison.running();
+    row.review_first = count == 1;
+    if (row.review_first) {
+        row.action_enabled = !running && ends_with_docx(document.versions[0].file);
+        row.action_tooltip =
+            "Review the first draft on its own: highlight and comment on its text for a colleague or an AI assistant "
+            "to work from";
+    } else {
+        row.action_enabled = count >= 2 && !running;
+        row.action_tooltip =
+            "Compare the latest version with the one it answers: the last version we sent when it came from the "
+            "other side, otherwise the one before it";
+    }
+    if (row.folded) return row;
+    if (count == 0) row.hint = "Drop its first version here, or use Add version\u2026";
+    for (std::size_t v = 0; v < count; ++v) row.versions.push_back(version_row(view, project, d, v));
+    return row;
+}
+
+}  // namespace
+
+std::string version_date_text(const std::string& date) {
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return date;
+    const std::string_view text(date);
+    if (!digits(text.substr(0, 4)) || !digits(text.substr(5, 2)) || !digits(text.substr(8, 2))) return date;
+    const int month = std::stoi(date.substr(5, 2));
+    const int day = std::stoi(date.substr(8, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return date;
+    return fmt::format("{} {} {}", day, kMonths[month - 1], date.substr(0, 4));
+}
+
+std::size_t open_issue_count(const IssuesPane& issues) {
+    if (!issues.issues) return 0;
+    const IssueList& list = *issues.issues;
+    return static_cast<std::size_t>(std::count_if(list.issues.begin(), list.issues.end(), [&](const Issue& issue) {
+        const auto status = std::find_if(list.statuses.begin(), list.statuses.end(),
+                                         [&](const IssueStatus& s) { return s.name == issue.status; });
+        return status == list.statuses.end() || !status->closed;
+    }));
+}
+
+ProjectPageModel project_page_model(const AppView& view) {
+    ProjectPageModel model;
+    const ProjectPaneState& pane = view.project_pane;
+    if (!pane.project) return model;
+    const Project& project = *pane.project;
+    model.visible = true;
+    model.name = project.name;
+    model.name_tooltip = display_path(project.path);
+    model.refresh_tooltip = "Read the project again and pick up files saved into its folders";
+    model.our_party_caption = "We act for";
+    model.our_party = pane.our_party_input;
+    model.documents_tab = "Documents";
+    const std::size_t open = open_issue_count(pane.issues_pane);
+    model.issues_tab = open == 0 ? std::string("Issues") : fmt::format("Issues ({} open)", open);
+    model.issues_tooltip = "The open points of the negotiation, linked to the changes that raised or resolved them";
+    model.issues_chosen = pane.issues_tab;
+    if (project.documents.empty() && !pane.adding_document)
+        model.empty_text =
+            "No documents yet. Add one (the SHA, an appendix\u2026); each gets a folder beside the project file, and "
+            "every version you drop on it is kept there. Or add a folder that already holds a document's versions, "
+            "from anywhere: choose it, or drop it here.";
+    for (std::size_t d = 0; d < project.documents.size(); ++d)
+        model.documents.push_back(document_row(view, project, d));
+    if (pane.adding_document) model.new_document = pane.new_document_input;
+    return model;
+}
+
+}  // namespace vantorel

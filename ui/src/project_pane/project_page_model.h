@@ -1,0 +1,85 @@
+#pragma once
+// What the side panel shows of the open project: the header (name, refresh,
+// the party we act for), the two tabs, and the documents tab's rows, each
+// document followed by its versions oldest first with their slot, selection
+// and missing marks. Pure: the page's widgets only draw it.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compare_window/project_pane_state.h"
+
+namespace vantorel {
+
+struct AppView;
+
+enum class VersionSlot { None, Original, Revised };
+
+struct ProjectVersionRowModel {
+    std::string id;  // "project-version-{document × 10000 + version}"
+    std::size_t document = 0;
+    std::size_t version = 0;
+    std::size_t versions = 0;    // the document's number of versions
+    std::filesystem::path path;  // where the version's file is
+    std::string title;           // "v{n} · {label}"
+    std::string facts;           // party, date, "latest" or "missing", joined by " · "
+    std::string tooltip;
+    VersionSlot slot = VersionSlot::None;
+    std::string badge;  // "Original", "Revised" or empty
+    bool selected = false;
+    bool missing = false;  // drawn faded
+
+    bool operator==(const ProjectVersionRowModel&) const = default;
+};
+
+struct ProjectDocumentRowModel {
+    std::string id;  // "project-document-{index}"
+    std::size_t document = 0;
+    std::string name;
+    std::string count;  // the number of versions
+    std::string tooltip;
+    bool folded = false;
+    std::string fold_tooltip;  // "Hide the versions" / "Show the versions"
+    // One version: the review button; otherwise the compare button.
+    bool review_first = false;
+    bool action_enabled = false;
+    std::string action_tooltip;
+    std::string hint;                              // "Drop its first version here, or use Add version…" for none
+    std::vector<ProjectVersionRowModel> versions;  // empty while folded
+
+    bool operator==(const ProjectDocumentRowModel&) const = default;
+};
+
+struct ProjectPageModel {
+    bool visible = false;  // a project is open
+    std::string name;
+    std::string name_tooltip;  // the project file
+    std::string refresh_tooltip;
+    std::string our_party_caption;  // "We act for"
+    PaneInput our_party;
+    std::string documents_tab;  // "Documents"
+    std::string issues_tab;     // "Issues ({} open)" or "Issues"
+    std::string issues_tooltip;
+    bool issues_chosen = false;
+    std::string empty_text;  // the empty state's text, without documents and not adding
+    std::vector<ProjectDocumentRowModel> documents;
+    std::optional<PaneInput> new_document;  // while adding a document
+
+    bool operator==(const ProjectPageModel&) const = default;
+};
+
+// "7 Mar 2025" for "2025-03-07"; any other text as it is.
+std::string version_date_text(const std::string& date);
+
+// The number of issues whose status does not close them (an unknown status
+// counts as open); 0 without a list.
+std::size_t open_issue_count(const IssuesPane& issues);
+
+// The page of the project open in the view; not visible without one. Reads
+// each version's file status, as the missing marks must be current.
+ProjectPageModel project_page_model(const AppView& view);
+
+}  // namespace vantorel
