@@ -17,6 +17,7 @@
 #include "app/alert_bar.h"
 #include "app/icons.h"
 #include "app/wrapped_text.h"
+#include "compare_window/shown_rows.h"
 #include "kit/app_context.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
