@@ -21,7 +21,7 @@ void reset_text_review(TextReview& review) {
     review.selecting = false;
     review.selected_comment.reset();
     review.picked_tags.clear();
-    review.removed_uids.clear();
+    review.known_uids.clear();
     ++review.edit_counter;
 }
 
@@ -31,6 +31,8 @@ bool comment_listed(const TextReview& review, const TextComment& comment) {
 
 void place_comments(TextReview& review, const ComparisonView* view) {
     review.placements.clear();
+    if (review.store)
+        for (const TextComment& comment : review.store->comments) review.known_uids.insert(comment.uid);
     if (!review.store || !review.paragraphs || !view) return;
     const CommentParagraphs& paragraphs = *review.paragraphs;
     for (const TextComment& comment : review.store->comments) {
@@ -109,7 +111,7 @@ void sync_comment_input(TextReview& review) {
 }
 
 void merge_stored_comments(CommentFile& store, const CommentFile& stored,
-                           const std::unordered_set<std::string>& removed_uids) {
+                           const std::unordered_set<std::string>& known_uids) {
     std::unordered_set<std::string> uids;
     std::unordered_set<std::uint32_t> ids;
     std::uint32_t next_id = std::max(store.next_id, stored.next_id);
@@ -120,7 +122,7 @@ void merge_stored_comments(CommentFile& store, const CommentFile& stored,
     }
     std::vector<TextComment> taken;
     for (const TextComment& comment : stored.comments) {
-        if (uids.contains(comment.uid) || removed_uids.contains(comment.uid)) continue;
+        if (uids.contains(comment.uid) || known_uids.contains(comment.uid)) continue;
         taken.push_back(comment);
         next_id = std::max(next_id, comment.id + 1);
     }
@@ -149,11 +151,10 @@ Status save_text_comments(TextReview& review) {
         if (!text) return fail(std::move(text.error()));
         Result<CommentFile> stored = load_comment_file(*text);
         if (!stored) return fail(std::move(stored.error()).context("cannot read " + display_path(path)));
-        merge_stored_comments(merged, *stored, review.removed_uids);
+        merge_stored_comments(merged, *stored, review.known_uids);
     }
     if (Status saved = store_comment_file(path, review.location->document_name, merged); !saved) return saved;
-    // The removals are in the file now.
-    review.removed_uids.clear();
+    for (const TextComment& comment : merged.comments) review.known_uids.insert(comment.uid);
     review.store = std::move(merged);
     return {};
 }
@@ -163,7 +164,7 @@ bool remove_text_comment(TextReview& review, std::uint32_t id) {
     std::vector<TextComment>& comments = review.store->comments;
     const auto at = std::find_if(comments.begin(), comments.end(), [&](const TextComment& c) { return c.id == id; });
     if (at == comments.end()) return false;
-    review.removed_uids.insert(at->uid);
+    review.known_uids.insert(at->uid);
     comments.erase(at);
     if (review.selected_comment == id) review.selected_comment.reset();
     return true;

@@ -73,9 +73,10 @@ struct TextReview {
     std::string comment_input;
     std::string reply_input;
     bool comment_input_guard = false;  // raised while the program writes the comment input
-    // The uids of the comments removed here, so that a save does not take
-    // them back from the file.
-    std::unordered_set<std::string> removed_uids;
+    // The uids of every comment this store has held: one of them missing
+    // from the store was removed here, and a save does not take it back
+    // from the file.
+    std::unordered_set<std::string> known_uids;
 };
 
 // Empties the record but for the show-resolved flag; the edit counter
@@ -86,7 +87,7 @@ void reset_text_review(TextReview& review);
 // only while resolved comments are shown.
 bool comment_listed(const TextReview& review, const TextComment& comment);
 
-// Places every comment of the store on the rows of the view through the
+// Places every comment of the store (and counts its uids among the known) on the rows of the view through the
 // record's paragraphs; no store, no paragraphs or no view empties the placements.
 void place_comments(TextReview& review, const ComparisonView* view);
 
@@ -109,11 +110,11 @@ bool step_comment(TextReview& review, bool forward);
 void sync_comment_input(TextReview& review);
 
 // Takes into the store the comments of the stored file that it lacks (by
-// uid), but for those removed here: what the program or the MCP server added
+// uid), but for those it has held (the known uids): what the program or the MCP server added
 // meanwhile. A taken comment whose id the store already uses gets the next
 // free one; its tags join the store's tag list.
 void merge_stored_comments(CommentFile& store, const CommentFile& stored,
-                           const std::unordered_set<std::string>& removed_uids);
+                           const std::unordered_set<std::string>& known_uids);
 
 // Re-reads the comment file under its lock, merges it into the store, and
 // writes the store there, or removes the file when the store holds no
