@@ -4,8 +4,10 @@
 #include "app/window_start.h"
 #include "compare_window/app_view.h"
 #include "compare_window/compare_run.h"
+#include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
+#include "prefs/prefs.h"
 #include "project_pane/project_pane.h"
 #include "review/review_actions.h"
 
@@ -64,6 +66,21 @@ void comment_on_selection(AppView& view, const Services&) {
     // Text comments go into the comment store of a document reviewed alone;
     // the comment box they are written in belongs to the comments panel.
     if (!view.text_review.store) return;
+}
+
+void add_comment_on_selection(AppView& view, const Services& services) {
+    using Kind = SelectionCommentOutcome::Kind;
+    const std::string author = reviewer_name(services.prefs ? services.prefs() : Prefs{});
+    const SelectionCommentOutcome outcome = add_selection_comment(view.text_review, view.shown_view.get(), author);
+    switch (outcome.kind) {
+    case Kind::Added: comments_edited(view, services); break;
+    case Kind::NothingToStore:
+        notify(services, kit::NotificationKind::Info, std::string(kNothingToCommentMessage));
+        break;
+    case Kind::DeletedWords: notify(services, kit::NotificationKind::Warning, std::string(kDeletedWordsMessage)); break;
+    case Kind::Ignored: break;
+    }
+    redraw(services);
 }
 
 void finish_text_selection(AppView& view, const Services& services) {

@@ -37,6 +37,11 @@ void toggle_folder_pane(AppView& view, const Services& services);
 // CommentOnSelection: needs the comment store of a document reviewed alone.
 void comment_on_selection(AppView& view, const Services& services);
 
+// "add-comment" or Ctrl+Enter on the new-comment card: the comment or the
+// highlight stored on the selected words and saved 400 ms later, or the
+// notification saying why not.
+void add_comment_on_selection(AppView& view, const Services& services);
+
 // The left button released anywhere on the window while words are being selected.
 void finish_text_selection(AppView& view, const Services& services);
 

@@ -5,10 +5,14 @@
 
 #include "base/file.h"
 #include "base/time.h"
+#include "comment_view/export.h"
+#include "comment_view/listings.h"
+#include "comment_view/store.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/app_view.h"
 #include "compare_window/file_tasks.h"
 #include "compare_window/services.h"
+#include "prefs/prefs.h"
 #include "report/comparison_report.h"
 #include "review/markdown.h"
 #include "view/view.h"
@@ -146,10 +150,84 @@ void finish_review_export(AppView& view, const Services& services, const fs::pat
     file_task_done(view, services, result);
 }
 
-// The comment exports of a document reviewed alone are not written from the
-// window yet.
-void save_copy_with_comments(AppView&, const Services&) {}
+namespace {
+
+// The document a single-document review shows: the original slot's.
+std::optional<fs::path> reviewed_document(const AppView& view) {
+    if (view.comparison.kind != ComparisonState::Kind::Done || !view.comparison.done) return std::nullopt;
+    const CompareRequest& request = view.comparison.done->request;
+    if (!request.original.empty()) return request.original;
+    if (!request.revised.empty()) return request.revised;
+    return std::nullopt;
+}
+
+std::string comments_brief(const AppView& view) {
+    const TextReview& review = view.text_review;
+    if (!review.store) return {};
+    const std::string name = review.location ? review.location->document_name : std::string("the document");
+    return format_comment_list(*review.store, name, true);
+}
+
+}  // namespace
+
+void save_copy_with_comments(AppView& view, const Services& services) {
+    const std::optional<fs::path> document = reviewed_document(view);
+    if (!document || !view.preview || !services.save_file) return;
+    std::optional<CommentFile> store = view.text_review.store;
+    const Prefs prefs = services.prefs ? services.prefs() : Prefs{};
+    services.save_file(export_start_folder(*document), export_stem(*document) + " - comments.docx", kWordFilter,
+                       [document = *document, store = std::move(store), author = reviewer_name(prefs)](
+                           AppView& view, const Services& services, std::optional<fs::path> chosen) {
+                           if (chosen) finish_copy_with_comments(view, services, document, store, author, *chosen);
+                       });
+}
+
+void finish_copy_with_comments(AppView& view, const Services& services, const fs::path& document,
+                               const std::optional<CommentFile>& store, const std::string& author,
+                               const fs::path& target) {
+    FileTaskResult result{FileTask::CopyWithComments, target, std::nullopt};
+    if (same_slot_file(target, document)) {
+        notify(services, kit::NotificationKind::Error, std::string(kCopyOverDocumentMessage));
+        return;
+    }
+    // The store is opened for its package and paragraphs; the comments are the window's.
+    Result<DocumentComments> opened = open_comment_store(document, export_start_folder(document));
+    if (!opened) {
+        result.error = opened.error().to_string();
+    } else {
+        opened->file = store.value_or(new_comment_file());
+        if (Result<std::size_t> written = export_word_comments(*opened, target, author, false); written)
+            result.count = *written;
+        else
+            result.error = written.error().to_string();
+    }
+    file_task_done(view, services, result);
+}
+
+// The window has no clipboard service yet: "Copy for AI" waits for it.
 void copy_comments_brief(AppView&, const Services&) {}
-void export_comments_brief(AppView&, const Services&) {}
+
+void export_comments_brief(AppView& view, const Services& services) {
+    const std::optional<fs::path> document = reviewed_document(view);
+    if (!document || !services.save_file) return;
+    services.save_file(export_start_folder(*document), export_stem(*document) + " - comments.md", kMarkdownFilter,
+                       [document = *document, text = comments_brief(view)](AppView& view, const Services& services,
+                                                                           std::optional<fs::path> chosen) {
+                           if (chosen) finish_comments_brief(view, services, document, text, *chosen);
+                       });
+}
+
+void finish_comments_brief(AppView&, const Services& services, const fs::path& document, const std::string& text,
+                           const fs::path& target) {
+    // As the copy with comments: the brief never replaces the document it describes.
+    if (same_slot_file(target, document)) {
+        notify(services, kit::NotificationKind::Error, std::string(kBriefOverDocumentMessage));
+        return;
+    }
+    if (Status written = write_file_atomically(target, text); !written)
+        notify(services, kit::NotificationKind::Error, written.error().to_string());
+    else
+        notify(services, kit::NotificationKind::Success, "Comments written to " + display_path(target));
+}
 
 }  // namespace vantorel

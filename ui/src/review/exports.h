@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comments/word_comments.h"
@@ -17,6 +18,7 @@
 #include "preview/model.h"
 #include "report/inputs.h"
 #include "review/review.h"
+#include "text_comments/comment_file.h"
 
 namespace vantorel {
 
@@ -85,5 +87,17 @@ void finish_review_export(AppView& view, const Services& services, const std::fi
 void save_copy_with_comments(AppView& view, const Services& services);
 void copy_comments_brief(AppView& view, const Services& services);
 void export_comments_brief(AppView& view, const Services& services);
+
+inline constexpr std::string_view kCopyOverDocumentMessage =
+    "Save the copy with comments under another name: the document itself stays as it is";
+inline constexpr std::string_view kBriefOverDocumentMessage =
+    "Save the comments under another name: the document itself stays as it is";
+
+// The steps once the save dialog has answered with a target.
+void finish_copy_with_comments(AppView& view, const Services& services, const std::filesystem::path& document,
+                               const std::optional<CommentFile>& store, const std::string& author,
+                               const std::filesystem::path& target);
+void finish_comments_brief(AppView& view, const Services& services, const std::filesystem::path& document,
+                           const std::string& text, const std::filesystem::path& target);
 
 }  // namespace vantorel

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "base/file.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "comment_view/anchoring.h"
+#include "comment_view/operations.h"
 #include "comment_view/store.h"
 #include "view/view.h"
 
@@ -17,6 +21,7 @@ void reset_text_review(TextReview& review) {
     review.selecting = false;
     review.selected_comment.reset();
     review.picked_tags.clear();
+    review.known_uids.clear();
     ++review.edit_counter;
 }
 
@@ -26,6 +31,8 @@ bool comment_listed(const TextReview& review, const TextComment& comment) {
 
 void place_comments(TextReview& review, const ComparisonView* view) {
     review.placements.clear();
+    if (review.store)
+        for (const TextComment& comment : review.store->comments) review.known_uids.insert(comment.uid);
     if (!review.store || !review.paragraphs || !view) return;
     const CommentParagraphs& paragraphs = *review.paragraphs;
     for (const TextComment& comment : review.store->comments) {
@@ -103,10 +110,118 @@ void sync_comment_input(TextReview& review) {
     review.comment_input_guard = false;
 }
 
-Status save_text_comments(const TextReview& review) {
+void merge_stored_comments(CommentFile& store, const CommentFile& stored,
+                           const std::unordered_set<std::string>& known_uids) {
+    std::unordered_set<std::string> uids;
+    std::unordered_set<std::uint32_t> ids;
+    std::uint32_t next_id = std::max(store.next_id, stored.next_id);
+    for (const TextComment& comment : store.comments) {
+        uids.insert(comment.uid);
+        ids.insert(comment.id);
+        next_id = std::max(next_id, comment.id + 1);
+    }
+    std::vector<TextComment> taken;
+    for (const TextComment& comment : stored.comments) {
+        if (uids.contains(comment.uid) || known_uids.contains(comment.uid)) continue;
+        taken.push_back(comment);
+        next_id = std::max(next_id, comment.id + 1);
+    }
+    for (TextComment& comment : taken) {
+        if (!ids.insert(comment.id).second) {
+            comment.id = next_id++;
+            ids.insert(comment.id);
+        }
+        for (std::string& tag : comment.tags)
+            if (std::optional<std::string> interned = intern_tag(store.tags, tag)) tag = *interned;
+        store.comments.push_back(std::move(comment));
+    }
+    store.next_id = next_id;
+}
+
+Status save_text_comments(TextReview& review) {
     if (!review.store || !review.location || review.location->file.empty()) return {};
     if (review.location->read_error) return fail(*review.location->read_error);
-    return store_comment_file(review.location->file, review.location->document_name, *review.store);
+    const std::filesystem::path& path = review.location->file;
+    Result<FileLock> lock = lock_file(path);
+    if (!lock) return fail(std::move(lock.error()));
+    CommentFile merged = *review.store;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        Result<std::string> text = read_file(path);
+        if (!text) return fail(std::move(text.error()));
+        Result<CommentFile> stored = load_comment_file(*text);
+        if (!stored) return fail(std::move(stored.error()).context("cannot read " + display_path(path)));
+        merge_stored_comments(merged, *stored, review.known_uids);
+    }
+    if (Status saved = store_comment_file(path, review.location->document_name, merged); !saved) return saved;
+    for (const TextComment& comment : merged.comments) review.known_uids.insert(comment.uid);
+    review.store = std::move(merged);
+    return {};
+}
+
+bool remove_text_comment(TextReview& review, std::uint32_t id) {
+    if (!review.store) return false;
+    std::vector<TextComment>& comments = review.store->comments;
+    const auto at = std::find_if(comments.begin(), comments.end(), [&](const TextComment& c) { return c.id == id; });
+    if (at == comments.end()) return false;
+    review.known_uids.insert(at->uid);
+    comments.erase(at);
+    if (review.selected_comment == id) review.selected_comment.reset();
+    return true;
+}
+
+bool selection_usable(const TextReview& review) {
+    return review.selection && review.selection->anchor != review.selection->head && !review.selecting;
+}
+
+std::string selection_words(std::string_view shown_text, const TextSelection& selection) {
+    const std::size_t low = std::min(selection.anchor, selection.head);
+    const std::size_t high = std::max(selection.anchor, selection.head);
+    const auto inside_character = [&](std::size_t at) {
+        return at < shown_text.size() && is_utf8_continuation(shown_text[at]);
+    };
+    if (high > shown_text.size() || inside_character(low) || inside_character(high)) return {};
+    std::string words = collapse_whitespace(shown_text.substr(low, high - low));
+    constexpr std::size_t kShownWhole = 90;
+    if (character_count(words) <= kShownWhole) return words;
+    words.resize(utf8_prefix_bytes(words, kShownWhole - 2));
+    return words + "…";
+}
+
+void toggle_new_comment_tag(TextReview& review, std::string_view tag) {
+    const auto at = std::find(review.picked_tags.begin(), review.picked_tags.end(), tag);
+    if (at != review.picked_tags.end())
+        review.picked_tags.erase(at);
+    else
+        review.picked_tags.emplace_back(tag);
+}
+
+SelectionCommentOutcome add_selection_comment(TextReview& review, const ComparisonView* view, std::string_view author) {
+    using Kind = SelectionCommentOutcome::Kind;
+    if (!selection_usable(review)) return {};
+    const std::string text = trim_whitespace(review.comment_input);
+    if (text.empty() && review.picked_tags.empty()) return {Kind::NothingToStore};
+    if (!view || !review.paragraphs) return {};
+    const TextSelection& selection = *review.selection;
+    const auto first = view->row_first_paragraph.find(selection.row);
+    if (first == view->row_first_paragraph.end()) return {};
+    const std::size_t index = first->second + selection.block;
+    const std::vector<CommentParagraph>& paragraphs = review.paragraphs->paragraphs;
+    if (index >= paragraphs.size() || paragraphs[index].runs.empty()) return {Kind::DeletedWords};
+    const CommentParagraph& paragraph = paragraphs[index];
+    // The row shows the paragraph's full text; anchors count in the revised side's text only.
+    const std::size_t start = side_text_offset(paragraph, std::min(selection.anchor, selection.head));
+    const std::size_t end = side_text_offset(paragraph, std::max(selection.anchor, selection.head));
+    if (start >= end) return {Kind::DeletedWords};
+    if (!review.store) return {};
+    const TextAnchor anchor = make_anchor(*review.paragraphs, index, start, end);
+    const std::uint32_t id = append_comment(*review.store, anchor, text, review.picked_tags, author);
+    review.selection.reset();
+    review.picked_tags.clear();
+    place_comments(review, view);
+    review.selected_comment = id;
+    sync_comment_input(review);
+    return {Kind::Added, id};
 }
 
 }  // namespace vantorel
