@@ -20,6 +20,8 @@ namespace vantorel {
 
 struct AppView;
 struct Services;
+enum class ReviewInput : std::uint8_t;
+enum class TagColour : std::uint8_t;
 
 // ToggleReviewed: flips the current change's reviewed mark.
 void toggle_reviewed_on_change(AppView& view, const Services& services);
