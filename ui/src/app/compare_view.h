@@ -17,6 +17,7 @@
 #include "app/root_view.h"
 #include "app/toolbar.h"
 #include "compare_window/app_view.h"
+#include "compare_window/menu_model.h"
 #include "compare_window/services.h"
 #include "kit/actions.h"
 #include "kit/theme.h"
@@ -24,6 +25,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QBoxLayout;
 class QStackedLayout;
@@ -81,10 +83,6 @@ public:
     // The menu entry and project file type the preferences page shows.
     void set_integration(DesktopIntegration* integration) { integration_ = integration; }
 
-    // What "browser-project" opens: the project menu, which the project pane
-    // sets; nothing until then.
-    ViewTask browser_project_menu;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +114,8 @@ private:
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
     void browser_button(const std::string& id);
     void project_button(const std::string& id, std::size_t document);
+    // The entries drawn into a menu as it opens; a chosen one runs on the state.
+    void fill_view_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries);
     void refresh_preferences();
 
     kit::AppContext& cx_;

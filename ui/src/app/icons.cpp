@@ -11,7 +11,7 @@ namespace {
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" " \
     "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" body "</svg>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kIcons{{
     {"icons/tag.svg",
      VANTOREL_ICON("<path d=\"M3 11.5V4a1 1 0 0 1 1-1h7.5l9.2 9.2a1 1 0 0 1 0 1.4l-7.1 7.1a1 1 0 0 1-1.4 0z\"/>"
                    "<circle cx=\"7.5\" cy=\"7.5\" r=\"1.5\"/>")},
@@ -35,6 +35,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kIcons{{
      VANTOREL_ICON("<circle cx=\"6\" cy=\"6\" r=\"2.5\"/><circle cx=\"18\" cy=\"18\" r=\"2.5\"/>"
                    "<path d=\"M6 8.5V15a3 3 0 0 0 3 3h4.5\"/><path d=\"M11 15.5l2.5 2.5-2.5 2.5\"/>"
                    "<path d=\"M18 15.5V9a3 3 0 0 0-3-3h-4.5\"/><path d=\"M13 8.5L10.5 6 13 3.5\"/>")},
+    {"icons/delete.svg",
+     VANTOREL_ICON("<path d=\"M4 7h16\"/><path d=\"M10 11v6\"/><path d=\"M14 11v6\"/>"
+                   "<path d=\"M6 7l1 12a2 2 0 0 0 2 2h6a2 2 0 0 0 2-2l1-12\"/><path d=\"M9 7V4h6v3\"/>")},
 }};
 
 #undef VANTOREL_ICON

@@ -124,8 +124,8 @@ void apply_turn_result(AppView& view, const Services& services, const fs::path& 
         }
         message = fmt::format("{} added: {}", version_display_name(project, version->document, *added), summary);
         start_untracked_check(view, services);
-        // The turn may have moved issues on: the pane reads them again.
-        load_pane_issues(view, services);
+        // The issues are carried over to the new version.
+        start_issues_load(view, services);
         select_version(view, services, version->document, *added);
     }
     notify(services, kit::NotificationKind::Success, message);
