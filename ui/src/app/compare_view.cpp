@@ -47,6 +47,7 @@
 #include "compare_window/slots.h"
 #include "install/action_items.h"
 #include "install/update_tasks.h"
+#include "issues_pane/issues_pane.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
 #include "kit/file_manager.h"
@@ -62,7 +63,6 @@
 #include "prefs/preferences_widget.h"
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
-#include "issues_pane/issues_pane.h"
 #include "project_pane/page_actions.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/pane_menus.h"
@@ -206,12 +206,11 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     if (auto* button = browser->findChild<QPushButton*>("browser-project")) {
         auto* menu = new QMenu(button);
         menu->setObjectName("browser-project-popup");
-        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        QObject::connect(button, &QPushButton::clicked, this, [this, button, menu] {
             menu->clear();
             fill_view_menu(*menu, project_menu(project_menu_input(state_, services(), true)));
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });
-        button->setMenu(menu);
-        button->setProperty("kitDropdown", true);
     }
     side_panel_->on_resize = [this](float x) { resize_side_panel(state_, services(), x); };
     side_panel_->on_reset = [this] { reset_side_panel_width(state_, services()); };

@@ -54,6 +54,7 @@ Result<ProjectVersion> same_version(const Project& shown, const Project& read, s
 // What every pane operation does after its edit: a failure is told with its
 // whole chain and changes nothing; a success may start or drop the marks of
 // changes made without tracking, as parties and versions may have changed.
+// The operation redraws once its own steps are done.
 template <typename T>
 bool edited(AppView& view, const Services& services, const Result<T>& outcome) {
     if (!outcome) {
@@ -61,7 +62,6 @@ bool edited(AppView& view, const Services& services, const Result<T>& outcome) {
         return false;
     }
     start_untracked_check(view, services);
-    redraw(services);
     return true;
 }
 
@@ -158,6 +158,7 @@ void create_document_from_input(AppView& view, const Services& services) {
     pane.inputs_syncing = false;
     if (view.focus == Focus::NewDocumentInput) view.focus = Focus::Nothing;
     notify(services, kit::NotificationKind::Success, fmt::format("Added {}: drop its versions on it", name));
+    redraw(services);
 }
 
 void start_adding_document(AppView& view, const Services& services) {
@@ -202,6 +203,7 @@ void add_document_folders(AppView& view, const Services& services, const std::ve
             names.push_back(fmt::format("{} ({} {})", document.name, count, count == 1 ? "version" : "versions"));
     }
     notify(services, kit::NotificationKind::Success, fmt::format("Added {}", fmt::join(names, ", ")));
+    redraw(services);
 }
 
 void remove_version(AppView& view, const Services& services, std::size_t document, std::size_t version) {
@@ -212,6 +214,7 @@ void remove_version(AppView& view, const Services& services, std::size_t documen
     pane.selected_version.reset();
     notify(services, kit::NotificationKind::Info,
            fmt::format("{} is no longer a version; the file stays in its folder", *removed));
+    redraw(services);
 }
 
 void remove_document(AppView& view, const Services& services, std::size_t document) {
@@ -222,6 +225,7 @@ void remove_document(AppView& view, const Services& services, std::size_t docume
     pane.selected_version.reset();
     notify(services, kit::NotificationKind::Info,
            fmt::format("{} is no longer in the project; its folder and files stay", *removed));
+    redraw(services);
 }
 
 void move_version(AppView& view, const Services& services, std::size_t document, std::size_t version,
@@ -231,10 +235,11 @@ void move_version(AppView& view, const Services& services, std::size_t document,
     const std::string folder = pane.project->documents[document].folder;
     const Result<std::size_t> moved = move_project_version(*pane.project, document, version, offset);
     if (!edited(view, services, moved)) return;
-    if (pane.selected_version != ProjectVersion{document, version}) return;
     // The selection follows the version, to where the file put its document.
-    for (std::size_t d = 0; d < pane.project->documents.size(); ++d)
-        if (pane.project->documents[d].folder == folder) pane.selected_version = ProjectVersion{d, *moved};
+    if (pane.selected_version == ProjectVersion{document, version})
+        for (std::size_t d = 0; d < pane.project->documents.size(); ++d)
+            if (pane.project->documents[d].folder == folder) pane.selected_version = ProjectVersion{d, *moved};
+    redraw(services);
 }
 
 void move_document(AppView& view, const Services& services, std::size_t document, std::ptrdiff_t offset) {

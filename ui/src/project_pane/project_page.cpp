@@ -43,7 +43,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
-        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()));
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()));
         if (QLabel::text() != shown) setText(shown);
     }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
@@ -97,7 +97,6 @@ public:
         menu_ = new QPushButton(this);
         menu_->setObjectName(text(fmt::format("project-version-menu-{}", model_.document * 10000 + model_.version)));
         menu_->setProperty("kitStyle", "ghost");
-        menu_->setProperty("kitDropdown", true);
         menu_->setFixedSize(22, 22);
         menu_->setToolTip(text(model_.menu_tooltip));
         row->addWidget(menu_);
@@ -298,15 +297,8 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
         header->addWidget(button);
     }
     for (QPushButton* button : {add_document_, project_menu_}) {
-        auto* menu = new QMenu(button);
         const std::string id = button->objectName().toStdString();
-        menu->setObjectName(text(id + "-popup"));
-        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu, id] {
-            menu->clear();
-            if (fill_menu) fill_menu(id, 0, *menu);
-        });
-        button->setMenu(menu);
-        button->setProperty("kitDropdown", true);
+        drop_down(button, id, 0);
     }
     QObject::connect(refresh_, &QPushButton::clicked, this, [this] {
         if (on_button) on_button("project-refresh", 0);
@@ -424,9 +416,25 @@ bool ProjectPage::eventFilter(QObject* watched, QEvent* event) {
         const VersionDetail fields[] = {VersionDetail::Label, VersionDetail::Party, VersionDetail::Date,
                                         VersionDetail::Note};
         for (int i = 0; i < 4; ++i)
-            if (watched == detail_inputs_[i] && on_detail) on_detail(fields[i], {VersionDetailEvent::Kind::Blur, {}});
+            if (watched == detail_inputs_[i]) {
+                // Left, a long text shows from its start again.
+                detail_inputs_[i]->setCursorPosition(0);
+                if (on_detail) on_detail(fields[i], {VersionDetailEvent::Kind::Blur, {}});
+            }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ProjectPage::drop_down(QPushButton* button, const std::string& id, std::size_t number) {
+    auto* menu = new QMenu(button);
+    menu->setObjectName(text(id + "-popup"));
+    // Opened without a loop of its own, so that the window goes on drawing
+    // and taking events (and a test's tools can reach the items).
+    QObject::connect(button, &QPushButton::clicked, this, [this, button, menu, id, number] {
+        menu->clear();
+        if (fill_menu) fill_menu(id, number, *menu);
+        if (!menu->isEmpty()) menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
 }
 
 QPushButton* ProjectPage::menu_button(QWidget* parent, const std::string& id, std::size_t number,
@@ -434,17 +442,10 @@ QPushButton* ProjectPage::menu_button(QWidget* parent, const std::string& id, st
     auto* button = new QPushButton(parent);
     button->setObjectName(text(fmt::format("{}-{}", id, number)));
     button->setProperty("kitStyle", "ghost");
-    button->setProperty("kitDropdown", true);
     button->setFixedSize(22, 22);
     button->setToolTip(text(tooltip));
     button->setIcon(QIcon(kit::render_icon(assets_, icon, theme.colour("foreground"), 14, devicePixelRatioF())));
-    auto* menu = new QMenu(button);
-    menu->setObjectName(text(id + "-popup"));
-    QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu, id, number] {
-        menu->clear();
-        if (fill_menu) fill_menu(id, number, *menu);
-    });
-    button->setMenu(menu);
+    drop_down(button, id, number);
     return button;
 }
 
@@ -530,8 +531,10 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
         auto* words = small_text(model_.empty_text);
         words->setParent(empty);
         column->addWidget(words);
-        auto* buttons = new QHBoxLayout();
+        // One under the other: side by side they would not fit the narrow panel.
+        auto* buttons = new QVBoxLayout();
         buttons->setSpacing(8);
+        buttons->setAlignment(Qt::AlignLeft);
         for (const PaneButtonModel& model : model_.empty_buttons) {
             auto* button = new QPushButton(text(model.label), empty);
             button->setObjectName(text(model.id));
@@ -539,9 +542,8 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
             QObject::connect(button, &QPushButton::clicked, this, [this, id = model.id] {
                 if (on_button) on_button(id, 0);
             });
-            buttons->addWidget(button);
+            buttons->addWidget(button, 0, Qt::AlignLeft);
         }
-        buttons->addStretch(1);
         column->addLayout(buttons);
         rows_layout_->addWidget(empty);
     }
@@ -575,15 +577,16 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
         count->setPalette(muted_palette);
         line->addWidget(count);
         const std::string action = document.review_first ? "project-review-first" : "project-compare-latest";
-        auto* act = new QPushButton(text(document.review_first ? "Review" : "Compare"), row);
+        // Icons, so that the document's name keeps most of the narrow panel.
+        auto* act = new QPushButton(row);
         act->setObjectName(text(fmt::format("{}-{}", action, document.document)));
         act->setToolTip(text(document.action_tooltip));
         act->setEnabled(document.action_enabled);
-        // Compact, so that the document's name keeps most of the narrow panel.
-        act->setFont(pixel_font(font(), 12, false));
-        act->setFixedHeight(24);
-        act->setStyleSheet("QPushButton { padding: 0 6px; }");
-        act->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        act->setProperty("kitStyle", "ghost");
+        act->setFixedSize(22, 22);
+        act->setIcon(QIcon(kit::render_icon(
+            assets_, document.review_first ? "icons/message-square.svg" : "icons/git-compare-arrows.svg",
+            theme.colour(document.action_enabled ? "foreground" : "muted.foreground"), 14, ratio)));
         QObject::connect(act, &QPushButton::clicked, this, [this, action, index] {
             if (on_button) on_button(action, index);
         });
@@ -592,8 +595,11 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
             menu_button(row, "project-document-menu", index, "icons/ellipsis.svg", document.menu_tooltip, theme));
         rows_layout_->addWidget(row);
         if (!document.hint.empty()) {
-            auto* hint = small_text(document.hint);
-            hint->setWordWrap(false);
+            // One line, cut with "…": a line as wide as its text would widen the panel's rows.
+            auto* hint = new ElidedLabel(document.hint, rows_);
+            hint->setFont(pixel_font(font(), 12, false));
+            hint->setPalette(muted_palette);
+            hint->setToolTip(text(document.hint));
             hint->setContentsMargins(30, 4, 8, 4);
             rows_layout_->addWidget(hint);
         }
@@ -605,14 +611,7 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
             QPushButton* more = version_row->menu();
             more->setIcon(
                 QIcon(kit::render_icon(assets_, "icons/ellipsis.svg", theme.colour("foreground"), 14, ratio)));
-            auto* menu = new QMenu(more);
-            menu->setObjectName("project-version-menu-popup");
-            const std::size_t number = version.document * 10000 + version.version;
-            QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu, number] {
-                menu->clear();
-                if (fill_menu) fill_menu("project-version-menu", number, *menu);
-            });
-            more->setMenu(menu);
+            drop_down(more, "project-version-menu", version.document * 10000 + version.version);
             rows_layout_->addWidget(version_row);
         }
     }

@@ -60,6 +60,8 @@ protected:
 private:
     void rebuild_rows(const kit::Theme& theme);
     void apply_details(const VersionDetailsModel& details);
+    // The button's menu, filled as it opens.
+    void drop_down(QPushButton* button, const std::string& id, std::size_t number);
     QPushButton* menu_button(QWidget* parent, const std::string& id, std::size_t number, const std::string& icon,
                              const std::string& tooltip, const kit::Theme& theme);
 
