@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/window_start.h"
+#include "compare_job/slot_checks.h"
 #include "compare_window/project_versions.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
@@ -207,6 +209,23 @@ TEST_F(PaneEdits, WhatHasGoneFromTheFileOrAFileThatMayNotBeWrittenIsRefused) {
     EXPECT_EQ(file_bytes(project_file()), bytes);
     EXPECT_EQ(*window.view.project_pane.project, before);
     EXPECT_FALSE(fs::exists(matter_ / "Annex"));
+}
+
+TEST_F(PaneEdits, AMatterFolderGivenAtLaunchOrDroppedOpensItsProjectAndFillsNoSlot) {
+    make_project({"Offer v1.docx"}, {}, "Seller");
+    testing::FakeWindow window;
+    window.view = build_app_view({matter_}, std::nullopt, window.services());
+    window.advance(std::chrono::milliseconds(0));
+    ASSERT_TRUE(window.view.project_pane.project);
+    EXPECT_EQ(window.view.project_pane.project->path, project_file());
+    EXPECT_FALSE(window.view.original_path);
+
+    // A folder without a project is no project; the slots' own checks refuse it.
+    close_project(window.view, window.services());
+    EXPECT_FALSE(names_project(offer_));
+    add_dropped_documents(window.view, window.services(), {matter_});
+    EXPECT_TRUE(window.view.project_pane.project);
+    EXPECT_FALSE(window.view.original_path);
 }
 
 TEST_F(PaneEdits, TheMenusOfAVersionADocumentAndTheProject) {

@@ -145,7 +145,7 @@ void add_dropped_document(AppView& view, const Services& services, const fs::pat
 void add_dropped_documents(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
     std::vector<const fs::path*> documents;
     for (const fs::path& path : paths) {
-        if (is_project_file(path))
+        if (names_project(path))
             open_project_in_pane(view, services, path);
         else
             documents.push_back(&path);
