@@ -25,6 +25,8 @@
 #include "desktop/start.h"
 #include "install/installer.h"
 #include "ipc/instance.h"
+#include "issues/issues_file.h"
+#include "issues/operations.h"
 #include "kit/app_context.h"
 #include "kit/root.h"
 #include "kit/window.h"
@@ -227,6 +229,32 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
         std::cout << "[ SKIPPED  ] xdotool is missing: the pane is not clicked\n";
     }
     shoot("project-pane.png");
+
+    // The issues tab: the project's issues as its file holds them, one opened with a click.
+    Result<IssueList> list = load_project_issues(project_file_);
+    ASSERT_TRUE(list);
+    const auto add = [&](const char* topic, const char* clause, const char* status, bool changed) {
+        Issue issue;
+        issue.id = static_cast<std::uint32_t>(list->next_id++);
+        issue.document = "Lease";
+        issue.topic = topic;
+        issue.clause = clause;
+        issue.status = status;
+        issue.owner = "AK";
+        if (changed) issue.drift = Drift{"Lease v3.docx", "4.2", "", "", "2026-12-04"};
+        list->issues.push_back(std::move(issue));
+    };
+    add("Rent review", "4.2", "agreed", true);
+    add("Break clause", "9.1", "open", false);
+    add("Deposit", "", "closed", false);
+    ASSERT_TRUE(save_issues(*list));
+    if (run_tool("xdotool", {"version"})) {
+        ASSERT_TRUE(click(view->findChild<QWidget*>("pane-issues")));
+        EXPECT_TRUE(view->state().project_pane.issues_tab);
+        ASSERT_TRUE(click(view->findChild<QWidget*>("issue-row-2")));
+        EXPECT_EQ(view->state().project_pane.issues_pane.open_issue_id, 2u);
+    }
+    shoot("project-issues.png");
     close_window();
 }
 

@@ -161,6 +161,8 @@ public:
         : QWidget(parent), model_(std::move(model)), theme_(theme) {
         setObjectName(text(model_.id));
         setMinimumHeight(40);
+        // The whole label and details, which the narrow panel may cut.
+        setToolTip(text(model_.details.empty() ? model_.label : model_.label + "\n" + model_.details));
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 2, 6, 2);
@@ -188,7 +190,7 @@ public:
             return tag;
         };
         if (model_.changed) {
-            const QColor warning = kit::theme_colour(theme_, "warning");
+            const QColor warning = kit::theme_colour(theme_, "warning.background");
             QLabel* tag = badge("changed", warning, warning);
             tag->setObjectName(text(fmt::format("issue-drift-{}", model_.issue)));
             tag->setToolTip(text(model_.changed_tooltip));
@@ -326,6 +328,9 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
     for (QPushButton* tab : {documents_tab_, issues_tab_}) {
         tab->setCheckable(true);
         tab->setFlat(true);
+        // Small, so that "Issues (12 open)" keeps the narrow panel beside "Documents".
+        tab->setFont(pixel_font(font(), 12, false));
+        tab->setStyleSheet("QPushButton { padding: 2px 8px; }");
         const std::string id = tab->objectName().toStdString();
         QObject::connect(tab, &QPushButton::clicked, this, [this, id] {
             if (on_button) on_button(id, 0);
