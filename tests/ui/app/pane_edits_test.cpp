@@ -240,6 +240,14 @@ TEST_F(PaneEdits, TheMenusOfAVersionADocumentAndTheProject) {
     ASSERT_EQ(project.documents[0].versions.size(), 4u);
     ASSERT_TRUE(set_version_party(project, 0, "Offer v4.pptx", "Buyer"));
     EXPECT_EQ(project.documents[0].versions[3].label, "Buyer's comments");
+    Project labels_only = clone_project(project);
+    ASSERT_TRUE(apply_version_party(labels_only, 0, "Offer v4.pptx", " Sellers' agents "));
+    EXPECT_EQ(labels_only.documents[0].versions[3].label, "Sellers' agents' comments");
+    ASSERT_TRUE(apply_version_party(labels_only, 0, "Offer v4.pptx", " seller"));
+    EXPECT_EQ(labels_only.documents[0].versions[3].label, "Sellers' agents' comments");  // ours: kept
+    ASSERT_TRUE(apply_version_party(labels_only, 0, "Offer v4.pptx", "  "));
+    EXPECT_EQ(labels_only.documents[0].versions[3].party, "");
+    EXPECT_FALSE(apply_version_party(labels_only, 0, "Gone.docx", "Buyer"));
 
     const auto menu_of = [&](std::size_t v) { return version_menu(version_menu_input(window.view, 0, v)); };
     const std::vector<std::string> tail = {

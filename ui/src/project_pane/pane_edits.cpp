@@ -77,7 +77,8 @@ Status apply_version_party(Project& project, std::size_t document, std::string_v
     if (!index) return fail(std::move(index.error()));
     Version& version = project.documents[document].versions[*index];
     version.party = trim_whitespace(party);
-    if (!is_our_party(project, version.party))
+    // No label is made of a blank party.
+    if (!version.party.empty() && !is_our_party(project, version.party))
         version.label = version.party + (version.party.ends_with('s') ? "' comments" : "'s comments");
     return {};
 }

@@ -34,8 +34,8 @@ Result<std::size_t> move_project_version(Project& project, std::size_t document,
 Result<std::size_t> move_project_document_by(Project& project, std::size_t document, std::ptrdiff_t offset);
 
 // The party, trimmed, of a version on a project in memory; a party that is
-// not ours also gives the label "{party}' comments" (ending in "s") or
-// "{party}'s comments".
+// neither blank nor ours also gives the label "{party}' comments" (ending in
+// "s") or "{party}'s comments".
 Status apply_version_party(Project& project, std::size_t document, std::string_view file, std::string_view party);
 
 struct NewDocumentEvent {
