@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "app/window_start.h"
 #include "compare_job/slot_checks.h"
@@ -39,11 +38,6 @@ namespace fs = std::filesystem;
 using Kind = kit::NotificationKind;
 using testing::kFixtures;
 using testing::RenameCounter;
-
-std::string file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The labels of a menu's entries ("-" for a separator), "(off)" after a
 // disabled one.
@@ -187,11 +181,11 @@ TEST_F(PaneEdits, WhatHasGoneFromTheFileOrAFileThatMayNotBeWrittenIsRefused) {
         remove_document_version(p, 0, 1);
         return {};
     }));
-    const std::string bytes = file_bytes(project_file());
+    const std::string bytes = read(project_file());
     remove_version(window.view, window.services(), 0, 1);
     move_version(window.view, window.services(), 0, 1, -1);
     EXPECT_EQ(texts(window, Kind::Error), (std::vector<std::string>(2, "Offer v2.docx is no longer a version")));
-    EXPECT_EQ(file_bytes(project_file()), bytes);
+    EXPECT_EQ(read(project_file()), bytes);
     EXPECT_EQ(*window.view.project_pane.project, shown);
 
     // A project file its user made read-only is not written over: each edit says why.
@@ -206,7 +200,7 @@ TEST_F(PaneEdits, WhatHasGoneFromTheFileOrAFileThatMayNotBeWrittenIsRefused) {
     create_document_from_input(window.view, window.services());
     const std::string refusal = "cannot write " + project_file().string() + ": the file is read-only";
     EXPECT_EQ(texts(window, Kind::Error), (std::vector<std::string>(4, refusal)));
-    EXPECT_EQ(file_bytes(project_file()), bytes);
+    EXPECT_EQ(read(project_file()), bytes);
     EXPECT_EQ(*window.view.project_pane.project, before);
     EXPECT_FALSE(fs::exists(matter_ / "Annex"));
 }

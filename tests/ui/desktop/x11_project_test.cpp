@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,41 +32,18 @@
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project_pane/project_pane.h"
+#include "x11_tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::DesktopTest;
-
-// Runs a program while the window keeps drawing; whether it ran to a good
-// end. A tool that stalls is killed and given a second try.
-bool run_tool(const QString& program, const QStringList& args) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QProcess process;
-        process.start(program, args);
-        if (!process.waitForStarted(10000)) return false;
-        QElapsedTimer clock;
-        clock.start();
-        bool stalled = false;
-        while (!process.waitForFinished(20)) {
-            QCoreApplication::processEvents();
-            if (clock.elapsed() > 60000) {
-                process.kill();
-                process.waitForFinished();
-                stalled = true;
-                break;
-            }
-        }
-        if (!stalled) return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    ADD_FAILURE() << program.toStdString() << " did not finish, twice";
-    return false;
-}
+using testing::run_x_tool;
 
 bool move_and_click(const QPoint& at) {
     const bool clicked =
-        run_tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        run_x_tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     QTest::qWait(200);
     return clicked;
 }
@@ -79,13 +54,13 @@ bool click(QWidget* widget) { return widget && move_and_click(widget->mapToGloba
 bool keys(const QStringList& names) {
     QStringList args{"key", "--delay", "30"};
     args += names;
-    const bool sent = run_tool("xdotool", args);
+    const bool sent = run_x_tool("xdotool", args);
     QTest::qWait(200);
     return sent;
 }
 
 bool type(const QString& text) {
-    const bool sent = run_tool("xdotool", {"type", "--delay", "30", text});
+    const bool sent = run_x_tool("xdotool", {"type", "--delay", "30", text});
     QTest::qWait(200);
     return sent;
 }
@@ -188,8 +163,8 @@ protected:
         const QRect frame = window_->frameGeometry();
         const QString crop =
             QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-        if (!run_tool("import",
-                      {"-window", "root", "-crop", crop, "+repage", QString::fromStdString(picture.string())}))
+        if (!run_x_tool("import",
+                        {"-window", "root", "-crop", crop, "+repage", QString::fromStdString(picture.string())}))
             std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
         else
             EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
@@ -221,7 +196,7 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isVisible());
     EXPECT_TRUE(view->findChild<QWidget*>("project-version-10000"));
-    if (run_tool("xdotool", {"version"})) {
+    if (run_x_tool("xdotool", {"version"})) {
         ASSERT_TRUE(click(row));
         EXPECT_TRUE(view->state().original_path);
         EXPECT_TRUE(view->findChild<QWidget*>("project-details")->isVisible());
@@ -248,7 +223,7 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
     add("Break clause", "9.1", "open", false);
     add("Deposit", "", "closed", false);
     ASSERT_TRUE(save_issues(*list));
-    if (run_tool("xdotool", {"version"})) {
+    if (run_x_tool("xdotool", {"version"})) {
         ASSERT_TRUE(click(view->findChild<QWidget*>("pane-issues")));
         EXPECT_TRUE(view->state().project_pane.issues_tab);
         ASSERT_TRUE(click(view->findChild<QWidget*>("issue-row-2")));
@@ -261,7 +236,7 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
 TEST_F(ProjectOnX11, AVersionsDetailsTheMenusAndANewDocumentWithTheMouseAndKeys) {
     CompareView* view = open_window();
     ASSERT_TRUE(view);
-    if (!run_tool("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
+    if (!run_x_tool("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
 
     // Tenant's draft: its details typed in, Enter and leaving the field write them.
     ASSERT_TRUE(click(view->findChild<QWidget*>("project-version-1")));
@@ -327,7 +302,7 @@ TEST_F(ProjectOnX11, AProjectWithoutDocumentsOffersItsTwoButtons) {
     EXPECT_TRUE(add->isVisible());
     EXPECT_TRUE(view->findChild<QWidget*>("project-add-folder-empty"));
     shoot("project-empty.png");
-    if (!run_tool("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
+    if (!run_x_tool("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
     ASSERT_TRUE(click(add));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().project_pane.adding_document; }, 3000));
     QTest::qWait(300);

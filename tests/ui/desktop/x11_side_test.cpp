@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,38 +24,14 @@
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
+#include "x11_tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::DesktopTest;
-
-// Runs a program while the window keeps drawing; whether it ran to a good end.
-// A tool that stalls (seen on a loaded machine, once in several runs, with
-// import and xprop alike) is killed and given a second try before it fails.
-bool run_for_shot(const QString& program, const QStringList& args) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QProcess process;
-        process.start(program, args);
-        if (!process.waitForStarted(10000)) return false;
-        QElapsedTimer clock;
-        clock.start();
-        bool stalled = false;
-        while (!process.waitForFinished(20)) {
-            QCoreApplication::processEvents();
-            if (clock.elapsed() > 60000) {
-                process.kill();
-                process.waitForFinished();
-                stalled = true;
-                break;
-            }
-        }
-        if (!stalled) return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    ADD_FAILURE() << program.toStdString() << " did not finish, twice";
-    return false;
-}
+using testing::run_x_tool;
 
 class SidePanelOnX11 : public DesktopTest {
 protected:
@@ -103,7 +77,7 @@ protected:
     static bool click(QWidget* widget) {
         const QPoint at = widget->mapToGlobal(widget->rect().center());
         const bool clicked =
-            run_for_shot("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            run_x_tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         QTest::qWait(150);
         return clicked;
     }
@@ -111,8 +85,8 @@ protected:
     void shoot(kit::Window& window, const std::string& name) {
         QTest::qWait(400);
         const fs::path picture = shots_ / name;
-        if (!run_for_shot("import",
-                          {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
+        if (!run_x_tool("import",
+                        {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
             std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
         else
             EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1080, 840)) << picture;
@@ -136,7 +110,7 @@ protected:
         set_browser_folder(view->state().folder_browser, matter_);
         view->refresh();
         QTest::qWait(200);
-        if (!run_for_shot("xdotool", {"version"})) {
+        if (!run_x_tool("xdotool", {"version"})) {
             std::cout << "[ SKIPPED  ] xdotool is missing: the window is not driven\n";
         } else {
             ASSERT_TRUE(click(view->findChild<QPushButton*>("browser-sort-modified")));
@@ -146,7 +120,7 @@ protected:
         }
         shoot(window, appearance + "-browser.png");
 
-        if (run_for_shot("xdotool", {"key", "--window", QString::number(window.winId()), "ctrl+comma"}) &&
+        if (run_x_tool("xdotool", {"key", "--window", QString::number(window.winId()), "ctrl+comma"}) &&
             !QTest::qWaitFor([&] { return view->state().settings_open; }, 5000))
             std::cout << "ctrl+comma from xdotool did not reach the window; the page is opened directly\n";
         if (!view->state().settings_open) open_settings(view->state(), view->services());

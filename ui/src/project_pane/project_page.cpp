@@ -53,12 +53,39 @@ private:
     QString full_;
 };
 
+// A row that lights up under the pointer and takes a left click released on
+// it, with the keys held.
+class HoverRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool hovered() const { return hovered_; }
+    virtual void clicked(Qt::KeyboardModifiers keys) = 0;
+
+    void enterEvent(QEnterEvent*) override {
+        hovered_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        hovered_ = false;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            clicked(event->modifiers());
+    }
+
+private:
+    bool hovered_ = false;
+};
+
 // A version row: its slot bar and background painted, faded when its file
 // has gone; a click hands the row on with whether Shift was held.
-class VersionRow final : public QWidget {
+class VersionRow final : public HoverRow {
 public:
     VersionRow(QWidget* parent, ProjectVersionRowModel model, const kit::Theme& theme)
-        : QWidget(parent), model_(std::move(model)), theme_(theme) {
+        : HoverRow(parent), model_(std::move(model)), theme_(theme) {
         setObjectName(text(model_.id));
         setFixedHeight(40);
         setCursor(Qt::PointingHandCursor);
@@ -121,11 +148,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(rect(), theme_.radius, theme_.radius);
-        if (hovered_ || model_.selected)
+        if (hovered() || model_.selected)
             painter.fillPath(shape, kit::theme_colour(theme_, "list.hover.background"));
         else if (model_.slot != VersionSlot::None)
             painter.fillPath(shape, kit::theme_colour(theme_, "list.active.background"));
-        if (model_.slot != VersionSlot::None && !hovered_ && model_.selected)
+        if (model_.slot != VersionSlot::None && !hovered() && model_.selected)
             painter.fillPath(shape, kit::theme_colour(theme_, "list.active.background"));
         if (model_.slot != VersionSlot::None) {
             QPainterPath bar;
@@ -133,32 +160,22 @@ protected:
             painter.fillPath(bar, kit::theme_colour(theme_, "primary.background"));
         }
     }
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_click)
-            on_click(model_, event->modifiers().testFlag(Qt::ShiftModifier));
+    void clicked(Qt::KeyboardModifiers keys) override {
+        if (on_click) on_click(model_, keys.testFlag(Qt::ShiftModifier));
     }
 
 private:
     ProjectVersionRowModel model_;
     kit::Theme theme_;
-    bool hovered_ = false;
     QPushButton* menu_ = nullptr;
 };
 
 // An issue's row: its label and details, a "changed" tag for an agreed
 // clause that changed, its status; the open issue on the active background.
-class IssueRow final : public QWidget {
+class IssueRow final : public HoverRow {
 public:
     IssueRow(QWidget* parent, IssueRowModel model, const kit::Theme& theme)
-        : QWidget(parent), model_(std::move(model)), theme_(theme) {
+        : HoverRow(parent), model_(std::move(model)), theme_(theme) {
         setObjectName(text(model_.id));
         setMinimumHeight(40);
         // The whole label and details, which the narrow panel may cut.
@@ -211,7 +228,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!hovered_ && !model_.open) return;
+        if (!hovered() && !model_.open) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
@@ -219,23 +236,13 @@ protected:
         painter.fillPath(shape,
                          kit::theme_colour(theme_, model_.open ? "list.active.background" : "list.hover.background"));
     }
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_click)
-            on_click(model_.issue);
+    void clicked(Qt::KeyboardModifiers) override {
+        if (on_click) on_click(model_.issue);
     }
 
 private:
     IssueRowModel model_;
     kit::Theme theme_;
-    bool hovered_ = false;
 };
 
 // A small caption over its input.
