@@ -33,6 +33,8 @@ namespace vantorel {
 class AlertBar;
 class AreaHeader;
 class ChangeCardWidget;
+class CommentsBar;
+class CommentsPanelWidget;
 class ColumnHeaderBar;
 class FilterBar;
 class OverviewStrip;
@@ -155,6 +157,8 @@ private:
     OverviewStrip* overview_ = nullptr;
     QWidget* card_column_ = nullptr;
     ChangeCardWidget* change_card_ = nullptr;
+    CommentsPanelWidget* comments_panel_ = nullptr;
+    CommentsBar* comments_bar_ = nullptr;
     bool refreshing_ = false;
 };
 
