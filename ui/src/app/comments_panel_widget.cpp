@@ -16,12 +16,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "app/flow_layout.h"
 #include "app/menus_qt.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/text_comments.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
+#include "panel/palette.h"
 #include "review/exports.h"
 
 namespace vantorel {
@@ -201,11 +204,17 @@ void CommentsPanelWidget::fill_chips(const std::vector<CommentTagChip>& chips) {
         auto* button = new QPushButton(utf8_text(chip.tag), chips_);
         button->setObjectName(utf8_text(chip.id + std::to_string(chip.index)));
         button->setToolTip(utf8_text(chip.tooltip));
-        button->setProperty("kitStyle", "ghost");
+        // Chips: bordered, in the tag's colour where it has one.
+        const kit::Rgba border = chip.colour ? tag_colour_rgba(*chip.colour, dark_) : divider_;
+        button->setStyleSheet(QString::fromStdString(fmt::format(
+            "QPushButton {{ border: 1px solid rgba({},{},{},255); border-radius: 4px; padding: 2px 8px; "
+            "background: rgba({},{},{},{}); }}",
+            border.red, border.green, border.blue, border.red, border.green, border.blue, chip.checked ? 60 : 20)));
         const qreal ratio = devicePixelRatioF();
         if (chip.colour || (chip.checked && icons_)) {
             // The tag's swatch, then its tick while it is on.
-            QPixmap both(QSize(30, 14) * ratio);
+            const QSize size(chip.colour && chip.checked ? 30 : 14, 14);
+            QPixmap both(size * ratio);
             both.setDevicePixelRatio(ratio);
             both.fill(Qt::transparent);
             QPainter painter(&both);
@@ -215,9 +224,11 @@ void CommentsPanelWidget::fill_chips(const std::vector<CommentTagChip>& chips) {
                 painter.drawPixmap(QPointF(chip.colour ? 16 : 0, 0),
                                    kit::render_icon(*icons_, "icons/check.svg", foreground_, 14, ratio));
             painter.end();
-            button->setIconSize(QSize(30, 14));
+            button->setIconSize(size);
             button->setIcon(QIcon(both));
         }
+        // A chip leaves the keyboard in the comment input, where Ctrl+Enter adds the comment.
+        button->setFocusPolicy(Qt::NoFocus);
         const bool fresh = chip.id == "new-comment-tag";
         const std::string tag = chip.tag;
         const std::uint32_t id = model_.comment;
@@ -241,6 +252,7 @@ void CommentsPanelWidget::apply(const CommentsPanelModel& model, const std::stri
     model_ = model;
     icons_ = &icons;
     const kit::Rgba foreground = theme.colour("foreground");
+    divider_ = theme.colour("border");
     const bool repaint = foreground != foreground_ || dark_ != (theme.mode == kit::ThemeMode::Dark);
     foreground_ = foreground;
     dark_ = theme.mode == kit::ThemeMode::Dark;
@@ -254,10 +266,13 @@ void CommentsPanelWidget::apply(const CommentsPanelModel& model, const std::stri
     paint(close_, "icons/x.svg");
     paint(add_, "icons/message-square.svg");
     const bool fresh = model.kind == CommentsPanelModel::Kind::NewComment;
-    // The meta text follows the title; the quoted words stand under it.
-    title_->setText(utf8_text(fresh ? model.title : model.title + model.detail));
-    detail_->setText(utf8_text(model.detail));
-    detail_->setVisible(fresh);
+    // The quoted words, or the meta text (its leading " · " left out), stand under the title.
+    title_->setText(utf8_text(model.title));
+    constexpr std::string_view kJoin = " \u00b7 ";
+    const std::string detail =
+        !fresh && model.detail.starts_with(kJoin) ? model.detail.substr(kJoin.size()) : model.detail;
+    detail_->setText(utf8_text(detail));
+    detail_->setVisible(!detail.empty());
     cancel_->setVisible(fresh);
     add_->setVisible(fresh);
     for (QWidget* widget : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_),

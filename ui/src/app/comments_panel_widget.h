@@ -69,6 +69,7 @@ private:
     QPushButton* reply_ = nullptr;
     const kit::AssetSource* icons_ = nullptr;
     kit::Rgba foreground_;
+    kit::Rgba divider_;
     bool dark_ = false;
     bool applying_ = false;
 };

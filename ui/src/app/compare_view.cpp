@@ -651,6 +651,8 @@ void CompareView::refresh() {
     keep_next_slot_with_focus(state_, focus_seen());
     if (state_.next_slot != marked) refresh_slots();
     refresh_status();
+    // The comment input is shown by the line above: only now can it take the focus.
+    if (state_.focus == Focus::CommentInput) apply_focus();
     // The rows, once shown, hold the view's focus: the keys scroll them.
     if (state_.focus == Focus::View && !state_.settings_open && body_->isVisible()) {
         QWidget* focused = window()->focusWidget();
