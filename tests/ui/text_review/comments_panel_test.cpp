@@ -153,10 +153,10 @@ TEST_F(CommentsPanel, HighlightsTakeTheFirstColouredTagAndTheSelectionComesLast)
     ASSERT_EQ(row.cards.size(), 4u);
     EXPECT_EQ(row.cards[0].id, tagged);
     EXPECT_EQ(row.cards[0].tags, (std::vector<TagWithColour>{{"Loose", std::nullopt}, {"Pricing", TagColour::Teal}}));
-    EXPECT_TRUE(row.cards[1].current);
-    EXPECT_TRUE(row.cards[2].resolved);
-    EXPECT_EQ(row.cards[3].id, gone);  // placed at the paragraph's start, where the words were
-    EXPECT_TRUE(row.cards[3].words_not_found);
+    EXPECT_EQ(row.cards[1].id, gone);  // placed at the paragraph's start, where its words are not
+    EXPECT_TRUE(row.cards[1].words_not_found);
+    EXPECT_TRUE(row.cards[2].current);
+    EXPECT_TRUE(row.cards[3].resolved);
     // Hiding the resolved ones takes away the resolved card.
     review_.show_resolved = false;
     EXPECT_EQ(comment_highlights(review_, row_of(2), false).cards.size(), 3u);

@@ -190,6 +190,8 @@ void tag_text_comment(AppView& view, const Services& services, std::uint32_t com
 
 void pick_new_comment_tag(AppView& view, const Services& services, const std::string& tag) {
     toggle_new_comment_tag(view.text_review, tag);
+    // The keyboard stays where the comment is written, for Ctrl+Enter.
+    view.focus = Focus::CommentInput;
     redraw(services);
 }
 
