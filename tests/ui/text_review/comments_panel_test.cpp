@@ -13,6 +13,8 @@
 #include "comment_view/operations.h"
 #include "comment_view/store.h"
 #include "panel/paragraph_text.h"
+#include "preview/model.h"
+#include "text_comments/comment_file.h"
 #include "text_review/comments_panel.h"
 #include "text_review/text_review.h"
 #include "view/view.h"

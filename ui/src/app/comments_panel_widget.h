@@ -15,7 +15,6 @@
 #include "compare_window/app_view.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
-#include "review/group_operations.h"
 #include "text_review/comments_panel.h"
 
 class QCheckBox;

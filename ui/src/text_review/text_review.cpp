@@ -9,6 +9,7 @@
 #include "comment_view/anchoring.h"
 #include "comment_view/operations.h"
 #include "comment_view/store.h"
+#include "kit/theme.h"
 #include "panel/palette.h"
 #include "view/view.h"
 
