@@ -27,8 +27,11 @@
 #include "app/compare_view.h"
 #include "app/icons.h"
 #include "app/keys.h"
+#include "app/toolbar.h"
 #include "base/file.h"
+#include "comment_view/operations.h"
 #include "comment_view/store.h"
+#include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"
 #include "kit/app_context.h"
@@ -360,6 +363,47 @@ TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
     const nlohmann::json docx = nlohmann::json::parse(read.out);
     EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Colour?", "Which dog"}));
     EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"red fox", "lazy dog"}));
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// A save of the comments that fails keeps them, says so in a bar of the
+// window as well as on standard error, and goes through at the next edit.
+TEST_F(CommentsOnWindow, AFailedSaveShowsABarAndTheNextEditSavesAgain) {
+    testing::FakeWindow window;
+    TextReview& review = window.view.text_review;
+    review.store = new_comment_file();
+    append_comment(*review.store, TextAnchor{0, "red fox", "", "", ""}, "Colour?", {}, "Ann");
+    // The folder of the comment file is a plain file: nothing can be written under it.
+    write(root_ / "reviews", "not a folder");
+    review.location = CommentsLocation{root_ / "reviews" / "offer.comments.json", "offer.docx", std::nullopt};
+
+    comments_edited(window.view, window.services());
+    window.advance(std::chrono::milliseconds(400));
+    ASSERT_EQ(window.warnings.size(), 1u);
+    EXPECT_TRUE(window.warnings[0].starts_with("warning: could not save the comments: ")) << window.warnings[0];
+    ASSERT_TRUE(review.save_error);
+    const std::vector<ToolbarAlert> alerts = toolbar_alerts(window.view);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].id, "comments-save-failed");
+    EXPECT_EQ(alerts[0].kind, AlertKind::Warning);
+    EXPECT_EQ(alerts[0].message, *review.save_error);
+    ASSERT_EQ(review.store->comments.size(), 1u);  // kept in memory
+
+    fs::remove(root_ / "reviews");
+    review.store->comments[0].text = "Colour of the fox?";
+    comments_edited(window.view, window.services());
+    window.advance(std::chrono::milliseconds(400));
+    EXPECT_FALSE(review.save_error);
+    EXPECT_TRUE(toolbar_alerts(window.view).empty());
+    const Result<CommentFile> saved = load_comment_file(read_file(review.location->file).value_or(""));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->comments.size(), 1u);
+    EXPECT_EQ(saved->comments[0].text, "Colour of the fox?");
 }
 
 }  // namespace
