@@ -757,7 +757,9 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     QPointer<CompareView> self(this);
     inputs.window_view.alive = [self] { return !self.isNull(); };
     inputs.window_view.select_row_change = [self](std::size_t row) {
-        if (self) select_row_change(self->state_, self->services(), row);
+        // The click that ends a drag over words leaves the keyboard with the new comment.
+        if (self && !selection_usable(self->state_.text_review))
+            select_row_change(self->state_, self->services(), row);
     };
     inputs.window_view.change_card_menus = [self](QMenu& menu) {
         if (!self) return;

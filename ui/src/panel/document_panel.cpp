@@ -492,7 +492,7 @@ void DocumentPanel::mousePressEvent(QMouseEvent* event) {
     if (hit.kind != RowHit::Kind::Text) return;
     WordSelectionHandler handler = source->word_selection(*row);
     if (!handler) return;
-    drag_ = Drag{*row, hit.part, hit.offset, false, handler};
+    drag_ = Drag{*row, hit.part, hit.offset, handler};
     handler(hit.part, SelectPhase::Press, hit.offset);
 }
 
@@ -511,7 +511,6 @@ void DocumentPanel::mouseMoveEvent(QMouseEvent* event) {
     if (hit.kind != RowHit::Kind::Text || (hit.part == drag_->part && hit.offset == drag_->offset)) return;
     drag_->part = hit.part;
     drag_->offset = hit.offset;
-    drag_->moved = true;
     const WordSelectionHandler handler = drag_->handler;
     handler(hit.part, SelectPhase::Drag, hit.offset);
 }
@@ -529,18 +528,12 @@ void DocumentPanel::mouseReleaseEvent(QMouseEvent* event) {
             if (const std::optional<QRect> rect = row_rect(drag->row)) {
                 const RowHit hit =
                     source_->hit_test(drag->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
-                if (hit.kind == RowHit::Kind::Text && (hit.part != drag->part || hit.offset != drag->offset)) {
+                if (hit.kind == RowHit::Kind::Text) {
                     drag->part = hit.part;
                     drag->offset = hit.offset;
-                    drag->moved = true;
                 }
             }
         drag->handler(drag->part, SelectPhase::Release, drag->offset);
-        // Words were selected: the row takes no click.
-        if (drag->moved) {
-            pressed_.reset();
-            return;
-        }
     }
     const std::optional<std::size_t> pressed = std::exchange(pressed_, std::nullopt);
     if (!pressed || !source_) return;

@@ -125,7 +125,6 @@ private:
         std::size_t row = 0;
         std::size_t part = 0;
         std::size_t offset = 0;
-        bool moved = false;  // off where it was pressed: a selection, not a click
         WordSelectionHandler handler;
     };
 
