@@ -27,38 +27,14 @@
 #include "kit/window.h"
 #include "main_fixture.h"
 #include "panel/document_panel.h"
+#include "x11_tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::DesktopTest;
-
-// Runs an X tool while the window keeps drawing; whether it ran to a good
-// end. A tool that stalls (seen now and then on a loaded machine) is killed
-// and given a second try before it fails.
-bool run_x_tool(const QString& program, const QStringList& args) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QProcess process;
-        process.start(program, args);
-        if (!process.waitForStarted(10000)) return false;
-        QElapsedTimer clock;
-        clock.start();
-        bool stalled = false;
-        while (!process.waitForFinished(20)) {
-            QCoreApplication::processEvents();
-            if (clock.elapsed() > 30000) {
-                process.kill();
-                process.waitForFinished();
-                stalled = true;
-                break;
-            }
-        }
-        if (!stalled) return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    ADD_FAILURE() << program.toStdString() << " did not finish, twice";
-    return false;
-}
+using testing::run_for_shot;
 
 class CommentsOnX11 : public DesktopTest {
 protected:
@@ -92,8 +68,8 @@ protected:
             EXPECT_TRUE(window.grab().save(QString::fromStdString(picture.string()))) << picture;
             return;
         }
-        if (!run_x_tool("import",
-                        {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
+        if (!run_for_shot("import",
+                          {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
             window.grab().save(QString::fromStdString(picture.string()));
         EXPECT_TRUE(fs::exists(picture)) << picture;
     }
@@ -130,32 +106,32 @@ protected:
         const QPoint start = screen_point(view, paragraph, from);
         const QPoint end = screen_point(view, paragraph, to);
         const QPoint middle = (start + end) / 2;
-        ASSERT_TRUE(run_x_tool("xdotool", QStringList{"mousemove"} + at(start) + QStringList{"mousedown", "1"}));
+        ASSERT_TRUE(run_for_shot("xdotool", QStringList{"mousemove"} + at(start) + QStringList{"mousedown", "1"}));
         QTest::qWait(100);
-        ASSERT_TRUE(run_x_tool("xdotool", QStringList{"mousemove"} + at(middle)));
+        ASSERT_TRUE(run_for_shot("xdotool", QStringList{"mousemove"} + at(middle)));
         QTest::qWait(100);
-        ASSERT_TRUE(run_x_tool("xdotool", QStringList{"mousemove"} + at(end)));
+        ASSERT_TRUE(run_for_shot("xdotool", QStringList{"mousemove"} + at(end)));
         QTest::qWait(200);
         held();
-        ASSERT_TRUE(run_x_tool("xdotool", {"mouseup", "1"}));
+        ASSERT_TRUE(run_for_shot("xdotool", {"mouseup", "1"}));
     }
 
     static void click(QWidget* widget) {
         ASSERT_TRUE(widget);
         const QPoint centre = widget->mapToGlobal(widget->rect().center());
-        ASSERT_TRUE(run_x_tool("xdotool", QStringList{"mousemove"} + at(centre) + QStringList{"click", "1"}));
+        ASSERT_TRUE(run_for_shot("xdotool", QStringList{"mousemove"} + at(centre) + QStringList{"click", "1"}));
         QTest::qWait(150);
     }
 
-    static void type(const QString& text) { ASSERT_TRUE(run_x_tool("xdotool", {"type", "--delay", "20", text})); }
-    static void key(const QString& keys) { ASSERT_TRUE(run_x_tool("xdotool", {"key", keys})); }
+    static void type(const QString& text) { ASSERT_TRUE(run_for_shot("xdotool", {"type", "--delay", "20", text})); }
+    static void key(const QString& keys) { ASSERT_TRUE(run_for_shot("xdotool", {"key", keys})); }
 
     fs::path shots_;
     fs::path old_folder_;
 };
 
 TEST_F(CommentsOnX11, ADocumentReviewedAloneIsCommentedHighlightedRepliedToAndResolved) {
-    if (!run_x_tool("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the window is not driven";
+    if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the window is not driven";
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "reviewer": "Ann"})");
     const auto installer = not_installed_framework();
     const auto integration = unavailable_integration();

@@ -29,7 +29,10 @@ PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None) {
 PreviewBlock paragraph(std::vector<PreviewRun> runs, std::optional<std::string> label = std::nullopt) {
     PreviewParagraph p;
     p.runs = std::move(runs);
-    if (label) p.list_label = ListLabel{*label};
+    if (label) {
+        p.list_label.emplace();
+        p.list_label->text = *label;
+    }
     return PreviewBlock(std::move(p));
 }
 

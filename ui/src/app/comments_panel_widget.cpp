@@ -33,15 +33,6 @@ namespace {
 
 constexpr int kPanelGap = 4;
 
-QPushButton* panel_icon_button(QWidget* parent, const char* id, const char* tooltip) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(id);
-    button->setProperty("kitStyle", "ghost");
-    button->setToolTip(QString::fromUtf8(tooltip));
-    button->setFixedSize(28, 28);
-    return button;
-}
-
 QPushButton* panel_text_button(QWidget* parent, const char* id, const char* label) {
     auto* button = new QPushButton(QString::fromUtf8(label), parent);
     button->setObjectName(id);
@@ -74,13 +65,13 @@ CommentsPanelWidget::CommentsPanelWidget(QWidget* parent) : QWidget(parent) {
     add_ = panel_text_button(buttons, "add-comment", "Comment");
     add_->setToolTip(QString::fromUtf8(kAddCommentTooltip.data(), static_cast<int>(kAddCommentTooltip.size())));
     add_->setProperty("kitStyle", "primary");
-    previous_ = panel_icon_button(buttons, "comment-prev", "Previous comment (Ctrl+Alt+Up)");
-    next_ = panel_icon_button(buttons, "comment-next", "Next comment (Ctrl+Alt+Down)");
+    previous_ = ghost_icon_button(buttons, "comment-prev", "Previous comment (Ctrl+Alt+Up)");
+    next_ = ghost_icon_button(buttons, "comment-next", "Next comment (Ctrl+Alt+Down)");
     resolved_ = new QCheckBox("Resolved", buttons);
     resolved_->setObjectName("comment-resolved");
     resolved_->setToolTip("Mark the comment as done");
-    delete_ = panel_icon_button(buttons, "comment-delete", "Delete the comment");
-    close_ = panel_icon_button(buttons, "comment-close", "Back to the current change");
+    delete_ = ghost_icon_button(buttons, "comment-delete", "Delete the comment");
+    close_ = ghost_icon_button(buttons, "comment-close", "Back to the current change");
     for (QWidget* widget :
          {static_cast<QWidget*>(cancel_), static_cast<QWidget*>(add_), static_cast<QWidget*>(previous_),
           static_cast<QWidget*>(next_), static_cast<QWidget*>(resolved_), static_cast<QWidget*>(delete_),
@@ -303,8 +294,8 @@ CommentsBar::CommentsBar(QWidget* parent) : QWidget(parent) {
     show_resolved_ = new QCheckBox("Resolved", this);
     show_resolved_->setObjectName("show-resolved");
     show_resolved_->setToolTip("Show the resolved comments too");
-    previous_ = panel_icon_button(this, "comments-prev", "Previous comment (Ctrl+Alt+Up)");
-    next_ = panel_icon_button(this, "comments-next", "Next comment (Ctrl+Alt+Down)");
+    previous_ = ghost_icon_button(this, "comments-prev", "Previous comment (Ctrl+Alt+Up)");
+    next_ = ghost_icon_button(this, "comments-next", "Next comment (Ctrl+Alt+Down)");
     copy_ = panel_text_button(this, "copy-brief", "Copy for AI");
     copy_->setToolTip(QString::fromUtf8(kCopyBriefTooltip.data(), static_cast<int>(kCopyBriefTooltip.size())));
     for (QWidget* widget : {static_cast<QWidget*>(show_resolved_), static_cast<QWidget*>(previous_),

@@ -231,12 +231,7 @@ void CompareView::browser_button(const std::string& id) {
 }
 
 QPushButton* CompareView::icon_button(QWidget* parent, const char* id, const char* tooltip) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(id);
-    button->setProperty("kitStyle", "ghost");
-    button->setToolTip(QString::fromUtf8(tooltip));
-    button->setFixedSize(28, 28);
-    return button;
+    return ghost_icon_button(parent, id, tooltip);
 }
 
 void CompareView::project_button(const std::string& id, std::size_t document) {
@@ -758,20 +753,10 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     inputs.window_view.alive = [self] { return !self.isNull(); };
     inputs.window_view.select_row_change = [self](std::size_t row) {
         // The click that ends a drag over words leaves the keyboard with the new comment.
-        if (self && !selection_usable(self->state_.text_review))
-            select_row_change(self->state_, self->services(), row);
+        if (self && !selection_usable(self->state_.text_review)) select_row_change(self->state_, self->services(), row);
     };
     inputs.window_view.change_card_menus = [self](QMenu& menu) {
-        if (!self) return;
-        const kit::Theme& theme = self->cx_.global<kit::ThemeSettings>().current();
-        fill_menu(menu, change_card_menus(self->state_),
-                  MenuLook{&self->cx_.assets(), theme.colour("foreground"), theme.mode == kit::ThemeMode::Dark,
-                           self->cx_.try_global<kit::Keymap>()},
-                  [self](const ViewTask& task) {
-                      if (!self) return;
-                      task(self->state_, self->services());
-                      self->refresh();
-                  });
+        if (self) self->fill_window_menu(menu, change_card_menus(self->state_));
     };
     inputs.on_change_click = [self](std::size_t change) {
         if (self) select_change(self->state_, self->services(), change);
@@ -791,16 +776,7 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
             if (self) select_clicked_comment(self->state_, self->services(), comment);
         };
         inputs.window_view.selection_comment_popup = [self](QMenu& menu, std::size_t row) {
-            if (!self) return;
-            const kit::Theme& theme = self->cx_.global<kit::ThemeSettings>().current();
-            fill_menu(menu, selection_comment_popup(self->state_, row),
-                      MenuLook{&self->cx_.assets(), theme.colour("foreground"), theme.mode == kit::ThemeMode::Dark,
-                               self->cx_.try_global<kit::Keymap>()},
-                      [self](const ViewTask& task) {
-                          if (!self) return;
-                          task(self->state_, self->services());
-                          self->refresh();
-                      });
+            if (self) self->fill_window_menu(menu, selection_comment_popup(self->state_, row));
         };
     }
     // The rows measured for the previous frame serve while they draw the same.
@@ -829,6 +805,19 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     }
     list.top_item = panel_->top_row();
     list.top_offset = panel_->top_offset();
+}
+
+void CompareView::fill_window_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries) {
+    const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
+    QPointer<CompareView> self(this);
+    fill_menu(menu, entries,
+              MenuLook{&cx_.assets(), theme.colour("foreground"), theme.mode == kit::ThemeMode::Dark,
+                       cx_.try_global<kit::Keymap>()},
+              [self](const ViewTask& task) {
+                  if (!self) return;
+                  task(self->state_, self->services());
+                  self->refresh();
+              });
 }
 
 void CompareView::refresh_alerts(const kit::Theme& theme) {

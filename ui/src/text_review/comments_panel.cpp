@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "comment_view/listings.h"
 #include "view/row_text.h"
 #include "view/view.h"
 
@@ -26,22 +27,13 @@ std::string selected_words(const TextReview& review, const ComparisonView* view)
     return selection_words(text, *review.selection);
 }
 
-std::string_view carried_words(CarriedState state) {
-    switch (state) {
-    case CarriedState::NotChanged: return "Not changed";
-    case CarriedState::Changed: return "Text changed";
-    case CarriedState::Deleted: return "Text deleted";
-    }
-    return "Not changed";
-}
-
 std::string meta_text(const TextComment& comment) {
     std::vector<std::string> parts;
     if (!comment.author.empty()) parts.push_back(comment.author);
     if (comment.carried) {
         const std::string& from = comment.carried->from_name;
         parts.push_back(fmt::format("from {} \u00b7 {}", from.empty() ? "the earlier version" : from,
-                                    carried_words(comment.carried->state)));
+                                    carried_state_words(comment.carried->state)));
     }
     if (parts.empty()) return {};
     return fmt::format(" \u00b7 {}", fmt::join(parts, " \u00b7 "));

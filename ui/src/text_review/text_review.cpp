@@ -188,18 +188,18 @@ WordSelectionStep select_words(TextReview& review, std::size_t view_row, std::si
     case SelectPhase::Press:
         selection = TextSelection{view_row, block, offset, offset};
         review.selecting = true;
-        return {Kind::Moved};
+        return {Kind::Moved, std::nullopt};
     case SelectPhase::Drag:
         if (!same_place || !review.selecting || selection->head == offset) return {};
         selection->head = offset;
-        return {Kind::Moved};
+        return {Kind::Moved, std::nullopt};
     case SelectPhase::Release: break;
     }
     if (!same_place || !review.selecting) return {};
     review.selecting = false;
     if (selection->anchor != offset) {
         selection->head = offset;
-        return {Kind::Selected};
+        return {Kind::Selected, std::nullopt};
     }
     selection.reset();
     for (const CommentPlacement& placement : review.placements) {
@@ -208,7 +208,7 @@ WordSelectionStep select_words(TextReview& review, std::size_t view_row, std::si
         const TextComment* comment = find_text_comment(review, placement.comment);
         if (comment && comment_listed(review, *comment)) return {Kind::Clicked, comment->id};
     }
-    return {Kind::Clicked};
+    return {Kind::Clicked, std::nullopt};
 }
 
 bool comment_input_changed(TextReview& review, std::string_view text) {
