@@ -253,6 +253,12 @@ TEST_F(CommentsOnWindow, DraggingOverWordsOpensTheCardAndCtrlEnterAddsAHighlight
     menu->close();
     EXPECT_TRUE(review.store->comments[0].resolved);
 
+    // A click on the commented words makes their comment current.
+    view.state().text_review.selected_comment.reset();
+    view.refresh();
+    QTest::mouseClick(panel()->viewport(), Qt::LeftButton, {}, point_at(row, 6));
+    EXPECT_EQ(review.selected_comment, review.store->comments[0].id);
+
     // Words selected, then Ctrl+Alt+M from the rows: the keyboard goes into the comment input.
     drag(1, 0, 7);
     panel()->setFocus();

@@ -878,8 +878,9 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A release over the rows is theirs: they end the selection, or take it for a click on a comment.
     if (event->type() == QEvent::MouseButtonRelease && state_.text_review.selecting && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == window() &&
+        static_cast<QWidget*>(watched)->window() == window() && !inside(static_cast<QWidget*>(watched), panel_) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         finish_text_selection(state_, services());
     return QWidget::eventFilter(watched, event);

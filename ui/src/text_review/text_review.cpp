@@ -25,6 +25,7 @@ void reset_text_review(TextReview& review) {
     review.selected_comment.reset();
     review.picked_tags.clear();
     review.known_uids.clear();
+    review.save_error.reset();
     ++review.edit_counter;
 }
 

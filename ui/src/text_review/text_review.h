@@ -85,8 +85,9 @@ struct TextReview {
     std::optional<std::string> save_error;
 };
 
-// Empties the record but for the show-resolved flag; the edit counter
-// advances, so a pending delayed save of the old comments does nothing.
+// Empties the record (a failed save's error too) but for the show-resolved
+// flag; the edit counter advances, so a pending delayed save of the old
+// comments does nothing.
 void reset_text_review(TextReview& review);
 
 // Whether the panel lists the comment: an open one always, a resolved one
