@@ -39,11 +39,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DesktopTest;
-using testing::run_x_tool;
+using testing::run_for_shot;
 
 bool move_and_click(const QPoint& at) {
     const bool clicked =
-        run_x_tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        run_for_shot("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     QTest::qWait(200);
     return clicked;
 }
@@ -54,13 +54,13 @@ bool click(QWidget* widget) { return widget && move_and_click(widget->mapToGloba
 bool keys(const QStringList& names) {
     QStringList args{"key", "--delay", "30"};
     args += names;
-    const bool sent = run_x_tool("xdotool", args);
+    const bool sent = run_for_shot("xdotool", args);
     QTest::qWait(200);
     return sent;
 }
 
 bool type(const QString& text) {
-    const bool sent = run_x_tool("xdotool", {"type", "--delay", "30", text});
+    const bool sent = run_for_shot("xdotool", {"type", "--delay", "30", text});
     QTest::qWait(200);
     return sent;
 }
@@ -163,8 +163,8 @@ protected:
         const QRect frame = window_->frameGeometry();
         const QString crop =
             QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-        if (!run_x_tool("import",
-                        {"-window", "root", "-crop", crop, "+repage", QString::fromStdString(picture.string())}))
+        if (!run_for_shot("import",
+                          {"-window", "root", "-crop", crop, "+repage", QString::fromStdString(picture.string())}))
             std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
         else
             EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
@@ -196,7 +196,7 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isVisible());
     EXPECT_TRUE(view->findChild<QWidget*>("project-version-10000"));
-    if (run_x_tool("xdotool", {"version"})) {
+    if (run_for_shot("xdotool", {"version"})) {
         ASSERT_TRUE(click(row));
         EXPECT_TRUE(view->state().original_path);
         EXPECT_TRUE(view->findChild<QWidget*>("project-details")->isVisible());
@@ -223,7 +223,7 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
     add("Break clause", "9.1", "open", false);
     add("Deposit", "", "closed", false);
     ASSERT_TRUE(save_issues(*list));
-    if (run_x_tool("xdotool", {"version"})) {
+    if (run_for_shot("xdotool", {"version"})) {
         ASSERT_TRUE(click(view->findChild<QWidget*>("pane-issues")));
         EXPECT_TRUE(view->state().project_pane.issues_tab);
         ASSERT_TRUE(click(view->findChild<QWidget*>("issue-row-2")));
@@ -236,7 +236,7 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
 TEST_F(ProjectOnX11, AVersionsDetailsTheMenusAndANewDocumentWithTheMouseAndKeys) {
     CompareView* view = open_window();
     ASSERT_TRUE(view);
-    if (!run_x_tool("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
+    if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
 
     // Tenant's draft: its details typed in, Enter and leaving the field write them.
     ASSERT_TRUE(click(view->findChild<QWidget*>("project-version-1")));
@@ -302,7 +302,7 @@ TEST_F(ProjectOnX11, AProjectWithoutDocumentsOffersItsTwoButtons) {
     EXPECT_TRUE(add->isVisible());
     EXPECT_TRUE(view->findChild<QWidget*>("project-add-folder-empty"));
     shoot("project-empty.png");
-    if (!run_x_tool("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
+    if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
     ASSERT_TRUE(click(add));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().project_pane.adding_document; }, 3000));
     QTest::qWait(300);

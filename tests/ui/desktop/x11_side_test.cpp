@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DesktopTest;
-using testing::run_x_tool;
+using testing::run_for_shot;
 
 class SidePanelOnX11 : public DesktopTest {
 protected:
@@ -77,7 +79,7 @@ protected:
     static bool click(QWidget* widget) {
         const QPoint at = widget->mapToGlobal(widget->rect().center());
         const bool clicked =
-            run_x_tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            run_for_shot("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         QTest::qWait(150);
         return clicked;
     }
@@ -85,8 +87,8 @@ protected:
     void shoot(kit::Window& window, const std::string& name) {
         QTest::qWait(400);
         const fs::path picture = shots_ / name;
-        if (!run_x_tool("import",
-                        {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
+        if (!run_for_shot("import",
+                          {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
             std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
         else
             EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1080, 840)) << picture;
@@ -110,7 +112,7 @@ protected:
         set_browser_folder(view->state().folder_browser, matter_);
         view->refresh();
         QTest::qWait(200);
-        if (!run_x_tool("xdotool", {"version"})) {
+        if (!run_for_shot("xdotool", {"version"})) {
             std::cout << "[ SKIPPED  ] xdotool is missing: the window is not driven\n";
         } else {
             ASSERT_TRUE(click(view->findChild<QPushButton*>("browser-sort-modified")));
@@ -120,7 +122,7 @@ protected:
         }
         shoot(window, appearance + "-browser.png");
 
-        if (run_x_tool("xdotool", {"key", "--window", QString::number(window.winId()), "ctrl+comma"}) &&
+        if (run_for_shot("xdotool", {"key", "--window", QString::number(window.winId()), "ctrl+comma"}) &&
             !QTest::qWaitFor([&] { return view->state().settings_open; }, 5000))
             std::cout << "ctrl+comma from xdotool did not reach the window; the page is opened directly\n";
         if (!view->state().settings_open) open_settings(view->state(), view->services());

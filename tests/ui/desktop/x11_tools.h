@@ -1,9 +1,6 @@
-// Running the X tools (xdotool, import) from a test while the window under
-// test keeps drawing.
-
 #pragma once
-
-#include <gtest/gtest.h>
+// What the X11 tests drive the window with: an X tool (xdotool, import) run
+// beside the window, which keeps drawing while it runs.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace vantorel::testing {
 
 // Runs a program while the window keeps drawing; whether it ran to a good end.
 // A tool that stalls (seen on a loaded machine, once in several runs, with
 // import and xprop alike) is killed and given a second try before it fails.
-inline bool run_x_tool(const QString& program, const QStringList& args) {
+inline bool run_for_shot(const QString& program, const QStringList& args) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         QProcess process;
         process.start(program, args);

@@ -35,6 +35,8 @@ namespace vantorel {
 class AlertBar;
 class AreaHeader;
 class ChangeCardWidget;
+class CommentsBar;
+class CommentsPanelWidget;
 class ColumnHeaderBar;
 class FilterBar;
 class OverviewStrip;
@@ -112,10 +114,10 @@ private:
     void refresh_icons();
     void refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model);
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
+    // The entries drawn into the menu, their clicks run on the state.
+    void fill_window_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries);
     void browser_button(const std::string& id);
     void project_button(const std::string& id, std::size_t document);
-    // The entries drawn into a menu as it opens; a chosen one runs on the state.
-    void fill_view_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries);
     void refresh_preferences();
 
     kit::AppContext& cx_;
@@ -155,6 +157,8 @@ private:
     OverviewStrip* overview_ = nullptr;
     QWidget* card_column_ = nullptr;
     ChangeCardWidget* change_card_ = nullptr;
+    CommentsPanelWidget* comments_panel_ = nullptr;
+    CommentsBar* comments_bar_ = nullptr;
     bool refreshing_ = false;
 };
 

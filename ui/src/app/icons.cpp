@@ -26,6 +26,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kIcons{{
     {"icons/folder-plus.svg",
      VANTOREL_ICON("<path d=\"M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z\"/>"
                    "<path d=\"M12 10v6\"/><path d=\"M9 13h6\"/>")},
+    {"icons/trash.svg", VANTOREL_ICON("<path d=\"M3 6h18\"/><path d=\"M8 6V4h8v2\"/><path d=\"M19 6l-1 14H6L5 6\"/>")},
     {"icons/message-square.svg",
      VANTOREL_ICON("<path d=\"M4 5a1 1 0 0 1 1-1h14a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H9l-5 4z\"/>")},
     {"icons/arrow-left-right.svg",
@@ -35,9 +36,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kIcons{{
      VANTOREL_ICON("<circle cx=\"6\" cy=\"6\" r=\"2.5\"/><circle cx=\"18\" cy=\"18\" r=\"2.5\"/>"
                    "<path d=\"M6 8.5V15a3 3 0 0 0 3 3h4.5\"/><path d=\"M11 15.5l2.5 2.5-2.5 2.5\"/>"
                    "<path d=\"M18 15.5V9a3 3 0 0 0-3-3h-4.5\"/><path d=\"M13 8.5L10.5 6 13 3.5\"/>")},
-    {"icons/delete.svg",
-     VANTOREL_ICON("<path d=\"M4 7h16\"/><path d=\"M10 11v6\"/><path d=\"M14 11v6\"/>"
-                   "<path d=\"M6 7l1 12a2 2 0 0 0 2 2h6a2 2 0 0 0 2-2l1-12\"/><path d=\"M9 7V4h6v3\"/>")},
 }};
 
 #undef VANTOREL_ICON

@@ -114,7 +114,7 @@ std::vector<MenuEntryModel> version_menu(const VersionMenuInput& input) {
     menu.push_back(plain("Move later", v + 1 < input.versions,
                          [d, v](AppView& view, const Services& s) { move_version(view, s, d, v, 1); }));
     menu.push_back(menu_separator_entry());
-    menu.push_back(menu_item_entry("Remove from project", "icons/delete.svg", true,
+    menu.push_back(menu_item_entry("Remove from project", "icons/trash.svg", true,
                                    [d, v](AppView& view, const Services& s) { remove_version(view, s, d, v); }));
     return menu;
 }
@@ -132,7 +132,7 @@ std::vector<MenuEntryModel> document_menu(const DocumentMenuInput& input) {
     menu.push_back(plain("Move down", d + 1 < input.documents,
                          [d](AppView& view, const Services& s) { move_document(view, s, d, 1); }));
     menu.push_back(menu_separator_entry());
-    menu.push_back(menu_item_entry("Remove from project", "icons/delete.svg", true,
+    menu.push_back(menu_item_entry("Remove from project", "icons/trash.svg", true,
                                    [d](AppView& view, const Services& s) { remove_document(view, s, d); }));
     return menu;
 }
