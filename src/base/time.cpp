@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <ctime>
 #include <optional>
@@ -116,6 +117,21 @@ std::string shown_date(int year, unsigned month, unsigned day) {
                                                   "September", "October",  "November", "December"};
     if (month >= 1 && month <= 12) return fmt::format("{} {} {}", day, months[month - 1], year);
     return fmt::format("{} {} {}", day, month, year);
+}
+
+std::string short_shown_date(std::string_view stored) {
+    static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (stored.size() != 10 || stored[4] != '-' || stored[7] != '-' || !digits(stored.substr(0, 4)) ||
+        !digits(stored.substr(5, 2)) || !digits(stored.substr(8, 2)))
+        return std::string(stored);
+    const int month = (stored[5] - '0') * 10 + (stored[6] - '0');
+    const int day = (stored[8] - '0') * 10 + (stored[9] - '0');
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::string(stored);
+    return fmt::format("{} {} {}", day, months[month - 1], stored.substr(0, 4));
 }
 
 std::string today_local_shown_date() {

@@ -22,6 +22,10 @@ std::string shown_date(int year, unsigned month, unsigned day);
 // Today in the local time zone, in that form.
 std::string today_local_shown_date();
 
+// A stored "%Y-%m-%d" date as the window shows it, "%-d %b %Y" ("3 Mar
+// 2026", English month abbreviations); any other text as it stands.
+std::string short_shown_date(std::string_view stored);
+
 // Succeeds when the text is a calendar date "%Y-%m-%d": a year of one to
 // four digits, a month of one or two, a day of one or two, and the day in
 // that month. The failure says what is wrong, for a message to put above it.

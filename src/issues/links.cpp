@@ -15,14 +15,20 @@ Result<std::size_t> resolve_change_ref(const VersionComparison& comparison, std:
 }
 
 std::optional<Link> change_link(const VersionComparison& comparison, std::size_t index, LinkRole role) {
-    const std::optional<BlockChange> change = change_at(comparison.preview.stories, index);
+    return change_link(comparison.preview, comparison.fingerprints, index, comparison.original, comparison.revised,
+                       role);
+}
+
+std::optional<Link> change_link(const PreviewDocument& preview, std::span<const std::string> fingerprints,
+                                std::size_t index, std::string_view original, std::string_view revised, LinkRole role) {
+    const std::optional<BlockChange> change = change_at(preview.stories, index);
     if (!change) return std::nullopt;
     Link link;
     link.role = role;
-    link.original = comparison.original;
-    link.revised = comparison.revised;
+    link.original = std::string(original);
+    link.revised = std::string(revised);
     link.change = index;
-    link.fingerprint = index < comparison.fingerprints.size() ? comparison.fingerprints[index] : std::string();
+    link.fingerprint = index < fingerprints.size() ? fingerprints[index] : std::string();
     // One of several changes of a paragraph quotes its own words, the deleted
     // and the inserted ones apart as every list shows them; a change that
     // stands for its block quotes the whole paragraph or row.

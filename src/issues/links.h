@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ Result<std::size_t> resolve_change_ref(const VersionComparison& comparison, std:
 
 // The link to change `index` (from 0); none when there is no such change.
 std::optional<Link> change_link(const VersionComparison& comparison, std::size_t index, LinkRole role);
+
+// The same, from the revised preview of any comparison of the two versions
+// named (file names) with the fingerprints of its changes.
+std::optional<Link> change_link(const PreviewDocument& preview, std::span<const std::string> fingerprints,
+                                std::size_t index, std::string_view original, std::string_view revised, LinkRole role);
 
 // The first group whose title matches, trimmed and ignoring ASCII case.
 Result<FoundGroup> find_group(const VersionComparison& comparison, std::string_view title);

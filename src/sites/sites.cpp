@@ -51,6 +51,26 @@ std::string change_paragraph_text(const ChangeTarget& target) {
     return text;
 }
 
+std::string change_side_text(const PreviewDocument& preview, std::size_t index, TextSide side) {
+    const std::optional<BlockChange> change = change_at(preview.stories, index);
+    if (!change) return {};
+    std::vector<const PreviewParagraph*> paragraphs;
+    if (change->excerpt)
+        paragraphs.push_back(change->excerpt.get());
+    else if (const PreviewParagraph* paragraph = change->target.paragraph())
+        paragraphs.push_back(paragraph);
+    else
+        for (const PreviewCell& cell : change->target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+    std::string joined;
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        const std::string text = collapse_whitespace(side_text(*paragraph, side));
+        if (text.empty()) continue;
+        if (!joined.empty()) joined += '\n';
+        joined += text;
+    }
+    return joined;
+}
+
 std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::size_t index) {
     const std::optional<BlockChange> change = change_at(preview.stories, index);
     if (!change) return std::nullopt;

@@ -40,6 +40,12 @@ std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextS
 // The changed paragraph's (or row's) revised text, else its original text.
 std::string change_paragraph_text(const ChangeTarget& target);
 
+// The change at the index (from 0) as one side reads it: its paragraph (for
+// one of several changes of a paragraph, the paragraph with only that
+// change marked) or each paragraph of its table row, white space collapsed,
+// blank ones left out, joined by line feeds; empty past the last change.
+std::string change_side_text(const PreviewDocument& preview, std::size_t index, TextSide side);
+
 // The clause and excerpt of the change at the index (from 0); none past the last.
 std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::size_t index);
 

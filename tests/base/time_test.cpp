@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <utility>
 
 #include "base/time.h"
 
@@ -58,6 +59,15 @@ TEST(CalendarDate, DatesOfTheFormPassAndOtherTextSaysWhy) {
         ASSERT_FALSE(checked) << c.text;
         EXPECT_EQ(checked.error().to_string(), c.why) << c.text;
     }
+}
+
+TEST(ShortShownDate, StoredDatesReadAsTheWindowShowsThemAndOtherTextStays) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-03-03", "3 Mar 2026"}, {"2025-12-31", "31 Dec 2025"}, {"2026-13-01", "2026-13-01"},
+        {"2026-3-3", "2026-3-3"},     {"2026-03-0x", "2026-03-0x"},  {"", ""},
+        {"next week", "next week"},
+    };
+    for (const auto& [stored, shown] : cases) EXPECT_EQ(short_shown_date(stored), shown) << stored;
 }
 
 TEST(CheckDateTime, AcceptsTheFormsOfAStamp) {

@@ -75,6 +75,28 @@ TEST(LocateChange, ClauseAndExcerptOfEachChange) {
     EXPECT_EQ(locate_change(preview, 5), std::nullopt);
 }
 
+TEST(ChangeSideText, EachSideOfAChangeAsItReads) {
+    const PreviewDocument preview = lease_preview();
+    struct Case {
+        std::size_t change;
+        const char* original;
+        const char* revised;
+    };
+    const Case cases[] = {
+        {0, "Rent is due", "Rent is due monthly"},
+        // A row inserted whole: no original text; its cells one to a line.
+        {1, "", "Fee\nAmount"},
+        // One of two changes of a paragraph: the other reads as the revised text.
+        {2, "Term is years and renewable", "Term is two years and renewable"},
+        {4, "Draft", "Final"},
+        {5, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(change_side_text(preview, c.change, TextSide::Original), c.original) << c.change;
+        EXPECT_EQ(change_side_text(preview, c.change, TextSide::Revised), c.revised) << c.change;
+    }
+}
+
 TEST(FindChange, WordsInAnyCaseAndSpacing) {
     const PreviewDocument preview = lease_preview();
     EXPECT_EQ(find_change(preview, "  MONTHLY "), std::vector<std::size_t>{0});
