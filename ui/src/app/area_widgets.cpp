@@ -16,8 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "app/flow_layout.h"
 #include "app/menus_qt.h"
+#include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
 #include "panel/palette.h"

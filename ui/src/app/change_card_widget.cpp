@@ -1,6 +1,5 @@
 #include "app/change_card_widget.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
-#include "app/flow_layout.h"
 #include "app/menus_qt.h"
+#include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
+#include "kit/widgets.h"
 
 namespace vantorel {
 
@@ -242,15 +241,7 @@ bool ChangeCardWidget::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ChangeCardWidget::grow(QPlainTextEdit* input, int fewest, int most) {
-    // The plain text layout measures the document in lines, wrapped ones counted.
-    const int lines = std::clamp(
-        static_cast<int>(std::ceil(input->document()->documentLayout()->documentSize().height())), fewest, most);
-    const QMargins margins = input->contentsMargins();
-    const int height = lines * input->fontMetrics().lineSpacing() +
-                       static_cast<int>(2 * input->document()->documentMargin()) + margins.top() + margins.bottom() + 4;
-    if (input->height() != height) input->setFixedHeight(height);
-}
+void ChangeCardWidget::grow(QPlainTextEdit* input, int fewest, int most) { kit::grow_to_text(input, fewest, most); }
 
 void ChangeCardWidget::apply_button(QPushButton* button, const CardControl& control) {
     button->setText(utf8_text(control.label));

@@ -1,6 +1,5 @@
 #include "app/comments_panel_widget.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,20 +9,17 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 #include <fmt/format.h>
 
-#include "app/flow_layout.h"
 #include "app/menus_qt.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/text_comments.h"
+#include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
+#include "kit/widgets.h"
 #include "panel/palette.h"
 #include "review/exports.h"
 
@@ -170,14 +166,8 @@ bool CommentsPanelWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommentsPanelWidget::grow() {
-    // From two lines to six as the text grows, wrapped lines counted.
-    const int lines = std::clamp(
-        static_cast<int>(std::ceil(comment_input_->document()->documentLayout()->documentSize().height())), 2, 6);
-    const QMargins margins = comment_input_->contentsMargins();
-    const int height = lines * comment_input_->fontMetrics().lineSpacing() +
-                       static_cast<int>(2 * comment_input_->document()->documentMargin()) + margins.top() +
-                       margins.bottom() + 4;
-    if (comment_input_->height() != height) comment_input_->setFixedHeight(height);
+    // From two lines to six as the text grows.
+    kit::grow_to_text(comment_input_, 2, 6);
 }
 
 void CommentsPanelWidget::fill_chips(const std::vector<CommentTagChip>& chips) {
