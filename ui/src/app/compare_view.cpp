@@ -51,7 +51,10 @@
 #include "compare_window/text_comments.h"
 #include "install/action_items.h"
 #include "install/update_tasks.h"
+#include "issues_pane/issue_inputs.h"
+#include "issues_pane/issues_list.h"
 #include "issues_pane/issues_pane.h"
+#include "issues_pane/issues_tab.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
 #include "kit/file_manager.h"
@@ -207,6 +210,16 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     project_page_->fill_menu = [this](const std::string& id, std::size_t number, QMenu& menu) {
         fill_window_menu(menu, project_page_menu(state_, services(), id, number));
     };
+    IssuesTab* issues = project_page_->issues_tab();
+    issues->on_button = [this](const std::string& id, std::uint32_t number) {
+        issues_tab_button(state_, services(), id, number);
+    };
+    issues->on_input = [this](IssueField field, const IssueInputEvent& event) {
+        on_issue_input_event(state_, services(), field, event);
+    };
+    issues->fill_menu = [this](const std::string& id, std::uint32_t number, QMenu& menu) {
+        fill_window_menu(menu, issues_tab_menu(state_, id, number));
+    };
     // The folder browser's project menu: no matter folder there.
     if (auto* button = browser->findChild<QPushButton*>("browser-project")) {
         auto* menu = new QMenu(button);
@@ -269,7 +282,6 @@ void CompareView::project_button(const std::string& id, std::size_t document) {
     if (id == "project-add-document-empty") start_adding_document(state_, s);
     if (id == "project-add-folder-empty") add_document_folder_dialog(state_, s);
     if (id == "project-details-close") close_version_details(state_, s);
-    if (id == "issue-row") toggle_open_issue(state_, s, static_cast<std::uint32_t>(document));
 }
 
 void CompareView::refresh_icons() {
@@ -291,6 +303,11 @@ CompareView::~CompareView() {
         qApp->removeEventFilter(this);
         QObject::disconnect(qApp, nullptr, this, nullptr);
     }
+    // So does the issues tab's, whose inputs report leaving.
+    IssuesTab* issues = project_page_->issues_tab();
+    issues->on_input = nullptr;
+    issues->on_button = nullptr;
+    issues->fill_menu = nullptr;
 }
 
 void CompareView::build_main_column(QWidget* column) {
@@ -595,6 +612,7 @@ Focus CompareView::focus_of_widget(const QWidget* widget) const {
     if (widget && widget == rows_[1].input) return Focus::RevisedInput;
     if (widget && widget == project_page_->new_document_input()) return Focus::NewDocumentInput;
     if (widget && widget == comments_panel_->comment_input()) return Focus::CommentInput;
+    if (widget && widget == project_page_->issues_tab()->topic_input()) return Focus::IssueTopicInput;
     return Focus::View;
 }
 
@@ -636,6 +654,7 @@ void CompareView::apply_focus() {
     case Focus::OriginalInput: target = rows_[0].input; break;
     case Focus::RevisedInput: target = rows_[1].input; break;
     case Focus::CommentInput: target = comments_panel_->comment_input(); break;
+    case Focus::IssueTopicInput: target = project_page_->issues_tab()->topic_input(); break;
     case Focus::View:
         // The view's focus lies on the preferences page while it is the
         // whole body, so that escape reaches the page's context.

@@ -4,6 +4,7 @@
 // tab's state, the issue link waiting for its comparison, and the pair of a
 // running check for changes made without tracking.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,9 @@ struct IssuesPane {
     PaneInput their_position_input{"Their position", {}};
     PaneInput note_input{"Note: the response, a fallback, what was traded", {}};
     bool issue_inputs_syncing = false;  // raised while the program writes the six inputs
+    // What the program last filled the six inputs with, topic to note: a
+    // field is the user's edit only when it differs from this.
+    std::array<std::string, 6> filled;
 };
 
 struct ProjectPaneState {

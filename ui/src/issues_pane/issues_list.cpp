@@ -3,59 +3,17 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
+#include <utility>
+
+#include "compare_window/app_view.h"
+#include "issue_table/table.h"
 #include "issues/operations.h"
+#include "issues_pane/issue_operations.h"
+#include "issues_pane/issues_pane.h"
+#include "issues_pane/report_menus.h"
 
 namespace vantorel {
-
-namespace {
-
-bool closes(const IssueList& list, const Issue& issue) {
-    const IssueStatus* status = find_status(list, issue.status);
-    return status && status->closed;
-}
-
-const char* priority_word(const std::optional<IssuePriority>& priority) {
-    if (!priority) return "";
-    switch (*priority) {
-    case IssuePriority::High: return "high";
-    case IssuePriority::Medium: return "medium";
-    case IssuePriority::Low: return "low";
-    }
-    return "";
-}
-
-}  // namespace
-
-std::string issue_label(const Issue& issue) {
-    return fmt::format("#{} {}", issue.id, issue.topic.empty() ? issue.clause : issue.topic);
-}
-
-std::vector<const Issue*> visible_issues(const IssueList& list, bool hide_closed) {
-    std::vector<const Issue*> shown;
-    for (const Issue& issue : list.issues)
-        if (!hide_closed || !closes(list, issue)) shown.push_back(&issue);
-    return shown;
-}
-
-std::string issue_row_details(const Issue& issue, const Project& project) {
-    std::vector<std::string> parts;
-    if (!issue.document.empty())
-        for (const Document& document : project.documents)
-            if (document.folder == issue.document) {
-                parts.push_back(document.name);
-                break;
-            }
-    for (const std::string& part : {issue.clause, std::string(priority_word(issue.priority)), issue.owner})
-        if (!part.empty()) parts.push_back(part);
-    return fmt::format("{}", fmt::join(parts, " \u00b7 "));
-}
-
-std::size_t open_issue_count(const std::optional<IssueList>& list) {
-    if (!list) return 0;
-    std::size_t open = 0;
-    for (const Issue& issue : list->issues) open += closes(*list, issue) ? 0 : 1;
-    return open;
-}
 
 IssuesTabModel issues_tab_model(const ProjectPaneState& pane) {
     IssuesTabModel model;
@@ -83,11 +41,58 @@ IssuesTabModel issues_tab_model(const ProjectPaneState& pane) {
         row.high = issue->priority == IssuePriority::High;
         row.open = issues.open_issue_id == issue->id;
         row.changed = issue->drift.has_value();
-        row.faded = closes(list, *issue) && !row.changed;
+        row.faded = status_closes(list, issue->status) && !row.changed;
         if (row.changed) row.changed_tooltip = "The clause changed since the issue was agreed";
         model.rows.push_back(std::move(row));
     }
+    model.toolbar.hide_closed = issues.hide_closed;
+    model.toolbar.export_enabled = !list.issues.empty();
+    model.toolbar.export_tooltip =
+        "Write the issues listed here as a table to send: one row per issue, with the clause, both positions and "
+        "the response";
+    model.details = issue_details_model(issues, pane.project->documents);
     return model;
+}
+
+std::vector<MenuEntryModel> issues_export_menu() {
+    std::vector<MenuEntryModel> menu;
+    for (TableLayout layout : {TableLayout::Issues, TableLayout::Comments}) {
+        if (!menu.empty()) menu.push_back(menu_separator_entry());
+        for (const auto& [format, word] : {std::pair{TableFormat::Docx, "Word"}, std::pair{TableFormat::Xlsx, "Excel"}})
+            menu.push_back(menu_item_entry(fmt::format("{} ({})\u2026", layout_title(layout), word), "", true,
+                                           [layout, format](AppView& view, const Services& services) {
+                                               export_matter_issues(view, services, layout, format);
+                                           }));
+    }
+    return menu;
+}
+
+void issues_tab_button(AppView& view, const Services& services, const std::string& id, std::uint32_t number) {
+    if (id == "issues-hide-closed") toggle_hide_closed(view, services);
+    if (id == "issues-new") new_issue(view, services);
+    if (id == "issue-row") toggle_open_issue(view, services, number);
+    if (id == "issue-details-close") close_issue_details(view, services);
+    if (id == "issue-drift-reopen") reopen_issue(view, services, number);
+    if (id == "issue-drift-accept") accept_issue_drift(view, services, number);
+    if (id == "issue-link")
+        if (const std::optional<std::uint32_t> open = view.project_pane.issues_pane.open_issue_id)
+            open_issue_link(view, services, *open, number);
+}
+
+std::vector<MenuEntryModel> issues_tab_menu(const AppView& view, const std::string& id, std::uint32_t number) {
+    if (id == "issues-export") return issues_export_menu();
+    const ProjectPaneState& pane = view.project_pane;
+    const std::optional<IssueList>& list = pane.issues_pane.issues;
+    if (!list || !pane.project) return {};
+    const auto found = std::find_if(list->issues.begin(), list->issues.end(),
+                                    [number](const Issue& issue) { return issue.id == number; });
+    if (found == list->issues.end()) return {};
+    if (id == "issue-status") return issue_status_menu(*list, *found);
+    if (id == "issue-priority") return issue_priority_menu(*found);
+    if (id == "issue-response") return issue_response_menu(*found);
+    if (id == "issue-document") return issue_document_menu(issue_document_choices(pane.project->documents), *found);
+    if (id == "issue-actions") return issue_actions_menu(*found);
+    return {};
 }
 
 }  // namespace vantorel

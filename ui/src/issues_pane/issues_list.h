@@ -1,33 +1,25 @@
 #pragma once
-// What the issues tab shows of the open project's issues: one row per issue
-// the list shows (its label, its details line, its status and a "changed"
-// tag for an agreed clause that changed), the open issue marked, closed ones
-// faded; or the line that tells the issues could not be read.
+// What the issues tab shows of the open project's issues: the toolbar
+// ("Hide closed", "Export", "New issue"), one row per issue the list shows
+// (its label, its details line, its status and a "changed" tag for an
+// agreed clause that changed), the open issue marked, closed ones faded,
+// and the editor of the open issue below; or the line that tells the
+// issues could not be read. And what the tab's buttons and menus do.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "compare_window/menu_model.h"
 #include "compare_window/project_pane_state.h"
 #include "issues/issues_file.h"
+#include "issues_pane/issue_details.h"
+#include "issues_pane/issue_labels.h"
 
 namespace vantorel {
 
-// "#{id} {topic}", or the clause when the topic is empty.
-std::string issue_label(const Issue& issue);
-
-// The issues the list shows, in list order: all of them, or with
-// `hide_closed` those whose status closes them left out (an issue whose
-// status the project does not know is always shown).
-std::vector<const Issue*> visible_issues(const IssueList& list, bool hide_closed);
-
-// The document's name, the clause, the priority word and the owner, those
-// not empty, joined by " · ".
-std::string issue_row_details(const Issue& issue, const Project& project);
-
-// The issues whose status does not close them; 0 without a list.
-std::size_t open_issue_count(const std::optional<IssueList>& list);
+struct AppView;
+struct Services;
 
 struct IssueRowModel {
     std::string id;  // "issue-row-{issue id}"
@@ -44,14 +36,39 @@ struct IssueRowModel {
     bool operator==(const IssueRowModel&) const = default;
 };
 
+struct IssuesToolbarModel {
+    bool hide_closed = false;  // the check box's mark
+    bool export_enabled = false;
+    std::string export_tooltip;
+
+    bool operator==(const IssuesToolbarModel&) const = default;
+};
+
 struct IssuesTabModel {
     std::string message;  // unreadable, none yet, every one closed; or empty
     std::vector<IssueRowModel> rows;
-    bool readable = false;
+    bool readable = false;  // the toolbar, the rows and the editor are shown
+    IssuesToolbarModel toolbar;
+    IssueDetailsModel details;
 
     bool operator==(const IssuesTabModel&) const = default;
 };
 
 IssuesTabModel issues_tab_model(const ProjectPaneState& pane);
+
+// The Export button's menu: the issues list and the response to comments,
+// each in Word and in Excel.
+std::vector<MenuEntryModel> issues_export_menu();
+
+// A click on a button of the tab: "issues-hide-closed", "issues-new",
+// "issue-row" (the issue's id), "issue-details-close",
+// "issue-drift-reopen" and "issue-drift-accept" (the issue's id),
+// "issue-link" (the link's index in the open issue).
+void issues_tab_button(AppView& view, const Services& services, const std::string& id, std::uint32_t number);
+
+// The entries of a menu of the tab as it opens: "issues-export", and for the
+// issue `number` "issue-status", "issue-priority", "issue-response",
+// "issue-document" and "issue-actions"; none for an issue not in the list.
+std::vector<MenuEntryModel> issues_tab_menu(const AppView& view, const std::string& id, std::uint32_t number);
 
 }  // namespace vantorel

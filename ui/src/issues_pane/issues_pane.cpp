@@ -9,9 +9,11 @@
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
-#include "issues_pane/issues_list.h"
+#include "compare_window/slots.h"
+#include "issues_pane/issue_labels.h"
 #include "prefs/path_equality.h"
 #include "prefs/prefs.h"
+#include "project/versions.h"
 #include "review/review.h"
 
 namespace vantorel {
@@ -19,10 +21,6 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
-
-void sync_input(PaneInput& input, const std::string& text) {
-    if (input.text != text) input.text = text;
-}
 
 // The filter flags and the rows after a change of the filter.
 void filter_changed(AppView& view) {
@@ -67,24 +65,6 @@ std::optional<std::size_t> linked_change(const ReviewState& state, const Link& l
 
 }  // namespace
 
-void sync_issue_inputs(IssuesPane& pane) {
-    const Issue* issue = nullptr;
-    if (pane.issues && pane.open_issue_id) {
-        const auto found = std::find_if(pane.issues->issues.begin(), pane.issues->issues.end(),
-                                        [&](const Issue& candidate) { return candidate.id == *pane.open_issue_id; });
-        if (found != pane.issues->issues.end()) issue = &*found;
-    }
-    const std::string none;
-    pane.issue_inputs_syncing = true;
-    sync_input(pane.topic_input, issue ? issue->topic : none);
-    sync_input(pane.clause_input, issue ? issue->clause : none);
-    sync_input(pane.owner_input, issue ? issue->owner : none);
-    sync_input(pane.our_position_input, issue ? issue->our_position : none);
-    sync_input(pane.their_position_input, issue ? issue->their_position : none);
-    sync_input(pane.note_input, issue ? issue->note : none);
-    pane.issue_inputs_syncing = false;
-}
-
 std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statuses) {
     std::vector<std::string> names;
     for (const IssueStatus& status : statuses)
@@ -92,8 +72,16 @@ std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statu
     return names;
 }
 
+void refill_issue_inputs(AppView& view, const Services& services) {
+    commit_issue_inputs(view, services);
+    sync_issue_inputs(view.project_pane.issues_pane);
+}
+
 void load_pane_issues(AppView& view, const Services& services) {
     ProjectPaneState& pane = view.project_pane;
+    // What was typed and not yet written goes into the file before the
+    // inputs show the file again.
+    commit_issue_inputs(view, services);
     if (!pane.project) {
         pane.issues_pane.issues.reset();
         return;
@@ -160,6 +148,12 @@ void check_issue_drift(AppView& view, const Services& services, IssuesCheck resu
             !labels.empty())
             notify(services, kit::NotificationKind::Warning,
                    fmt::format("Agreed clause changed in the new version: {}. See Issues.", fmt::join(labels, ", ")));
+        // The issues of a pair of versions that could not be compared were
+        // not carried over: the user is told which.
+        if (!report.errors.empty())
+            notify(services, kit::NotificationKind::Warning,
+                   fmt::format("Some issues could not be carried over to the new versions: {}",
+                               fmt::join(report.errors, "; ")));
     }
     redraw(services);
 }
@@ -171,12 +165,14 @@ void open_issue(AppView& view, const Services& services, std::uint32_t id) {
         view.folder_browser.hidden = false;
         if (services.update_prefs) services.update_prefs([](Prefs& prefs) { prefs.folder_pane = true; });
     }
+    if (pane.issues_pane.open_issue_id != id) commit_issue_inputs(view, services);
     pane.issues_pane.open_issue_id = id;
     sync_issue_inputs(pane.issues_pane);
     redraw(services);
 }
 
 void toggle_open_issue(AppView& view, const Services& services, std::uint32_t id) {
+    commit_issue_inputs(view, services);
     IssuesPane& issues = view.project_pane.issues_pane;
     if (issues.open_issue_id == id)
         issues.open_issue_id.reset();
@@ -186,7 +182,33 @@ void toggle_open_issue(AppView& view, const Services& services, std::uint32_t id
     redraw(services);
 }
 
-void reset_issues_tab(ProjectPaneState& pane) {
+void close_issue_details(AppView& view, const Services& services) {
+    IssuesPane& issues = view.project_pane.issues_pane;
+    if (issues.open_issue_id) commit_issue_inputs(view, services);
+    issues.open_issue_id.reset();
+    sync_issue_inputs(issues);
+    redraw(services);
+}
+
+void toggle_hide_closed(AppView& view, const Services& services) {
+    view.project_pane.issues_pane.hide_closed = !view.project_pane.issues_pane.hide_closed;
+    redraw(services);
+}
+
+void choose_issues_tab(AppView& view, const Services& services, bool issues) {
+    if (issues) {
+        view.project_pane.issues_tab = true;
+        load_pane_issues(view, services);
+    } else {
+        commit_issue_inputs(view, services);
+        view.project_pane.issues_tab = false;
+    }
+    redraw(services);
+}
+
+void reset_issues_tab(AppView& view, const Services& services) {
+    commit_issue_inputs(view, services);
+    ProjectPaneState& pane = view.project_pane;
     pane.issues_pane.issues.reset();
     pane.issues_pane.open_issue_id.reset();
     pane.issues_tab = false;
@@ -224,6 +246,46 @@ void show_linked_change(AppView& view, const Services& services, const Link& lin
     }
     make_change_current(view, *target);
     redraw(services);
+}
+
+void open_issue_link(AppView& view, const Services& services, std::uint32_t issue, std::size_t index) {
+    const ProjectPaneState& pane = view.project_pane;
+    if (!pane.project || !pane.issues_pane.issues) return;
+    const std::vector<Issue>& issues = pane.issues_pane.issues->issues;
+    const auto found =
+        std::find_if(issues.begin(), issues.end(), [issue](const Issue& candidate) { return candidate.id == issue; });
+    if (found == issues.end() || index >= found->links.size()) return;
+    const Link link = found->links[index];
+    const Project& project = *pane.project;
+    const auto document = std::find_if(project.documents.begin(), project.documents.end(),
+                                       [&](const Document& candidate) { return candidate.folder == found->document; });
+    if (document == project.documents.end()) {
+        notify(services, kit::NotificationKind::Warning, "The issue's document is no longer in the project");
+        return;
+    }
+    const auto version_of = [&](const std::string& file) -> std::optional<std::size_t> {
+        for (std::size_t v = 0; v < document->versions.size(); ++v)
+            if (document->versions[v].file == file) return v;
+        return std::nullopt;
+    };
+    const std::optional<std::size_t> original = version_of(link.original);
+    const std::optional<std::size_t> revised = version_of(link.revised);
+    if (!original || !revised) {
+        notify(services, kit::NotificationKind::Warning,
+               fmt::format("{} or {} is no longer a version of {}", link.original, link.revised, document->name));
+        return;
+    }
+    const auto document_index = static_cast<std::size_t>(document - project.documents.begin());
+    if (const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
+        context && context->document_index == document_index && context->original == link.original &&
+        context->revised == link.revised) {
+        show_linked_change(view, services, link);
+        return;
+    }
+    const fs::path original_path = version_path(project, document_index, *original);
+    const fs::path revised_path = version_path(project, document_index, *revised);
+    view.project_pane.pending_link = link;
+    set_slot_paths(view, services, original_path, revised_path);
 }
 
 void show_pending_link(AppView& view, const Services& services) {

@@ -15,6 +15,7 @@
 #include "compare_window/project_pane_state.h"
 #include "issues/drift.h"
 #include "issues/issues_file.h"
+#include "issues_pane/issue_inputs.h"
 
 namespace vantorel {
 
@@ -37,8 +38,12 @@ std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statu
 
 // Reads the open project's issues file into the tab (none without a
 // project, or with a warning when it cannot be read) and refills the
-// editor's inputs.
+// editor's inputs, what was typed into them committed first.
 void load_pane_issues(AppView& view, const Services& services);
+
+// The editor's inputs filled again from the open issue, what was typed
+// into them and never written committed first.
+void refill_issue_inputs(AppView& view, const Services& services);
 
 // The carry-over of the open project's issues to its new versions, in the
 // background on a copy of the project; at most one runs, and none for a
@@ -54,28 +59,36 @@ struct IssuesCheck {
 
 // The carry-over's end on the UI thread: dropped unless the project it ran
 // on (`project_file`) is still open; a failure is a warning; a check that
-// did anything has the issues read again, and agreed clauses that changed
-// are named in a warning.
+// did anything has the issues read again, agreed clauses that changed are
+// named in a warning, and so are the comparisons it could not make.
 void check_issue_drift(AppView& view, const Services& services, IssuesCheck result,
                        const std::filesystem::path& project_file);
 
 // The labels of the flagged issues found in the list, in the ids' order.
 std::vector<std::string> flagged_issue_labels(const std::vector<std::uint32_t>& flagged, const IssueList& list);
 
-// The issues tab shown (the side panel too) with the issue open in its editor.
+// The issues tab shown (the side panel too) with the issue open in its
+// editor; the inputs of another issue open before are committed first.
 void open_issue(AppView& view, const Services& services, std::uint32_t id);
 
-// A click on an issue's row: the issue opened, or the editor closed when it
-// is the open one.
+// A click on an issue's row: the inputs committed, then the issue opened,
+// or the editor closed when it is the open one.
 void toggle_open_issue(AppView& view, const Services& services, std::uint32_t id);
 
-// The six inputs from the open issue, each under the guard and only when it
-// differs; all emptied when no issue is open or it is not in the list.
-void sync_issue_inputs(IssuesPane& pane);
+// The editor's close button: its inputs committed, no issue open.
+void close_issue_details(AppView& view, const Services& services);
+
+// The "Hide closed" check box.
+void toggle_hide_closed(AppView& view, const Services& services);
+
+// The tab buttons: the issues tab reads the file again; leaving it commits
+// the editor's inputs (the open issue stays open).
+void choose_issues_tab(AppView& view, const Services& services, bool issues);
 
 // The issues tab as a newly opened project starts it: no list, no open
-// issue, the documents tab shown, no link waiting.
-void reset_issues_tab(ProjectPaneState& pane);
+// issue, the documents tab shown, no link waiting. What was typed into the
+// editor goes to the issues file it came from first.
+void reset_issues_tab(AppView& view, const Services& services);
 
 // None unless the finished comparison's two documents are versions of one
 // document of the open project.
@@ -86,6 +99,12 @@ std::optional<ComparisonLinkContext> comparison_link_context(const AppView& view
 // clears the filters when they hide it, and makes it current. A group or
 // change that is gone is a warning.
 void show_linked_change(AppView& view, const Services& services, const Link& link);
+
+// A click on the link at `index` of the issue: the change or group shown at
+// once when its comparison is on screen, else its two versions put into the
+// slots and the link kept until that comparison has been applied. A
+// document or version no longer in the project is a warning.
+void open_issue_link(AppView& view, const Services& services, std::uint32_t issue, std::size_t index);
 
 // The link waiting for a comparison is taken out; it is shown when the
 // comparison on screen is of its two versions, dropped silently otherwise.

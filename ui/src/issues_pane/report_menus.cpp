@@ -95,6 +95,7 @@ MemoMenuInfo memo_menu_info(const AppView& view) {
 }
 
 void export_comparison_issues(AppView&, const Services&) {}
+void export_matter_issues(AppView&, const Services&, TableLayout, TableFormat) {}
 void toggle_earlier_version(AppView&, const Services&, const fs::path&) {}
 void start_earlier_report(AppView&, const Services&) {}
 void start_memo_export(AppView&, const Services&, MemoFormat) {}

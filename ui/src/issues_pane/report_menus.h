@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
+#include "issue_table/table.h"
 
 namespace vantorel {
 
@@ -60,6 +61,10 @@ enum class MemoFormat : std::uint8_t { Pdf, Word };
 
 // To be filled in by the report exports' work: each does nothing yet.
 void export_comparison_issues(AppView& view, const Services& services);
+// The issues the list shows, for the whole matter, as a table in the
+// layout; the format gives the suggested name's extension (the issues
+// pane's "Export" menu).
+void export_matter_issues(AppView& view, const Services& services, TableLayout layout, TableFormat format);
 void toggle_earlier_version(AppView& view, const Services& services, const std::filesystem::path& path);
 void start_earlier_report(AppView& view, const Services& services);
 void start_memo_export(AppView& view, const Services& services, MemoFormat format);

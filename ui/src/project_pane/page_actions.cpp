@@ -77,9 +77,7 @@ void toggle_document_fold(AppView& view, const Services& services, std::size_t d
 }
 
 void choose_pane_tab(AppView& view, const Services& services, bool issues) {
-    view.project_pane.issues_tab = issues;
-    if (issues) load_pane_issues(view, services);
-    redraw(services);
+    choose_issues_tab(view, services, issues);
 }
 
 void save_our_party(AppView& view, const Services& services, const std::string& text) {

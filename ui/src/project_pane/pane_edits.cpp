@@ -254,8 +254,7 @@ void move_document(AppView& view, const Services& services, std::size_t document
 void close_project(AppView& view, const Services& services) {
     ProjectPaneState& pane = view.project_pane;
     pane.project.reset();
-    reset_issues_tab(pane);
-    pane.issues_pane.open_issue_id.reset();
+    reset_issues_tab(view, services);
     sync_issue_inputs(pane.issues_pane);
     if (view.review_state.untracked) replace_untracked_marks(view, std::nullopt);
     pane.selected_version.reset();

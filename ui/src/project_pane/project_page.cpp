@@ -21,6 +21,7 @@
 
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
+#include "kit/widgets.h"
 
 namespace vantorel {
 
@@ -28,61 +29,12 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-QFont pixel_font(const QFont& base, int pixels, bool semibold) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    if (semibold) font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-// A label on one line that ends in "…" when it is too narrow.
-class ElidedLabel final : public QLabel {
-public:
-    ElidedLabel(const std::string& full, QWidget* parent) : QLabel(parent), full_(QString::fromStdString(full)) {}
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()));
-        if (QLabel::text() != shown) setText(shown);
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_), QLabel::sizeHint().height()}; }
-
-private:
-    QString full_;
-};
-
-// A row that lights up under the pointer and takes a left click released on
-// it, with the keys held.
-class HoverRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    bool hovered() const { return hovered_; }
-    virtual void clicked(Qt::KeyboardModifiers keys) = 0;
-
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            clicked(event->modifiers());
-    }
-
-private:
-    bool hovered_ = false;
-};
+using kit::ElidedLabel;
+using kit::pixel_font;
 
 // A version row: its slot bar and background painted, faded when its file
 // has gone; a click hands the row on with whether Shift was held.
-class VersionRow final : public HoverRow {
+class VersionRow final : public kit::HoverRow {
 public:
     VersionRow(QWidget* parent, ProjectVersionRowModel model, const kit::Theme& theme)
         : HoverRow(parent), model_(std::move(model)), theme_(theme) {
@@ -170,81 +122,6 @@ private:
     QPushButton* menu_ = nullptr;
 };
 
-// An issue's row: its label and details, a "changed" tag for an agreed
-// clause that changed, its status; the open issue on the active background.
-class IssueRow final : public HoverRow {
-public:
-    IssueRow(QWidget* parent, IssueRowModel model, const kit::Theme& theme)
-        : HoverRow(parent), model_(std::move(model)), theme_(theme) {
-        setObjectName(text(model_.id));
-        setMinimumHeight(40);
-        // The whole label and details, which the narrow panel may cut.
-        setToolTip(text(model_.details.empty() ? model_.label : model_.label + "\n" + model_.details));
-        setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 2, 6, 2);
-        row->setSpacing(6);
-        auto* column = new QVBoxLayout();
-        column->setSpacing(0);
-        auto* label = new ElidedLabel(model_.label, this);
-        label->setFont(pixel_font(font(), 13, model_.high));
-        auto* details = new ElidedLabel(model_.details, this);
-        details->setFont(pixel_font(font(), 12, false));
-        QPalette muted = details->palette();
-        muted.setColor(QPalette::WindowText, kit::theme_colour(theme_, "muted.foreground"));
-        details->setPalette(muted);
-        column->addWidget(label);
-        column->addWidget(details);
-        row->addLayout(column, 1);
-        const auto badge = [&](const std::string& words, const QColor& colour, const QColor& outline) {
-            auto* tag = new QLabel(text(words), this);
-            tag->setFont(pixel_font(font(), 12, false));
-            tag->setFixedHeight(18);
-            tag->setStyleSheet(
-                QString("QLabel { color: %1; border: 1px solid %2; border-radius: 2px; padding: 0 6px; }")
-                    .arg(colour.name(), outline.name()));
-            row->addWidget(tag);
-            return tag;
-        };
-        if (model_.changed) {
-            const QColor warning = kit::theme_colour(theme_, "warning.background");
-            QLabel* tag = badge("changed", warning, warning);
-            tag->setObjectName(text(fmt::format("issue-drift-{}", model_.issue)));
-            tag->setToolTip(text(model_.changed_tooltip));
-        }
-        if (!model_.status.empty())
-            badge(model_.status, kit::theme_colour(theme_, "muted.foreground"), kit::theme_colour(theme_, "border"));
-        if (model_.faded)
-            for (QLabel* child : findChildren<QLabel*>()) {
-                QPalette faded = child->palette();
-                QColor colour = faded.color(QPalette::WindowText);
-                colour.setAlphaF(0.6);
-                faded.setColor(QPalette::WindowText, colour);
-                child->setPalette(faded);
-            }
-    }
-
-    std::function<void(std::uint32_t)> on_click;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!hovered() && !model_.open) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(rect(), theme_.radius, theme_.radius);
-        painter.fillPath(shape,
-                         kit::theme_colour(theme_, model_.open ? "list.active.background" : "list.hover.background"));
-    }
-    void clicked(Qt::KeyboardModifiers) override {
-        if (on_click) on_click(model_.issue);
-    }
-
-private:
-    IssueRowModel model_;
-    kit::Theme theme_;
-};
-
 // A small caption over its input.
 QLineEdit* captioned_input(QWidget* parent, QBoxLayout* into, const char* caption, const char* id) {
     auto* box = new QVBoxLayout();
@@ -270,8 +147,7 @@ void sync_input(QLineEdit* input, const PaneInput& before, const PaneInput& now,
 // The parts of the model that the rows are built from.
 bool same_rows(const ProjectPageModel& a, const ProjectPageModel& b) {
     return a.issues_chosen == b.issues_chosen && a.empty_text == b.empty_text && a.empty_buttons == b.empty_buttons &&
-           a.documents == b.documents && a.new_document.has_value() == b.new_document.has_value() &&
-           a.issues == b.issues;
+           a.documents == b.documents && a.new_document.has_value() == b.new_document.has_value();
 }
 
 }  // namespace
@@ -360,6 +236,10 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
     scroll->setWidget(rows_);
     scroll->viewport()->setAutoFillBackground(false);
     page->addWidget(scroll, 1);
+    documents_ = scroll;
+    issues_ = new IssuesTab(this, assets);
+    issues_->hide();
+    page->addWidget(issues_, 1);
 
     // Kept across drawings, so that what is typed stays while rows come and go.
     new_document_ = new QLineEdit(rows_);
@@ -496,6 +376,9 @@ void ProjectPage::apply(const ProjectPageModel& model, const kit::Theme& theme) 
     if (model.new_document)
         sync_input(new_document_, before.new_document.value_or(PaneInput{}), *model.new_document, first);
     if (rows_changed) rebuild_rows(theme);
+    documents_->setVisible(!model.issues_chosen);
+    issues_->setVisible(model.issues_chosen);
+    if (model.issues_chosen) issues_->apply(model.issues, theme);
     details_->setStyleSheet(
         QString("QFrame#project-details { border-top: 1px solid %1; }").arg(kit::theme_colour(theme, "border").name()));
     details_close_->setToolTip(text(model.details.close_tooltip));
@@ -522,19 +405,6 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
         label->setPalette(muted_palette);
         return label;
     };
-    if (model_.issues_chosen) {
-        if (!model_.issues.message.empty()) rows_layout_->addWidget(small_text(model_.issues.message));
-        for (const IssueRowModel& issue : model_.issues.rows) {
-            auto* row = new IssueRow(rows_, issue, theme);
-            row->on_click = [this](std::uint32_t id) {
-                if (on_button) on_button("issue-row", id);
-            };
-            rows_layout_->addWidget(row);
-        }
-        new_document_->hide();
-        rows_layout_->addStretch(1);
-        return;
-    }
     if (!model_.empty_text.empty()) {
         auto* empty = new QWidget(rows_);
         auto* column = new QVBoxLayout(empty);

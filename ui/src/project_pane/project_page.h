@@ -2,7 +2,7 @@
 // The project pane's widgets in the side panel: the header with the
 // project's name, its add-document, menu and refresh buttons and the party
 // we act for, the two tab buttons, the documents with their versions (or
-// the issues), the new-document input and the selected version's details
+// the issues tab), the new-document input and the selected version's details
 // editor, drawn from the page's model. They keep no state beyond the last
 // model; every click, menu and input event goes to a callback.
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "issues_pane/issues_tab.h"
 #include "kit/theme.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/project_page_model.h"
@@ -38,7 +39,7 @@ public:
     void apply(const ProjectPageModel& model, const kit::Theme& theme);
 
     // A header, tab, document or details button by its id and the
-    // document's index (an issue row: the issue's id).
+    // document's index.
     std::function<void(const std::string&, std::size_t)> on_button;
     // A version row: the row, and whether Shift was held.
     std::function<void(const ProjectVersionRowModel&, bool)> on_version;
@@ -53,6 +54,8 @@ public:
     std::function<void(const std::string&, std::size_t, QMenu&)> fill_menu;
 
     QLineEdit* new_document_input() const { return new_document_; }
+    // The issues tab, shown in place of the documents while it is chosen.
+    IssuesTab* issues_tab() const { return issues_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +80,8 @@ private:
     QLineEdit* our_party_ = nullptr;
     QPushButton* documents_tab_ = nullptr;
     QPushButton* issues_tab_ = nullptr;
+    QWidget* documents_ = nullptr;  // the scrolled documents and versions
+    IssuesTab* issues_ = nullptr;
     QWidget* rows_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
     QLineEdit* new_document_ = nullptr;

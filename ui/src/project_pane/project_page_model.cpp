@@ -8,6 +8,7 @@
 
 #include "base/file.h"
 #include "base/text.h"
+#include "base/time.h"
 #include "compare_window/app_view.h"
 #include "prefs/path_equality.h"
 #include "project/versions.h"
@@ -17,12 +18,6 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-bool digits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool ends_with_docx(const std::string& file) {
     if (file.size() < 5) return false;
@@ -146,15 +141,7 @@ VersionDetailsModel version_details_model(const ProjectPaneState& pane) {
 
 }  // namespace
 
-std::string version_date_text(const std::string& date) {
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return date;
-    const std::string_view text(date);
-    if (!digits(text.substr(0, 4)) || !digits(text.substr(5, 2)) || !digits(text.substr(8, 2))) return date;
-    const int month = std::stoi(date.substr(5, 2));
-    const int day = std::stoi(date.substr(8, 2));
-    if (month < 1 || month > 12 || day < 1 || day > 31) return date;
-    return fmt::format("{} {} {}", day, kMonths[month - 1], date.substr(0, 4));
-}
+std::string version_date_text(const std::string& date) { return short_shown_date(date); }
 
 ProjectPageModel project_page_model(const AppView& view) {
     ProjectPageModel model;

@@ -102,7 +102,7 @@ void open_project_in_pane(AppView& view, const Services& services, const fs::pat
     pane.awaiting_party_entry.reset();
     pane.adding_document = false;
     sync_our_party_input(pane);
-    reset_issues_tab(pane);
+    reset_issues_tab(view, services);
     load_pane_issues(view, services);
     // New versions may have moved the clauses the issues are anchored to.
     if (summary) start_issues_load(view, services);

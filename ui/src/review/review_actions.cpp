@@ -11,6 +11,7 @@
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
+#include "issues_pane/issue_operations.h"
 #include "issues_pane/issues_pane.h"
 #include "review/deciding.h"
 #include "review/editing.h"
@@ -168,8 +169,16 @@ void remove_tag_action(AppView& view, const Services& services, const std::strin
 
 void show_issues_tab(AppView& view, const Services& services, std::uint32_t id) { open_issue(view, services, id); }
 
-void context_raise_issue_action(AppView&, const Services&) {}
-void context_raise_group_issue_action(AppView&, const Services&) {}
-void toggle_issue_link_action(AppView&, const Services&, std::uint32_t, LinkRole) {}
+void context_raise_issue_action(AppView& view, const Services& services) {
+    raise_issue(view, services, RaiseFrom::Change);
+}
+
+void context_raise_group_issue_action(AppView& view, const Services& services) {
+    raise_issue(view, services, RaiseFrom::Group);
+}
+
+void toggle_issue_link_action(AppView& view, const Services& services, std::uint32_t id, LinkRole role) {
+    toggle_issue_link(view, services, id, role);
+}
 
 }  // namespace vantorel

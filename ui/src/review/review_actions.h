@@ -70,8 +70,8 @@ void remove_tag_action(AppView& view, const Services& services, const std::strin
 
 // The issues side panel with the issue open.
 void show_issues_tab(AppView& view, const Services& services, std::uint32_t id);
-// Raising an issue from the change or its group, and linking the change to
-// an issue, are the issues pane's: until it takes them they do nothing.
+// An issue raised from the current change or its group, and the change
+// linked to an issue or unlinked, by the issues pane.
 void context_raise_issue_action(AppView& view, const Services& services);
 void context_raise_group_issue_action(AppView& view, const Services& services);
 void toggle_issue_link_action(AppView& view, const Services& services, std::uint32_t id, LinkRole role);

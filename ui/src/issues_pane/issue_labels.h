@@ -1,0 +1,31 @@
+#pragma once
+// How the window names and picks the open project's issues: an issue's
+// label in rows and notices, the details line of its row, the issues the
+// list shows, and how many are open.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "issues/issues_file.h"
+#include "project/project.h"
+
+namespace vantorel {
+
+// "#{id} {topic}", or the clause when the topic is empty.
+std::string issue_label(const Issue& issue);
+
+// The issues the list shows, in list order: all of them, or with
+// `hide_closed` those whose status closes them left out (an issue whose
+// status the project does not know is always shown).
+std::vector<const Issue*> visible_issues(const IssueList& list, bool hide_closed);
+
+// The document's name, the clause, the priority word and the owner, those
+// not empty, joined by " · ".
+std::string issue_row_details(const Issue& issue, const Project& project);
+
+// The issues whose status does not close them; 0 without a list.
+std::size_t open_issue_count(const std::optional<IssueList>& list);
+
+}  // namespace vantorel
