@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
@@ -512,6 +513,8 @@ void IssuesTab::fit_toolbar() {
 void IssuesTab::apply_details(const IssueDetailsModel& before, bool first, const kit::Theme&) {
     const IssueDetailsModel& now = model_.details;
     const bool another = first || before.issue != now.issue || before.visible != now.visible;
+    // Another issue is shown from its header down, whatever the last one was scrolled to.
+    if (another) details_scroll_->verticalScrollBar()->setValue(0);
     title_->setText(text(now.title));
     dates_->setText(text(now.dates));
     drift_->setVisible(now.drift.has_value());
