@@ -34,11 +34,13 @@
 #include "panel/document_panel.h"
 #include "process.h"
 #include "review/review_file.h"
+#include "x11_tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::click_menu_entry;
 using testing::DesktopTest;
 
 const fs::path kFixtures = fs::path(VANTOREL_UI_DESKTOP_FIXTURES);
@@ -223,40 +225,6 @@ TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
         }
     });
 }
-
-namespace {
-
-// Clicks the menu entry with this label once the button's menu is open (the
-// menu runs its own event loop until then).
-void click_menu_entry(QPushButton* button, const QString& label) {
-    // Looked for until the menu is up (a loaded machine may take a while), for 10 s at the most.
-    auto* poll = new QTimer(button);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, label] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) {
-            if (++*tries > 200) {
-                poll->stop();
-                poll->deleteLater();
-                ADD_FAILURE() << "no menu open";
-            }
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        for (QAction* action : menu->actions())
-            if (action->text() == label) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                return;
-            }
-        ADD_FAILURE() << "no entry " << label.toStdString();
-        menu->close();
-    });
-    poll->start(50);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-}  // namespace
 
 // A session as a reviewer has it: two changes tagged from the keyboard, the
 // list filtered to that tag, both decided from the decide menu, a note

@@ -11,12 +11,15 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "app/compare_view.h"
 #include "app/icons.h"
@@ -38,6 +41,7 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::click_menu_entry;
 using testing::DesktopTest;
 using testing::run_for_shot;
 
@@ -230,6 +234,116 @@ TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
         EXPECT_EQ(view->state().project_pane.issues_pane.open_issue_id, 2u);
     }
     shoot("project-issues.png");
+    close_window();
+}
+
+TEST_F(ProjectOnX11, TheIssuesListTheEditorARaisedIssueAndALinkFollowed) {
+    Result<IssueList> list = load_project_issues(project_file_);
+    ASSERT_TRUE(list);
+    const auto add = [&](const char* topic, const char* clause, const char* status) -> Issue& {
+        Issue issue;
+        issue.id = static_cast<std::uint32_t>(list->next_id++);
+        issue.document = "Lease";
+        issue.topic = topic;
+        issue.clause = clause;
+        issue.status = status;
+        issue.raised = "2026-11-20";
+        list->issues.push_back(std::move(issue));
+        return list->issues.back();
+    };
+    Issue& rent = add("Rent review", "4.2", "agreed");
+    rent.closed = "2026-11-28";
+    rent.drift =
+        Drift{"Lease v3.docx", "4.2", "The rent is reviewed every year.", "The rent is 1,200 per month.", "2026-12-04"};
+    Issue& notice = add("Break clause", "9.1", "open");
+    notice.owner = "AK";
+    notice.priority = IssuePriority::High;
+    notice.our_position = "Three months' notice";
+    Link link;
+    link.original = "Lease v1.docx";
+    link.revised = "Lease v2.docx";
+    link.change = 1;
+    link.text = "The rent is 1,350 per month, paid quarterly.";
+    notice.links = {link};
+    add("Deposit", "", "closed");
+    add("Service charge", "7", "for client").owner = "JB";
+    ASSERT_TRUE(save_issues(*list));
+
+    CompareView* view = open_window();
+    ASSERT_TRUE(view);
+    if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
+    window_->resize(1300, 860);
+    QTest::qWait(400);
+    const auto pane = [&]() -> const IssuesPane& { return view->state().project_pane.issues_pane; };
+    const auto stored_issue = [&](std::uint32_t id) {
+        const IssueList now = load_project_issues(project_file_).value_or(IssueList{});
+        for (const Issue& issue : now.issues)
+            if (issue.id == id) return issue;
+        return Issue{};
+    };
+
+    // The list, then filtered.
+    ASSERT_TRUE(click(view->findChild<QWidget*>("pane-issues")));
+    ASSERT_TRUE(view->findChild<QWidget*>("issue-row-3"));
+    EXPECT_TRUE(view->findChild<QWidget*>("issue-drift-1"));
+    shoot("issues-list.png");
+    ASSERT_TRUE(click(view->findChild<QWidget*>("issues-hide-closed")));
+    EXPECT_TRUE(pane().hide_closed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->findChild<QWidget*>("issue-row-3"); }, 3000));
+    EXPECT_FALSE(view->findChild<QWidget*>("issue-row-1"));  // agreed: hidden, though its clause changed
+
+    // An issue opened and edited: their position typed, the priority chosen.
+    ASSERT_TRUE(click(view->findChild<QWidget*>("issue-row-2")));
+    EXPECT_EQ(pane().open_issue_id, 2u);
+    auto* theirs = view->findChild<QPlainTextEdit*>("issue-their-position");
+    ASSERT_TRUE(theirs && theirs->isVisible());
+    ASSERT_TRUE(click(theirs->viewport()));
+    type("Six months' notice, and not before the second year");
+    keys({"Tab"});
+    EXPECT_EQ(stored_issue(2).their_position, "Six months' notice, and not before the second year");
+    ASSERT_TRUE(click(view->findChild<QWidget*>("issue-priority")));
+    ASSERT_TRUE(choose(open_menu(), "medium"));
+    EXPECT_EQ(stored_issue(2).priority, IssuePriority::Medium);
+    EXPECT_EQ(stored_issue(2).owner, "AK");
+    shoot("issues-editor.png");
+
+    // Its link: the comparison of v1 and v2 opens with the linked change current.
+    QWidget* link_row = view->findChild<QWidget*>("issue-link-0");
+    ASSERT_TRUE(link_row);
+    // The links are at the foot of the editor: scrolled to, as a person would.
+    auto* editor =
+        qobject_cast<QScrollArea*>(view->findChild<QWidget*>("issue-details")->parentWidget()->parentWidget());
+    ASSERT_TRUE(editor);
+    editor->ensureWidgetVisible(link_row);
+    QTest::qWait(300);
+    ASSERT_TRUE(click(link_row));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view->state().comparison.kind == ComparisonState::Kind::Done && view->state().current_change == 1u;
+        },
+        60000));
+    EXPECT_FALSE(view->state().project_pane.pending_link);
+    QTest::qWait(500);
+    shoot("issues-link-followed.png");
+
+    // An issue raised from the tenant's change with the card's Issue button,
+    // its topic typed straight away.
+    auto* issue_button = view->findChild<QPushButton*>("issue-menu");
+    ASSERT_TRUE(issue_button && issue_button->isVisible());
+    click_menu_entry(issue_button, "New issue from this change");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane().open_issue_id == 5u; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() == view->findChild<QLineEdit*>("issue-topic"); }, 5000));
+    keys({"ctrl+a"});
+    type("Rent and its payment");
+    keys({"Return"});
+    const Issue raised = stored_issue(5);
+    EXPECT_EQ(raised.topic, "Rent and its payment");
+    EXPECT_FALSE(raised.their_position.empty());
+    ASSERT_EQ(raised.links.size(), 1u);
+    EXPECT_EQ(raised.links[0].change, 1u);
+    EXPECT_FALSE(raised.links[0].fingerprint.empty());
+    shoot("issues-raised.png");
     close_window();
 }
 

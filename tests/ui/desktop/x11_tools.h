@@ -2,13 +2,20 @@
 // What the X11 tests drive the window with: an X tool (xdotool, import) run
 // beside the window, which keeps drawing while it runs.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace vantorel::testing {
 
@@ -36,6 +43,36 @@ inline bool run_for_shot(const QString& program, const QStringList& args) {
     }
     ADD_FAILURE() << program.toStdString() << " did not finish, twice";
     return false;
+}
+
+// Clicks the menu entry with this label once the button's menu is open (the
+// menu runs its own event loop until then).
+inline void click_menu_entry(QPushButton* button, const QString& label) {
+    // Looked for until the menu is up (a loaded machine may take a while), for 10 s at the most.
+    auto* poll = new QTimer(button);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, label] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (++*tries > 200) {
+                poll->stop();
+                poll->deleteLater();
+                ADD_FAILURE() << "no menu open";
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        for (QAction* action : menu->actions())
+            if (action->text() == label) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no entry " << label.toStdString();
+        menu->close();
+    });
+    poll->start(50);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 }  // namespace vantorel::testing
