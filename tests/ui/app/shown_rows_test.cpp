@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/window_start.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"
@@ -60,10 +62,12 @@ TEST_F(ShownRows, TheViewOfAComparison) {
     EXPECT_EQ(view().row_list.item_count, 13u);
     EXPECT_EQ(view().row_sections->size(), 13u);
     ASSERT_TRUE(view().page_setup);
-    EXPECT_EQ(view().page_setup->fonts,
-              (std::vector<std::pair<std::string, std::string>>{{"carlito", "Carlito"}, {"Missing Sans", "Carlito"}}));
+    // The faces are chosen as the report chooses them; the caption's pairs name the face drawn.
+    EXPECT_EQ(view().page_setup->font_choices,
+              (std::map<std::string, FontChoice>{{"carlito", FontChoice{"Carlito", {}}},
+                                                 {"Missing Sans", FontChoice{"Carlito", {"Missing Sans"}}}}));
     EXPECT_EQ(view().page_setup->substitutions,
-              (std::vector<std::pair<std::string, std::string>>{{"Carlito", "Missing Sans"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"Missing Sans", "Carlito"}}));
 
     EXPECT_EQ(formatting_only_changes(*view().full_view), (std::vector<bool>{false, true, true, false, false}));
     const ComparisonView stripped = view_without_formatting(*view().full_view);

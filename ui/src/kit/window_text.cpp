@@ -66,6 +66,10 @@ ShapedPiece shape_piece(const WindowFont& font, float size, std::string_view tex
     return shape_in(window_font(font), size, text);
 }
 
+ShapedPiece shape_piece(const QFont& shaping_font, float size, std::string_view text) {
+    return shape_in(shaping_font, size, text);
+}
+
 std::vector<LaidLine> layout_lines(const std::vector<WindowFont>& fonts, const std::vector<WindowTextItem>& items,
                                    const LineWidths& widths, const std::optional<LayoutTabs>& tabs) {
     std::vector<LayoutRun> runs;

@@ -65,6 +65,8 @@ QFont window_font(const WindowFont& font);
 // (fractions kept); the line is not kept. An empty text is 0 wide and has
 // the font's ascent and descent.
 ShapedPiece shape_piece(const WindowFont& font, float size, std::string_view text);
+// The same in a font that window_font made, for callers that keep theirs.
+ShapedPiece shape_piece(const QFont& shaping_font, float size, std::string_view text);
 
 // The core's line layout over the items, each piece measured as its
 // characters times its fixed advance, or shaped in its font (an index past
