@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/theme_qt.h"
 #include "panel/paint.h"
@@ -164,7 +165,9 @@ float page_box_height(PageBox& box, float width, const QFont& font) {
 }
 
 float lay_out_page_box(PageBox& box, float width, const QFont& font) {
-    const float height = page_box_height(box, width, font);
+    // The panel's rows are whole pixels tall; what the rounding adds goes to
+    // the children that grow, so that no strip of the panel shows between rows.
+    const float height = std::ceil(page_box_height(box, width, font));
     place(box, 0, 0, width, height, font);
     return height;
 }

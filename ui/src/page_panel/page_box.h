@@ -101,7 +101,7 @@ PageBox comments_box(std::vector<CommentCard> comments);
 float page_box_height(PageBox& box, float width, const QFont& font);
 
 // Measures the box at the width and places it and everything in it with
-// its top left at the origin; gives its height.
+// its top left at the origin; gives its height, rounded up to a whole pixel.
 float lay_out_page_box(PageBox& box, float width, const QFont& font);
 
 // Paints a laid-out box; the cards take their icons from `icons`.

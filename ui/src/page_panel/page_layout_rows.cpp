@@ -330,6 +330,7 @@ std::optional<PageBox> render_page_layout_row(const RowListInputs& inputs, std::
                             body.page_width));
     PageBox line = row_line(body.frame);
     line.centre = true;
+    line.grow = true;  // takes what the row's whole pixels add
     line.children.push_back(std::move(page));
     line.children.push_back(PageBox::spacer(kMarkerColumn));
     element.children.push_back(std::move(line));
@@ -388,12 +389,28 @@ std::optional<PageBox> render_side_by_side_page_row(const RowListInputs& inputs,
         return page_column_cell(body.page_width, render_page_row(input, side));
     };
     PageBox line = row_line(body.frame);
+    line.grow = true;
     line.children.push_back(strip(Side::Original));
     line.children.push_back(PageBox::spacer(1, divider));
     line.children.push_back(strip(Side::Revised));
     line.children.push_back(PageBox::spacer(kRowTrailingColumn));
     element.children.push_back(std::move(line));
-    if (record.last_body_row) element.children.push_back(footers(end_page(record), body.section_index));
+    if (record.last_body_row) {
+        element.children.push_back(footers(end_page(record), body.section_index));
+    } else if (end_page(record) != record.first_page) {
+        // The two sides cannot be cut at the same place, so a row that runs
+        // onto a later page is drawn whole and the page turns after it: the
+        // footers of the page before its last, the label and the headers of
+        // its last page. When the break ends the paragraph's text, the most
+        // common case, that is where Word turns the page too.
+        const std::vector<PageStart>& starts = record.page_starts;
+        const std::uint32_t before = starts.size() > 1 ? starts[starts.size() - 2].second : record.first_page;
+        PageBox boundary = PageBox::column();
+        boundary.children.push_back(footers(before, body.section_index));
+        boundary.children.push_back(render_page_label(body.context, end_page(record)));
+        boundary.children.push_back(headers(end_page(record), body.section_index));
+        element.children.push_back(std::move(boundary));
+    }
     return element;
 }
 

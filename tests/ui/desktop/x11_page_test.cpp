@@ -1,0 +1,212 @@
+// The page layout on an X server: three comparisons (a title page with even
+// and odd headers, the bundled examples, a table with a picture) drawn on
+// pages, each with the PDF report of the same comparison rendered at the
+// same scale (96 dpi: one pixel per pixel of the page at zoom 1), for a
+// person to set side by side. Runs in the test ui_desktop_xvfb.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <optional>
+
+#include "app/compare_view.h"
+#include "desktop/desktop_main.h"
+#include "desktop/start.h"
+#include "entry/entry.h"
+#include "install/installer.h"
+#include "install/integration.h"
+#include "kit/app_context.h"
+#include "kit/root.h"
+#include "kit/window.h"
+#include "main_fixture.h"
+#include "panel/document_panel.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DesktopTest;
+
+const fs::path kPageFixtures = fs::path(VANTOREL_UI_DESKTOP_FIXTURES);
+
+class PageLayoutOnX11 : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
+        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
+        DesktopTest::SetUp();
+        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
+        shots_ = shots ? fs::path(shots) : root_ / "shots";
+        fs::create_directories(shots_);
+        old_folder_ = fs::current_path();
+        fs::current_path(root_);
+    }
+
+    void TearDown() override {
+        if (root_.empty()) return;
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        fs::current_path(old_folder_);
+        DesktopTest::TearDown();
+    }
+
+    // A picture of the window, by the X server when imagemagick is there,
+    // else as the window draws itself.
+    void shoot(kit::Window& window, const std::string& name) {
+        QTest::qWait(300);
+        const fs::path picture = shots_ / name;
+        QProcess import;
+        import.start("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())});
+        if (!import.waitForFinished(30000) || import.exitCode() != 0)
+            window.grab().save(QString::fromStdString(picture.string()));
+        EXPECT_TRUE(fs::exists(picture)) << picture;
+    }
+
+    // The report of the comparison, its pages rendered at 96 dpi when
+    // poppler is there.
+    void write_report(const std::string& name, const fs::path& original, const fs::path& revised) {
+        const fs::path pdf = shots_ / ("page-report-" + name + ".pdf");
+        const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", false);
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
+        QProcess pages;
+        pages.start("pdftoppm", {"-png", "-r", "96", QString::fromStdString(pdf.string()),
+                                 QString::fromStdString((shots_ / ("page-report-" + name)).string())});
+        pages.waitForFinished(60000);
+    }
+
+    static bool done_with(const AppView& state, const fs::path& revised) {
+        return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.done &&
+               state.comparison.done->request.revised == revised;
+    }
+
+    static void run_main_window(const std::vector<std::string>& args, const std::function<void(kit::Window&)>& body) {
+        const auto installer = not_installed_framework();
+        const auto integration = unavailable_integration();
+        bool ran = false;
+        DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
+                                     ran = true;
+                                     kit::AppContext cx;
+                                     kit::Window& window = open_main_window(cx, *installer, std::move(launch));
+                                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+                                     body(window);
+                                     QTimer::singleShot(0, &window, [&] { window.close(); });
+                                     EXPECT_EQ(QApplication::exec(), 0);
+                                 }};
+        EXPECT_EQ(desktop_main(args, platform), 0);
+        EXPECT_TRUE(ran);
+    }
+
+    fs::path shots_;
+    fs::path old_folder_;
+};
+
+// The longest run of the paper's white across any line of the panel's
+// picture: the page's width.
+int paper_width(const QImage& image) {
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) == 0xffffff) {
+                longest = std::max(longest, ++run);
+            } else {
+                run = 0;
+            }
+        }
+    }
+    return longest;
+}
+
+// The first body row on that page of the revised document.
+std::optional<std::size_t> first_row_on_page(const AppView& state, std::uint32_t page) {
+    const std::vector<RowSection>& records = *state.row_sections;
+    for (std::size_t row = 0; row < records.size(); ++row)
+        if (records[row].in_body && records[row].first_page == page) return row;
+    return std::nullopt;
+}
+
+TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
+    struct Pair {
+        std::string name;
+        fs::path original;
+        fs::path revised;
+    };
+    const fs::path examples = kPageFixtures / ".." / ".." / ".." / ".." / "examples";
+    const std::vector<Pair> cases = {
+        {"title-pages", kPageFixtures / "title-pages-v1.docx", kPageFixtures / "title-pages-v2.docx"},
+        {"examples", examples / "original.docx", examples / "revised.docx"},
+        {"table-picture", kPageFixtures / "table-picture-v1.docx", kPageFixtures / "table-picture-v2.docx"},
+    };
+    std::vector<std::pair<fs::path, fs::path>> copies;
+    for (const Pair& pair : cases) {
+        copies.emplace_back(root_ / (pair.name + "-original.docx"), root_ / (pair.name + "-revised.docx"));
+        fs::copy_file(pair.original, copies.back().first);
+        fs::copy_file(pair.revised, copies.back().second);
+        write_report(pair.name, copies.back().first, copies.back().second);
+    }
+
+    run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string& name = cases[i].name;
+            const auto& [original, revised] = copies[i];
+            if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(view->state(), revised); }, 60000)) << name;
+            ASSERT_TRUE(view->state().page_setup) << name;
+            view->state().layout = Layout::Page;
+            view->refresh();
+            auto* page_button = window.findChild<QPushButton*>("layout-page");
+            ASSERT_TRUE(page_button);
+            EXPECT_TRUE(page_button->isChecked()) << name;
+            QTest::qWait(200);
+            // At zoom 1 the page is as wide as the document says, at 96 px
+            // an inch: 816 px for Letter (the title pages and the table),
+            // 794 px for A4 (the examples).
+            const QImage drawn = panel->viewport()->grab().toImage();
+            EXPECT_EQ(paper_width(drawn), name == "examples" ? 794 : 816) << name;
+            shoot(window, "page-" + name + ".png");
+            if (name != "title-pages") {
+                // Further down: the rest of the first page and the next one.
+                panel->scroll_to(panel->source()->row_count() / 2);
+                shoot(window, "page-" + name + "-further.png");
+            }
+
+            if (name == "title-pages") {
+                // The foot of page 1, the boundary and the top of page 2
+                // with its label and the even page's header.
+                const std::optional<std::size_t> second = first_row_on_page(view->state(), 2);
+                ASSERT_TRUE(second);
+                panel->scroll_to(*second > 0 ? *second - 1 : 0);
+                shoot(window, "page-title-pages-page-2.png");
+                const std::optional<std::size_t> third = first_row_on_page(view->state(), 3);
+                ASSERT_TRUE(third);
+                panel->scroll_to(*third - 1);
+                shoot(window, "page-title-pages-page-3.png");
+                // The two columns on pages.
+                view->state().layout = Layout::SideBySide;
+                view->refresh();
+                panel->scroll_to(0);
+                shoot(window, "page-title-pages-side-by-side.png");
+                panel->scroll_to(*second - 1);
+                shoot(window, "page-title-pages-side-by-side-page-2.png");
+            }
+        }
+    });
+}
+
+}  // namespace
+}  // namespace vantorel
