@@ -261,14 +261,13 @@ struct LinePainter {
         std::string leader;
         append_utf8(leader, *item.leader);
         const float c = shaper.shape(item.font, item.size, leader).width;
-        if (!(c > 0)) return;
-        const float n = std::max(std::floor((item.width - c / 2) / c), 0.0f);
+        const int n = page_leader_count(item.width, c);
         if (n <= 0) return;
         std::string dots;
-        for (int k = 0; k < static_cast<int>(n); ++k) dots += leader;
+        for (int k = 0; k < n; ++k) dots += leader;
         LaidRun text_item = item;
         text_item.is_tab = false;
-        text_piece(text_item, metrics, dots, x + item.width - n * c, baseline);
+        text_piece(text_item, metrics, dots, x + item.width - static_cast<float>(n) * c, baseline);
     }
 
     void line(const std::vector<LaidRun>& items, const std::vector<PageItemMetrics>& metrics, float x, float baseline,
@@ -328,6 +327,14 @@ std::size_t characters_before(const QFont& font, float size, std::string_view te
 
 }  // namespace
 
+int page_leader_count(float tab_width, float leader_width) {
+    if (!(leader_width > 0) || !(tab_width > 0)) return 0;
+    const float n = std::floor((tab_width - leader_width / 2) / leader_width);
+    if (!(n > 0)) return 0;
+    return n >= static_cast<float>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                    : static_cast<int>(n);
+}
+
 PageTextLayout layout_page_text(const PageTextInput& input, float width) {
     const float w = std::max(width, kNarrowestPageText);
     Shaper shaper(input);
@@ -384,6 +391,15 @@ PageTextLayout layout_page_text(const PageTextInput& input, float width) {
         };
         take(line.items, line.metrics);
         if (first && out.label_line) take(out.label_line->items, out.label_line->metrics);
+        if (!(size > 0) && !input.runs.empty()) {
+            // A line of blanks only (the layout keeps none of them): an "x"
+            // in the style of the runs.
+            const PageRun& run = input.runs.front();
+            const kit::ShapedPiece x = shaper.shape(run.style, run.size > 0 ? run.size : input.base_size, "x");
+            size = run.size > 0 ? run.size : input.base_size;
+            ascent = x.ascent + run.shift;
+            descent = x.descent - run.shift;
+        }
         if (!(size > 0)) {
             ascent = 0.8f * input.base_size;
             descent = 0.2f * input.base_size;

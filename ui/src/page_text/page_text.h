@@ -141,6 +141,11 @@ inline constexpr float kUnboundedPageText = 10000;
 
 PageTextLayout layout_page_text(const PageTextInput& input, float width);
 
+// How many leader characters of that width fill a tab: as many whole ones
+// as fit after half a character of space (so none in a tab narrower than
+// one and a half), drawn flush with the tab's right end.
+int page_leader_count(float tab_width, float leader_width);
+
 // The character under a point of the laid text (clamped into its lines).
 std::size_t page_text_line_hit(const PageTextInput& input, const PageTextLayout& layout, QPointF point);
 
