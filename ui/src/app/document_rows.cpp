@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/comparison_area.h"
+#include "compare_window/shown_rows.h"
 #include "page_panel/page_layout_rows.h"
 #include "panel/gap_row.h"
 #include "panel/redline_row.h"

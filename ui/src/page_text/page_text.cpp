@@ -71,7 +71,8 @@ public:
     }
 
     kit::ShapedPiece shape(std::uint16_t style, float size, std::string_view text) {
-        return kit::shape_piece(font(style), size, text);
+        static const kit::WindowFont fallback;
+        return kit::shape_piece(style < input_.styles.size() ? input_.styles[style].font : fallback, size, text);
     }
 
 private:
@@ -103,12 +104,33 @@ std::vector<kit::WindowTextItem> items_of(const std::vector<PageRun>& runs) {
 }
 
 // An item's extent above and below the baseline, its shift included; a
-// text of blanks (a tab among them) is measured as "x".
+// text of blanks (a tab among them) is measured as "x". The extent of a
+// text is the largest of its words', which the line layout has shaped
+// already (a line's extent is its fonts', so the words give the same).
 PageItemMetrics item_metrics(Shaper& shaper, const LaidRun& item) {
     if (item.image) return {item.image->height + item.rise, 0};
-    const std::string_view text = item.is_tab || blank_only(item.text) ? std::string_view("x") : item.text;
-    const kit::ShapedPiece shaped = shaper.shape(item.font, item.size, text);
-    return {shaped.ascent + item.rise, shaped.descent - item.rise};
+    float ascent = 0;
+    float descent = 0;
+    bool measured = false;
+    if (!item.is_tab && !blank_only(item.text)) {
+        const std::string_view text = item.text;
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t blank = std::min(text.find(' ', from), text.size());
+            if (blank > from) {
+                const kit::ShapedPiece word = shaper.shape(item.font, item.size, text.substr(from, blank - from));
+                ascent = std::max(ascent, word.ascent);
+                descent = std::max(descent, word.descent);
+                measured = true;
+            }
+            from = blank + 1;
+        }
+    }
+    if (!measured) {
+        const kit::ShapedPiece x = shaper.shape(item.font, item.size, "x");
+        ascent = x.ascent;
+        descent = x.descent;
+    }
+    return {ascent + item.rise, descent - item.rise};
 }
 
 std::vector<PageItemMetrics> metrics_of(Shaper& shaper, const std::vector<LaidRun>& items) {
