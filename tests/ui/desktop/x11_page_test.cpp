@@ -208,5 +208,31 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
     });
 }
 
+// In the dark theme the pages stay white on a dark desk, which goes on
+// past the last page.
+TEST_F(PageLayoutOnX11, WhitePagesOnTheDarkThemesDesk) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "dark", "layout": "page"})");
+    const fs::path original = root_ / "title-pages-original.docx";
+    const fs::path revised = root_ / "title-pages-revised.docx";
+    fs::copy_file(kPageFixtures / "title-pages-v1.docx", original);
+    fs::copy_file(kPageFixtures / "title-pages-v2.docx", revised);
+    run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(view->state(), revised); }, 60000));
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        // The end of the document: its last page and the desk below it.
+        panel->scroll_to(panel->source()->row_count() - 1);
+        QTest::qWait(200);
+        const QImage drawn = panel->viewport()->grab().toImage();
+        EXPECT_EQ(paper_width(drawn), 816);
+        EXPECT_EQ(drawn.pixel(4, drawn.height() - 4) & 0xffffff, 0x202020u);  // the desk, past the last page
+        shoot(window, "page-title-pages-dark.png");
+    });
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -715,6 +716,16 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     }
     page_context_ = page_context_for(state_, theme, page_context_);
     RowListInputs inputs = row_list_inputs(state_, panel_palette(theme), page_context_);
+    // Past the last page the desk goes on, as between the pages.
+    const std::optional<kit::Rgba> ground = inputs.page_context && inputs.effective_layout != Layout::Redline
+                                                ? std::optional<kit::Rgba>(inputs.page_context->desk)
+                                                : std::nullopt;
+    if (ground != panel_ground_) {
+        panel_ground_ = ground;
+        QPalette palette;
+        if (ground) palette.setColor(QPalette::Base, kit::qt_colour(*ground));
+        panel_->setPalette(palette);
+    }
     QPointer<CompareView> self(this);
     inputs.window_view.alive = [self] { return !self.isNull(); };
     inputs.window_view.select_row_change = [self](std::size_t row) {

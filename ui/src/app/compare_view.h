@@ -149,6 +149,7 @@ private:
     DocumentPanel* panel_ = nullptr;
     std::shared_ptr<RowListSource> panel_rows_;
     std::shared_ptr<const PageContext> page_context_;  // kept while it draws the same
+    std::optional<kit::Rgba> panel_ground_;            // the desk behind the pages, else the theme's
     std::size_t panel_generation_ = 0;
     QLabel* empty_icon_ = nullptr;
     QLabel* title_ = nullptr;
