@@ -150,13 +150,7 @@ std::vector<PreviewBlock> side_page_blocks(const std::vector<PreviewBlock>& bloc
         }
         // Tables nest no deeper than the preview reads them.
         const PreviewTable& table = *block.table();
-        PreviewTable copy;
-        copy.grid = table.grid;
-        copy.width = table.width;
-        copy.cell_margins = table.cell_margins;
-        copy.indent = table.indent;
-        copy.style = table.style;
-        copy.fixed_layout = table.fixed_layout;
+        PreviewTable copy = table_without_rows(table);
         for (const PreviewRow& row : table.rows)
             if (std::optional<PreviewRow> kept = side_page_table_row(row, side)) copy.rows.push_back(std::move(*kept));
         if (!copy.rows.empty()) out.emplace_back(std::move(copy));

@@ -11,22 +11,17 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdlib>
 #include <optional>
 
 #include "app/compare_view.h"
-#include "desktop/desktop_main.h"
-#include "desktop/start.h"
 #include "entry/entry.h"
-#include "install/installer.h"
-#include "install/integration.h"
-#include "kit/app_context.h"
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
 #include "panel/document_panel.h"
+#include "x11_window.h"
 
 namespace vantorel {
 namespace {
@@ -57,17 +52,8 @@ protected:
         DesktopTest::TearDown();
     }
 
-    // A picture of the window, by the X server when imagemagick is there,
-    // else as the window draws itself.
-    void shoot(kit::Window& window, const std::string& name) {
-        QTest::qWait(300);
-        const fs::path picture = shots_ / name;
-        QProcess import;
-        import.start("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())});
-        if (!import.waitForFinished(30000) || import.exitCode() != 0)
-            window.grab().save(QString::fromStdString(picture.string()));
-        EXPECT_TRUE(fs::exists(picture)) << picture;
-    }
+    // A picture of the window into the shots folder.
+    void shoot(kit::Window& window, const std::string& name) { testing::shoot_window(window, shots_ / name); }
 
     // The report of the comparison, its pages rendered at 96 dpi when
     // poppler is there.
@@ -80,28 +66,6 @@ protected:
         pages.start("pdftoppm", {"-png", "-r", "96", QString::fromStdString(pdf.string()),
                                  QString::fromStdString((shots_ / ("page-report-" + name)).string())});
         pages.waitForFinished(60000);
-    }
-
-    static bool done_with(const AppView& state, const fs::path& revised) {
-        return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.done &&
-               state.comparison.done->request.revised == revised;
-    }
-
-    static void run_main_window(const std::vector<std::string>& args, const std::function<void(kit::Window&)>& body) {
-        const auto installer = not_installed_framework();
-        const auto integration = unavailable_integration();
-        bool ran = false;
-        DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                     ran = true;
-                                     kit::AppContext cx;
-                                     kit::Window& window = open_main_window(cx, *installer, std::move(launch));
-                                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-                                     body(window);
-                                     QTimer::singleShot(0, &window, [&] { window.close(); });
-                                     EXPECT_EQ(QApplication::exec(), 0);
-                                 }};
-        EXPECT_EQ(desktop_main(args, platform), 0);
-        EXPECT_TRUE(ran);
     }
 
     fs::path shots_;
@@ -154,7 +118,7 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
         write_report(pair.name, copies.back().first, copies.back().second);
     }
 
-    run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
+    testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
         auto* view = dynamic_cast<CompareView*>(window.root()->view());
         ASSERT_TRUE(view);
         window.resize(1500, 1040);
@@ -165,7 +129,8 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
             const std::string& name = cases[i].name;
             const auto& [original, revised] = copies[i];
             if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(view->state(), revised); }, 60000)) << name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000))
+                << name;
             ASSERT_TRUE(view->state().page_setup) << name;
             view->state().layout = Layout::Page;
             view->refresh();
@@ -216,11 +181,11 @@ TEST_F(PageLayoutOnX11, WhitePagesOnTheDarkThemesDesk) {
     const fs::path revised = root_ / "title-pages-revised.docx";
     fs::copy_file(kPageFixtures / "title-pages-v1.docx", original);
     fs::copy_file(kPageFixtures / "title-pages-v2.docx", revised);
-    run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
+    testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
         auto* view = dynamic_cast<CompareView*>(window.root()->view());
         ASSERT_TRUE(view);
         window.resize(1500, 1040);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(view->state(), revised); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000));
         QTest::qWait(300);
         auto* panel = window.findChild<DocumentPanel*>("document-panel");
         ASSERT_TRUE(panel);

@@ -419,22 +419,28 @@ std::unique_ptr<RowContent> page_row_content(PageBox box, const RowCards* cards,
     return std::make_unique<PageRowContent>(std::move(box), cards, std::move(font), icons);
 }
 
-RowRenderer page_row_renderer(QFont font, const kit::AssetSource* icons, RowRenderer plain) {
-    return [font = std::move(font), icons, plain = std::move(plain)](
+namespace {
+
+// The rows a page renderer draws as boxes, the others by the plain renderer.
+using PageRowRender = std::optional<PageBox> (*)(const RowListInputs&, std::size_t, const RowCards*);
+
+RowRenderer boxed_row_renderer(PageRowRender render, QFont font, const kit::AssetSource* icons, RowRenderer plain) {
+    return [render, font = std::move(font), icons, plain = std::move(plain)](
                const RowListInputs& inputs, std::size_t row, const RowCards* cards) -> std::unique_ptr<RowContent> {
-        if (std::optional<PageBox> box = render_page_layout_row(inputs, row, cards))
+        if (std::optional<PageBox> box = render(inputs, row, cards))
             return page_row_content(std::move(*box), cards, font, icons);
         return plain ? plain(inputs, row, cards) : nullptr;
     };
 }
 
+}  // namespace
+
+RowRenderer page_row_renderer(QFont font, const kit::AssetSource* icons, RowRenderer plain) {
+    return boxed_row_renderer(&render_page_layout_row, std::move(font), icons, std::move(plain));
+}
+
 RowRenderer side_by_side_page_row_renderer(QFont font, const kit::AssetSource* icons, RowRenderer plain) {
-    return [font = std::move(font), icons, plain = std::move(plain)](
-               const RowListInputs& inputs, std::size_t row, const RowCards* cards) -> std::unique_ptr<RowContent> {
-        if (std::optional<PageBox> box = render_side_by_side_page_row(inputs, row, cards))
-            return page_row_content(std::move(*box), cards, font, icons);
-        return plain ? plain(inputs, row, cards) : nullptr;
-    };
+    return boxed_row_renderer(&render_side_by_side_page_row, std::move(font), icons, std::move(plain));
 }
 
 }  // namespace vantorel
