@@ -1,17 +1,23 @@
 #pragma once
 // The program's window on an X server, as the X11 tests drive it: the main
-// routine run with a body on its window, pictures of the window, and the
-// end of a comparison.
+// routine run with a body on its window, pictures of the window, the end of
+// a comparison, and the pointer dragged over words of the document panel
+// with xdotool as a person drags it.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,8 @@
 #include "install/integration.h"
 #include "kit/app_context.h"
 #include "kit/window.h"
+#include "panel/document_panel.h"
+#include "x11_tools.h"
 
 namespace vantorel::testing {
 
@@ -40,9 +48,7 @@ inline void shoot_window(kit::Window& window, const std::filesystem::path& pictu
         return;
     }
     QTest::qWait(300);
-    QProcess import;
-    import.start("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())});
-    if (!import.waitForFinished(30000) || import.exitCode() != 0)
+    if (!run_for_shot("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
         window.grab().save(QString::fromStdString(picture.string()));
     EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
 }
@@ -64,6 +70,50 @@ inline void run_main_window(const std::vector<std::string>& args, const std::fun
                              }};
     EXPECT_EQ(desktop_main(args, platform), 0);
     EXPECT_TRUE(ran);
+}
+
+// The point on the screen over the text offset of the paragraph's row, found
+// by the rows' own hit test; none (and a failure) when no point gives it.
+inline QPoint screen_point(CompareView& view, std::size_t paragraph, std::size_t offset) {
+    auto* panel = view.findChild<DocumentPanel*>("document-panel");
+    const AppView& state = view.state();
+    const std::size_t view_row = state.shown_view->paragraph_rows.at(paragraph)->row;
+    for (std::size_t row = 0; row < state.shown_rows->size(); ++row) {
+        const ShownRow::Row* shown = (*state.shown_rows)[row].as_row();
+        if (!shown || shown->index != view_row) continue;
+        const std::optional<QRect> rect = panel->row_rect(row);
+        if (!rect) break;
+        for (int y = 0; y < rect->height(); y += 2)
+            for (int x = 0; x < rect->width(); ++x) {
+                const RowHit hit = panel->source()->hit_test(row, QPointF(x, y), panel->measured_width());
+                if (hit.kind == RowHit::Kind::Text && hit.offset == offset)
+                    return panel->viewport()->mapToGlobal(rect->topLeft() + QPoint(x, y));
+            }
+    }
+    ADD_FAILURE() << "no point at offset " << offset << " of paragraph " << paragraph;
+    return {};
+}
+
+inline QStringList xdotool_point(const QPoint& point) {
+    return {QString::number(point.x()), QString::number(point.y())};
+}
+
+// Pressed on one offset of the paragraph, moved over the words to the
+// other, released once `held` has run.
+inline void drag_over_words(CompareView& view, std::size_t paragraph, std::size_t from, std::size_t to,
+                            const std::function<void()>& held) {
+    const QPoint start = screen_point(view, paragraph, from);
+    const QPoint end = screen_point(view, paragraph, to);
+    const QPoint middle = (start + end) / 2;
+    ASSERT_TRUE(
+        run_for_shot("xdotool", QStringList{"mousemove"} + xdotool_point(start) + QStringList{"mousedown", "1"}));
+    QTest::qWait(100);
+    ASSERT_TRUE(run_for_shot("xdotool", QStringList{"mousemove"} + xdotool_point(middle)));
+    QTest::qWait(100);
+    ASSERT_TRUE(run_for_shot("xdotool", QStringList{"mousemove"} + xdotool_point(end)));
+    QTest::qWait(200);
+    held();
+    ASSERT_TRUE(run_for_shot("xdotool", {"mouseup", "1"}));
 }
 
 }  // namespace vantorel::testing
