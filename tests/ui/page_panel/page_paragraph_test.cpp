@@ -317,6 +317,24 @@ TEST(PageParagraph, PiecesLoseTheLineFeedsThatCutThem) {
     EXPECT_EQ(later.selection->positions, (std::vector<std::size_t>{8, 9, 10, 11, 12, 13}));
 }
 
+TEST(PageParagraph, WhatTheDisplayTextAddsAtItsEndSelectsUpToTheTextsEnd) {
+    // An inserted paragraph mark that its runs do not share is shown as "¶".
+    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    paragraph.mark = RevisionMark::Inserted;
+    const StyledText marked = layout_paragraph_runs(paragraph, "\t", true);
+    ASSERT_EQ(marked.text, "Text\u00B6");
+    const PageTextInput& input = text_input_of(render(paragraph, marked, whole(marked), kSelecting));
+    ASSERT_TRUE(input.selection);
+    EXPECT_EQ(input.selection->positions, (std::vector<std::size_t>{0, 1, 2, 3, 4, 4}));
+
+    // An empty paragraph's no-break space selects nothing.
+    const PreviewParagraph empty = page_test::paragraph_of({});
+    const StyledText blank = layout_paragraph_runs(empty, "\t", true);
+    const PageTextInput& nothing = text_input_of(render(empty, blank, whole(blank), kSelecting));
+    ASSERT_TRUE(nothing.selection);
+    EXPECT_EQ(nothing.selection->positions, (std::vector<std::size_t>{0, 0}));
+}
+
 TEST(PageParagraph, AListLabelWithATabSitsInTheHangAndOtherwiseInFront) {
     PreviewParagraph paragraph = page_test::text_paragraph("Text");
     paragraph.format.indent_left = 720;

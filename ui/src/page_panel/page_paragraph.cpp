@@ -273,12 +273,17 @@ PageBox render_page_paragraph(const PreviewParagraph& paragraph, const StyledTex
     input->tabs = page_tab_stops(format.tab_stops, context.setup ? context.setup->default_tab_stop : 0, hanging, zoom,
                                  indent_left);
     if (selection) {
+        // What the display text adds at its end (the mark's "¶", the no-break
+        // space of an empty paragraph) selects up to the text's end.
+        std::size_t own_length = 0;
+        for (const PreviewRun& run : paragraph.runs) own_length += run.text.size();
+        const auto own = [&](std::size_t position) { return std::min(position, own_length); };
         PageTextSelection positions;
         positions.positions.reserve(shown.size() + 1);
         for (const std::size_t offset : shown)
-            positions.positions.push_back(map_display_offsets(offset, prefix, base, styled.shifts));
+            positions.positions.push_back(own(map_display_offsets(offset, prefix, base, styled.shifts)));
         positions.positions.push_back(
-            map_display_offsets(std::min(styled.text.size(), piece.end), 0, 0, styled.shifts));
+            own(map_display_offsets(std::min(styled.text.size(), piece.end), 0, 0, styled.shifts)));
         positions.callback = selection;
         input->selection = std::move(positions);
     }
