@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "app/compare_view.h"
 #include "entry/entry.h"
@@ -21,6 +23,8 @@
 #include "kit/window.h"
 #include "main_fixture.h"
 #include "panel/document_panel.h"
+#include "panel/row_list.h"
+#include "view/row_text.h"
 #include "x11_window.h"
 
 namespace vantorel {
@@ -170,6 +174,68 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
                 shoot(window, "page-title-pages-side-by-side-page-2.png");
             }
         }
+    });
+}
+
+// Words of the bundled examples dragged over on their page with xdotool and
+// commented on: the selection while the button is held, then the comment's
+// card beside the words it highlights on the page.
+TEST_F(PageLayoutOnX11, ACommentOnWordsOfAPage) {
+    if (!testing::run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the window is not driven";
+    testing::FolderTest::write(root_ / "settings.json",
+                               R"({"appearance": "light", "layout": "page", "reviewer": "Ann"})");
+    const fs::path examples = kPageFixtures / ".." / ".." / ".." / ".." / "examples";
+    const fs::path original = root_ / "original.docx";
+    const fs::path revised = root_ / "revised.docx";
+    fs::copy_file(examples / "original.docx", original);
+    fs::copy_file(examples / "revised.docx", revised);
+    testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
+        window.activateWindow();
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        const AppView& state = view->state();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return testing::comparison_done_with(state, revised) && state.text_review.store; }, 60000));
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        const auto* rows = dynamic_cast<const RowListSource*>(panel->source());
+        ASSERT_TRUE(rows && rows->inputs().page_context);
+        ASSERT_EQ(rows->inputs().effective_layout, Layout::Page);
+
+        // "a Saturday, a Sunday" in the definition of a Business Day, a
+        // paragraph with its label in front.
+        constexpr std::size_t kDefinition = 8;
+        const std::size_t view_row = state.shown_view->paragraph_rows.at(kDefinition)->row;
+        const PreviewParagraph* paragraph = row_paragraph(*state.shown_view, view_row, 0);
+        ASSERT_TRUE(paragraph);
+        std::string text;
+        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (std::size_t row = 0; row < state.shown_rows->size(); ++row)
+            if (const ShownRow::Row* shown = (*state.shown_rows)[row].as_row(); shown && shown->index == view_row)
+                panel->scroll_to(row > 2 ? row - 2 : 0);
+        QTest::qWait(200);
+        const std::string words = "a Saturday, a Sunday";
+        const std::size_t from = text.find(words);
+        ASSERT_NE(from, std::string::npos) << text;
+        testing::drag_over_words(*view, kDefinition, from, from + words.size(), [&] {
+            EXPECT_TRUE(state.text_review.selecting);
+            ASSERT_TRUE(state.text_review.selection);
+            EXPECT_EQ(state.text_review.selection->anchor, from);
+            EXPECT_EQ(state.text_review.selection->head, from + words.size());
+            QTest::qWait(300);
+            testing::shoot_window(window, shots_ / "page-comment-dragging.png", true);
+        });
+        auto* input = view->findChild<QPlainTextEdit*>("comment-input");
+        ASSERT_TRUE(input);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, 5000));
+        ASSERT_TRUE(testing::run_for_shot("xdotool", {"type", "--delay", "20", "Add bank holidays in Kelbridge"}));
+        ASSERT_TRUE(testing::run_for_shot("xdotool", {"key", "ctrl+Return"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.text_review.store->comments.size() == 1; }, 5000));
+        EXPECT_EQ(state.text_review.store->comments[0].anchor.quote, words);
+        EXPECT_EQ(state.text_review.store->comments[0].text, "Add bank holidays in Kelbridge");
+        shoot(window, "page-comment.png");
     });
 }
 

@@ -73,7 +73,9 @@ inline void run_main_window(const std::vector<std::string>& args, const std::fun
 }
 
 // The point on the screen over the text offset of the paragraph's row, found
-// by the rows' own hit test; none (and a failure) when no point gives it.
+// by the rows' own hit test: the middle of the points that give it, as the
+// words shift by a fraction of a pixel once a selection cuts them; none (and a
+// failure) when no point gives it.
 inline QPoint screen_point(CompareView& view, std::size_t paragraph, std::size_t offset) {
     auto* panel = view.findChild<DocumentPanel*>("document-panel");
     const AppView& state = view.state();
@@ -83,11 +85,19 @@ inline QPoint screen_point(CompareView& view, std::size_t paragraph, std::size_t
         if (!shown || shown->index != view_row) continue;
         const std::optional<QRect> rect = panel->row_rect(row);
         if (!rect) break;
+        const auto gives = [&](int x, int y) {
+            const RowHit hit = panel->source()->hit_test(row, QPointF(x, y), panel->measured_width());
+            return hit.kind == RowHit::Kind::Text && hit.offset == offset;
+        };
         for (int y = 0; y < rect->height(); y += 2)
             for (int x = 0; x < rect->width(); ++x) {
-                const RowHit hit = panel->source()->hit_test(row, QPointF(x, y), panel->measured_width());
-                if (hit.kind == RowHit::Kind::Text && hit.offset == offset)
-                    return panel->viewport()->mapToGlobal(rect->topLeft() + QPoint(x, y));
+                if (!gives(x, y)) continue;
+                int right = x;
+                while (right + 1 < rect->width() && gives(right + 1, y)) ++right;
+                const int middle = (x + right) / 2;
+                int bottom = y;
+                while (bottom + 1 < rect->height() && gives(middle, bottom + 1)) ++bottom;
+                return panel->viewport()->mapToGlobal(rect->topLeft() + QPoint(middle, (y + bottom) / 2));
             }
     }
     ADD_FAILURE() << "no point at offset " << offset << " of paragraph " << paragraph;
