@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <span>
 
@@ -100,17 +99,6 @@ PageBox margins_box(const BodyRow& body) {
     return box;
 }
 
-// An offset of the paragraph's text in its display text.
-std::size_t display_offset(std::size_t offset, const std::vector<TextShift>& shifts) {
-    std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(std::min<std::size_t>(offset, PTRDIFF_MAX));
-    for (const TextShift& shift : shifts) {
-        if (shift.offset >= offset) break;
-        if (shift.change > 0 && moved > PTRDIFF_MAX - shift.change) return static_cast<std::size_t>(PTRDIFF_MAX);
-        moved = std::max<std::ptrdiff_t>(moved + shift.change, 0);
-    }
-    return static_cast<std::size_t>(moved);
-}
-
 void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row, const BodyRow& body,
                     const PreviewParagraph& paragraph, const RowCards* cards) {
     const std::span<const ShownRow> shown(*inputs.shown_rows);
@@ -130,7 +118,7 @@ void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row,
     // One piece per page the paragraph falls on; a break at its very start makes none.
     std::vector<std::pair<std::size_t, std::uint32_t>> breaks;
     for (const auto& [offset, number] : body.record.page_starts) {
-        const std::size_t moved = display_offset(offset, styled.shifts);
+        const std::size_t moved = display_offset(styled.shifts, offset);
         if (moved != 0) breaks.emplace_back(moved, number);
     }
     const std::size_t pieces = breaks.size() + 1;
