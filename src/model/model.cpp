@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -284,6 +285,11 @@ bool same_run_properties(const XmlElement& source, const XmlElement& kept) {
     return at == kept.children.size();
 }
 
+}  // namespace
+
+// The state of a reading: outside the anonymous namespace, as the state of a
+// BodyReader holds it.
+
 // Runs with equal w:rPr get one shared RunFormat: the copy and the key are
 // made once per distinct formatting of a story rather than once per run.
 // Without it bench_redline BM_GeneratedRedline/4 runs 3% more instructions
@@ -333,14 +339,16 @@ struct Reading {
     ItemBuilder builder;
 };
 
-void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
-                 const WrapperList* wrappers, ItemBuilder& builder);
-
 struct ListState {
     std::vector<Block> blocks;
     std::vector<XmlNode> pending;
     std::optional<XmlElement> section_properties;
 };
+
+namespace {
+
+void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                 const WrapperList* wrappers, ItemBuilder& builder);
 
 void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth);
 Table read_table(Reading& reading, const XmlElement& table, int depth);
@@ -845,11 +853,59 @@ BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> 
     return list;
 }
 
+struct BodyReader::State {
+    explicit State(const ParseContext& parse_context)
+        : context(parse_context), arena(std::make_unique<ModelArena>()), reading(context, *arena) {}
+
+    const ParseContext context;  // a copy: the reader may outlive the caller's
+    std::unique_ptr<ModelArena> arena;
+    Reading reading;
+    ListState list;
+    // The blocks read so far, but for those in `list`: without a count of
+    // blocks up front they gather in pieces of a fixed size and move into
+    // one list of their exact number at the end, rather than into a list
+    // that doubles (whose old copies are each mapped afresh and faulted in).
+    // On the four-times pair, read as it is parsed, `vantorel compare` had
+    // 19,131 page faults against 20,504 with the doubling list (medians of
+    // 9, alternating), for the same instruction count.
+    std::vector<std::vector<Block>> pieces;
+    bool counted = false;        // the list has room for every block
+    std::size_t paragraphs = 0;  // in the children added, at any depth
+    std::vector<const XmlElement*> paragraph_scratch;
+};
+
 namespace {
 
-// The body read into a model; with `release` (the same root, writable) each
-// of the body's children is released as soon as it is read.
-Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* release, const ParseContext& context) {
+constexpr std::size_t kBlockPiece = 256;
+
+}  // namespace
+
+BodyReader::BodyReader(const ParseContext& context) : state_(std::make_unique<State>(context)) {}
+
+BodyReader::~BodyReader() = default;
+
+void BodyReader::reserve(std::size_t blocks) {
+    state_->list.blocks.reserve(blocks);
+    state_->counted = true;
+}
+
+void BodyReader::add(const XmlNode& node) {
+    State& state = *state_;
+    if (const XmlElement* element = node.as_element()) {
+        state.paragraph_scratch.clear();
+        descendants_named(*element, "w:p", state.paragraph_scratch);
+        state.paragraphs += state.paragraph_scratch.size();
+    }
+    // Past the budget the body is refused (finish): nothing more is read.
+    if (state.paragraphs > kParagraphLimit) return;
+    if (!state.counted && state.list.blocks.capacity() == 0) state.list.blocks.reserve(kBlockPiece);
+    read_blocks(state.reading, Inner{std::span<const XmlNode>(&node, 1), {}}, state.list, true, 0);
+    if (!state.counted && state.list.blocks.size() >= kBlockPiece)
+        state.pieces.push_back(std::exchange(state.list.blocks, {}));
+}
+
+Result<DocumentModel> BodyReader::finish(const XmlElement& root) {
+    const std::unique_ptr<State> state = std::move(state_);
     std::size_t body_index = root.children.size();
     for (std::size_t i = 0; i < root.children.size(); ++i) {
         const XmlElement* e = root.children[i].as_element();
@@ -859,14 +915,10 @@ Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* rel
         }
     }
     if (body_index == root.children.size()) return fail("word/document.xml has no w:body");
+    if (state->paragraphs > kParagraphLimit)
+        return fail(fmt::format("word/document.xml has {} paragraphs, past the limit of {}", state->paragraphs,
+                                kParagraphLimit));
     const XmlElement& body = root.children[body_index].element();
-    {
-        std::vector<const XmlElement*> paragraphs;
-        descendants_named(body, "w:p", paragraphs);
-        if (paragraphs.size() > kParagraphLimit)
-            return fail(fmt::format("word/document.xml has {} paragraphs, past the limit of {}", paragraphs.size(),
-                                    kParagraphLimit));
-    }
 
     DocumentModel model;
     // The copy of the root is built without the body's content rather than
@@ -882,27 +934,51 @@ Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* rel
             model.root.children.push_back(root.children[i]);
         }
     }
-    model.arena = std::make_unique<ModelArena>();
-    Reading reading(context, *model.arena);
-    ListState state;
-    // At most one block per child but for the content of w:ins and w:moveTo.
-    // With this and the redline's text room taken up front, `vantorel
-    // compare` on the four-times pair had 19,900 page faults against 22,600
-    // (medians of 9, alternating), in the same processor time.
-    state.blocks.reserve(body.children.size());
-    std::vector<XmlNode>* released = release ? &release->children[body_index].element().children : nullptr;
-    for (std::size_t i = 0; i < body.children.size(); ++i) {
-        read_blocks(reading, Inner{std::span<const XmlNode>(&body.children[i], 1), {}}, state, true, 0);
-        // The model holds copies of all it needs: a block's subtree goes
-        // before the next is read, so that the tree and the model are not
-        // both whole at once.
-        if (released) (*released)[i] = XmlNode();
+    model.arena = std::move(state->arena);
+    if (state->pieces.empty()) {
+        model.blocks = std::move(state->list.blocks);
+    } else {
+        std::size_t count = state->list.blocks.size();
+        for (const std::vector<Block>& piece : state->pieces) count += piece.size();
+        model.blocks.reserve(count);
+        state->pieces.push_back(std::move(state->list.blocks));
+        for (std::vector<Block>& piece : state->pieces) {
+            std::move(piece.begin(), piece.end(), std::back_inserter(model.blocks));
+            piece = {};
+        }
     }
-    model.blocks = std::move(state.blocks);
-    model.trailing_markers = std::move(state.pending);
-    model.section_properties = std::move(state.section_properties);
+    model.trailing_markers = std::move(state->list.pending);
+    model.section_properties = std::move(state->list.section_properties);
     model.body_index = body_index;
     return model;
+}
+
+namespace {
+
+// The body read into a model; with `release` (the same root, writable) each
+// of the body's children is released as soon as it is read.
+Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* release, const ParseContext& context) {
+    BodyReader reader(context);
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        const XmlElement* body = root.children[i].as_element();
+        if (!body || body->name != "w:body") continue;
+        // At most one block per child but for the content of w:ins and
+        // w:moveTo. With this and the redline's text room taken up front,
+        // `vantorel compare` on the four-times pair had 19,900 page faults
+        // against 22,600 (medians of 9, alternating), in the same processor
+        // time.
+        reader.reserve(body->children.size());
+        std::vector<XmlNode>* released = release ? &release->children[i].element().children : nullptr;
+        for (std::size_t k = 0; k < body->children.size(); ++k) {
+            reader.add(body->children[k]);
+            // The model holds copies of all it needs: a block's subtree goes
+            // before the next is read, so that the tree and the model are
+            // not both whole at once.
+            if (released) (*released)[k] = XmlNode();
+        }
+        break;
+    }
+    return reader.finish(root);
 }
 
 }  // namespace

@@ -382,6 +382,31 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
 // soon as the model holds it, and then the rest. The tree is left empty.
 Result<DocumentModel> parse_document_body(XmlElement&& root, const ParseContext& context);
 
+// A body read as parse_document_body reads it, one child node at a time:
+// each child of the w:body as soon as it is parsed (parse_xml_streaming
+// hands them out), so that the body's tree is never whole.
+class BodyReader {
+public:
+    // The context is copied; what it refers to must outlive the reader.
+    explicit BodyReader(const ParseContext& context);
+    BodyReader(const BodyReader&) = delete;
+    BodyReader& operator=(const BodyReader&) = delete;
+    ~BodyReader();
+
+    // Room for this many blocks, when the count is known.
+    void reserve(std::size_t blocks);
+    // The body's next child node.
+    void add(const XmlNode& node);
+    // The model of the children added; `root` is the document's root, whose
+    // w:body's own children are not read. The reader is then spent. Errors:
+    // those of parse_document_body.
+    Result<DocumentModel> finish(const XmlElement& root);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The child nodes of a body, note, header, footer, cell or content control.
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes);
 
