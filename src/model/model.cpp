@@ -118,10 +118,15 @@ std::size_t shared_piece_slot(const RunPiece& piece) {
     return static_cast<std::size_t>(h >> 40) % kSharedPieceSlots;
 }
 
-bool same_piece(const RunPiece& a, const RunPiece& b) {
-    return a.source.kind == b.source.kind && a.source.text == b.source.text && a.source.element == b.source.element &&
-           a.revised == b.revised && a.page_break_before == b.page_break_before && a.marker_count == b.marker_count &&
-           a.run_format == b.run_format && a.wrappers == b.wrappers;
+// Whether the slot holds a piece equal to this plain text piece.
+bool holds_piece(const SharedPieceSlot& slot, const RunPiece& piece) {
+    const std::string_view text = piece.source.text;
+    if (!slot.piece || slot.run_format != piece.run_format || slot.wrappers != piece.wrappers ||
+        slot.revised != piece.revised)
+        return false;
+    if (text.size() <= SharedPieceSlot::text_room)
+        return slot.text_size == text.size() && std::string_view(slot.text, slot.text_size) == text;
+    return slot.text_size > SharedPieceSlot::text_room && slot.piece->source.text == text;
 }
 
 // The arena's copy of the only piece of an item about to close: a shared
@@ -133,10 +138,16 @@ std::span<const RunPiece> single_piece(ItemBuilder& builder) {
     const std::span<const RunPiece> open(builder.open_pieces);
     if (!plain_text_piece(piece)) return builder.arena.copy(open);
     if (builder.shared_pieces.empty()) builder.shared_pieces.resize(kSharedPieceSlots);
-    const RunPiece*& slot = builder.shared_pieces[shared_piece_slot(piece)];
-    if (slot && same_piece(*slot, piece)) return {slot, 1};
+    SharedPieceSlot& slot = builder.shared_pieces[shared_piece_slot(piece)];
+    if (holds_piece(slot, piece)) return {slot.piece, 1};
     const std::span<const RunPiece> copy = builder.arena.copy(open);
-    slot = copy.data();
+    const std::string_view text = piece.source.text;
+    slot.piece = copy.data();
+    slot.run_format = piece.run_format;
+    slot.wrappers = piece.wrappers;
+    slot.revised = piece.revised;
+    slot.text_size = static_cast<std::uint8_t>(std::min(text.size(), SharedPieceSlot::text_room + 1));
+    if (text.size() <= SharedPieceSlot::text_room) std::copy(text.begin(), text.end(), slot.text);
     return copy;
 }
 
@@ -144,10 +155,13 @@ void close_last_item(ItemBuilder& builder) {
     if (!builder.last_open) return;
     builder.last_open = false;
     ContentItem& item = builder.items.back();
-    item.set_pieces(builder.open_pieces.size() == 1
-                        ? single_piece(builder)
-                        : builder.arena.copy(std::span<const RunPiece>(builder.open_pieces)));
     const ItemExtra& open = builder.open_extra;
+    const std::string_view text = builder.open_text;
+    // Told from the builder's own copy of the piece, not the shared one.
+    const std::span<const RunPiece> pieces = builder.open_pieces;
+    const bool text_of_piece = open.text.data() && pieces.size() == 1 &&
+                               pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text;
+    item.set_pieces(pieces.size() == 1 ? single_piece(builder) : builder.arena.copy(pieces));
     if (!open.text.data()) {
         if (open.markers)
             item.set_extra(builder.arena.make<ItemExtra>(ItemExtra{{}, open.object_hash, open.markers}));
@@ -155,9 +169,7 @@ void close_last_item(ItemBuilder& builder) {
             item.set_object_hash(open.object_hash);
         return;
     }
-    const std::string_view text = builder.open_text;
-    const std::span<const RunPiece> pieces = item.pieces();
-    if (pieces.size() == 1 && pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text) {
+    if (text_of_piece) {
         item.set_text_from_first_piece(open.markers);
         return;
     }

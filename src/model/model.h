@@ -341,6 +341,23 @@ struct DocumentModel {
     std::size_t body_index = 0;  // position of w:body among the root's child nodes (texts count)
 };
 
+// A plain text piece in the arena that later items may share, with what
+// tells it apart (its text, up to `text_room` bytes of it, and its run's
+// records) kept beside it: a lookup reads the piece itself only for a
+// longer text. Reading the piece for every lookup (a cache miss) gave
+// close_last_item 6.9% of the samples of `vantorel compare` on the
+// four-times pair, this 3.7%; 1.48 s of processor time against 1.41
+// (medians of 11, alternating).
+struct SharedPieceSlot {
+    static constexpr std::size_t text_room = 14;
+    const RunPiece* piece = nullptr;  // null for an empty slot
+    const RunFormat* run_format = nullptr;
+    const WrapperList* wrappers = nullptr;
+    bool revised = false;
+    std::uint8_t text_size = 0;  // up to text_room; longer texts are read from the piece
+    char text[text_room] = {};
+};
+
 // State while one paragraph's content is read into the arena. Every item
 // but the last is final. The last one may still grow (a word continued in
 // the next run): until the next item starts or finish_items is called, its
@@ -365,7 +382,7 @@ struct ItemBuilder {
     // Pieces already in the arena that a closed item of one plain text
     // piece may share (pieces are never changed once read): most spaces
     // and many words repeat one of them. Empty until first used.
-    std::vector<const RunPiece*> shared_pieces;
+    std::vector<SharedPieceSlot> shared_pieces;
 };
 
 struct ContainerSignature {
