@@ -302,6 +302,32 @@ bool same_run_properties(const XmlElement& source, const XmlElement& kept) {
 // The state of a reading: outside the anonymous namespace, as the state of a
 // BodyReader holds it.
 
+// The last records a memo made, the oldest replaced first once there are
+// kEntries of them.
+template <class Record>
+class RecentRecords {
+public:
+    template <class Match>
+    const Record* find(Match match) const {
+        for (const Record* record : records_)
+            if (match(*record)) return record;
+        return nullptr;
+    }
+    void add(const Record* record) {
+        if (records_.size() < kEntries) {
+            records_.push_back(record);
+        } else {
+            records_[next_] = record;
+            next_ = (next_ + 1) % kEntries;
+        }
+    }
+
+private:
+    static constexpr std::size_t kEntries = 16;
+    std::vector<const Record*> records_;
+    std::size_t next_ = 0;
+};
+
 // Runs with equal w:rPr get one shared RunFormat: the copy and the key are
 // made once per distinct formatting of a story rather than once per run.
 // Without it bench_redline BM_GeneratedRedline/4 runs 3% more instructions
@@ -312,32 +338,38 @@ bool same_run_properties(const XmlElement& source, const XmlElement& kept) {
 class RunFormatMemo {
 public:
     const RunFormat* find(const XmlElement& run_properties) const {
-        for (const RunFormat* format : entries_) {
-            if (same_run_properties(run_properties, *format->properties)) return format;
-        }
-        return nullptr;
+        return entries_.find(
+            [&](const RunFormat& format) { return same_run_properties(run_properties, *format.properties); });
     }
-    void add(const RunFormat* format) {
-        if (entries_.size() < kEntries) {
-            entries_.push_back(format);
-        } else {
-            entries_[next_] = format;
-            next_ = (next_ + 1) % kEntries;
-        }
-    }
+    void add(const RunFormat* format) { entries_.add(format); }
 
-private:
-    static constexpr std::size_t kEntries = 16;
-    std::vector<const RunFormat*> entries_;  // each with properties
-    std::size_t next_ = 0;
-    const RunFormat* empty_ = nullptr;
-
-public:
     // The one record of runs and elements without run properties.
     const RunFormat* empty_format(ModelArena& arena) {
         if (!empty_) empty_ = arena.make<RunFormat>();
         return empty_;
     }
+
+private:
+    RecentRecords<RunFormat> entries_;  // each with properties
+    const RunFormat* empty_ = nullptr;
+};
+
+// Paragraphs with equal w:pPr share one copy, as runs share their
+// RunFormat. With a copy per paragraph the four-times pair's peak memory
+// was 124.6 MB against 117.3 and its page faults 19,102 against 17,259, the
+// large pair's peak 41.0 MB against 39.2 (`vantorel compare`, medians of 9).
+class ParagraphPropertiesMemo {
+public:
+    const XmlElement* kept(ModelArena& arena, const XmlElement& properties) {
+        if (const XmlElement* known = entries_.find([&](const XmlElement& entry) { return entry == properties; }))
+            return known;
+        const XmlElement* copy = arena.make<XmlElement>(properties);
+        entries_.add(copy);
+        return copy;
+    }
+
+private:
+    RecentRecords<XmlElement> entries_;
 };
 
 struct Reading {
@@ -347,6 +379,7 @@ struct Reading {
     const ParseContext& context;
     ModelArena& arena;
     RunFormatMemo memo;
+    ParagraphPropertiesMemo paragraph_properties;
     // Paragraphs do not nest: one builder serves them all, one after another.
     ItemBuilder builder;
 };
@@ -560,7 +593,8 @@ Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int dept
     builder.revised = context.revised;
     read_paragraph_content(reading, Inner{paragraph.children, {}}, no_wrappers(), builder, depth);
     Paragraph result;
-    if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = *properties;
+    if (const XmlElement* properties = child(paragraph, "w:pPr"))
+        result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
     result.attributes = paragraph.attributes;
     result.content = finish_items(builder);
     result.trailing_markers = std::move(builder.pending_markers);
@@ -706,6 +740,16 @@ std::vector<XmlNode> collect_children(const XmlElement& element) {
 }
 
 void remove_change_children(std::vector<XmlNode>& nodes) { std::erase_if(nodes, is_change_child); }
+
+std::optional<XmlElement> paragraph_properties_copy(const Paragraph& paragraph) {
+    if (!paragraph.properties) return std::nullopt;
+    return *paragraph.properties;
+}
+
+bool same_paragraph_properties(const Paragraph& a, const Paragraph& b) {
+    if (!a.properties || !b.properties) return !a.properties && !b.properties;
+    return a.properties == b.properties || *a.properties == *b.properties;
+}
 
 std::uint64_t element_hash(const XmlElement& element, const RelationshipKeys& relationship_keys) {
     std::string text;

@@ -251,9 +251,16 @@ struct Paragraph {
     std::vector<XmlAttribute> attributes;  // the w:p element's own attributes
     std::span<const ContentItem> content;
     std::vector<XmlNode> trailing_markers;
-    std::optional<XmlElement> properties;  // first w:pPr
+    // The first w:pPr, or null. It lives in the arena the paragraph was read
+    // into, and paragraphs of one reading whose w:pPr are equal share it.
+    const XmlElement* properties = nullptr;
     bool revised = false;
 };
+
+// A copy of the paragraph's properties, when it has some.
+std::optional<XmlElement> paragraph_properties_copy(const Paragraph& paragraph);
+// Both paragraphs without properties, or with equal ones.
+bool same_paragraph_properties(const Paragraph& a, const Paragraph& b);
 
 // ---- Blocks ----
 
