@@ -159,8 +159,13 @@ void close_last_item(ItemBuilder& builder) {
     const std::string_view text = builder.open_text;
     // Told from the builder's own copy of the piece, not the shared one.
     const std::span<const RunPiece> pieces = builder.open_pieces;
-    const bool text_of_piece = open.text.data() && pieces.size() == 1 &&
-                               pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text;
+    // Most items' texts are known equal to their piece's from how they were
+    // read; comparing the bytes of each took `vantorel compare` on the
+    // four-times pair 3,314 million instructions against 3,232, on the
+    // large pair 824 against 804 (callgrind).
+    const bool text_of_piece =
+        builder.open_text_is_piece || (open.text.data() && pieces.size() == 1 &&
+                                       pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text);
     item.set_pieces(pieces.size() == 1 ? single_piece(builder) : builder.arena.copy(pieces));
     if (!open.text.data()) {
         if (open.markers)
@@ -190,6 +195,7 @@ ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
     item.set_extra(&builder.open_extra);
     builder.open_pieces.clear();
     builder.last_open = true;
+    builder.open_text_is_piece = false;
     return item;
 }
 
@@ -201,6 +207,7 @@ void reopen_last_item(ItemBuilder& builder) {
     builder.open_text.assign(item.text());
     const std::span<const RunPiece> pieces = item.pieces();
     builder.open_pieces.assign(pieces.begin(), pieces.end());
+    builder.open_text_is_piece = false;
     builder.open_extra = ItemExtra{item.has_text() ? std::string_view(builder.open_text) : std::string_view{},
                                    item.object_hash(), item.markers().data()};
     item.set_extra(&builder.open_extra);
@@ -674,6 +681,7 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
         const auto marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
         if (merge) {
             reopen_last_item(builder);
+            builder.open_text_is_piece = false;
             if (marker_count != 0) add_inner_markers(builder);
             if (token.kind == TokenKind::Space)
                 builder.open_text.append(token.characters, ' ');
@@ -683,10 +691,14 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
             open_item(builder, token.kind, true);
             if (marker_count != 0)
                 builder.open_extra.markers = builder.arena.nodes(take(builder.pending_markers)).data();
-            if (token.kind == TokenKind::Space)
+            if (token.kind == TokenKind::Space) {
                 builder.open_text.assign(token.characters, ' ');
-            else
+                builder.open_text_is_piece = token.text.size() == token.characters &&
+                                             token.text.find_first_not_of(' ') == std::string_view::npos;
+            } else {
                 builder.open_text.assign(token.text);
+                builder.open_text_is_piece = true;
+            }
         }
         RunPiece& piece = builder.open_pieces.emplace_back();
         piece.marker_count = marker_count;

@@ -383,6 +383,9 @@ struct ItemBuilder {
     bool page_break_pending = false;
     bool revised = false;
     bool last_open = false;  // the last item's text and pieces are held here
+    // Whether the open item's text was made equal to its only piece's text
+    // when that piece was read, and neither has changed since.
+    bool open_text_is_piece = false;
     std::string open_text;
     ItemExtra open_extra;  // what the open item refers to: a view of open_text, its hash, its markers
     std::vector<RunPiece> open_pieces;
