@@ -13,15 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string_view carried_note(CarriedState state) {
-    switch (state) {
-    case CarriedState::NotChanged: return "Not changed";
-    case CarriedState::Changed: return "Text changed";
-    case CarriedState::Deleted: return "Text deleted";
-    }
-    return "";
-}
-
 std::string joined(const std::vector<std::string>& items, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -32,6 +23,15 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
 }
 
 }  // namespace
+
+std::string_view carried_state_words(CarriedState state) {
+    switch (state) {
+    case CarriedState::NotChanged: return "Not changed";
+    case CarriedState::Changed: return "Text changed";
+    case CarriedState::Deleted: return "Text deleted";
+    }
+    return "";
+}
 
 std::vector<const TextComment*> listed_comments(const CommentFile& file, bool all) {
     std::vector<const TextComment*> listed;
@@ -119,7 +119,7 @@ std::string format_comment_list(const CommentFile& file, std::string_view docume
         out += text.empty() ? "(highlighted)" : text;
         out += '\n';
         if (comment->carried)
-            out += fmt::format("\n_{} since the previous version._\n", carried_note(comment->carried->state));
+            out += fmt::format("\n_{} since the previous version._\n", carried_state_words(comment->carried->state));
         for (const Reply& reply : comment->replies)
             out += fmt::format("\n- {}: {}", reply.author, trim_whitespace(reply.text));
         if (!comment->replies.empty()) out += '\n';

@@ -39,6 +39,10 @@ nlohmann::ordered_json comments_json(const DocumentComments& store, bool all);
 // text of the paragraph they were found in (or the nearest one).
 nlohmann::ordered_json comment_json(const TextComment& comment, const CommentParagraphs* paragraphs);
 
+// What became of a carried comment's words: "Not changed", "Text changed"
+// or "Text deleted".
+std::string_view carried_state_words(CarriedState state);
+
 // The Markdown brief: "# Comments on {document}", a count line, and a
 // section per listed comment with its clause, quote, tags, text, carry
 // note, replies and resolution.

@@ -1,5 +1,6 @@
 #include "comment_view/operations.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -109,6 +110,19 @@ void set_comment_resolved(CommentFile& file, std::uint32_t id, const std::option
         comment->resolved = Resolved{*name, now_utc_text()};
     else
         comment->resolved.reset();
+}
+
+void toggle_comment_tag(CommentFile& file, std::uint32_t id, std::string_view tag, bool on) {
+    const auto listed = std::find(file.tags.begin(), file.tags.end(), tag);
+    if (listed == file.tags.end()) return;
+    TextComment* comment = find_comment(file, id);
+    if (!comment) return;
+    std::vector<std::string>& tags = comment->tags;
+    if (!on) {
+        std::erase(tags, tag);
+        return;
+    }
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(*listed);
 }
 
 }  // namespace vantorel

@@ -41,4 +41,9 @@ bool add_reply(CommentFile& file, std::uint32_t id, std::string_view author, std
 // changes nothing.
 void set_comment_resolved(CommentFile& file, std::uint32_t id, const std::optional<std::string>& name);
 
+// Puts the tag on the comment (once, as the file's tag list spells it) or
+// takes every copy of it off. Only a tag of that list, compared byte for
+// byte, and a known id change anything.
+void toggle_comment_tag(CommentFile& file, std::uint32_t id, std::string_view tag, bool on);
+
 }  // namespace vantorel

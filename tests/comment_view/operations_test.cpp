@@ -94,5 +94,23 @@ TEST(RepliesAndResolution, UnknownIdsAndBlankRepliesChangeNothing) {
     EXPECT_FALSE(file.comments[0].resolved);
 }
 
+TEST(CommentTags, OnlyListedTagsGoOnOnceAndComeOffEverywhere) {
+    CommentFile file = new_comment_file();  // Technical, Pricing, Liability, Term, For client
+    const std::uint32_t id = append_comment(file, TextAnchor{}, "Check", {}, "Ann");
+    const CommentFile before = file;
+    toggle_comment_tag(file, id, "pricing", true);  // another case: not the listed tag
+    toggle_comment_tag(file, id, "Scope", true);
+    toggle_comment_tag(file, id + 1, "Pricing", true);
+    EXPECT_EQ(file, before);
+
+    toggle_comment_tag(file, id, "Pricing", true);
+    toggle_comment_tag(file, id, "Term", true);
+    toggle_comment_tag(file, id, "Pricing", true);
+    EXPECT_EQ(file.comments[0].tags, (std::vector<std::string>{"Pricing", "Term"}));
+    file.comments[0].tags.push_back("Pricing");  // as a hand-edited file may hold it
+    toggle_comment_tag(file, id, "Pricing", false);
+    EXPECT_EQ(file.comments[0].tags, std::vector<std::string>{"Term"});
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -3,7 +3,9 @@
 style name and runs (text, colour, underline, strike-through, bold, italic),
 the styles' names, each table's rows, the sections' page sizes, and the texts
 of the comments it finds through the document's comments relationship (each
-comment's paragraphs joined by line feeds)."""
+comment's paragraphs joined by line feeds), and the words of the body that
+each comment's range marks, in the comments' order ("" for a comment
+without a range)."""
 import json
 import sys
 
@@ -34,6 +36,30 @@ def comments(document):
     return texts
 
 
+def comment_ids(document):
+    ids = []
+    for rel in document.part.rels.values():
+        if rel.reltype != COMMENTS_TYPE or rel.is_external:
+            continue
+        ids += [c.get(W + "id") for c in parse_xml(rel.target_part.blob).iter(W + "comment")]
+    return ids
+
+
+def comment_words(document):
+    """The text between each commentRangeStart and its commentRangeEnd."""
+    words, open_ranges = {}, set()
+    for element in document.element.body.iter():
+        if element.tag == W + "commentRangeStart":
+            open_ranges.add(element.get(W + "id"))
+            words.setdefault(element.get(W + "id"), "")
+        elif element.tag == W + "commentRangeEnd":
+            open_ranges.discard(element.get(W + "id"))
+        elif element.tag == W + "t":
+            for key in open_ranges:
+                words[key] += element.text or ""
+    return [words.get(key, "") for key in comment_ids(document)]
+
+
 def main(path):
     document = docx.Document(path)
     out = {"styles": [s.name for s in document.styles], "paragraphs": [], "tables": [], "sections": []}
@@ -61,6 +87,7 @@ def main(path):
         out["sections"].append({"width": section.page_width, "height": section.page_height,
                                 "orientation": str(section.orientation).split(".")[-1].split(" ")[0]})
     out["comments"] = comments(document)
+    out["comment_words"] = comment_words(document)
     json.dump(out, sys.stdout)
 
 

@@ -144,9 +144,9 @@ TEST(KeyMap, InstalledRowByRowThenEscapeThenTheDigits) {
 
 TEST(Icons, TheProgramsOwnThenTheLibrarys) {
     const IconAssets assets;
-    for (const char* path :
-         {"icons/tag.svg", "icons/flag.svg", "icons/briefcase.svg", "icons/file-plus.svg", "icons/folder-plus.svg",
-          "icons/message-square.svg", "icons/arrow-left-right.svg", "icons/git-compare-arrows.svg"}) {
+    for (const char* path : {"icons/tag.svg", "icons/flag.svg", "icons/briefcase.svg", "icons/file-plus.svg",
+                             "icons/folder-plus.svg", "icons/message-square.svg", "icons/arrow-left-right.svg",
+                             "icons/git-compare-arrows.svg", "icons/trash.svg"}) {
         const Result<std::optional<std::string>> loaded = assets.load(path);
         ASSERT_TRUE(loaded && *loaded) << path;
         const std::string& svg = **loaded;

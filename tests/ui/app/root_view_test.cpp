@@ -11,6 +11,7 @@
 
 #include "app/keys.h"
 #include "app/window_start.h"
+#include "compare_window/text_comments.h"
 #include "fake_services.h"
 #include "review/review_actions.h"
 

@@ -203,10 +203,10 @@ TEST(Icons, TheProgramsOwnFirstThenTheLibrarysAnswerUnchanged) {
 TEST(Icons, ListingJoinsBothSetsSortedAndOnce) {
     const FakeLibrary library;
     EXPECT_EQ(list_icon_assets("icons/", library).value(),
-              (std::vector<std::string>{"icons/arrow-down.svg", "icons/arrow-left-right.svg", "icons/briefcase.svg",
-                                        "icons/check.svg", "icons/file-plus.svg", "icons/flag.svg",
-                                        "icons/folder-plus.svg", "icons/git-compare-arrows.svg",
-                                        "icons/message-square.svg", "icons/tag.svg", "icons/zoom.svg"}));
+              (std::vector<std::string>{
+                  "icons/arrow-down.svg", "icons/arrow-left-right.svg", "icons/briefcase.svg", "icons/check.svg",
+                  "icons/file-plus.svg", "icons/flag.svg", "icons/folder-plus.svg", "icons/git-compare-arrows.svg",
+                  "icons/message-square.svg", "icons/tag.svg", "icons/trash.svg", "icons/zoom.svg"}));
     EXPECT_EQ(list_icon_assets("icons/f", library).value(),
               (std::vector<std::string>{"icons/file-plus.svg", "icons/flag.svg", "icons/folder-plus.svg"}));
     EXPECT_EQ(list_icon_assets("sounds/", library).value(), (std::vector<std::string>{"sounds/ding.wav"}));

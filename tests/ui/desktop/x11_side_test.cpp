@@ -26,38 +26,14 @@
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
+#include "x11_tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::DesktopTest;
-
-// Runs a program while the window keeps drawing; whether it ran to a good end.
-// A tool that stalls (seen on a loaded machine, once in several runs, with
-// import and xprop alike) is killed and given a second try before it fails.
-bool run_for_shot(const QString& program, const QStringList& args) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QProcess process;
-        process.start(program, args);
-        if (!process.waitForStarted(10000)) return false;
-        QElapsedTimer clock;
-        clock.start();
-        bool stalled = false;
-        while (!process.waitForFinished(20)) {
-            QCoreApplication::processEvents();
-            if (clock.elapsed() > 60000) {
-                process.kill();
-                process.waitForFinished();
-                stalled = true;
-                break;
-            }
-        }
-        if (!stalled) return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    ADD_FAILURE() << program.toStdString() << " did not finish, twice";
-    return false;
-}
+using testing::run_for_shot;
 
 class SidePanelOnX11 : public DesktopTest {
 protected:

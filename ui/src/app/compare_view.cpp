@@ -1,6 +1,7 @@
 #include "app/compare_view.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -10,9 +11,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -28,6 +31,7 @@
 #include "app/alert_bar.h"
 #include "app/area_widgets.h"
 #include "app/change_card_widget.h"
+#include "app/comments_panel_widget.h"
 #include "app/comparison_area.h"
 #include "app/comparison_status.h"
 #include "app/document_rows.h"
@@ -44,8 +48,10 @@
 #include "compare_window/compare_run.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
+#include "compare_window/text_comments.h"
 #include "install/action_items.h"
 #include "install/update_tasks.h"
+#include "issues_pane/issues_pane.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
 #include "kit/file_manager.h"
@@ -62,13 +68,17 @@
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
 #include "project_pane/page_actions.h"
+#include "project_pane/pane_edits.h"
+#include "project_pane/pane_menus.h"
 #include "project_pane/project_page.h"
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
+#include "project_pane/version_details.h"
 #include "review/change_card.h"
 #include "review/note_inputs.h"
 #include "review/review_menus.h"
 #include "style/themes.h"
+#include "text_review/comments_panel.h"
 
 namespace vantorel {
 
@@ -188,6 +198,25 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
                               state_.comparison.running(), shift);
     };
     project_page_->on_our_party = [this](const std::string& text) { save_our_party(state_, services(), text); };
+    project_page_->on_detail = [this](VersionDetail field, const VersionDetailEvent& event) {
+        on_version_detail_event(state_, services(), field, event);
+    };
+    project_page_->on_new_document = [this](const NewDocumentEvent& event) {
+        on_new_document_event(state_, services(), event);
+    };
+    project_page_->fill_menu = [this](const std::string& id, std::size_t number, QMenu& menu) {
+        fill_window_menu(menu, project_page_menu(state_, services(), id, number));
+    };
+    // The folder browser's project menu: no matter folder there.
+    if (auto* button = browser->findChild<QPushButton*>("browser-project")) {
+        auto* menu = new QMenu(button);
+        menu->setObjectName("browser-project-popup");
+        QObject::connect(button, &QPushButton::clicked, this, [this, button, menu] {
+            menu->clear();
+            fill_window_menu(*menu, project_menu(project_menu_input(state_, services(), true)));
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        });
+    }
     side_panel_->on_resize = [this](float x) { resize_side_panel(state_, services(), x); };
     side_panel_->on_reset = [this] { reset_side_panel_width(state_, services()); };
     layout->addWidget(side_panel_);
@@ -223,16 +252,10 @@ void CompareView::browser_button(const std::string& id) {
     if (id == "browser-close") toggle_folder_pane(state_, s);
     if (id == "browser-sort-name") set_browser_sort(state_, s, BrowserKey::Name);
     if (id == "browser-sort-modified") set_browser_sort(state_, s, BrowserKey::Modified);
-    if (id == "browser-project" && browser_project_menu) browser_project_menu(state_, s);
 }
 
 QPushButton* CompareView::icon_button(QWidget* parent, const char* id, const char* tooltip) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(id);
-    button->setProperty("kitStyle", "ghost");
-    button->setToolTip(QString::fromUtf8(tooltip));
-    button->setFixedSize(28, 28);
-    return button;
+    return ghost_icon_button(parent, id, tooltip);
 }
 
 void CompareView::project_button(const std::string& id, std::size_t document) {
@@ -243,6 +266,10 @@ void CompareView::project_button(const std::string& id, std::size_t document) {
     if (id == "project-review-first") review_first_version(state_, s, document);
     if (id == "pane-documents") choose_pane_tab(state_, s, false);
     if (id == "pane-issues") choose_pane_tab(state_, s, true);
+    if (id == "project-add-document-empty") start_adding_document(state_, s);
+    if (id == "project-add-folder-empty") add_document_folder_dialog(state_, s);
+    if (id == "project-details-close") close_version_details(state_, s);
+    if (id == "issue-row") toggle_open_issue(state_, s, static_cast<std::uint32_t>(document));
 }
 
 void CompareView::refresh_icons() {
@@ -343,6 +370,13 @@ void CompareView::build_main_column(QWidget* column) {
     filter_bar_->run = [this](const ViewTask& task) { task(state_, services()); };
     filter_bar_->hide();
     area_layout->addWidget(filter_bar_);
+    comments_bar_ = new CommentsBar(area);
+    comments_bar_->run = [this](const ViewTask& task) {
+        task(state_, services());
+        refresh();
+    };
+    comments_bar_->hide();
+    area_layout->addWidget(comments_bar_);
     // The rows of a shown comparison with the card column beside them, or in their place the empty state.
     body_ = new QWidget(area);
     body_->setObjectName("comparison-body");
@@ -387,6 +421,21 @@ void CompareView::build_main_column(QWidget* column) {
         refresh();
     };
     card_layout->addWidget(change_card_);
+    comments_panel_ = new CommentsPanelWidget(card_column_);
+    comments_panel_->run = [this](const ViewTask& task) {
+        task(state_, services());
+        refresh();
+    };
+    comments_panel_->on_comment_input = [this](InputEvent event, std::string_view text) {
+        comment_input_edited(state_, services(), event, text);
+        refresh();
+    };
+    comments_panel_->on_reply_input = [this](InputEvent event, std::string_view text) {
+        reply_input_edited(state_, services(), event, text);
+        refresh();
+    };
+    comments_panel_->hide();
+    card_layout->addWidget(comments_panel_);
     body_layout->addWidget(card_column_);
     body_->hide();
     area_layout->addWidget(body_, 1);
@@ -506,6 +555,7 @@ Services CompareView::services() {
                    fmt::format("Could not show {} in the file manager: {}", display_path(path), error));
         });
     };
+    s.copy_text = [](std::string text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); };
     s.now = [] { return std::chrono::system_clock::now(); };
     s.prefs = [this] { return cx_.global<Prefs>(); };
     s.update_prefs = [this](const std::function<void(Prefs&)>& change) { update_prefs(cx_, change); };
@@ -543,6 +593,8 @@ Services CompareView::services() {
 Focus CompareView::focus_of_widget(const QWidget* widget) const {
     if (widget && widget == rows_[0].input) return Focus::OriginalInput;
     if (widget && widget == rows_[1].input) return Focus::RevisedInput;
+    if (widget && widget == project_page_->new_document_input()) return Focus::NewDocumentInput;
+    if (widget && widget == comments_panel_->comment_input()) return Focus::CommentInput;
     return Focus::View;
 }
 
@@ -579,10 +631,11 @@ void CompareView::apply_focus() {
     QWidget* target = nullptr;
     switch (state_.focus) {
     case Focus::Nothing:
-    case Focus::NewDocumentInput:  // the project pane's inputs are not drawn yet
     case Focus::Other: break;
+    case Focus::NewDocumentInput: target = project_page_->new_document_input(); break;
     case Focus::OriginalInput: target = rows_[0].input; break;
     case Focus::RevisedInput: target = rows_[1].input; break;
+    case Focus::CommentInput: target = comments_panel_->comment_input(); break;
     case Focus::View:
         // The view's focus lies on the preferences page while it is the
         // whole body, so that escape reaches the page's context.
@@ -622,6 +675,8 @@ void CompareView::refresh() {
     keep_next_slot_with_focus(state_, focus_seen());
     if (state_.next_slot != marked) refresh_slots();
     refresh_status();
+    // The comment input is shown by the line above: only now can it take the focus.
+    if (state_.focus == Focus::CommentInput) apply_focus();
     // The rows, once shown, hold the view's focus: the keys scroll them.
     if (state_.focus == Focus::View && !state_.settings_open && body_->isVisible()) {
         QWidget* focused = window()->focusWidget();
@@ -684,15 +739,30 @@ void CompareView::refresh_status() {
         extend_overview_marks(marks, *state_.shown_rows, *state_.shown_view, state_, panel_palette(theme));
         overview_->apply(std::move(marks));
     }
-    // The card of the current change, with its inputs.
-    const std::optional<ChangeCardModel> card =
-        model.shown && model.card_column == CardColumn::ChangeCard ? render_change_card(state_) : std::nullopt;
-    card_column_->setVisible(card.has_value());
+    // The card of the current change, with its inputs, or the comments panel in its place.
+    const bool alone = reviewing_alone(state_);
+    const std::optional<CommentsPanelModel> comments =
+        model.shown && model.card_column == CardColumn::CommentsPanel
+            ? render_comments_panel(state_.text_review, state_.shown_view.get(), alone)
+            : std::nullopt;
+    const std::optional<ChangeCardModel> card = model.shown && !comments && model.card_column == CardColumn::ChangeCard
+                                                    ? render_change_card(state_)
+                                                    : std::nullopt;
+    card_column_->setVisible(card.has_value() || comments.has_value());
+    change_card_->setVisible(card.has_value());
+    comments_panel_->setVisible(comments.has_value());
     if (card) {
         const ChangeCardInputs inputs{state_.note_input, state_.tag_input, state_.rationale_input,
                                       state_.group_input.text, std::exchange(state_.focus_review_input, std::nullopt)};
         change_card_->apply(*card, inputs, theme, cx_.assets(), cx_.try_global<kit::Keymap>());
     }
+    if (comments)
+        comments_panel_->apply(*comments, state_.text_review.comment_input, state_.text_review.reply_input, theme,
+                               cx_.assets());
+    const std::optional<CommentsBarModel> bar =
+        model.shown ? comments_bar_model(state_.text_review, alone) : std::nullopt;
+    comments_bar_->setVisible(bar.has_value());
+    if (bar) comments_bar_->apply(*bar, theme, cx_.assets());
     refresh_panel(theme, model);
 }
 
@@ -711,23 +781,33 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     QPointer<CompareView> self(this);
     inputs.window_view.alive = [self] { return !self.isNull(); };
     inputs.window_view.select_row_change = [self](std::size_t row) {
-        if (self) select_row_change(self->state_, self->services(), row);
+        // The click that ends a drag over words leaves the keyboard with the new comment.
+        if (self && !selection_usable(self->state_.text_review)) select_row_change(self->state_, self->services(), row);
     };
     inputs.window_view.change_card_menus = [self](QMenu& menu) {
-        if (!self) return;
-        const kit::Theme& theme = self->cx_.global<kit::ThemeSettings>().current();
-        fill_menu(menu, change_card_menus(self->state_),
-                  MenuLook{&self->cx_.assets(), theme.colour("foreground"), theme.mode == kit::ThemeMode::Dark,
-                           self->cx_.try_global<kit::Keymap>()},
-                  [self](const ViewTask& task) {
-                      if (!self) return;
-                      task(self->state_, self->services());
-                      self->refresh();
-                  });
+        if (self) self->fill_window_menu(menu, change_card_menus(self->state_));
     };
     inputs.on_change_click = [self](std::size_t change) {
         if (self) select_change(self->state_, self->services(), change);
     };
+    if (state_.text_review.store && state_.text_review.paragraphs) {
+        inputs.comments.highlights = [self](std::size_t row, const PanelPalette& palette) -> RowComments {
+            if (!self) return {};
+            RowTextComments marks = comment_highlights(self->state_.text_review, row, palette.dark);
+            return {std::move(marks.highlights), std::move(marks.cards)};
+        };
+        inputs.comments.word_selection_handler = [self](std::size_t row) -> WordSelectionHandler {
+            return [self, row](std::size_t part, SelectPhase phase, std::size_t offset) {
+                if (self) select_comment_words(self->state_, self->services(), row, part, phase, offset);
+            };
+        };
+        inputs.comments.on_comment_click = [self](std::uint32_t comment) {
+            if (self) select_clicked_comment(self->state_, self->services(), comment);
+        };
+        inputs.window_view.selection_comment_popup = [self](QMenu& menu, std::size_t row) {
+            if (self) self->fill_window_menu(menu, selection_comment_popup(self->state_, row));
+        };
+    }
     // The rows measured for the previous frame serve while they draw the same.
     RowListState& list = state_.row_list;
     if (!panel_rows_ || !same_rows_drawn(inputs, panel_rows_->inputs())) {
@@ -754,6 +834,19 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
     }
     list.top_item = panel_->top_row();
     list.top_offset = panel_->top_offset();
+}
+
+void CompareView::fill_window_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries) {
+    const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
+    QPointer<CompareView> self(this);
+    fill_menu(menu, entries,
+              MenuLook{&cx_.assets(), theme.colour("foreground"), theme.mode == kit::ThemeMode::Dark,
+                       cx_.try_global<kit::Keymap>()},
+              [self](const ViewTask& task) {
+                  if (!self) return;
+                  task(self->state_, self->services());
+                  self->refresh();
+              });
 }
 
 void CompareView::refresh_alerts(const kit::Theme& theme) {
@@ -814,8 +907,9 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A release over the rows is theirs: they end the selection, or take it for a click on a comment.
     if (event->type() == QEvent::MouseButtonRelease && state_.text_review.selecting && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == window() &&
+        static_cast<QWidget*>(watched)->window() == window() && !inside(static_cast<QWidget*>(watched), panel_) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         finish_text_selection(state_, services());
     return QWidget::eventFilter(watched, event);

@@ -17,6 +17,7 @@
 #include "app/root_view.h"
 #include "app/toolbar.h"
 #include "compare_window/app_view.h"
+#include "compare_window/menu_model.h"
 #include "compare_window/services.h"
 #include "kit/actions.h"
 #include "kit/theme.h"
@@ -24,6 +25,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QBoxLayout;
 class QStackedLayout;
@@ -33,6 +35,8 @@ namespace vantorel {
 class AlertBar;
 class AreaHeader;
 class ChangeCardWidget;
+class CommentsBar;
+class CommentsPanelWidget;
 class ColumnHeaderBar;
 class FilterBar;
 class OverviewStrip;
@@ -81,10 +85,6 @@ public:
     // The menu entry and project file type the preferences page shows.
     void set_integration(DesktopIntegration* integration) { integration_ = integration; }
 
-    // What "browser-project" opens: the project menu, which the project pane
-    // sets; nothing until then.
-    ViewTask browser_project_menu;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +114,8 @@ private:
     void refresh_icons();
     void refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model);
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
+    // The entries drawn into the menu, their clicks run on the state.
+    void fill_window_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries);
     void browser_button(const std::string& id);
     void project_button(const std::string& id, std::size_t document);
     void refresh_preferences();
@@ -155,6 +157,8 @@ private:
     OverviewStrip* overview_ = nullptr;
     QWidget* card_column_ = nullptr;
     ChangeCardWidget* change_card_ = nullptr;
+    CommentsPanelWidget* comments_panel_ = nullptr;
+    CommentsBar* comments_bar_ = nullptr;
     bool refreshing_ = false;
 };
 

@@ -21,8 +21,7 @@ std::optional<std::string> file_name_of(const std::optional<std::filesystem::pat
 // A finished, non-empty selection of words, or a selected comment, shows
 // the comments panel in place of the change card.
 CardColumn card_column_of(const TextReview& review) {
-    const bool selection = review.selection && !review.selecting && review.selection->anchor != review.selection->head;
-    return selection || review.selected_comment ? CardColumn::CommentsPanel : CardColumn::ChangeCard;
+    return selection_usable(review) || review.selected_comment ? CardColumn::CommentsPanel : CardColumn::ChangeCard;
 }
 
 }  // namespace

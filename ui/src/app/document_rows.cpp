@@ -102,6 +102,19 @@ RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette) 
     inputs.formatting_only = std::make_shared<const std::vector<bool>>(view.review_state.formatting_only);
     inputs.palette = palette;
     inputs.show_comments = view.show_comments;
+    if (const TextReview& review = view.text_review; review.store && review.paragraphs) {
+        const auto optional = [](const auto& value) -> std::uint64_t { return value ? *value + 1 : 0; };
+        const std::optional<TextSelection>& selection = review.selection;
+        inputs.comment_marks = {review.edit_counter,
+                                optional(review.selected_comment),
+                                review.show_resolved,
+                                review.selecting,
+                                selection.has_value(),
+                                selection ? selection->row : 0,
+                                selection ? selection->block : 0,
+                                selection ? selection->anchor : 0,
+                                selection ? selection->head : 0};
+    }
     const Layout layout = shown_layout(view);
     inputs.effective_layout = layout == Layout::Page && !inputs.page_context ? Layout::Redline : layout;
     return inputs;

@@ -11,7 +11,7 @@ namespace {
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" " \
     "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" body "</svg>"
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kIcons{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kIcons{{
     {"icons/tag.svg",
      VANTOREL_ICON("<path d=\"M3 11.5V4a1 1 0 0 1 1-1h7.5l9.2 9.2a1 1 0 0 1 0 1.4l-7.1 7.1a1 1 0 0 1-1.4 0z\"/>"
                    "<circle cx=\"7.5\" cy=\"7.5\" r=\"1.5\"/>")},
@@ -26,6 +26,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kIcons{{
     {"icons/folder-plus.svg",
      VANTOREL_ICON("<path d=\"M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z\"/>"
                    "<path d=\"M12 10v6\"/><path d=\"M9 13h6\"/>")},
+    {"icons/trash.svg", VANTOREL_ICON("<path d=\"M3 6h18\"/><path d=\"M8 6V4h8v2\"/><path d=\"M19 6l-1 14H6L5 6\"/>")},
     {"icons/message-square.svg",
      VANTOREL_ICON("<path d=\"M4 5a1 1 0 0 1 1-1h14a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H9l-5 4z\"/>")},
     {"icons/arrow-left-right.svg",

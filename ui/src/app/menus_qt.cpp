@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 #include "app/keys.h"
 #include "kit/actions.h"
@@ -10,6 +11,15 @@
 #include "panel/palette.h"
 
 namespace vantorel {
+
+QPushButton* ghost_icon_button(QWidget* parent, const char* id, const char* tooltip) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(id);
+    button->setProperty("kitStyle", "ghost");
+    button->setToolTip(QString::fromUtf8(tooltip));
+    button->setFixedSize(28, 28);
+    return button;
+}
 
 QString utf8_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 

@@ -5,6 +5,7 @@
 // chosen entry's task runs on the window's state.
 
 #include <QMenu>
+#include <QPushButton>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,10 @@ struct MenuLook {
 };
 
 QString utf8_text(std::string_view text);
+
+// A 28 px button that shows only its icon (set by the caller), with its
+// element id and tooltip.
+QPushButton* ghost_icon_button(QWidget* parent, const char* id, const char* tooltip);
 
 // A round dot in the tag's or the group's colour.
 QIcon colour_dot(TagColour colour, bool dark);

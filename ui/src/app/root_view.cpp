@@ -7,7 +7,7 @@
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
-#include "prefs/prefs.h"
+#include "compare_window/text_comments.h"
 #include "project_pane/project_pane.h"
 #include "review/review_actions.h"
 
@@ -33,7 +33,7 @@ std::vector<RootHandler> root_handlers() {
          [](AppView& view, const Services& services, const kit::Action&) { step_comments(view, services, true); }},
         {"compare_window::PreviousComment",
          [](AppView& view, const Services& services, const kit::Action&) { step_comments(view, services, false); }},
-        {"compare_window::CommentOnSelection", plain(comment_on_selection)},
+        {"compare_window::CommentOnSelection", plain(comment_on_selection_or_change)},
         {"compare_window::RunCompare", plain(run_compare)},
         {"compare_window::SaveRedline", plain(save_command)},
         {"compare_window::ToggleReviewed", plain(toggle_reviewed_on_change)},
@@ -60,39 +60,6 @@ std::vector<RootHandler> root_handlers() {
 
 void toggle_folder_pane(AppView& view, const Services& services) {
     set_side_panel_shown(view, services, view.folder_browser.hidden);
-}
-
-void comment_on_selection(AppView& view, const Services&) {
-    // Text comments go into the comment store of a document reviewed alone;
-    // the comment box they are written in belongs to the comments panel.
-    if (!view.text_review.store) return;
-}
-
-void add_comment_on_selection(AppView& view, const Services& services) {
-    using Kind = SelectionCommentOutcome::Kind;
-    const std::string author = reviewer_name(services.prefs ? services.prefs() : Prefs{});
-    const SelectionCommentOutcome outcome = add_selection_comment(view.text_review, view.shown_view.get(), author);
-    switch (outcome.kind) {
-    case Kind::Added: comments_edited(view, services); break;
-    case Kind::NothingToStore:
-        notify(services, kit::NotificationKind::Info, std::string(kNothingToCommentMessage));
-        break;
-    case Kind::DeletedWords: notify(services, kit::NotificationKind::Warning, std::string(kDeletedWordsMessage)); break;
-    case Kind::Ignored: break;
-    }
-    redraw(services);
-}
-
-void finish_text_selection(AppView& view, const Services& services) {
-    TextReview& review = view.text_review;
-    if (!review.selecting) return;
-    review.selecting = false;
-    if (review.selection && review.selection->anchor != review.selection->head) {
-        // The comment box on the selection belongs to the comments panel.
-        return;
-    }
-    review.selection.reset();
-    redraw(services);
 }
 
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<fs::path>& paths) {

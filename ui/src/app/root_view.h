@@ -1,7 +1,6 @@
 #pragma once
 // What the window's root does with the state: the handlers of the sixteen
-// actions in the order the root binds them, the end of a text-selection
-// drag, files dropped anywhere on the window, the next-slot mark kept with
+// actions in the order the root binds them, files dropped anywhere on the window, the next-slot mark kept with
 // the keyboard focus, and the window's background greys. The widgets
 // (compare_view.h) bind these; the logic is tested without them.
 
@@ -33,17 +32,6 @@ std::vector<RootHandler> root_handlers();
 
 // ToggleBrowser: the folder pane shown or hidden, and the setting stored.
 void toggle_folder_pane(AppView& view, const Services& services);
-
-// CommentOnSelection: needs the comment store of a document reviewed alone.
-void comment_on_selection(AppView& view, const Services& services);
-
-// "add-comment" or Ctrl+Enter on the new-comment card: the comment or the
-// highlight stored on the selected words and saved 400 ms later, or the
-// notification saying why not.
-void add_comment_on_selection(AppView& view, const Services& services);
-
-// The left button released anywhere on the window while words are being selected.
-void finish_text_selection(AppView& view, const Services& services);
 
 // Files dropped anywhere on the window, in the order the system gives them.
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<std::filesystem::path>& paths);

@@ -180,6 +180,10 @@ std::vector<ToolbarAlert> toolbar_alerts(const AppView& view) {
     }
     if (comparison.kind == ComparisonState::Kind::Failed)
         alerts.push_back({"compare-failed", AlertKind::Error, "Compare failed", comparison.message});
+    if (const std::optional<std::string>& error = view.text_review.save_error)
+        alerts.push_back({"comments-save-failed", AlertKind::Warning,
+                          "Your comments could not be saved: they are kept here and saved again with your next edit",
+                          *error});
     if (view.layout != Layout::Redline && view.page_setup && !view.page_setup->substitutions.empty())
         alerts.push_back({"font-substitutes", AlertKind::Information,
                           substitutions_caption(view.page_setup->substitutions),

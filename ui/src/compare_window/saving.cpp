@@ -1,5 +1,6 @@
 #include "compare_window/saving.h"
 
+#include <optional>
 #include <string>
 
 #include "compare_window/app_view.h"
@@ -25,8 +26,17 @@ void save_review_now(AppView& view, const Services& services) {
 }
 
 void save_comments_now(AppView& view, const Services& services) {
-    view.comments_save_pending = false;
-    warn(services, "comments", save_text_comments(view.text_review));
+    const Status saved = save_text_comments(view.text_review);
+    warn(services, "comments", saved);
+    // Edits that could not be saved still wait: a new comparison tries them once more.
+    view.comments_save_pending = !saved;
+    // A windowed program's standard error goes unseen: the bar says it too,
+    // until a later save (the next edit's) goes through.
+    std::optional<std::string> error = saved ? std::nullopt : std::optional<std::string>(saved.error().to_string());
+    if (error != view.text_review.save_error) {
+        view.text_review.save_error = std::move(error);
+        redraw(services);
+    }
 }
 
 void review_edited(AppView& view, const Services& services) {

@@ -48,6 +48,8 @@ struct Services {
     std::function<void(std::filesystem::path)> open_externally;
     // Asks the system's file manager to show the file, selected in its folder.
     std::function<void(std::filesystem::path)> show_in_folder;
+    // Puts the text on the system's clipboard.
+    std::function<void(std::string)> copy_text;
     std::function<std::chrono::system_clock::time_point()> now;  // clock
     // The settings record as it stands.
     std::function<Prefs()> prefs;

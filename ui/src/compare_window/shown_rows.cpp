@@ -253,13 +253,6 @@ void go_to_change(AppView& view, const Services& services) { step_change(view, s
 
 void go_to_previous_change(AppView& view, const Services& services) { step_change(view, services, false); }
 
-void step_comments(AppView& view, const Services& services, bool forward) {
-    if (step_comment(view.text_review, forward)) {
-        sync_comment_input(view.text_review);
-        redraw(services);
-    }
-}
-
 void select_row_change(AppView& view, const Services& services, std::size_t shown_row) {
     if (!view.shown_view || shown_row >= view.shown_rows->size()) return;
     const ShownRow::Row* row = (*view.shown_rows)[shown_row].as_row();

@@ -49,6 +49,7 @@ bool same_rows_drawn(const RowListInputs& a, const RowListInputs& b) {
            a.shown_view == b.shown_view && same_shared(a.change_annotations, b.change_annotations) &&
            same_shared(a.formatting_only, b.formatting_only) && a.palette == b.palette &&
            a.show_comments == b.show_comments && a.effective_layout == b.effective_layout &&
+           a.comment_marks == b.comment_marks &&
            static_cast<bool>(a.comments.highlights) == static_cast<bool>(b.comments.highlights);
 }
 

@@ -72,6 +72,10 @@ struct RowListInputs {
     ChangeClick on_change_click;
     WindowViewHandle window_view;
     RowCommentCallbacks comments;
+    // What the rows' comment highlights and cards are drawn from (the
+    // window's comments, selection and current comment): rows are built
+    // again when it changes.
+    std::vector<std::uint64_t> comment_marks;
     PanelPalette palette;
     bool show_comments = true;
     Layout effective_layout = Layout::Redline;

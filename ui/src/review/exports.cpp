@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "base/file.h"
 #include "base/time.h"
 #include "comment_view/export.h"
@@ -15,6 +17,7 @@
 #include "prefs/prefs.h"
 #include "report/comparison_report.h"
 #include "review/markdown.h"
+#include "text_review/comments_panel.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -204,8 +207,18 @@ void finish_copy_with_comments(AppView& view, const Services& services, const fs
     file_task_done(view, services, result);
 }
 
-// The window has no clipboard service yet: "Copy for AI" waits for it.
-void copy_comments_brief(AppView&, const Services&) {}
+void copy_comments_brief(AppView& view, const Services& services) {
+    const TextReview& review = view.text_review;
+    std::string text;
+    if (review.store)
+        text = format_comment_list(
+            *review.store, review.location ? review.location->document_name : std::string("the document"), false);
+    if (services.copy_text) services.copy_text(std::move(text));
+    const std::size_t open = open_comment_count(review);
+    notify(services, kit::NotificationKind::Success,
+           fmt::format("Copied {} open {} as a brief, to paste into a chat or a message", open,
+                       open == 1 ? "comment" : "comments"));
+}
 
 void export_comments_brief(AppView& view, const Services& services) {
     const std::optional<fs::path> document = reviewed_document(view);

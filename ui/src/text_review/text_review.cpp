@@ -1,6 +1,7 @@
 #include "text_review/text_review.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "base/file.h"
 #include "base/text.h"
@@ -8,6 +9,8 @@
 #include "comment_view/anchoring.h"
 #include "comment_view/operations.h"
 #include "comment_view/store.h"
+#include "kit/theme.h"
+#include "panel/palette.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -22,6 +25,7 @@ void reset_text_review(TextReview& review) {
     review.selected_comment.reset();
     review.picked_tags.clear();
     review.known_uids.clear();
+    review.save_error.reset();
     ++review.edit_counter;
 }
 
@@ -39,31 +43,28 @@ void place_comments(TextReview& review, const ComparisonView* view) {
         CommentPlacement placement;
         placement.comment = comment.id;
         const AnchorMatch match = locate_anchor(paragraphs, comment.anchor);
+        placement.found = match.found;
         // The comment paragraphs and the view count the document's paragraphs alike.
-        if (match.found && match.paragraph < paragraphs.paragraphs.size() &&
-            match.paragraph < view->paragraph_rows.size() && view->paragraph_rows[match.paragraph]) {
+        if (match.paragraph < paragraphs.paragraphs.size() && match.paragraph < view->paragraph_rows.size() &&
+            view->paragraph_rows[match.paragraph]) {
             const ParagraphRow& at = *view->paragraph_rows[match.paragraph];
-            const auto [start, end] = full_text_range(paragraphs.paragraphs[match.paragraph], match.start, match.end);
             placement.kind = CommentPlacement::Kind::InText;
             placement.row = at.row;
             placement.block = at.position;
-            placement.start = start;
-            placement.end = end;
+            if (match.found) {
+                const auto [start, end] =
+                    full_text_range(paragraphs.paragraphs[match.paragraph], match.start, match.end);
+                placement.start = start;
+                placement.end = end;
+            }
         }
         review.placements.push_back(placement);
     }
 }
 
-namespace {
-
-const TextComment* find_comment(const TextReview& review, std::uint32_t id) {
-    if (!review.store) return nullptr;
-    for (const TextComment& comment : review.store->comments)
-        if (comment.id == id) return &comment;
-    return nullptr;
+const TextComment* find_text_comment(const TextReview& review, std::uint32_t id) {
+    return review.store ? find_comment(*review.store, id) : nullptr;
 }
-
-}  // namespace
 
 std::unordered_set<std::uint32_t> listed_comment_ids(const TextReview& review) {
     std::unordered_set<std::uint32_t> ids;
@@ -81,28 +82,179 @@ std::vector<std::size_t> commented_rows(const std::vector<CommentPlacement>& pla
     return rows;
 }
 
+std::vector<std::uint32_t> ordered_comment_ids(const TextReview& review) {
+    if (!review.store) return {};
+    std::vector<const CommentPlacement*> kept;
+    for (const CommentPlacement& placement : review.placements)
+        if (const TextComment* comment = find_text_comment(review, placement.comment);
+            comment && comment_listed(review, *comment))
+            kept.push_back(&placement);
+    const auto key = [](const CommentPlacement* p) {
+        return std::tuple(!p->row.has_value(), p->row.value_or(0), p->block, p->start, p->comment);
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](const auto* a, const auto* b) { return key(a) < key(b); });
+    std::vector<std::uint32_t> ids;
+    ids.reserve(kept.size());
+    for (const CommentPlacement* placement : kept) ids.push_back(placement->comment);
+    return ids;
+}
+
 bool step_comment(TextReview& review, bool forward) {
-    if (!review.store) return false;
-    std::vector<std::uint32_t> listed;
-    for (const TextComment& comment : review.store->comments)
-        if (comment_listed(review, comment)) listed.push_back(comment.id);
-    if (listed.empty()) return false;
-    std::optional<std::uint32_t> next;
+    const std::vector<std::uint32_t> ordered = ordered_comment_ids(review);
+    if (ordered.empty()) return false;
     const auto at =
-        review.selected_comment ? std::find(listed.begin(), listed.end(), *review.selected_comment) : listed.end();
-    if (at == listed.end())
-        next = forward ? listed.front() : listed.back();
-    else if (forward && at + 1 != listed.end())
-        next = *(at + 1);
-    else if (!forward && at != listed.begin())
-        next = *(at - 1);
-    if (!next || next == review.selected_comment) return false;
-    review.selected_comment = next;
+        review.selected_comment ? std::find(ordered.begin(), ordered.end(), *review.selected_comment) : ordered.end();
+    std::size_t target = forward ? 0 : ordered.size() - 1;
+    if (at != ordered.end()) {
+        const auto i = static_cast<std::size_t>(at - ordered.begin());
+        target = forward ? std::min(i + 1, ordered.size() - 1) : (i == 0 ? 0 : i - 1);
+    }
+    review.selected_comment = ordered[target];
+    review.selection.reset();
+    review.selecting = false;
+    sync_comment_input(review);
     return true;
 }
 
+namespace {
+
+// The fill of an open comment's highlight: the first of its tags that has a
+// colour gives it, a little stronger on the current comment.
+std::uint32_t highlight_fill(const CommentFile& file, const TextComment& comment, bool current, bool dark) {
+    for (const std::string& tag : comment.tags) {
+        const auto named = file.tag_colours.find(tag);
+        if (named == file.tag_colours.end()) continue;
+        const std::optional<TagColour> colour = parse_tag_colour(named->second);
+        if (!colour) continue;
+        const kit::Rgba rgb = tag_colour_rgba(*colour, dark);
+        return (std::uint32_t{rgb.red} << 24) | (std::uint32_t{rgb.green} << 16) | (std::uint32_t{rgb.blue} << 8) |
+               (current ? 0x88U : 0x40U);
+    }
+    return current ? kCurrentHighlightFill : kHighlightFill;
+}
+
+std::optional<TagColour> tag_colour_of(const CommentFile& file, const std::string& tag) {
+    const auto named = file.tag_colours.find(tag);
+    return named == file.tag_colours.end() ? std::nullopt : parse_tag_colour(named->second);
+}
+
+}  // namespace
+
+RowTextComments comment_highlights(const TextReview& review, std::size_t view_row, bool dark) {
+    RowTextComments out;
+    if (!review.store) return out;
+    const CommentFile& file = *review.store;
+    std::vector<const CommentPlacement*> on_row;
+    for (const CommentPlacement& placement : review.placements)
+        if (placement.row == view_row) on_row.push_back(&placement);
+    std::stable_sort(on_row.begin(), on_row.end(), [](const auto* a, const auto* b) {
+        return std::tuple(a->block, a->start, a->comment) < std::tuple(b->block, b->start, b->comment);
+    });
+    for (const CommentPlacement* placement : on_row) {
+        const TextComment* comment = find_text_comment(review, placement->comment);
+        if (!comment || !comment_listed(review, *comment)) continue;
+        const bool current = review.selected_comment == comment->id;
+        if (!comment->resolved && placement->found && placement->start < placement->end)
+            out.highlights.push_back(CommentHighlight{placement->start, placement->end, placement->block,
+                                                      highlight_fill(file, *comment, current, dark)});
+        TextCommentCard card;
+        card.author = comment->author;
+        card.created = comment->created;
+        card.quote = comment->anchor.quote;
+        card.text = comment->text;
+        for (const std::string& tag : comment->tags) card.tags.emplace_back(tag, tag_colour_of(file, tag));
+        for (const Reply& reply : comment->replies) card.replies.emplace_back(reply.author, reply.text);
+        card.id = comment->id;
+        card.resolved = comment->resolved.has_value();
+        card.current = current;
+        card.words_not_found = !placement->found;
+        if (comment->carried) card.carried = comment->carried->state;
+        out.cards.push_back(std::move(card));
+    }
+    if (const std::optional<TextSelection>& selection = review.selection;
+        selection && selection->row == view_row && selection->anchor != selection->head)
+        out.highlights.push_back(CommentHighlight{std::min(selection->anchor, selection->head),
+                                                  std::max(selection->anchor, selection->head), selection->block,
+                                                  kSelectionFill});
+    return out;
+}
+
+WordSelectionStep select_words(TextReview& review, std::size_t view_row, std::size_t block, SelectPhase phase,
+                               std::size_t offset) {
+    using Kind = WordSelectionStep::Kind;
+    if (!review.store || !review.paragraphs) return {};
+    std::optional<TextSelection>& selection = review.selection;
+    const bool same_place = selection && selection->row == view_row && selection->block == block;
+    switch (phase) {
+    case SelectPhase::Press:
+        selection = TextSelection{view_row, block, offset, offset};
+        review.selecting = true;
+        return {Kind::Moved, std::nullopt};
+    case SelectPhase::Drag:
+        if (!same_place || !review.selecting || selection->head == offset) return {};
+        selection->head = offset;
+        return {Kind::Moved, std::nullopt};
+    case SelectPhase::Release: break;
+    }
+    if (!same_place || !review.selecting) return {};
+    review.selecting = false;
+    if (selection->anchor != offset) {
+        selection->head = offset;
+        return {Kind::Selected, std::nullopt};
+    }
+    selection.reset();
+    for (const CommentPlacement& placement : review.placements) {
+        if (placement.row != view_row || placement.block != block || !placement.found) continue;
+        if (offset < placement.start || offset >= placement.end) continue;
+        const TextComment* comment = find_text_comment(review, placement.comment);
+        if (comment && comment_listed(review, *comment)) return {Kind::Clicked, comment->id};
+    }
+    return {Kind::Clicked, std::nullopt};
+}
+
+bool comment_input_changed(TextReview& review, std::string_view text) {
+    if (review.comment_input_guard) return false;
+    review.comment_input = std::string(text);
+    if (selection_usable(review) || !review.selected_comment) return false;
+    if (review.store)
+        if (TextComment* comment = find_comment(*review.store, *review.selected_comment)) comment->text = text;
+    return true;
+}
+
+bool send_comment_reply(TextReview& review, std::string_view author) {
+    if (!review.selected_comment || !review.store) return false;
+    if (!add_reply(*review.store, *review.selected_comment, author, review.reply_input)) return false;
+    review.reply_input.clear();
+    return true;
+}
+
+void toggle_comment_resolved(TextReview& review, std::uint32_t id, std::string_view name) {
+    if (!review.store) return;
+    const TextComment* comment = find_comment(*review.store, id);
+    const bool open = comment && !comment->resolved;
+    set_comment_resolved(*review.store, id, open ? std::optional<std::string>(name) : std::nullopt);
+}
+
+void toggle_current_comment_tag(TextReview& review, std::uint32_t id, std::string_view tag) {
+    if (!review.store) return;
+    const TextComment* comment = find_comment(*review.store, id);
+    const bool has = comment && std::find(comment->tags.begin(), comment->tags.end(), tag) != comment->tags.end();
+    toggle_comment_tag(*review.store, id, tag, !has);
+}
+
+void delete_text_comment(TextReview& review, std::uint32_t id) {
+    const std::vector<std::uint32_t> ordered = ordered_comment_ids(review);
+    std::optional<std::uint32_t> next;
+    if (const auto at = std::find(ordered.begin(), ordered.end(), id); at != ordered.end() && ordered.size() > 1)
+        next = at + 1 != ordered.end() ? *(at + 1) : *(at - 1);
+    remove_text_comment(review, id);
+    review.selected_comment = next;
+    sync_comment_input(review);
+}
+
 void sync_comment_input(TextReview& review) {
-    const TextComment* comment = review.selected_comment ? find_comment(review, *review.selected_comment) : nullptr;
+    const TextComment* comment =
+        review.selected_comment ? find_text_comment(review, *review.selected_comment) : nullptr;
     const std::string text = comment ? comment->text : std::string();
     if (review.comment_input == text) return;
     review.comment_input_guard = true;

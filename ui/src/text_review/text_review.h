@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "base/result.h"
+#include "panel/row_cards.h"
 #include "text_comments/comment_file.h"
 
 namespace vantorel {
@@ -45,6 +46,9 @@ struct CommentPlacement {
     std::size_t start = 0;           // the marked words, bytes of the paragraph's full text
     std::size_t end = 0;
     std::uint32_t comment = 0;  // the comment's id
+    // Whether the words were found; a comment whose words are gone sits on
+    // the nearest paragraph, with an empty range, for its card.
+    bool found = false;
 
     bool operator==(const CommentPlacement&) const = default;
 };
@@ -77,10 +81,13 @@ struct TextReview {
     // from the store was removed here, and a save does not take it back
     // from the file.
     std::unordered_set<std::string> known_uids;
+    // Why the last save of the comments failed, until one succeeds.
+    std::optional<std::string> save_error;
 };
 
-// Empties the record but for the show-resolved flag; the edit counter
-// advances, so a pending delayed save of the old comments does nothing.
+// Empties the record (a failed save's error too) but for the show-resolved
+// flag; the edit counter advances, so a pending delayed save of the old
+// comments does nothing.
 void reset_text_review(TextReview& review);
 
 // Whether the panel lists the comment: an open one always, a resolved one
@@ -100,10 +107,70 @@ std::unordered_set<std::uint32_t> listed_comment_ids(const TextReview& review);
 std::vector<std::size_t> commented_rows(const std::vector<CommentPlacement>& placements,
                                         const std::unordered_set<std::uint32_t>& ids);
 
-// The previous or the next listed comment becomes the selected one (the
-// last or the first when none is); nothing without listed comments.
-// Returns whether the selection changed.
+// The ids of the listed comments in document order: by view row (placed
+// ones first), place within the row, start, then id.
+std::vector<std::uint32_t> ordered_comment_ids(const TextReview& review);
+
+// The comment with the id in the store, if any.
+const TextComment* find_text_comment(const TextReview& review, std::uint32_t id);
+
+// The previous or the next listed comment in document order becomes the
+// selected one (the last or the first when none is, no wrapping), the
+// selection of words dropped and the input synced; nothing at all without
+// listed comments, which gives false.
 bool step_comment(TextReview& review, bool forward);
+
+// The highlights and comment cards of one view row: the listed comments
+// placed on it in order (highlighted only while open, found and not empty),
+// then the selection's range while it lies on the row.
+struct RowTextComments {
+    std::vector<CommentHighlight> highlights;
+    std::vector<TextCommentCard> cards;
+
+    bool operator==(const RowTextComments&) const = default;
+};
+RowTextComments comment_highlights(const TextReview& review, std::size_t view_row, bool dark);
+
+// The fills of the highlights (RGBA, red in the top byte).
+inline constexpr std::uint32_t kHighlightFill = 0xffd64a55;
+inline constexpr std::uint32_t kCurrentHighlightFill = 0xffc4008c;
+inline constexpr std::uint32_t kSelectionFill = 0x3a96dd66;
+
+// The pointer over the words of a view row's paragraph `block`: a press
+// starts a selection, a drag moves its end, a release ends it. A release
+// where the press was is a click: the selection goes, and the listed
+// comment whose words hold the offset is the one clicked.
+struct WordSelectionStep {
+    enum class Kind { Ignored, Moved, Selected, Clicked };
+    Kind kind = Kind::Ignored;
+    std::optional<std::uint32_t> comment;  // Clicked: the comment under the pointer
+
+    bool operator==(const WordSelectionStep&) const = default;
+};
+WordSelectionStep select_words(TextReview& review, std::size_t view_row, std::size_t block, SelectPhase phase,
+                               std::size_t offset);
+
+// The comment input's new text. Under the guard nothing changes; while a
+// selection is usable the text waits for the new comment; otherwise it
+// becomes the current comment's text, untrimmed (emptied: a highlight).
+// True when that counts as an edit of the comments.
+bool comment_input_changed(TextReview& review, std::string_view text);
+
+// The reply input's text as a reply of the author to the current comment;
+// the input empties when it was added. False for a blank reply, no current
+// comment or no store.
+bool send_comment_reply(TextReview& review, std::string_view author);
+
+// Resolves an open comment by the name, reopens a resolved one.
+void toggle_comment_resolved(TextReview& review, std::uint32_t id, std::string_view name);
+
+// Puts the tag on the comment, or takes it off when it has it.
+void toggle_current_comment_tag(TextReview& review, std::uint32_t id, std::string_view tag);
+
+// Removes the comment; the listed comment after it (before it when it was
+// the last) becomes current, none when it was the only one or not listed.
+// The placements are left to the caller, who has the view.
+void delete_text_comment(TextReview& review, std::uint32_t id);
 
 // Shows the selected comment's text in the comment input (the empty text
 // without one), under the guard, unless the input already holds it.
