@@ -50,11 +50,13 @@ void grow_to_text(QPlainTextEdit* input, int fewest, int most) {
     int lines = static_cast<int>(std::ceil(input->document()->documentLayout()->documentSize().height()));
     const int margin = static_cast<int>(2 * input->document()->documentMargin());
     if (input->document()->isEmpty() && !input->placeholderText().isEmpty()) {
-        const int width = std::max(1, input->viewport()->width() - margin);
+        // The input's own width: its viewport may not have been laid out yet.
+        const int width = std::max(1, input->contentsRect().width() - margin);
         const QRect placeholder =
             input->fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, input->placeholderText());
         const int spacing = std::max(1, input->fontMetrics().lineSpacing());
-        lines = std::max(lines, (placeholder.height() + spacing - 1) / spacing);
+        // Rounded: the box of one line is a little taller than the spacing of lines.
+        lines = std::max(lines, (placeholder.height() + spacing / 2) / spacing);
     }
     lines = std::clamp(lines, fewest, most);
     const QMargins margins = input->contentsMargins();
