@@ -198,7 +198,7 @@ def check(entry, compiler, headers):
 def main():
     parser = argparse.ArgumentParser(description='Compiles every source file on its own, syntax only.')
     parser.add_argument('build_dir')
-    parser.add_argument('--jobs', type=int, default=os.cpu_count() or 2)
+    parser.add_argument('--jobs', type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument('--compiler', default='clang++-19')
     options = parser.parse_args()
 
