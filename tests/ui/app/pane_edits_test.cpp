@@ -258,19 +258,19 @@ TEST_F(PaneEdits, TheMenusOfAVersionADocumentAndTheProject) {
     EXPECT_EQ(labels(menu_of(0)),
               with({"Review on its own", "Compare with previous (off)"}, "Move earlier (off)", "Move later"));
     // Theirs, answering our v1: compared with v1 (not the previous one).
-    EXPECT_EQ(labels(menu_of(1)),
-              with({"Review on its own", "Compare with previous", "Compare with v1, the last we sent (off)"},
-                   "Move earlier", "Move later"));
-    EXPECT_EQ(labels(menu_of(3)),
-              with({"Review on its own (off)", "Compare with previous", "Compare with v3, the last we sent (off)"},
-                   "Move earlier", "Move later (off)"));
+    EXPECT_EQ(labels(menu_of(1)), with({"Review on its own", "Compare with previous",
+                                        "Compare with v1, the last we sent (off)", "Check for untracked changes"},
+                                       "Move earlier", "Move later"));
+    EXPECT_EQ(labels(menu_of(3)), with({"Review on its own (off)", "Compare with previous",
+                                        "Compare with v3, the last we sent (off)", "Check for untracked changes"},
+                                       "Move earlier", "Move later (off)"));
     // While a comparison runs, only what does not compare stays enabled.
     window.view.comparison.kind = ComparisonState::Kind::Running;
-    EXPECT_EQ(
-        labels(menu_of(1)),
-        (std::vector<std::string>{"Review on its own (off)", "Compare with previous (off)",
-                                  "Compare with v1, the last we sent (off)", "Use as original (off)", "Edit details",
-                                  "Show in folder", "-", "Move earlier", "Move later", "-", "Remove from project"}));
+    EXPECT_EQ(labels(menu_of(1)),
+              (std::vector<std::string>{"Review on its own (off)", "Compare with previous (off)",
+                                        "Compare with v1, the last we sent (off)", "Check for untracked changes (off)",
+                                        "Use as original (off)", "Edit details", "Show in folder", "-", "Move earlier",
+                                        "Move later", "-", "Remove from project"}));
     window.view.comparison.kind = ComparisonState::Kind::None;
 
     // Their v2 one place earlier answers nothing of ours: no "last we sent".
@@ -288,12 +288,12 @@ TEST_F(PaneEdits, TheMenusOfAVersionADocumentAndTheProject) {
     EXPECT_EQ(project_page_model(window.view).details.heading, "v3 \u00b7 Offer");
 
     // A document's menu: its place decides the moves.
-    EXPECT_EQ(
-        labels(document_menu(document_menu_input(window.view, 0))),
-        (std::vector<std::string>{"Show in folder", "-", "Move up (off)", "Move down", "-", "Remove from project"}));
-    EXPECT_EQ(
-        labels(document_menu(document_menu_input(window.view, 1))),
-        (std::vector<std::string>{"Show in folder", "-", "Move up", "Move down (off)", "-", "Remove from project"}));
+    EXPECT_EQ(labels(document_menu(document_menu_input(window.view, 0))),
+              (std::vector<std::string>{"Add version\u2026", "Show in folder", "-", "Move up (off)", "Move down", "-",
+                                        "Remove from project"}));
+    EXPECT_EQ(labels(document_menu(document_menu_input(window.view, 1))),
+              (std::vector<std::string>{"Add version\u2026", "Show in folder", "-", "Move up", "Move down (off)", "-",
+                                        "Remove from project"}));
     item(document_menu(document_menu_input(window.view, 1)), "Move up").action(window.view, window.services());
     EXPECT_EQ(stored().documents[0].name, "Annex");
 
