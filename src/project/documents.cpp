@@ -404,6 +404,13 @@ std::string file_stem(std::string_view name) {
     return std::string(name.substr(0, dot));
 }
 
+std::optional<std::string> path_stem(const fs::path& path) {
+    if (!path.has_filename()) return std::nullopt;
+    const std::string name = display_path(path.filename());
+    if (name == "..") return name;
+    return file_stem(name);
+}
+
 std::optional<std::string> file_content_hash(const fs::path& path) {
     auto bytes = read_file(path);
     if (!bytes) return std::nullopt;

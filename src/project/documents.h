@@ -109,6 +109,10 @@ std::filesystem::path join_stored_path(const std::filesystem::path& base, std::s
 // The name before its last "."; the whole name when that "." is its first character.
 std::string file_stem(std::string_view name);
 
+// file_stem of the path's final component, unreadable bytes replaced, ".."
+// taken whole; none when the path has no final component.
+std::optional<std::string> path_stem(const std::filesystem::path& path);
+
 // The 64-bit FNV-1a of the file's bytes as 16 lowercase hexadecimal digits.
 std::optional<std::string> file_content_hash(const std::filesystem::path& path);
 

@@ -188,13 +188,6 @@ std::vector<MenuEntryModel> project_page_menu(const AppView& view, const Service
     return {};
 }
 
-std::optional<std::string> path_stem(const fs::path& path) {
-    if (!path.has_filename()) return std::nullopt;
-    const std::string name = display_path(path.filename());
-    if (name == "..") return name;
-    return file_stem(name);
-}
-
 std::string recent_project_label(const fs::path& path) { return path_stem(path).value_or(display_path(path)); }
 
 }  // namespace vantorel

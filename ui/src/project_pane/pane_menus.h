@@ -67,12 +67,6 @@ std::vector<MenuEntryModel> add_document_menu();
 std::vector<MenuEntryModel> project_page_menu(const AppView& view, const Services& services, const std::string& id,
                                               std::size_t number);
 
-// The final component of the path without its last extension: the whole
-// name when it has no ".", when its only "." comes first, or when it is
-// "..", unreadable bytes replaced; none when the path has no final
-// component.
-std::optional<std::string> path_stem(const std::filesystem::path& path);
-
 // A recent project's label: its file name without the last extension, the
 // whole path when it has none.
 std::string recent_project_label(const std::filesystem::path& path);

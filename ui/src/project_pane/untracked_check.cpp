@@ -18,9 +18,9 @@
 #include "package/package.h"
 #include "pipeline/pipeline.h"
 #include "prefs/path_equality.h"
+#include "project/documents.h"
 #include "project/project.h"
 #include "project/versions.h"
-#include "project_pane/pane_menus.h"
 #include "untracked/marks.h"
 #include "untracked/untracked.h"
 
