@@ -21,6 +21,7 @@
 #include "compare_window/slots.h"
 #include "fake_services.h"
 #include "matter_folder.h"
+#include "menu_lines.h"
 #include "package/package.h"
 #include "project/documents.h"
 #include "project/edits.h"
@@ -42,23 +43,8 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = kit::NotificationKind;
 using testing::kFixtures;
-
-// What a menu shows: each entry's label ("-" for a separator), "(off)"
-// after a disabled one.
-std::vector<std::string> menu_lines(const std::vector<MenuEntryModel>& menu) {
-    std::vector<std::string> out;
-    for (const MenuEntryModel& entry : menu)
-        out.push_back(entry.separator ? "-" : entry.label + (entry.enabled ? "" : " (off)"));
-    return out;
-}
-
-const MenuEntryModel& entry_named(const std::vector<MenuEntryModel>& menu, const std::string& label) {
-    for (const MenuEntryModel& entry : menu)
-        if (entry.label == label) return entry;
-    static const MenuEntryModel none;
-    ADD_FAILURE() << "no entry " << label;
-    return none;
-}
+using testing::menu_entry;
+using testing::menu_lines;
 
 // A matter folder "Matter" whose documents are given as (name, versions),
 // each version (file, party, label); the versions keep the order given.
@@ -358,7 +344,7 @@ TEST_F(NewDrafts, FoldersAmongTheFilesBecomeDocumentsFirstAndTheDialogAddsToItsD
 
     // "Add version…" of the document's menu: several files at once.
     window.shown.clear();
-    entry_named(document_menu(document_menu_input(window.view, 0)), "Add version\u2026")
+    menu_entry(document_menu(document_menu_input(window.view, 0)), "Add version\u2026")
         .action(window.view, window.services());
     ASSERT_EQ(window.file_lists.size(), 1u);
     EXPECT_EQ(window.dialog_prompts.back(), "Add version");
@@ -400,7 +386,7 @@ protected:
 
 TEST_F(UntrackedCheckFromTheMenu, OneSilentEditIsToldWrittenAndShownBesideTheVersionWeSent) {
     const std::vector<MenuEntryModel> menu = version_menu(version_menu_input(window_.view, 0, 3));
-    entry_named(menu, "Check for untracked changes").action(window_.view, window_.services());
+    menu_entry(menu, "Check for untracked changes").action(window_.view, window_.services());
     ASSERT_EQ(window_.jobs.size(), 1u);
     window_.run_job();
     EXPECT_EQ(window_.shown,
@@ -628,15 +614,15 @@ TEST_F(NewDrafts, TheVersionAndProjectMenusInEachCase) {
 
     // The items do what they say.
     const std::vector<MenuEntryModel> v5 = version_menu(version_menu_input(window.view, spa, 4));
-    entry_named(v5, "Compare with v3, the last we sent").action(window.view, window.services());
+    menu_entry(v5, "Compare with v3, the last we sent").action(window.view, window.services());
     EXPECT_EQ(window.view.original_path, matter_ / "SPA" / "SPA v3.docx");
     EXPECT_EQ(window.view.revised_path, matter_ / "SPA" / "SPA v5.DOCX");
-    entry_named(v5, "Use as original").action(window.view, window.services());
+    menu_entry(v5, "Use as original").action(window.view, window.services());
     EXPECT_EQ(window.view.original_path, matter_ / "SPA" / "SPA v5.DOCX");
     EXPECT_EQ(window.view.revised_path, matter_ / "SPA" / "SPA v3.docx");
     window.run_jobs();
     window.shown.clear();
-    entry_named(v5, "Check for untracked changes").action(window.view, window.services());
+    menu_entry(v5, "Check for untracked changes").action(window.view, window.services());
     EXPECT_EQ(window.jobs.size(), 1u);
     window.run_jobs();
     EXPECT_EQ(window.shown.size(), 1u);
@@ -661,22 +647,22 @@ TEST_F(NewDrafts, TheVersionAndProjectMenusInEachCase) {
     for (const char* line : {"-", "Export PDF of documents", "Show matter folder", "Close project"})
         report_lines.push_back(line);
     EXPECT_EQ(menu_lines(reports), report_lines);
-    EXPECT_TRUE(entry_named(reports, "Export PDF of documents").is_submenu);
-    EXPECT_EQ(entry_named(reports, "Export PDF of documents").icon, "icons/file.svg");
+    EXPECT_TRUE(menu_entry(reports, "Export PDF of documents").is_submenu);
+    EXPECT_EQ(menu_entry(reports, "Export PDF of documents").icon, "icons/file.svg");
 
     // A version menu left open across the closing of its project: its
     // compare items do nothing, "Review on its own" still opens its file.
     const std::vector<MenuEntryModel> v4 = version_menu(version_menu_input(window.view, spa, 3));
-    entry_named(project_menu(project_menu_input(window.view, window.services(), false)), "Close project")
+    menu_entry(project_menu(project_menu_input(window.view, window.services(), false)), "Close project")
         .action(window.view, window.services());
     EXPECT_FALSE(window.view.project_pane.project);
     EXPECT_FALSE(window.prefs.open_project);
     EXPECT_EQ(project_lines(false), head);
     const auto slots = std::pair(window.view.original_path, window.view.revised_path);
-    entry_named(v4, "Compare with previous").action(window.view, window.services());
-    entry_named(v4, "Compare with v3, the last we sent").action(window.view, window.services());
+    menu_entry(v4, "Compare with previous").action(window.view, window.services());
+    menu_entry(v4, "Compare with v3, the last we sent").action(window.view, window.services());
     EXPECT_EQ(std::pair(window.view.original_path, window.view.revised_path), slots);
-    entry_named(v4, "Review on its own").action(window.view, window.services());
+    menu_entry(v4, "Review on its own").action(window.view, window.services());
     EXPECT_EQ(window.view.original_path, matter_ / "SPA" / "SPA v4.docx");
     EXPECT_FALSE(window.view.revised_path);
 }
