@@ -377,6 +377,11 @@ TEST_F(ProjectOnX11, TwoDraftsDroppedOnTheLeaseTheQuestionWhoSentThemAndTheUntra
 
     CompareView* view = open_window();
     ASSERT_TRUE(view);
+    // The pointer, wherever an earlier test left it, rests on the empty
+    // compare area: no row of the pictures is lit by it.
+    const QPoint rest = view->mapToGlobal(view->rect().center());
+    (void)run_for_shot("xdotool", {"mousemove", QString::number(rest.x()), QString::number(rest.y())});
+    QTest::qWait(200);
     shoot("drafts-documents-tab.png");
 
     // Both dropped on the lease's row.
