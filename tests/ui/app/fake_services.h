@@ -46,6 +46,9 @@ public:
     // Every dialog opened, oldest first, with what it was opened with: the
     // prompt of an open or folder dialog, the suggested name of a save dialog.
     std::vector<Chosen> dialogs;
+    // Every dialog for several files opened, oldest first (its prompt and
+    // filter go with the others').
+    std::vector<Services::ChosenFiles> file_lists;
     std::vector<std::string> dialog_prompts;
     std::vector<std::filesystem::path> save_folders;
     // The filter of each open and save dialog, in the same order.
@@ -76,6 +79,11 @@ public:
             dialog_prompts.push_back(std::move(prompt));
             dialog_filters.push_back(std::move(filter));
             dialogs.push_back(std::move(chosen));
+        };
+        s.open_files = [this](std::string prompt, std::string filter, Services::ChosenFiles chosen) {
+            dialog_prompts.push_back(std::move(prompt));
+            dialog_filters.push_back(std::move(filter));
+            file_lists.push_back(std::move(chosen));
         };
         s.choose_folder = [this](std::string prompt, Chosen chosen) {
             dialog_prompts.push_back(std::move(prompt));

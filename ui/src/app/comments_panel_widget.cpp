@@ -18,10 +18,10 @@
 
 #include <fmt/format.h>
 
-#include "app/flow_layout.h"
 #include "app/menus_qt.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/text_comments.h"
+#include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
 #include "panel/palette.h"
@@ -50,7 +50,7 @@ CommentsPanelWidget::CommentsPanelWidget(QWidget* parent) : QWidget(parent) {
     column->setSpacing(8);
 
     auto* header = new QWidget(this);
-    auto* header_row = new FlowLayout(header, kPanelGap);
+    auto* header_row = new kit::FlowLayout(header, kPanelGap);
     title_ = new QLabel(header);
     title_->setObjectName("comments-panel-title");
     QFont bold = title_->font();
@@ -89,7 +89,7 @@ CommentsPanelWidget::CommentsPanelWidget(QWidget* parent) : QWidget(parent) {
     column->addWidget(detail_);
 
     chips_ = new QWidget(this);
-    chips_row_ = new FlowLayout(chips_, kPanelGap);
+    chips_row_ = new kit::FlowLayout(chips_, kPanelGap);
     column->addWidget(chips_);
 
     comment_input_ = new QPlainTextEdit(this);

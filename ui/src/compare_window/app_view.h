@@ -83,7 +83,16 @@ struct RowListState {
 
 // Which element holds the keyboard focus, as far as the window's logic moves it.
 // Nothing: no element of the window holds it; Other: another input does.
-enum class Focus { Nothing, View, OriginalInput, RevisedInput, NewDocumentInput, CommentInput, Other };
+enum class Focus {
+    Nothing,
+    View,
+    OriginalInput,
+    RevisedInput,
+    NewDocumentInput,
+    VersionPartyInput,  // the version details' "From"
+    CommentInput,
+    Other
+};
 
 // The change card's four inputs.
 enum class ReviewInput : std::uint8_t { Note, Tag, Rationale, GroupTitle };

@@ -40,6 +40,10 @@ struct Services {
     // open dialog for one file, its button labelled with the prompt:
     using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
     std::function<void(std::string prompt, std::string filter, Chosen)> open_file;
+    // The open dialog for several files, which gets them in the order chosen
+    // (none when it was cancelled):
+    using ChosenFiles = std::function<void(AppView&, const Services&, std::vector<std::filesystem::path>)>;
+    std::function<void(std::string prompt, std::string filter, ChosenFiles)> open_files;
     // The folder dialog for one folder:
     std::function<void(std::string prompt, Chosen)> choose_folder;
     // The save dialog, opened in the folder with the suggested file name:

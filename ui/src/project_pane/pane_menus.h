@@ -41,8 +41,8 @@ struct DocumentMenuInput {
 struct ProjectMenuInput {
     std::vector<std::filesystem::path> recent;    // newest first
     std::optional<std::filesystem::path> matter;  // the open project's folder; none in the browser's header
-
-    bool operator==(const ProjectMenuInput&) const = default;
+    // The submenu "Export PDF of documents" (project_menu_report_entries).
+    std::vector<MenuEntryModel> report_entries;
 };
 
 // What the version row's menu is given for version `version` of the open project.
@@ -67,7 +67,8 @@ std::vector<MenuEntryModel> add_document_menu();
 std::vector<MenuEntryModel> project_page_menu(const AppView& view, const Services& services, const std::string& id,
                                               std::size_t number);
 
-// A recent project's label: its file name without the last extension.
+// A recent project's label: its file name without the last extension, the
+// whole path when it has none.
 std::string recent_project_label(const std::filesystem::path& path);
 
 }  // namespace vantorel

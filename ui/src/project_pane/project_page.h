@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vantorel {
@@ -47,18 +49,30 @@ public:
     // The details editor's and the new-document input's events.
     std::function<void(VersionDetail, const VersionDetailEvent&)> on_detail;
     std::function<void(const NewDocumentEvent&)> on_new_document;
+    // A button of the party question.
+    std::function<void(const PartyAnswerModel&)> on_party;
+    // Files and folders dropped on a document's row (the document's index,
+    // every path in the order given); folders dropped on the rest of the
+    // documents tab (the folders among the paths; a drop without any goes
+    // on to the window).
+    std::function<void(std::size_t, const std::vector<std::filesystem::path>&)> on_drop_on_document;
+    std::function<void(const std::vector<std::filesystem::path>&)> on_drop_folders;
     // Fills a drop-down as it opens: "project-menu", "project-add-document",
     // "project-document-menu" (the document's index) or
     // "project-version-menu" (the version row's number).
     std::function<void(const std::string&, std::size_t, QMenu&)> fill_menu;
 
     QLineEdit* new_document_input() const { return new_document_; }
+    QLineEdit* version_party_input() const { return detail_inputs_[1]; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild_rows(const kit::Theme& theme);
+    void add_party_question(const PartyQuestionModel& question, const kit::Theme& theme);
+    // The documents tab drawn as the target of folders being dragged, or not.
+    void mark_folder_drop(bool marked);
     void apply_details(const VersionDetailsModel& details);
     // The button's menu, filled as it opens.
     void drop_down(QPushButton* button, const std::string& id, std::size_t number);
@@ -69,6 +83,7 @@ private:
     ProjectPageModel model_;
     bool drawn_ = false;
     kit::Rgba colour_{};  // the theme's foreground of the last drawing
+    kit::Theme theme_;    // of the last drawing
     QLabel* name_ = nullptr;
     QPushButton* add_document_ = nullptr;
     QPushButton* project_menu_ = nullptr;
@@ -77,6 +92,7 @@ private:
     QLineEdit* our_party_ = nullptr;
     QPushButton* documents_tab_ = nullptr;
     QPushButton* issues_tab_ = nullptr;
+    QScrollArea* documents_ = nullptr;
     QWidget* rows_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
     QLineEdit* new_document_ = nullptr;
