@@ -2,9 +2,9 @@
 // a lease in five rounds opened as a project, v3 compared with v5, the
 // document menu opened with the mouse, the earlier versions' submenu shown,
 // its "Export PDF…" chosen and a name typed into the save dialog; then the
-// key-changes memo saved as Word under a name typed without extension. A
-// screenshot of each step, and the report's pages as pictures, go to the
-// shots folder for a person to look at. Runs in the test ui_desktop_xvfb.
+// key-changes memo saved as Word under a name typed without extension, and
+// as PDF; last the documents report. A screenshot of each step, the pages of the PDFs as pictures and
+// the Word memo go to the shots folder for a person to look at. Runs in the test ui_desktop_xvfb.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -30,8 +31,10 @@
 
 #include "app/compare_view.h"
 #include "app/icons.h"
+#include "compare_window/menu_model.h"
 #include "compare_window/slots.h"
 #include "desktop/start.h"
+#include "documents_report/documents_report.h"
 #include "install/installer.h"
 #include "ipc/instance.h"
 #include "kit/app_context.h"
@@ -114,21 +117,59 @@ protected:
         return {nullptr, nullptr};
     }
 
-    // Waits for the open menu's entry and clicks it (or only points at it).
-    void choose(const QString& label, bool click = true) {
+    // Points at the open menu's entry, or clicks it; false when no open menu has it within 10 s.
+    bool choose(const QString& label, bool click = true) {
         std::pair<QMenu*, QAction*> found;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                found = menu_entry(label);
-                return found.first != nullptr;
-            },
-            10000))
-            << "no open menu has " << label.toStdString();
+        if (!QTest::qWaitFor(
+                [&] {
+                    found = menu_entry(label);
+                    return found.first != nullptr;
+                },
+                10000)) {
+            ADD_FAILURE() << "no open menu has " << label.toStdString();
+            return false;
+        }
         const QPoint centre = found.first->actionGeometry(found.second).center();
         if (click)
             click_at(found.first, centre);
         else
             hover(found.first, centre);
+        return true;
+    }
+
+    // Clicks the entry of the submenu that the open menu's entry leads to, once it is shown.
+    bool choose_in_submenu(const QString& submenu, const QString& label) {
+        const std::pair<QMenu*, QAction*> parent = menu_entry(submenu);
+        QMenu* menu = parent.second ? parent.second->menu() : nullptr;
+        if (!menu || !QTest::qWaitFor([&] { return menu->isVisible(); }, 10000)) {
+            ADD_FAILURE() << "the submenu " << submenu.toStdString() << " is not shown";
+            return false;
+        }
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(label)) {
+                click_at(menu, menu->actionGeometry(action).center());
+                return true;
+            }
+        ADD_FAILURE() << "the submenu " << submenu.toStdString() << " has no " << label.toStdString();
+        return false;
+    }
+
+    // Opens the button's menu as a click does. The menu runs its own event
+    // loop until it closes, so the steps run from a timer once it is up.
+    void with_menu(QPushButton* button, const std::function<void()>& steps) {
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ran || !QApplication::activePopupWidget()) return;
+            ran = true;
+            poll.stop();
+            steps();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        poll.start(50);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran && !QApplication::activePopupWidget(); }, 30000))
+            << "the menu did not open";
     }
 
     // The save dialog once it is up: the name typed over the suggested one, then Enter.
@@ -152,11 +193,22 @@ protected:
         if (!xdotool_ || !run_for_shot("xdotool", {"key", "Return"})) QTest::keyClick(line, Qt::Key_Return);
     }
 
+    static bool shown(kit::Window& window, const kit::Notification& notice) {
+        const auto& all = window.root()->notifications();
+        return std::find(all.begin(), all.end(), notice) != all.end();
+    }
+
+    static std::string notices(kit::Window& window) {
+        std::string out;
+        for (const kit::Notification& notice : window.root()->notifications()) out += notice.text + "\n";
+        return out;
+    }
+
     fs::path shots_;
     bool xdotool_ = false;
 };
 
-TEST_F(ReportsOnX11, TheReportWithEarlierVersionsAndTheMemoFromTheDocumentMenu) {
+TEST_F(ReportsOnX11, TheReportWithEarlierVersionsTheMemoAndTheDocumentsReport) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "redline"})");
     const fs::path matter = root_ / "Deal";
     fs::create_directories(matter / "Lease");
@@ -192,43 +244,91 @@ TEST_F(ReportsOnX11, TheReportWithEarlierVersionsAndTheMemoFromTheDocumentMenu) 
     set_slot_paths(view->state(), view->services(), matter / "Lease" / "Lease v3.docx",
                    matter / "Lease" / "Lease v5.docx");
     const AppView& state = view->state();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return state.comparison.kind == ComparisonState::Kind::Done && state.shown_view; }, 60000));
-    view->refresh();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The steps run in a lambda, so that a failed one still closes the window below.
+    [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return state.comparison.kind == ComparisonState::Kind::Done && state.shown_view; }, 60000));
+        view->refresh();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    // The document menu, its earlier versions' submenu, and the report.
-    auto* save_menu = window.findChild<QPushButton*>("save-menu");
-    ASSERT_TRUE(save_menu);
-    click_at(save_menu, save_menu->rect().center());
-    choose("Export PDF with earlier versions", false);
-    shoot_screen("reports-earlier-versions-menu.png");
-    choose("Export PDF\u2026");
-    const fs::path report = root_ / "Lease v5 with earlier versions.pdf";
-    type_into_save_dialog(QString::fromStdString(report.string()), "reports-earlier-save-dialog.png");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(report) && !window.root()->notifications().empty(); }, 60000));
-    EXPECT_EQ(window.root()->notifications().back(),
-              (kit::Notification{kit::NotificationKind::Success, "PDF report saved to " + report.string()}));
-    shoot_screen("reports-earlier-saved.png");
-    shoot_pages(report, "reports-earlier-page");
+        // The document menu, its earlier versions' submenu, and the report.
+        auto* save_menu = window.findChild<QPushButton*>("save-menu");
+        ASSERT_TRUE(save_menu);
+        with_menu(save_menu, [&] {
+            if (!choose("Export PDF with earlier versions", false)) return;
+            shoot_screen("reports-earlier-versions-menu.png");
+            choose_in_submenu("Export PDF with earlier versions", "Export PDF\u2026");
+        });
+        const fs::path report = root_ / "Lease v5 with earlier versions.pdf";
+        type_into_save_dialog(QString::fromStdString(report.string()), "reports-earlier-save-dialog.png");
+        const kit::Notification saved{kit::NotificationKind::Success, "PDF report saved to " + report.string()};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window, saved); }, 60000)) << notices(window);
+        shoot_screen("reports-earlier-saved.png");
+        shoot_pages(report, "reports-earlier-page");
 
-    // A change tagged Pricing from the keyboard, then the memo as Word, named without extension.
-    QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
-    QTest::keyClick(view, Qt::Key_2, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    click_at(save_menu, save_menu->rect().center());
-    choose("Key changes memo", false);
-    shoot_screen("reports-memo-menu.png");
-    choose("Export Word\u2026");
-    type_into_save_dialog(QString::fromStdString((root_ / "Memo for the client").string()),
-                          "reports-memo-save-dialog.png");
-    const fs::path memo = root_ / "Memo for the client.docx";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(memo); }, 60000));
-    QTest::qWait(300);
-    EXPECT_EQ(window.root()->notifications().back().text.rfind("Key changes memo saved to " + memo.string(), 0), 0u)
-        << window.root()->notifications().back().text;
-    shoot_screen("reports-memo-saved.png");
+        // The first change tagged Pricing on its card, then the memo as Word, named without extension.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_EQ(state.current_change, 0u);
+        auto* pricing = window.findChild<QPushButton*>("tag1");
+        ASSERT_TRUE(pricing && pricing->text() == "Pricing");
+        click_at(pricing, pricing->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.findChild<QPushButton*>("tag1")->toolTip().startsWith("Remove the tag Pricing"); },
+            5000));
+        with_menu(save_menu, [&] {
+            if (!choose("Key changes memo", false)) return;
+            shoot_screen("reports-memo-menu.png");
+            choose_in_submenu("Key changes memo", "Export Word\u2026");
+        });
+        type_into_save_dialog(QString::fromStdString((root_ / "Memo for the client").string()),
+                              "reports-memo-save-dialog.png");
+        const fs::path memo = root_ / "Memo for the client.docx";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const kit::Notification& notice : window.root()->notifications())
+                    if (notice.text.starts_with("Key changes memo saved to " + memo.string())) return true;
+                return false;
+            },
+            60000))
+            << notices(window);
+        EXPECT_TRUE(fs::exists(memo));
+        shoot_screen("reports-memo-saved.png");
+        // The Word files and PDFs stay in the shots folder, for a person to open.
+        std::error_code ignored;
+        fs::copy_file(memo, shots_ / "reports-memo.docx", fs::copy_options::overwrite_existing, ignored);
+        fs::copy_file(report, shots_ / "reports-earlier.pdf", fs::copy_options::overwrite_existing, ignored);
+
+        // The same memo as PDF, its pages as pictures.
+        with_menu(save_menu, [&] {
+            if (!choose("Key changes memo", false)) return;
+            choose_in_submenu("Key changes memo", "Export PDF\u2026");
+        });
+        const fs::path memo_pdf = root_ / "Memo for the client.pdf";
+        type_into_save_dialog(QString::fromStdString(memo_pdf.string()), "reports-memo-pdf-save-dialog.png");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(memo_pdf); }, 60000)) << notices(window);
+        QTest::qWait(300);
+        shoot_pages(memo_pdf, "reports-memo-page");
+
+        // The documents report: the project menu is not built yet, so its
+        // submenu's "Export PDF…" runs as a click on it will.
+        std::vector<MenuEntryModel> project_menu;
+        documents_report_menu(project_menu, documents_report_entries(view->state()));
+        ASSERT_EQ(project_menu.size(), 1u);
+        const std::vector<MenuEntryModel>& entries = project_menu[0].submenu;
+        ASSERT_FALSE(entries.empty());
+        ASSERT_EQ(entries.back().label, "Export PDF\u2026");
+        QTimer::singleShot(0, view, [&] { entries.back().action(view->state(), view->services()); });
+        const fs::path documents = root_ / "Mill Lane documents.pdf";
+        type_into_save_dialog(QString::fromStdString(documents.string()), "reports-documents-save-dialog.png");
+        const kit::Notification documents_saved{kit::NotificationKind::Success,
+                                                "PDF report of 1 document saved to " + documents.string()};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window, documents_saved); }, 60000)) << notices(window);
+        shoot_screen("reports-documents-saved.png");
+        shoot_pages(documents, "reports-documents-page");
+    }();
 
     QTimer::singleShot(0, &window, [&] { window.close(); });
     QTimer guard;
