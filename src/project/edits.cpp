@@ -1,8 +1,12 @@
 #include "project/edits.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
@@ -59,6 +63,18 @@ Result<Project> reread_project(const Project& project) {
     if (loaded) return loaded;
     if (is_absent_path(project.path)) return clone_project(project);
     return loaded;
+}
+
+Status check_project_writable(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    mode_t bit = S_IWOTH;
+    if (info.st_uid == ::geteuid())
+        bit = S_IWUSR;
+    else if (info.st_gid == ::getegid())
+        bit = S_IWGRP;
+    if ((info.st_mode & bit) != 0) return {};
+    return fail(fmt::format("cannot write {}: the file is read-only", display_path(path)));
 }
 
 Status save_edited_project(Project& project) {

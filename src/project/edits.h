@@ -6,6 +6,7 @@
 // since the caller opened it is thereby kept.
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ nlohmann::ordered_json project_json(const Project& project);
 // edit, so that it is never overwritten with what the caller last saw.
 Result<Project> reread_project(const Project& project);
 
+// A project file there whose permission bits refuse writing to us (the
+// owner's, the group's or the others' bits, whichever apply; also for the
+// superuser) is marked read-only by its user: "cannot write {path}: the file
+// is read-only". A missing file is no refusal.
+Status check_project_writable(const std::filesystem::path& path);
+
 // Stamps `saved` and writes the project.
 Status save_edited_project(Project& project);
 
@@ -47,6 +54,8 @@ auto edit_project(Project& project, Step&& step) -> std::invoke_result_t<Step&, 
     // and then re-reads this one's result instead of writing over it.
     auto lock = lock_file(project.path);
     if (!lock) return std::unexpected(std::move(lock.error()));
+    if (Status writable = check_project_writable(project.path); !writable)
+        return std::unexpected(std::move(writable.error()));
     auto reread = reread_project(project);
     if (!reread) return std::unexpected(std::move(reread.error()));
     auto result = step(*reread);

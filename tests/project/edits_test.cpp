@@ -205,6 +205,23 @@ TEST_F(EditsTest, AnEditOfAFileThatCannotBeReadFailsAndLeavesTheFileAsItWas) {
     EXPECT_EQ(project, before);
 }
 
+TEST_F(EditsTest, AProjectFileMarkedReadOnlyIsNotWrittenOver) {
+    Project project = written_project();
+    const Project before = project;
+    const std::string bytes = read(project_path());
+    fs::permissions(project_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Status edited = commit_our_party(project, "Seller");
+    ASSERT_FALSE(edited);
+    EXPECT_EQ(edited.error().message(), "cannot write " + display_path(project_path()) + ": the file is read-only");
+    EXPECT_EQ(read(project_path()), bytes);
+    EXPECT_EQ(project, before);
+
+    // Writable again, the edit goes through.
+    fs::permissions(project_path(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(commit_our_party(project, "Seller"));
+    EXPECT_EQ(project.our_party, "Seller");
+}
+
 TEST_F(EditsTest, AFailedStepOrWriteChangesNothing) {
     Project project = written_project();
     const Project before = project;

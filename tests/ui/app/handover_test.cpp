@@ -226,7 +226,7 @@ TEST_F(PlantedProjects, AProjectFileOfAnotherUserIsIgnored) {
     for (const bool sticky : {true, false}) {
         SCOPED_TRACE(sticky ? "world-writable folder" : "folder of nobody's group");
         if (!sticky) group_writable();
-        EXPECT_FALSE(find_project_containing(document_));
+        EXPECT_FALSE(project_for_path(document_));
         testing::FakeWindow window;
         hand_over(window);
         EXPECT_FALSE(window.view.project_pane.project);
@@ -236,22 +236,24 @@ TEST_F(PlantedProjects, AProjectFileOfAnotherUserIsIgnored) {
     }
     // The same file made the user's own, in that folder, is believed.
     ASSERT_EQ(::chown(planted.c_str(), 0, 0), 0);
-    EXPECT_EQ(find_project_containing(document_).value_or(Project{}).name, "PLANTED BY NOBODY");
+    EXPECT_EQ(project_for_path(document_).value_or(Project{}).name, "PLANTED BY NOBODY");
 }
 
 TEST_F(PlantedProjects, LinksAndFilesPastTheSizeLimitAreIgnoredTheLargeWithAWarning) {
     // A link to the user's own project file is not followed.
-    const fs::path moved = root_ / "elsewhere.vantorel";
+    // Moved out of the folders above the document, where it would be found of itself.
+    fs::create_directories(root_ / "elsewhere");
+    const fs::path moved = root_ / "elsewhere" / "elsewhere.vantorel";
     fs::rename(project_file(), moved);
     fs::create_symlink(moved, project_file());
-    EXPECT_FALSE(find_project_containing(document_));
+    EXPECT_FALSE(project_for_path(document_));
     fs::remove(project_file());
 
     // A project file larger than any project makes (sparse: its size alone counts).
     fs::rename(moved, project_file());
     fs::resize_file(project_file(), std::uintmax_t{17} << 20);
     std::vector<std::string> warnings;
-    EXPECT_FALSE(find_project_containing(document_, &warnings));
+    EXPECT_FALSE(project_for_path(document_, &warnings));
     const std::string warning =
         "warning: ignored the project file " + project_file().string() + ": larger than 16777216 bytes";
     EXPECT_EQ(warnings, std::vector<std::string>{warning});

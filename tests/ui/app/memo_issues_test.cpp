@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "issue_table/table.h"
 #include "issues/issues_file.h"
 #include "issues/operations.h"

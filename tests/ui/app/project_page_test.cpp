@@ -5,8 +5,6 @@
 // read, and the rules that tell the pane's versions apart.
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -26,6 +24,7 @@
 #include "project_pane/project_pane.h"
 #include "project_pane/untracked_check.h"
 #include "project_pane/version_details.h"
+#include "rename_counter.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -34,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = kit::NotificationKind;
 using testing::kFixtures;
+using testing::RenameCounter;
 
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,40 +44,6 @@ void write_all(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
-// Counts the files renamed into place under one name in a folder: every
-// write of the project file ends with one.
-class RenameCounter {
-public:
-    RenameCounter(const fs::path& folder, std::string name) : name_(std::move(name)) {
-        fd_ = inotify_init1(IN_NONBLOCK);
-        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-    }
-    ~RenameCounter() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RenameCounter(const RenameCounter&) = delete;
-    RenameCounter& operator=(const RenameCounter&) = delete;
-
-    int count() {
-        alignas(inotify_event) char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && name_ == event->name) ++count_;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        return count_;
-    }
-
-private:
-    int fd_ = -1;
-    std::string name_;
-    int count_ = 0;
-};
 
 class ProjectPage : public testing::MatterFolderTest {
 protected:

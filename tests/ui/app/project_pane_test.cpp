@@ -83,9 +83,34 @@ TEST_F(ProjectPane, VersionsOfTheOpenProjectAreFoundByFolderAndExactName) {
     EXPECT_EQ(slot_row_model(view, Slot::Original).name, "v1 Offer v1 (Offer)");
     EXPECT_EQ(slot_row_model(view, Slot::Revised).name, "Notes.docx");
 
-    EXPECT_EQ(find_project_containing(offer_ / "Offer v2.docx").value_or(Project{}).path, project.path);
-    EXPECT_FALSE(find_project_containing(offer_ / "Notes.docx"));
-    EXPECT_FALSE(find_project_containing(root_ / "Offer v2.docx"));
+    // A document's folder claims its files, versions or not; a document
+    // loose in the matter folder, or up to two folders below it, falls back
+    // on the matter's project; one further away, or beside the matter
+    // folder, finds none.
+    fs::create_directories(offer_ / "Sub" / "Deeper");
+    const struct {
+        fs::path path;
+        bool found;
+    } lookups[] = {
+        {offer_ / "Offer v2.docx", true},
+        {offer_ / "Notes.docx", true},
+        {matter_ / "Loose.docx", true},
+        {offer_ / "Sub" / "Draft.docx", true},
+        {offer_ / "Sub" / "Deeper" / "Draft.docx", false},
+        {root_ / "Offer v2.docx", false},
+        {"", false},
+    };
+    for (const auto& lookup : lookups)
+        EXPECT_EQ(project_for_path(lookup.path).value_or(Project{}).path == project.path, lookup.found) << lookup.path;
+
+    // Of two project files beside each other, the first that claims the folder, not the first listed.
+    Project other = project;
+    other.path = matter_ / "A first.vantorel";
+    other.name = "Other";
+    other.documents.clear();
+    ASSERT_TRUE(store_project(other));
+    EXPECT_EQ(project_for_path(offer_ / "Notes.docx").value_or(Project{}).path, project.path);
+    EXPECT_EQ(project_for_path(matter_ / "Loose.docx").value_or(Project{}).path, other.path);
 }
 
 TEST_F(ProjectPane, TheLastSentBaseIsOurNewestVersionBeforeTheirDraft) {

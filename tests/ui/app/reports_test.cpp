@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "documents_report/documents_report.h"
 #include "earlier/earlier_report.h"
 #include "issues_pane/export_flow.h"

@@ -1,14 +1,17 @@
 // The project pane on an X server: a project of two documents opened in the
-// window, one version clicked into a slot with xdotool as a person would,
-// and a screenshot for a person to look at. Runs in the test
-// ui_desktop_xvfb, under Xvfb.
+// window as its file is opened from the file manager, driven with xdotool as
+// a person would (a version clicked into a slot, its details typed in, the
+// version, document, project and add menus used, a document named), with
+// screenshots for a person to look at. Runs in the test ui_desktop_xvfb,
+// under Xvfb.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +23,8 @@
 #include "desktop/start.h"
 #include "install/installer.h"
 #include "ipc/instance.h"
+#include "issues/issues_file.h"
+#include "issues/operations.h"
 #include "kit/app_context.h"
 #include "kit/root.h"
 #include "kit/window.h"
@@ -27,28 +32,58 @@
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project_pane/project_pane.h"
+#include "x11_tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::DesktopTest;
+using testing::run_for_shot;
 
-bool run_tool(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(10000)) return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.waitForFinished(20)) {
-        QCoreApplication::processEvents();
-        if (clock.elapsed() > 120000) {
-            process.kill();
-            process.waitForFinished();
-            return false;
-        }
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+bool move_and_click(const QPoint& at) {
+    const bool clicked =
+        run_for_shot("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    QTest::qWait(200);
+    return clicked;
+}
+
+bool click(QWidget* widget) { return widget && move_and_click(widget->mapToGlobal(widget->rect().center())); }
+
+// Keys and text as the keyboard gives them to the window with the focus.
+bool keys(const QStringList& names) {
+    QStringList args{"key", "--delay", "30"};
+    args += names;
+    const bool sent = run_for_shot("xdotool", args);
+    QTest::qWait(200);
+    return sent;
+}
+
+bool type(const QString& text) {
+    const bool sent = run_for_shot("xdotool", {"type", "--delay", "30", text});
+    QTest::qWait(200);
+    return sent;
+}
+
+// The menu open on the screen, once it is.
+QMenu* open_menu() {
+    QMenu* menu = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        5000);
+    QTest::qWait(250);
+    return menu;
+}
+
+bool choose(QMenu* menu, const QString& label) {
+    if (!menu) return false;
+    for (QAction* action : menu->actions())
+        if (action->text() == label) return move_and_click(menu->mapToGlobal(menu->actionGeometry(action).center()));
+    ADD_FAILURE() << "the menu has no " << label.toStdString();
+    return false;
 }
 
 class ProjectOnX11 : public DesktopTest {
@@ -60,6 +95,7 @@ protected:
         const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
         shots_ = shots ? fs::path(shots) : root_ / "shots";
         fs::create_directories(shots_);
+        make_matter();
     }
 
     void TearDown() override {
@@ -68,77 +104,216 @@ protected:
         if (!root_.empty()) DesktopTest::TearDown();
     }
 
+    // A matter of two documents: a lease in three rounds, a side letter in one.
+    void make_matter() {
+        const fs::path matter = root_ / "Acme lease";
+        const fs::path fixtures = VANTOREL_UI_DESKTOP_FIXTURES;
+        fs::create_directories(matter / "Lease");
+        fs::create_directories(matter / "Side letter");
+        fs::copy_file(fixtures / "lease-v1.docx", matter / "Lease" / "Lease v1.docx");
+        fs::copy_file(fixtures / "lease-v2.docx", matter / "Lease" / "Lease v2.docx");
+        fs::copy_file(fixtures / "revised.docx", matter / "Lease" / "Lease v3.docx");
+        fs::copy_file(fixtures / "original.docx", matter / "Side letter" / "Side letter v1.docx");
+        Result<Project> created = create_project_file(matter, "Acme lease");
+        ASSERT_TRUE(created) << created.error().to_string();
+        Project project = std::move(*created);
+        ASSERT_TRUE(commit_project_setup(project, "Landlord", {}));
+        ASSERT_TRUE(edit_project(project, [](Project& p) -> Status {
+            for (Document& document : p.documents) {
+                std::sort(document.versions.begin(), document.versions.end(),
+                          [](const Version& a, const Version& b) { return a.file < b.file; });
+                const char* parties[] = {"Landlord", "Tenant", "Landlord"};
+                const char* dates[] = {"2026-11-02", "2026-11-20", "2026-12-04"};
+                for (std::size_t v = 0; v < document.versions.size() && v < 3; ++v) {
+                    document.versions[v].party = parties[v];
+                    document.versions[v].date = dates[v];
+                }
+            }
+            return {};
+        }));
+        project_file_ = project.path;
+    }
+
+    Project stored() const { return load_project(project_file_).value_or(Project{}); }
+
+    // The project file opened as the file manager opens it: given to the program.
+    CompareView* open_window() {
+        ClaimOutcome claimed = claim_single_instance({});
+        EXPECT_TRUE(std::holds_alternative<BecameInstance>(claimed));
+        if (!std::holds_alternative<BecameInstance>(claimed)) return nullptr;
+        instance_.emplace(std::move(std::get<BecameInstance>(claimed)));
+        cx_.set_assets(std::make_shared<IconAssets>());
+        installer_ = not_installed_framework();
+        window_ = &open_main_window(cx_, *installer_,
+                                    UiLaunch{{project_file_}, std::nullopt, std::move(instance_->receiver)});
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_, 10000));
+        auto* view = static_cast<CompareView*>(window_->findChild<QWidget*>("compare-window"));
+        EXPECT_TRUE(view);
+        if (!view) return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->state().project_pane.project.has_value(); }, 10000));
+        view->refresh();
+        QTest::qWait(300);
+        return view;
+    }
+
+    // The window as it is on the screen, open menus included.
+    void shoot(const std::string& name) {
+        QTest::qWait(400);
+        const fs::path picture = shots_ / name;
+        const QRect frame = window_->frameGeometry();
+        const QString crop =
+            QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+        if (!run_for_shot("import",
+                          {"-window", "root", "-crop", crop, "+repage", QString::fromStdString(picture.string())}))
+            std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
+        else
+            EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
+    }
+
+    void close_window() {
+        QTimer::singleShot(0, window_, [this] { window_->close(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(20000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        if (instance_) release_instance_socket(*instance_);
+    }
+
     fs::path shots_;
+    fs::path project_file_;
+    kit::AppContext cx_;
+    std::unique_ptr<InstallerFramework> installer_;
+    std::optional<BecameInstance> instance_;
+    kit::Window* window_ = nullptr;
 };
 
 TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
-    // A matter of two documents: a lease in three rounds, a side letter in one.
-    const fs::path matter = root_ / "Acme lease";
-    const fs::path fixtures = VANTOREL_UI_DESKTOP_FIXTURES;
-    fs::create_directories(matter / "Lease");
-    fs::create_directories(matter / "Side letter");
-    fs::copy_file(fixtures / "lease-v1.docx", matter / "Lease" / "Lease v1.docx");
-    fs::copy_file(fixtures / "lease-v2.docx", matter / "Lease" / "Lease v2.docx");
-    fs::copy_file(fixtures / "revised.docx", matter / "Lease" / "Lease v3.docx");
-    fs::copy_file(fixtures / "original.docx", matter / "Side letter" / "Side letter v1.docx");
-    Result<Project> created = create_project_file(matter, "Acme lease");
-    ASSERT_TRUE(created) << created.error().to_string();
-    Project project = std::move(*created);
-    ASSERT_TRUE(commit_project_setup(project, "Landlord", {}));
-    ASSERT_TRUE(edit_project(project, [](Project& p) -> Status {
-        for (Document& document : p.documents) {
-            std::sort(document.versions.begin(), document.versions.end(),
-                      [](const Version& a, const Version& b) { return a.file < b.file; });
-            const char* parties[] = {"Landlord", "Tenant", "Landlord"};
-            const char* dates[] = {"2026-11-02", "2026-11-20", "2026-12-04"};
-            for (std::size_t v = 0; v < document.versions.size() && v < 3; ++v) {
-                document.versions[v].party = parties[v];
-                document.versions[v].date = dates[v];
-            }
-        }
-        return {};
-    }));
-
-    ClaimOutcome claimed = claim_single_instance({});
-    ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
-    BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
-    kit::AppContext cx;
-    cx.set_assets(std::make_shared<IconAssets>());
-    const auto installer = not_installed_framework();
-    kit::Window& window = open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-    auto* view = static_cast<CompareView*>(window.findChild<QWidget*>("compare-window"));
+    CompareView* view = open_window();
     ASSERT_TRUE(view);
-    open_project_in_pane(view->state(), view->services(), project.path);
-    view->refresh();
-    QTest::qWait(300);
     ASSERT_TRUE(view->findChild<QWidget*>("project-pane"));
     QWidget* row = view->findChild<QWidget*>("project-version-0");
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isVisible());
     EXPECT_TRUE(view->findChild<QWidget*>("project-version-10000"));
-    if (run_tool("xdotool", {"version"})) {
-        const QPoint at = row->mapToGlobal(row->rect().center());
-        ASSERT_TRUE(run_tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
-        QTest::qWait(300);
+    if (run_for_shot("xdotool", {"version"})) {
+        ASSERT_TRUE(click(row));
         EXPECT_TRUE(view->state().original_path);
+        EXPECT_TRUE(view->findChild<QWidget*>("project-details")->isVisible());
     } else {
         std::cout << "[ SKIPPED  ] xdotool is missing: the pane is not clicked\n";
     }
-    QTest::qWait(400);
-    const fs::path picture = shots_ / "project-pane.png";
-    if (!run_tool("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
-        std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
-    else
-        EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
+    shoot("project-pane.png");
 
-    QTimer::singleShot(0, &window, [&] { window.close(); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    guard.start(20000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    release_instance_socket(instance);
+    // The issues tab: the project's issues as its file holds them, one opened with a click.
+    Result<IssueList> list = load_project_issues(project_file_);
+    ASSERT_TRUE(list);
+    const auto add = [&](const char* topic, const char* clause, const char* status, bool changed) {
+        Issue issue;
+        issue.id = static_cast<std::uint32_t>(list->next_id++);
+        issue.document = "Lease";
+        issue.topic = topic;
+        issue.clause = clause;
+        issue.status = status;
+        issue.owner = "AK";
+        if (changed) issue.drift = Drift{"Lease v3.docx", "4.2", "", "", "2026-12-04"};
+        list->issues.push_back(std::move(issue));
+    };
+    add("Rent review", "4.2", "agreed", true);
+    add("Break clause", "9.1", "open", false);
+    add("Deposit", "", "closed", false);
+    ASSERT_TRUE(save_issues(*list));
+    if (run_for_shot("xdotool", {"version"})) {
+        ASSERT_TRUE(click(view->findChild<QWidget*>("pane-issues")));
+        EXPECT_TRUE(view->state().project_pane.issues_tab);
+        ASSERT_TRUE(click(view->findChild<QWidget*>("issue-row-2")));
+        EXPECT_EQ(view->state().project_pane.issues_pane.open_issue_id, 2u);
+    }
+    shoot("project-issues.png");
+    close_window();
+}
+
+TEST_F(ProjectOnX11, AVersionsDetailsTheMenusAndANewDocumentWithTheMouseAndKeys) {
+    CompareView* view = open_window();
+    ASSERT_TRUE(view);
+    if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
+
+    // Tenant's draft: its details typed in, Enter and leaving the field write them.
+    ASSERT_TRUE(click(view->findChild<QWidget*>("project-version-1")));
+    ASSERT_TRUE(view->findChild<QWidget*>("project-details")->isVisible());
+    ASSERT_TRUE(click(view->findChild<QLineEdit*>("project-version-label")));
+    keys({"ctrl+a"});
+    type("Tenant's markup");
+    keys({"Return"});
+    ASSERT_TRUE(click(view->findChild<QLineEdit*>("project-version-note")));
+    type("Rent review clause reworded");
+    keys({"Tab"});
+    Project project = stored();
+    EXPECT_EQ(project.documents[0].versions[1].label, "Tenant's markup");
+    EXPECT_EQ(project.documents[0].versions[1].note, "Rent review clause reworded");
+    shoot("project-details.png");
+
+    // Its menu: moved after our v3.
+    ASSERT_TRUE(click(view->findChild<QWidget*>("project-version-menu-1")));
+    QMenu* menu = open_menu();
+    ASSERT_TRUE(menu);
+    shoot("project-version-menu.png");
+    ASSERT_TRUE(choose(menu, "Move later"));
+    project = stored();
+    EXPECT_EQ(project.documents[0].versions[2].label, "Tenant's markup");
+    EXPECT_EQ(view->state().project_pane.selected_version, (ProjectVersion{0, 2}));
+
+    // The side letter's menu: moved up, first in the project.
+    ASSERT_TRUE(click(view->findChild<QWidget*>("project-document-menu-1")));
+    ASSERT_TRUE(choose(open_menu(), "Move up"));
+    EXPECT_EQ(stored().documents[0].name, "Side letter");
+
+    // The project menu, looked at and left with Escape.
+    ASSERT_TRUE(click(view->findChild<QWidget*>("project-menu")));
+    ASSERT_TRUE(open_menu());
+    shoot("project-menu.png");
+    keys({"Escape"});
+
+    // A new document named from the add menu.
+    ASSERT_TRUE(click(view->findChild<QWidget*>("project-add-document")));
+    ASSERT_TRUE(choose(open_menu(), "New document\u2026"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().project_pane.adding_document; }, 3000));
+    QTest::qWait(300);
+    EXPECT_EQ(QApplication::focusWidget(), view->findChild<QLineEdit*>("project-new-document"));
+    type("Rent deposit deed");
+    keys({"Return"});
+    project = stored();
+    ASSERT_EQ(project.documents.size(), 3u);
+    EXPECT_EQ(project.documents[2].name, "Rent deposit deed");
+    shoot("project-edited.png");
+    close_window();
+}
+
+TEST_F(ProjectOnX11, AProjectWithoutDocumentsOffersItsTwoButtons) {
+    const fs::path matter = root_ / "New matter";
+    fs::create_directories(matter);
+    Result<Project> created = create_project_file(matter, "New matter");
+    ASSERT_TRUE(created) << created.error().to_string();
+    project_file_ = created->path;
+    CompareView* view = open_window();
+    ASSERT_TRUE(view);
+    QWidget* add = view->findChild<QWidget*>("project-add-document-empty");
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_TRUE(view->findChild<QWidget*>("project-add-folder-empty"));
+    shoot("project-empty.png");
+    if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
+    ASSERT_TRUE(click(add));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().project_pane.adding_document; }, 3000));
+    QTest::qWait(300);
+    type("Licence");
+    keys({"Return"});
+    const Project project = stored();
+    ASSERT_EQ(project.documents.size(), 1u);
+    EXPECT_EQ(project.documents[0].name, "Licence");
+    EXPECT_TRUE(fs::is_directory(matter / "Licence"));
+    shoot("project-first-document.png");
+    close_window();
 }
 
 }  // namespace

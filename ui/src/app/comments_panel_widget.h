@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compare_window/app_view.h"
+#include "compare_window/services.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
 #include "text_review/comments_panel.h"

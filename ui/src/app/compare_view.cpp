@@ -11,10 +11,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -50,6 +52,7 @@
 #include "compare_window/text_comments.h"
 #include "install/action_items.h"
 #include "install/update_tasks.h"
+#include "issues_pane/issues_pane.h"
 #include "kit/app_context.h"
 #include "kit/executor.h"
 #include "kit/file_manager.h"
@@ -66,9 +69,12 @@
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
 #include "project_pane/page_actions.h"
+#include "project_pane/pane_edits.h"
+#include "project_pane/pane_menus.h"
 #include "project_pane/project_page.h"
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
+#include "project_pane/version_details.h"
 #include "review/change_card.h"
 #include "review/note_inputs.h"
 #include "review/review_menus.h"
@@ -193,6 +199,25 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
                               state_.comparison.running(), shift);
     };
     project_page_->on_our_party = [this](const std::string& text) { save_our_party(state_, services(), text); };
+    project_page_->on_detail = [this](VersionDetail field, const VersionDetailEvent& event) {
+        on_version_detail_event(state_, services(), field, event);
+    };
+    project_page_->on_new_document = [this](const NewDocumentEvent& event) {
+        on_new_document_event(state_, services(), event);
+    };
+    project_page_->fill_menu = [this](const std::string& id, std::size_t number, QMenu& menu) {
+        fill_window_menu(menu, project_page_menu(state_, services(), id, number));
+    };
+    // The folder browser's project menu: no matter folder there.
+    if (auto* button = browser->findChild<QPushButton*>("browser-project")) {
+        auto* menu = new QMenu(button);
+        menu->setObjectName("browser-project-popup");
+        QObject::connect(button, &QPushButton::clicked, this, [this, button, menu] {
+            menu->clear();
+            fill_window_menu(*menu, project_menu(project_menu_input(state_, services(), true)));
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        });
+    }
     side_panel_->on_resize = [this](float x) { resize_side_panel(state_, services(), x); };
     side_panel_->on_reset = [this] { reset_side_panel_width(state_, services()); };
     layout->addWidget(side_panel_);
@@ -228,7 +253,6 @@ void CompareView::browser_button(const std::string& id) {
     if (id == "browser-close") toggle_folder_pane(state_, s);
     if (id == "browser-sort-name") set_browser_sort(state_, s, BrowserKey::Name);
     if (id == "browser-sort-modified") set_browser_sort(state_, s, BrowserKey::Modified);
-    if (id == "browser-project" && browser_project_menu) browser_project_menu(state_, s);
 }
 
 QPushButton* CompareView::icon_button(QWidget* parent, const char* id, const char* tooltip) {
@@ -243,6 +267,10 @@ void CompareView::project_button(const std::string& id, std::size_t document) {
     if (id == "project-review-first") review_first_version(state_, s, document);
     if (id == "pane-documents") choose_pane_tab(state_, s, false);
     if (id == "pane-issues") choose_pane_tab(state_, s, true);
+    if (id == "project-add-document-empty") start_adding_document(state_, s);
+    if (id == "project-add-folder-empty") add_document_folder_dialog(state_, s);
+    if (id == "project-details-close") close_version_details(state_, s);
+    if (id == "issue-row") toggle_open_issue(state_, s, static_cast<std::uint32_t>(document));
 }
 
 void CompareView::refresh_icons() {
@@ -578,6 +606,7 @@ Services CompareView::services() {
 Focus CompareView::focus_of_widget(const QWidget* widget) const {
     if (widget && widget == rows_[0].input) return Focus::OriginalInput;
     if (widget && widget == rows_[1].input) return Focus::RevisedInput;
+    if (widget && widget == project_page_->new_document_input()) return Focus::NewDocumentInput;
     if (widget && widget == comments_panel_->comment_input()) return Focus::CommentInput;
     return Focus::View;
 }
@@ -615,8 +644,8 @@ void CompareView::apply_focus() {
     QWidget* target = nullptr;
     switch (state_.focus) {
     case Focus::Nothing:
-    case Focus::NewDocumentInput:  // the project pane's inputs are not drawn yet
     case Focus::Other: break;
+    case Focus::NewDocumentInput: target = project_page_->new_document_input(); break;
     case Focus::OriginalInput: target = rows_[0].input; break;
     case Focus::RevisedInput: target = rows_[1].input; break;
     case Focus::CommentInput: target = comments_panel_->comment_input(); break;

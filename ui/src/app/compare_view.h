@@ -85,10 +85,6 @@ public:
     // The menu entry and project file type the preferences page shows.
     void set_integration(DesktopIntegration* integration) { integration_ = integration; }
 
-    // What "browser-project" opens: the project menu, which the project pane
-    // sets; nothing until then.
-    ViewTask browser_project_menu;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -71,7 +71,7 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     } else {
         for (const fs::path& document : others) {
             std::vector<std::string> warnings;
-            std::optional<Project> found = find_project_containing(document, &warnings);
+            std::optional<Project> found = project_for_path(document, &warnings);
             warn_all(services, warnings);
             if (found) {
                 project = found->path;
@@ -114,13 +114,13 @@ namespace {
 constexpr std::size_t kNoticedDocuments = 3;
 
 // The project that holds a document just placed, looked for off the UI
-// thread (it reads files in up to nine folders); opened only when no project
+// thread (it reads the project files of every folder above it); opened only when no project
 // has been opened meanwhile and a slot still holds the document.
 void open_project_of(AppView& view, const Services& services, const fs::path& document) {
     if (view.project_pane.project) return;
     auto job = [document]() -> ViewTask {
         auto warnings = std::make_shared<std::vector<std::string>>();
-        std::optional<Project> found = find_project_containing(document, warnings.get());
+        std::optional<Project> found = project_for_path(document, warnings.get());
         std::optional<fs::path> file;
         if (found) file = found->path;
         return [document, file, warnings](AppView& view, const Services& services) {
@@ -145,7 +145,7 @@ void add_dropped_document(AppView& view, const Services& services, const fs::pat
 void add_dropped_documents(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
     std::vector<const fs::path*> documents;
     for (const fs::path& path : paths) {
-        if (is_project_file(path))
+        if (names_project(path))
             open_project_in_pane(view, services, path);
         else
             documents.push_back(&path);

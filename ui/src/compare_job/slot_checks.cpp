@@ -113,9 +113,18 @@ fs::path redline_path_for(const fs::path& revised, const std::string& suffix) {
     return result;
 }
 
+bool names_project(const fs::path& path) {
+    if (is_project_file(path)) return true;
+    // A folder is never a document to compare: the matter folder it is opens its project.
+    std::error_code error;
+    if (!fs::is_directory(path, error)) return false;
+    const Result<std::vector<fs::path>> files = list_project_files(path);
+    return files && !files->empty();
+}
+
 std::pair<std::vector<fs::path>, std::vector<fs::path>> split_dropped_paths(const std::vector<fs::path>& paths) {
     std::pair<std::vector<fs::path>, std::vector<fs::path>> split;
-    for (const fs::path& path : paths) (is_project_file(path) ? split.first : split.second).push_back(path);
+    for (const fs::path& path : paths) (names_project(path) ? split.first : split.second).push_back(path);
     return split;
 }
 

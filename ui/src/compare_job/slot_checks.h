@@ -76,7 +76,11 @@ std::optional<SlotRefusal> check_save_target(const CompareRequest& request, cons
 // "{stem}{suffix}.docx" beside the revised document.
 std::filesystem::path redline_path_for(const std::filesystem::path& revised, const std::string& suffix);
 
-// Project files (".vantorel", any case) and the other paths, each in order.
+// A project file (".vantorel", any case), or a matter folder that holds
+// one: what opens as a project rather than going into a slot.
+bool names_project(const std::filesystem::path& path);
+
+// Projects (as names_project tells them) and the other paths, each in order.
 std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_dropped_paths(
     const std::vector<std::filesystem::path>& paths);
 

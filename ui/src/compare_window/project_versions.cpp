@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -21,9 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Documents lie at most eight folder levels below their matter folder when
-// the project makes them; the project file is looked for that far up.
-constexpr int kProjectSearchLevels = 9;
+// The folders whose project a loose document falls back on: its own, its
+// parent and its grandparent.
+constexpr int kFallbackLevels = 3;
 
 // A project file holds names and dates: megabytes would be a great many
 // versions. Larger files are not read at all, so that a planted giant
@@ -76,22 +77,32 @@ std::optional<ProjectVersion> find_project_version(const AppView& view, const fs
     return project ? find_version_in_project(*project, path) : std::nullopt;
 }
 
-std::optional<Project> find_project_containing(const fs::path& document, std::vector<std::string>* warnings) {
-    fs::path folder = document.parent_path();
-    for (int level = 0; level < kProjectSearchLevels && !folder.empty(); ++level) {
+std::optional<Project> project_for_path(const fs::path& document, std::vector<std::string>* warnings) {
+    std::error_code error;
+    fs::path path = fs::canonical(document, error);
+    if (error) path = document;
+    const fs::path own = path.parent_path();
+    // The first project in the document's folder, its parent or its
+    // grandparent serves when no project claims the folder: a document saved
+    // loose in a matter folder belongs to that matter.
+    std::optional<Project> fallback;
+    fs::path folder = own;
+    for (int level = 0; !folder.empty(); ++level) {
         if (!folder_others_write(folder))
             if (Result<std::vector<fs::path>> files = list_project_files(folder))
                 for (const fs::path& file : *files) {
                     if (!readable_project_file(file, warnings)) continue;
-                    if (Result<Project> project = load_project(file);
-                        project && find_version_in_project(*project, document))
-                        return std::move(*project);
+                    Result<Project> project = load_project(file);
+                    if (!project) continue;
+                    for (std::size_t d = 0; d < project->documents.size(); ++d)
+                        if (same_path(document_folder_path(*project, d), own)) return std::move(*project);
+                    if (level < kFallbackLevels && !fallback) fallback = std::move(*project);
                 }
         fs::path parent = folder.parent_path();
         if (parent == folder) break;
         folder = std::move(parent);
     }
-    return std::nullopt;
+    return fallback;
 }
 
 bool is_last_sent_base(const AppView& view, const fs::path& original, const fs::path& revised) {

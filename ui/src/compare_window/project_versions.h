@@ -24,13 +24,16 @@ std::optional<ProjectVersion> find_version_in_project(const Project& project, co
 // The same in the open project; none without one.
 std::optional<ProjectVersion> find_project_version(const AppView& view, const std::filesystem::path& path);
 
-// A project file in the document's folder or in one of the folders above it
-// that holds the document among its versions. Only the user's own project
+// The project a document belongs to: looking upwards from the document's
+// folder to the root, the first project (in each folder's sorted listing)
+// that has a document in that very folder, whether or not the file is one
+// of its versions; else the first project met in the document's own folder,
+// its parent or its grandparent; else none. Only the user's own project
 // files are read, not links, none in a folder that other users may write
 // to, and none past a size limit (each of those adds a line to `warnings`).
 // It reads files: the window calls it off the UI thread.
-std::optional<Project> find_project_containing(const std::filesystem::path& document,
-                                               std::vector<std::string>* warnings = nullptr);
+std::optional<Project> project_for_path(const std::filesystem::path& document,
+                                        std::vector<std::string>* warnings = nullptr);
 
 // Both paths are versions of one document of the open project, the revised
 // one came from the other side and the original is the newest version from

@@ -1,6 +1,7 @@
 #include "issues_pane/issues_pane.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -8,9 +9,14 @@
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
+#include "issues_pane/issues_list.h"
+#include "prefs/path_equality.h"
+#include "prefs/prefs.h"
 #include "review/review.h"
 
 namespace vantorel {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -103,6 +109,81 @@ void load_pane_issues(AppView& view, const Services& services) {
                "The project's issues could not be read: " + loaded.error().to_string());
     }
     sync_issue_inputs(pane.issues_pane);
+}
+
+void start_issues_load(AppView& view, const Services& services) {
+    ProjectPaneState& pane = view.project_pane;
+    IssuesPane& issues = pane.issues_pane;
+    if (!pane.project || issues.carry_over_running || !issues.issues || issues.issues->issues.empty()) return;
+    issues.carry_over_running = true;
+    auto job = [project = clone_project(*pane.project)]() -> ViewTask {
+        IssuesCheck result;
+        if (Result<CheckedIssues> checked = load_checked_issues(project))
+            result.checked = std::move(*checked);
+        else
+            result.error = checked.error().to_string();
+        return [result = std::move(result), file = project.path](AppView& view, const Services& services) mutable {
+            check_issue_drift(view, services, std::move(result), file);
+        };
+    };
+    if (services.spawn)
+        services.spawn(std::move(job));
+    else
+        job()(view, services);
+}
+
+std::vector<std::string> flagged_issue_labels(const std::vector<std::uint32_t>& flagged, const IssueList& list) {
+    std::vector<std::string> labels;
+    for (std::uint32_t id : flagged) {
+        const auto found =
+            std::find_if(list.issues.begin(), list.issues.end(), [id](const Issue& issue) { return issue.id == id; });
+        if (found != list.issues.end()) labels.push_back(issue_label(*found));
+    }
+    return labels;
+}
+
+void check_issue_drift(AppView& view, const Services& services, IssuesCheck result, const fs::path& project_file) {
+    ProjectPaneState& pane = view.project_pane;
+    pane.issues_pane.carry_over_running = false;
+    // The check of a project closed or replaced meanwhile is not this pane's.
+    if (!pane.project || !same_path_text(pane.project->path, project_file)) return;
+    if (!result.checked) {
+        notify(services, kit::NotificationKind::Warning,
+               "The issues could not be checked against the new versions: " + result.error);
+        return;
+    }
+    const CheckReport& report = result.checked->report;
+    if (!report.carried.empty() || !report.followed.empty() || !report.flagged.empty() || !report.cleared.empty() ||
+        !report.lost.empty() || !report.errors.empty()) {
+        load_pane_issues(view, services);
+        if (const std::vector<std::string> labels = flagged_issue_labels(report.flagged, result.checked->list);
+            !labels.empty())
+            notify(services, kit::NotificationKind::Warning,
+                   fmt::format("Agreed clause changed in the new version: {}. See Issues.", fmt::join(labels, ", ")));
+    }
+    redraw(services);
+}
+
+void open_issue(AppView& view, const Services& services, std::uint32_t id) {
+    ProjectPaneState& pane = view.project_pane;
+    pane.issues_tab = true;
+    if (view.folder_browser.hidden) {
+        view.folder_browser.hidden = false;
+        if (services.update_prefs) services.update_prefs([](Prefs& prefs) { prefs.folder_pane = true; });
+    }
+    pane.issues_pane.open_issue_id = id;
+    sync_issue_inputs(pane.issues_pane);
+    redraw(services);
+}
+
+void toggle_open_issue(AppView& view, const Services& services, std::uint32_t id) {
+    IssuesPane& issues = view.project_pane.issues_pane;
+    if (issues.open_issue_id == id)
+        issues.open_issue_id.reset();
+    else
+        issues.open_issue_id = id;
+    sync_issue_inputs(issues);
+    redraw(services);
 }
 
 void reset_issues_tab(ProjectPaneState& pane) {

@@ -6,11 +6,14 @@
 // waits for has been applied).
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compare_window/project_pane_state.h"
+#include "issues/drift.h"
 #include "issues/issues_file.h"
 
 namespace vantorel {
@@ -36,6 +39,35 @@ std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statu
 // project, or with a warning when it cannot be read) and refills the
 // editor's inputs.
 void load_pane_issues(AppView& view, const Services& services);
+
+// The carry-over of the open project's issues to its new versions, in the
+// background on a copy of the project; at most one runs, and none for a
+// project whose issues could not be read or that has none.
+void start_issues_load(AppView& view, const Services& services);
+
+// The carry-over's result, either the list it left with its report or the
+// error's text.
+struct IssuesCheck {
+    std::optional<CheckedIssues> checked;
+    std::string error;
+};
+
+// The carry-over's end on the UI thread: dropped unless the project it ran
+// on (`project_file`) is still open; a failure is a warning; a check that
+// did anything has the issues read again, and agreed clauses that changed
+// are named in a warning.
+void check_issue_drift(AppView& view, const Services& services, IssuesCheck result,
+                       const std::filesystem::path& project_file);
+
+// The labels of the flagged issues found in the list, in the ids' order.
+std::vector<std::string> flagged_issue_labels(const std::vector<std::uint32_t>& flagged, const IssueList& list);
+
+// The issues tab shown (the side panel too) with the issue open in its editor.
+void open_issue(AppView& view, const Services& services, std::uint32_t id);
+
+// A click on an issue's row: the issue opened, or the editor closed when it
+// is the open one.
+void toggle_open_issue(AppView& view, const Services& services, std::uint32_t id);
 
 // The six inputs from the open issue, each under the guard and only when it
 // differs; all emptied when no issue is open or it is not in the list.

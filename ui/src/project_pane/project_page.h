@@ -1,21 +1,27 @@
 #pragma once
 // The project pane's widgets in the side panel: the header with the
-// project's name, its refresh button and the party we act for, the two tab
-// buttons, and the documents with their versions, drawn from the page's
-// model. They keep no state beyond the last model; every click goes to a
-// callback.
+// project's name, its add-document, menu and refresh buttons and the party
+// we act for, the two tab buttons, the documents with their versions (or
+// the issues), the new-document input and the selected version's details
+// editor, drawn from the page's model. They keep no state beyond the last
+// model; every click, menu and input event goes to a callback.
 
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kit/theme.h"
+#include "project_pane/pane_edits.h"
 #include "project_pane/project_page_model.h"
+#include "project_pane/version_details.h"
 
+class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QVBoxLayout;
 
@@ -31,21 +37,41 @@ public:
     ProjectPage(QWidget* parent, const kit::AssetSource& assets);
     void apply(const ProjectPageModel& model, const kit::Theme& theme);
 
-    // A header, tab or document button by its id and the document's index.
+    // A header, tab, document or details button by its id and the
+    // document's index (an issue row: the issue's id).
     std::function<void(const std::string&, std::size_t)> on_button;
     // A version row: the row, and whether Shift was held.
     std::function<void(const ProjectVersionRowModel&, bool)> on_version;
     // The party we act for: its text when the user confirms or leaves it.
     std::function<void(const std::string&)> on_our_party;
+    // The details editor's and the new-document input's events.
+    std::function<void(VersionDetail, const VersionDetailEvent&)> on_detail;
+    std::function<void(const NewDocumentEvent&)> on_new_document;
+    // Fills a drop-down as it opens: "project-menu", "project-add-document",
+    // "project-document-menu" (the document's index) or
+    // "project-version-menu" (the version row's number).
+    std::function<void(const std::string&, std::size_t, QMenu&)> fill_menu;
+
+    QLineEdit* new_document_input() const { return new_document_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild_rows(const kit::Theme& theme);
+    void apply_details(const VersionDetailsModel& details);
+    // The button's menu, filled as it opens.
+    void drop_down(QPushButton* button, const std::string& id, std::size_t number);
+    QPushButton* menu_button(QWidget* parent, const std::string& id, std::size_t number, const std::string& icon,
+                             const std::string& tooltip, const kit::Theme& theme);
 
     const kit::AssetSource& assets_;
     ProjectPageModel model_;
     bool drawn_ = false;
     kit::Rgba colour_{};  // the theme's foreground of the last drawing
     QLabel* name_ = nullptr;
+    QPushButton* add_document_ = nullptr;
+    QPushButton* project_menu_ = nullptr;
     QPushButton* refresh_ = nullptr;
     QLabel* party_caption_ = nullptr;
     QLineEdit* our_party_ = nullptr;
@@ -53,6 +79,11 @@ private:
     QPushButton* issues_tab_ = nullptr;
     QWidget* rows_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
+    QLineEdit* new_document_ = nullptr;
+    QFrame* details_ = nullptr;
+    QLabel* details_heading_ = nullptr;
+    QPushButton* details_close_ = nullptr;
+    QLineEdit* detail_inputs_[4] = {};  // label, from, date, note
 };
 
 }  // namespace vantorel

@@ -90,6 +90,7 @@ ProjectVersionRowModel version_row(const AppView& view, const Project& project, 
     }
     const std::optional<ProjectVersion>& selected = view.project_pane.selected_version;
     row.selected = selected && selected->document == d && selected->version == v;
+    row.menu_tooltip = "More";
     return row;
 }
 
@@ -119,10 +120,28 @@ ProjectDocumentRowModel document_row(const AppView& view, const Project& project
             "Compare the latest version with the one it answers: the last version we sent when it came from the "
             "other side, otherwise the one before it";
     }
+    row.menu_tooltip = "More";
     if (row.folded) return row;
     if (count == 0) row.hint = "Drop its first version here, or use Add version\u2026";
     for (std::size_t v = 0; v < count; ++v) row.versions.push_back(version_row(view, project, d, v));
     return row;
+}
+
+// Shown while the selected version is still one of the project's.
+VersionDetailsModel version_details_model(const ProjectPaneState& pane) {
+    VersionDetailsModel details;
+    const std::optional<ProjectVersion>& selected = pane.selected_version;
+    if (!selected || selected->document >= pane.project->documents.size()) return details;
+    const Document& document = pane.project->documents[selected->document];
+    if (selected->version >= document.versions.size()) return details;
+    details.visible = true;
+    details.heading = fmt::format("v{} \u00b7 {}", selected->version + 1, document.name);
+    details.close_tooltip = "Close the details";
+    details.label = pane.version_label_input;
+    details.party = pane.version_party_input;
+    details.date = pane.version_date_input;
+    details.note = pane.version_note_input;
+    return details;
 }
 
 }  // namespace
@@ -137,16 +156,6 @@ std::string version_date_text(const std::string& date) {
     return fmt::format("{} {} {}", day, kMonths[month - 1], date.substr(0, 4));
 }
 
-std::size_t open_issue_count(const IssuesPane& issues) {
-    if (!issues.issues) return 0;
-    const IssueList& list = *issues.issues;
-    return static_cast<std::size_t>(std::count_if(list.issues.begin(), list.issues.end(), [&](const Issue& issue) {
-        const auto status = std::find_if(list.statuses.begin(), list.statuses.end(),
-                                         [&](const IssueStatus& s) { return s.name == issue.status; });
-        return status == list.statuses.end() || !status->closed;
-    }));
-}
-
 ProjectPageModel project_page_model(const AppView& view) {
     ProjectPageModel model;
     const ProjectPaneState& pane = view.project_pane;
@@ -159,7 +168,12 @@ ProjectPageModel project_page_model(const AppView& view) {
     model.our_party_caption = "We act for";
     model.our_party = pane.our_party_input;
     model.documents_tab = "Documents";
-    const std::size_t open = open_issue_count(pane.issues_pane);
+    model.add_document_tooltip = "Add a document";
+    model.menu_tooltip = "Project";
+    model.our_party_tooltip =
+        "The party we act for, as \"From\" names it on versions. A draft from anyone else is compared with the last "
+        "version we sent, and checked for changes made without tracking.";
+    const std::size_t open = open_issue_count(pane.issues_pane.issues);
     model.issues_tab = open == 0 ? std::string("Issues") : fmt::format("Issues ({} open)", open);
     model.issues_tooltip = "The open points of the negotiation, linked to the changes that raised or resolved them";
     model.issues_chosen = pane.issues_tab;
@@ -168,9 +182,16 @@ ProjectPageModel project_page_model(const AppView& view) {
             "No documents yet. Add one (the SHA, an appendix\u2026); each gets a folder beside the project file, and "
             "every version you drop on it is kept there. Or add a folder that already holds a document's versions, "
             "from anywhere: choose it, or drop it here.";
+    if (!model.empty_text.empty())
+        model.empty_buttons = {{"project-add-document-empty", "Add document\u2026", "icons/folder-plus.svg"},
+                               {"project-add-folder-empty", "Add a folder\u2026", "icons/folder-open.svg"}};
     for (std::size_t d = 0; d < project.documents.size(); ++d)
         model.documents.push_back(document_row(view, project, d));
     if (pane.adding_document) model.new_document = pane.new_document_input;
+    if (pane.issues_tab)
+        model.issues = issues_tab_model(pane);
+    else
+        model.details = version_details_model(pane);
     return model;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compare_window/project_pane_state.h"
+#include "issues_pane/issues_list.h"
 
 namespace vantorel {
 
@@ -30,7 +31,8 @@ struct ProjectVersionRowModel {
     VersionSlot slot = VersionSlot::None;
     std::string badge;  // "Original", "Revised" or empty
     bool selected = false;
-    bool missing = false;  // drawn faded
+    bool missing = false;      // drawn faded
+    std::string menu_tooltip;  // "More"
 
     bool operator==(const ProjectVersionRowModel&) const = default;
 };
@@ -48,9 +50,32 @@ struct ProjectDocumentRowModel {
     bool action_enabled = false;
     std::string action_tooltip;
     std::string hint;                              // "Drop its first version here, or use Add version…" for none
+    std::string menu_tooltip;                      // "More"
     std::vector<ProjectVersionRowModel> versions;  // empty while folded
 
     bool operator==(const ProjectDocumentRowModel&) const = default;
+};
+
+// A labelled button with its icon ("icons/folder-plus.svg").
+struct PaneButtonModel {
+    std::string id;
+    std::string label;
+    std::string icon;
+
+    bool operator==(const PaneButtonModel&) const = default;
+};
+
+// The details editor of the selected version, under the documents.
+struct VersionDetailsModel {
+    bool visible = false;
+    std::string heading;  // "v{n} · {document}"
+    std::string close_tooltip;
+    PaneInput label;
+    PaneInput party;
+    PaneInput date;
+    PaneInput note;
+
+    bool operator==(const VersionDetailsModel&) const = default;
 };
 
 struct ProjectPageModel {
@@ -58,25 +83,27 @@ struct ProjectPageModel {
     std::string name;
     std::string name_tooltip;  // the project file
     std::string refresh_tooltip;
-    std::string our_party_caption;  // "We act for"
+    std::string our_party_caption;     // "We act for"
+    std::string add_document_tooltip;  // the header's add button
+    std::string menu_tooltip;          // the header's project menu
+    std::string our_party_tooltip;
     PaneInput our_party;
     std::string documents_tab;  // "Documents"
     std::string issues_tab;     // "Issues ({} open)" or "Issues"
     std::string issues_tooltip;
     bool issues_chosen = false;
     std::string empty_text;  // the empty state's text, without documents and not adding
+    std::vector<PaneButtonModel> empty_buttons;
     std::vector<ProjectDocumentRowModel> documents;
     std::optional<PaneInput> new_document;  // while adding a document
+    VersionDetailsModel details;            // the documents tab's
+    IssuesTabModel issues;                  // while the issues tab is chosen
 
     bool operator==(const ProjectPageModel&) const = default;
 };
 
 // "7 Mar 2025" for "2025-03-07"; any other text as it is.
 std::string version_date_text(const std::string& date);
-
-// The number of issues whose status does not close them (an unknown status
-// counts as open); 0 without a list.
-std::size_t open_issue_count(const IssuesPane& issues);
 
 // The page of the project open in the view; not visible without one. Reads
 // each version's file status, as the missing marks must be current.

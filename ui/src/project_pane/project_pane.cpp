@@ -104,6 +104,8 @@ void open_project_in_pane(AppView& view, const Services& services, const fs::pat
     sync_our_party_input(pane);
     reset_issues_tab(pane);
     load_pane_issues(view, services);
+    // New versions may have moved the clauses the issues are anchored to.
+    if (summary) start_issues_load(view, services);
     if (view.folder_browser.hidden) {
         view.folder_browser.hidden = false;
         update_prefs(services, [](Prefs& p) { p.folder_pane = true; });
@@ -140,6 +142,7 @@ void reload_project(AppView& view, const Services& services) {
             select_version(view, services, found->document, found->version);
     sync_our_party_input(pane);
     load_pane_issues(view, services);
+    if (summary) start_issues_load(view, services);
     start_untracked_check(view, services);
     if (summary) notify(services, kit::NotificationKind::Info, *summary);
     redraw(services);

@@ -127,6 +127,12 @@ void save_version_details(AppView& view, const Services& services) {
                        version_path(project, document, *version));
 }
 
+void close_version_details(AppView& view, const Services& services) {
+    save_version_details(view, services);
+    view.project_pane.selected_version.reset();
+    redraw(services);
+}
+
 void compare_version(AppView& view, const Services& services, std::size_t document, std::size_t version) {
     const std::optional<Project>& project = view.project_pane.project;
     if (!project || document >= project->documents.size() || version >= project->documents[document].versions.size())

@@ -38,6 +38,10 @@ void on_version_detail_event(AppView& view, const Services& services, VersionDet
 // has; a failure is an error notification and changes nothing.
 void save_version_details(AppView& view, const Services& services);
 
+// The details editor's close button: the four inputs written, then no
+// version selected.
+void close_version_details(AppView& view, const Services& services);
+
 // The edit itself, on a project read again: the version of the document
 // whose file is `file` gets the label (an empty one keeps the old label)
 // and the party, date and note as typed. "{file} is no longer a version".

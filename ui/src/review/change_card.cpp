@@ -8,6 +8,7 @@
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "issues/operations.h"
+#include "issues_pane/issues_list.h"
 #include "issues_pane/issues_pane.h"
 #include "key_changes/memo.h"
 #include "review/filter_bar.h"
@@ -40,10 +41,6 @@ std::size_t visible_count(const ReviewState& state) {
 }  // namespace
 
 std::string CardControl::object_name() const { return index ? fmt::format("{}{}", id, *index) : id; }
-
-std::string issue_label(const Issue& issue) {
-    return fmt::format("#{} {}", issue.id, issue.topic.empty() ? issue.clause : issue.topic);
-}
 
 std::string tag_button_tooltip(std::string_view tag, bool carried, std::size_t position) {
     return fmt::format("{} {}{}", carried ? "Remove the tag" : "Tag as", tag,

@@ -86,9 +86,6 @@ struct ChangeCardModel {
     std::string note_placeholder;
 };
 
-// "#{id} {topic}", or the clause when the topic is empty.
-std::string issue_label(const Issue& issue);
-
 // "Tag as Pricing (Ctrl+3)", "Remove the tag Term (Ctrl+2)"; no key from the tenth tag on.
 std::string tag_button_tooltip(std::string_view tag, bool carried, std::size_t position);
 

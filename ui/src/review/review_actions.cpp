@@ -166,13 +166,7 @@ void remove_tag_action(AppView& view, const Services& services, const std::strin
     redraw(services);
 }
 
-void show_issues_tab(AppView& view, const Services& services, std::uint32_t id) {
-    view.folder_browser.hidden = false;
-    view.project_pane.issues_tab = true;
-    view.project_pane.issues_pane.open_issue_id = id;
-    sync_issue_inputs(view.project_pane.issues_pane);
-    redraw(services);
-}
+void show_issues_tab(AppView& view, const Services& services, std::uint32_t id) { open_issue(view, services, id); }
 
 void context_raise_issue_action(AppView&, const Services&) {}
 void context_raise_group_issue_action(AppView&, const Services&) {}

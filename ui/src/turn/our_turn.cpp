@@ -124,8 +124,10 @@ void apply_turn_result(AppView& view, const Services& services, const fs::path& 
         }
         message = fmt::format("{} added: {}", version_display_name(project, version->document, *added), summary);
         start_untracked_check(view, services);
-        // The turn may have moved issues on: the pane reads them again.
+        // The turn may have moved issues on: the pane reads them again, and
+        // they are carried over to the new version.
         load_pane_issues(view, services);
+        start_issues_load(view, services);
         select_version(view, services, version->document, *added);
     }
     notify(services, kit::NotificationKind::Success, message);

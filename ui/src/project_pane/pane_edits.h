@@ -1,0 +1,80 @@
+#pragma once
+// The project pane's edits of the project file: a new document named in the
+// pane, a version's party, versions and documents moved or taken out of the
+// project, and closing the project. Each edit re-reads the file, applies its
+// one change to what it read, stamps it and writes it through a temporary
+// file and a rename (project/edits.h); a file that is there but cannot be
+// read is never written over. The pane names a version by its document's
+// stored folder and its file name, as another program may have reordered
+// the file's lists since the pane drew them.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "project/project.h"
+
+namespace vantorel {
+
+struct AppView;
+struct Services;
+
+// The edits on the open project, which on success becomes what was written.
+// A document or version no longer in the file is refused: "{name} is no
+// longer a document of the project", "{file} is no longer a version".
+Result<std::size_t> create_project_document(Project& project, std::string_view name);
+Status set_version_party(Project& project, std::size_t document, std::string_view file, std::string_view party);
+Result<std::string> remove_project_version(Project& project, std::size_t document, std::size_t version);
+Result<std::string> remove_project_document(Project& project, std::size_t document);
+Result<std::size_t> move_project_version(Project& project, std::size_t document, std::size_t version,
+                                         std::ptrdiff_t offset);
+Result<std::size_t> move_project_document_by(Project& project, std::size_t document, std::ptrdiff_t offset);
+
+// The party, trimmed, of a version on a project in memory; a party that is
+// neither blank nor ours also gives the label "{party}' comments" (ending in
+// "s") or "{party}'s comments".
+Status apply_version_party(Project& project, std::size_t document, std::string_view file, std::string_view party);
+
+struct NewDocumentEvent {
+    enum class Kind { Changed, Enter, Blur };
+    Kind kind = Kind::Changed;
+    std::string text;  // Changed: the input's text
+};
+
+// The new-document input: typing is kept, Enter creates the document,
+// leaving the input empty hides it (a name keeps it shown until Enter).
+void on_new_document_event(AppView& view, const Services& services, const NewDocumentEvent& event);
+
+// The input's name, trimmed, as a new document: "Added {name}: drop its
+// versions on it". Nothing for a blank name.
+void create_document_from_input(AppView& view, const Services& services);
+
+// The new-document input shown with the keyboard in it.
+void start_adding_document(AppView& view, const Services& services);
+
+// The folder dialog "Add as a document", whose folder goes to
+// add_document_folders.
+void add_document_folder_dialog(AppView& view, const Services& services);
+
+// Folders that already hold a document's versions, each added as a document
+// named after it, its files (but saved redlines) as its versions, in one
+// edit: "Added {name} ({n} versions), …".
+void add_document_folders(AppView& view, const Services& services, const std::vector<std::filesystem::path>& folders);
+
+// The menus' operations: the selection follows a moved version and is
+// dropped when a version or a document leaves or a document moves.
+void remove_version(AppView& view, const Services& services, std::size_t document, std::size_t version);
+void remove_document(AppView& view, const Services& services, std::size_t document);
+void move_version(AppView& view, const Services& services, std::size_t document, std::size_t version,
+                  std::ptrdiff_t offset);
+void move_document(AppView& view, const Services& services, std::size_t document, std::ptrdiff_t offset);
+
+// No project open any more: its issues, the pane's questions and selection
+// and the marks of changes made without tracking go, and the next start
+// opens none. The documents in the slots stay.
+void close_project(AppView& view, const Services& services);
+
+}  // namespace vantorel
