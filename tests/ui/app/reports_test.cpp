@@ -16,6 +16,7 @@
 #include "documents_report/documents_report.h"
 #include "earlier/earlier_report.h"
 #include "issues_pane/export_flow.h"
+#include "project_pane/pane_menus.h"
 #include "reports_window.h"
 
 namespace vantorel {
@@ -96,6 +97,16 @@ TEST_F(DocumentsReport, TheDocumentsReportListsEachDocumentThatCanBeComparedAndL
     std::vector<MenuEntryModel> none;
     documents_report_menu(none, documents_report_entries(FakeWindow().view));
     EXPECT_TRUE(none.empty());  // no project open
+
+    // The project menu of the pane's header holds the submenu before "Show matter folder"; the browser's does not.
+    const std::vector<MenuEntryModel> pane_menu =
+        project_menu(project_menu_input(window.view, window.services(), false));
+    EXPECT_EQ(testing::entry_labels(pane_menu),
+              (std::vector<std::string>{"New project\u2026", "Open project\u2026", "---", "Deal", "---",
+                                        "Export PDF of documents", "Show matter folder", "Close project"}));
+    EXPECT_EQ(testing::entry_labels(pane_menu[5].submenu), testing::entry_labels(menu[0].submenu));
+    EXPECT_EQ(testing::entry_labels(project_menu(project_menu_input(window.view, window.services(), true))),
+              (std::vector<std::string>{"New project\u2026", "Open project\u2026", "---", "Deal"}));
 }
 
 TEST_F(DocumentsReport, TheDocumentsReportIsWrittenWithEveryFontEmbedded) {
