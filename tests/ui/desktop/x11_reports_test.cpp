@@ -3,8 +3,10 @@
 // document menu opened with the mouse, the earlier versions' submenu shown,
 // its "Export PDF…" chosen and a name typed into the save dialog; then the
 // key-changes memo saved as Word under a name typed without extension, and
-// as PDF; last the documents report. A screenshot of each step, the pages of the PDFs as pictures and
-// the Word memo go to the shots folder for a person to look at. Runs in the test ui_desktop_xvfb.
+// as PDF; last the documents report from the project menu's submenu. A
+// screenshot of each step, the pages of the PDFs as pictures and the Word
+// memo go to the shots folder for a person to look at. Runs in the test
+// ui_desktop_xvfb.
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,8 @@
 
 #include "app/compare_view.h"
 #include "app/icons.h"
-#include "compare_window/menu_model.h"
 #include "compare_window/slots.h"
 #include "desktop/start.h"
-#include "documents_report/documents_report.h"
 #include "install/installer.h"
 #include "ipc/instance.h"
 #include "kit/app_context.h"
@@ -312,15 +312,16 @@ TEST_F(ReportsOnX11, TheReportWithEarlierVersionsTheMemoAndTheDocumentsReport) {
         QTest::qWait(300);
         shoot_pages(memo_pdf, "reports-memo-page");
 
-        // The documents report: the project menu is not built yet, so its
-        // submenu's "Export PDF…" runs as a click on it will.
-        std::vector<MenuEntryModel> project_menu;
-        documents_report_menu(project_menu, documents_report_entries(view->state()));
-        ASSERT_EQ(project_menu.size(), 1u);
-        const std::vector<MenuEntryModel>& entries = project_menu[0].submenu;
-        ASSERT_FALSE(entries.empty());
-        ASSERT_EQ(entries.back().label, "Export PDF\u2026");
-        QTimer::singleShot(0, view, [&] { entries.back().action(view->state(), view->services()); });
+        // The documents report from the project menu of the pane's header.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* project_menu = window.findChild<QPushButton*>("project-menu");
+        ASSERT_TRUE(project_menu && project_menu->isVisible());
+        with_menu(project_menu, [&] {
+            if (!choose("Export PDF of documents", false)) return;
+            shoot_screen("reports-documents-menu.png");
+            choose_in_submenu("Export PDF of documents", "Export PDF\u2026");
+        });
         const fs::path documents = root_ / "Mill Lane documents.pdf";
         type_into_save_dialog(QString::fromStdString(documents.string()), "reports-documents-save-dialog.png");
         const kit::Notification documents_saved{kit::NotificationKind::Success,
