@@ -1,12 +1,12 @@
 // The reports of the document menu on an X server, as a person makes them:
 // a lease in five rounds opened as a project, v3 compared with v5, the
 // document menu opened with the mouse, the earlier versions' submenu shown,
-// its "Export PDF…" chosen and a name typed into the save dialog; then the
-// key-changes memo saved as Word under a name typed without extension, and
-// as PDF; last the documents report from the project menu's submenu. A
-// screenshot of each step, the pages of the PDFs as pictures and the Word
-// memo go to the shots folder for a person to look at. Runs in the test
-// ui_desktop_xvfb.
+// v1 ticked there beside v2, its "Export PDF…" chosen and a name typed into
+// the save dialog; then the key-changes memo saved as Word under a name typed
+// without extension, and as PDF; last the documents report from the project
+// menu's submenu. A screenshot of each step, the pages of the PDFs as
+// pictures and the Word memo go to the shots folder for a person to look at.
+// Runs in the test ui_desktop_xvfb.
 
 #include <gtest/gtest.h>
 
@@ -255,9 +255,16 @@ TEST_F(ReportsOnX11, TheReportWithEarlierVersionsTheMemoAndTheDocumentsReport) {
         // The document menu, its earlier versions' submenu, and the report.
         auto* save_menu = window.findChild<QPushButton*>("save-menu");
         ASSERT_TRUE(save_menu);
+        // v1 ticked beside v2, which is ticked from the start, then the export.
         with_menu(save_menu, [&] {
             if (!choose("Export PDF with earlier versions", false)) return;
             shoot_screen("reports-earlier-versions-menu.png");
+            choose_in_submenu("Export PDF with earlier versions", "v1 \u00b7 Heads of terms");
+        });
+        ASSERT_TRUE(state.chosen_earlier_versions && state.chosen_earlier_versions->size() == 2u);
+        with_menu(save_menu, [&] {
+            if (!choose("Export PDF with earlier versions", false)) return;
+            shoot_screen("reports-earlier-versions-ticked.png");
             choose_in_submenu("Export PDF with earlier versions", "Export PDF\u2026");
         });
         const fs::path report = root_ / "Lease v5 with earlier versions.pdf";
