@@ -279,8 +279,16 @@ TEST_F(ReportsOnX11, TheReportWithEarlierVersionsTheMemoAndTheDocumentsReport) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
         ASSERT_EQ(state.current_change, 0u);
-        auto* pricing = window.findChild<QPushButton*>("tag1");
-        ASSERT_TRUE(pricing && pricing->text() == "Pricing");
+        // The card comes up with the current change: clicked once it is laid out.
+        QPushButton* pricing = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pricing = window.findChild<QPushButton*>("tag1");
+                return pricing && pricing->isVisible();
+            },
+            5000));
+        QTest::qWait(300);
+        ASSERT_EQ(pricing->text(), "Pricing");
         click_at(pricing, pricing->rect().center());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window.findChild<QPushButton*>("tag1")->toolTip().startsWith("Remove the tag Pricing"); },
