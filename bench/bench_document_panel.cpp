@@ -1,12 +1,13 @@
 // The document panel's frames on the shared large pair: the desktop
 // program's main routine opens the pair, and once its window has applied
-// the comparison the panel's rows are drawn from nothing (a fresh row
-// source over the same inputs, every row measured and built anew), then at
-// 100 positions from the top to the end of the list, each position one
-// frame (the scroll bar moved and the panel painted at once).
+// the comparison, in each layout (the page layout first, then the redline
+// and the side-by-side pages) the panel's rows are drawn from nothing (a
+// fresh row source over the same inputs, every row measured and built
+// anew), then at 100 positions from the top to the end of the list, each
+// position one frame (the scroll bar moved and the panel painted at once).
 //   bench_document_panel [ORIGINAL REVISED]
-// Prints the first frame and the maximum and median of the scrolling frames
-// in milliseconds. Runs on the offscreen platform (unless QT_QPA_PLATFORM
+// Prints, per layout, the first frame and the maximum and median of the
+// scrolling frames in milliseconds. Runs on the offscreen platform (unless QT_QPA_PLATFORM
 // says otherwise) with its settings, reviews and instance socket in a
 // scratch folder. Build with -DVANTOREL_BENCH=ON in a Release build.
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/compare_view.h"
@@ -54,13 +56,13 @@ bool applied(const AppView& state) {
 }
 
 // The frames of the panel; false when the window shows no rows.
-bool time_frames(DocumentPanel& panel) {
+bool time_frames(DocumentPanel& panel, const kit::AssetSource& icons) {
     const auto* rows = dynamic_cast<const RowListSource*>(panel.source());
     if (!rows) {
         std::fprintf(stderr, "the window shows no rows\n");
         return false;
     }
-    const auto fresh = std::make_shared<RowListSource>(rows->inputs(), document_row_renderers(panel.font()));
+    const auto fresh = std::make_shared<RowListSource>(rows->inputs(), document_row_renderers(panel.font(), &icons));
     Clock::time_point start = Clock::now();
     panel.set_source(fresh);
     panel.viewport()->repaint();
@@ -79,13 +81,28 @@ bool time_frames(DocumentPanel& panel) {
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     const double median = (sorted[kPositions / 2 - 1] + sorted[kPositions / 2]) / 2;
-    std::printf("rows %zu, panel %dx%d px\n", fresh->row_count(), panel.viewport()->width(),
+    std::printf("  rows %zu, panel %dx%d px\n", fresh->row_count(), panel.viewport()->width(),
                 panel.viewport()->height());
-    std::printf("first frame %.3f ms\n", first);
-    std::printf("scrolling frames over %d positions: max %.3f ms, median %.3f ms\n", kPositions, sorted.back(), median);
+    std::printf("  first frame %.3f ms\n", first);
+    std::printf("  scrolling frames over %d positions: max %.3f ms, median %.3f ms\n", kPositions, sorted.back(),
+                median);
     const bool end = panel.row_rect(fresh->row_count() - 1).has_value();
-    std::printf("the last position shows the last row: %s\n", end ? "yes" : "no");
+    std::printf("  the last position shows the last row: %s\n", end ? "yes" : "no");
     return true;
+}
+
+// The frames of each layout, the page layout first.
+void time_layouts(CompareView& view, DocumentPanel& panel, const kit::AssetSource& icons, int& status) {
+    const std::pair<Layout, const char*> layouts[] = {
+        {Layout::Page, "page layout"}, {Layout::Redline, "redline"}, {Layout::SideBySide, "side-by-side pages"}};
+    for (const auto& [layout, name] : layouts) {
+        view.state().layout = layout;
+        view.refresh();
+        QCoreApplication::processEvents();
+        panel.verticalScrollBar()->setValue(0);
+        std::printf("%s:\n", name);
+        if (!time_frames(panel, icons)) status = 1;
+    }
 }
 
 // Settings, reviews and the instance socket of this run only.
@@ -126,7 +143,7 @@ int main(int argc, char** argv) {
                                  app.run([&](kit::AppContext& cx) {
                                      kit::Window& window = open_main_window(cx, *installer, std::move(launch));
                                      auto* poll = new QTimer(&window);
-                                     QObject::connect(poll, &QTimer::timeout, &window, [&window, &status, poll] {
+                                     QObject::connect(poll, &QTimer::timeout, &window, [&window, &status, &cx, poll] {
                                          auto* view = dynamic_cast<CompareView*>(window.root()->view());
                                          if (!view || !applied(view->state())) return;
                                          poll->stop();
@@ -134,8 +151,10 @@ int main(int argc, char** argv) {
                                          if (view->state().comparison.kind == ComparisonState::Kind::Failed) {
                                              std::fprintf(stderr, "%s\n", view->state().comparison.message.c_str());
                                              status = 1;
-                                         } else if (!panel || !time_frames(*panel)) {
+                                         } else if (!panel) {
                                              status = 1;
+                                         } else {
+                                             time_layouts(*view, *panel, cx.assets(), status);
                                          }
                                          std::fflush(stdout);
                                          window.close();

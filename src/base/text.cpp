@@ -69,7 +69,16 @@ std::string map_case(std::string_view text, bool to_upper) {
 
 }  // namespace
 
-bool is_blank_text(std::string_view text) { return trim_whitespace_view(text).empty(); }
+bool is_blank_text(std::string_view text) {
+    // The first character that is no white space answers: the rest is not
+    // read (trimming reads the whole text).
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = white_space_length(text, i);
+        if (!length) return false;
+        i += length;
+    }
+    return true;
+}
 
 std::string_view trim_whitespace_view(std::string_view text) {
     std::size_t start = 0;

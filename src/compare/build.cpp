@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/run_beside.h"
 #include "base/utf8.h"
@@ -18,6 +19,7 @@
 #include "redline/story.h"
 #include "rels/importer.h"
 #include "rels/rels.h"
+#include "rels/section_refs.h"
 #include "revisions/revisions.h"
 
 namespace vantorel {
@@ -191,33 +193,100 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
     return commit_relationships(std::move(*importer), redline);
 }
 
-// One input's body as far as it can be taken without the other: parsed,
-// its section references read, its own tracked changes accepted. Failures
-// are kept for the caller to report in the order of a one-by-one reading.
-struct BodySide {
-    Result<XmlElement> root;
-    Result<SectionStoryRefs> sections;
-    std::uint64_t section_breaks = 0;
-    RelationshipKeys keys;
+// What the namespace merge (merge_namespaces of the revised root and the
+// original's) asks of one side. It needs no more than the two roots' start
+// tags, so each side is then read whole on a thread of its own.
+struct SideNamespaces {
+    PrefixMap renames;                                         // the original's tree renamed
+    std::optional<std::vector<XmlAttribute>> root_attributes;  // the revised root's, merged
 };
 
-BodySide parse_body_side(const Package& package, const PackageInfo& info) {
-    BodySide side;
-    side.root = read_xml_part(package, info.main.name);
-    if (!side.root) return side;
-    side.sections = section_story_refs_of(*side.root, info);
-    if (const XmlElement* body = child(*side.root, "w:body")) side.section_breaks = count_section_breaks(*body);
-    resolve_revisions(*side.root, accept_all);
-    side.keys = relationship_content_keys(package, info.main.name, info.relationships);
-    return side;
+// The namespace merge of the two main parts' root start tags; nothing when
+// either cannot be read (its part then fails to parse: the comparison fails).
+std::pair<SideNamespaces, SideNamespaces> merged_namespaces(const Package& original, const PackageInfo& original_info,
+                                                            const Package& revised, const PackageInfo& revised_info) {
+    const auto root_of = [](const Package& package, const PackageInfo& info) -> Result<XmlElement> {
+        const Part* part = find_part(package, info.main.name);
+        if (!part) return fail("no main part");
+        return parse_xml_root(part->data);
+    };
+    Result<XmlElement> original_root = root_of(original, original_info);
+    Result<XmlElement> revised_root = root_of(revised, revised_info);
+    std::pair<SideNamespaces, SideNamespaces> sides;
+    if (!original_root || !revised_root) return sides;
+    sides.first.renames = merge_namespace_declarations(*revised_root, *original_root);
+    sides.second.root_attributes = std::move(revised_root->attributes);
+    return sides;
 }
 
-// The model holds copies of everything it needs: the tree is released
-// while the model is read, so that a side's tree and model are not both
-// whole at once (with heap blocks for the model, `vantorel compare` on the
-// four-times pair peaked at 278 MB against 293 releasing it afterwards).
-Result<DocumentModel> read_body_side(BodySide& side, std::uint64_t& wrapper_counter, bool revised) {
-    return parse_document_body(std::move(*side.root), ParseContext{side.keys, wrapper_counter, revised});
+// One input's body read into its model: parsed, its section references
+// read (as stored, tracked changes included), its own tracked changes
+// accepted, the namespace merge applied, then read. Failures are kept for
+// the caller to report in the order of a one-by-one reading.
+struct BodySide {
+    Status parsed;
+    Result<SectionStoryRefs> sections = SectionStoryRefs();
+    std::uint64_t section_breaks = 0;
+    Result<DocumentModel> model = DocumentModel();
+};
+
+// A main part without tracked changes (the usual case: resolving them
+// would change nothing) is read while it is parsed, each child of its body
+// as soon as it is complete, so that its tree is never whole: `vantorel
+// compare` on the four-times pair ran 3,325 million instructions against
+// 3,433 parsing the whole tree first (callgrind), and took 1.25 s of
+// processor time against 1.30 (medians of 9, alternating, two cores).
+BodySide read_body_side(const Package& package, const PackageInfo& info, const SideNamespaces& namespaces,
+                        std::uint64_t& wrapper_counter, bool revised) {
+    const RelationshipKeys keys = relationship_content_keys(package, info.main.name, info.relationships);
+    const ParseContext context{keys, wrapper_counter, revised};
+    const auto apply_merge = [&](XmlElement& root) {
+        if (!namespaces.renames.empty()) rename_prefixes(root, namespaces.renames);
+        if (namespaces.root_attributes) root.attributes = *namespaces.root_attributes;
+    };
+    BodySide side;
+    const Part* main = find_part(package, info.main.name);
+    if (main && !may_hold_revisions(main->data)) {
+        BodyReader reader(context);
+        std::vector<XmlElement> breaks;  // the section breaks' properties
+        Result<XmlElement> root = read_xml_part_streaming(package, info.main.name, "w:body", [&](XmlNode& node) {
+            if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(*properties);
+            if (XmlElement* element = node.as_element(); element && !namespaces.renames.empty())
+                rename_prefixes(*element, namespaces.renames);
+            reader.add(node);
+        });
+        if (!root) {
+            side.parsed = fail(std::move(root.error()));
+            return side;
+        }
+        if (child(*root, "w:body")) {
+            std::vector<const XmlElement*> properties;
+            for (const XmlElement& element : breaks) properties.push_back(&element);
+            side.sections = section_story_refs_of(properties, info);
+            side.section_breaks = breaks.size();
+        } else {
+            side.sections = section_story_refs_of(*root, info);  // its error
+        }
+        apply_merge(*root);
+        side.model = reader.finish(*root);
+        return side;
+    }
+    Result<XmlElement> root = read_xml_part(package, info.main.name);
+    if (!root) {
+        side.parsed = fail(std::move(root.error()));
+        return side;
+    }
+    side.sections = section_story_refs_of(*root, info);
+    if (const XmlElement* body = child(*root, "w:body")) side.section_breaks = count_section_breaks(*body);
+    resolve_revisions(*root, accept_all);
+    apply_merge(*root);
+    // The model holds copies of everything it needs: the tree is released
+    // while the model is read, so that a side's tree and model are not both
+    // whole at once (with heap blocks for the model, `vantorel compare` on
+    // the four-times pair peaked at 278 MB against 293 releasing it
+    // afterwards).
+    side.model = parse_document_body(std::move(*root), context);
+    return side;
 }
 
 constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
@@ -312,30 +381,35 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
 
     // The two bodies are read side by side, the original on a second thread:
     // until its future is asked, that thread alone touches the original's
-    // side (its tree, keys and wrapper counter), and this one the revised
-    // side; both only read the packages. The namespace merge needs both
-    // parsed roots and must see the original before its model is read (which
-    // releases its tree), so it stands between the two halves. On two cores
-    // this takes the large pair from 85 to 68 ms (bench_redline
-    // BM_BuildRedline, minimum of 18; median 109 to 98 ms), for a peak
-    // memory of 83 MB against 74 one after the other.
-    std::future<BodySide> original_parsed =
-        run_beside([&original, &original_info] { return parse_body_side(original, *original_info); });
-    BodySide revised_side = parse_body_side(revised, *revised_info);
+    // side (its keys and wrapper counter), and this one the revised side;
+    // both only read the packages. On two cores this takes the large pair
+    // from 85 to 68 ms (bench_redline BM_BuildRedline, minimum of 18; median
+    // 109 to 98 ms), for a peak memory of 83 MB against 74 one after the
+    // other.
+    // Wrapper ids need only be distinct within the comparison: the revised
+    // reading numbers its wrappers from far above any count the original
+    // can reach, so the two readings share no counter.
+    const auto [original_namespaces, revised_namespaces] =
+        merged_namespaces(original, *original_info, revised, *revised_info);
+    std::uint64_t original_wrappers = 0;
+    std::uint64_t revised_wrappers = revised_wrapper_offset;
+    std::future<BodySide> original_read = run_beside(
+        [&] { return read_body_side(original, *original_info, original_namespaces, original_wrappers, false); });
+    BodySide revised_side = read_body_side(revised, *revised_info, revised_namespaces, revised_wrappers, true);
     // The id scans read every part of the revised package: done here, they
-    // fill this thread's wait for the original's parsing.
+    // fill this thread's wait for the original's reading.
     const std::uint64_t first_revision_id = starting_revision_id(revised);
     const std::uint64_t first_drawing_id = starting_drawing_id(revised);
-    BodySide original_side = original_parsed.get();
-    if (!original_side.root) return fail(std::move(original_side.root.error()));
-    if (!revised_side.root) return fail(std::move(revised_side.root.error()));
+    BodySide original_side = original_read.get();
+    if (!original_side.parsed) return fail(std::move(original_side.parsed.error()));
+    if (!revised_side.parsed) return fail(std::move(revised_side.parsed.error()));
     RedlineContext context{options,
                            {},
                            original,
                            revised,
                            first_revision_id,
                            first_drawing_id,
-                           0,
+                           revised_wrappers,
                            merge_comments,
                            std::move(*original_info),
                            std::move(*revised_info)};
@@ -343,19 +417,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
                            revised_side.section_breaks};
-    merge_namespaces(*revised_side.root, *original_side.root);
-    // Wrapper ids need only be distinct within the comparison: the revised
-    // reading numbers its wrappers from far above any count the original
-    // can reach, so the two readings share no counter.
-    std::uint64_t original_wrappers = context.wrapper_counter;
-    std::uint64_t revised_wrappers = context.wrapper_counter + revised_wrapper_offset;
-    std::future<Result<DocumentModel>> original_read =
-        run_beside([&] { return read_body_side(original_side, original_wrappers, false); });
-    Result<DocumentModel> revised_model = read_body_side(revised_side, revised_wrappers, true);
-    Result<DocumentModel> original_model = original_read.get();
+    Result<DocumentModel>& original_model = original_side.model;
+    Result<DocumentModel>& revised_model = revised_side.model;
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));
     if (!revised_model) return fail(std::move(revised_model.error()).context("revised document"));
-    context.wrapper_counter = revised_wrappers;
     // The redline is still a copy of the revised package: its main part has
     // the revised document's relationships.
     PartImporter importer = open_part_importer(original, redline.package, context.original_info.main.name,

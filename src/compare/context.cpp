@@ -39,9 +39,25 @@ std::vector<std::string> split_white_space(std::string_view text) {
     return words;
 }
 
+void rename_own_prefixes(XmlElement& element, const PrefixMap& renames) {
+    map_prefix(renames, element.name);
+    for (XmlAttribute& attribute : element.attributes) map_prefix(renames, attribute.name);
+}
+
 }  // namespace
 
 void merge_namespaces(XmlElement& target, XmlElement& source) {
+    const PrefixMap renames = merge_namespace_declarations(target, source);
+    if (renames.empty()) return;
+    for (XmlNode& node : source.children)
+        if (XmlElement* element = node.as_element()) rename_prefixes(*element, renames);
+}
+
+void rename_prefixes(XmlElement& element, const PrefixMap& renames) {
+    walk_elements(element, [&](XmlElement& each) { rename_own_prefixes(each, renames); });
+}
+
+PrefixMap merge_namespace_declarations(XmlElement& target, XmlElement& source) {
     PrefixMap replaced;
     // Copied first: the loop appends to the target, never to the source.
     std::vector<std::pair<std::string, std::string>> source_declarations;
@@ -66,15 +82,10 @@ void merge_namespaces(XmlElement& target, XmlElement& source) {
         }
     }
 
-    if (!replaced.empty()) {
-        walk_elements(source, [&](XmlElement& element) {
-            map_prefix(replaced, element.name);
-            for (XmlAttribute& attribute : element.attributes) map_prefix(replaced, attribute.name);
-        });
-    }
+    if (!replaced.empty()) rename_own_prefixes(source, replaced);
 
     const std::optional<std::string_view> source_ignorable = attr(source, "mc:Ignorable");
-    if (!source_ignorable) return;
+    if (!source_ignorable) return replaced;
     std::vector<std::string> list = split_white_space(attr(target, "mc:Ignorable").value_or(""));
     bool appended = false;
     for (std::string token : split_white_space(*source_ignorable)) {
@@ -88,7 +99,7 @@ void merge_namespaces(XmlElement& target, XmlElement& source) {
             appended = true;
         }
     }
-    if (!appended) return;
+    if (!appended) return replaced;
     if (!attr(target, "xmlns:mc"))
         target.attributes.push_back({"xmlns:mc", std::string(markup_compatibility_namespace)});
     std::string joined;
@@ -97,6 +108,7 @@ void merge_namespaces(XmlElement& target, XmlElement& source) {
         joined += token;
     }
     set_attr(target, "mc:Ignorable", joined);
+    return replaced;
 }
 
 Result<RelationshipKeys> relationship_content_keys(const Package& package, std::string_view part_name) {

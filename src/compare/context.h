@@ -43,6 +43,13 @@ inline constexpr std::string_view markup_compatibility_namespace =
 // URI (under a numbered prefix when the target uses the name for another
 // URI, the source tree then renamed to match) and merges "mc:Ignorable".
 void merge_namespaces(XmlElement& target, XmlElement& source);
+// The same for the source root's own name and attributes only: the prefix
+// renames that the rest of the source tree needs are returned, for
+// rename_prefixes (empty when none).
+PrefixMap merge_namespace_declarations(XmlElement& target, XmlElement& source);
+// The element's name and its attributes' names, and those of every element
+// below it, renamed by the map (map_prefix).
+void rename_prefixes(XmlElement& element, const PrefixMap& renames);
 
 // Relationship id -> "ext:{target}", "part:{16 hex digits of hash_bytes}" or
 // "missing:{part name}", for the relationships of one part. Errors: those of

@@ -10,24 +10,6 @@ namespace vantorel {
 
 namespace {
 
-// A position of the paragraph's text in the display text, saturating at
-// both ends instead of wrapping.
-std::size_t display_offset(const std::vector<TextShift>& shifts, std::size_t position) {
-    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
-    std::size_t mapped = position;
-    for (const TextShift& shift : shifts) {
-        if (shift.offset >= position) break;
-        if (shift.change >= 0) {
-            const auto grow = static_cast<std::size_t>(shift.change);
-            mapped = mapped > kMax - grow ? kMax : mapped + grow;
-        } else {
-            const auto shrink = static_cast<std::size_t>(-(shift.change + 1)) + 1;
-            mapped = mapped < shrink ? 0 : mapped - shrink;
-        }
-    }
-    return mapped;
-}
-
 template <typename Inside>
 void restyle_range(StyledText& styled, std::size_t start, std::size_t end, Inside inside) {
     const std::size_t from = display_offset(styled.shifts, start);
@@ -57,6 +39,22 @@ void restyle_range(StyledText& styled, std::size_t start, std::size_t end, Insid
 }
 
 }  // namespace
+
+std::size_t display_offset(const std::vector<TextShift>& shifts, std::size_t position) {
+    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+    std::size_t mapped = position;
+    for (const TextShift& shift : shifts) {
+        if (shift.offset >= position) break;
+        if (shift.change >= 0) {
+            const auto grow = static_cast<std::size_t>(shift.change);
+            mapped = mapped > kMax - grow ? kMax : mapped + grow;
+        } else {
+            const auto shrink = static_cast<std::size_t>(-(shift.change + 1)) + 1;
+            mapped = mapped < shrink ? 0 : mapped - shrink;
+        }
+    }
+    return mapped;
+}
 
 void highlight_run_range(StyledText& styled, std::size_t start, std::size_t end, std::uint32_t colour) {
     restyle_range(styled, start, end, [&](StyledSpan& span) { span.overlay = colour; });

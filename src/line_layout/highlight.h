@@ -6,10 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "line_layout/runs.h"
 
 namespace vantorel {
+
+// A position of the paragraph's own text in the styled text's display text,
+// saturating at both ends instead of wrapping.
+std::size_t display_offset(const std::vector<TextShift>& shifts, std::size_t position);
 
 // [start, end) are offsets into the paragraph's own text; the styled text's
 // shifts carry them into its display text. The spans inside the range get

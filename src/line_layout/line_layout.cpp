@@ -1,5 +1,6 @@
 #include "line_layout/line_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -276,6 +277,17 @@ void push_laid_run(LaidLine& line, LaidRun piece) {
         }
     }
     line.runs.push_back(std::move(piece));
+}
+
+LineSpaces count_line_spaces(const std::vector<LaidRun>& runs) {
+    LineSpaces result;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].is_tab) result.first_run = i + 1;
+    }
+    for (std::size_t i = result.first_run; i < runs.size(); ++i) {
+        result.spaces += static_cast<std::size_t>(std::count(runs[i].text.begin(), runs[i].text.end(), ' '));
+    }
+    return result;
 }
 
 std::vector<LaidLine> layout_lines(const LayoutMeasure& measure, const std::vector<LayoutRun>& runs,

@@ -7,6 +7,7 @@
 // report, pixels in the window): the fit tolerances below are compared in
 // float on purpose, so that every user breaks lines identically.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -117,5 +118,13 @@ using LayoutMeasure = std::function<float(const LayoutStyle&, std::string_view)>
 // never does. Without tab stops a tab is four spaces.
 std::vector<LaidLine> layout_lines(const LayoutMeasure& measure, const std::vector<LayoutRun>& runs,
                                    const LineWidths& widths, const std::optional<LayoutTabs>& tabs = std::nullopt);
+
+// Where a justified line's blanks widen: from the first run after its last
+// tab, each U+0020 there.
+struct LineSpaces {
+    std::size_t first_run = 0;  // first run after the last tab (0 without tabs)
+    std::size_t spaces = 0;     // U+0020 characters from that run on
+};
+LineSpaces count_line_spaces(const std::vector<LaidRun>& runs);
 
 }  // namespace vantorel

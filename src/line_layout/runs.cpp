@@ -339,4 +339,31 @@ std::optional<std::uint32_t> highlight_colour_rgb(std::string_view name) {
     return std::nullopt;
 }
 
+LayoutTabs paragraph_tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging,
+                               float indent_left, const std::function<float(std::int32_t)>& length) {
+    LayoutTabs out;
+    out.origin = -indent_left;
+    bool at_indent = false;
+    for (const TabStop& tab : tabs) {
+        if (tab.kind == TabKind::Bar) continue;
+        LayoutTabStop stop;
+        stop.leader = tab.leader;
+        stop.position = length(tab.position);
+        switch (tab.kind) {
+        case TabKind::Center: stop.alignment = TabAlignment::Centre; break;
+        case TabKind::Right: stop.alignment = TabAlignment::Right; break;
+        case TabKind::Decimal: stop.alignment = TabAlignment::Decimal; break;
+        default: stop.alignment = TabAlignment::Left; break;
+        }
+        at_indent = at_indent || stop.position == indent_left;
+        out.stops.push_back(stop);
+    }
+    // A hanging indent stops a tab at the left indent.
+    if (hanging && !at_indent) out.stops.push_back(LayoutTabStop{std::nullopt, indent_left, TabAlignment::Left});
+    std::stable_sort(out.stops.begin(), out.stops.end(),
+                     [](const LayoutTabStop& a, const LayoutTabStop& b) { return a.position < b.position; });
+    out.default_interval = length(default_tab >= 1 ? default_tab : 720);
+    return out;
+}
+
 }  // namespace vantorel

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "line_layout/line_layout.h"
 #include "preview/model.h"
 #include "styles/format.h"
 
@@ -109,6 +111,15 @@ struct ContextualSpacing {
 // either of them asks for it. A null neighbour joins nothing.
 ContextualSpacing same_paragraph_style(const PreviewParagraph& paragraph, const PreviewParagraph* previous,
                                        const PreviewParagraph* next);
+
+// The paragraph's tab stops for line layout, lengths in the unit `length`
+// turns twips into: bar tabs left out, a left stop at the left indent added
+// under a hanging indent (unless one is there), sorted by position. A
+// document counts its stops, and its default stops (720 twips when it names
+// none), from the margin: the origin lies at −`indent_left`, the paragraph's
+// left indent in the same unit.
+LayoutTabs paragraph_tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging,
+                               float indent_left, const std::function<float(std::int32_t)>& length);
 
 // The 0xRRGGBB colour of a w:highlight name (case matters), or none.
 std::optional<std::uint32_t> highlight_colour_rgb(std::string_view name);

@@ -16,6 +16,10 @@
 
 namespace vantorel {
 
+// The family a document's pages are drawn in where its own font and every
+// substitute of it are missing: the report's built-in face.
+inline constexpr std::string_view kDefaultDocumentFamily = "Carlito";
+
 struct DocumentSetup {
     std::vector<SectionLayout> sections;             // never empty
     std::vector<std::uint32_t> section_first_pages;  // one per section

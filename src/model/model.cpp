@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -117,10 +118,15 @@ std::size_t shared_piece_slot(const RunPiece& piece) {
     return static_cast<std::size_t>(h >> 40) % kSharedPieceSlots;
 }
 
-bool same_piece(const RunPiece& a, const RunPiece& b) {
-    return a.source.kind == b.source.kind && a.source.text == b.source.text && a.source.element == b.source.element &&
-           a.revised == b.revised && a.page_break_before == b.page_break_before && a.marker_count == b.marker_count &&
-           a.run_format == b.run_format && a.wrappers == b.wrappers;
+// Whether the slot holds a piece equal to this plain text piece.
+bool holds_piece(const SharedPieceSlot& slot, const RunPiece& piece) {
+    const std::string_view text = piece.source.text;
+    if (!slot.piece || slot.run_format != piece.run_format || slot.wrappers != piece.wrappers ||
+        slot.revised != piece.revised)
+        return false;
+    if (text.size() <= SharedPieceSlot::text_room)
+        return slot.text_size == text.size() && std::string_view(slot.text, slot.text_size) == text;
+    return slot.text_size > SharedPieceSlot::text_room && slot.piece->source.text == text;
 }
 
 // The arena's copy of the only piece of an item about to close: a shared
@@ -132,10 +138,16 @@ std::span<const RunPiece> single_piece(ItemBuilder& builder) {
     const std::span<const RunPiece> open(builder.open_pieces);
     if (!plain_text_piece(piece)) return builder.arena.copy(open);
     if (builder.shared_pieces.empty()) builder.shared_pieces.resize(kSharedPieceSlots);
-    const RunPiece*& slot = builder.shared_pieces[shared_piece_slot(piece)];
-    if (slot && same_piece(*slot, piece)) return {slot, 1};
+    SharedPieceSlot& slot = builder.shared_pieces[shared_piece_slot(piece)];
+    if (holds_piece(slot, piece)) return {slot.piece, 1};
     const std::span<const RunPiece> copy = builder.arena.copy(open);
-    slot = copy.data();
+    const std::string_view text = piece.source.text;
+    slot.piece = copy.data();
+    slot.run_format = piece.run_format;
+    slot.wrappers = piece.wrappers;
+    slot.revised = piece.revised;
+    slot.text_size = static_cast<std::uint8_t>(std::min(text.size(), SharedPieceSlot::text_room + 1));
+    if (text.size() <= SharedPieceSlot::text_room) std::copy(text.begin(), text.end(), slot.text);
     return copy;
 }
 
@@ -143,10 +155,18 @@ void close_last_item(ItemBuilder& builder) {
     if (!builder.last_open) return;
     builder.last_open = false;
     ContentItem& item = builder.items.back();
-    item.set_pieces(builder.open_pieces.size() == 1
-                        ? single_piece(builder)
-                        : builder.arena.copy(std::span<const RunPiece>(builder.open_pieces)));
     const ItemExtra& open = builder.open_extra;
+    const std::string_view text = builder.open_text;
+    // Told from the builder's own copy of the piece, not the shared one.
+    const std::span<const RunPiece> pieces = builder.open_pieces;
+    // Most items' texts are known equal to their piece's from how they were
+    // read; comparing the bytes of each took `vantorel compare` on the
+    // four-times pair 3,314 million instructions against 3,232, on the
+    // large pair 824 against 804 (callgrind).
+    const bool text_of_piece =
+        builder.open_text_is_piece || (open.text.data() && pieces.size() == 1 &&
+                                       pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text);
+    item.set_pieces(pieces.size() == 1 ? single_piece(builder) : builder.arena.copy(pieces));
     if (!open.text.data()) {
         if (open.markers)
             item.set_extra(builder.arena.make<ItemExtra>(ItemExtra{{}, open.object_hash, open.markers}));
@@ -154,9 +174,7 @@ void close_last_item(ItemBuilder& builder) {
             item.set_object_hash(open.object_hash);
         return;
     }
-    const std::string_view text = builder.open_text;
-    const std::span<const RunPiece> pieces = item.pieces();
-    if (pieces.size() == 1 && pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text) {
+    if (text_of_piece) {
         item.set_text_from_first_piece(open.markers);
         return;
     }
@@ -177,6 +195,7 @@ ContentItem& open_item(ItemBuilder& builder, TokenKind kind, bool has_text) {
     item.set_extra(&builder.open_extra);
     builder.open_pieces.clear();
     builder.last_open = true;
+    builder.open_text_is_piece = false;
     return item;
 }
 
@@ -188,6 +207,7 @@ void reopen_last_item(ItemBuilder& builder) {
     builder.open_text.assign(item.text());
     const std::span<const RunPiece> pieces = item.pieces();
     builder.open_pieces.assign(pieces.begin(), pieces.end());
+    builder.open_text_is_piece = false;
     builder.open_extra = ItemExtra{item.has_text() ? std::string_view(builder.open_text) : std::string_view{},
                                    item.object_hash(), item.markers().data()};
     item.set_extra(&builder.open_extra);
@@ -284,6 +304,37 @@ bool same_run_properties(const XmlElement& source, const XmlElement& kept) {
     return at == kept.children.size();
 }
 
+}  // namespace
+
+// The state of a reading: outside the anonymous namespace, as the state of a
+// BodyReader holds it.
+
+// The last records a memo made, the oldest replaced first once there are
+// kEntries of them.
+template <class Record>
+class RecentRecords {
+public:
+    template <class Match>
+    const Record* find(Match match) const {
+        for (const Record* record : records_)
+            if (match(*record)) return record;
+        return nullptr;
+    }
+    void add(const Record* record) {
+        if (records_.size() < kEntries) {
+            records_.push_back(record);
+        } else {
+            records_[next_] = record;
+            next_ = (next_ + 1) % kEntries;
+        }
+    }
+
+private:
+    static constexpr std::size_t kEntries = 16;
+    std::vector<const Record*> records_;
+    std::size_t next_ = 0;
+};
+
 // Runs with equal w:rPr get one shared RunFormat: the copy and the key are
 // made once per distinct formatting of a story rather than once per run.
 // Without it bench_redline BM_GeneratedRedline/4 runs 3% more instructions
@@ -294,32 +345,38 @@ bool same_run_properties(const XmlElement& source, const XmlElement& kept) {
 class RunFormatMemo {
 public:
     const RunFormat* find(const XmlElement& run_properties) const {
-        for (const RunFormat* format : entries_) {
-            if (same_run_properties(run_properties, *format->properties)) return format;
-        }
-        return nullptr;
+        return entries_.find(
+            [&](const RunFormat& format) { return same_run_properties(run_properties, *format.properties); });
     }
-    void add(const RunFormat* format) {
-        if (entries_.size() < kEntries) {
-            entries_.push_back(format);
-        } else {
-            entries_[next_] = format;
-            next_ = (next_ + 1) % kEntries;
-        }
-    }
+    void add(const RunFormat* format) { entries_.add(format); }
 
-private:
-    static constexpr std::size_t kEntries = 16;
-    std::vector<const RunFormat*> entries_;  // each with properties
-    std::size_t next_ = 0;
-    const RunFormat* empty_ = nullptr;
-
-public:
     // The one record of runs and elements without run properties.
     const RunFormat* empty_format(ModelArena& arena) {
         if (!empty_) empty_ = arena.make<RunFormat>();
         return empty_;
     }
+
+private:
+    RecentRecords<RunFormat> entries_;  // each with properties
+    const RunFormat* empty_ = nullptr;
+};
+
+// Paragraphs with equal w:pPr share one copy, as runs share their
+// RunFormat. With a copy per paragraph the four-times pair's peak memory
+// was 124.6 MB against 117.3 and its page faults 19,102 against 17,259, the
+// large pair's peak 41.0 MB against 39.2 (`vantorel compare`, medians of 9).
+class ParagraphPropertiesMemo {
+public:
+    const XmlElement* kept(ModelArena& arena, const XmlElement& properties) {
+        if (const XmlElement* known = entries_.find([&](const XmlElement& entry) { return entry == properties; }))
+            return known;
+        const XmlElement* copy = arena.make<XmlElement>(properties);
+        entries_.add(copy);
+        return copy;
+    }
+
+private:
+    RecentRecords<XmlElement> entries_;
 };
 
 struct Reading {
@@ -329,18 +386,21 @@ struct Reading {
     const ParseContext& context;
     ModelArena& arena;
     RunFormatMemo memo;
+    ParagraphPropertiesMemo paragraph_properties;
     // Paragraphs do not nest: one builder serves them all, one after another.
     ItemBuilder builder;
 };
-
-void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
-                 const WrapperList* wrappers, ItemBuilder& builder);
 
 struct ListState {
     std::vector<Block> blocks;
     std::vector<XmlNode> pending;
     std::optional<XmlElement> section_properties;
 };
+
+namespace {
+
+void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                 const WrapperList* wrappers, ItemBuilder& builder);
 
 void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth);
 Table read_table(Reading& reading, const XmlElement& table, int depth);
@@ -540,7 +600,8 @@ Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int dept
     builder.revised = context.revised;
     read_paragraph_content(reading, Inner{paragraph.children, {}}, no_wrappers(), builder, depth);
     Paragraph result;
-    if (const XmlElement* properties = child(paragraph, "w:pPr")) result.properties = *properties;
+    if (const XmlElement* properties = child(paragraph, "w:pPr"))
+        result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
     result.attributes = paragraph.attributes;
     result.content = finish_items(builder);
     result.trailing_markers = std::move(builder.pending_markers);
@@ -620,6 +681,7 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
         const auto marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
         if (merge) {
             reopen_last_item(builder);
+            builder.open_text_is_piece = false;
             if (marker_count != 0) add_inner_markers(builder);
             if (token.kind == TokenKind::Space)
                 builder.open_text.append(token.characters, ' ');
@@ -629,10 +691,14 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
             open_item(builder, token.kind, true);
             if (marker_count != 0)
                 builder.open_extra.markers = builder.arena.nodes(take(builder.pending_markers)).data();
-            if (token.kind == TokenKind::Space)
+            if (token.kind == TokenKind::Space) {
                 builder.open_text.assign(token.characters, ' ');
-            else
+                builder.open_text_is_piece = token.text.size() == token.characters &&
+                                             token.text.find_first_not_of(' ') == std::string_view::npos;
+            } else {
                 builder.open_text.assign(token.text);
+                builder.open_text_is_piece = true;
+            }
         }
         RunPiece& piece = builder.open_pieces.emplace_back();
         piece.marker_count = marker_count;
@@ -686,6 +752,16 @@ std::vector<XmlNode> collect_children(const XmlElement& element) {
 }
 
 void remove_change_children(std::vector<XmlNode>& nodes) { std::erase_if(nodes, is_change_child); }
+
+std::optional<XmlElement> paragraph_properties_copy(const Paragraph& paragraph) {
+    if (!paragraph.properties) return std::nullopt;
+    return *paragraph.properties;
+}
+
+bool same_paragraph_properties(const Paragraph& a, const Paragraph& b) {
+    if (!a.properties || !b.properties) return !a.properties && !b.properties;
+    return a.properties == b.properties || *a.properties == *b.properties;
+}
 
 std::uint64_t element_hash(const XmlElement& element, const RelationshipKeys& relationship_keys) {
     std::string text;
@@ -845,11 +921,59 @@ BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> 
     return list;
 }
 
+struct BodyReader::State {
+    explicit State(const ParseContext& parse_context)
+        : context(parse_context), arena(std::make_unique<ModelArena>()), reading(context, *arena) {}
+
+    const ParseContext context;  // a copy: the reader may outlive the caller's
+    std::unique_ptr<ModelArena> arena;
+    Reading reading;
+    ListState list;
+    // The blocks read so far, but for those in `list`: without a count of
+    // blocks up front they gather in pieces of a fixed size and move into
+    // one list of their exact number at the end, rather than into a list
+    // that doubles (whose old copies are each mapped afresh and faulted in).
+    // On the four-times pair, read as it is parsed, `vantorel compare` had
+    // 19,131 page faults against 20,504 with the doubling list (medians of
+    // 9, alternating), for the same instruction count.
+    std::vector<std::vector<Block>> pieces;
+    bool counted = false;        // the list has room for every block
+    std::size_t paragraphs = 0;  // in the children added, at any depth
+    std::vector<const XmlElement*> paragraph_scratch;
+};
+
 namespace {
 
-// The body read into a model; with `release` (the same root, writable) each
-// of the body's children is released as soon as it is read.
-Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* release, const ParseContext& context) {
+constexpr std::size_t kBlockPiece = 256;
+
+}  // namespace
+
+BodyReader::BodyReader(const ParseContext& context) : state_(std::make_unique<State>(context)) {}
+
+BodyReader::~BodyReader() = default;
+
+void BodyReader::reserve(std::size_t blocks) {
+    state_->list.blocks.reserve(blocks);
+    state_->counted = true;
+}
+
+void BodyReader::add(const XmlNode& node) {
+    State& state = *state_;
+    if (const XmlElement* element = node.as_element()) {
+        state.paragraph_scratch.clear();
+        descendants_named(*element, "w:p", state.paragraph_scratch);
+        state.paragraphs += state.paragraph_scratch.size();
+    }
+    // Past the budget the body is refused (finish): nothing more is read.
+    if (state.paragraphs > kParagraphLimit) return;
+    if (!state.counted && state.list.blocks.capacity() == 0) state.list.blocks.reserve(kBlockPiece);
+    read_blocks(state.reading, Inner{std::span<const XmlNode>(&node, 1), {}}, state.list, true, 0);
+    if (!state.counted && state.list.blocks.size() >= kBlockPiece)
+        state.pieces.push_back(std::exchange(state.list.blocks, {}));
+}
+
+Result<DocumentModel> BodyReader::finish(const XmlElement& root) {
+    const std::unique_ptr<State> state = std::move(state_);
     std::size_t body_index = root.children.size();
     for (std::size_t i = 0; i < root.children.size(); ++i) {
         const XmlElement* e = root.children[i].as_element();
@@ -859,14 +983,10 @@ Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* rel
         }
     }
     if (body_index == root.children.size()) return fail("word/document.xml has no w:body");
+    if (state->paragraphs > kParagraphLimit)
+        return fail(fmt::format("word/document.xml has {} paragraphs, past the limit of {}", state->paragraphs,
+                                kParagraphLimit));
     const XmlElement& body = root.children[body_index].element();
-    {
-        std::vector<const XmlElement*> paragraphs;
-        descendants_named(body, "w:p", paragraphs);
-        if (paragraphs.size() > kParagraphLimit)
-            return fail(fmt::format("word/document.xml has {} paragraphs, past the limit of {}", paragraphs.size(),
-                                    kParagraphLimit));
-    }
 
     DocumentModel model;
     // The copy of the root is built without the body's content rather than
@@ -882,27 +1002,51 @@ Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* rel
             model.root.children.push_back(root.children[i]);
         }
     }
-    model.arena = std::make_unique<ModelArena>();
-    Reading reading(context, *model.arena);
-    ListState state;
-    // At most one block per child but for the content of w:ins and w:moveTo.
-    // With this and the redline's text room taken up front, `vantorel
-    // compare` on the four-times pair had 19,900 page faults against 22,600
-    // (medians of 9, alternating), in the same processor time.
-    state.blocks.reserve(body.children.size());
-    std::vector<XmlNode>* released = release ? &release->children[body_index].element().children : nullptr;
-    for (std::size_t i = 0; i < body.children.size(); ++i) {
-        read_blocks(reading, Inner{std::span<const XmlNode>(&body.children[i], 1), {}}, state, true, 0);
-        // The model holds copies of all it needs: a block's subtree goes
-        // before the next is read, so that the tree and the model are not
-        // both whole at once.
-        if (released) (*released)[i] = XmlNode();
+    model.arena = std::move(state->arena);
+    if (state->pieces.empty()) {
+        model.blocks = std::move(state->list.blocks);
+    } else {
+        std::size_t count = state->list.blocks.size();
+        for (const std::vector<Block>& piece : state->pieces) count += piece.size();
+        model.blocks.reserve(count);
+        state->pieces.push_back(std::move(state->list.blocks));
+        for (std::vector<Block>& piece : state->pieces) {
+            std::move(piece.begin(), piece.end(), std::back_inserter(model.blocks));
+            piece = {};
+        }
     }
-    model.blocks = std::move(state.blocks);
-    model.trailing_markers = std::move(state.pending);
-    model.section_properties = std::move(state.section_properties);
+    model.trailing_markers = std::move(state->list.pending);
+    model.section_properties = std::move(state->list.section_properties);
     model.body_index = body_index;
     return model;
+}
+
+namespace {
+
+// The body read into a model; with `release` (the same root, writable) each
+// of the body's children is released as soon as it is read.
+Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* release, const ParseContext& context) {
+    BodyReader reader(context);
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        const XmlElement* body = root.children[i].as_element();
+        if (!body || body->name != "w:body") continue;
+        // At most one block per child but for the content of w:ins and
+        // w:moveTo. With this and the redline's text room taken up front,
+        // `vantorel compare` on the four-times pair had 19,900 page faults
+        // against 22,600 (medians of 9, alternating), in the same processor
+        // time.
+        reader.reserve(body->children.size());
+        std::vector<XmlNode>* released = release ? &release->children[i].element().children : nullptr;
+        for (std::size_t k = 0; k < body->children.size(); ++k) {
+            reader.add(body->children[k]);
+            // The model holds copies of all it needs: a block's subtree goes
+            // before the next is read, so that the tree and the model are
+            // not both whole at once.
+            if (released) (*released)[k] = XmlNode();
+        }
+        break;
+    }
+    return reader.finish(root);
 }
 
 }  // namespace

@@ -251,9 +251,16 @@ struct Paragraph {
     std::vector<XmlAttribute> attributes;  // the w:p element's own attributes
     std::span<const ContentItem> content;
     std::vector<XmlNode> trailing_markers;
-    std::optional<XmlElement> properties;  // first w:pPr
+    // The first w:pPr, or null. It lives in the arena the paragraph was read
+    // into, and paragraphs of one reading whose w:pPr are equal share it.
+    const XmlElement* properties = nullptr;
     bool revised = false;
 };
+
+// A copy of the paragraph's properties, when it has some.
+std::optional<XmlElement> paragraph_properties_copy(const Paragraph& paragraph);
+// Both paragraphs without properties, or with equal ones.
+bool same_paragraph_properties(const Paragraph& a, const Paragraph& b);
 
 // ---- Blocks ----
 
@@ -341,6 +348,23 @@ struct DocumentModel {
     std::size_t body_index = 0;  // position of w:body among the root's child nodes (texts count)
 };
 
+// A plain text piece in the arena that later items may share, with what
+// tells it apart (its text, up to `text_room` bytes of it, and its run's
+// records) kept beside it: a lookup reads the piece itself only for a
+// longer text. Reading the piece for every lookup (a cache miss) gave
+// close_last_item 6.9% of the samples of `vantorel compare` on the
+// four-times pair, this 3.7%; 1.48 s of processor time against 1.41
+// (medians of 11, alternating).
+struct SharedPieceSlot {
+    static constexpr std::size_t text_room = 14;
+    const RunPiece* piece = nullptr;  // null for an empty slot
+    const RunFormat* run_format = nullptr;
+    const WrapperList* wrappers = nullptr;
+    bool revised = false;
+    std::uint8_t text_size = 0;  // up to text_room; longer texts are read from the piece
+    char text[text_room] = {};
+};
+
 // State while one paragraph's content is read into the arena. Every item
 // but the last is final. The last one may still grow (a word continued in
 // the next run): until the next item starts or finish_items is called, its
@@ -359,13 +383,16 @@ struct ItemBuilder {
     bool page_break_pending = false;
     bool revised = false;
     bool last_open = false;  // the last item's text and pieces are held here
+    // Whether the open item's text was made equal to its only piece's text
+    // when that piece was read, and neither has changed since.
+    bool open_text_is_piece = false;
     std::string open_text;
     ItemExtra open_extra;  // what the open item refers to: a view of open_text, its hash, its markers
     std::vector<RunPiece> open_pieces;
     // Pieces already in the arena that a closed item of one plain text
     // piece may share (pieces are never changed once read): most spaces
     // and many words repeat one of them. Empty until first used.
-    std::vector<const RunPiece*> shared_pieces;
+    std::vector<SharedPieceSlot> shared_pieces;
 };
 
 struct ContainerSignature {
@@ -381,6 +408,31 @@ Result<DocumentModel> parse_document_body(const XmlElement& root, const ParseCon
 // The same, releasing the tree while it is read: each child of the body as
 // soon as the model holds it, and then the rest. The tree is left empty.
 Result<DocumentModel> parse_document_body(XmlElement&& root, const ParseContext& context);
+
+// A body read as parse_document_body reads it, one child node at a time:
+// each child of the w:body as soon as it is parsed (parse_xml_streaming
+// hands them out), so that the body's tree is never whole.
+class BodyReader {
+public:
+    // The context is copied; what it refers to must outlive the reader.
+    explicit BodyReader(const ParseContext& context);
+    BodyReader(const BodyReader&) = delete;
+    BodyReader& operator=(const BodyReader&) = delete;
+    ~BodyReader();
+
+    // Room for this many blocks, when the count is known.
+    void reserve(std::size_t blocks);
+    // The body's next child node.
+    void add(const XmlNode& node);
+    // The model of the children added; `root` is the document's root, whose
+    // w:body's own children are not read. The reader is then spent. Errors:
+    // those of parse_document_body.
+    Result<DocumentModel> finish(const XmlElement& root);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The child nodes of a body, note, header, footer, cell or content control.
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes);

@@ -307,28 +307,39 @@ void mark_built_here(Package& package) {
 
 namespace {
 
-Result<XmlElement> parse_part(const Package& package, const Part& part) {
-    const std::string_view name = part.name;
-    if (package.budgeted)
-        if (auto s = check_xml_part_size(name, part.data.size()); !s) return fail(std::move(s.error()));
-    const std::size_t valid = valid_utf8_prefix(part.data);
-    if (valid != part.data.size())
-        return fail(
-            Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));
-    const std::size_t limit = package.budgeted ? xml_element_limit : std::numeric_limits<std::size_t>::max();
-    return with_context(parse_xml(part.data, limit), fmt::format("cannot parse {}", name));
+// The part parsed by `parse`(text, element limit), with the part's checks
+// and the contexts of its errors.
+template <class Parse>
+Result<XmlElement> parse_part(const Package& package, std::string_view name, const Parse& parse) {
+    const Part* part = find_part(package, name);
+    if (!part) return fail(fmt::format("package has no part {}", name));
+    Result<XmlElement> root = [&]() -> Result<XmlElement> {
+        if (package.budgeted)
+            if (auto s = check_xml_part_size(name, part->data.size()); !s) return fail(std::move(s.error()));
+        const std::size_t valid = valid_utf8_prefix(part->data);
+        if (valid != part->data.size())
+            return fail(
+                Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));
+        const std::size_t limit = package.budgeted ? xml_element_limit : std::numeric_limits<std::size_t>::max();
+        return with_context(parse(part->data, limit), fmt::format("cannot parse {}", name));
+    }();
+    // Of two documents compared, the one whose part fails is named.
+    if (!root && !package.source.empty())
+        return fail(std::move(root.error()).context(fmt::format("cannot open {}", package.source)));
+    return root;
 }
 
 }  // namespace
 
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name) {
-    const Part* part = find_part(package, name);
-    if (!part) return fail(fmt::format("package has no part {}", name));
-    Result<XmlElement> root = parse_part(package, *part);
-    // Of two documents compared, the one whose part fails is named.
-    if (!root && !package.source.empty())
-        return fail(std::move(root.error()).context(fmt::format("cannot open {}", package.source)));
-    return root;
+    return parse_part(package, name, [](std::string_view text, std::size_t limit) { return parse_xml(text, limit); });
+}
+
+Result<XmlElement> read_xml_part_streaming(const Package& package, std::string_view name, std::string_view element,
+                                           const std::function<void(XmlNode&)>& take) {
+    return parse_part(package, name, [&](std::string_view text, std::size_t limit) {
+        return parse_xml_streaming(text, limit, element, take);
+    });
 }
 
 void write_xml_part(Package& package, std::string_view name, const XmlElement& element, std::size_t expected_size) {

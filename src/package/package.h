@@ -137,6 +137,12 @@ void put_part(Package& package, std::string_view name, std::string data);
 // from a file.
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name);
 
+// The same, with the children of the root's first child element named
+// `element` handed to `take` as parse_xml_streaming hands them, and not
+// kept in the root.
+Result<XmlElement> read_xml_part_streaming(const Package& package, std::string_view name, std::string_view element,
+                                           const std::function<void(XmlNode&)>& take);
+
 // Stores the element as an XML part: the 55-byte declaration and CR LF,
 // then the element with no white space added. `expected_size` is room
 // taken for the text up front (its size where known, as that of the part

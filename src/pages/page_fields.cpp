@@ -223,14 +223,8 @@ std::vector<PreviewBlock> copy_blocks_with_page_numbers(const std::vector<Previe
             continue;
         }
         const PreviewTable& table = *block.table();
-        PreviewTable copy;
+        PreviewTable copy = table_without_rows(table);
         copy.rows = clone_table_rows(table.rows);
-        copy.grid = table.grid;
-        copy.width = table.width;
-        copy.cell_margins = table.cell_margins;
-        copy.indent = table.indent;
-        copy.style = table.style;
-        copy.fixed_layout = table.fixed_layout;
         // Nesting is bounded by the reader's depth limit on tables.
         for (auto& row : copy.rows)
             for (auto& cell : row.cells) cell.blocks = copy_blocks_with_page_numbers(cell.blocks, numbers);

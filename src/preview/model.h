@@ -245,6 +245,18 @@ inline bool PreviewTable::operator==(const PreviewTable& other) const {
            indent == other.indent && style == other.style && fixed_layout == other.fixed_layout;
 }
 
+// The table's own values (grid, width, margins, indent, style, layout) without its rows.
+inline PreviewTable table_without_rows(const PreviewTable& table) {
+    PreviewTable copy;
+    copy.grid = table.grid;
+    copy.width = table.width;
+    copy.cell_margins = table.cell_margins;
+    copy.indent = table.indent;
+    copy.style = table.style;
+    copy.fixed_layout = table.fixed_layout;
+    return copy;
+}
+
 // One text flow.
 struct Story {
     // "Document", "Footnotes", "Endnotes", "Header (default pages, section 1)", a slide's name...

@@ -23,8 +23,6 @@ XmlElement& paragraph_properties_of(XmlElement& paragraph) {
     return inserted->element();
 }
 
-const XmlElement* optional_pointer(const std::optional<XmlElement>& element) { return element ? &*element : nullptr; }
-
 // A table written whole in this direction: every row's w:trPr holds the
 // row mark (w:ins or w:del), so the table leaves with the change and the
 // paragraph before it becomes the neighbour of what follows.
@@ -151,7 +149,7 @@ void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
         set_paragraph_mark_revision(paragraph_properties_of(carrier_paragraph), std::move(mark));
 
         XmlElement new_properties = paragraph.properties ? *paragraph.properties : new_element("w:pPr");
-        if (paragraph_props_key(&old_properties) != paragraph_props_key(optional_pointer(paragraph.properties))) {
+        if (paragraph_props_key(&old_properties) != paragraph_props_key(paragraph.properties)) {
             XmlElement change = new_revision_element(writer, "w:pPrChange");
             record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),
                                            ChangeKind::Formatting});
@@ -196,7 +194,7 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
                 }
             }
         }
-        const XmlElement* own = optional_pointer(paragraph.properties);
+        const XmlElement* own = paragraph.properties;
         if (paragraph_props_key(&new_properties) != paragraph_props_key(own)) {
             XmlElement change = new_revision_element(writer, "w:pPrChange");
             record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),

@@ -402,7 +402,7 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
                                                 ? plain_pieces(revised)
                                                 : paired_pieces(writer, original.content, revised.content);
 
-    std::optional<XmlElement> properties = revised.properties;
+    std::optional<XmlElement> properties = paragraph_properties_copy(revised);
     // A property change is listed before the changes of the paragraph's runs,
     // once the paragraph's text is written.
     std::optional<RedlineChange> property_change;
@@ -410,7 +410,7 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     // Equal properties have equal keys: the keys are only made for differing
     // ones. Making them for every pair costs bench_redline BM_BuildRedline
     // 5% more instructions on the calling thread (445 million against 425).
-    if (writer.options.track_formatting && original.properties != revised.properties &&
+    if (writer.options.track_formatting && !same_paragraph_properties(original, revised) &&
         paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
         XmlElement change = new_revision_element(writer, "w:pPrChange");
         property_change = RedlineChange{{}, revision_id_number(*attr(change, "w:id")), ChangeKind::Formatting};
@@ -535,7 +535,7 @@ bool is_plain_pair(const CompareOptions& options, const Block& original, const B
     const Paragraph* o = original.as_paragraph();
     const Paragraph* r = revised.as_paragraph();
     if (!o || !r || !plain_items(*o, *r)) return false;
-    if (options.track_formatting && o->properties != r->properties) return false;
+    if (options.track_formatting && !same_paragraph_properties(*o, *r)) return false;
     return std::ranges::none_of(o->trailing_markers, [](const XmlNode& node) {
         const XmlElement* element = node.as_element();
         return element && (element->name == "w:commentRangeStart" || element->name == "w:commentRangeEnd");
@@ -546,7 +546,7 @@ UnchangedParagraphWriter::UnchangedParagraphWriter(const CompareOptions& options
     : writer_(new_redline_writer(options, importer_, 0)) {}
 
 XmlElement UnchangedParagraphWriter::write(const Paragraph& revised) {
-    return revised_paragraph(writer_, Paragraph{}, revised, revised.properties, plain_pieces(revised));
+    return revised_paragraph(writer_, Paragraph{}, revised, paragraph_properties_copy(revised), plain_pieces(revised));
 }
 
 XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised) {

@@ -71,7 +71,7 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
     result.attributes = paragraph.attributes;
     if (!paragraph.revised) remove_paragraph_ids(result.attributes);
 
-    std::optional<XmlElement> working = properties ? std::move(properties) : paragraph.properties;
+    std::optional<XmlElement> working = properties ? std::move(properties) : paragraph_properties_copy(paragraph);
     if (mark_paragraph) {
         if (state == RevisionState::Unchanged) {
             std::fputs("no wrapper for an unchanged item\n", stderr);

@@ -241,12 +241,18 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     group.clear();
 
     if (state == RevisionState::Unchanged) {
+        // One buffer for every run's text, whose blank test stops at its
+        // first other character: with a string per run and a test that
+        // trimmed the whole text, `vantorel compare` on the four-times pair
+        // ran 3,339 million instructions against 3,306 (callgrind).
+        std::string text;
         for (const XmlNode& node : nodes) {
             const XmlElement* element = node.as_element();
             if (!element || element->name != "w:r") continue;
             const XmlElement* properties = child(*element, "w:rPr");
             const XmlElement* change = properties ? child(*properties, "w:rPrChange") : nullptr;
-            std::string text = visible_text(*element);
+            text.clear();
+            visible_text(*element, text);
             if (!change) {
                 if (is_blank_text(text))
                     pass_blank_text(writer.stretch);

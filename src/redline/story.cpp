@@ -1,6 +1,7 @@
 #include "redline/story.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <future>
 #include <optional>
@@ -258,15 +259,20 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
 }
 
 // The outermost story's plain pairs (is_plain_pair), written by a second
-// thread while this one writes the other steps. The second thread writes
-// into `written_` alone, from the models (read-only) and the options; this
-// one leaves a placeholder in the story for each plain pair and puts the
-// written paragraphs in after one wait (join). It waits before anything
-// reads back what the story holds (the mark of its last paragraph) and at
-// the end. A plain paragraph is the same whichever thread writes it.
+// thread while this one writes the other steps. Each paragraph is written
+// by the thread that claims its number (an atomic counter) into its own
+// slot of `written_`, from the models (read-only) and the options; this
+// thread leaves a placeholder in the story for each plain pair, and when it
+// needs them (before anything reads back what the story holds, the mark of
+// its last paragraph, and at the end) it writes the paragraphs not yet
+// claimed itself, waits for the second thread (join) and puts them in. A
+// plain paragraph is the same whichever thread writes it.
 // On two cores bench_redline BM_GeneratedRedline/4 takes 62.9 ms with it
 // against 69.6 without (medians of 20, alternating runs), BM_BuildRedline
-// 68.9 against 70.4.
+// 68.9 against 70.4. This thread's share of the writing took `vantorel
+// compare` on the four-times pair from 1.00 to 0.91 s of wall time on two
+// cores, in the same processor time (medians of 21, alternating, at a
+// load of 10 to 15).
 class PlainParagraphs {
 public:
     // Below this many plain pairs the second thread does not pay for itself.
@@ -288,10 +294,7 @@ public:
             paragraphs_.push_back(revised[steps[k].revised].as_paragraph());
         }
         written_.resize(paragraphs_.size());
-        writing_ = run_beside([this] {
-            UnchangedParagraphWriter writer(options_);
-            for (std::size_t p = 0; p < paragraphs_.size(); ++p) written_[p] = writer.write(*paragraphs_[p]);
-        });
+        writing_ = run_beside([this] { write_unclaimed(); });
     }
 
     // The second thread holds this object: it stays where it was made.
@@ -315,6 +318,7 @@ public:
     // placeholders in `out`.
     void fill(std::vector<XmlNode>& out) {
         if (!writing_.valid()) return;
+        write_unclaimed();
         writing_.get();
         for (const auto& [position, slot] : placeholders_) out[position] = std::move(written_[slot]);
         placeholders_.clear();
@@ -323,11 +327,19 @@ public:
 private:
     static constexpr std::size_t no_slot = static_cast<std::size_t>(-1);
 
+    // Writes the paragraphs no thread has claimed yet.
+    void write_unclaimed() {
+        UnchangedParagraphWriter writer(options_);
+        for (std::size_t p = next_.fetch_add(1); p < paragraphs_.size(); p = next_.fetch_add(1))
+            written_[p] = writer.write(*paragraphs_[p]);
+    }
+
     const CompareOptions& options_;
     std::vector<std::size_t> slot_of_step_;  // empty when nothing is written beside
     std::vector<const Paragraph*> paragraphs_;
     std::vector<XmlNode> written_;
     std::vector<std::pair<std::size_t, std::size_t>> placeholders_;  // (position in the story, slot)
+    std::atomic<std::size_t> next_{0};                               // the first paragraph not yet claimed
     std::future<void> writing_;  // last: destroyed first, it waits for the second thread
 };
 

@@ -1,14 +1,12 @@
 #include "rels/section_refs.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <fmt/format.h>
 
 namespace vantorel {
 
-namespace {
-
-// The "w:sectPr" of a section break among the body's direct children, or null.
 const XmlElement* section_break_properties(const XmlNode& node) {
     const XmlElement* element = node.as_element();
     if (!element) return nullptr;
@@ -17,8 +15,6 @@ const XmlElement* section_break_properties(const XmlNode& node) {
     const XmlElement* properties = child(*element, "w:pPr");
     return properties ? child(*properties, "w:sectPr") : nullptr;
 }
-
-}  // namespace
 
 std::string header_footer_reference_type(const XmlElement& reference) {
     return std::string(attr(reference, "w:type").value_or("default"));
@@ -51,14 +47,19 @@ Result<SectionStoryRefs> section_story_refs(const Package& package) {
 Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const PackageInfo& info) {
     const XmlElement* body = child(document_root, "w:body");
     if (!body) return fail("no w:body");
+    std::vector<const XmlElement*> breaks;
+    for (const XmlNode& node : body->children)
+        if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(properties);
+    return section_story_refs_of(breaks, info);
+}
+
+SectionStoryRefs section_story_refs_of(std::span<const XmlElement* const> section_breaks, const PackageInfo& info) {
     const auto part_names = document_part_names(info);
 
     std::map<std::pair<bool, std::string>, std::string> in_force;
     SectionStoryRefs refs;
     std::uint64_t section = 0;
-    for (const XmlNode& node : body->children) {
-        const XmlElement* properties = section_break_properties(node);
-        if (!properties) continue;
+    for (const XmlElement* properties : section_breaks) {
         for (const XmlNode& item : properties->children) {
             const XmlElement* reference = item.as_element();
             if (!reference) continue;

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ Result<SectionStoryRefs> section_story_refs(const Package& package);
 // The same, from the main part already parsed (as it is stored, tracked
 // changes included) and its relationships.
 Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const PackageInfo& info);
+
+// The same from the "w:sectPr" of each section break of the body, in body
+// order (section_break_properties of its children).
+SectionStoryRefs section_story_refs_of(std::span<const XmlElement* const> section_breaks, const PackageInfo& info);
+
+// The "w:sectPr" of a section break among a body's direct children (a
+// w:sectPr, or that of a paragraph's w:pPr), or null.
+const XmlElement* section_break_properties(const XmlNode& node);
 
 // Relationship id -> resolved part name, for the internal relationships of
 // the main part; a later id replaces an earlier one.

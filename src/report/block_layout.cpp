@@ -168,29 +168,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
 }
 
 LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging, float indent_left) {
-    LayoutTabs out;
-    out.origin = -indent_left;
-    bool at_indent = false;
-    for (const TabStop& tab : tabs) {
-        if (tab.kind == TabKind::Bar) continue;
-        LayoutTabStop stop;
-        stop.leader = tab.leader;
-        stop.position = pt(tab.position);
-        switch (tab.kind) {
-        case TabKind::Center: stop.alignment = TabAlignment::Centre; break;
-        case TabKind::Right: stop.alignment = TabAlignment::Right; break;
-        case TabKind::Decimal: stop.alignment = TabAlignment::Decimal; break;
-        default: stop.alignment = TabAlignment::Left; break;
-        }
-        at_indent = at_indent || stop.position == indent_left;
-        out.stops.push_back(stop);
-    }
-    // A hanging indent stops a tab at the left indent.
-    if (hanging && !at_indent) out.stops.push_back(LayoutTabStop{std::nullopt, indent_left, TabAlignment::Left});
-    std::stable_sort(out.stops.begin(), out.stops.end(),
-                     [](const LayoutTabStop& a, const LayoutTabStop& b) { return a.position < b.position; });
-    out.default_interval = pt(default_tab >= 1 ? default_tab : 720);
-    return out;
+    return paragraph_tab_stops(tabs, default_tab, hanging, indent_left, pt);
 }
 
 // --- Paragraphs ---

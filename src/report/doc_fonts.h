@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "line_layout/characters.h"
 #include "line_layout/line_layout.h"
 #include "line_layout/runs.h"
 #include "line_layout/setup.h"
@@ -41,21 +42,6 @@ using ReportFaceLoader =
     std::function<std::uint16_t(ReportFonts& fonts, std::string_view family, bool bold, bool italic)>;
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
                                 const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face);
-
-// The standard character a symbol font's private-use character stands for
-// (Symbol U+F0B7 is the bullet •, Wingdings U+F0A7 the square ▪), found by the
-// run's font family; the character itself when there is no standard one.
-char32_t symbol_font_character(std::string_view family, char32_t c);
-
-// How a character is drawn: its size and baseline shift as factors of the run size.
-struct DrawFactors {
-    float size = 1;
-    float shift = 0;  // positive upwards
-    bool operator==(const DrawFactors&) const = default;
-};
-
-// Appends the character as drawn (capitals for caps and small caps) to `out`.
-DrawFactors apply_caps_and_vertical_align(std::string& out, char32_t c, const RunStyle& style);
 
 // A picture drawn inline, in the order of the runs' image indexes.
 struct ReportPicture {

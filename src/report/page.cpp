@@ -281,17 +281,6 @@ std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<Styl
     return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
 }
 
-LineSpaces count_line_spaces(const ReportLine& line) {
-    LineSpaces result;
-    for (std::size_t i = 0; i < line.runs.size(); ++i) {
-        if (line.runs[i].is_tab) result.first_run = i + 1;
-    }
-    for (std::size_t i = result.first_run; i < line.runs.size(); ++i) {
-        result.spaces += static_cast<std::size_t>(std::count(line.runs[i].text.begin(), line.runs[i].text.end(), ' '));
-    }
-    return result;
-}
-
 void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) {
     if (line.runs.empty()) return;
     const LayoutStyle style = static_cast<const LayoutStyle&>(line.runs.back());

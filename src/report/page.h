@@ -178,11 +178,7 @@ std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines);
 // The runs laid out in lines of one width, without tabs or indents.
 std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width);
 
-struct LineSpaces {
-    std::size_t first_run = 0;  // first run after the last tab (0 without tabs)
-    std::size_t spaces = 0;     // U+0020 characters from that run on
-};
-LineSpaces count_line_spaces(const ReportLine& line);
+inline LineSpaces count_line_spaces(const ReportLine& line) { return count_line_spaces(line.runs); }
 
 // Makes the line end in "…" within max_width (always appends the ellipsis).
 void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width);

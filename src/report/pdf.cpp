@@ -1,5 +1,6 @@
 #include "report/pdf.h"
 
+#include "base/image_format.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -124,9 +125,7 @@ std::uint32_t big_endian32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-bool pixel_count_allowed(std::uint64_t width, std::uint64_t height) {
-    return width > 0 && height > 0 && width <= 32767 && height <= 32767 && width * height <= kMaxImagePixels;
-}
+bool pixel_count_allowed(std::uint64_t width, std::uint64_t height) { return decodable_image_size(width, height); }
 
 SurfacePtr decode_png(const std::uint8_t* data, std::size_t size) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -85,7 +85,4 @@ bool page_has_no_header(const std::vector<std::uint64_t>& header_free_pages, std
 std::string shorten_to_width(const ReportFonts& fonts, std::string_view text, std::uint16_t font, float size,
                              float width);
 
-// Images larger than this are not decoded.
-inline constexpr std::uint64_t kMaxImagePixels = 40'000'000;
-
 }  // namespace vantorel

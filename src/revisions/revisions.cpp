@@ -517,6 +517,23 @@ bool revision_element_kind(std::string_view name) {
     return is_wrapper(name) || name == "w:cellIns" || name == "w:cellDel" || is_property_change(name);
 }
 
+bool may_hold_revisions(std::string_view xml_text) {
+    // The bytes that end a tag's name for the parser.
+    constexpr std::array<bool, 256> name_stop = [] {
+        std::array<bool, 256> stops{};
+        for (const char c : std::string_view(" \t\n\r/>=<\"'&")) stops[static_cast<unsigned char>(c)] = true;
+        return stops;
+    }();
+    for (std::size_t at = xml_text.find('<'); at != std::string_view::npos; at = xml_text.find('<', at)) {
+        ++at;
+        std::size_t end = at;
+        while (end < xml_text.size() && !name_stop[static_cast<unsigned char>(xml_text[end])]) ++end;
+        const std::string_view name = xml_text.substr(at, end - at);
+        if (revision_element_kind(name) || name == "w:cellMerge" || is_move_range_marker(name)) return true;
+    }
+    return false;
+}
+
 void undelete_text_name(XmlElement& element) {
     if (element.name == "w:delText")
         element.name = "w:t";

@@ -27,6 +27,12 @@ inline const RevisionDecider reject_all{[](const XmlElement&) { return true; }};
 // marker or "w:cellMerge" remains below the element.
 void resolve_revisions(XmlElement& element, const RevisionDecider& decider);
 
+// False only when the XML text holds no element that resolve_revisions acts
+// on (a revision element, a move range marker, w:cellMerge), so that its
+// tree would come out unchanged. Tags are read as the parser reads their
+// names; one inside a comment or CDATA only makes the answer true.
+bool may_hold_revisions(std::string_view xml_text);
+
 // True for the fifteen revision element names ("w:ins", "w:del", "w:moveTo",
 // "w:moveFrom", the nine property change records, "w:cellIns", "w:cellDel").
 bool revision_element_kind(std::string_view name);

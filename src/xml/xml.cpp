@@ -902,15 +902,24 @@ Error caused(std::string message, std::string cause) {
 // ---------------------------------------------------------------------------
 // Parsing
 
-Result<XmlElement> parse_xml(std::string_view text) { return parse_xml(text, xml_element_limit); }
+namespace {
 
-Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
+// What one parse keeps beside the tree: the children it hands out as they
+// are complete, or the root's start tag alone.
+struct ParseMode {
+    std::string_view streamed;  // element whose children go to `take`; empty for none
+    const std::function<void(XmlNode&)>* take = nullptr;
+    bool root_only = false;  // stop after the root's start tag
+};
+
+Result<XmlElement> parse_document(std::string_view text, std::size_t element_limit, const ParseMode& mode) {
     PullReader reader(text);
     // The children of every open element gather at the end of one shared
     // list; when the element closes they move into a child list of exactly
     // their number. One allocation per element, no regrowth, and the stack
     // holds positions rather than pointers (the shared list may move).
     constexpr std::size_t k_top = static_cast<std::size_t>(-1);
+    constexpr std::size_t k_none = static_cast<std::size_t>(-1);
     struct Open {
         std::size_t node;         // position in `pending`, or k_top for a top-level element
         std::size_t first_child;  // where its children start in `pending`
@@ -926,6 +935,9 @@ Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
     bool value_failed = false;
     bool too_many_attributes = false;
     std::size_t elements = 0;
+    // The streamed element's place on the stack while it is open; whether it was met.
+    std::size_t streamed_level = k_none;
+    bool streamed_met = mode.streamed.empty();
 
     auto open_element = [&](const Open& o) -> XmlElement& {
         return o.node == k_top ? *top_level : pending[o.node].element();
@@ -937,6 +949,14 @@ Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
             if (std::string* t = pending.back().as_text()) return *t;
         }
         return pending.emplace_back(std::string()).text();
+    };
+    // Whether the open element is the streamed one.
+    auto streaming = [&] { return streamed_level != k_none && stack.size() == streamed_level + 1; };
+    // Hands out the streamed element's children gathered from `first` on:
+    // all are complete once one of its element children is, or it closes.
+    auto hand_over = [&](std::size_t first) {
+        for (std::size_t i = first; i < pending.size(); ++i) (*mode.take)(pending[i]);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     };
     auto build = [&](XmlElement& e, const Event& event) {
         e.name.assign(event.name);
@@ -983,14 +1003,27 @@ Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
             if (too_many_attributes)
                 return fail(fmt::format("XML element has more than {} attributes", kXmlAttributeLimit));
             if (!split) return fail(caused("malformed XML attribute", reader.error()));
-            if (is_start)
+            if (mode.root_only && stack.empty()) return root;
+            // The streamed element is a child of the root, the first of its name.
+            const bool streamed = !streamed_met && !root_done && stack.size() == 1 && event.name == mode.streamed;
+            if (streamed) streamed_met = true;
+            if (is_start) {
+                if (streamed) streamed_level = stack.size();
                 stack.push_back({node, pending.size()});
-            else if (stack.empty())
+            } else if (stack.empty()) {
                 root_done = true;
+            } else if (streaming()) {
+                hand_over(stack.back().first_child);
+            }
             break;
         }
         case EventKind::end_tag: {
             if (stack.empty()) return fail("unbalanced XML end tag");
+            if (streaming()) {
+                // The streamed element closes: its last text goes too.
+                hand_over(stack.back().first_child);
+                streamed_level = k_none;
+            }
             Open o = stack.back();
             stack.pop_back();
             XmlElement& e = open_element(o);
@@ -1005,6 +1038,8 @@ Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
             if (stack.empty()) {
                 if (&e != &root) return fail("XML document has more than one root element");
                 root_done = true;
+            } else if (streaming()) {
+                hand_over(stack.back().first_child);
             }
             break;
         }
@@ -1033,6 +1068,23 @@ Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
             return root;
         }
     }
+}
+
+}  // namespace
+
+Result<XmlElement> parse_xml(std::string_view text) { return parse_xml(text, xml_element_limit); }
+
+Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit) {
+    return parse_document(text, element_limit, ParseMode{});
+}
+
+Result<XmlElement> parse_xml_streaming(std::string_view text, std::size_t element_limit, std::string_view element,
+                                       const std::function<void(XmlNode&)>& take) {
+    return parse_document(text, element_limit, ParseMode{element, &take, false});
+}
+
+Result<XmlElement> parse_xml_root(std::string_view text) {
+    return parse_document(text, xml_element_limit, ParseMode{{}, nullptr, true});
 }
 
 }  // namespace vantorel

@@ -105,6 +105,20 @@ inline constexpr std::size_t xml_element_limit = 1'000'000;
 // The same with a budget of elements of the caller's choosing.
 Result<XmlElement> parse_xml(std::string_view text, std::size_t element_limit);
 
+// parse_xml, but the child nodes of the root's first child element named
+// `element` (a document's w:body, say) are not kept: each is handed to
+// `take`, which may change it, as soon as it is complete, in document
+// order, and that element is left without children. A document's body is
+// then never held whole. When parsing fails, the nodes handed out so far
+// belong to a document that does not parse.
+Result<XmlElement> parse_xml_streaming(std::string_view text, std::size_t element_limit, std::string_view element,
+                                       const std::function<void(XmlNode&)>& take);
+
+// The root element's name and attributes without its children: the text is
+// read up to the end of the root's start tag. Errors: those of parse_xml on
+// the text up to there ("empty XML document" when it holds no element).
+Result<XmlElement> parse_xml_root(std::string_view text);
+
 // Appends the XML form of the element, with no white space added.
 void write_xml(const XmlElement& element, std::string& out);
 

@@ -758,10 +758,18 @@ TEST(DocumentBody, RefusesMoreParagraphsThanTheBudget) {
     auto read = parse_document_body(parse(at_limit + "</w:body></w:document>"), reader.context());
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->blocks.size(), limit);
-    auto refused = parse_document_body(
-        parse(at_limit + "<w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:body></w:document>"), reader.context());
+    const std::string past =
+        at_limit + "<w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt><w:p/></w:body></w:document>";
+    auto refused = parse_document_body(parse(past), reader.context());
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().to_string(), "word/document.xml has 200001 paragraphs, past the limit of 200000");
+    EXPECT_EQ(refused.error().to_string(), "word/document.xml has 200002 paragraphs, past the limit of 200000");
+    // Read child by child, the body is refused alike.
+    BodyReader streamed(reader.context());
+    auto root = parse_xml_streaming(past, xml_element_limit, "w:body", [&](XmlNode& node) { streamed.add(node); });
+    ASSERT_TRUE(root.has_value());
+    auto streamed_refused = streamed.finish(*root);
+    ASSERT_FALSE(streamed_refused.has_value());
+    EXPECT_EQ(streamed_refused.error(), refused.error());
 }
 
 // Hostile nesting must not exhaust the stack: past a fixed depth the nesting
@@ -961,9 +969,47 @@ TEST(ParagraphContent, RunFormatsMatchWithoutTheirChangeChildren) {
     EXPECT_EQ(format(8)->key, "<w:rPr><w:b></><w:i></></>");
 }
 
-// Reading a body while releasing its tree gives the model a reading of the
-// kept tree gives, and leaves the tree empty.
-TEST(DocumentBody, ReleasingTheTreeReadsTheSameModel) {
+void expect_same_model(const DocumentModel& read, const DocumentModel& kept, const std::string& label) {
+    EXPECT_EQ(read.root, kept.root) << label;
+    EXPECT_EQ(read.body_index, kept.body_index) << label;
+    EXPECT_EQ(read.section_properties, kept.section_properties) << label;
+    EXPECT_TRUE(nodes_equal(read.trailing_markers, kept.trailing_markers)) << label;
+    ASSERT_EQ(read.blocks.size(), kept.blocks.size()) << label;
+    for (std::size_t i = 0; i < kept.blocks.size(); ++i) {
+        const Block& a = kept.blocks[i];
+        const Block& b = read.blocks[i];
+        EXPECT_EQ(b.text, a.text) << label << " block " << i;
+        EXPECT_EQ(b.token_ids, a.token_ids) << label << " block " << i;
+        EXPECT_EQ(b.text_hash, a.text_hash) << label << " block " << i;
+        EXPECT_EQ(b.word_count, a.word_count) << label << " block " << i;
+        EXPECT_EQ(b.value.index(), a.value.index()) << label << " block " << i;
+        EXPECT_TRUE(nodes_equal(b.leading_markers, a.leading_markers)) << label << " block " << i;
+        if (a.as_paragraph() && b.as_paragraph()) {
+            EXPECT_EQ(describe(*b.as_paragraph()), describe(*a.as_paragraph())) << label << " block " << i;
+            for (std::size_t j = 0; j < a.as_paragraph()->content.size(); ++j)
+                EXPECT_EQ(b.as_paragraph()->content[j].pieces()[0].run_format->key,
+                          a.as_paragraph()->content[j].pieces()[0].run_format->key)
+                    << label << " block " << i << " item " << j;
+        }
+    }
+}
+
+// The body read while its document is parsed, each child as it comes.
+Result<DocumentModel> read_streamed(const std::string& text, const ParseContext& context) {
+    BodyReader reader(context);
+    Result<XmlElement> root =
+        parse_xml_streaming(text, xml_element_limit, "w:body", [&](XmlNode& node) { reader.add(node); });
+    if (!root) return fail(std::move(root.error()));
+    return reader.finish(*root);
+}
+
+// Reading a body while releasing its tree, or child by child while it is
+// parsed, gives the model a reading of the kept tree gives; releasing
+// leaves the tree empty.
+TEST(DocumentBody, ReleasingTheTreeOrStreamingReadsTheSameModel) {
+    std::string many = kBookmark;  // more blocks than the streamed reader gathers in one piece
+    for (int i = 0; i < 600; ++i)
+        many += "<w:p>" + run("paragraph " + std::to_string(i), i % 3 ? "" : kBold) + "</w:p>";
     const std::vector<std::string> bodies = {
         "<w:p>" + run("Hello ", kBold) + run("world") + "</w:p><w:p/><w:sectPr/>",
         kBookmark + "<w:p>" + run("marked") + "</w:p><w:bookmarkEnd w:id=\"0\"/>",
@@ -972,38 +1018,21 @@ TEST(DocumentBody, ReleasingTheTreeReadsTheSameModel) {
         "<w:tbl><w:tblPr/><w:tr><w:tc><w:p>" + run("cell", kBold) +
             "</w:p></w:tc></w:tr></w:tbl><w:sdt><w:sdtPr/><w:sdtContent><w:p>" + run("in control", kBold) +
             "</w:p></w:sdtContent></w:sdt><w:altChunk r:id=\"x\"/>",
+        "\n  <w:p>" + run("white space between") + "</w:p>\n  " + kBookmark + "\n",
+        many + "<w:sectPr/>",
     };
     for (const std::string& body : bodies) {
-        const std::string text = "<w:document><w:body>" + body + "</w:body></w:document>";
-        Reader kept_reader, released_reader;
+        const std::string text = "<w:document><w:background/><w:body>" + body + "</w:body><w:extra/></w:document>";
+        Reader kept_reader, released_reader, streamed_reader;
         const XmlElement kept_tree = parse(text);
         XmlElement released_tree = parse(text);
         auto kept = parse_document_body(kept_tree, kept_reader.context());
         auto released = parse_document_body(std::move(released_tree), released_reader.context());
-        ASSERT_TRUE(kept && released) << body;
+        auto streamed = read_streamed(text, streamed_reader.context());
+        ASSERT_TRUE(kept && released && streamed) << body;
         EXPECT_EQ(released_tree, XmlElement()) << body;
-        EXPECT_EQ(released->root, kept->root) << body;
-        EXPECT_EQ(released->body_index, kept->body_index) << body;
-        EXPECT_EQ(released->section_properties, kept->section_properties) << body;
-        EXPECT_TRUE(nodes_equal(released->trailing_markers, kept->trailing_markers)) << body;
-        ASSERT_EQ(released->blocks.size(), kept->blocks.size()) << body;
-        for (std::size_t i = 0; i < kept->blocks.size(); ++i) {
-            const Block& a = kept->blocks[i];
-            const Block& b = released->blocks[i];
-            EXPECT_EQ(b.text, a.text) << body << " block " << i;
-            EXPECT_EQ(b.token_ids, a.token_ids) << body << " block " << i;
-            EXPECT_EQ(b.text_hash, a.text_hash) << body << " block " << i;
-            EXPECT_EQ(b.word_count, a.word_count) << body << " block " << i;
-            EXPECT_EQ(b.value.index(), a.value.index()) << body << " block " << i;
-            EXPECT_TRUE(nodes_equal(b.leading_markers, a.leading_markers)) << body << " block " << i;
-            if (a.as_paragraph() && b.as_paragraph()) {
-                EXPECT_EQ(describe(*b.as_paragraph()), describe(*a.as_paragraph())) << body << " block " << i;
-                for (std::size_t j = 0; j < a.as_paragraph()->content.size(); ++j)
-                    EXPECT_EQ(b.as_paragraph()->content[j].pieces()[0].run_format->key,
-                              a.as_paragraph()->content[j].pieces()[0].run_format->key)
-                        << body << " block " << i << " item " << j;
-            }
-        }
+        expect_same_model(*released, *kept, "released " + body.substr(0, 60));
+        expect_same_model(*streamed, *kept, "streamed " + body.substr(0, 60));
     }
 }
 

@@ -148,6 +148,36 @@ TEST(ResolveRevisions, EveryKindAcceptedAndRejected) {
     }
 }
 
+// A text said to hold no revisions resolves to itself; every text that
+// resolution changes is said to hold some.
+TEST(ResolveRevisions, TextsThatMayHoldRevisions) {
+    for (const KindCase& c : kKindCases) EXPECT_TRUE(may_hold_revisions(c.input)) << c.label;
+    struct Case {
+        const char* text;
+        bool may_hold;
+    };
+    const Case cases[] = {
+        {R"(<w:p><w:r><w:t>w:ins and w:del, a Change</w:t></w:r></w:p>)", false},
+        {R"(<w:tbl><w:tblPr><w:tblBorders><w:insideH w:val="single"/></w:tblBorders></w:tblPr></w:tbl>)", false},
+        {R"(<x:p><x:ins><x:r/></x:ins><x:rPrChange/></x:p>)", false},
+        {R"(<w:p><w:delText>a</w:delText><w:cellMerged/></w:p>)", false},
+        {"", false},
+        {"<w:p><w:ins\nw:id=\"1\"/></w:p>", true},
+        {R"(<w:p><w:moveToRangeEnd w:id="1"/></w:p>)", true},
+        {R"(<w:tc><w:tcPr><w:cellMerge/></w:tcPr></w:tc>)", true},
+        {R"(<w:sectPr><w:sectPrChange w:id="1"/></w:sectPr>)", true},
+        {R"(<w:p><!-- <w:del> --></w:p>)", true},
+        {"<w:p><w:del", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(may_hold_revisions(c.text), c.may_hold) << c.text;
+        if (!c.may_hold && *c.text) {
+            EXPECT_EQ(resolved(c.text, accept_all), c.text);
+            EXPECT_EQ(resolved(c.text, reject_all), c.text);
+        }
+    }
+}
+
 TEST(ResolveRevisions, OwnPropertyChangeOfTheRootElement) {
     const char* input = R"(<w:rPr><w:i/><w:rPrChange w:id="1"><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr>)";
     EXPECT_EQ(resolved(input, accept_all), "<w:rPr><w:i/></w:rPr>");

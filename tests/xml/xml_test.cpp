@@ -225,6 +225,66 @@ TEST(ParseXml, Failures) {
                 EXPECT_EQ(got[i], c.messages[i]) << c.source;
             }
         }
+        // Streaming the children of the root's b fails alike.
+        auto streamed = parse_xml_streaming(c.source, xml_element_limit, "b", [](XmlNode&) {});
+        ASSERT_FALSE(streamed.has_value()) << c.source;
+        EXPECT_EQ(streamed.error().messages, got) << c.source;
+    }
+}
+
+// The streamed children put back into their element give parse_xml's tree.
+TEST(ParseXml, StreamingHandsOutTheChildrenOfTheFirstSuchChildOfTheRoot) {
+    struct Case {
+        const char* source;
+        std::size_t handed;  // nodes handed out
+    };
+    const Case cases[] = {
+        {"<d><b><p>1</p>\n <p/>x &amp; y<![CDATA[z]]><q><b><p/></b></q>tail</b></d>", 6},
+        {"<d><h/><b>only &lt;text&gt;</b><b><p/></b><e/></d>", 1},
+        {"<d><b/><b><p/></b></d>", 0},
+        {"<d><x><b><p/></b></x></d>", 0},
+        {"<b><b><p/></b></b>", 1},
+        {"<d>no body</d>", 0},
+        {"<d><b><p a=\"1\"><r/><r>t</r></p></b>after</d>", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<XmlNode> handed;
+        auto streamed = parse_xml_streaming(c.source, xml_element_limit, "b",
+                                            [&](XmlNode& node) { handed.push_back(std::move(node)); });
+        ASSERT_TRUE(streamed.has_value()) << c.source << ": " << streamed.error().to_string();
+        EXPECT_EQ(handed.size(), c.handed) << c.source;
+        if (XmlElement* b = child(*streamed, "b")) {
+            EXPECT_TRUE(b->children.empty()) << c.source;
+            b->children = std::move(handed);
+        }
+        EXPECT_EQ(*streamed, parse_ok(c.source)) << c.source;
+    }
+    // Each child is complete when handed: its subtree and its text whole.
+    std::vector<std::string> seen;
+    auto streamed = parse_xml_streaming(
+        "<d><b>a&amp;b<p><r>x</r><r/></p>c</b></d>", xml_element_limit, "b",
+        [&](XmlNode& node) { seen.push_back(node.is_text() ? node.text() : written(node.element())); });
+    ASSERT_TRUE(streamed.has_value());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a&b", "<p><r>x</r><r/></p>", "c"}));
+    // The budget of elements counts the streamed ones too.
+    auto past = parse_xml_streaming("<d><b><p/><p/></b></d>", 3, "b", [](XmlNode&) {});
+    ASSERT_FALSE(past.has_value());
+    EXPECT_EQ(past.error().message(), "XML document has more than 3 elements");
+}
+
+TEST(ParseXml, RootStartTagAlone) {
+    auto root = parse_xml_root("<?xml version=\"1.0\"?><!-- c --><w:document xmlns:w=\"urn:w\" a=\"&amp;\"><w:body><");
+    ASSERT_TRUE(root.has_value()) << root.error().to_string();
+    EXPECT_EQ(root->name, "w:document");
+    EXPECT_EQ(root->attributes, (std::vector<XmlAttribute>{{"xmlns:w", "urn:w"}, {"a", "&"}}));
+    EXPECT_TRUE(root->children.empty());
+    auto empty_tag = parse_xml_root("<a b=\"1\"/>");
+    ASSERT_TRUE(empty_tag.has_value());
+    EXPECT_EQ(*empty_tag, parse_ok("<a b=\"1\"/>"));
+    for (const char* source : {"", "<!-- only -->", "<a b=\"1\" b=\"2\">", "</a>"}) {
+        auto refused = parse_xml_root(source);
+        ASSERT_FALSE(refused.has_value()) << source;
+        EXPECT_EQ(refused.error().messages, parse_xml(source).error().messages) << source;
     }
 }
 

@@ -673,3 +673,46 @@ TEST_F(CardIssueRow, LinkedOnceGroupLinksMarkedAndAgreedClausesRewritten) {
 }
 
 }  // namespace vantorel::card_cases
+
+namespace vantorel::card_cases {
+
+// The bar of substituted fonts comes and goes with the drawn pages; it
+// stands over the rows, so no control of the window moves with the layout.
+TEST_F(CardOnWindow, SwitchingLayoutsNeverMovesTheControls) {
+    CompareView& view = open();
+    AppView& state = view.state();
+    ASSERT_TRUE(state.page_setup);
+    ASSERT_FALSE(state.page_setup->substitutions.empty());
+    const std::vector<const char*> ids = {"layout-page", "layout-redline", "layout-side-by-side", "decide-menu",
+                                          "tag1",        "note-input",     "change-counter"};
+    const auto places = [&] {
+        std::vector<QPoint> out;
+        for (const char* id : ids) {
+            auto* widget = view.findChild<QWidget*>(id);
+            EXPECT_TRUE(widget && widget->isVisible()) << id;
+            out.push_back(widget ? widget->mapTo(view.window(), QPoint(0, 0)) : QPoint());
+        }
+        return out;
+    };
+    const auto show = [&](Layout layout) {
+        state.layout = layout;
+        view.refresh();
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+    };
+    show(Layout::Page);
+    auto* bar = view.findChild<QWidget*>("font-substitutes");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    const std::vector<QPoint> on_pages = places();
+    show(Layout::Redline);
+    EXPECT_FALSE(view.findChild<QWidget*>("font-substitutes") &&
+                 view.findChild<QWidget*>("font-substitutes")->isVisible());
+    EXPECT_EQ(places(), on_pages);
+    show(Layout::SideBySide);
+    EXPECT_EQ(places(), on_pages);
+    show(Layout::Page);
+    EXPECT_EQ(places(), on_pages);
+}
+
+}  // namespace vantorel::card_cases

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,7 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,7 @@
 #include "kit/theme.h"
 #include "kit/window.h"
 #include "panel/document_panel.h"
+#include "panel/row_list.h"
 #include "prefs/prefs.h"
 #include "process.h"
 #include "support/tools.h"
@@ -186,8 +193,19 @@ protected:
     std::vector<std::string> suggested_;
 };
 
-TEST_F(CommentsOnWindow, DraggingOverWordsOpensTheCardAndCtrlEnterAddsAHighlight) {
+// In the redline layout and on pages alike.
+class CommentsInEachLayout : public CommentsOnWindow, public ::testing::WithParamInterface<Layout> {};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CommentsInEachLayout, ::testing::Values(Layout::Redline, Layout::Page),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return info.param == Layout::Redline ? std::string("Redline") : std::string("Page");
+                         });
+
+TEST_P(CommentsInEachLayout, DraggingOverWordsOpensTheCardAndCtrlEnterAddsAHighlight) {
     CompareView& view = open();
+    view.state().layout = GetParam();
+    view.refresh();
+    ASSERT_EQ(dynamic_cast<RowListSource*>(panel()->source())->inputs().effective_layout, GetParam());
     const TextReview& review = view.state().text_review;
     const std::size_t row = row_of(0);
     bool shown_while_dragging = false;
@@ -369,6 +387,110 @@ TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
     const nlohmann::json docx = nlohmann::json::parse(read.out);
     EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Colour?", "Which dog"}));
     EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"red fox", "lazy dog"}));
+}
+
+// The fee schedule of page-text.docx (made by make_page_text_fixture.py) on
+// its page: a picture before the words, a tab with a leader, a label typed
+// in the hanging indent and a number in front of the text.
+class CommentsOnPages : public CommentsOnWindow {
+protected:
+    void SetUp() override {
+        CommentsOnWindow::SetUp();
+        document_ = root_ / "schedule.docx";
+        fs::copy_file(kFixtures / "page-text.docx", document_);
+    }
+
+    // How many pixels of the row are drawn in the colour, laid over the paper.
+    int pixels_of_row(std::size_t row, QRgb colour) const {
+        const QImage drawn = panel()->viewport()->grab().toImage();
+        const std::optional<QRect> rect = panel()->row_rect(row);
+        if (!rect) return 0;
+        int count = 0;
+        for (int y = rect->top(); y <= rect->bottom() && y < drawn.height(); ++y)
+            for (int x = rect->left(); x <= rect->right() && x < drawn.width(); ++x) {
+                const QRgb pixel = drawn.pixel(x, y);
+                if (std::abs(qRed(pixel) - qRed(colour)) <= 3 && std::abs(qGreen(pixel) - qGreen(colour)) <= 3 &&
+                    std::abs(qBlue(pixel) - qBlue(colour)) <= 3)
+                    ++count;
+            }
+        return count;
+    }
+};
+
+// The page's fill for an RGBA highlight on white paper.
+QRgb over_paper(std::uint32_t rgba) {
+    const double alpha = (rgba & 0xff) / 255.0;
+    const auto channel = [&](int shift) {
+        return static_cast<int>(std::lround(((rgba >> shift) & 0xff) * alpha + 255 * (1 - alpha)));
+    };
+    return qRgb(channel(24), channel(16), channel(8));
+}
+
+TEST_F(CommentsOnPages, ADragOnPageTextOpensTheNewCommentCardOnTheDraggedWords) {
+    CompareView& view = open();
+    const AppView& state = view.state();
+    ASSERT_EQ(state.layout, Layout::Page);
+    auto* rows = dynamic_cast<RowListSource*>(panel()->source());
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(rows->inputs().page_context);  // drawn on pages
+    ASSERT_EQ(rows->inputs().effective_layout, Layout::Page);
+    const TextReview& review = state.text_review;
+
+    // Offsets are into each paragraph's own text; the card shows the words between them.
+    struct Case {
+        const char* what;
+        std::size_t paragraph;
+        std::size_t from;
+        std::size_t to;
+        const char* quote;
+    };
+    const Case cases[] = {
+        {"after a picture", 1, 8, 21, "Units shipped"},           // "[image] Units shipped per quarter…"
+        {"over a tab", 2, 8, 22, "support 340.50"},               // "Monthly support\t340.50 a month"
+        {"after a typed label", 3, 11, 28, "above 5,000 units"},  // "(b)\torders above 5,000 units…"
+        {"after a number", 4, 10, 24, "do not combine"},          // "1. " in front of "Discounts do not combine…"
+        {"backwards", 5, 20, 11, "in euros"},                     // "Prices are in euros and…"
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::size_t row = row_of(test.paragraph);
+        EXPECT_EQ(pixels_of_row(row, over_paper(kSelectionFill)), 0);
+        int shown_while_dragging = 0;
+        drag(test.paragraph, test.from, test.to, [&] {
+            EXPECT_TRUE(review.selecting);
+            ASSERT_TRUE(review.selection);
+            EXPECT_EQ(review.selection->head, test.to);
+            EXPECT_FALSE(view.findChild<QWidget*>("comments-panel")->isVisible());
+            shown_while_dragging = pixels_of_row(row, over_paper(kSelectionFill));
+        });
+        EXPECT_GT(shown_while_dragging, 20);  // the words go blue under the pointer
+        ASSERT_TRUE(review.selection);
+        EXPECT_EQ(review.selection->anchor, test.from);
+        EXPECT_EQ(review.selection->head, test.to);
+        EXPECT_TRUE(view.findChild<QWidget*>("comments-panel")->isVisible());
+        EXPECT_EQ(view.findChild<QLabel*>("comments-panel-detail")->text().toStdString(),
+                  std::string("\u201c") + test.quote + "\u201d");
+        QTest::mouseClick(view.findChild<QPushButton*>("cancel-comment"), Qt::LeftButton);
+        EXPECT_FALSE(review.selection);
+    }
+
+    // A comment added on dragged words is stored on them and drawn on the page in its fill.
+    const std::size_t row = row_of(2);
+    drag(2, 0, 15);  // "Monthly support"
+    QTest::keyClicks(comment_input(), "Per month or per year?");
+    ctrl_enter();
+    ASSERT_EQ(review.store->comments.size(), 1u);
+    EXPECT_EQ(review.store->comments[0].anchor.quote, "Monthly support");
+    ASSERT_EQ(review.selected_comment, review.store->comments[0].id);
+    EXPECT_GT(pixels_of_row(row, over_paper(kCurrentHighlightFill)), 20);
+    // Made current no more, it keeps the plain fill.
+    QTest::mouseClick(view.findChild<QWidget*>("comment-close"), Qt::LeftButton);
+    EXPECT_FALSE(review.selected_comment);
+    EXPECT_EQ(pixels_of_row(row, over_paper(kCurrentHighlightFill)), 0);
+    EXPECT_GT(pixels_of_row(row, over_paper(kHighlightFill)), 20);
+    // A click on the words on the page makes their comment current again.
+    QTest::mouseClick(panel()->viewport(), Qt::LeftButton, {}, point_at(row, 4));
+    EXPECT_EQ(review.selected_comment, review.store->comments[0].id);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/window_start.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"
+#include "review/font_caption.h"
 #include "sample_comparison.h"
 
 namespace vantorel {
@@ -60,10 +63,12 @@ TEST_F(ShownRows, TheViewOfAComparison) {
     EXPECT_EQ(view().row_list.item_count, 13u);
     EXPECT_EQ(view().row_sections->size(), 13u);
     ASSERT_TRUE(view().page_setup);
-    EXPECT_EQ(view().page_setup->fonts,
-              (std::vector<std::pair<std::string, std::string>>{{"carlito", "Carlito"}, {"Missing Sans", "Carlito"}}));
+    // The faces are chosen as the report chooses them; the caption's pairs name the face drawn.
+    EXPECT_EQ(view().page_setup->font_choices,
+              (std::map<std::string, FontChoice>{{"carlito", FontChoice{"Carlito", {}}},
+                                                 {"Missing Sans", FontChoice{"Carlito", {"Missing Sans"}}}}));
     EXPECT_EQ(view().page_setup->substitutions,
-              (std::vector<std::pair<std::string, std::string>>{{"Carlito", "Missing Sans"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"Missing Sans", "Carlito"}}));
 
     EXPECT_EQ(formatting_only_changes(*view().full_view), (std::vector<bool>{false, true, true, false, false}));
     const ComparisonView stripped = view_without_formatting(*view().full_view);
@@ -260,6 +265,32 @@ TEST_F(ShownRows, GapsAndDocumentsWithoutFormattingChanges) {
     view().current_change = 1;
     next();
     EXPECT_FALSE(current());
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// A document set in Calibri on a machine with Carlito and without the
+// interface font the theme names: drawn with Carlito, as the report draws
+// it, and the caption says so.
+TEST(PageSetupFor, FacesAreChosenAsTheReportChoosesThem) {
+    PreviewDocument document;
+    document.fonts = {"Calibri", "Cambria", "Missing Sans"};
+    document.stories.push_back(Story{"Document", StoryKind::Body, {}});
+    const PageSetup setup = page_setup_for(document, {"Caladea", "Carlito [Google]", "DejaVu Sans"}, "Segoe UI", false);
+    EXPECT_EQ(setup.default_font, "Carlito");  // the report's default, not the interface font
+    EXPECT_EQ(setup.substitutions, (std::vector<std::pair<std::string, std::string>>{
+                                       {"Calibri", "Carlito"}, {"Cambria", "Caladea"}, {"Missing Sans", "Carlito"}}));
+    EXPECT_EQ(substitutions_caption(setup.substitutions),
+              "Shown with Carlito in place of Calibri, Caladea in place of Cambria, Carlito in place of Missing Sans");
+
+    // Without Carlito the interface font is the default.
+    const PageSetup bare = page_setup_for(document, {"DejaVu Sans"}, "DejaVu Sans", false);
+    EXPECT_EQ(bare.default_font, "DejaVu Sans");
+    for (const auto& [asked, drawn] : bare.substitutions) EXPECT_EQ(drawn, "DejaVu Sans") << asked;
 }
 
 }  // namespace

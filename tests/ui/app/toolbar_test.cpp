@@ -102,7 +102,7 @@ TEST(Alerts, TheToolbarShowsTheBarsItsStateCallsFor) {
     view.comparison.done->redline_save = RedlineSave{RedlineSave::Kind::SaveFailed, {}, true, "cannot write /x.docx"};
     view.comparison.done->view_error = "the redline has no body";
     PageSetup setup;
-    setup.substitutions = {{"Carlito", "Calibri"}, {"Liberation Serif", "Times New Roman"}};
+    setup.substitutions = {{"Calibri", "Carlito"}, {"Times New Roman", "Liberation Serif"}};
     view.page_setup = std::make_shared<const PageSetup>(setup);
     view.layout = Layout::Page;
     const std::vector<ToolbarAlert> all{
@@ -130,7 +130,7 @@ TEST(Alerts, TheToolbarShowsTheBarsItsStateCallsFor) {
 }
 
 TEST(Alerts, TheFontCaptionAndTheSlotTooltip) {
-    EXPECT_EQ(substitutions_caption({{"Carlito", "Calibri"}}), "Shown with Carlito in place of Calibri");
+    EXPECT_EQ(substitutions_caption({{"Calibri", "Carlito"}}), "Shown with Carlito in place of Calibri");
     EXPECT_EQ(slot_path_tooltip(std::nullopt), "Click to type or paste a path");
     EXPECT_EQ(slot_path_tooltip(fs::path("/m/Lease v2.docx")), "/m/Lease v2.docx\nClick to type or paste a path");
 }

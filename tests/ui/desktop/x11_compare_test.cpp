@@ -34,6 +34,7 @@
 #include "panel/document_panel.h"
 #include "process.h"
 #include "review/review_file.h"
+#include "x11_window.h"
 
 namespace vantorel {
 namespace {
@@ -66,22 +67,9 @@ protected:
         DesktopTest::TearDown();
     }
 
-    // A picture of the window, by the X server when imagemagick is there,
-    // else as the window draws itself.
+    // A picture of the window into the shots folder.
     void shoot(kit::Window& window, const std::string& name, bool now = false) {
-        if (now) {
-            // A state that may not last until the X server has the picture.
-            const fs::path picture = shots_ / name;
-            EXPECT_TRUE(window.grab().save(QString::fromStdString(picture.string()))) << picture;
-            return;
-        }
-        QTest::qWait(300);
-        const fs::path picture = shots_ / name;
-        QProcess import;
-        import.start("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())});
-        if (!import.waitForFinished(30000) || import.exitCode() != 0)
-            window.grab().save(QString::fromStdString(picture.string()));
-        EXPECT_TRUE(fs::exists(picture)) << picture;
+        testing::shoot_window(window, shots_ / name, now);
     }
 
     static const AppView& state_of(kit::Window& window) {
@@ -89,8 +77,7 @@ protected:
     }
 
     static bool done_with(const AppView& state, const fs::path& revised) {
-        return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.done &&
-               state.comparison.done->request.revised == revised;
+        return testing::comparison_done_with(state, revised);
     }
 
     static QString text_of(kit::Window& window, const char* id) { return window.findChild<QLabel*>(id)->text(); }
@@ -103,23 +90,8 @@ protected:
         return text;
     }
 
-    // The program's main routine on the arguments; `body` runs on its window
-    // once the window is exposed, and the window is closed after it.
     static void run_main_window(const std::vector<std::string>& args, const std::function<void(kit::Window&)>& body) {
-        const auto installer = not_installed_framework();
-        const auto integration = unavailable_integration();
-        bool ran = false;
-        DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                     ran = true;
-                                     kit::AppContext cx;
-                                     kit::Window& window = open_main_window(cx, *installer, std::move(launch));
-                                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-                                     body(window);
-                                     QTimer::singleShot(0, &window, [&] { window.close(); });
-                                     EXPECT_EQ(QApplication::exec(), 0);
-                                 }};
-        EXPECT_EQ(desktop_main(args, platform), 0);
-        EXPECT_TRUE(ran);
+        testing::run_main_window(args, body);
     }
 
     fs::path shots_;

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -387,6 +388,12 @@ void CompareView::build_main_column(QWidget* column) {
     body_layout_ = body_layout;
     auto* list_column = new QVBoxLayout();
     list_column->setSpacing(0);
+    rows_alerts_ = new QWidget(body_);
+    rows_alerts_->setObjectName("rows-alerts");
+    auto* rows_alerts_layout = new QVBoxLayout(rows_alerts_);
+    rows_alerts_layout->setContentsMargins(0, 0, 0, 8);
+    rows_alerts_->hide();
+    list_column->addWidget(rows_alerts_);
     column_headers_ = new ColumnHeaderBar(body_);
     list_column->addWidget(column_headers_);
     panel_ = new DocumentPanel(body_);
@@ -790,7 +797,18 @@ void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaMod
         }
         return;
     }
-    RowListInputs inputs = row_list_inputs(state_, panel_palette(theme));
+    page_context_ = page_context_for(state_, theme, page_context_);
+    RowListInputs inputs = row_list_inputs(state_, panel_palette(theme), page_context_);
+    // Past the last page the desk goes on, as between the pages.
+    const std::optional<kit::Rgba> ground = inputs.page_context && inputs.effective_layout != Layout::Redline
+                                                ? std::optional<kit::Rgba>(inputs.page_context->desk)
+                                                : std::nullopt;
+    if (ground != panel_ground_) {
+        panel_ground_ = ground;
+        QPalette palette;
+        if (ground) palette.setColor(QPalette::Base, kit::qt_colour(*ground));
+        panel_->setPalette(palette);
+    }
     QPointer<CompareView> self(this);
     inputs.window_view.alive = [self] { return !self.isNull(); };
     inputs.window_view.select_row_change = [self](std::size_t row) {
@@ -872,15 +890,21 @@ void CompareView::refresh_alerts(const kit::Theme& theme) {
     // Bars come and go seldom: they are made afresh whenever the set changes.
     for (AlertBar* bar : alert_bars_) delete bar;
     alert_bars_.clear();
+    bool over_rows = false;
     for (const auto& [id, model] : models) {
-        auto* bar = new AlertBar(cx_, alerts_);
+        // The fonts bar stands over the rows, where its coming and going
+        // with the layout moves no control; the others under the toolbar.
+        QWidget* place = id == kFontSubstitutesAlert ? rows_alerts_ : alerts_;
+        over_rows = over_rows || place == rows_alerts_;
+        auto* bar = new AlertBar(cx_, place);
         bar->setObjectName(QString::fromStdString(id));
         bar->apply(model);
-        alerts_->layout()->addWidget(bar);
+        place->layout()->addWidget(bar);
         alert_bars_.push_back(bar);
     }
-    // Hidden without bars, so that its margins leave no gap.
-    alerts_->setVisible(!models.empty());
+    // Hidden without bars, so that their margins leave no gap.
+    alerts_->setVisible(models.size() > (over_rows ? 1u : 0u));
+    rows_alerts_->setVisible(over_rows);
 }
 
 void CompareView::paintEvent(QPaintEvent*) {

@@ -43,6 +43,7 @@ class OverviewStrip;
 struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
+struct PageContext;
 class ProjectPage;
 class SidePanelFrame;
 class PreferencesWidget;
@@ -141,11 +142,16 @@ private:
     QBoxLayout* body_layout_ = nullptr;
     SlotRow rows_[2];
     QWidget* alerts_ = nullptr;
+    // Over the rows: the bar that names the substituted fonts, which comes
+    // and goes with the page layouts and so must move no control.
+    QWidget* rows_alerts_ = nullptr;
     std::vector<std::pair<std::string, AlertBannerModel>> alert_models_;
     std::vector<AlertBar*> alert_bars_;
     QWidget* empty_state_ = nullptr;
     DocumentPanel* panel_ = nullptr;
     std::shared_ptr<RowListSource> panel_rows_;
+    std::shared_ptr<const PageContext> page_context_;  // kept while it draws the same
+    std::optional<kit::Rgba> panel_ground_;            // the desk behind the pages, else the theme's
     std::size_t panel_generation_ = 0;
     QLabel* empty_icon_ = nullptr;
     QLabel* title_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QPainter>
 
 #include "app/comparison_area.h"
+#include "compare_window/shown_rows.h"
+#include "page_panel/page_layout_rows.h"
 #include "panel/gap_row.h"
 #include "panel/redline_row.h"
 #include "panel/row_layout.h"
@@ -89,8 +91,10 @@ RowRenderer panel_row_renderer(bool side_by_side, QFont font, const kit::AssetSo
 
 }  // namespace
 
-RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette) {
+RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette,
+                              std::shared_ptr<const PageContext> page_context) {
     RowListInputs inputs;
+    inputs.page_context = std::move(page_context);
     inputs.current_change = view.current_change;
     if (view.current_change && view.shown_view && *view.current_change < view.shown_view->change_rows.size())
         inputs.current_change_row = view.shown_view->change_rows[*view.current_change];
@@ -120,10 +124,21 @@ RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette) 
     return inputs;
 }
 
+std::shared_ptr<const PageContext> page_context_for(const AppView& view, const kit::Theme& theme,
+                                                    std::shared_ptr<const PageContext> previous) {
+    if (!view.page_setup || !view.preview) return nullptr;
+    PageContext context = make_page_context(view.page_setup, view.row_sections, view.preview, view.page_zoom,
+                                            theme.mode == kit::ThemeMode::Dark, theme.colour("muted.foreground"));
+    if (previous && *previous == context) return previous;
+    return std::make_shared<const PageContext>(std::move(context));
+}
+
 RowRenderers document_row_renderers(const QFont& font, const kit::AssetSource* icons) {
     const RowRenderer redline = panel_row_renderer(false, font, icons);
     const RowRenderer side_by_side = panel_row_renderer(true, font, icons);
-    return RowRenderers{redline, side_by_side, gap_row_renderer(font), side_by_side, redline};
+    return RowRenderers{redline, side_by_side, gap_row_renderer(font),
+                        side_by_side_page_row_renderer(font, icons, side_by_side),
+                        page_row_renderer(font, icons, redline)};
 }
 
 }  // namespace vantorel

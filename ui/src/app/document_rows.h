@@ -8,17 +8,26 @@
 
 #include "compare_window/app_view.h"
 #include "kit/assets.h"
+#include "kit/theme.h"
+#include "page_panel/page_context.h"
 #include "panel/row_list.h"
 
 namespace vantorel {
 
 // The inputs' data of the state; the callbacks are left to the caller. The
 // page layout draws redline rows while no page context is given.
-RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette);
+RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette,
+                              std::shared_ptr<const PageContext> page_context = nullptr);
+
+// The page context of this frame when the comparison can be drawn on pages
+// (a page setup and its stories), else none; `previous` itself when it
+// draws the same, so that the rows measured for it serve on.
+std::shared_ptr<const PageContext> page_context_for(const AppView& view, const kit::Theme& theme,
+                                                    std::shared_ptr<const PageContext> previous);
 
 // The renderers the window's panel draws its rows with, in the panel's font:
-// gap rows, redline rows and side-by-side rows. The page layouts draw the
-// redline and the side-by-side rows until pages are drawn. The cards take
+// gap rows, redline rows and side-by-side rows, and with a page context the
+// page rows of the page layout and of the side-by-side pages. The cards take
 // their icons from `icons`, which outlives the renderers.
 RowRenderers document_row_renderers(const QFont& font, const kit::AssetSource* icons = nullptr);
 

@@ -185,7 +185,7 @@ std::vector<ToolbarAlert> toolbar_alerts(const AppView& view) {
                           "Your comments could not be saved: they are kept here and saved again with your next edit",
                           *error});
     if (view.layout != Layout::Redline && view.page_setup && !view.page_setup->substitutions.empty())
-        alerts.push_back({"font-substitutes", AlertKind::Information,
+        alerts.push_back({std::string(kFontSubstitutesAlert), AlertKind::Information,
                           substitutions_caption(view.page_setup->substitutions),
                           "The document's fonts are not installed; these have the same or similar metrics."});
     return alerts;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct AlertBannerModel {
 };
 
 AlertBannerModel alert_banner_model(const kit::Theme& theme, AlertKind kind, std::string title, std::string message);
+
+// The id of the bar that names the fonts drawn in place of the document's.
+inline constexpr std::string_view kFontSubstitutesAlert = "font-substitutes";
 
 // One bar the toolbar shows.
 struct ToolbarAlert {

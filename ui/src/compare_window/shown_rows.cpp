@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
+#include "line_layout/font_choice.h"
 #include "view/changes.h"
 #include "view/row_text.h"
 
@@ -67,22 +68,21 @@ void reset_row_list(RowListState& list, std::size_t items) {
 }
 
 PageSetup page_setup_for(const PreviewDocument& preview, const std::vector<std::string>& installed_fonts,
-                         const std::string& fallback_family, bool even_and_odd_headers) {
-    PageSetup setup;
-    setup.sections = preview.sections;
-    setup.even_and_odd_headers = even_and_odd_headers;
-    for (const std::string& family : preview.fonts) {
-        const auto installed =
-            std::find_if(installed_fonts.begin(), installed_fonts.end(),
-                         [&](const std::string& name) { return equal_ignoring_ascii_case(name, family); });
-        if (installed != installed_fonts.end()) {
-            setup.fonts.emplace_back(family, *installed);
-        } else {
-            setup.fonts.emplace_back(family, fallback_family);
-            setup.substitutions.emplace_back(fallback_family, family);
-        }
+                         const std::string& interface_family, bool even_and_odd_headers) {
+    std::vector<std::string> families;
+    families.reserve(installed_fonts.size());
+    for (const std::string& name : installed_fonts) {
+        // Qt names a family that several foundries make "Family [Foundry]".
+        const std::size_t foundry = name.find(" [");
+        families.push_back(foundry != std::string::npos && name.ends_with(']') ? name.substr(0, foundry) : name);
     }
-    return setup;
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    const auto report_default = std::find_if(families.begin(), families.end(), [](const std::string& name) {
+        return same_family_name(name, kDefaultDocumentFamily);
+    });
+    const std::string fallback = report_default != families.end() ? *report_default : interface_family;
+    return PageSetup{document_setup(preview, families, fallback, even_and_odd_headers)};
 }
 
 bool reviewing_alone(const AppView& view) {

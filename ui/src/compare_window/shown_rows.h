@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compare_job/full_view.h"
+#include "line_layout/setup.h"
 #include "preview/model.h"
 #include "preview/sections.h"
 #include "view/layout.h"
@@ -23,25 +24,24 @@ struct AppView;
 struct RowListState;
 struct Services;
 
-// The page geometry and fonts that the page layout draws with.
-struct PageSetup {
-    std::vector<SectionLayout> sections;
-    // Each family the document uses, with the installed family drawn for it.
-    std::vector<std::pair<std::string, std::string>> fonts;
-    // The font shown and the font it stands in for, where they differ.
-    std::vector<std::pair<std::string, std::string>> substitutions;
-    bool even_and_odd_headers = false;
-
+// The page geometry and fonts that the page layout draws with, chosen as
+// the report chooses them: its sections with their first pages, the page
+// count, and for each family of the document the installed family drawn
+// (the family itself, else a metric-compatible substitute, else the default
+// family); `substitutions` pairs the family asked for with the one drawn.
+struct PageSetup : DocumentSetup {
     bool operator==(const PageSetup&) const = default;
 };
 
 // A reset to `items` items, scrolled to the top.
 void reset_row_list(RowListState& list, std::size_t items);
 
-// Each installed family the document's fonts name (ignoring ASCII case), or
-// the fallback family in their place.
+// The page setup of the document on this machine's fonts (as the window's
+// font database names them, "Family [Foundry]" read as "Family"). The
+// default family is the report's when it is installed, else the
+// interface's, so that what is drawn is what the caption names.
 PageSetup page_setup_for(const PreviewDocument& preview, const std::vector<std::string>& installed_fonts,
-                         const std::string& fallback_family, bool even_and_odd_headers);
+                         const std::string& interface_family, bool even_and_odd_headers);
 
 // The views, the page setup and the shown rows of a new comparison (or of
 // none: everything emptied); the current change becomes none.

@@ -62,9 +62,12 @@ inline constexpr int kShapingPixels = 128;
 QFont window_font(const WindowFont& font);
 
 // Shapes the text as one line in the font, measured at the size in pixels
-// (fractions kept); the line is not kept. An empty text is 0 wide and has
-// the font's ascent and descent.
+// (fractions kept); the line is not kept, its measures are (per font and
+// text, for the program's run). An empty text is 0 wide and has the font's
+// ascent and descent.
 ShapedPiece shape_piece(const WindowFont& font, float size, std::string_view text);
+// The same in a font that window_font made, for callers that keep theirs.
+ShapedPiece shape_piece(const QFont& shaping_font, float size, std::string_view text);
 
 // The core's line layout over the items, each piece measured as its
 // characters times its fixed advance, or shaped in its font (an index past

@@ -27,6 +27,10 @@ constexpr int kLineStep = 20;
 }  // namespace
 
 RowHit RowSource::hit_test(std::size_t, const QPointF&, float) { return {RowHit::Kind::Row}; }
+
+RowHit RowSource::drag_hit_test(std::size_t row, const QPointF& point, float width) {
+    return hit_test(row, point, width);
+}
 bool RowSource::has_change_entries(std::size_t) { return false; }
 std::optional<std::string> RowSource::tooltip(std::size_t, const QPointF&, float) { return std::nullopt; }
 void RowSource::click(std::size_t) {}
@@ -507,7 +511,7 @@ void DocumentPanel::mouseMoveEvent(QMouseEvent* event) {
     if (!drag_ || !(event->buttons() & Qt::LeftButton) || !source_) return;
     const std::optional<QRect> rect = row_rect(drag_->row);
     if (!rect) return;
-    const RowHit hit = source_->hit_test(drag_->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
+    const RowHit hit = source_->drag_hit_test(drag_->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
     if (hit.kind != RowHit::Kind::Text || (hit.part == drag_->part && hit.offset == drag_->offset)) return;
     drag_->part = hit.part;
     drag_->offset = hit.offset;

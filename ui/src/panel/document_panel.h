@@ -47,6 +47,9 @@ public:
     // The row painted into `rect`, its full size; the painter is clipped to it.
     virtual void paint_row(QPainter& painter, std::size_t row, const QRectF& rect) = 0;
     virtual RowHit hit_test(std::size_t row, const QPointF& point, float width);
+    // What a point hits while words are dragged over the row: by default what
+    // hit_test gives; a row may report its text wherever the pointer is.
+    virtual RowHit drag_hit_test(std::size_t row, const QPointF& point, float width);
     // Rows with change entries show the pointing hand.
     virtual bool has_change_entries(std::size_t row);
     virtual std::optional<std::string> tooltip(std::size_t row, const QPointF& point, float width);

@@ -117,6 +117,8 @@ void fill_row_context_menu(const RowListInputs& inputs, const RowDispatch& dispa
 
 RowHit RowContent::hit_test(const QPointF&, float) { return {RowHit::Kind::Row}; }
 
+RowHit RowContent::drag_hit_test(const QPointF& point, float width) { return hit_test(point, width); }
+
 std::optional<std::string> RowContent::tooltip(const QPointF&, float) { return std::nullopt; }
 
 bool RowContent::click(const QPointF&, float) { return false; }
@@ -171,6 +173,11 @@ void RowListSource::paint_row(QPainter& painter, std::size_t row, const QRectF& 
 RowHit RowListSource::hit_test(std::size_t row, const QPointF& point, float width) {
     RowElement& built = element(row);
     return built.content ? built.content->hit_test(point, width) : RowHit{RowHit::Kind::Row};
+}
+
+RowHit RowListSource::drag_hit_test(std::size_t row, const QPointF& point, float width) {
+    RowElement& built = element(row);
+    return built.content ? built.content->drag_hit_test(point, width) : RowHit{RowHit::Kind::Row};
 }
 
 bool RowListSource::has_change_entries(std::size_t row) { return element(row).dispatch.has_change_entries; }

@@ -123,6 +123,8 @@ public:
     virtual float height(float width) = 0;
     virtual void paint(QPainter& painter, const QRectF& rect) = 0;
     virtual RowHit hit_test(const QPointF& point, float width);
+    // While words are dragged: hit_test unless the content says otherwise.
+    virtual RowHit drag_hit_test(const QPointF& point, float width);
     virtual std::optional<std::string> tooltip(const QPointF& point, float width);
     // A click at the point that the content takes itself (a card's).
     virtual bool click(const QPointF& point, float width);
@@ -164,6 +166,7 @@ public:
     float row_height(std::size_t row, float width) override;
     void paint_row(QPainter& painter, std::size_t row, const QRectF& rect) override;
     RowHit hit_test(std::size_t row, const QPointF& point, float width) override;
+    RowHit drag_hit_test(std::size_t row, const QPointF& point, float width) override;
     bool has_change_entries(std::size_t row) override;
     std::optional<std::string> tooltip(std::size_t row, const QPointF& point, float width) override;
     bool click_within(std::size_t row, const QPointF& point, float width) override;

@@ -6,9 +6,9 @@ namespace vantorel {
 
 std::string substitutions_caption(const std::vector<std::pair<std::string, std::string>>& substitutions) {
     std::string pairs;
-    for (const auto& [shown, replaced] : substitutions) {
+    for (const auto& [asked, drawn] : substitutions) {
         if (!pairs.empty()) pairs += ", ";
-        pairs += fmt::format("{} in place of {}", shown, replaced);
+        pairs += fmt::format("{} in place of {}", drawn, asked);
     }
     return fmt::format("Shown with {}", pairs);
 }

@@ -8,8 +8,9 @@
 
 namespace vantorel {
 
-// "Shown with {}" over the (shown font, replaced font) pairs, each written
-// "{} in place of {}", joined by ", ".
+// "Shown with {}" over the page layout's substitutions, (the font the
+// document asks for, the installed font drawn in its place) in the order it
+// met them, each written "{drawn} in place of {asked}", joined by ", ".
 std::string substitutions_caption(const std::vector<std::pair<std::string, std::string>>& substitutions);
 
 }  // namespace vantorel

@@ -1,0 +1,31 @@
+#pragma once
+// One side of a body row as the page drawing shows it: a paragraph, a table
+// row or a list of blocks reduced to what the original (or the revised)
+// document holds, with its formatting, page breaks, comment anchors and
+// pictures moved to where they stand in that side's text. Copies are made
+// for one drawing.
+
+#include <optional>
+#include <vector>
+
+#include "preview/model.h"
+#include "view/sides.h"
+
+namespace vantorel {
+
+// None when the paragraph does not exist on the side. On the revised side
+// only breaks in revised text survive; on the original side the breaks Word
+// rendered (the revised document's layout) are dropped; a picture survives
+// only with its whole placeholder; the original side shows the list label
+// the original numbered.
+std::optional<PreviewParagraph> side_page_paragraph(const PreviewParagraph& paragraph, Side side);
+
+// None when the row's own mark belongs to the other side; a cell of the
+// other side keeps its place but loses its blocks.
+std::optional<PreviewRow> side_page_table_row(const PreviewRow& row, Side side);
+
+// The blocks that exist on the side, each reduced to it; a table without a
+// row left is left out.
+std::vector<PreviewBlock> side_page_blocks(const std::vector<PreviewBlock>& blocks, Side side);
+
+}  // namespace vantorel

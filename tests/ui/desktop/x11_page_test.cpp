@@ -1,0 +1,269 @@
+// The page layout on an X server: three comparisons (a title page with even
+// and odd headers, the bundled examples, a table with a picture) drawn on
+// pages, each with the PDF report of the same comparison rendered at the
+// same scale (96 dpi: one pixel per pixel of the page at zoom 1), for a
+// person to set side by side. Runs in the test ui_desktop_xvfb.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/compare_view.h"
+#include "entry/entry.h"
+#include "kit/root.h"
+#include "kit/window.h"
+#include "main_fixture.h"
+#include "panel/document_panel.h"
+#include "panel/row_list.h"
+#include "view/row_text.h"
+#include "x11_window.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DesktopTest;
+
+const fs::path kPageFixtures = fs::path(VANTOREL_UI_DESKTOP_FIXTURES);
+
+class PageLayoutOnX11 : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
+        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
+        DesktopTest::SetUp();
+        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
+        shots_ = shots ? fs::path(shots) : root_ / "shots";
+        fs::create_directories(shots_);
+        old_folder_ = fs::current_path();
+        fs::current_path(root_);
+    }
+
+    void TearDown() override {
+        if (root_.empty()) return;
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        fs::current_path(old_folder_);
+        DesktopTest::TearDown();
+    }
+
+    // A picture of the window into the shots folder.
+    void shoot(kit::Window& window, const std::string& name) { testing::shoot_window(window, shots_ / name); }
+
+    // The report of the comparison, its pages rendered at 96 dpi when
+    // poppler is there.
+    void write_report(const std::string& name, const fs::path& original, const fs::path& revised) {
+        const fs::path pdf = shots_ / ("page-report-" + name + ".pdf");
+        const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", false);
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
+        QProcess pages;
+        pages.start("pdftoppm", {"-png", "-r", "96", QString::fromStdString(pdf.string()),
+                                 QString::fromStdString((shots_ / ("page-report-" + name)).string())});
+        pages.waitForFinished(60000);
+    }
+
+    fs::path shots_;
+    fs::path old_folder_;
+};
+
+// The longest run of the paper's white across any line of the panel's
+// picture: the page's width.
+int paper_width(const QImage& image) {
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) == 0xffffff) {
+                longest = std::max(longest, ++run);
+            } else {
+                run = 0;
+            }
+        }
+    }
+    return longest;
+}
+
+// The first body row on that page of the revised document.
+std::optional<std::size_t> first_row_on_page(const AppView& state, std::uint32_t page) {
+    const std::vector<RowSection>& records = *state.row_sections;
+    for (std::size_t row = 0; row < records.size(); ++row)
+        if (records[row].in_body && records[row].first_page == page) return row;
+    return std::nullopt;
+}
+
+TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
+    struct Pair {
+        std::string name;
+        fs::path original;
+        fs::path revised;
+    };
+    const fs::path examples = kPageFixtures / ".." / ".." / ".." / ".." / "examples";
+    const std::vector<Pair> cases = {
+        {"title-pages", kPageFixtures / "title-pages-v1.docx", kPageFixtures / "title-pages-v2.docx"},
+        {"examples", examples / "original.docx", examples / "revised.docx"},
+        {"table-picture", kPageFixtures / "table-picture-v1.docx", kPageFixtures / "table-picture-v2.docx"},
+    };
+    std::vector<std::pair<fs::path, fs::path>> copies;
+    for (const Pair& pair : cases) {
+        copies.emplace_back(root_ / (pair.name + "-original.docx"), root_ / (pair.name + "-revised.docx"));
+        fs::copy_file(pair.original, copies.back().first);
+        fs::copy_file(pair.revised, copies.back().second);
+        write_report(pair.name, copies.back().first, copies.back().second);
+    }
+
+    testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string& name = cases[i].name;
+            const auto& [original, revised] = copies[i];
+            if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000))
+                << name;
+            ASSERT_TRUE(view->state().page_setup) << name;
+            view->state().layout = Layout::Page;
+            view->refresh();
+            auto* page_button = window.findChild<QPushButton*>("layout-page");
+            ASSERT_TRUE(page_button);
+            EXPECT_TRUE(page_button->isChecked()) << name;
+            QTest::qWait(200);
+            // At zoom 1 the page is as wide as the document says, at 96 px
+            // an inch: 816 px for Letter (the title pages and the table),
+            // 794 px for A4 (the examples).
+            const QImage drawn = panel->viewport()->grab().toImage();
+            EXPECT_EQ(paper_width(drawn), name == "examples" ? 794 : 816) << name;
+            shoot(window, "page-" + name + ".png");
+            if (name != "title-pages") {
+                // Further down: the rest of the first page and the next one.
+                panel->scroll_to(panel->source()->row_count() / 2);
+                shoot(window, "page-" + name + "-further.png");
+            }
+
+            if (name == "title-pages") {
+                // The foot of page 1, the boundary and the top of page 2
+                // with its label and the even page's header.
+                const std::optional<std::size_t> second = first_row_on_page(view->state(), 2);
+                ASSERT_TRUE(second);
+                panel->scroll_to(*second > 0 ? *second - 1 : 0);
+                shoot(window, "page-title-pages-page-2.png");
+                const std::optional<std::size_t> third = first_row_on_page(view->state(), 3);
+                ASSERT_TRUE(third);
+                panel->scroll_to(*third - 1);
+                shoot(window, "page-title-pages-page-3.png");
+                // The two columns on pages.
+                view->state().layout = Layout::SideBySide;
+                view->refresh();
+                panel->scroll_to(0);
+                shoot(window, "page-title-pages-side-by-side.png");
+                panel->scroll_to(*second - 1);
+                shoot(window, "page-title-pages-side-by-side-page-2.png");
+            }
+        }
+    });
+}
+
+// Words of the bundled examples dragged over on their page with xdotool and
+// commented on: the selection while the button is held, then the comment's
+// card beside the words it highlights on the page.
+TEST_F(PageLayoutOnX11, ACommentOnWordsOfAPage) {
+    if (!testing::run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the window is not driven";
+    testing::FolderTest::write(root_ / "settings.json",
+                               R"({"appearance": "light", "layout": "page", "reviewer": "Ann"})");
+    const fs::path examples = kPageFixtures / ".." / ".." / ".." / ".." / "examples";
+    const fs::path original = root_ / "original.docx";
+    const fs::path revised = root_ / "revised.docx";
+    fs::copy_file(examples / "original.docx", original);
+    fs::copy_file(examples / "revised.docx", revised);
+    testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
+        window.activateWindow();
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        const AppView& state = view->state();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return testing::comparison_done_with(state, revised) && state.text_review.store; }, 60000));
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        const auto* rows = dynamic_cast<const RowListSource*>(panel->source());
+        ASSERT_TRUE(rows && rows->inputs().page_context);
+        ASSERT_EQ(rows->inputs().effective_layout, Layout::Page);
+
+        // "a Saturday, a Sunday" in the definition of a Business Day, a
+        // paragraph with its label in front.
+        constexpr std::size_t kDefinition = 8;
+        const std::size_t view_row = state.shown_view->paragraph_rows.at(kDefinition)->row;
+        const PreviewParagraph* paragraph = row_paragraph(*state.shown_view, view_row, 0);
+        ASSERT_TRUE(paragraph);
+        std::string text;
+        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (std::size_t row = 0; row < state.shown_rows->size(); ++row)
+            if (const ShownRow::Row* shown = (*state.shown_rows)[row].as_row(); shown && shown->index == view_row)
+                panel->scroll_to(row > 2 ? row - 2 : 0);
+        QTest::qWait(200);
+        const std::string words = "a Saturday, a Sunday";
+        const std::size_t from = text.find(words);
+        ASSERT_NE(from, std::string::npos) << text;
+        testing::drag_over_words(*view, kDefinition, from, from + words.size(), [&] {
+            EXPECT_TRUE(state.text_review.selecting);
+            ASSERT_TRUE(state.text_review.selection);
+            EXPECT_EQ(state.text_review.selection->anchor, from);
+            EXPECT_EQ(state.text_review.selection->head, from + words.size());
+            QTest::qWait(300);
+            testing::shoot_window(window, shots_ / "page-comment-dragging.png", true);
+        });
+        auto* input = view->findChild<QPlainTextEdit*>("comment-input");
+        ASSERT_TRUE(input);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, 5000));
+        ASSERT_TRUE(testing::run_for_shot("xdotool", {"type", "--delay", "20", "Add bank holidays in Kelbridge"}));
+        ASSERT_TRUE(testing::run_for_shot("xdotool", {"key", "ctrl+Return"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.text_review.store->comments.size() == 1; }, 5000));
+        EXPECT_EQ(state.text_review.store->comments[0].anchor.quote, words);
+        EXPECT_EQ(state.text_review.store->comments[0].text, "Add bank holidays in Kelbridge");
+        shoot(window, "page-comment.png");
+    });
+}
+
+// In the dark theme the pages stay white on a dark desk, which goes on
+// past the last page.
+TEST_F(PageLayoutOnX11, WhitePagesOnTheDarkThemesDesk) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "dark", "layout": "page"})");
+    const fs::path original = root_ / "title-pages-original.docx";
+    const fs::path revised = root_ / "title-pages-revised.docx";
+    fs::copy_file(kPageFixtures / "title-pages-v1.docx", original);
+    fs::copy_file(kPageFixtures / "title-pages-v2.docx", revised);
+    testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000));
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        // The end of the document: its last page and the desk below it.
+        panel->scroll_to(panel->source()->row_count() - 1);
+        QTest::qWait(200);
+        const QImage drawn = panel->viewport()->grab().toImage();
+        EXPECT_EQ(paper_width(drawn), 816);
+        EXPECT_EQ(drawn.pixel(4, drawn.height() - 4) & 0xffffff, 0x202020u);  // the desk, past the last page
+        shoot(window, "page-title-pages-dark.png");
+    });
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,274 @@
+// The rows of the page layout and of the side-by-side pages: headers before
+// the first row, footers after the last, the boundary (footer, label,
+// header) where the page changes between rows or inside a paragraph,
+// tables with their borders, the filler of a side without the row, and a
+// drag over the page text in the panel, which reaches the row's word
+// selection.
+
+#include "page_panel/page_layout_rows.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "page_panel/page_rows.h"
+#include "pages.h"
+#include "panel/document_panel.h"
+#include "panel/row_list.h"
+#include "view/view.h"
+
+namespace vantorel {
+namespace {
+
+using page_test::context_of;
+using page_test::letter_setup;
+using page_test::story_of;
+using page_test::text_paragraph;
+
+ViewRow paragraph_row(PreviewParagraph paragraph) { return ViewRow{ViewRow::Paragraph{std::move(paragraph)}}; }
+
+RowSection body_record(std::uint32_t first_page, std::uint32_t previous_last_page) {
+    RowSection record;
+    record.in_body = 1;
+    record.first_page = first_page;
+    record.previous_last_page = previous_last_page;
+    return record;
+}
+
+// A view of the rows, every one shown, on pages with a default header
+// "HEAD" and a default footer "FOOT".
+RowListInputs page_inputs(std::vector<ViewRow> rows, std::vector<RowSection> records, Layout layout = Layout::Page) {
+    DocumentSetup setup = letter_setup();
+    setup.sections[0].headers = {{HeaderFooterType::Default, 1}};
+    setup.sections[0].footers = {{HeaderFooterType::Default, 2}};
+    auto view = std::make_shared<ComparisonView>();
+    view->rows = std::move(rows);
+    auto shown = std::make_shared<std::vector<ShownRow>>();
+    for (std::size_t i = 0; i < view->rows.size(); ++i) shown->push_back(ShownRow{ShownRow::Row{i}});
+    RowListInputs inputs;
+    inputs.page_context = std::make_shared<const PageContext>(
+        context_of(setup,
+                   {story_of("Document", StoryKind::Body, {}),
+                    story_of("Header (default pages, section 1)", StoryKind::Header, {"HEAD"}),
+                    story_of("Footer (default pages, section 1)", StoryKind::Footer, {"FOOT"})},
+                   std::move(records)));
+    inputs.shown_view = std::move(view);
+    inputs.shown_rows = std::move(shown);
+    inputs.palette = page_test::light_palette();
+    inputs.effective_layout = layout;
+    return inputs;
+}
+
+std::vector<std::string> texts_of(const PageBox& box) {
+    std::vector<std::string> texts;
+    for (const PageBox* leaf : page_box_leaves(box, PageBox::Kind::Text)) {
+        std::string text;
+        for (const PageRun& run : leaf->text->input().runs) text += run.text;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<std::string> labels_of(const PageBox& box) {
+    std::vector<std::string> labels;
+    for (const PageBox* leaf : page_box_leaves(box, PageBox::Kind::Label)) labels.push_back(leaf->label);
+    return labels;
+}
+
+const std::string kPage2 = "Page 2 \u00B7 as last laid out by Word in the revised document";
+const std::string kPage3 = "Page 3 \u00B7 as last laid out by Word in the revised document";
+
+std::vector<ViewRow> three_rows() {
+    return {paragraph_row(text_paragraph("Intro")), paragraph_row(text_paragraph("aaaa bbbb cccc")),
+            paragraph_row(text_paragraph("End"))};
+}
+
+TEST(PageLayoutRows, TheFirstRowHasTheHeaderAndTheLastTheFooter) {
+    std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(1, 1)};
+    records[0].first_body_row = true;
+    records[2].last_body_row = true;
+    const RowListInputs inputs = page_inputs(three_rows(), records);
+    const auto first = render_page_layout_row(inputs, 0, nullptr);
+    const auto middle = render_page_layout_row(inputs, 1, nullptr);
+    const auto last = render_page_layout_row(inputs, 2, nullptr);
+    ASSERT_TRUE(first && middle && last);
+    EXPECT_EQ(texts_of(*first), (std::vector<std::string>{"HEAD", "Intro"}));
+    EXPECT_EQ(texts_of(*middle), (std::vector<std::string>{"aaaa bbbb cccc"}));
+    EXPECT_EQ(texts_of(*last), (std::vector<std::string>{"End", "FOOT"}));
+    EXPECT_TRUE(labels_of(*first).empty() && labels_of(*middle).empty() && labels_of(*last).empty());
+}
+
+TEST(PageLayoutRows, AParagraphWithTwoInnerBreaksIsThreePiecesWithTwoBoundaries) {
+    std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(3, 3)};
+    records[1].page_starts = {{5, 2}, {10, 3}};
+    const RowListInputs inputs = page_inputs(three_rows(), records);
+    const auto row = render_page_layout_row(inputs, 1, nullptr);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(texts_of(*row), (std::vector<std::string>{"aaaa ", "FOOT", "HEAD", "bbbb ", "FOOT", "HEAD", "cccc"}));
+    EXPECT_EQ(labels_of(*row), (std::vector<std::string>{kPage2, kPage3}));
+    // The next row starts on the page the last piece is on: no boundary.
+    EXPECT_TRUE(labels_of(*render_page_layout_row(inputs, 2, nullptr)).empty());
+}
+
+TEST(PageLayoutRows, ABreakAtAParagraphsStartMakesNoPiece) {
+    std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(2, 2)};
+    records[1].page_starts = {{0, 2}};
+    const RowListInputs inputs = page_inputs(three_rows(), records);
+    const auto row = render_page_layout_row(inputs, 1, nullptr);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(texts_of(*row), (std::vector<std::string>{"aaaa bbbb cccc"}));
+    EXPECT_TRUE(labels_of(*row).empty());
+}
+
+TEST(PageLayoutRows, APageChangeBetweenRowsPutsTheBoundaryBeforeTheRow) {
+    const RowListInputs inputs = page_inputs(three_rows(), {body_record(1, 0), body_record(1, 1), body_record(2, 1)});
+    const auto row = render_page_layout_row(inputs, 2, nullptr);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(texts_of(*row), (std::vector<std::string>{"FOOT", "HEAD", "End"}));
+    EXPECT_EQ(labels_of(*row), (std::vector<std::string>{kPage2}));
+}
+
+TEST(PageLayoutRows, ARowOutsideTheBodyIsNoPageRow) {
+    std::vector<RowSection> records = {body_record(1, 0), RowSection{}, body_record(1, 1)};
+    const RowListInputs inputs = page_inputs(three_rows(), records);
+    EXPECT_FALSE(render_page_layout_row(inputs, 1, nullptr));
+    EXPECT_FALSE(render_side_by_side_page_row(inputs, 1, nullptr));
+    EXPECT_FALSE(render_page_layout_row(inputs, 7, nullptr));  // past the records
+}
+
+TEST(PageLayoutRows, ThePageIsTheSectionsWidthWithItsMarginsInside) {
+    REQUIRE_PAGE_FONT();
+    const RowListInputs inputs = page_inputs(three_rows(), {body_record(1, 0), body_record(1, 1), body_record(1, 1)});
+    auto row = render_page_layout_row(inputs, 1, nullptr);
+    ASSERT_TRUE(row);
+    lay_out_page_box(*row, 1000, QFont());
+    const std::vector<const PageBox*> texts = page_box_leaves(*row, PageBox::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    // Centred in 1000 px: the page from 92 to 908, its text 96 px in from each side.
+    EXPECT_NEAR(texts[0]->rect.left(), 92 + 96, 0.01);
+    EXPECT_NEAR(texts[0]->rect.width(), 816 - 2 * 96, 0.01);
+}
+
+PreviewRow table_row(std::vector<std::string> cells, bool header = false, RevisionMark mark = RevisionMark::None) {
+    PreviewRow row;
+    for (std::string& text : cells) {
+        PreviewCell cell;
+        cell.blocks.emplace_back(text_paragraph(std::move(text)));
+        row.cells.push_back(std::move(cell));
+        row.grid.push_back(2000);
+    }
+    row.header = header;
+    row.mark = mark;
+    return row;
+}
+
+TEST(PageTableRows, CellsAreFramedAndAHeaderRowHasItsRule) {
+    const PageContext context = context_of(letter_setup());
+    const PanelPalette palette = page_test::light_palette();
+    const PageBox header = render_page_table_row(table_row({"A", "B"}, true), 9360, false, context, palette);
+    ASSERT_EQ(header.children.size(), 2u);  // the cells and the rule
+    const PageBox& cells = header.children[0];
+    ASSERT_EQ(cells.children.size(), 2u);
+    ASSERT_TRUE(cells.children[0].borders && cells.children[1].borders);
+    EXPECT_TRUE(cells.children[0].borders->left && cells.children[0].borders->top);
+    EXPECT_FALSE(cells.children[0].borders->right);
+    EXPECT_TRUE(cells.children[1].borders->right);
+    EXPECT_EQ(cells.children[0].borders->colour, kTableBorderColour);
+    EXPECT_EQ(header.children[1].background, kHeaderRuleColour);
+
+    const PageBox last =
+        render_page_table_row(table_row({"C", "D"}, false, RevisionMark::Inserted), 9360, true, context, palette);
+    ASSERT_EQ(last.children.size(), 1u);
+    EXPECT_TRUE(last.children[0].children[0].borders->bottom);  // the table's last row closes it
+    EXPECT_EQ(last.children[0].children[0].background, with_alpha(palette.inserted, 0.08));
+    EXPECT_EQ(texts_of(last), (std::vector<std::string>{"C", "D"}));
+}
+
+TEST(SideBySidePageRows, ARowMissingOnASideIsAFillerThere) {
+    std::vector<ViewRow> rows = three_rows();
+    rows[1] = paragraph_row(text_paragraph("new words", RevisionMark::Inserted));
+    std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(1, 1)};
+    records[0].first_body_row = true;
+    const RowListInputs inputs = page_inputs(std::move(rows), records, Layout::SideBySide);
+    const auto row = render_side_by_side_page_row(inputs, 1, nullptr);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(texts_of(*row), (std::vector<std::string>{"new words"}));  // the revised side only
+    bool filler = false;
+    const std::function<void(const PageBox&)> walk = [&](const PageBox& box) {
+        if (box.background == kEmptySideColour) filler = true;
+        for (const PageBox& child : box.children) walk(child);
+    };
+    walk(*row);
+    EXPECT_TRUE(filler);
+    // Both sides' headers above the first row.
+    EXPECT_EQ(texts_of(*render_side_by_side_page_row(inputs, 0, nullptr)),
+              (std::vector<std::string>{"HEAD", "HEAD", "Intro", "Intro"}));
+}
+
+TEST(SideBySidePageRows, ARowRunningOntoALaterPageTurnsThePageAfterIt) {
+    std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(2, 2)};
+    records[1].page_starts = {{14, 2}};
+    const RowListInputs inputs = page_inputs(three_rows(), records, Layout::SideBySide);
+    const auto row = render_side_by_side_page_row(inputs, 1, nullptr);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(texts_of(*row),
+              (std::vector<std::string>{"aaaa bbbb cccc", "aaaa bbbb cccc", "FOOT", "FOOT", "HEAD", "HEAD"}));
+    EXPECT_EQ(labels_of(*row), (std::vector<std::string>{kPage2}));
+    EXPECT_TRUE(labels_of(*render_side_by_side_page_row(inputs, 2, nullptr)).empty());
+}
+
+TEST(PageLayoutRows, ADragOverThePageTextReachesTheRowsWordSelection) {
+    REQUIRE_PAGE_FONT();
+    RowListInputs inputs = page_inputs(three_rows(), {body_record(1, 0), body_record(1, 1), body_record(1, 1)});
+    std::vector<std::tuple<std::size_t, std::size_t, SelectPhase, std::size_t>> heard;
+    inputs.comments.highlights = [](std::size_t, const PanelPalette&) { return RowComments(); };
+    inputs.comments.word_selection_handler = [&heard](std::size_t view_row) -> WordSelectionHandler {
+        return [&heard, view_row](std::size_t part, SelectPhase phase, std::size_t offset) {
+            heard.emplace_back(view_row, part, phase, offset);
+        };
+    };
+    const QFont font;
+    RowRenderers renderers{nullptr, nullptr, gap_row_renderer(font),
+                           side_by_side_page_row_renderer(font, nullptr, nullptr),
+                           page_row_renderer(font, nullptr, nullptr)};
+    auto source = std::make_shared<RowListSource>(inputs, renderers);
+    DocumentPanel panel;
+    panel.resize(1000, 400);
+    panel.set_source(source);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    // The start of the second row's text: the page is centred, its text 96 px in.
+    const std::optional<QRect> rect = panel.row_rect(1);
+    ASSERT_TRUE(rect);
+    const int left = (panel.viewport()->width() - 816) / 2 + 96;
+    const QPoint start(left + 1, rect->center().y());
+    const QPoint end(left + 60, rect->center().y());
+    ASSERT_EQ(source->hit_test(1, QPointF(start - rect->topLeft()), panel.viewport()->width()).kind,
+              RowHit::Kind::Text);
+    QTest::mousePress(panel.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(panel.viewport(), end);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end + QPoint(40, 0)),
+                     panel.viewport()->mapToGlobal(QPointF(end + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(panel.viewport(), &move);
+    QTest::mouseRelease(panel.viewport(), Qt::LeftButton, {}, end + QPoint(40, 0));
+
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(std::get<0>(heard.front()), 1u);
+    EXPECT_EQ(std::get<1>(heard.front()), 0u);
+    EXPECT_EQ(std::get<2>(heard.front()), SelectPhase::Press);
+    EXPECT_EQ(std::get<3>(heard.front()), 0u);
+    EXPECT_EQ(std::get<2>(heard.back()), SelectPhase::Release);
+    EXPECT_GT(std::get<3>(heard.back()), 4u);  // past "aaaa"
+    EXPECT_LE(std::get<3>(heard.back()), 14u);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,111 @@
+#include "page_panel/page_context.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "pages/side_pages.h"
+
+namespace vantorel {
+
+namespace {
+
+const SectionLayout& letter_section() {
+    static const SectionLayout letter;
+    return letter;
+}
+
+std::uint32_t first_page_of(const PageContext& context, std::size_t section) {
+    const std::vector<std::uint32_t>& firsts = context.setup->section_first_pages;
+    return section < firsts.size() && firsts[section] != 0 ? firsts[section] : 1;
+}
+
+std::size_t clamped_section(const PageContext& context, std::size_t section) {
+    const std::size_t count = context.setup ? context.setup->sections.size() : 0;
+    return count == 0 ? 0 : std::min(section, count - 1);
+}
+
+}  // namespace
+
+kit::Rgba page_desk_colour(bool dark) {
+    return dark ? kit::Rgba{0x20, 0x20, 0x20, 255} : kit::Rgba{0xF3, 0xF3, 0xF3, 255};
+}
+
+PageContext make_page_context(std::shared_ptr<const DocumentSetup> setup,
+                              std::shared_ptr<const std::vector<RowSection>> records,
+                              std::shared_ptr<const PreviewDocument> stories_of, float zoom, bool dark,
+                              kit::Rgba label_colour) {
+    PageContext context;
+    context.base_style.font.family = setup ? setup->default_font : std::string();
+    context.base_style.colour = context.ink;
+    context.setup = std::move(setup);
+    context.records = std::move(records);
+    if (stories_of) context.stories = std::shared_ptr<const std::vector<Story>>(stories_of, &stories_of->stories);
+    context.desk = page_desk_colour(dark);
+    context.label = label_colour;
+    context.zoom = zoom;
+    context.dark = dark;
+    return context;
+}
+
+const SectionLayout& page_section(const PageContext& context, std::size_t index) {
+    if (!context.setup || context.setup->sections.empty()) return letter_section();
+    return context.setup->sections[clamped_section(context, index)];
+}
+
+float page_width_px(const PageContext& context, const SectionLayout& section) {
+    return page_px(section.page_width, context.zoom);
+}
+
+std::int32_t page_text_width(const SectionLayout& section) {
+    const std::int64_t width =
+        std::int64_t{section.page_width} - section.margin_left - section.margin_right - section.gutter;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 1, INT32_MAX));
+}
+
+PageNumbers page_numbers_for(const PageContext& context, std::uint32_t page, std::size_t section) {
+    PageNumbers numbers;
+    numbers.page_number = page;
+    numbers.page_count = std::max(context.setup ? context.setup->page_count : 1u, page);
+    const std::size_t s = clamped_section(context, section);
+    const std::uint32_t first = context.setup ? first_page_of(context, s) : 1;
+    const bool last = !context.setup || s + 1 >= context.setup->sections.size();
+    const std::uint32_t next = last ? numbers.page_count + 1 : first_page_of(context, s + 1);
+    numbers.section_page_count = std::max(next, first + 1) - first;
+    return numbers;
+}
+
+HeaderFooterType header_kind_for(const PageContext& context, std::uint32_t page, std::size_t section) {
+    const SectionLayout& layout = page_section(context, section);
+    const std::uint32_t first = context.setup ? first_page_of(context, clamped_section(context, section)) : 1;
+    if (page == first && layout.title_page) return HeaderFooterType::First;
+    if (context.setup && context.setup->even_and_odd_headers && page % 2 == 0) return HeaderFooterType::Even;
+    return HeaderFooterType::Default;
+}
+
+std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext& context, std::uint32_t page,
+                                                              std::size_t section, bool footer) {
+    const SectionLayout& layout = page_section(context, section);
+    const HeaderFooterType kind = header_kind_for(context, page, section);
+    const auto& references = footer ? layout.footers : layout.headers;
+    const auto reference =
+        std::find_if(references.begin(), references.end(), [&](const auto& entry) { return entry.first == kind; });
+    if (reference == references.end() || !context.stories || reference->second >= context.stories->size())
+        return std::nullopt;
+    const Story& story = (*context.stories)[reference->second];
+    if (story.kind != StoryKind::Header && story.kind != StoryKind::Footer) return std::nullopt;
+    const PageFieldBlocks filled = fill_page_fields(story.blocks, page_numbers_for(context, page, section));
+    std::vector<PreviewBlock> blocks =
+        context.side ? side_page_blocks(filled.blocks(), *context.side) : filled.blocks();
+    if (blocks.empty()) return std::nullopt;
+    return blocks;
+}
+
+std::string page_label_text(const PageContext& context, std::uint32_t page) {
+    if (context.setup && context.setup->rendered_page_breaks)
+        return fmt::format("Page {} · as last laid out by Word in the revised document", page);
+    return "Page break";
+}
+
+}  // namespace vantorel

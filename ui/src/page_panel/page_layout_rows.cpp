@@ -1,0 +1,434 @@
+#include "page_panel/page_layout_rows.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <optional>
+#include <span>
+
+#include "line_layout/highlight.h"
+#include "line_layout/runs.h"
+#include "page_panel/page_paragraph.h"
+#include "page_panel/page_rows.h"
+#include "panel/palette.h"
+#include "panel/redline_row.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr float kMarkerColumn = RowMarker::kWidth;
+constexpr float kRowTrailingColumn = 12;
+
+// A body row of the view with everything its page row needs.
+struct BodyRow {
+    const PageContext& context;
+    const RowSection& record;
+    std::size_t view_row = 0;
+    const ViewRow& row;
+    const SectionLayout& section;
+    std::size_t section_index = 0;
+    float page_width = 0;
+    float pad_left = 0;
+    float pad_right = 0;
+    PanelPalette page_palette;
+    RowFrame frame;
+};
+
+std::optional<BodyRow> body_row(const RowListInputs& inputs, std::size_t row, const RowCards* cards) {
+    if (!inputs.page_context || !inputs.page_context->records || !inputs.shown_rows || !inputs.shown_view)
+        return std::nullopt;
+    const PageContext& context = *inputs.page_context;
+    const std::vector<RowSection>& records = *context.records;
+    if (row >= records.size() || row >= inputs.shown_rows->size() || !records[row].in_body) return std::nullopt;
+    const ShownRow::Row* entry = (*inputs.shown_rows)[row].as_row();
+    if (!entry || entry->index >= inputs.shown_view->rows.size()) return std::nullopt;
+    const ViewRow& view_row = inputs.shown_view->rows[entry->index];
+    if (view_row.as_title()) return std::nullopt;
+    const RowSection& record = records[row];
+    const std::size_t count = context.setup ? context.setup->sections.size() : 0;
+    const std::size_t section_index = count == 0 ? 0 : std::min(record.section, count - 1);
+    const SectionLayout& section = page_section(context, section_index);
+    const float zoom = context.zoom;
+    const bool current = inputs.current_change_row == entry->index;
+    return BodyRow{context,
+                   record,
+                   entry->index,
+                   view_row,
+                   section,
+                   section_index,
+                   page_width_px(context, section),
+                   page_px(section.margin_left + section.gutter, zoom),
+                   page_px(section.margin_right, zoom),
+                   page_palette(inputs.palette),
+                   row_frame(row_marks(view_row, cards, inputs.palette), current, inputs.palette)};
+}
+
+std::uint32_t end_page(const RowSection& record) {
+    return record.page_starts.empty() ? record.first_page : record.page_starts.back().second;
+}
+
+bool pages_differ(const RowSection& record) {
+    return record.previous_last_page != 0 && record.previous_last_page != record.first_page;
+}
+
+PageBox marker_box(const RowMarker& marker) {
+    PageBox box;
+    box.kind = PageBox::Kind::Marker;
+    box.width = kMarkerColumn;
+    box.marker = marker;
+    return box;
+}
+
+// The row's cards and Word comments under its last piece or its table.
+void append_cards_and_comments(PageBox& column, const RowListInputs& inputs, const BodyRow& body,
+                               const RowCards* cards) {
+    if (std::shared_ptr<const RowCardsModel> model = render_row_cards(cards, body.page_palette))
+        column.children.push_back(padded_above(cards_box(std::move(model))));
+    if (inputs.show_comments && !inputs.shown_view->comments.empty()) {
+        std::vector<CommentCard> comments =
+            row_comment_cards(*inputs.shown_view, body.view_row, inputs.show_comments, body.page_palette);
+        if (!comments.empty()) column.children.push_back(padded_above(comments_box(std::move(comments))));
+    }
+}
+
+PageBox margins_box(const BodyRow& body) {
+    PageBox box = PageBox::column();
+    box.pad_left = body.pad_left;
+    box.pad_right = body.pad_right;
+    return box;
+}
+
+void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row, const BodyRow& body,
+                    const PreviewParagraph& paragraph, const RowCards* cards) {
+    const std::span<const ShownRow> shown(*inputs.shown_rows);
+    const auto at = static_cast<std::ptrdiff_t>(row);
+    const ContextualSpacing joined = same_paragraph_style(paragraph, shown_paragraph(*inputs.shown_view, shown, at - 1),
+                                                          shown_paragraph(*inputs.shown_view, shown, at + 1));
+    StyledText styled = layout_paragraph_runs(paragraph, "\t", true);
+    if (cards && cards->current_change_range) {
+        const auto [start, end] = run_range_text_range(*cards->current_change_range, paragraph);
+        mark_run_range(styled, start, end);
+    }
+    if (cards)
+        for (const CommentHighlight& highlight : cards->highlights)
+            if (highlight.part == 0) highlight_run_range(styled, highlight.start, highlight.end, highlight.rgba);
+    const PageSelectionCallback selection = bind_row_selection(cards, 0);
+
+    // One piece per page the paragraph falls on; a break at its very start makes none.
+    std::vector<std::pair<std::size_t, std::uint32_t>> breaks;
+    for (const auto& [offset, number] : body.record.page_starts) {
+        const std::size_t moved = display_offset(styled.shifts, offset);
+        if (moved != 0) breaks.emplace_back(moved, number);
+    }
+    const std::size_t pieces = breaks.size() + 1;
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const std::size_t start = k == 0 ? 0 : breaks[k - 1].first;
+        const std::size_t end = k + 1 < pieces ? breaks[k].first : styled.text.size();
+        const std::uint32_t number = k == 0 ? body.record.first_page : breaks[k - 1].second;
+        if (k > 0) {
+            const std::uint32_t before = k == 1 ? body.record.first_page : breaks[k - 2].second;
+            page.children.push_back(render_page_boundary(body.context, body.page_palette, before, body.section_index,
+                                                         number, body.section_index));
+        }
+        PageBox holder = margins_box(body);
+        holder.children.push_back(
+            render_page_paragraph(paragraph, styled,
+                                  PagePiece{start, std::max(start, end), k == 0, k == 0 && joined.join_previous,
+                                            k + 1 == pieces && joined.join_next},
+                                  body.context, body.page_palette, selection));
+        if (k + 1 == pieces) append_cards_and_comments(holder, inputs, body, cards);
+        page.children.push_back(std::move(holder));
+    }
+}
+
+void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, const BodyRow& body,
+                const PreviewRow& table, const RowCards* cards) {
+    bool last = true;
+    if (row + 1 < inputs.shown_rows->size())
+        if (const ShownRow::Row* next = (*inputs.shown_rows)[row + 1].as_row();
+            next && next->index < inputs.shown_view->rows.size())
+            if (const ViewRow::TableRow* next_table = inputs.shown_view->rows[next->index].as_table_row())
+                last = !same_table(next_table->row, table);
+    PageBox holder = margins_box(body);
+    holder.children.push_back(
+        render_page_table_row(table, page_text_width(body.section), last, body.context, body.page_palette));
+    append_cards_and_comments(holder, inputs, body, cards);
+    page.children.push_back(std::move(holder));
+}
+
+PageBox row_line(const RowFrame& frame) {
+    PageBox line = PageBox::row();
+    line.background = frame.background;
+    line.opacity = frame.opacity;
+    line.children.push_back(marker_box(frame.marker));
+    return line;
+}
+
+// The content of a page row: laid out at the row's width.
+class PageRowContent final : public RowContent {
+public:
+    PageRowContent(PageBox box, const RowCards* cards, QFont font, const kit::AssetSource* icons)
+        : box_(std::move(box)), font_(std::move(font)), icons_(icons) {
+        if (cards) cards_ = *cards;
+    }
+
+    float height(float width) override {
+        lay(width);
+        return height_;
+    }
+
+    void paint(QPainter& painter, const QRectF& rect) override {
+        lay(static_cast<float>(rect.width()));
+        painter.save();
+        painter.translate(rect.topLeft());
+        paint_page_box(painter, box_, font_, icons_);
+        painter.restore();
+    }
+
+    RowHit hit_test(const QPointF& point, float width) override {
+        lay(width);
+        for (const PageBox* text : texts_) {
+            const QPointF origin = text_origin(*text);
+            if (!text->text->in_active_area(point - origin, text_height(*text))) continue;
+            if (const std::optional<std::size_t> position = text->text->index_at(point - origin))
+                return RowHit{RowHit::Kind::Text, 0, *position};
+        }
+        return RowHit{RowHit::Kind::Row};
+    }
+
+    RowHit drag_hit_test(const QPointF& point, float width) override {
+        lay(width);
+        if (texts_.empty()) return {};
+        // The piece under the pointer, or the nearest one above or below it.
+        const PageBox* text = texts_.back();
+        for (const PageBox* candidate : texts_)
+            if (point.y() < candidate->rect.bottom()) {
+                text = candidate;
+                break;
+            }
+        const std::optional<std::size_t> position = text->text->index_at(point - text_origin(*text));
+        if (!position) return {};
+        return RowHit{RowHit::Kind::Text, 0, *position};
+    }
+
+    std::optional<std::string> tooltip(const QPointF& point, float width) override {
+        const std::optional<RowCardsHit> hit = cards_hit(point, width);
+        return hit ? hit->tooltip : std::nullopt;
+    }
+
+    bool click(const QPointF& point, float width) override {
+        const std::optional<RowCardsHit> hit = cards_hit(point, width);
+        return hit && cards_ && click_row_cards(*cards_, *hit);
+    }
+
+private:
+    static QPointF text_origin(const PageBox& box) { return box.rect.topLeft() + QPointF(box.pad_left, box.pad_top); }
+    static float text_height(const PageBox& box) {
+        return static_cast<float>(box.rect.height()) - box.pad_top - box.pad_bottom;
+    }
+
+    void lay(float width) {
+        if (laid_ == width) return;
+        height_ = lay_out_page_box(box_, width, font_);
+        laid_ = width;
+        texts_.clear();
+        for (const PageBox* text : page_box_leaves(box_, PageBox::Kind::Text))
+            if (text->text && text->text->input().selection) texts_.push_back(text);
+    }
+
+    std::optional<RowCardsHit> cards_hit(const QPointF& point, float width) {
+        lay(width);
+        for (const PageBox* cards : page_box_leaves(box_, PageBox::Kind::Cards)) {
+            if (!cards->cards || !cards->rect.contains(point)) continue;
+            return hit_row_cards(*cards->cards, static_cast<float>(cards->rect.width()), font_,
+                                 point - cards->rect.topLeft());
+        }
+        return std::nullopt;
+    }
+
+    PageBox box_;
+    QFont font_;
+    const kit::AssetSource* icons_;
+    std::optional<RowCards> cards_;  // with the callbacks the cards' clicks reach
+    float laid_ = -1;
+    float height_ = 0;
+    std::vector<const PageBox*> texts_;  // the page texts that take word selections
+};
+
+}  // namespace
+
+PageBox frame_page_band(PageBox band, float page_width) {
+    PageBox page = PageBox::column();
+    page.width = page_width;
+    page.children.push_back(std::move(band));
+    PageBox frame = PageBox::row();
+    frame.centre = true;
+    frame.children.push_back(PageBox::spacer(kMarkerColumn));
+    frame.children.push_back(std::move(page));
+    frame.children.push_back(PageBox::spacer(kMarkerColumn));
+    return frame;
+}
+
+PageSelectionCallback bind_row_selection(const RowCards* cards, std::size_t part) {
+    if (!cards || !cards->word_selection) return {};
+    return [handler = cards->word_selection, part](SelectPhase phase, std::size_t position) {
+        handler(part, phase, position);
+    };
+}
+
+std::pair<std::size_t, std::size_t> run_range_text_range(const CurrentChangeRange& range,
+                                                         const PreviewParagraph& paragraph) {
+    const std::size_t runs = paragraph.runs.size();
+    const std::size_t first = std::min(range.first, runs);
+    const std::size_t end = std::min(range.end, runs);
+    std::size_t start_bytes = 0;
+    std::size_t end_bytes = 0;
+    for (std::size_t i = 0; i < runs; ++i) {
+        if (i < first) start_bytes += paragraph.runs[i].text.size();
+        if (i < end) end_bytes += paragraph.runs[i].text.size();
+    }
+    return {start_bytes, end_bytes};
+}
+
+std::optional<PageBox> render_page_layout_row(const RowListInputs& inputs, std::size_t row, const RowCards* cards) {
+    const std::optional<BodyRow> found = body_row(inputs, row, cards);
+    if (!found) return std::nullopt;
+    const BodyRow& body = *found;
+    const RowSection& record = body.record;
+
+    PageBox page = PageBox::column();
+    page.width = body.page_width;
+    page.background = body.context.paper;
+    if (const ViewRow::Paragraph* paragraph = body.row.as_paragraph())
+        paragraph_body(page, inputs, row, body, paragraph->paragraph, cards);
+    else if (const ViewRow::TableRow* table = body.row.as_table_row())
+        table_body(page, inputs, row, body, table->row, cards);
+
+    PageBox element = PageBox::column();
+    element.background = body.context.desk;
+    if (record.first_body_row)
+        element.children.push_back(
+            frame_page_band(render_page_header(body.context, body.page_palette, record.first_page, body.section_index),
+                            body.page_width));
+    else if (pages_differ(record))
+        element.children.push_back(
+            frame_page_band(render_page_boundary(body.context, body.page_palette, record.previous_last_page,
+                                                 record.previous_section, record.first_page, body.section_index),
+                            body.page_width));
+    PageBox line = row_line(body.frame);
+    line.centre = true;
+    line.grow = true;  // takes what the row's whole pixels add
+    line.children.push_back(std::move(page));
+    line.children.push_back(PageBox::spacer(kMarkerColumn));
+    element.children.push_back(std::move(line));
+    if (record.last_body_row)
+        element.children.push_back(
+            frame_page_band(render_page_footer(body.context, body.page_palette, end_page(record), body.section_index),
+                            body.page_width));
+    return element;
+}
+
+std::optional<PageBox> render_side_by_side_page_row(const RowListInputs& inputs, std::size_t row,
+                                                    const RowCards* cards) {
+    const std::optional<BodyRow> found = body_row(inputs, row, cards);
+    if (!found) return std::nullopt;
+    const BodyRow& body = *found;
+    const RowSection& record = body.record;
+    PageContext original = body.context;
+    original.side = Side::Original;
+    PageContext revised = body.context;
+    revised.side = Side::Revised;
+    const kit::Rgba divider = inputs.palette.divider;
+    const auto headers = [&](std::uint32_t page, std::size_t section) {
+        return render_page_band_pair(body.page_width, divider,
+                                     render_page_header(original, body.page_palette, page, section),
+                                     render_page_header(revised, body.page_palette, page, section), body.context.desk);
+    };
+    const auto footers = [&](std::uint32_t page, std::size_t section) {
+        return render_page_band_pair(body.page_width, divider,
+                                     render_page_footer(original, body.page_palette, page, section),
+                                     render_page_footer(revised, body.page_palette, page, section), body.context.desk);
+    };
+
+    PageBox element = PageBox::column();
+    element.background = body.context.desk;
+    if (record.first_body_row) {
+        element.children.push_back(headers(record.first_page, body.section_index));
+    } else if (pages_differ(record)) {
+        PageBox boundary = PageBox::column();
+        boundary.children.push_back(footers(record.previous_last_page, record.previous_section));
+        boundary.children.push_back(render_page_label(body.context, record.first_page));
+        boundary.children.push_back(headers(record.first_page, body.section_index));
+        element.children.push_back(std::move(boundary));
+    }
+
+    const std::span<const ShownRow> shown(*inputs.shown_rows);
+    const auto strip = [&](Side side) {
+        const PageRowInput input{side == Side::Original ? original : revised,
+                                 *inputs.shown_view,
+                                 shown,
+                                 row,
+                                 body.row,
+                                 body.page_palette,
+                                 body.section,
+                                 cards,
+                                 inputs.show_comments};
+        return page_column_cell(body.page_width, render_page_row(input, side));
+    };
+    PageBox line = row_line(body.frame);
+    line.grow = true;
+    line.children.push_back(strip(Side::Original));
+    line.children.push_back(PageBox::spacer(1, divider));
+    line.children.push_back(strip(Side::Revised));
+    line.children.push_back(PageBox::spacer(kRowTrailingColumn));
+    element.children.push_back(std::move(line));
+    if (record.last_body_row) {
+        element.children.push_back(footers(end_page(record), body.section_index));
+    } else if (end_page(record) != record.first_page) {
+        // The two sides cannot be cut at the same place, so a row that runs
+        // onto a later page is drawn whole and the page turns after it: the
+        // footers of the page before its last, the label and the headers of
+        // its last page. When the break ends the paragraph's text, the most
+        // common case, that is where Word turns the page too.
+        const std::vector<PageStart>& starts = record.page_starts;
+        const std::uint32_t before = starts.size() > 1 ? starts[starts.size() - 2].second : record.first_page;
+        PageBox boundary = PageBox::column();
+        boundary.children.push_back(footers(before, body.section_index));
+        boundary.children.push_back(render_page_label(body.context, end_page(record)));
+        boundary.children.push_back(headers(end_page(record), body.section_index));
+        element.children.push_back(std::move(boundary));
+    }
+    return element;
+}
+
+std::unique_ptr<RowContent> page_row_content(PageBox box, const RowCards* cards, QFont font,
+                                             const kit::AssetSource* icons) {
+    return std::make_unique<PageRowContent>(std::move(box), cards, std::move(font), icons);
+}
+
+namespace {
+
+// The rows a page renderer draws as boxes, the others by the plain renderer.
+using PageRowRender = std::optional<PageBox> (*)(const RowListInputs&, std::size_t, const RowCards*);
+
+RowRenderer boxed_row_renderer(PageRowRender render, QFont font, const kit::AssetSource* icons, RowRenderer plain) {
+    return [render, font = std::move(font), icons, plain = std::move(plain)](
+               const RowListInputs& inputs, std::size_t row, const RowCards* cards) -> std::unique_ptr<RowContent> {
+        if (std::optional<PageBox> box = render(inputs, row, cards))
+            return page_row_content(std::move(*box), cards, font, icons);
+        return plain ? plain(inputs, row, cards) : nullptr;
+    };
+}
+
+}  // namespace
+
+RowRenderer page_row_renderer(QFont font, const kit::AssetSource* icons, RowRenderer plain) {
+    return boxed_row_renderer(&render_page_layout_row, std::move(font), icons, std::move(plain));
+}
+
+RowRenderer side_by_side_page_row_renderer(QFont font, const kit::AssetSource* icons, RowRenderer plain) {
+    return boxed_row_renderer(&render_side_by_side_page_row, std::move(font), icons, std::move(plain));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,33 @@
+#pragma once
+// The pictures of the pages, decoded once per buffer of bytes: a picture is
+// found again by the identity of its bytes (the preview shares one buffer
+// among every reference to the same picture) for as long as they live. Only
+// the formats the document model recognises are decoded, and only after the
+// size its header gives passes the pixel cap. UI thread only.
+
+#include <QImage>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/image_format.h"
+
+namespace vantorel {
+
+// A picture's encoded bytes, shared with the document.
+struct PageImage {
+    std::shared_ptr<const std::string> bytes;
+    std::optional<ImageFormat> format;
+
+    bool operator==(const PageImage&) const = default;
+};
+
+// The decoded picture; a null image when it cannot be decoded.
+const QImage& page_image(const PageImage& image);
+
+// How many decoded pictures are kept (for the tests).
+std::size_t page_image_cache_size();
+
+}  // namespace vantorel
