@@ -641,7 +641,7 @@ TEST_F(NewDrafts, TheVersionAndProjectMenusInEachCase) {
     EXPECT_EQ(project_lines(true), head);
     // With report entries the submenu comes before "Show matter folder".
     ProjectMenuInput with_reports = project_menu_input(window.view, window.services(), false);
-    with_reports.report_entries.push_back(menu_item_entry("Matter: 3 documents", {}, true, {}));
+    with_reports.report = {DocumentsReportEntry{"SPA", "SPA (v4 with v1)", true}};
     const std::vector<MenuEntryModel> reports = project_menu(with_reports);
     std::vector<std::string> report_lines = head;
     for (const char* line : {"-", "Export PDF of documents", "Show matter folder", "Close project"})

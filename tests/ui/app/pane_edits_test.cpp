@@ -287,7 +287,7 @@ TEST_F(PaneEdits, TheMenusOfAVersionADocumentAndTheProject) {
     window.prefs.recent_projects = {project_file(), matter_ / "Leases.vantorel"};
     EXPECT_EQ(menu_lines(project_menu(project_menu_input(window.view, window.services(), false))),
               (std::vector<std::string>{"New project\u2026", "Open project\u2026", "-", "Matter", "Leases", "-",
-                                        "Show matter folder", "Close project"}));
+                                        "Export PDF of documents", "Show matter folder", "Close project"}));
     EXPECT_EQ(menu_lines(project_menu(project_menu_input(window.view, window.services(), true))),
               (std::vector<std::string>{"New project\u2026", "Open project\u2026", "-", "Matter", "Leases"}));
     EXPECT_EQ(recent_project_label(".hidden"), ".hidden");

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -568,6 +569,18 @@ Services CompareView::services() {
         }
         dialog->selectFile(QString::fromStdString(name));
         open_dialog(dialog, std::move(chosen));
+    };
+    s.confirm = [this](std::string question, std::string go_ahead, ViewTask task) {
+        auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Vantorel"), QString::fromStdString(question),
+                                    QMessageBox::NoButton, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QPushButton* ahead = box->addButton(QString::fromStdString(go_ahead), QMessageBox::AcceptRole);
+        box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+        QPointer<CompareView> self(this);
+        QObject::connect(box, &QMessageBox::buttonClicked, this, [self, ahead, task](QAbstractButton* clicked) {
+            if (self && clicked == ahead) task(self->state_, self->services());
+        });
+        box->open();
     };
     s.open_externally = [self = QPointer<CompareView>(this)](fs::path path) {
         if (kit::open_with_system(path) || !self) return;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,10 @@ struct AppView {
     FolderBrowser folder_browser;
     // The earlier versions picked for the report with earlier versions: none
     // until the first pick.
-    std::optional<std::vector<std::filesystem::path>> earlier_versions;
+    std::optional<std::vector<std::filesystem::path>> chosen_earlier_versions;
+    // The folders (as project files store them) of the documents left out of
+    // the documents report; kept from project to project.
+    std::set<std::string> excluded_report_folders;
 
     // The window itself.
     Focus focus = Focus::View;

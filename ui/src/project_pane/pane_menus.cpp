@@ -13,7 +13,6 @@
 #include "project/versions.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/report_entries.h"
 #include "project_pane/untracked_check.h"
 #include "project_pane/version_details.h"
 
@@ -83,7 +82,7 @@ ProjectMenuInput project_menu_input(const AppView& view, const Services& service
     const std::optional<Project>& project = view.project_pane.project;
     if (project && !in_browser) {
         input.matter = project_folder(*project);
-        input.report_entries = project_menu_report_entries(view, services);
+        input.report = documents_report_entries(view);
     }
     return input;
 }
@@ -160,8 +159,7 @@ std::vector<MenuEntryModel> project_menu(const ProjectMenuInput& input) {
     if (!input.matter) return menu;
     const fs::path matter = *input.matter;
     menu.push_back(menu_separator_entry());
-    if (!input.report_entries.empty())
-        menu.push_back(menu_submenu_entry("Export PDF of documents", "icons/file.svg", input.report_entries));
+    documents_report_menu(menu, input.report);
     menu.push_back(
         menu_item_entry("Show matter folder", "icons/folder-open.svg", true, [matter](AppView&, const Services& s) {
             if (s.show_in_folder) s.show_in_folder(matter);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
+#include "documents_report/documents_report.h"
 
 namespace vantorel {
 
@@ -41,8 +42,9 @@ struct DocumentMenuInput {
 struct ProjectMenuInput {
     std::vector<std::filesystem::path> recent;    // newest first
     std::optional<std::filesystem::path> matter;  // the open project's folder; none in the browser's header
-    // The submenu "Export PDF of documents" (project_menu_report_entries).
-    std::vector<MenuEntryModel> report_entries;
+    std::vector<DocumentsReportEntry> report;     // the documents report's entries, with the matter folder
+
+    bool operator==(const ProjectMenuInput&) const = default;
 };
 
 // What the version row's menu is given for version `version` of the open project.
