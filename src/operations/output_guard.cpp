@@ -96,17 +96,21 @@ std::vector<OperationFile> project_version_files(const Project& project) {
     return files;
 }
 
-Status guard_outputs(OperationFiles files, const Project* project) {
+Status refuse_version_overwrites(OperationFiles files, const Project* project) {
     if (files.outputs.empty()) return {};
-    const OperationFiles given = files;
     std::vector<std::filesystem::path> seen;
     std::vector<OperationFile> versions;
     if (project) add_versions(versions, seen, *project);
     for (const OperationFile& input : files.inputs)
         if (std::optional<Project> holder = find_enclosing_project(input.path)) add_versions(versions, seen, *holder);
     for (OperationFile& version : versions) files.inputs.push_back(std::move(version));
-    if (Status refused = refuse_overwrites(files); !refused) return refused;
-    return keep_outputs_out_of_scans(given, project);
+    return refuse_overwrites(files);
+}
+
+Status guard_outputs(OperationFiles files, const Project* project) {
+    if (files.outputs.empty()) return {};
+    if (Status refused = refuse_version_overwrites(files, project); !refused) return refused;
+    return keep_outputs_out_of_scans(files, project);
 }
 
 Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project) {

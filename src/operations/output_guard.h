@@ -18,8 +18,11 @@ std::vector<OperationFile> project_version_files(const Project& project);
 // refuse_overwrites over the files, the inputs joined by every version of
 // the given project and of each project holding an input as a version.
 // Files are told apart by identity, so a symbolic or hard link to a version
-// is that version. Once nothing is refused, keep_outputs_out_of_scans.
-// Errors: those of refuse_overwrites and of keep_outputs_out_of_scans.
+// is that version. Reads no file but the project files; writes nothing.
+Status refuse_version_overwrites(OperationFiles files, const Project* project = nullptr);
+
+// refuse_version_overwrites, then, once nothing is refused,
+// keep_outputs_out_of_scans. Errors: those of both.
 Status guard_outputs(OperationFiles files, const Project* project = nullptr);
 
 // Outputs written into the folder of a project's document are kept out of

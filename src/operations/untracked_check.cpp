@@ -28,11 +28,6 @@ std::string_view kind_label(ChangeKind kind) {
     return "";
 }
 
-constexpr std::string_view kUncertainNote =
-    "Our tracked changes could not all be told apart from the other side's by author and time (some have no time "
-    "or a generic author, or came back with another one), so they were matched by their text. Read the findings "
-    "with care: one of our open changes may be reported as made without tracking, or one of theirs taken for ours.";
-
 }  // namespace
 
 std::string clip_text(std::string_view text, std::size_t limit) {
@@ -69,7 +64,7 @@ std::string untracked_check_text(const UntrackedCheckRequest& request, const Unt
                     report.tracked_by.empty() ? "" : " (by " + join_texts(report.tracked_by, ", ") + ")");
     if (report.our_open_changes > 0)
         text += fmt::format("Our tracked changes still open: {}\n", report.our_open_changes);
-    if (report.sides_uncertain) text += fmt::format("Note: {}\n", kUncertainNote);
+    if (report.sides_uncertain) text += fmt::format("Note: {}\n", sides_uncertain_note);
     if (changes.empty()) {
         text += "No changes made without tracking\n";
     } else {

@@ -33,12 +33,16 @@ Status run_preview_steps(PairComparison& compared, const Package& original, cons
         // Comments that cannot be read leave the comparison without them.
         if (auto placed = compared_word_comments(preview, original, revised))
             compared.word_comments = std::move(*placed);
+        else
+            compared.word_comments_error = std::move(placed.error());
     }
     if (steps.untracked && compared.kind == DocumentKind::Word) {
         auto findings = compare_with_untracked(original, revised, preview, compared.summary.changes, options);
         if (findings)
             compared.untracked = std::move(*findings);
-        else if (!steps.lenient)
+        else if (steps.lenient || steps.untracked_optional)
+            compared.untracked_error = std::move(findings.error());
+        else
             return fail(std::move(findings.error()));
     }
     if (steps.fingerprints || steps.review) compared.fingerprints = change_fingerprints(preview);

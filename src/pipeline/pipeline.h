@@ -61,6 +61,9 @@ struct ComparisonSteps {
     // without tracking, leaves the comparison without them (the preview's
     // error kept) instead of failing it.
     bool lenient = false;
+    // Only a check for changes made without tracking that fails leaves the
+    // comparison without its marks (the error kept).
+    bool untracked_optional = false;
 };
 
 // A comparison and what its steps gave.
@@ -72,8 +75,12 @@ struct PairComparison {
     std::optional<Error> preview_error{};          // why a lenient comparison has no preview
     std::vector<PlacedComment> word_comments{};    // when asked for
     std::optional<UntrackedFindings> untracked{};  // when asked for, of two Word documents
-    std::vector<std::string> fingerprints{};       // when asked for, one per numbered change
-    std::optional<Review> review{};                // when asked for and stored
+    // Why the comments, or the marks of a lenient or optional check, that
+    // were asked for are missing.
+    std::optional<Error> word_comments_error{};
+    std::optional<Error> untracked_error{};
+    std::vector<std::string> fingerprints{};  // when asked for, one per numbered change
+    std::optional<Review> review{};           // when asked for and stored
 };
 
 struct OpenedPair {

@@ -249,7 +249,8 @@ Result<std::size_t> add_document_folder(Project& project, const fs::path& folder
     return index;
 }
 
-Result<std::size_t> add_version_file(Project& project, std::size_t document, const fs::path& file) {
+Result<std::size_t> add_version_file(Project& project, std::size_t document, const fs::path& file,
+                                     std::vector<fs::path>* copied) {
     const fs::path name_path = file.filename();
     if (name_path.empty()) return fail("not a file");
     const std::string name = display_path(name_path);
@@ -274,11 +275,30 @@ Result<std::size_t> add_version_file(Project& project, std::size_t document, con
         if (Status copied = copy_version_file(file, folder / recorded); !copied)
             return fail(std::move(copied.error())
                             .context(fmt::format("cannot copy {} to {}", display_path(file), display_path(folder))));
+        if (copied) copied->push_back(folder / recorded);
     }
     Version version = version_from_file(recorded, folder / recorded);
     remove_string(target.ignored, recorded);
     target.versions.push_back(std::move(version));
     return target.versions.size() - 1;
+}
+
+Result<std::vector<std::size_t>> add_version_files(Project& project, std::size_t document,
+                                                   const std::vector<fs::path>& files, std::vector<fs::path>& copied) {
+    std::vector<std::size_t> indexes;
+    for (const fs::path& file : files) {
+        Result<std::size_t> index = add_version_file(project, document, file, &copied);
+        if (!index) return fail(std::move(index.error()));
+        indexes.push_back(*index);
+    }
+    return indexes;
+}
+
+void remove_copied_files(const std::vector<fs::path>& copied) {
+    for (const fs::path& copy : copied) {
+        std::error_code ec;
+        fs::remove(copy, ec);
+    }
 }
 
 Version version_from_file(std::string_view name, const fs::path& path) {
@@ -382,6 +402,13 @@ std::string file_stem(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::string(name);
     return std::string(name.substr(0, dot));
+}
+
+std::optional<std::string> path_stem(const fs::path& path) {
+    if (!path.has_filename()) return std::nullopt;
+    const std::string name = display_path(path.filename());
+    if (name == "..") return name;
+    return file_stem(name);
 }
 
 std::optional<std::string> file_content_hash(const fs::path& path) {

@@ -71,7 +71,21 @@ Result<std::size_t> add_document_folder(Project& project, const std::filesystem:
 // Records a file as the newest version of a document, copying it in under a
 // free name (its modification time kept) when it lies elsewhere; the
 // version's index, that of the existing version when the file is recorded.
-Result<std::size_t> add_version_file(Project& project, std::size_t document, const std::filesystem::path& file);
+// The copy's path is added to `copied` when one is given.
+Result<std::size_t> add_version_file(Project& project, std::size_t document, const std::filesystem::path& file,
+                                     std::vector<std::filesystem::path>* copied = nullptr);
+
+// add_version_file for each file in order, stopping at the first failure;
+// their indexes. Every copy made is added to `copied`, also when a later
+// file fails, so that an edit that does not go through can take its copies
+// back out of the folder (remove_copied_files): a copy left there would be
+// taken for a new version by the next scan.
+Result<std::vector<std::size_t>> add_version_files(Project& project, std::size_t document,
+                                                   const std::vector<std::filesystem::path>& files,
+                                                   std::vector<std::filesystem::path>& copied);
+
+// Removes the copies; failures are passed over (the copy stays clutter).
+void remove_copied_files(const std::vector<std::filesystem::path>& copied);
 
 // The record of a file: label its stem, date its local modification day,
 // added now, hash of its bytes.
@@ -94,6 +108,10 @@ std::filesystem::path join_stored_path(const std::filesystem::path& base, std::s
 
 // The name before its last "."; the whole name when that "." is its first character.
 std::string file_stem(std::string_view name);
+
+// file_stem of the path's final component, unreadable bytes replaced, ".."
+// taken whole; none when the path has no final component.
+std::optional<std::string> path_stem(const std::filesystem::path& path);
 
 // The 64-bit FNV-1a of the file's bytes as 16 lowercase hexadecimal digits.
 std::optional<std::string> file_content_hash(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -104,7 +105,9 @@ bool picked_up_new_files(const std::optional<FolderChanges>& changes) { return c
 
 Result<NewVersion> commit_new_version(Project& project, std::string_view document, std::string_view file, bool create,
                                       bool ours, VersionFields fields) {
-    return edit_project(project, [&](Project& p) -> Result<NewVersion> {
+    // A copy made for an edit whose write then fails is taken out again.
+    std::vector<fs::path> copied;
+    Result<NewVersion> added = edit_project(project, [&](Project& p) -> Result<NewVersion> {
         if (ours) {
             if (p.our_party.empty())
                 return fail("the project does not say which party we act for; call set_our_party first");
@@ -116,7 +119,7 @@ Result<NewVersion> commit_new_version(Project& project, std::string_view documen
             index = create_document(p, document);
             if (!index) return std::unexpected(std::move(index.error()));
         }
-        auto version = add_version_file(p, *index, fs::path(file));
+        auto version = add_version_file(p, *index, fs::path(file), &copied);
         if (!version) return std::unexpected(std::move(version.error()));
         Version& added = p.documents[*index].versions[*version];
         if (fields.label) added.label = *fields.label;
@@ -125,6 +128,8 @@ Result<NewVersion> commit_new_version(Project& project, std::string_view documen
         if (fields.note) added.note = *fields.note;
         return NewVersion{*index, *version};
     });
+    if (!added) remove_copied_files(copied);
+    return added;
 }
 
 Result<std::size_t> commit_new_document(Project& project, std::optional<std::string_view> folder,

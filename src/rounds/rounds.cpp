@@ -30,7 +30,7 @@ void fill_entry(ReportComparison& entry, ReportedComparison& comparison) {
 
 ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional<RoundMarks> rounds) {
     return ComparisonSummary{comparison.summary, comparison.untracked, std::move(rounds),
-                             changed_blocks(comparison.preview.stories).size()};
+                             changed_blocks(comparison.preview.stories).size(), comparison.comments_error.has_value()};
 }
 
 std::size_t count_set(const std::vector<bool>& flags) {
@@ -59,10 +59,12 @@ std::string file_name_text(const std::filesystem::path& path) { return path_file
 Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
                                               const std::filesystem::path& revised, const Package& revised_package,
                                               bool mark_untracked, const CompareOptions& options, bool with_comments,
-                                              const std::optional<std::filesystem::path>& reviews) {
+                                              const std::optional<std::filesystem::path>& reviews,
+                                              bool untracked_optional) {
     auto earlier_package = open_document(earlier, true);
     if (!earlier_package) return fail(std::move(earlier_package.error()));
     ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = mark_untracked};
+    steps.untracked_optional = untracked_optional;
     if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised};
     auto compared = compare_opened(*earlier_package, revised_package, options, steps);
     if (!compared) return fail(std::move(compared.error()));
@@ -75,6 +77,8 @@ Result<ReportedComparison> compare_for_report(const std::filesystem::path& earli
     comparison.review = std::move(compared->review);
     comparison.redline = std::move(compared->redline);
     comparison.presentation = compared->kind == DocumentKind::PowerPoint;
+    comparison.comments_error = std::move(compared->word_comments_error);
+    comparison.untracked_error = std::move(compared->untracked_error);
     return comparison;
 }
 

@@ -43,6 +43,10 @@ struct ReportedComparison {
     std::optional<Review> review;
     std::optional<Package> redline;  // Word only
     bool presentation = false;
+    // Why the Word comments, or the marks of an optional untracked check,
+    // that were asked for are missing.
+    std::optional<Error> comments_error{};
+    std::optional<Error> untracked_error{};
 };
 
 // The marks of one comparison with earlier versions: which newer earlier
@@ -60,6 +64,7 @@ struct ComparisonSummary {
     std::optional<UntrackedFindings> untracked;
     std::optional<RoundMarks> rounds;
     std::size_t changed_rows = 0;  // numbered changes
+    bool comments_unread = false;  // the Word comments asked for could not be read
 };
 
 struct EarlierComparisons {
@@ -80,12 +85,15 @@ std::string earlier_version_label(const EarlierVersion& earlier);
 std::string file_name_text(const std::filesystem::path& path);
 
 // Compares an earlier file with the revised one (whose package is open).
+// With `untracked_optional` a failed check for changes made without
+// tracking leaves the comparison without its marks (the error kept).
 // Errors: "could not open {earlier}", those of telling the kinds apart, of
 // the comparison and of the untracked marks.
 Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
                                               const std::filesystem::path& revised, const Package& revised_package,
                                               bool mark_untracked, const CompareOptions& options, bool with_comments,
-                                              const std::optional<std::filesystem::path>& reviews);
+                                              const std::optional<std::filesystem::path>& reviews,
+                                              bool untracked_optional = false);
 
 // The marks of each comparison by the newer comparisons before it in the list.
 std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,

@@ -39,13 +39,18 @@ std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextS
     return joined;
 }
 
-std::string change_paragraph_text(const ChangeTarget& target) {
+std::vector<const PreviewParagraph*> change_paragraphs(const ChangeTarget& target) {
     std::vector<const PreviewParagraph*> paragraphs;
     if (const PreviewParagraph* paragraph = target.paragraph()) {
         paragraphs.push_back(paragraph);
     } else {
         for (const PreviewCell& cell : target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
     }
+    return paragraphs;
+}
+
+std::string change_paragraph_text(const ChangeTarget& target) {
+    const std::vector<const PreviewParagraph*> paragraphs = change_paragraphs(target);
     std::string text = runs_text(paragraphs, TextSide::Revised);
     if (is_blank_text(text)) text = runs_text(paragraphs, TextSide::Original);
     return text;

@@ -37,6 +37,9 @@ std::string today_utc_text();
 // The side texts of the paragraphs that are not blank, joined by one blank.
 std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextSide side);
 
+// The changed paragraph, or every paragraph of the changed row in reading order.
+std::vector<const PreviewParagraph*> change_paragraphs(const ChangeTarget& target);
+
 // The changed paragraph's (or row's) revised text, else its original text.
 std::string change_paragraph_text(const ChangeTarget& target);
 

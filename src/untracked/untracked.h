@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,12 @@ namespace vantorel {
 
 // Marks our tracked changes while a received draft is resolved; never written.
 inline constexpr std::string_view ours_attribute = "vantorel-ours";
+
+// What the user is told when a check's sides_uncertain is set.
+inline constexpr std::string_view sides_uncertain_note =
+    "Our tracked changes could not all be told apart from the other side's by author and time (some have no time "
+    "or a generic author, or came back with another one), so they were matched by their text. Read the findings "
+    "with care: one of our open changes may be reported as made without tracking, or one of theirs taken for ours.";
 
 // One tracked-change element of a story part, in document order.
 struct TrackedRevision {

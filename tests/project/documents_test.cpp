@@ -206,6 +206,32 @@ TEST_F(DocumentsTest, AddingAVersionFromElsewhereCopiesItUnderAFreeNameKeepingIt
     EXPECT_FALSE(fs::exists(root_ / "Lease" / "missing.docx"));
 }
 
+TEST_F(DocumentsTest, ABatchOfVersionsStopsAtItsFirstFailureAndItsCopiesCanBeTakenBack) {
+    Project project = project_in_root();
+    ASSERT_TRUE(create_document(project, "Lease"));
+    write(root_ / "Lease" / "Saved.docx", "saved");
+    write(root_ / "inbox" / "Lease.docx", "their draft");
+    write(root_ / "inbox" / "notes.txt", "notes");
+    std::vector<fs::path> copied;
+    // A file of the folder itself is recorded, not copied. The edit that
+    // fails drops its copy of the project.
+    Project attempt = project;
+    auto added = add_version_files(
+        attempt, 0, {root_ / "Lease" / "Saved.docx", root_ / "inbox" / "Lease.docx", root_ / "inbox" / "notes.txt"},
+        copied);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().message(), "notes.txt is not a Word document or a PowerPoint presentation");
+    EXPECT_EQ(copied, std::vector<fs::path>{root_ / "Lease" / "Lease.docx"});
+    remove_copied_files(copied);
+    EXPECT_EQ(names_in(root_ / "Lease"), std::vector<std::string>{"Saved.docx"});
+
+    copied.clear();
+    added = add_version_files(project, 0, {root_ / "inbox" / "Lease.docx", root_ / "inbox" / "Lease.docx"}, copied);
+    ASSERT_TRUE(added) << added.error().to_string();
+    EXPECT_EQ(*added, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(copied, (std::vector<fs::path>{root_ / "Lease" / "Lease.docx", root_ / "Lease" / "Lease (2).docx"}));
+}
+
 TEST_F(DocumentsTest, ScansPickUpHandSavedFilesFollowRenamesAndReportMissingOnes) {
     Project project = project_in_root();
     project.documents.push_back(Document{"Lease", "Lease", {}, {"Ignored.docx"}});

@@ -46,10 +46,16 @@ public:
     // Every dialog opened, oldest first, with what it was opened with: the
     // prompt of an open or folder dialog, the suggested name of a save dialog.
     std::vector<Chosen> dialogs;
+    // Every dialog for several files opened, oldest first (its prompt and
+    // filter go with the others').
+    std::vector<Services::ChosenFiles> file_lists;
     std::vector<std::string> dialog_prompts;
     std::vector<std::filesystem::path> save_folders;
     // The filter of each open and save dialog, in the same order.
     std::vector<std::string> dialog_filters;
+    // Every question asked, oldest first, and what going ahead with it runs.
+    std::vector<std::string> questions;
+    std::vector<ViewTask> answers;
     // The files opened with their program, and shown in the file manager.
     std::vector<std::filesystem::path> opened;
     std::vector<std::filesystem::path> shown_in_folder;
@@ -77,6 +83,11 @@ public:
             dialog_filters.push_back(std::move(filter));
             dialogs.push_back(std::move(chosen));
         };
+        s.open_files = [this](std::string prompt, std::string filter, Services::ChosenFiles chosen) {
+            dialog_prompts.push_back(std::move(prompt));
+            dialog_filters.push_back(std::move(filter));
+            file_lists.push_back(std::move(chosen));
+        };
         s.choose_folder = [this](std::string prompt, Chosen chosen) {
             dialog_prompts.push_back(std::move(prompt));
             dialogs.push_back(std::move(chosen));
@@ -86,6 +97,10 @@ public:
             dialog_prompts.push_back(std::move(name));
             dialog_filters.push_back(std::move(filter));
             dialogs.push_back(std::move(chosen));
+        };
+        s.confirm = [this](std::string question, std::string go_ahead, ViewTask task) {
+            questions.push_back(std::move(question) + " [" + go_ahead + "]");
+            answers.push_back(std::move(task));
         };
         s.open_externally = [this](std::filesystem::path path) { opened.push_back(std::move(path)); };
         s.show_in_folder = [this](std::filesystem::path path) { shown_in_folder.push_back(std::move(path)); };

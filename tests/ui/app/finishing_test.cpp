@@ -303,7 +303,6 @@ TEST(DocumentMenu, EntriesForEachKindOfComparison) {
     saving.saved_output = "/m/b-redline.docx";
     saving.turn_possible = false;
     saving.revised_in_project = true;
-    saving.issues_present = true;
     saving.earlier_versions = {EarlierVersionChoice{}};
     struct Case {
         const char* name;
@@ -311,11 +310,11 @@ TEST(DocumentMenu, EntriesForEachKindOfComparison) {
         std::vector<std::string> labels;
     };
     for (const Case& c : std::vector<Case>{
-             {"two presentations", deck, {"Export review…", "Export issues list… (off)", "Key changes memo"}},
+             {"two presentations", deck, {"Export review…", "Export issues list…", "Key changes memo"}},
              {"two Word documents",
               word,
               {"Save as…", "Show in folder (off)", "---", "Save working copy… (2 declined)", "---", "Export PDF…",
-               "Export review…", "Export issues list… (off)", "Key changes memo"}},
+               "Export review…", "Export issues list…", "Key changes memo"}},
              {"a project's version, being saved",
               saving,
               {"Save as… (off)", "Show in folder", "---", "Start our turn (2 declined) (off)", "---", "Export PDF…",

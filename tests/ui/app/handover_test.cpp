@@ -69,7 +69,10 @@ TEST_F(HandedOverDocuments, OneRequestOfManyDocumentsTakesLinearTimeAndOneNotice
     testing::FakeWindow small, large;
     const std::chrono::duration<double> a = time_of_request(thousand, small);
     const std::chrono::duration<double> b = time_of_request(paths, large);
-    EXPECT_LT(b / a, 15.0) << "1,000 paths: " << a.count() << " s, 10,000 paths: " << b.count() << " s";
+    // Ten times the paths: linear work takes ten times as long, quadratic a
+    // hundred. The bound sits between so that a loaded machine's cache
+    // misses on the larger set (16x once) do not fail it.
+    EXPECT_LT(b / a, 40.0) << "1,000 paths: " << a.count() << " s, 10,000 paths: " << b.count() << " s";
 
     // The pair is the first and the last, told in one notice.
     EXPECT_EQ(large.view.original_path, paths.front());
@@ -148,7 +151,10 @@ TEST_F(ManyDocumentsInTheWindow, ARequestOfTenThousandPathsIsLinearAndLeavesAFew
     CompareView& view = open();
     const std::chrono::duration<double> a = time_of_request(view, thousand);
     const std::chrono::duration<double> b = time_of_request(view, paths);
-    EXPECT_LT(b / a, 15.0) << "1,000 paths: " << a.count() << " s, 10,000 paths: " << b.count() << " s";
+    // Ten times the paths: linear work takes ten times as long, quadratic a
+    // hundred. The bound sits between so that a loaded machine's cache
+    // misses on the larger set (16x once) do not fail it.
+    EXPECT_LT(b / a, 40.0) << "1,000 paths: " << a.count() << " s, 10,000 paths: " << b.count() << " s";
     kit::Root* root = static_cast<kit::Window*>(view.window())->root();
     EXPECT_LE(root->notifications().size(), 5u);
     EXPECT_EQ(root->notifications().back().text,

@@ -10,6 +10,7 @@
 #include "compare_window/project_pane_state.h"
 #include "issues/issues_file.h"
 #include "issues_pane/issue_details.h"
+#include "issues_pane/issues_export.h"
 #include "issues_pane/issues_list.h"
 
 namespace vantorel {

@@ -21,6 +21,7 @@
 #include "issues/operations.h"
 #include "issues_pane/issue_inputs.h"
 #include "issues_pane/issue_operations.h"
+#include "issues_pane/issues_export.h"
 #include "issues_pane/issues_list.h"
 #include "issues_pane/issues_pane.h"
 #include "matter_folder.h"

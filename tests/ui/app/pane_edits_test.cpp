@@ -18,6 +18,7 @@
 #include "issues/issues_file.h"
 #include "issues/operations.h"
 #include "matter_folder.h"
+#include "menu_lines.h"
 #include "process.h"
 #include "project/arrangement.h"
 #include "project/documents.h"
@@ -37,24 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = kit::NotificationKind;
 using testing::kFixtures;
+using testing::menu_entry;
+using testing::menu_lines;
 using testing::RenameCounter;
-
-// The labels of a menu's entries ("-" for a separator), "(off)" after a
-// disabled one.
-std::vector<std::string> labels(const std::vector<MenuEntryModel>& menu) {
-    std::vector<std::string> out;
-    for (const MenuEntryModel& entry : menu)
-        out.push_back(entry.separator ? "-" : entry.label + (entry.enabled ? "" : " (off)"));
-    return out;
-}
-
-const MenuEntryModel& item(const std::vector<MenuEntryModel>& menu, const std::string& label) {
-    for (const MenuEntryModel& entry : menu)
-        if (entry.label == label) return entry;
-    static const MenuEntryModel none;
-    ADD_FAILURE() << "no item " << label;
-    return none;
-}
 
 class PaneEdits : public testing::MatterFolderTest {
 protected:
@@ -255,66 +241,66 @@ TEST_F(PaneEdits, TheMenusOfAVersionADocumentAndTheProject) {
         }
         return head;
     };
-    EXPECT_EQ(labels(menu_of(0)),
+    EXPECT_EQ(menu_lines(menu_of(0)),
               with({"Review on its own", "Compare with previous (off)"}, "Move earlier (off)", "Move later"));
     // Theirs, answering our v1: compared with v1 (not the previous one).
-    EXPECT_EQ(labels(menu_of(1)),
-              with({"Review on its own", "Compare with previous", "Compare with v1, the last we sent (off)"},
-                   "Move earlier", "Move later"));
-    EXPECT_EQ(labels(menu_of(3)),
-              with({"Review on its own (off)", "Compare with previous", "Compare with v3, the last we sent (off)"},
-                   "Move earlier", "Move later (off)"));
+    EXPECT_EQ(menu_lines(menu_of(1)), with({"Review on its own", "Compare with previous",
+                                            "Compare with v1, the last we sent (off)", "Check for untracked changes"},
+                                           "Move earlier", "Move later"));
+    EXPECT_EQ(menu_lines(menu_of(3)), with({"Review on its own (off)", "Compare with previous",
+                                            "Compare with v3, the last we sent (off)", "Check for untracked changes"},
+                                           "Move earlier", "Move later (off)"));
     // While a comparison runs, only what does not compare stays enabled.
     window.view.comparison.kind = ComparisonState::Kind::Running;
-    EXPECT_EQ(
-        labels(menu_of(1)),
-        (std::vector<std::string>{"Review on its own (off)", "Compare with previous (off)",
-                                  "Compare with v1, the last we sent (off)", "Use as original (off)", "Edit details",
-                                  "Show in folder", "-", "Move earlier", "Move later", "-", "Remove from project"}));
+    EXPECT_EQ(menu_lines(menu_of(1)),
+              (std::vector<std::string>{"Review on its own (off)", "Compare with previous (off)",
+                                        "Compare with v1, the last we sent (off)", "Check for untracked changes (off)",
+                                        "Use as original (off)", "Edit details", "Show in folder", "-", "Move earlier",
+                                        "Move later", "-", "Remove from project"}));
     window.view.comparison.kind = ComparisonState::Kind::None;
 
     // Their v2 one place earlier answers nothing of ours: no "last we sent".
     const std::vector<MenuEntryModel> second = menu_of(1);
-    item(second, "Move earlier").action(window.view, window.services());
-    EXPECT_EQ(labels(menu_of(0)),
+    menu_entry(second, "Move earlier").action(window.view, window.services());
+    EXPECT_EQ(menu_lines(menu_of(0)),
               with({"Review on its own", "Compare with previous (off)"}, "Move earlier (off)", "Move later"));
-    item(menu_of(2), "Compare with previous").action(window.view, window.services());
+    menu_entry(menu_of(2), "Compare with previous").action(window.view, window.services());
     EXPECT_EQ(window.view.original_path, offer_ / "Offer v1.docx");
     EXPECT_EQ(window.view.revised_path, offer_ / "Offer v3.docx");
-    item(menu_of(2), "Show in folder").action(window.view, window.services());
+    menu_entry(menu_of(2), "Show in folder").action(window.view, window.services());
     EXPECT_EQ(window.shown_in_folder.back(), offer_ / "Offer v3.docx");
-    item(menu_of(2), "Edit details").action(window.view, window.services());
+    menu_entry(menu_of(2), "Edit details").action(window.view, window.services());
     EXPECT_EQ(window.view.project_pane.selected_version, (ProjectVersion{0, 2}));
     EXPECT_EQ(project_page_model(window.view).details.heading, "v3 \u00b7 Offer");
 
     // A document's menu: its place decides the moves.
-    EXPECT_EQ(
-        labels(document_menu(document_menu_input(window.view, 0))),
-        (std::vector<std::string>{"Show in folder", "-", "Move up (off)", "Move down", "-", "Remove from project"}));
-    EXPECT_EQ(
-        labels(document_menu(document_menu_input(window.view, 1))),
-        (std::vector<std::string>{"Show in folder", "-", "Move up", "Move down (off)", "-", "Remove from project"}));
-    item(document_menu(document_menu_input(window.view, 1)), "Move up").action(window.view, window.services());
+    EXPECT_EQ(menu_lines(document_menu(document_menu_input(window.view, 0))),
+              (std::vector<std::string>{"Add version\u2026", "Show in folder", "-", "Move up (off)", "Move down", "-",
+                                        "Remove from project"}));
+    EXPECT_EQ(menu_lines(document_menu(document_menu_input(window.view, 1))),
+              (std::vector<std::string>{"Add version\u2026", "Show in folder", "-", "Move up", "Move down (off)", "-",
+                                        "Remove from project"}));
+    menu_entry(document_menu(document_menu_input(window.view, 1)), "Move up").action(window.view, window.services());
     EXPECT_EQ(stored().documents[0].name, "Annex");
 
     // The project menu: recent projects by name; the open one's folder only in the pane.
     window.prefs.recent_projects = {project_file(), matter_ / "Leases.vantorel"};
-    EXPECT_EQ(labels(project_menu(project_menu_input(window.view, window.services(), false))),
+    EXPECT_EQ(menu_lines(project_menu(project_menu_input(window.view, window.services(), false))),
               (std::vector<std::string>{"New project\u2026", "Open project\u2026", "-", "Matter", "Leases", "-",
-                                        "Show matter folder", "Close project"}));
-    EXPECT_EQ(labels(project_menu(project_menu_input(window.view, window.services(), true))),
+                                        "Export PDF of documents", "Show matter folder", "Close project"}));
+    EXPECT_EQ(menu_lines(project_menu(project_menu_input(window.view, window.services(), true))),
               (std::vector<std::string>{"New project\u2026", "Open project\u2026", "-", "Matter", "Leases"}));
     EXPECT_EQ(recent_project_label(".hidden"), ".hidden");
     EXPECT_EQ(recent_project_label("/a/b.c.vantorel"), "b.c");
     EXPECT_EQ(recent_project_label("/a/.."), "..");
 
-    item(project_menu(project_menu_input(window.view, window.services(), false)), "Close project")
+    menu_entry(project_menu(project_menu_input(window.view, window.services(), false)), "Close project")
         .action(window.view, window.services());
     EXPECT_FALSE(window.view.project_pane.project);
     EXPECT_FALSE(window.prefs.open_project);
     EXPECT_FALSE(project_page_model(window.view).visible);
     EXPECT_EQ(window.view.original_path, offer_ / "Offer v1.docx");  // the compared documents stay
-    EXPECT_EQ(labels(project_menu(project_menu_input(window.view, window.services(), false))),
+    EXPECT_EQ(menu_lines(project_menu(project_menu_input(window.view, window.services(), false))),
               (std::vector<std::string>{"New project\u2026", "Open project\u2026", "-", "Matter", "Leases"}));
 }
 

@@ -1,34 +1,48 @@
 // The side panel and the preferences page in the window (offscreen): the
 // folder browser's rows fill the slots, the handle's drag keeps the panel
 // within its range, the page's fields and switches go through the setters
-// into the settings file, its reset and its search; and the page's buttons
-// reach what they do.
+// into the settings file, its reset and its search; the page's buttons
+// reach what they do; and drafts dropped on a project's document ask who
+// sent them.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/compare_view.h"
 #include "app/icons.h"
 #include "app/keys.h"
 #include "app/preferences.h"
+#include "app_fixtures.h"
 #include "browser/browser_panel.h"
 #include "compare_window/slots.h"
 #include "fake_services.h"
 #include "kit/app_context.h"
 #include "kit/appearance.h"
+#include "kit/notification.h"
 #include "kit/root.h"
 #include "kit/theme.h"
 #include "kit/window.h"
 #include "prefs/preferences_widget.h"
 #include "prefs/prefs.h"
+#include "project/documents.h"
+#include "project/edits.h"
+#include "project/project.h"
+#include "project_pane/project_pane.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -178,6 +192,103 @@ TEST(PutDocumentInSlot, WhereEachClickPutsTheDocument) {
         EXPECT_EQ(window.view.revised_path, c.after.second) << c.name;
         EXPECT_EQ(window.redraws > 0, c.before != c.after) << c.name;
     }
+}
+
+// A matter whose SPA holds our v1 and the buyer's v2, with two more drafts
+// of it waiting outside, dropped on the document's row as the file manager
+// hands them over.
+class DraftsDroppedInTheWindow : public SidePanelWindow {
+protected:
+    void SetUp() override {
+        SidePanelWindow::SetUp();
+        matter_ = root_ / "Matter";
+        fs::create_directories(matter_ / "SPA");
+        fs::copy_file(testing::kFixtures / "offer-original.docx", matter_ / "SPA" / "SPA v1.docx");
+        fs::copy_file(testing::kFixtures / "offer-revised.docx", matter_ / "SPA" / "SPA v2.docx");
+        Result<Project> created = create_project_file(matter_, "Matter");
+        ASSERT_TRUE(created) << created.error().to_string();
+        ASSERT_TRUE(commit_project_setup(*created, "Seller", {}));
+        ASSERT_TRUE(edit_project(*created, [](Project& p) -> Status {
+            for (Version& version : p.documents[0].versions)
+                version.party = version.file == "SPA v1.docx" ? "Seller" : "Buyer";
+            return {};
+        }));
+        project_file_ = created->path;
+        for (const char* name : {"SPA v3.docx", "SPA v4.docx"})
+            fs::copy_file(testing::kFixtures / "offer-revised.docx", root_ / name);
+    }
+
+    CompareView& open_and_drop() {
+        CompareView& view = open();
+        open_project_in_pane(view.state(), view.services(), project_file_);
+        QCoreApplication::processEvents();
+        QWidget* row = view.findChild<QWidget*>("project-document-0");
+        EXPECT_TRUE(row);
+        if (!row) return view;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString((root_ / "SPA v3.docx").string())),
+                      QUrl::fromLocalFile(QString::fromStdString((root_ / "SPA v4.docx").string()))});
+        QDragEnterEvent enter(row->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(row->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &drop);
+        QCoreApplication::processEvents();
+        return view;
+    }
+
+    static kit::Window& window_of(CompareView& view) { return *static_cast<kit::Window*>(view.window()); }
+
+    Version stored_v4() const { return load_project(project_file_).value_or(Project{}).documents.at(0).versions.at(3); }
+
+    fs::path matter_;
+    fs::path project_file_;
+};
+
+TEST_F(DraftsDroppedInTheWindow, TheNoticeTheQuestionAndFromBuyerComparingWithOurLast) {
+    CompareView& view = open_and_drop();
+    const std::vector<kit::Notification> shown = window_of(view).root()->notifications();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (kit::Notification{kit::NotificationKind::Success, "Added to SPA as v3, v4"}));
+    EXPECT_EQ(view.state().project_pane.pending_party_question, (PaneVersionRef{0, "SPA v4.docx"}));
+    auto* asked = view.findChild<QLabel*>("party-question-text");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->text(), "Who is v4 from?");
+    std::vector<std::string> buttons;
+    for (const char* id : {"party-ours", "party-other", "party-another", "party-skip"}) {
+        auto* button = view.findChild<QPushButton*>(id);
+        ASSERT_TRUE(button) << id;
+        EXPECT_TRUE(button->isVisible()) << id;
+        buttons.push_back(button->text().toStdString());
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"From us", "From Buyer", "Other\u2026", "Skip"}));
+
+    QTest::mouseClick(view.findChild<QPushButton*>("party-other"), Qt::LeftButton);
+    // The block is taken away once the rows are built again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.findChild<QWidget*>("party-question"); }, 3000));
+    EXPECT_EQ(stored_v4().party, "Buyer");
+    EXPECT_EQ(stored_v4().label, "Buyer's comments");
+    // Compared with v1, the last version we sent, not with v3 before it.
+    EXPECT_EQ(view.state().original_path, matter_ / "SPA" / "SPA v1.docx");
+    EXPECT_EQ(view.state().revised_path, matter_ / "SPA" / "SPA v4.docx");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().comparison.running(); }, 20000));
+}
+
+TEST_F(DraftsDroppedInTheWindow, OtherPutsTheKeyboardInFromWhereEnterCompares) {
+    CompareView& view = open_and_drop();
+    auto* other = view.findChild<QPushButton*>("party-another");
+    ASSERT_TRUE(other);
+    QTest::mouseClick(other, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto* from = view.findChild<QLineEdit*>("project-version-party");
+    ASSERT_TRUE(from);
+    EXPECT_EQ(QApplication::focusWidget(), from);
+    QTest::keyClicks(from, "Buyer's counsel");
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_EQ(stored_v4().party, "Buyer's counsel");
+    EXPECT_EQ(view.state().original_path, matter_ / "SPA" / "SPA v1.docx");
+    EXPECT_EQ(view.state().revised_path, matter_ / "SPA" / "SPA v4.docx");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().comparison.running(); }, 20000));
 }
 
 TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {

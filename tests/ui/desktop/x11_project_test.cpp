@@ -1,21 +1,27 @@
 // The project pane on an X server: a project of two documents opened in the
 // window as its file is opened from the file manager, driven with xdotool as
 // a person would (a version clicked into a slot, its details typed in, the
-// version, document, project and add menus used, a document named), with
-// screenshots for a person to look at. Runs in the test ui_desktop_xvfb,
-// under Xvfb.
+// version, document, project and add menus used, a document named; two new
+// drafts dropped on a document, who sent them answered, and the check for
+// changes made without tracking asked for), with screenshots for a person
+// to look at. Runs in the test ui_desktop_xvfb, under Xvfb.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +38,7 @@
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
+#include "package/package.h"
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project_pane/project_pane.h"
@@ -427,6 +434,122 @@ TEST_F(ProjectOnX11, AProjectWithoutDocumentsOffersItsTwoButtons) {
     EXPECT_EQ(project.documents[0].name, "Licence");
     EXPECT_TRUE(fs::is_directory(matter / "Licence"));
     shoot("project-first-document.png");
+    close_window();
+}
+
+// What a drop from the file manager hands the row under the pointer
+// (xdotool cannot drag files): the drag entering it, then the drop.
+void drop_files(QWidget* target, const std::vector<fs::path>& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const fs::path& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QTest::qWait(200);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QTest::qWait(300);
+}
+
+TEST_F(ProjectOnX11, TwoDraftsDroppedOnTheLeaseTheQuestionWhoSentThemAndTheUntrackedCheck) {
+    // A matter of one lease: our v1, the tenant's v2.
+    const fs::path matter = root_ / "Mill Lane";
+    const fs::path fixtures = VANTOREL_UI_DESKTOP_FIXTURES;
+    fs::create_directories(matter / "Lease");
+    fs::copy_file(fixtures / "lease-v1.docx", matter / "Lease" / "Lease v1.docx");
+    fs::copy_file(fixtures / "lease-v2.docx", matter / "Lease" / "Lease v2.docx");
+    Result<Project> created = create_project_file(matter, "Mill Lane");
+    ASSERT_TRUE(created) << created.error().to_string();
+    Project project = std::move(*created);
+    ASSERT_TRUE(commit_project_setup(project, "Landlord", {}));
+    ASSERT_TRUE(edit_project(project, [](Project& p) -> Status {
+        std::vector<Version>& versions = p.documents[0].versions;
+        std::sort(versions.begin(), versions.end(), [](const Version& a, const Version& b) { return a.file < b.file; });
+        versions[0].party = "Landlord";
+        versions[1].party = "Tenant";
+        versions[0].date = "2026-11-02";
+        versions[1].date = "2026-11-20";
+        return {};
+    }));
+    project_file_ = project.path;
+    // Their next two drafts, in the inbox: v3 their v2 once more, v4 our v1
+    // with one sentence lengthened and no tracked change to show it.
+    const fs::path inbox = root_ / "Inbox";
+    fs::create_directories(inbox);
+    fs::copy_file(fixtures / "lease-v2.docx", inbox / "Lease v3.docx");
+    Result<Package> silent = open_package(fixtures / "lease-v1.docx");
+    ASSERT_TRUE(silent) << silent.error().to_string();
+    Part* body = find_part(*silent, "word/document.xml");
+    ASSERT_TRUE(body);
+    const std::string before = "The term is two years.";
+    const std::size_t at = body->data.find(before);
+    ASSERT_NE(at, std::string::npos);
+    body->data.replace(at, before.size(), "The term is two years, renewable once.");
+    ASSERT_TRUE(save_package(*silent, inbox / "Lease v4.docx"));
+
+    CompareView* view = open_window();
+    ASSERT_TRUE(view);
+    // The pointer, wherever an earlier test left it, rests on the empty
+    // compare area: no row of the pictures is lit by it.
+    const QPoint rest = view->mapToGlobal(view->rect().center());
+    (void)run_for_shot("xdotool", {"mousemove", QString::number(rest.x()), QString::number(rest.y())});
+    QTest::qWait(200);
+    shoot("drafts-documents-tab.png");
+
+    // Both dropped on the lease's row.
+    QWidget* lease = view->findChild<QWidget*>("project-document-0");
+    ASSERT_TRUE(lease);
+    drop_files(lease, {inbox / "Lease v3.docx", inbox / "Lease v4.docx"});
+    const std::vector<kit::Notification> shown = window_->root()->notifications();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (kit::Notification{kit::NotificationKind::Success, "Added to Lease as v3, v4"}));
+    EXPECT_EQ(stored().documents[0].versions.size(), 4u);
+    QWidget* question = view->findChild<QWidget*>("party-question");
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->isVisible());
+    auto* asked = view->findChild<QLabel*>("party-question-text");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->text(), "Who is v4 from?");
+    auto* from_tenant = view->findChild<QPushButton*>("party-other");
+    ASSERT_TRUE(from_tenant);
+    EXPECT_EQ(from_tenant->text(), "From Tenant");
+    shoot("drafts-party-question.png");
+    if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the question is not answered";
+
+    // "From Tenant": v4 is theirs, and goes beside our v1, the last we sent.
+    ASSERT_TRUE(click(from_tenant));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->findChild<QWidget*>("party-question"); }, 3000));
+    EXPECT_EQ(stored().documents[0].versions[3].party, "Tenant");
+    EXPECT_EQ(stored().documents[0].versions[3].label, "Tenant's comments");
+    EXPECT_EQ(view->state().original_path, matter / "Lease" / "Lease v1.docx");
+    EXPECT_EQ(view->state().revised_path, matter / "Lease" / "Lease v4.docx");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view->state().comparison.kind == ComparisonState::Kind::Done &&
+                   view->state().review_state.untracked.has_value();
+        },
+        30000));
+    shoot("drafts-from-tenant.png");
+
+    // Its menu's "Check for untracked changes".
+    ASSERT_TRUE(click(view->findChild<QWidget*>("project-version-menu-3")));
+    QMenu* menu = open_menu();
+    ASSERT_TRUE(menu);
+    shoot("drafts-version-menu.png");
+    ASSERT_TRUE(choose(menu, "Check for untracked changes"));
+    const fs::path checked = matter / ".vantorel" / "checks" / "Lease v4 (tracked changes only).docx";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().revised_path == checked; }, 30000));
+    EXPECT_TRUE(fs::exists(checked));
+    bool told = false;
+    for (const kit::Notification& notification : window_->root()->notifications())
+        told = told || notification == kit::Notification{kit::NotificationKind::Warning,
+                                                         "v4 Tenant's comments (Lease): 1 change against v1 made "
+                                                         "without tracking, shown in the panel"};
+    EXPECT_TRUE(told);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().comparison.kind == ComparisonState::Kind::Done; }, 30000));
+    shoot("drafts-untracked-check.png");
     close_window();
 }
 

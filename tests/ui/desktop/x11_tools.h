@@ -19,11 +19,23 @@
 
 namespace vantorel::testing {
 
+// Whether running the tool twice does no more than running it once: a
+// picture or a pointer move may be taken again, but a click, a key or typed
+// text that a stalled first run already sent would be sent twice.
+inline bool repeatable(const QString& program, const QStringList& args) {
+    if (program != "xdotool") return true;
+    for (const QString& arg : args)
+        if (arg == "click" || arg == "key" || arg == "type" || arg == "mousedown" || arg == "mouseup") return false;
+    return true;
+}
+
 // Runs a program while the window keeps drawing; whether it ran to a good end.
 // A tool that stalls (seen on a loaded machine, once in several runs, with
-// import and xprop alike) is killed and given a second try before it fails.
+// import and xprop alike) is killed and, when that is safe, given a second
+// try before it fails; one that is not repeatable is waited for longer.
 inline bool run_for_shot(const QString& program, const QStringList& args) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool again = repeatable(program, args);
+    for (int attempt = 0; attempt < (again ? 2 : 1); ++attempt) {
         QProcess process;
         process.start(program, args);
         if (!process.waitForStarted(10000)) return false;
@@ -32,7 +44,7 @@ inline bool run_for_shot(const QString& program, const QStringList& args) {
         bool stalled = false;
         while (!process.waitForFinished(20)) {
             QCoreApplication::processEvents();
-            if (clock.elapsed() > 60000) {
+            if (clock.elapsed() > (again ? 60000 : 120000)) {
                 process.kill();
                 process.waitForFinished();
                 stalled = true;
@@ -41,7 +53,7 @@ inline bool run_for_shot(const QString& program, const QStringList& args) {
         }
         if (!stalled) return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
-    ADD_FAILURE() << program.toStdString() << " did not finish, twice";
+    ADD_FAILURE() << program.toStdString() << " did not finish" << (again ? ", twice" : "");
     return false;
 }
 

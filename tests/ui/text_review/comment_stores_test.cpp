@@ -140,7 +140,7 @@ TEST_F(CommentsTest, OpenCommentsOfTheEarlierVersionAreCarriedAndStored) {
     const PreviewDocument redline = comparison();
 
     const CommentsOpened opened = open_document_comments(
-        root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", root_ / "earlier"}, &redline, tags_);
+        root_ / "v2.docx", std::nullopt, CarrySource{root_ / "v1.docx", root_ / "earlier"}, &redline, tags_);
     ASSERT_TRUE(opened.carried);
     EXPECT_EQ(opened.carried->from_name, "v1.docx");
     EXPECT_EQ(opened.carried->report, (CarryReport{1, 1, 0, 0}));
@@ -157,7 +157,7 @@ TEST_F(CommentsTest, OpenCommentsOfTheEarlierVersionAreCarriedAndStored) {
     // Without a comparison, or without the earlier version, nothing is carried.
     fs::remove_all(root_ / "reviews");
     EXPECT_FALSE(open_document_comments(root_ / "v2.docx", std::nullopt,
-                                        EarlierVersion{root_ / "v1.docx", root_ / "earlier"}, nullptr, tags_)
+                                        CarrySource{root_ / "v1.docx", root_ / "earlier"}, nullptr, tags_)
                      .carried);
     EXPECT_FALSE(fs::exists(root_ / "reviews"));
 }
@@ -168,8 +168,8 @@ TEST_F(CommentsTest, AnEarlierVersionWithOnlyResolvedCommentsCarriesNothing) {
     // Sharing this document's folder.
     store_earlier(root_ / "reviews", {resolved});
     const PreviewDocument redline = comparison();
-    const CommentsOpened opened = open_document_comments(
-        root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", std::nullopt}, &redline, tags_);
+    const CommentsOpened opened = open_document_comments(root_ / "v2.docx", std::nullopt,
+                                                         CarrySource{root_ / "v1.docx", std::nullopt}, &redline, tags_);
     EXPECT_FALSE(opened.carried);
     EXPECT_FALSE(opened.problem);
     EXPECT_FALSE(fs::exists(opened.location->file));
@@ -180,8 +180,8 @@ TEST_F(CommentsTest, ACarryNeverOverwritesAStoreThatCannotBeRead) {
     const fs::path damaged = comment_file(root_ / "reviews", "the later version's bytes");
     write(damaged, "not json");
     const PreviewDocument redline = comparison();
-    const CommentsOpened opened = open_document_comments(
-        root_ / "v2.docx", std::nullopt, EarlierVersion{root_ / "v1.docx", std::nullopt}, &redline, tags_);
+    const CommentsOpened opened = open_document_comments(root_ / "v2.docx", std::nullopt,
+                                                         CarrySource{root_ / "v1.docx", std::nullopt}, &redline, tags_);
     ASSERT_TRUE(opened.carried);  // carried in memory ...
     ASSERT_TRUE(opened.problem);  // ... but the save failed with the store's error
     EXPECT_TRUE(opened.problem->starts_with("cannot read " + damaged.string())) << *opened.problem;

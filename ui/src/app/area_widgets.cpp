@@ -55,14 +55,14 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     top->setSpacing(8);
     column->addLayout(top);
     auto* controls = new QWidget(this);
-    auto* row = new FlowLayout(controls, 8);
+    auto* row = new kit::FlowLayout(controls, 8);
     column->addWidget(controls);
     // Each item a label of its own in a flowing row: a narrow window breaks
     // the legend between its items, never inside one (one word-wrapped
     // rich-text label did the same at 14 ms of every applied comparison).
     legend_ = new QWidget(this);
     legend_->setObjectName("legend");
-    new FlowLayout(legend_, 0);
+    new kit::FlowLayout(legend_, 0);
     alone_ = new QLabel(this);
     alone_->setObjectName("review-alone-note");
     alone_->setProperty("kitRole", "muted");
@@ -166,7 +166,7 @@ void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme
 
 FilterBar::FilterBar(QWidget* parent) : QWidget(parent) {
     setObjectName("filter-bar");
-    row_ = new FlowLayout(this, 6);
+    row_ = new kit::FlowLayout(this, 6);
 }
 
 void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
@@ -195,7 +195,7 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
         if (group && *group != control.group) {
             auto* gap = new QWidget(this);
             gap->setFixedWidth(12);
-            gap->setProperty(kFlowGroup, static_cast<int>(*group));
+            gap->setProperty(kit::kFlowGroup, static_cast<int>(*group));
             row_->addWidget(gap);
             widgets_.push_back(gap);
         }
@@ -236,7 +236,7 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
             }
             widget = button;
         }
-        widget->setProperty(kFlowGroup, static_cast<int>(control.group));
+        widget->setProperty(kit::kFlowGroup, static_cast<int>(control.group));
         row_->addWidget(widget);
         widgets_.push_back(widget);
         // The decisions' count and the turn's button come with the first
@@ -247,8 +247,8 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
                  {QString("99 declined \u00b7 99 accepted"),
                   QString(model.counts.our_version ? "Start our turn" : "Save working copy\u2026")}) {
                 auto* room = new QPushButton(text, this);
-                room->setProperty(kFlowGroup, static_cast<int>(control.group));
-                room->setProperty(kFlowReserve, true);
+                room->setProperty(kit::kFlowGroup, static_cast<int>(control.group));
+                room->setProperty(kit::kFlowReserve, true);
                 room->hide();
                 row_->addWidget(room);
                 widgets_.push_back(room);

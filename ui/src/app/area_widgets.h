@@ -26,7 +26,9 @@ class QPushButton;
 
 namespace vantorel {
 
+namespace kit {
 class FlowLayout;
+}
 
 class AreaHeader final : public QWidget {
 public:
@@ -81,7 +83,7 @@ private:
         bool operator==(const Look&) const = default;
     };
 
-    FlowLayout* row_ = nullptr;
+    kit::FlowLayout* row_ = nullptr;
     std::vector<Look> looks_;
     std::vector<QWidget*> widgets_;
     std::vector<FilterControl> controls_;  // the tasks of the frame last applied

@@ -74,7 +74,7 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     // The header: the title, then the decisions and the reviewed mark,
     // wrapping under the title in a narrow column.
     auto* header = new QWidget(this);
-    auto* header_row = new FlowLayout(header, kGap);
+    auto* header_row = new kit::FlowLayout(header, kGap);
     title_ = new QLabel(header);
     title_->setObjectName("change-title");
     title_->setTextFormat(Qt::RichText);
@@ -112,7 +112,7 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
 
     // The tags: a button per tag of the catalogue, the input, the menu.
     auto* tags = new QWidget(this);
-    tags_row_ = new FlowLayout(tags, kGap);
+    tags_row_ = new kit::FlowLayout(tags, kGap);
     tag_input_ = one_line_input(tags, "tag-input", 140);
     tags_menu_ = menu_button(tags, "tags-menu", false);
     tags_row_->addWidget(tag_input_);
@@ -121,7 +121,7 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
 
     // The group: the picker, the input naming a new group, its actions.
     auto* group = new QWidget(this);
-    auto* group_row = new FlowLayout(group, kGap);
+    auto* group_row = new kit::FlowLayout(group, kGap);
     group_menu_ = menu_button(group, "group-menu", true);
     group_input_ = one_line_input(group, "group-input", 180);
     group_actions_ = menu_button(group, "group-actions", false);
@@ -152,7 +152,7 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
 
     issues_ = new QWidget(this);
     issues_->setObjectName("issues-row");
-    issues_row_ = new FlowLayout(issues_, kGap);
+    issues_row_ = new kit::FlowLayout(issues_, kGap);
     column->addWidget(issues_);
 
     note_ = multi_line_input(this, "note-input");
@@ -297,7 +297,7 @@ QPushButton* ChangeCardWidget::make_button(const CardControl& control, const std
     return button;
 }
 
-void ChangeCardWidget::fill_row(FlowLayout* row, std::vector<QWidget*>& widgets, std::vector<Look>& looks,
+void ChangeCardWidget::fill_row(kit::FlowLayout* row, std::vector<QWidget*>& widgets, std::vector<Look>& looks,
                                 const std::vector<CardControl>& controls, std::vector<CardControl>& kept,
                                 QWidget* after) {
     kept = controls;

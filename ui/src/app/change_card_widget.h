@@ -26,11 +26,10 @@ class QCheckBox;
 
 namespace vantorel {
 
-class FlowLayout;
-
 namespace kit {
+class FlowLayout;
 struct Keymap;
-}
+}  // namespace kit
 
 // The texts the inputs are to show, and the input asked to take the focus.
 struct ChangeCardInputs {
@@ -69,7 +68,7 @@ private:
 
     void report(ReviewInput input, InputEvent event);
     QPushButton* make_button(const CardControl& control, const std::function<const CardControl*()>& now);
-    void fill_row(FlowLayout* row, std::vector<QWidget*>& widgets, std::vector<Look>& looks,
+    void fill_row(kit::FlowLayout* row, std::vector<QWidget*>& widgets, std::vector<Look>& looks,
                   const std::vector<CardControl>& controls, std::vector<CardControl>& kept, QWidget* after);
     void apply_button(QPushButton* button, const CardControl& control);
     void grow(QPlainTextEdit* input, int fewest, int most);
@@ -79,7 +78,7 @@ private:
     QPushButton* decline_ = nullptr;
     QWidget* spacer_ = nullptr;
     QCheckBox* reviewed_ = nullptr;
-    FlowLayout* tags_row_ = nullptr;
+    kit::FlowLayout* tags_row_ = nullptr;
     std::vector<QWidget*> tag_widgets_;
     std::vector<Look> tag_looks_;
     QLineEdit* tag_input_ = nullptr;
@@ -91,7 +90,7 @@ private:
     QLabel* rationale_caption_ = nullptr;
     QPlainTextEdit* rationale_ = nullptr;
     QWidget* issues_ = nullptr;
-    FlowLayout* issues_row_ = nullptr;
+    kit::FlowLayout* issues_row_ = nullptr;
     std::vector<QWidget*> issue_widgets_;
     std::vector<Look> issue_looks_;
     QPlainTextEdit* note_ = nullptr;

@@ -46,7 +46,7 @@ CommentsPanelWidget::CommentsPanelWidget(QWidget* parent) : QWidget(parent) {
     column->setSpacing(8);
 
     auto* header = new QWidget(this);
-    auto* header_row = new FlowLayout(header, kPanelGap);
+    auto* header_row = new kit::FlowLayout(header, kPanelGap);
     title_ = new QLabel(header);
     title_->setObjectName("comments-panel-title");
     QFont bold = title_->font();
@@ -85,7 +85,7 @@ CommentsPanelWidget::CommentsPanelWidget(QWidget* parent) : QWidget(parent) {
     column->addWidget(detail_);
 
     chips_ = new QWidget(this);
-    chips_row_ = new FlowLayout(chips_, kPanelGap);
+    chips_row_ = new kit::FlowLayout(chips_, kPanelGap);
     column->addWidget(chips_);
 
     comment_input_ = new QPlainTextEdit(this);

@@ -26,7 +26,9 @@ class QPushButton;
 
 namespace vantorel {
 
+namespace kit {
 class FlowLayout;
+}
 
 class CommentsPanelWidget final : public QWidget {
 public:
@@ -60,7 +62,7 @@ private:
     QPushButton* delete_ = nullptr;
     QPushButton* close_ = nullptr;
     QWidget* chips_ = nullptr;
-    FlowLayout* chips_row_ = nullptr;
+    kit::FlowLayout* chips_row_ = nullptr;
     std::vector<QWidget*> chip_widgets_;
     std::vector<CommentTagChip> chip_models_;
     QPlainTextEdit* comment_input_ = nullptr;

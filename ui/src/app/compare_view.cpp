@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,6 +58,7 @@
 #include "issues_pane/issues_pane.h"
 #include "issues_pane/issues_tab.h"
 #include "kit/app_context.h"
+#include "kit/drops.h"
 #include "kit/executor.h"
 #include "kit/file_manager.h"
 #include "kit/icons.h"
@@ -96,15 +98,6 @@ constexpr const char* kCloseSettings = "compare_window::CloseSettings";
 constexpr int kRevealMargin = 96;
 
 int slot_index(Slot slot) { return slot == Slot::Original ? 0 : 1; }
-
-// The local files among dropped URLs, in the order given.
-std::vector<fs::path> dropped_paths(const QMimeData* data) {
-    std::vector<fs::path> out;
-    if (!data || !data->hasUrls()) return out;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) out.emplace_back(url.toLocalFile().toStdString());
-    return out;
-}
 
 void set_role(QWidget* widget, const char* role) {
     const QVariant value = role ? QVariant(role) : QVariant();
@@ -207,6 +200,18 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     };
     project_page_->on_new_document = [this](const NewDocumentEvent& event) {
         on_new_document_event(state_, services(), event);
+    };
+    project_page_->on_party = [this](const PartyAnswerModel& answer) {
+        if (answer.in_details)
+            ask_party_in_details(state_, services());
+        else
+            answer_party_question(state_, services(), answer.party);
+    };
+    project_page_->on_drop_on_document = [this](std::size_t document, const std::vector<fs::path>& paths) {
+        add_files_to_document(state_, services(), document, paths);
+    };
+    project_page_->on_drop_folders = [this](const std::vector<fs::path>& folders) {
+        add_document_folders(state_, services(), folders);
     };
     project_page_->fill_menu = [this](const std::string& id, std::size_t number, QMenu& menu) {
         fill_window_menu(menu, project_page_menu(state_, services(), id, number));
@@ -549,6 +554,21 @@ Services CompareView::services() {
         if (!filter.empty()) dialog->setNameFilters(QString::fromStdString(filter).split(";;"));
         open_dialog(dialog, std::move(chosen));
     };
+    s.open_files = [this](std::string prompt, std::string filter, Services::ChosenFiles chosen) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
+        if (!filter.empty()) dialog->setNameFilters(QString::fromStdString(filter).split(";;"));
+        QPointer<CompareView> self(this);
+        QObject::connect(dialog, &QFileDialog::filesSelected, this, [self, chosen](const QStringList& files) {
+            if (!self || files.isEmpty()) return;
+            std::vector<fs::path> paths;
+            for (const QString& file : files) paths.emplace_back(file.toStdString());
+            chosen(self->state_, self->services(), std::move(paths));
+        });
+        dialog->open();
+    };
     s.choose_folder = [this, open_dialog](std::string prompt, Services::Chosen chosen) {
         auto* dialog = new QFileDialog(this);
         dialog->setFileMode(QFileDialog::Directory);
@@ -566,6 +586,18 @@ Services CompareView::services() {
         }
         dialog->selectFile(QString::fromStdString(name));
         open_dialog(dialog, std::move(chosen));
+    };
+    s.confirm = [this](std::string question, std::string go_ahead, ViewTask task) {
+        auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Vantorel"), QString::fromStdString(question),
+                                    QMessageBox::NoButton, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QPushButton* ahead = box->addButton(QString::fromStdString(go_ahead), QMessageBox::AcceptRole);
+        box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+        QPointer<CompareView> self(this);
+        QObject::connect(box, &QMessageBox::buttonClicked, this, [self, ahead, task](QAbstractButton* clicked) {
+            if (self && clicked == ahead) task(self->state_, self->services());
+        });
+        box->open();
     };
     s.open_externally = [self = QPointer<CompareView>(this)](fs::path path) {
         if (kit::open_with_system(path) || !self) return;
@@ -618,6 +650,7 @@ Focus CompareView::focus_of_widget(const QWidget* widget) const {
     if (widget && widget == rows_[0].input) return Focus::OriginalInput;
     if (widget && widget == rows_[1].input) return Focus::RevisedInput;
     if (widget && widget == project_page_->new_document_input()) return Focus::NewDocumentInput;
+    if (widget && widget == project_page_->version_party_input()) return Focus::VersionPartyInput;
     if (widget && widget == comments_panel_->comment_input()) return Focus::CommentInput;
     if (widget && widget == project_page_->issues_tab()->topic_input()) return Focus::IssueTopicInput;
     return Focus::View;
@@ -658,6 +691,7 @@ void CompareView::apply_focus() {
     case Focus::Nothing:
     case Focus::Other: break;
     case Focus::NewDocumentInput: target = project_page_->new_document_input(); break;
+    case Focus::VersionPartyInput: target = project_page_->version_party_input(); break;
     case Focus::OriginalInput: target = rows_[0].input; break;
     case Focus::RevisedInput: target = rows_[1].input; break;
     case Focus::CommentInput: target = comments_panel_->comment_input(); break;
@@ -921,11 +955,11 @@ void CompareView::paintEvent(QPaintEvent*) {
 }
 
 void CompareView::dragEnterEvent(QDragEnterEvent* event) {
-    if (!dropped_paths(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!kit::dropped_paths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void CompareView::dropEvent(QDropEvent* event) {
-    const std::vector<fs::path> paths = dropped_paths(event->mimeData());
+    const std::vector<fs::path> paths = kit::dropped_paths(event->mimeData());
     if (paths.empty()) return;
     event->acceptProposedAction();
     drop_files_on_window(state_, services(), paths);
@@ -936,7 +970,7 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event) {
         SlotRow& row = rows_[slot_index(slot)];
         if (watched == row.row && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
             auto* drop = static_cast<QDropEvent*>(event);
-            const std::vector<fs::path> paths = dropped_paths(drop->mimeData());
+            const std::vector<fs::path> paths = kit::dropped_paths(drop->mimeData());
             if (paths.empty()) return false;
             drop->acceptProposedAction();
             // Only the first of the files dropped on a slot goes into it.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
-#include "issues_pane/report_menus.h"
+#include "earlier/earlier_report.h"
+#include "memo/memo_export.h"
 
 namespace vantorel {
 
@@ -26,7 +27,6 @@ struct DocumentMenuState {
     bool revised_in_project = false;
     bool turn_possible = false;  // a finished Word comparison with its view, no turn being written
     bool comparison_held = false;
-    bool issues_present = false;  // the open project's issues are loaded and there is one
 
     bool operator==(const DocumentMenuState&) const = default;
 };

@@ -95,7 +95,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     });
     outcome.text_comments =
         open_document_comments(request.revised, input.revised_comments_folder,
-                               EarlierVersion{request.original, input.original_comments_folder}, &preview, input.tags);
+                               CarrySource{request.original, input.original_comments_folder}, &preview, input.tags);
     outcome.word_comments =
         drop_copied_word_comments(std::move(compared->word_comments), outcome.text_comments->store.comments);
     outcome.full_view = build_full_view(preview, std::move(outcome.word_comments));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,17 @@ struct RowListState {
 
 // Which element holds the keyboard focus, as far as the window's logic moves it.
 // Nothing: no element of the window holds it; Other: another input does.
-enum class Focus { Nothing, View, OriginalInput, RevisedInput, NewDocumentInput, CommentInput, IssueTopicInput, Other };
+enum class Focus {
+    Nothing,
+    View,
+    OriginalInput,
+    RevisedInput,
+    NewDocumentInput,
+    VersionPartyInput,  // the version details' "From"
+    CommentInput,
+    IssueTopicInput,
+    Other
+};
 
 // The change card's four inputs.
 enum class ReviewInput : std::uint8_t { Note, Tag, Rationale, GroupTitle };
@@ -145,7 +156,10 @@ struct AppView {
     FolderBrowser folder_browser;
     // The earlier versions picked for the report with earlier versions: none
     // until the first pick.
-    std::optional<std::vector<std::filesystem::path>> earlier_versions;
+    std::optional<std::vector<std::filesystem::path>> chosen_earlier_versions;
+    // The folders (as project files store them) of the documents left out of
+    // the documents report; kept from project to project.
+    std::set<std::string> excluded_report_folders;
 
     // The window itself.
     Focus focus = Focus::View;

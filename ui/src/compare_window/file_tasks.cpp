@@ -92,7 +92,12 @@ kit::Notification file_task_notice(const FileTaskResult& result) {
         if (row.error == ErrorText::AsGiven) return {Kind::Error, *result.error};
         return {Kind::Error, fmt::format("Could not write {}: {}", path, *result.error)};
     }
-    return row.success(result, path);
+    kit::Notification notice = row.success(result, path);
+    if (result.left_out) {
+        notice.kind = Kind::Warning;
+        notice.text += ". " + *result.left_out;
+    }
+    return notice;
 }
 
 bool file_task_refreshes_folder(FileTask task) { return row_of(task).refresh_folder; }

@@ -38,6 +38,9 @@ struct FileTaskResult {
     // comments written into a copy.
     std::size_t count = 0;
     std::size_t not_reviewed = 0;  // a memo's changes not marked reviewed
+    // Written without something that was asked for: a warning then, with
+    // this sentence after the success text.
+    std::optional<std::string> left_out{};
 
     bool operator==(const FileTaskResult&) const = default;
 };

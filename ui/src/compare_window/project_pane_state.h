@@ -87,6 +87,8 @@ struct ProjectPaneState {
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> untracked_pair;
     // The applied comparison that check is for.
     std::uint64_t untracked_generation = 0;
+    // The applied comparison whose check could not be made.
+    std::optional<std::uint64_t> untracked_failed;
 };
 
 }  // namespace vantorel

@@ -40,10 +40,17 @@ struct Services {
     // open dialog for one file, its button labelled with the prompt:
     using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
     std::function<void(std::string prompt, std::string filter, Chosen)> open_file;
+    // The open dialog for several files, which gets them in the order chosen
+    // (none when it was cancelled):
+    using ChosenFiles = std::function<void(AppView&, const Services&, std::vector<std::filesystem::path>)>;
+    std::function<void(std::string prompt, std::string filter, ChosenFiles)> open_files;
     // The folder dialog for one folder:
     std::function<void(std::string prompt, Chosen)> choose_folder;
     // The save dialog, opened in the folder with the suggested file name:
     std::function<void(std::filesystem::path folder, std::string name, std::string filter, Chosen)> save_file;
+    // A question with a button that goes ahead (labelled so) and one that
+    // does not; the task runs only when the user goes ahead.
+    std::function<void(std::string question, std::string go_ahead, ViewTask)> confirm;
     // Opens the file with the program the system associates with it.
     std::function<void(std::filesystem::path)> open_externally;
     // Asks the system's file manager to show the file, selected in its folder.

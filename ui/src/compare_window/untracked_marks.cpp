@@ -32,7 +32,7 @@ void notify_untracked_changes(const AppView& view, const Services& services, con
                                                      caption, marked, marked == 1 ? "change was" : "changes were")});
 }
 
-void untracked_check_done(AppView& view, const Services& services, std::optional<std::vector<bool>> marks,
+void untracked_check_done(AppView& view, const Services& services, Result<std::vector<bool>> marks,
                           const fs::path& original, const fs::path& revised, std::uint64_t generation) {
     if (view.project_pane.untracked_generation == generation) view.project_pane.untracked_pair.reset();
     const ComparisonState& comparison = view.comparison;
@@ -40,8 +40,15 @@ void untracked_check_done(AppView& view, const Services& services, std::optional
     if (comparison.done->generation != generation) return;
     const CompareRequest& request = comparison.done->request;
     if (!same_path_text(request.original, original) || !same_path_text(request.revised, revised)) return;
-    if (view.review_state.untracked || !is_last_sent_base(view, original, revised) || !marks) return;
-    replace_untracked_marks(view, std::move(marks));
+    if (view.review_state.untracked || !is_last_sent_base(view, original, revised)) return;
+    if (!marks) {
+        view.project_pane.untracked_failed = generation;
+        notify(services, kit::NotificationKind::Warning,
+               fmt::format("{}: the check for changes made without tracking could not be made: {}",
+                           version_slot_caption(view, revised).value_or("The draft"), marks.error().to_string()));
+        return;
+    }
+    replace_untracked_marks(view, std::move(*marks));
     notify_untracked_changes(view, services, revised);
     redraw(services);
 }

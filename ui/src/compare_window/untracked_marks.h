@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/result.h"
+
 namespace vantorel {
 
 struct AppView;
@@ -25,7 +27,10 @@ void notify_untracked_changes(const AppView& view, const Services& services, con
 // and the marks stored only when the comparison shown is still the one
 // checked (the same applied generation: a comparison run again on the same
 // files may have other changes), has no marks and is still the last sent base.
-void untracked_check_done(AppView& view, const Services& services, std::optional<std::vector<bool>> marks,
+// A check that failed on that comparison is a warning, so that no comparison
+// of their draft reads as if every change had been tracked; it is not tried
+// again for that comparison.
+void untracked_check_done(AppView& view, const Services& services, Result<std::vector<bool>> marks,
                           const std::filesystem::path& original, const std::filesystem::path& revised,
                           std::uint64_t generation);
 

@@ -11,13 +11,6 @@ std::string issue_label(const Issue& issue) {
     return fmt::format("#{} {}", issue.id, issue.topic.empty() ? issue.clause : issue.topic);
 }
 
-std::vector<const Issue*> visible_issues(const IssueList& list, bool hide_closed) {
-    std::vector<const Issue*> shown;
-    for (const Issue& issue : list.issues)
-        if (!hide_closed || !status_closes(list, issue.status)) shown.push_back(&issue);
-    return shown;
-}
-
 std::string issue_row_details(const Issue& issue, const Project& project) {
     std::vector<std::string> parts;
     if (!issue.document.empty())

@@ -16,11 +16,6 @@ namespace vantorel {
 // "#{id} {topic}", or the clause when the topic is empty.
 std::string issue_label(const Issue& issue);
 
-// The issues the list shows, in list order: all of them, or with
-// `hide_closed` those whose status closes them left out (an issue whose
-// status the project does not know is always shown).
-std::vector<const Issue*> visible_issues(const IssueList& list, bool hide_closed);
-
 // The document's name, the clause, the priority word and the owner, those
 // not empty, joined by " · ".
 std::string issue_row_details(const Issue& issue, const Project& project);

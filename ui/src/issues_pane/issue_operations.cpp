@@ -76,12 +76,6 @@ std::optional<std::pair<Link, ComparisonLinkContext>> current_change_link(const 
     return std::pair{std::move(*link), std::move(*context)};
 }
 
-bool issue_linked_to_comparison(const Issue& issue, const ComparisonLinkContext& context) {
-    return issue.document == context.document &&
-           std::any_of(issue.links.begin(), issue.links.end(),
-                       [&](const Link& l) { return l.original == context.original && l.revised == context.revised; });
-}
-
 void raise_issue(AppView& view, const Services& services, RaiseFrom from) {
     std::optional<std::pair<Link, ComparisonLinkContext>> linked = current_change_link(view, from, LinkRole::Raised);
     const std::optional<Project>& project = view.project_pane.project;

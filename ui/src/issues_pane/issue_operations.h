@@ -29,10 +29,6 @@ enum class RaiseFrom : std::uint8_t { Change, Group };
 std::optional<std::pair<Link, ComparisonLinkContext>> current_change_link(const AppView& view, RaiseFrom from,
                                                                           LinkRole role);
 
-// Whether the issue is about the comparison's document and links one of its
-// changes or groups (either role).
-bool issue_linked_to_comparison(const Issue& issue, const ComparisonLinkContext& context);
-
 // A new issue linked (raised) to the current change or its group: the
 // positions from the change's two sides, theirs the revised text when the
 // revised version came from the other side; opened with the keyboard in

@@ -10,8 +10,8 @@
 #include "issue_table/table.h"
 #include "issues/operations.h"
 #include "issues_pane/issue_operations.h"
+#include "issues_pane/issues_export.h"
 #include "issues_pane/issues_pane.h"
-#include "issues_pane/report_menus.h"
 
 namespace vantorel {
 
@@ -24,7 +24,7 @@ IssuesTabModel issues_tab_model(const ProjectPaneState& pane) {
     }
     model.readable = true;
     const IssueList& list = *issues.issues;
-    const std::vector<const Issue*> shown = visible_issues(list, issues.hide_closed);
+    const std::vector<const Issue*> shown = visible_issues(issues);
     if (list.issues.empty())
         model.message =
             "No issues yet. Raise one from a change with the Issue button under the comparison, or add one "
@@ -52,19 +52,6 @@ IssuesTabModel issues_tab_model(const ProjectPaneState& pane) {
         "the response";
     model.details = issue_details_model(issues, pane.project->documents);
     return model;
-}
-
-std::vector<MenuEntryModel> issues_export_menu() {
-    std::vector<MenuEntryModel> menu;
-    for (TableLayout layout : {TableLayout::Issues, TableLayout::Comments}) {
-        if (!menu.empty()) menu.push_back(menu_separator_entry());
-        for (const auto& [format, word] : {std::pair{TableFormat::Docx, "Word"}, std::pair{TableFormat::Xlsx, "Excel"}})
-            menu.push_back(menu_item_entry(fmt::format("{} ({})\u2026", layout_title(layout), word), "", true,
-                                           [layout, format](AppView& view, const Services& services) {
-                                               export_matter_issues(view, services, layout, format);
-                                           }));
-    }
-    return menu;
 }
 
 void issues_tab_button(AppView& view, const Services& services, const std::string& id, std::uint32_t number) {

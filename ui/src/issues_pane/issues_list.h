@@ -56,10 +56,6 @@ struct IssuesTabModel {
 
 IssuesTabModel issues_tab_model(const ProjectPaneState& pane);
 
-// The Export button's menu: the issues list and the response to comments,
-// each in Word and in Excel.
-std::vector<MenuEntryModel> issues_export_menu();
-
 // A click on a button of the tab: "issues-hide-closed", "issues-new",
 // "issue-row" (the issue's id), "issue-details-close",
 // "issue-drift-reopen" and "issue-drift-accept" (the issue's id),

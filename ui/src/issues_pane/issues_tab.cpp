@@ -352,7 +352,7 @@ QWidget* IssuesTab::build_details(QWidget* parent) {
     caption(details_, column, "Topic", topic_);
 
     auto* buttons_box = new QWidget(details_);
-    auto* buttons = new FlowLayout(buttons_box, 4);
+    auto* buttons = new kit::FlowLayout(buttons_box, 4);
     for (const char* id : {"issue-status", "issue-priority", "issue-response", "issue-document"}) {
         QPushButton* button = small_button(buttons_box, id, "");
         button->setProperty("kitMenu", true);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace vantorel {
+namespace vantorel::kit {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
     setContentsMargins(0, 0, 0, 0);
@@ -108,4 +108,4 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
     return y - rect.y() + contentsMargins().bottom();
 }
 
-}  // namespace vantorel
+}  // namespace vantorel::kit

@@ -1,17 +1,18 @@
 #pragma once
 // A layout that lines its widgets up left to right and starts a new line
-// when the next one does not fit, so that the comparison area's rows of
-// controls wrap in a narrow window instead of cutting their labels. Widgets
-// may be put in groups (the property kFlowGroup, a number): a group that
-// does not fit in what is left of a line starts a new line as a whole, and
-// wraps within itself only when it is wider than a line. A hidden widget
-// with the property kFlowReserve counts in its group's width for that
-// choice and takes no room: a group that will grow keeps its line.
+// when the next one does not fit, so that rows of controls (the comparison
+// area's, a pane's buttons) wrap in a narrow window instead of cutting their
+// labels. Widgets may be put in groups (the property kFlowGroup, a
+// number): a group that does not fit in what is left of a line starts a new
+// line as a whole, and wraps within itself only when it is wider than a
+// line. A hidden widget with the property kFlowReserve counts in its
+// group's width for that choice and takes no room: a group that will grow
+// keeps its line.
 
 #include <QLayout>
 #include <QList>
 
-namespace vantorel {
+namespace vantorel::kit {
 
 inline constexpr const char* kFlowGroup = "flowGroup";
 inline constexpr const char* kFlowReserve = "flowReserve";
@@ -40,4 +41,4 @@ private:
     int spacing_;
 };
 
-}  // namespace vantorel
+}  // namespace vantorel::kit

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/text.h"
@@ -17,6 +18,7 @@
 #include "project/versions.h"
 #include "project_pane/project_pane.h"
 #include "project_pane/untracked_check.h"
+#include "project_pane/version_details.h"
 
 namespace vantorel {
 
@@ -166,6 +168,97 @@ void start_adding_document(AppView& view, const Services& services) {
     if (!view.project_pane.project) return;
     view.project_pane.adding_document = true;
     view.focus = Focus::NewDocumentInput;
+    redraw(services);
+}
+
+void add_version_dialog(AppView&, const Services& services, std::size_t document) {
+    if (!services.open_files) return;
+    services.open_files("Add version", "",
+                        [document](AppView& view, const Services& services, std::vector<std::filesystem::path> files) {
+                            add_files_to_document(view, services, document, files);
+                        });
+}
+
+void add_files_to_document(AppView& view, const Services& services, std::size_t document,
+                           const std::vector<std::filesystem::path>& paths) {
+    const std::vector<std::filesystem::path> folders = dropped_folders(paths);
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path& path : paths)
+        if (std::find(folders.begin(), folders.end(), path) == folders.end()) files.push_back(path);
+    if (!folders.empty()) add_document_folders(view, services, folders);
+    ProjectPaneState& pane = view.project_pane;
+    // A document that left the pane while the dialog was open, or under the
+    // dragged files, takes nothing.
+    if (files.empty() || !pane.project || document >= pane.project->documents.size()) return;
+    const std::string folder = pane.project->documents[document].folder;
+    const Project shown = clone_project(*pane.project);
+    std::vector<std::filesystem::path> copied;
+    Result<std::vector<std::size_t>> added =
+        edit_project(*pane.project, [&](Project& read) -> Result<std::vector<std::size_t>> {
+            Result<std::size_t> d = same_document(shown, read, document);
+            if (!d) return fail(std::move(d.error()));
+            return add_version_files(read, *d, files, copied);
+        });
+    // Copies the project file does not record would be taken for new
+    // versions by the next reading of the folder.
+    if (!added) remove_copied_files(copied);
+    if (!edited(view, services, added)) return;
+    redraw(services);
+    if (!pane.project || added->empty()) return;
+    std::optional<std::size_t> index;
+    for (std::size_t d = 0; d < pane.project->documents.size(); ++d)
+        if (pane.project->documents[d].folder == folder) index = d;
+    if (!index) return;
+    const Document& target = pane.project->documents[*index];
+    const std::size_t newest = *std::max_element(added->begin(), added->end());
+    if (newest >= target.versions.size()) return;
+    pane.folded_documents.erase(target.folder);
+    std::vector<std::string> numbers;
+    for (std::size_t v : *added) numbers.push_back(fmt::format("v{}", v + 1));
+    notify(services, kit::NotificationKind::Success,
+           fmt::format("Added to {} as {}", target.name, fmt::join(numbers, ", ")));
+    start_issues_load(view, services);
+    select_version(view, services, *index, newest);
+    pane.awaiting_party_entry.reset();
+    const Version& version = pane.project->documents[*index].versions[newest];
+    if (!pane.project->our_party.empty() && trim_whitespace(version.party).empty()) {
+        pane.pending_party_question = PaneVersionRef{*index, version.file};
+        redraw(services);
+        return;
+    }
+    pane.pending_party_question.reset();
+    compare_version(view, services, *index, newest);
+}
+
+void answer_party_question(AppView& view, const Services& services, const std::optional<std::string>& party) {
+    ProjectPaneState& pane = view.project_pane;
+    const std::optional<PaneVersionRef> question = std::exchange(pane.pending_party_question, std::nullopt);
+    if (!question) return;
+    if (party && pane.project) {
+        if (Status written = set_version_party(*pane.project, question->document, question->file, *party); !written)
+            notify(services, kit::NotificationKind::Error, written.error().to_string());
+        else
+            start_untracked_check(view, services);
+        redraw(services);
+    }
+    // Compared whether or not the party could be written: the draft came in
+    // to be read.
+    if (!pane.project || question->document >= pane.project->documents.size()) return;
+    const Result<std::size_t> version = version_by_file(*pane.project, question->document, question->file);
+    if (!version) return;
+    select_version(view, services, question->document, *version);
+    compare_version(view, services, question->document, *version);
+}
+
+void ask_party_in_details(AppView& view, const Services& services) {
+    ProjectPaneState& pane = view.project_pane;
+    const std::optional<PaneVersionRef> question = std::exchange(pane.pending_party_question, std::nullopt);
+    if (!question || !pane.project || question->document >= pane.project->documents.size()) return;
+    const Result<std::size_t> version = version_by_file(*pane.project, question->document, question->file);
+    if (!version) return;
+    select_version(view, services, question->document, *version);
+    pane.awaiting_party_entry = *question;
+    view.focus = Focus::VersionPartyInput;
     redraw(services);
 }
 

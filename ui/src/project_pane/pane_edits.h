@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,27 @@ void create_document_from_input(AppView& view, const Services& services);
 
 // The new-document input shown with the keyboard in it.
 void start_adding_document(AppView& view, const Services& services);
+
+// The document menu's "Add version…": the open dialog for several files,
+// which go to add_files_to_document.
+void add_version_dialog(AppView& view, const Services& services, std::size_t document);
+
+// Files dropped on a document's row or chosen for it: folders among them
+// are added as documents first; the rest become the document's newest
+// versions in one edit, copied into its folder when they lie elsewhere (a
+// batch that fails records nothing and takes its copies out again). Then
+// "Added to {document} as v3, v4", the issues carried over, the newest
+// selected and either asked who it is from (the project names our party
+// and the version none) or compared with the version it answers. A
+// document that has gone from the pane meanwhile is passed over.
+void add_files_to_document(AppView& view, const Services& services, std::size_t document,
+                           const std::vector<std::filesystem::path>& paths);
+
+// The party question's answers: a party written to the version (none:
+// "Skip"), then the version compared with the one it answers; or the
+// details editor's "From" input focused, to be typed in.
+void answer_party_question(AppView& view, const Services& services, const std::optional<std::string>& party);
+void ask_party_in_details(AppView& view, const Services& services);
 
 // The folder dialog "Add as a document", whose folder goes to
 // add_document_folders.

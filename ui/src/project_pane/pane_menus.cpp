@@ -13,6 +13,7 @@
 #include "project/versions.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/project_pane.h"
+#include "project_pane/untracked_check.h"
 #include "project_pane/version_details.h"
 
 namespace vantorel {
@@ -79,7 +80,10 @@ ProjectMenuInput project_menu_input(const AppView& view, const Services& service
     ProjectMenuInput input;
     input.recent = (services.prefs ? services.prefs() : default_prefs()).recent_projects;
     const std::optional<Project>& project = view.project_pane.project;
-    if (project && !in_browser) input.matter = project_folder(*project);
+    if (project && !in_browser) {
+        input.matter = project_folder(*project);
+        input.report = documents_report_entries(view);
+    }
     return input;
 }
 
@@ -100,6 +104,9 @@ std::vector<MenuEntryModel> version_menu(const VersionMenuInput& input) {
             fmt::format("Compare with v{}, the last we sent", *ours + 1), "icons/git-compare-arrows.svg",
             !input.running && *ours + 1 != v,
             [d, v, e = *ours](AppView& view, const Services& s) { compare_versions(view, s, d, e, v); }));
+    if (input.earlier_ours)
+        menu.push_back(plain("Check for untracked changes", !input.running,
+                             [d, v](AppView& view, const Services& s) { check_untracked(view, s, d, v); }));
     menu.push_back(plain("Use as original", !input.running,
                          [path](AppView& view, const Services& s) { put_document_in_slot(view, s, path, true); }));
     menu.push_back(
@@ -123,6 +130,8 @@ std::vector<MenuEntryModel> document_menu(const DocumentMenuInput& input) {
     const std::size_t d = input.document;
     const fs::path folder = input.folder;
     std::vector<MenuEntryModel> menu;
+    menu.push_back(menu_item_entry("Add version\u2026", "icons/file-plus.svg", true,
+                                   [d](AppView& view, const Services& s) { add_version_dialog(view, s, d); }));
     menu.push_back(
         menu_item_entry("Show in folder", "icons/folder-open.svg", true, [folder](AppView&, const Services& s) {
             if (s.show_in_folder) s.show_in_folder(folder);
@@ -150,6 +159,7 @@ std::vector<MenuEntryModel> project_menu(const ProjectMenuInput& input) {
     if (!input.matter) return menu;
     const fs::path matter = *input.matter;
     menu.push_back(menu_separator_entry());
+    documents_report_menu(menu, input.report);
     menu.push_back(
         menu_item_entry("Show matter folder", "icons/folder-open.svg", true, [matter](AppView&, const Services& s) {
             if (s.show_in_folder) s.show_in_folder(matter);
@@ -176,11 +186,6 @@ std::vector<MenuEntryModel> project_page_menu(const AppView& view, const Service
     return {};
 }
 
-std::string recent_project_label(const fs::path& path) {
-    if (!path.has_filename()) return display_path(path);
-    const std::string name = display_path(path.filename());
-    if (name == "..") return name;
-    return file_stem(name);
-}
+std::string recent_project_label(const fs::path& path) { return path_stem(path).value_or(display_path(path)); }
 
 }  // namespace vantorel

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
+#include "documents_report/documents_report.h"
 
 namespace vantorel {
 
@@ -41,6 +42,7 @@ struct DocumentMenuInput {
 struct ProjectMenuInput {
     std::vector<std::filesystem::path> recent;    // newest first
     std::optional<std::filesystem::path> matter;  // the open project's folder; none in the browser's header
+    std::vector<DocumentsReportEntry> report;     // the documents report's entries, with the matter folder
 
     bool operator==(const ProjectMenuInput&) const = default;
 };
@@ -67,7 +69,8 @@ std::vector<MenuEntryModel> add_document_menu();
 std::vector<MenuEntryModel> project_page_menu(const AppView& view, const Services& services, const std::string& id,
                                               std::size_t number);
 
-// A recent project's label: its file name without the last extension.
+// A recent project's label: its file name without the last extension, the
+// whole path when it has none.
 std::string recent_project_label(const std::filesystem::path& path);
 
 }  // namespace vantorel

@@ -1,5 +1,7 @@
 #include "project_pane/project_page.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,9 +21,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kit/drops.h"
+#include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
 #include "kit/widgets.h"
+#include "project_pane/project_pane.h"
 
 namespace vantorel {
 
@@ -120,6 +125,55 @@ private:
     ProjectVersionRowModel model_;
     kit::Theme theme_;
     QPushButton* menu_ = nullptr;
+};
+
+// A document's row: it lights up under the pointer, and takes files and
+// folders dragged from the file manager onto it, drawn as their target
+// meanwhile.
+class DocumentRow final : public kit::HoverRow {
+public:
+    DocumentRow(QWidget* parent, std::size_t document, const kit::Theme& theme)
+        : HoverRow(parent), document_(document), theme_(theme) {
+        setAcceptDrops(true);
+    }
+
+    std::function<void(std::size_t, const std::vector<std::filesystem::path>&)> on_drop;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hovered() && !dragged_over_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(rect(), theme_.radius, theme_.radius);
+        painter.fillPath(shape,
+                         kit::theme_colour(theme_, dragged_over_ ? "drop_target.background" : "list.hover.background"));
+    }
+    void clicked(Qt::KeyboardModifiers) override {}
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (kit::dropped_paths(event->mimeData()).empty()) return;
+        event->acceptProposedAction();
+        set_dragged_over(true);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { set_dragged_over(false); }
+    void dropEvent(QDropEvent* event) override {
+        set_dragged_over(false);
+        const std::vector<std::filesystem::path> paths = kit::dropped_paths(event->mimeData());
+        if (paths.empty()) return;
+        event->acceptProposedAction();
+        if (on_drop) on_drop(document_, paths);
+    }
+
+private:
+    void set_dragged_over(bool over) {
+        dragged_over_ = over;
+        update();
+    }
+
+    std::size_t document_;
+    kit::Theme theme_;
+    bool dragged_over_ = false;
 };
 
 // A small caption over its input.
@@ -223,7 +277,7 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
     tabs->addStretch(1);
     page->addLayout(tabs);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = documents_ = new QScrollArea(this);
     scroll->setObjectName("project-documents");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -235,8 +289,12 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
     rows_layout_->setSpacing(2);
     scroll->setWidget(rows_);
     scroll->viewport()->setAutoFillBackground(false);
+    // Folders dropped anywhere on the tab become documents; files go on to the window.
+    for (QWidget* area : {static_cast<QWidget*>(rows_), scroll->viewport()}) {
+        area->setAcceptDrops(true);
+        area->installEventFilter(this);
+    }
     page->addWidget(scroll, 1);
-    documents_ = scroll;
     issues_ = new IssuesTab(this, assets);
     issues_->hide();
     page->addWidget(issues_, 1);
@@ -303,6 +361,27 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
 }
 
 bool ProjectPage::eventFilter(QObject* watched, QEvent* event) {
+    const bool drop_area = watched == rows_ || (documents_ && watched == documents_->viewport());
+    if (drop_area) switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::vector<std::filesystem::path> folders = dropped_folders(kit::dropped_paths(drop->mimeData()));
+            if (folders.empty()) {
+                // Not this tab's: the window puts dropped documents into its slots.
+                drop->ignore();
+                mark_folder_drop(false);
+                return true;
+            }
+            drop->acceptProposedAction();
+            mark_folder_drop(event->type() != QEvent::Drop);
+            if (event->type() == QEvent::Drop && on_drop_folders) on_drop_folders(folders);
+            return true;
+        }
+        case QEvent::DragLeave: mark_folder_drop(false); return false;
+        default: break;
+        }
     if (event->type() == QEvent::FocusOut) {
         if (watched == new_document_ && on_new_document) on_new_document({NewDocumentEvent::Kind::Blur, {}});
         const VersionDetail fields[] = {VersionDetail::Label, VersionDetail::Party, VersionDetail::Date,
@@ -315,6 +394,16 @@ bool ProjectPage::eventFilter(QObject* watched, QEvent* event) {
             }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ProjectPage::mark_folder_drop(bool marked) {
+    QWidget* area = documents_->viewport();
+    if (area->autoFillBackground() == marked) return;
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Window, kit::theme_colour(theme_, "drop_target.background"));
+    area->setPalette(palette);
+    area->setAutoFillBackground(marked);
+    area->update();
 }
 
 void ProjectPage::drop_down(QPushButton* button, const std::string& id, std::size_t number) {
@@ -350,6 +439,7 @@ void ProjectPage::apply(const ProjectPageModel& model, const kit::Theme& theme) 
     const ProjectPageModel before = std::exchange(model_, model);
     drawn_ = true;
     colour_ = colour;
+    theme_ = theme;
     name_->setText(text(model.name));
     name_->setToolTip(text(model.name_tooltip));
     const qreal ratio = devicePixelRatioF();
@@ -387,6 +477,41 @@ void ProjectPage::apply(const ProjectPageModel& model, const kit::Theme& theme) 
     const PaneInput* was[] = {&before.details.label, &before.details.party, &before.details.date, &before.details.note};
     for (int i = 0; i < 4; ++i) sync_input(detail_inputs_[i], *was[i], *now[i], first || !before.details.visible);
     details_->setVisible(model.details.visible);
+}
+
+void ProjectPage::add_party_question(const PartyQuestionModel& question, const kit::Theme& theme) {
+    auto* block = new QFrame(rows_);
+    block->setObjectName("party-question");
+    block->setStyleSheet(QString("QFrame#party-question { border: 1px solid %1; border-radius: 4px; }")
+                             .arg(kit::theme_colour(theme, "border").name()));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    auto* asked = new QLabel(text(question.question), block);
+    asked->setObjectName("party-question-text");
+    asked->setFont(pixel_font(font(), 14, false));
+    column->addWidget(asked);
+    auto* buttons = new QWidget(block);
+    auto* flow = new kit::FlowLayout(buttons, 4);
+    for (const PartyAnswerModel& answer : question.answers) {
+        auto* button = new QPushButton(text(answer.label), buttons);
+        button->setObjectName(text(answer.id));
+        // Small, as the tabs: two answers share a line of the narrow panel.
+        button->setFont(pixel_font(font(), 13, false));
+        button->setStyleSheet("QPushButton { padding: 2px 8px; }");
+        button->setToolTip(text(answer.tooltip));
+        QObject::connect(button, &QPushButton::clicked, this, [this, answer] {
+            if (on_party) on_party(answer);
+        });
+        flow->addWidget(button);
+    }
+    column->addWidget(buttons);
+    // Indented as the version rows, with a little room around.
+    auto* holder = new QWidget(rows_);
+    auto* margins = new QVBoxLayout(holder);
+    margins->setContentsMargins(30, 4, 4, 4);
+    margins->addWidget(block);
+    rows_layout_->addWidget(holder);
 }
 
 void ProjectPage::rebuild_rows(const kit::Theme& theme) {
@@ -430,7 +555,10 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
         rows_layout_->addWidget(empty);
     }
     for (const ProjectDocumentRowModel& document : model_.documents) {
-        auto* row = new QWidget(rows_);
+        auto* row = new DocumentRow(rows_, document.document, theme);
+        row->on_drop = [this](std::size_t index, const std::vector<std::filesystem::path>& paths) {
+            if (on_drop_on_document) on_drop_on_document(index, paths);
+        };
         row->setObjectName(text(document.id));
         row->setFixedHeight(32);
         auto* line = new QHBoxLayout(row);
@@ -496,6 +624,7 @@ void ProjectPage::rebuild_rows(const kit::Theme& theme) {
             drop_down(more, "project-version-menu", version.document * 10000 + version.version);
             rows_layout_->addWidget(version_row);
         }
+        if (document.party_question) add_party_question(*document.party_question, theme);
     }
     // The input stays the rows' child, so that the keyboard stays in it
     // while the rows around it are built again.

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vantorel {
@@ -48,12 +50,21 @@ public:
     // The details editor's and the new-document input's events.
     std::function<void(VersionDetail, const VersionDetailEvent&)> on_detail;
     std::function<void(const NewDocumentEvent&)> on_new_document;
+    // A button of the party question.
+    std::function<void(const PartyAnswerModel&)> on_party;
+    // Files and folders dropped on a document's row (the document's index,
+    // every path in the order given); folders dropped on the rest of the
+    // documents tab (the folders among the paths; a drop without any goes
+    // on to the window).
+    std::function<void(std::size_t, const std::vector<std::filesystem::path>&)> on_drop_on_document;
+    std::function<void(const std::vector<std::filesystem::path>&)> on_drop_folders;
     // Fills a drop-down as it opens: "project-menu", "project-add-document",
     // "project-document-menu" (the document's index) or
     // "project-version-menu" (the version row's number).
     std::function<void(const std::string&, std::size_t, QMenu&)> fill_menu;
 
     QLineEdit* new_document_input() const { return new_document_; }
+    QLineEdit* version_party_input() const { return detail_inputs_[1]; }
     // The issues tab, shown in place of the documents while it is chosen.
     IssuesTab* issues_tab() const { return issues_; }
 
@@ -62,6 +73,9 @@ protected:
 
 private:
     void rebuild_rows(const kit::Theme& theme);
+    void add_party_question(const PartyQuestionModel& question, const kit::Theme& theme);
+    // The documents tab drawn as the target of folders being dragged, or not.
+    void mark_folder_drop(bool marked);
     void apply_details(const VersionDetailsModel& details);
     // The button's menu, filled as it opens.
     void drop_down(QPushButton* button, const std::string& id, std::size_t number);
@@ -72,6 +86,7 @@ private:
     ProjectPageModel model_;
     bool drawn_ = false;
     kit::Rgba colour_{};  // the theme's foreground of the last drawing
+    kit::Theme theme_;    // of the last drawing
     QLabel* name_ = nullptr;
     QPushButton* add_document_ = nullptr;
     QPushButton* project_menu_ = nullptr;
@@ -80,7 +95,7 @@ private:
     QLineEdit* our_party_ = nullptr;
     QPushButton* documents_tab_ = nullptr;
     QPushButton* issues_tab_ = nullptr;
-    QWidget* documents_ = nullptr;  // the scrolled documents and versions
+    QScrollArea* documents_ = nullptr;  // the scrolled documents and versions
     IssuesTab* issues_ = nullptr;
     QWidget* rows_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;

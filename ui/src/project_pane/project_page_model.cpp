@@ -11,6 +11,7 @@
 #include "base/time.h"
 #include "compare_window/app_view.h"
 #include "prefs/path_equality.h"
+#include "project/arrangement.h"
 #include "project/versions.h"
 
 namespace vantorel {
@@ -119,6 +120,7 @@ ProjectDocumentRowModel document_row(const AppView& view, const Project& project
     if (row.folded) return row;
     if (count == 0) row.hint = "Drop its first version here, or use Add version\u2026";
     for (std::size_t v = 0; v < count; ++v) row.versions.push_back(version_row(view, project, d, v));
+    row.party_question = party_question_model(pane, d);
     return row;
 }
 
@@ -140,6 +142,33 @@ VersionDetailsModel version_details_model(const ProjectPaneState& pane) {
 }
 
 }  // namespace
+
+std::optional<PartyQuestionModel> party_question_model(const ProjectPaneState& pane, std::size_t document) {
+    const std::optional<PaneVersionRef>& pending = pane.pending_party_question;
+    if (!pane.project || !pending || pending->document != document) return std::nullopt;
+    const Project& project = *pane.project;
+    if (document >= project.documents.size()) return std::nullopt;
+    const std::vector<Version>& versions = project.documents[document].versions;
+    const auto asked = std::find_if(versions.begin(), versions.end(),
+                                    [&](const Version& version) { return version.file == pending->file; });
+    if (asked == versions.end()) return std::nullopt;
+    PartyQuestionModel question;
+    question.question = fmt::format("Who is v{} from?", asked - versions.begin() + 1);
+    question.answers.push_back({"party-ours", "From us", fmt::format("A version we sent, from {}", project.our_party),
+                                project.our_party, false});
+    if (const std::optional<std::string> other = latest_other_party(project))
+        question.answers.push_back(
+            {"party-other", fmt::format("From {}", *other),
+             fmt::format("A draft from {}: compared with the last version we sent, and its changes made without "
+                         "tracking marked",
+                         *other),
+             *other, false});
+    question.answers.push_back(
+        {"party-another", "Other\u2026", "Write who it came from in \"From\"", std::nullopt, true});
+    question.answers.push_back(
+        {"party-skip", "Skip", "Leave \"From\" empty and compare with the version before", std::nullopt, false});
+    return question;
+}
 
 std::string version_date_text(const std::string& date) { return short_shown_date(date); }
 

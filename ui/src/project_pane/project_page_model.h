@@ -37,6 +37,25 @@ struct ProjectVersionRowModel {
     bool operator==(const ProjectVersionRowModel&) const = default;
 };
 
+// One answer of the question who a new version came from.
+struct PartyAnswerModel {
+    std::string id;  // "party-ours", "party-other", "party-another" or "party-skip"
+    std::string label;
+    std::string tooltip;
+    std::optional<std::string> party;  // what is recorded; none for "Other…" and "Skip"
+    bool in_details = false;           // "Other…": typed into the details editor's "From"
+
+    bool operator==(const PartyAnswerModel&) const = default;
+};
+
+// The question under the versions of the document it concerns.
+struct PartyQuestionModel {
+    std::string question;  // "Who is v{n} from?"
+    std::vector<PartyAnswerModel> answers;
+
+    bool operator==(const PartyQuestionModel&) const = default;
+};
+
 struct ProjectDocumentRowModel {
     std::string id;  // "project-document-{index}"
     std::size_t document = 0;
@@ -49,9 +68,10 @@ struct ProjectDocumentRowModel {
     bool review_first = false;
     bool action_enabled = false;
     std::string action_tooltip;
-    std::string hint;                              // "Drop its first version here, or use Add version…" for none
-    std::string menu_tooltip;                      // "More"
-    std::vector<ProjectVersionRowModel> versions;  // empty while folded
+    std::string hint;                                  // "Drop its first version here, or use Add version…" for none
+    std::string menu_tooltip;                          // "More"
+    std::vector<ProjectVersionRowModel> versions;      // empty while folded
+    std::optional<PartyQuestionModel> party_question;  // while it asks about one of the versions shown
 
     bool operator==(const ProjectDocumentRowModel&) const = default;
 };
@@ -104,6 +124,10 @@ struct ProjectPageModel {
 
 // "7 Mar 2025" for "2025-03-07"; any other text as it is.
 std::string version_date_text(const std::string& date);
+
+// The question who the pending question's version came from, when it
+// concerns that document and the version is still one of its versions.
+std::optional<PartyQuestionModel> party_question_model(const ProjectPaneState& pane, std::size_t document);
 
 // The page of the project open in the view; not visible without one. Reads
 // each version's file status, as the missing marks must be current.

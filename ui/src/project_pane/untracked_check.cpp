@@ -1,15 +1,28 @@
 #include "project_pane/untracked_check.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
 #include <utility>
 
+#include "base/file.h"
+#include "base/time.h"
 #include "compare_job/compare_job.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
+#include "compare_window/slots.h"
 #include "compare_window/untracked_marks.h"
+#include "package/package.h"
 #include "pipeline/pipeline.h"
 #include "prefs/path_equality.h"
+#include "project/documents.h"
+#include "project/project.h"
+#include "project/versions.h"
 #include "untracked/marks.h"
+#include "untracked/untracked.h"
 
 namespace vantorel {
 
@@ -19,6 +32,40 @@ namespace {
 
 bool same_pair(const std::pair<fs::path, fs::path>& pair, const fs::path& original, const fs::path& revised) {
     return same_path_text(pair.first, original) && same_path_text(pair.second, revised);
+}
+
+// The check needs what only a Word document has: tracked changes.
+Status require_word(const Package& package) {
+    const std::optional<MainPart> main = main_part(package);
+    if (!main || main->kind != DocumentKind::Word) return fail("only Word documents have tracked changes to check");
+    return {};
+}
+
+Result<UntrackedCheckFindings> run_check(const fs::path& sent, const fs::path& draft, const fs::path& output) {
+    Result<Package> sent_package = open_package(sent);
+    if (!sent_package) return fail(std::move(sent_package.error()));
+    Result<Package> draft_package = open_package(draft);
+    if (!draft_package) return fail(std::move(draft_package.error()));
+    for (const Package* package : {&*sent_package, &*draft_package})
+        if (Status word = require_word(*package); !word) return fail(std::move(word.error()));
+    // The check's own settings, not the user's: it must find every difference.
+    const CompareOptions options{"vantorel", now_utc_text(), true};
+    Result<UntrackedReport> report = untracked_redline(*sent_package, *draft_package, options);
+    if (!report) return fail(std::move(report.error()));
+    UntrackedCheckFindings findings;
+    findings.untracked = report->summary.changes.size();
+    findings.tracked = report->tracked_changes;
+    if (report->sides_uncertain) findings.note = std::string(sides_uncertain_note);
+    findings.sent = sent;
+    if (findings.untracked == 0) return findings;
+    std::error_code ec;
+    fs::create_directories(output.parent_path(), ec);
+    if (ec)
+        return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(output.parent_path()))));
+    // Written through a temporary file of this write's own and a rename, so
+    // that two checks of one draft never mix their bytes in the file.
+    if (Status saved = save_package(report->redline, output); !saved) return fail(std::move(saved.error()));
+    return findings;
 }
 
 }  // namespace
@@ -41,13 +88,16 @@ void start_untracked_check(AppView& view, const Services& services) {
     if (running && same_pair(*running, request.original, request.revised) &&
         view.project_pane.untracked_generation == generation)
         return;
+    // Told once that it could not be made: the same files are not tried
+    // again for this comparison at every edit of the project.
+    if (view.project_pane.untracked_failed == generation) return;
     if (!comparison.done->changes || !services.spawn) return;
     running = std::pair(request.original, request.revised);
     view.project_pane.untracked_generation = generation;
     services.spawn([original = request.original, revised = request.revised,
                     options = CompareOptions{request.author, request.date, request.track_formatting},
                     preview = view.preview, changes = comparison.done->changes, generation]() -> ViewTask {
-        std::optional<std::vector<bool>> marks = untracked_marking_job(original, revised, options, preview, changes);
+        Result<std::vector<bool>> marks = untracked_marking_job(original, revised, options, preview, changes);
         return
             [marks = std::move(marks), original, revised, generation](AppView& view, const Services& services) mutable {
                 untracked_check_done(view, services, std::move(marks), original, revised, generation);
@@ -55,21 +105,88 @@ void start_untracked_check(AppView& view, const Services& services) {
     });
 }
 
-std::optional<std::vector<bool>> untracked_marking_job(const fs::path& sent, const fs::path& draft,
-                                                       const CompareOptions& options,
-                                                       std::shared_ptr<const PreviewDocument> preview,
-                                                       std::shared_ptr<const std::vector<RedlineChange>> changes) {
+Result<std::vector<bool>> untracked_marking_job(const fs::path& sent, const fs::path& draft,
+                                                const CompareOptions& options,
+                                                std::shared_ptr<const PreviewDocument> preview,
+                                                std::shared_ptr<const std::vector<RedlineChange>> changes) {
     try {
         Result<OpenedPair> pair = open_pair(sent, draft, false);
-        if (!pair) return std::nullopt;
+        if (!pair) return fail(std::move(pair.error()));
         Result<UntrackedFindings> findings =
             compare_with_untracked(pair->original, pair->revised, *preview, *changes, options);
-        if (!findings) return std::nullopt;
+        if (!findings) return fail(std::move(findings.error()));
         return std::move(findings->marks.rows);
-    } catch (...) {
-        // The check reports nothing: the comparison stays without marks.
-        return std::nullopt;
+    } catch (const std::exception& error) {
+        return fail(error.what());
     }
+}
+
+std::optional<std::size_t> sent_version_before(const Project& project, std::size_t document, std::size_t version) {
+    const std::vector<Version>& versions = project.documents[document].versions;
+    for (std::size_t i = std::min(versions.size(), version); i-- > 0;)
+        if (is_our_party(project, versions[i].party)) return i;
+    return std::nullopt;
+}
+
+fs::path untracked_check_output(const Project& project, const fs::path& draft) {
+    const std::string stem = path_stem(draft).value_or("draft");
+    return project_folder(project) / ".vantorel" / "checks" / (stem + " (tracked changes only).docx");
+}
+
+void check_untracked(AppView& view, const Services& services, std::size_t document, std::size_t version) {
+    const std::optional<Project>& project = view.project_pane.project;
+    if (!project || document >= project->documents.size() || version >= project->documents[document].versions.size())
+        return;
+    const std::optional<std::size_t> base = sent_version_before(*project, document, version);
+    if (!base) {
+        notify(services, kit::NotificationKind::Warning,
+               "No version we sent comes before this one: set \"From\" on the version we sent to the party we act "
+               "for");
+        return;
+    }
+    const fs::path sent = version_path(*project, document, *base);
+    const fs::path draft = version_path(*project, document, version);
+    const fs::path output = untracked_check_output(*project, draft);
+    const std::string checked_caption = version_caption_text(*project, ProjectVersion{document, version});
+    const std::string sent_caption = fmt::format("v{}", *base + 1);
+    if (!services.spawn) return;
+    services.spawn([sent, draft, output, checked_caption, sent_caption]() -> ViewTask {
+        Result<UntrackedCheckFindings> outcome = untracked_check_job(sent, draft, output);
+        return [outcome = std::move(outcome), checked_caption, sent_caption, output](AppView& view,
+                                                                                     const Services& services) {
+            show_untracked_check_result(view, services, outcome, checked_caption, sent_caption, output);
+        };
+    });
+}
+
+Result<UntrackedCheckFindings> untracked_check_job(const fs::path& sent, const fs::path& draft,
+                                                   const fs::path& output) {
+    try {
+        return run_check(sent, draft, output);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
+
+void show_untracked_check_result(AppView& view, const Services& services, const Result<UntrackedCheckFindings>& outcome,
+                                 const std::string& checked_caption, const std::string& sent_caption,
+                                 const fs::path& output) {
+    if (!outcome) {
+        notify(services, kit::NotificationKind::Error,
+               fmt::format("The check could not be made: {}", outcome.error().to_string()));
+        return;
+    }
+    const std::string suffix = outcome->note ? ". " + *outcome->note : std::string();
+    if (outcome->untracked >= 1) {
+        notify(services, kit::NotificationKind::Warning,
+               fmt::format("{}: {} {} against {} made without tracking, shown in the panel{}", checked_caption,
+                           outcome->untracked, outcome->untracked == 1 ? "change" : "changes", sent_caption, suffix));
+        set_slot_paths(view, services, outcome->sent, output);
+        return;
+    }
+    notify(services, outcome->note ? kit::NotificationKind::Warning : kit::NotificationKind::Success,
+           fmt::format("{}: every change against {} is tracked ({} tracked changes){}", checked_caption, sent_caption,
+                       outcome->tracked, suffix));
 }
 
 }  // namespace vantorel

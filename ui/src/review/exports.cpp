@@ -1,12 +1,10 @@
 #include "review/exports.h"
 
-#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "base/time.h"
 #include "comment_view/export.h"
 #include "comment_view/listings.h"
 #include "comment_view/store.h"
@@ -26,14 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string now_text(const Services& services) { return services.now ? utc_text(services.now()) : now_utc_text(); }
-
 bool done_with_preview(const AppView& view) {
     return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
 }
 
-ReportCounts counts_of(const AppView& view) {
+}  // namespace
+
+ReportCounts comparison_report_counts(const AppView& view) {
     ReportCounts counts;
+    if (!view.comparison.done) return counts;
     if (const std::optional<CompareCounts>& c = view.comparison.done->counts) {
         counts.insertions = c->insertions;
         counts.deletions = c->deletions;
@@ -45,31 +44,13 @@ ReportCounts counts_of(const AppView& view) {
     return counts;
 }
 
-}  // namespace
-
-std::string export_stem(const fs::path& document) {
-    if (!document.has_filename()) return "document";
-    const std::string name = display_path(document.filename());
-    const std::size_t dot = name.rfind('.');
-    if (name == ".." || dot == std::string::npos || dot == 0) return name;
-    return name.substr(0, dot);
-}
-
-fs::path export_start_folder(const fs::path& document) {
-    const fs::path folder = document.parent_path();
-    if (!folder.empty()) return folder;
-    std::error_code error;
-    fs::path current = fs::current_path(error);
-    return error ? fs::path() : current;
-}
-
 void export_comparison_report(AppView& view, const Services& services) {
     if (!done_with_preview(view) || !services.save_file) return;
     const ComparisonDone& done = *view.comparison.done;
     ComparisonReportJob job;
     job.preview = view.preview;
-    job.counts = counts_of(view);
-    job.entry = new_report_comparison(done.request.original, done.request.revised, now_text(services));
+    job.counts = comparison_report_counts(view);
+    job.entry = new_report_comparison(done.request.original, done.request.revised, export_timestamp(services));
     job.entry.untracked = view.review_state.untracked;
     job.options = ReportOptions{view.only_changes, view.show_comments};
     if (view.shown_view) job.comments = view.shown_view->comments;
@@ -116,24 +97,12 @@ std::optional<std::string> comparison_report_job(const ComparisonReportJob& job)
     }
 }
 
-void add_earlier_versions_submenu(std::vector<MenuEntryModel>& menu,
-                                  const std::vector<EarlierVersionChoice>& versions) {
-    if (versions.empty()) return;
-    menu.push_back(
-        menu_submenu_entry("Export PDF with earlier versions", "icons/file.svg", earlier_versions_menu(versions)));
-}
-
-void add_memo_submenu(std::vector<MenuEntryModel>& menu, const MemoMenuInfo& info, bool comparison_held) {
-    menu.push_back(menu_submenu_entry("Key changes memo", "icons/file-text.svg",
-                                      memo_menu(!comparison_held, info.statuses, info.decision_status)));
-}
-
 void export_review(AppView& view, const Services& services) {
     if (!done_with_preview(view) || !services.save_file) return;
     const CompareRequest& request = view.comparison.done->request;
     std::string text =
         review_markdown(view.review_state.review, *view.preview, display_path(request.original.filename()),
-                        display_path(request.revised.filename()), now_text(services).substr(0, 10));
+                        display_path(request.revised.filename()), export_timestamp(services).substr(0, 10));
     services.save_file(export_start_folder(request.revised), export_stem(request.revised) + "-review.md",
                        kMarkdownFilter,
                        [text = std::move(text), original = request.original, revised = request.revised](

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "comments/word_comments.h"
-#include "compare_window/menu_model.h"
-#include "issues_pane/report_menus.h"
+#include "issues_pane/export_flow.h"
 #include "preview/model.h"
 #include "report/inputs.h"
 #include "review/review.h"
@@ -25,14 +24,8 @@ namespace vantorel {
 struct AppView;
 struct Services;
 
-// The stem a save dialog suggests names from: the revised document's file
-// name without its last extension; a name whose only "." leads, and "..",
-// stay whole; "document" without a file name.
-std::string export_stem(const std::filesystem::path& document);
-
-// Where a save dialog starts: the document's folder; without one the
-// current folder; when that cannot be read, no folder (empty).
-std::filesystem::path export_start_folder(const std::filesystem::path& document);
+// The six counts of the finished comparison as its report shows them.
+ReportCounts comparison_report_counts(const AppView& view);
 
 // What the report job owns, taken when the export starts, so that later
 // edits do not change the report being written.
@@ -61,12 +54,6 @@ void finish_comparison_report(AppView& view, const Services& services, Compariso
 // target, so that a failed write leaves a file that was there whole. The
 // error with its causes, or none.
 std::optional<std::string> comparison_report_job(const ComparisonReportJob& job);
-
-// The document menu's last entries: the submenu "Export PDF with earlier
-// versions", only when there are versions to offer, then always "Key
-// changes memo", its exports disabled unless a comparison is held.
-void add_earlier_versions_submenu(std::vector<MenuEntryModel>& menu, const std::vector<EarlierVersionChoice>& versions);
-void add_memo_submenu(std::vector<MenuEntryModel>& menu, const MemoMenuInfo& info, bool comparison_held);
 
 // "Export review…" of the document menu: the review's Markdown, built at
 // once from the review as it stands, then the save dialog for

@@ -34,7 +34,7 @@ CommentFile new_store(const NewStoreTags& tags) {
 }  // namespace
 
 CommentsOpened open_document_comments(const fs::path& document, const std::optional<fs::path>& project_folder,
-                                      const std::optional<EarlierVersion>& earlier, const PreviewDocument* comparison,
+                                      const std::optional<CarrySource>& earlier, const PreviewDocument* comparison,
                                       const NewStoreTags& tags) {
     CommentsOpened opened;
     const std::optional<fs::path> folder = comments_folder(project_folder);

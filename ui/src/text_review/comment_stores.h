@@ -33,7 +33,7 @@ struct CommentsOpened {
 
 // The earlier version to carry from: its document and the folder of its
 // comment file, or none when it shares this document's folder.
-struct EarlierVersion {
+struct CarrySource {
     std::filesystem::path document;
     std::optional<std::filesystem::path> comments_folder;
 };
@@ -49,7 +49,7 @@ using NewStoreTags = std::vector<std::pair<std::string, std::optional<TagColour>
 // is never overwritten: the save's error becomes the problem.
 CommentsOpened open_document_comments(const std::filesystem::path& document,
                                       const std::optional<std::filesystem::path>& project_folder,
-                                      const std::optional<EarlierVersion>& earlier, const PreviewDocument* comparison,
+                                      const std::optional<CarrySource>& earlier, const PreviewDocument* comparison,
                                       const NewStoreTags& tags);
 
 }  // namespace vantorel

@@ -1,0 +1,117 @@
+#include "documents_report/documents_report.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "compare_job/compare_job.h"
+#include "compare_window/app_view.h"
+#include "compare_window/services.h"
+#include "prefs/prefs.h"
+#include "project/storage.h"
+#include "rounds/rounds.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The caption up to its first " · ": the version's number.
+std::string_view caption_head(std::string_view caption) {
+    return caption.substr(0, std::min(caption.find(" \u00B7 "), caption.size()));
+}
+
+}  // namespace
+
+std::vector<DocumentsReportEntry> documents_report_entries(const Project& project,
+                                                           const std::set<std::string>& excluded) {
+    std::vector<DocumentsReportEntry> entries;
+    for (const DocumentPair& compared : default_comparisons(project, {}).pairs) {
+        const VersionPair& pair = compared.pair;
+        DocumentsReportEntry entry;
+        entry.folder = project.documents[compared.document].folder;
+        entry.label = fmt::format("{} ({} with {})", pair.document, caption_head(pair.revised_caption),
+                                  caption_head(pair.original_caption));
+        entry.included = !excluded.contains(entry.folder);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<DocumentsReportEntry> documents_report_entries(const AppView& view) {
+    const std::optional<Project>& project = view.project_pane.project;
+    if (!project) return {};
+    return documents_report_entries(*project, view.excluded_report_folders);
+}
+
+void toggle_report_folder(AppView& view, const Services& services, const std::string& folder) {
+    if (!view.excluded_report_folders.erase(folder)) view.excluded_report_folders.insert(folder);
+    redraw(services);
+}
+
+void start_documents_report(AppView& view, const Services& services) {
+    const std::optional<Project>& project = view.project_pane.project;
+    if (!project) return;
+    std::vector<std::size_t> chosen;
+    for (std::size_t d = 0; d < project->documents.size(); ++d)
+        if (!view.excluded_report_folders.contains(project->documents[d].folder)) chosen.push_back(d);
+    // An empty choice would mean every document.
+    if (chosen.empty()) return;
+    DocumentsReportInputs inputs;
+    for (DocumentPair& compared : default_comparisons(*project, chosen).pairs)
+        inputs.pairs.push_back(std::move(compared.pair));
+    if (inputs.pairs.empty()) return;
+    inputs.title = project->name;
+    inputs.reviews = reviews_dir(*project);
+    // As a comparison started in the window.
+    const Prefs prefs = services.prefs ? services.prefs() : Prefs{};
+    inputs.options = CompareOptions{change_author(prefs), export_timestamp(services), prefs.track_formatting};
+    inputs.report = ReportOptions{view.only_changes, view.show_comments};
+
+    ExportPlan plan;
+    plan.task = FileTask::DocumentsReport;
+    plan.folder = project_start_folder(*project);
+    plan.name = suggested_file_name(project->name + "-comparison.pdf");
+    plan.refusal = kReportOverwriteRefusal;
+    for (const VersionPair& pair : inputs.pairs) {
+        plan.compared.push_back(pair.original);
+        plan.compared.push_back(pair.revised);
+    }
+    plan.project = project;
+    plan.count = inputs.pairs.size();
+    start_export(view, services, std::move(plan),
+                 [inputs = std::move(inputs)](const fs::path& target) { return documents_report_job(inputs, target); });
+}
+
+ExportOutcome documents_report_job(const DocumentsReportInputs& inputs, const fs::path& target) {
+    auto summaries =
+        compare_project_documents(inputs.title, inputs.pairs, target, inputs.options, inputs.report, inputs.reviews);
+    if (!summaries) return {summaries.error().to_string(), {}};
+    std::vector<std::string> without_comments;
+    for (std::size_t i = 0; i < summaries->size() && i < inputs.pairs.size(); ++i)
+        if ((*summaries)[i].comments_unread) without_comments.push_back(inputs.pairs[i].document);
+    if (without_comments.empty()) return {};
+    return {std::nullopt, fmt::format("It leaves out the Word comments of {}, which could not be read",
+                                      joined_names(without_comments)) +
+                              "."};
+}
+
+void documents_report_menu(std::vector<MenuEntryModel>& menu, const std::vector<DocumentsReportEntry>& entries) {
+    if (entries.empty()) return;
+    std::vector<MenuEntryModel> items{menu_label_entry("Each document's latest version with the one it answers")};
+    bool included = false;
+    for (const DocumentsReportEntry& entry : entries) {
+        items.push_back(menu_check_entry(entry.label, entry.included,
+                                         [folder = entry.folder](AppView& view, const Services& services) {
+                                             toggle_report_folder(view, services, folder);
+                                         }));
+        included = included || entry.included;
+    }
+    items.push_back(menu_separator_entry());
+    items.push_back(menu_item_entry("Export PDF\u2026", "", included, start_documents_report));
+    menu.push_back(menu_submenu_entry("Export PDF of documents", "icons/file.svg", std::move(items)));
+}
+
+}  // namespace vantorel

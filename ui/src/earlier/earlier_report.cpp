@@ -1,0 +1,221 @@
+#include "earlier/earlier_report.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "compare_window/app_view.h"
+#include "compare_window/project_versions.h"
+#include "compare_window/services.h"
+#include "pipeline/pipeline.h"
+#include "prefs/path_equality.h"
+#include "project/storage.h"
+#include "project/versions.h"
+#include "report/several_reports.h"
+#include "review/exports.h"
+#include "rounds/rounds.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool done_with_preview(const AppView& view) {
+    return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
+}
+
+// What the notice adds when comparisons went without what was asked of them.
+std::optional<std::string> left_out_sentence(const std::vector<std::string>& without_comments,
+                                             const std::vector<std::string>& without_marks) {
+    std::vector<std::string> parts;
+    if (!without_comments.empty())
+        parts.push_back(fmt::format("the Word comments of its comparison with {}, which could not be read",
+                                    joined_names(without_comments)));
+    if (!without_marks.empty())
+        parts.push_back(
+            fmt::format("the marks of the changes made without tracking against {}, which could not be checked",
+                        joined_names(without_marks)));
+    if (parts.empty()) return std::nullopt;
+    return "It leaves out " + joined_names(parts) + ".";
+}
+
+}  // namespace
+
+std::vector<EarlierVersionChoice> earlier_versions_of_comparison(const AppView& view) {
+    std::vector<EarlierVersionChoice> out;
+    const std::optional<Project>& project = view.project_pane.project;
+    if (view.comparison.kind != ComparisonState::Kind::Done || !view.comparison.done || !project) return out;
+    const CompareRequest& request = view.comparison.done->request;
+    const std::optional<ProjectVersion> original = find_project_version(view, request.original);
+    const std::optional<ProjectVersion> revised = find_project_version(view, request.revised);
+    if (!original || !revised || original->document != revised->document || original->version >= revised->version)
+        return out;
+    const std::size_t document = revised->document;
+    const std::vector<Version>& versions = project->documents[document].versions;
+    std::optional<std::size_t> sent;
+    for (std::size_t v = revised->version; v-- > 0;)
+        if (is_our_party(*project, versions[v].party)) {
+            sent = v;
+            break;
+        }
+    for (std::size_t v = original->version; v-- > 0;) {
+        if (!version_file_exists(*project, document, v)) continue;
+        EarlierVersionChoice choice;
+        choice.caption = version_caption(*project, document, v) + (sent == v ? " (sent)" : "");
+        choice.path = version_path(*project, document, v);
+        out.push_back(std::move(choice));
+    }
+    if (!view.chosen_earlier_versions) {
+        if (!out.empty()) out.front().ticked = true;
+        return out;
+    }
+    for (EarlierVersionChoice& choice : out)
+        choice.ticked = std::any_of(view.chosen_earlier_versions->begin(), view.chosen_earlier_versions->end(),
+                                    [&](const fs::path& path) { return same_path_text(path, choice.path); });
+    return out;
+}
+
+std::vector<EarlierVersionChoice> keep_chosen_versions(const std::vector<EarlierVersionChoice>& versions) {
+    std::vector<EarlierVersionChoice> kept;
+    std::copy_if(versions.begin(), versions.end(), std::back_inserter(kept),
+                 [](const EarlierVersionChoice& choice) { return choice.ticked; });
+    return kept;
+}
+
+std::vector<fs::path> collect_earlier_versions(const std::vector<EarlierVersionChoice>& versions) {
+    std::vector<fs::path> paths;
+    for (const EarlierVersionChoice& choice : keep_chosen_versions(versions)) paths.push_back(choice.path);
+    return paths;
+}
+
+void toggle_earlier_version(AppView& view, const Services& services, const fs::path& path) {
+    std::vector<fs::path> ticked = collect_earlier_versions(earlier_versions_of_comparison(view));
+    const auto found =
+        std::find_if(ticked.begin(), ticked.end(), [&](const fs::path& kept) { return same_path_text(kept, path); });
+    if (found != ticked.end())
+        ticked.erase(found);
+    else
+        ticked.push_back(path);
+    view.chosen_earlier_versions = std::move(ticked);
+    redraw(services);
+}
+
+std::vector<EarlierReportEntry> earlier_report_entries(const AppView& view,
+                                                       const std::vector<EarlierVersionChoice>& kept) {
+    std::vector<EarlierReportEntry> entries;
+    if (!view.comparison.done) return entries;
+    const fs::path& revised = view.comparison.done->request.revised;
+    const std::optional<Project>& project = view.project_pane.project;
+    const bool revised_in_project = find_project_version(view, revised).has_value();
+    for (const EarlierVersionChoice& choice : kept) {
+        EarlierReportEntry entry;
+        entry.path = choice.path;
+        const std::optional<ProjectVersion> found = find_project_version(view, choice.path);
+        if (found && project) entry.caption = version_caption(*project, found->document, found->version);
+        entry.mark_untracked = is_last_sent_base(view, choice.path, revised);
+        if (found && project && revised_in_project) entry.reviews = reviews_dir(*project);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void start_earlier_report(AppView& view, const Services& services) {
+    if (!done_with_preview(view)) return;
+    const std::vector<EarlierVersionChoice> kept = keep_chosen_versions(earlier_versions_of_comparison(view));
+    if (kept.empty()) return;
+    const CompareRequest& request = view.comparison.done->request;
+    EarlierReportInputs inputs;
+    inputs.revised = request.revised;
+    inputs.earlier = earlier_report_entries(view, kept);
+    inputs.options = CompareOptions{request.author, request.date, request.track_formatting};
+    inputs.timestamp = export_timestamp(services);
+    inputs.open = new_report_comparison(request.original, request.revised, inputs.timestamp);
+    inputs.open.untracked = view.review_state.untracked;
+    inputs.open.counts = comparison_report_counts(view);
+    const std::optional<Project>& project = view.project_pane.project;
+    if (const std::optional<ProjectVersion> original = find_project_version(view, request.original);
+        original && project)
+        inputs.open.original_caption = version_caption(*project, original->document, original->version);
+    inputs.preview = view.preview;
+    if (view.shown_view) inputs.comments = view.shown_view->comments;
+    inputs.review = view.review_state.review;
+    inputs.report = ReportOptions{view.only_changes, view.show_comments};
+
+    ExportPlan plan;
+    plan.task = FileTask::ComparisonReport;
+    plan.folder = export_start_folder(request.revised);
+    plan.name = suggested_file_name(export_stem(request.revised) + "-comparison.pdf");
+    plan.refusal = kReportOverwriteRefusal;
+    plan.compared = {request.original, request.revised};
+    for (const EarlierVersionChoice& choice : kept) plan.compared.push_back(choice.path);
+    plan.project = project;
+    start_export(view, services, std::move(plan),
+                 [inputs = std::move(inputs)](const fs::path& target) { return earlier_report_job(inputs, target); });
+}
+
+ExportOutcome earlier_report_job(const EarlierReportInputs& inputs, const fs::path& target) {
+    if (!inputs.preview) return {std::string("the comparison has no view to report"), {}};
+    auto revised = open_document(inputs.revised, true);
+    if (!revised) return {revised.error().to_string(), {}};
+    // The open comparison is not made again: its view leads the list that
+    // the rounds are marked over, newest first.
+    std::vector<ReportedComparison> comparisons(1);
+    comparisons.front().preview = *inputs.preview;
+    std::vector<std::string> names{inputs.open.original_caption.value_or(inputs.open.original)};
+    std::vector<EarlierVersion> earlier;
+    std::vector<std::string> without_comments;
+    std::vector<std::string> without_marks;
+    for (const EarlierReportEntry& entry : inputs.earlier) {
+        const EarlierVersion version{entry.path, entry.caption, entry.mark_untracked};
+        auto compared = compare_for_report(entry.path, inputs.revised, *revised, entry.mark_untracked, inputs.options,
+                                           inputs.report.word_comments, entry.reviews, true);
+        if (!compared) return {compared.error().to_string(), {}};
+        compared->redline.reset();
+        if (compared->comments_error) without_comments.push_back(earlier_version_label(version));
+        if (compared->untracked_error) without_marks.push_back(earlier_version_label(version));
+        comparisons.push_back(std::move(*compared));
+        names.push_back(earlier_version_label(version));
+        earlier.push_back(version);
+    }
+    std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
+
+    std::vector<ReportComparison> entries;
+    entries.push_back(inputs.open);
+    entries.front().preview = std::move(comparisons.front().preview);
+    entries.front().comments = inputs.comments;
+    entries.front().review = inputs.review;
+    std::vector<ReportedComparison> older(std::make_move_iterator(comparisons.begin() + 1),
+                                          std::make_move_iterator(comparisons.end()));
+    const std::vector<std::optional<RoundMarks>> older_rounds(rounds.begin() + 1, rounds.end());
+    // Every comparison of the report is dated as the export started.
+    CompareOptions dated = inputs.options;
+    dated.date = inputs.timestamp;
+    for (ReportComparison& entry : earlier_version_entries(inputs.revised, earlier, older, older_rounds, dated))
+        entries.push_back(std::move(entry));
+
+    auto bytes = build_report(entries, std::nullopt, inputs.report);
+    if (!bytes) return {bytes.error().to_string(), {}};
+    if (Status written = write_pdf(target, *bytes); !written) return {written.error().to_string(), {}};
+    return {std::nullopt, left_out_sentence(without_comments, without_marks)};
+}
+
+void earlier_versions_menu(std::vector<MenuEntryModel>& menu, const std::vector<EarlierVersionChoice>& versions) {
+    if (versions.empty()) return;
+    std::vector<MenuEntryModel> entries{menu_label_entry("Also compare with")};
+    bool ticked = false;
+    for (const EarlierVersionChoice& choice : versions) {
+        entries.push_back(menu_check_entry(choice.caption, choice.ticked,
+                                           [path = choice.path](AppView& view, const Services& services) {
+                                               toggle_earlier_version(view, services, path);
+                                           }));
+        ticked = ticked || choice.ticked;
+    }
+    entries.push_back(menu_separator_entry());
+    entries.push_back(menu_item_entry("Export PDF\u2026", "", ticked, start_earlier_report));
+    menu.push_back(menu_submenu_entry("Export PDF with earlier versions", "icons/file.svg", std::move(entries)));
+}
+
+}  // namespace vantorel
