@@ -636,17 +636,12 @@ TEST_F(NewDrafts, TheVersionAndProjectMenusInEachCase) {
     };
     const std::vector<std::string> head = {"New project\u2026", "Open project\u2026", "-", "Matter", "Leases"};
     std::vector<std::string> open_lines = head;
-    for (const char* line : {"-", "Show matter folder", "Close project"}) open_lines.push_back(line);
+    // Its documents have versions to compare, so the documents report is offered.
+    for (const char* line : {"-", "Export PDF of documents", "Show matter folder", "Close project"})
+        open_lines.push_back(line);
     EXPECT_EQ(project_lines(false), open_lines);
     EXPECT_EQ(project_lines(true), head);
-    // With report entries the submenu comes before "Show matter folder".
-    ProjectMenuInput with_reports = project_menu_input(window.view, window.services(), false);
-    with_reports.report = {DocumentsReportEntry{"SPA", "SPA (v4 with v1)", true}};
-    const std::vector<MenuEntryModel> reports = project_menu(with_reports);
-    std::vector<std::string> report_lines = head;
-    for (const char* line : {"-", "Export PDF of documents", "Show matter folder", "Close project"})
-        report_lines.push_back(line);
-    EXPECT_EQ(menu_lines(reports), report_lines);
+    const std::vector<MenuEntryModel> reports = project_menu(project_menu_input(window.view, window.services(), false));
     EXPECT_TRUE(menu_entry(reports, "Export PDF of documents").is_submenu);
     EXPECT_EQ(menu_entry(reports, "Export PDF of documents").icon, "icons/file.svg");
 
