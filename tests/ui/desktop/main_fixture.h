@@ -3,6 +3,8 @@
 // folder, a user of its own, a settings file, a home and a data folder in the
 // test's folder, and the offscreen platform.
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +48,23 @@ protected:
     std::string user_;
     std::map<std::string, std::optional<std::string>> env_;
     Environment in_process_;
+};
+
+// A test of the window on an X server: it runs only under Xvfb, in the test
+// ui_desktop_xvfb, and keeps its pictures in the shots folder. A subclass
+// that extends SetUp returns when this one skipped.
+class X11Test : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
+        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
+        DesktopTest::SetUp();
+        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
+        shots_ = shots ? std::filesystem::path(shots) : root_ / "shots";
+        std::filesystem::create_directories(shots_);
+    }
+
+    std::filesystem::path shots_;
 };
 
 }  // namespace vantorel::testing

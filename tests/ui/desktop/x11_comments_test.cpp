@@ -27,18 +27,14 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DesktopTest;
 using testing::run_for_shot;
+using testing::X11Test;
 
-class CommentsOnX11 : public DesktopTest {
+class CommentsOnX11 : public X11Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
-        DesktopTest::SetUp();
-        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
-        shots_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shots_);
+        X11Test::SetUp();
+        if (IsSkipped()) return;
         fs::copy_file(fs::path(VANTOREL_UI_DESKTOP_FIXTURES) / "lease-v2.docx", root_ / "Lease.docx");
         old_folder_ = fs::current_path();
         fs::current_path(root_);
@@ -49,7 +45,7 @@ protected:
         for (kit::Window* window : kit::open_windows()) delete window;
         QCoreApplication::processEvents();
         fs::current_path(old_folder_);
-        DesktopTest::TearDown();
+        X11Test::TearDown();
     }
 
     // A picture of the window by the X server, or as the window draws
@@ -73,7 +69,6 @@ protected:
     static void type(const QString& text) { ASSERT_TRUE(run_for_shot("xdotool", {"type", "--delay", "20", text})); }
     static void key(const QString& keys) { ASSERT_TRUE(run_for_shot("xdotool", {"key", keys})); }
 
-    fs::path shots_;
     fs::path old_folder_;
 };
 

@@ -42,19 +42,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::click_menu_entry;
-using testing::DesktopTest;
+using testing::X11Test;
 
 const fs::path kFixtures = fs::path(VANTOREL_UI_DESKTOP_FIXTURES);
 
-class ComparisonOnX11 : public DesktopTest {
+class ComparisonOnX11 : public X11Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
-        DesktopTest::SetUp();
-        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
-        shots_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shots_);
+        X11Test::SetUp();
+        if (IsSkipped()) return;
         for (const char* name : {"original.docx", "revised.docx", "lease-v1.docx", "lease-v2.docx"})
             fs::copy_file(kFixtures / name, root_ / name);
         old_folder_ = fs::current_path();
@@ -66,7 +62,7 @@ protected:
         for (kit::Window* window : kit::open_windows()) delete window;
         QCoreApplication::processEvents();
         fs::current_path(old_folder_);
-        DesktopTest::TearDown();
+        X11Test::TearDown();
     }
 
     // A picture of the window into the shots folder.
@@ -96,7 +92,6 @@ protected:
         testing::run_main_window(args, body);
     }
 
-    fs::path shots_;
     fs::path old_folder_;
 };
 

@@ -31,19 +31,15 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DesktopTest;
+using testing::X11Test;
 
 const fs::path kPageFixtures = fs::path(VANTOREL_UI_DESKTOP_FIXTURES);
 
-class PageLayoutOnX11 : public DesktopTest {
+class PageLayoutOnX11 : public X11Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
-        DesktopTest::SetUp();
-        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
-        shots_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shots_);
+        X11Test::SetUp();
+        if (IsSkipped()) return;
         old_folder_ = fs::current_path();
         fs::current_path(root_);
     }
@@ -53,7 +49,7 @@ protected:
         for (kit::Window* window : kit::open_windows()) delete window;
         QCoreApplication::processEvents();
         fs::current_path(old_folder_);
-        DesktopTest::TearDown();
+        X11Test::TearDown();
     }
 
     // A picture of the window into the shots folder.
@@ -72,7 +68,6 @@ protected:
         pages.waitForFinished(60000);
     }
 
-    fs::path shots_;
     fs::path old_folder_;
 };
 

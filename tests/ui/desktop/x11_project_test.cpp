@@ -49,8 +49,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::click_menu_entry;
-using testing::DesktopTest;
 using testing::run_for_shot;
+using testing::X11Test;
 
 bool move_and_click(const QPoint& at) {
     const bool clicked =
@@ -97,22 +97,18 @@ bool choose(QMenu* menu, const QString& label) {
     return false;
 }
 
-class ProjectOnX11 : public DesktopTest {
+class ProjectOnX11 : public X11Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
-        DesktopTest::SetUp();
-        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
-        shots_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shots_);
+        X11Test::SetUp();
+        if (IsSkipped()) return;
         make_matter();
     }
 
     void TearDown() override {
         for (kit::Window* window : kit::open_windows()) delete window;
         QCoreApplication::processEvents();
-        if (!root_.empty()) DesktopTest::TearDown();
+        if (!root_.empty()) X11Test::TearDown();
     }
 
     // A matter of two documents: a lease in three rounds, a side letter in one.
@@ -191,7 +187,6 @@ protected:
         if (instance_) release_instance_socket(*instance_);
     }
 
-    fs::path shots_;
     fs::path project_file_;
     kit::AppContext cx_;
     std::unique_ptr<InstallerFramework> installer_;

@@ -53,25 +53,21 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DesktopTest;
 using testing::run_for_shot;
+using testing::X11Test;
 
-class ReportsOnX11 : public DesktopTest {
+class ReportsOnX11 : public X11Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
-        DesktopTest::SetUp();
-        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
-        shots_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shots_);
+        X11Test::SetUp();
+        if (IsSkipped()) return;
         xdotool_ = run_for_shot("xdotool", {"version"});
     }
 
     void TearDown() override {
         for (kit::Window* window : kit::open_windows()) delete window;
         QCoreApplication::processEvents();
-        if (!root_.empty()) DesktopTest::TearDown();
+        if (!root_.empty()) X11Test::TearDown();
     }
 
     // The whole screen, so that open menus and dialogs are in the picture.
@@ -204,7 +200,6 @@ protected:
         return out;
     }
 
-    fs::path shots_;
     bool xdotool_ = false;
 };
 

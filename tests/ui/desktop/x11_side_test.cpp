@@ -32,18 +32,14 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DesktopTest;
 using testing::run_for_shot;
+using testing::X11Test;
 
-class SidePanelOnX11 : public DesktopTest {
+class SidePanelOnX11 : public X11Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
-        DesktopTest::SetUp();
-        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
-        shots_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shots_);
+        X11Test::SetUp();
+        if (IsSkipped()) return;
         // A matter folder as a user keeps it.
         matter_ = root_ / "Acme lease";
         fs::create_directories(matter_);
@@ -72,7 +68,7 @@ protected:
     void TearDown() override {
         for (kit::Window* window : kit::open_windows()) delete window;
         QCoreApplication::processEvents();
-        if (!root_.empty()) DesktopTest::TearDown();
+        if (!root_.empty()) X11Test::TearDown();
     }
 
     // Moves the pointer to the widget's centre and clicks, as a person would.
@@ -139,7 +135,6 @@ protected:
         release_instance_socket(instance);
     }
 
-    fs::path shots_;
     fs::path matter_;
 };
 

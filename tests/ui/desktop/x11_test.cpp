@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -21,50 +19,20 @@
 #include "kit/window.h"
 #include "main_fixture.h"
 #include "process.h"
+#include "x11_tools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DesktopTest;
+using testing::X11Test;
 
-// Runs a program while the window keeps drawing; gives its output, or none
-// when it cannot be run, fails or takes longer than two minutes (a screenshot
-// took over half a minute on a loaded machine).
-std::optional<std::string> run_beside(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(10000)) return std::nullopt;
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.waitForFinished(20)) {
-        QCoreApplication::processEvents();
-        if (clock.elapsed() > 120000) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << program.toStdString() << " did not finish";
-            return std::nullopt;
-        }
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
-    return process.readAllStandardOutput().toStdString();
-}
-
-class MainWindowOnX11 : public DesktopTest {
+class MainWindowOnX11 : public X11Test {
 protected:
-    void SetUp() override {
-        if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
-        DesktopTest::SetUp();
-        const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
-        shots_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shots_);
-    }
-
     void TearDown() override {
         for (kit::Window* window : kit::open_windows()) delete window;
         QCoreApplication::processEvents();
-        if (!root_.empty()) DesktopTest::TearDown();
+        if (!root_.empty()) X11Test::TearDown();
     }
 
     // Opens the window with that appearance setting; a second launch may hand
@@ -93,8 +61,9 @@ protected:
         QTest::qWait(400);  // let the window draw
 
         const QString id = QString::number(window.winId());
-        const std::optional<std::string> props = run_beside("xprop", {"-id", id, "_NET_WM_NAME", "WM_NORMAL_HINTS"});
-        const std::optional<std::string> info = run_beside("xwininfo", {"-id", id});
+        const std::optional<std::string> props =
+            testing::run_tool("xprop", {"-id", id, "_NET_WM_NAME", "WM_NORMAL_HINTS"});
+        const std::optional<std::string> info = testing::run_tool("xwininfo", {"-id", id});
         if (props && info) {
             EXPECT_NE(props->find("_NET_WM_NAME(UTF8_STRING) = \"Vantorel \u2013 Compare\""), std::string::npos)
                 << *props;
@@ -107,7 +76,7 @@ protected:
             ADD_FAILURE() << "xprop and xwininfo (x11-utils) are needed to read the window from the X server";
         }
         const fs::path picture = shots_ / shot;
-        if (run_beside("import", {"-window", id, QString::fromStdString(picture.string())})) {
+        if (testing::run_tool("import", {"-window", id, QString::fromStdString(picture.string())})) {
             const QImage image(QString::fromStdString(picture.string()));
             ASSERT_EQ(image.size(), QSize(1080, 840));
             // Below the slot rows, the window's own grey for the theme's mode.
@@ -123,8 +92,6 @@ protected:
         EXPECT_EQ(QApplication::exec(), 0);
         release_instance_socket(instance);
     }
-
-    fs::path shots_;
 };
 
 TEST_F(MainWindowOnX11, OpensTitledAndSizedInTheLightTheme) {

@@ -10,8 +10,11 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+
 #include <QTest>
 #include <QTimer>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -29,16 +32,17 @@ inline bool repeatable(const QString& program, const QStringList& args) {
     return true;
 }
 
-// Runs a program while the window keeps drawing; whether it ran to a good end.
-// A tool that stalls (seen on a loaded machine, once in several runs, with
-// import and xprop alike) is killed and, when that is safe, given a second
-// try before it fails; one that is not repeatable is waited for longer.
-inline bool run_for_shot(const QString& program, const QStringList& args) {
+// Runs a program while the window keeps drawing; its output, or none when it
+// cannot be run or fails. A tool that stalls (seen on a loaded machine, once
+// in several runs, with import, xprop and xwininfo alike) is killed and, when
+// that is safe, given a second try before it fails; one that is not
+// repeatable is waited for longer.
+inline std::optional<std::string> run_tool(const QString& program, const QStringList& args) {
     const bool again = repeatable(program, args);
     for (int attempt = 0; attempt < (again ? 2 : 1); ++attempt) {
         QProcess process;
         process.start(program, args);
-        if (!process.waitForStarted(10000)) return false;
+        if (!process.waitForStarted(10000)) return std::nullopt;
         QElapsedTimer clock;
         clock.start();
         bool stalled = false;
@@ -51,40 +55,17 @@ inline bool run_for_shot(const QString& program, const QStringList& args) {
                 break;
             }
         }
-        if (!stalled) return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (stalled) continue;
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+        return process.readAllStandardOutput().toStdString();
     }
     ADD_FAILURE() << program.toStdString() << " did not finish" << (again ? ", twice" : "");
-    return false;
+    return std::nullopt;
 }
 
-// Clicks the menu entry with this label once the button's menu is open (the
-// menu runs its own event loop until then).
-inline void click_menu_entry(QPushButton* button, const QString& label) {
-    // Looked for until the menu is up (a loaded machine may take a while), for 10 s at the most.
-    auto* poll = new QTimer(button);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, label] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) {
-            if (++*tries > 200) {
-                poll->stop();
-                poll->deleteLater();
-                ADD_FAILURE() << "no menu open";
-            }
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        for (QAction* action : menu->actions())
-            if (action->text() == label) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                return;
-            }
-        ADD_FAILURE() << "no entry " << label.toStdString();
-        menu->close();
-    });
-    poll->start(50);
-    QTest::mouseClick(button, Qt::LeftButton);
+// Whether the program ran to a good end (see run_tool).
+inline bool run_for_shot(const QString& program, const QStringList& args) {
+    return run_tool(program, args).has_value();
 }
 
 }  // namespace vantorel::testing
