@@ -10,9 +10,10 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,36 @@ inline std::optional<std::string> run_tool(const QString& program, const QString
 // Whether the program ran to a good end (see run_tool).
 inline bool run_for_shot(const QString& program, const QStringList& args) {
     return run_tool(program, args).has_value();
+}
+
+// Clicks the menu entry with this label once the button's menu is open (the
+// menu runs its own event loop until then).
+inline void click_menu_entry(QPushButton* button, const QString& label) {
+    // Looked for until the menu is up (a loaded machine may take a while), for 10 s at the most.
+    auto* poll = new QTimer(button);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, label] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (++*tries > 200) {
+                poll->stop();
+                poll->deleteLater();
+                ADD_FAILURE() << "no menu open";
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        for (QAction* action : menu->actions())
+            if (action->text() == label) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no entry " << label.toStdString();
+        menu->close();
+    });
+    poll->start(50);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 }  // namespace vantorel::testing

@@ -75,7 +75,7 @@ TEST_F(WindowTest, ABurstOfNotificationsShowsOnlyTheNewestFive) {
     for (int i = 995; i < 1000; ++i) newest.push_back({NotificationKind::Info, std::to_string(i)});
     EXPECT_EQ(window.root()->notifications(), newest);
     // The cards are laid out once the burst is over; a loaded machine takes longer.
-    QTest::qWaitFor([&] { return window.findChildren<QLabel*>("notification-text").size() == 5; }, 10000);
+    (void)QTest::qWaitFor([&] { return window.findChildren<QLabel*>("notification-text").size() == 5; }, 10000);
     EXPECT_EQ(window.findChildren<QLabel*>("notification-text").size(), 5);
 }
 
