@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace vantorel::testing {
 
 // Whether running the tool twice does no more than running it once: a
@@ -34,10 +32,9 @@ inline bool repeatable(const QString& program, const QStringList& args) {
 }
 
 // Runs a program while the window keeps drawing; its output, or none when it
-// cannot be run or fails. A tool that stalls (seen on a loaded machine, once
-// in several runs, with import, xprop and xwininfo alike) is killed and, when
-// that is safe, given a second try before it fails; one that is not
-// repeatable is waited for longer.
+// cannot be run or fails. A tool that stalls is killed and, when that is
+// safe, given a second try before it fails; one that is not repeatable is
+// waited for longer.
 inline std::optional<std::string> run_tool(const QString& program, const QStringList& args) {
     const bool again = repeatable(program, args);
     for (int attempt = 0; attempt < (again ? 2 : 1); ++attempt) {
@@ -47,7 +44,9 @@ inline std::optional<std::string> run_tool(const QString& program, const QString
         QElapsedTimer clock;
         clock.start();
         bool stalled = false;
-        while (!process.waitForFinished(20)) {
+        // The events processed here may include the tool's end, after which
+        // waitForFinished() answers false at once: the state says it is over.
+        while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
             QCoreApplication::processEvents();
             if (clock.elapsed() > (again ? 60000 : 120000)) {
                 process.kill();
@@ -60,7 +59,8 @@ inline std::optional<std::string> run_tool(const QString& program, const QString
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
         return process.readAllStandardOutput().toStdString();
     }
-    ADD_FAILURE() << program.toStdString() << " did not finish" << (again ? ", twice" : "");
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " did not finish"
+                  << (again ? ", twice" : "");
     return std::nullopt;
 }
 
