@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "kit/actions.h"
 #include "kit/app_context.h"
@@ -66,6 +67,46 @@ TEST_F(WindowTest, NotificationsShowAboveTheViewAndCanBeDismissed) {
     QTest::mouseClick(window.findChild<QPushButton*>("notification-close"), Qt::LeftButton);
     QTest::qWait(10);
     EXPECT_EQ(window.root()->notifications(), (std::vector<Notification>{{NotificationKind::Success, "Saved"}}));
+}
+
+// The cards float at the bottom right, the newest lowest, clear of a
+// toolbar's buttons at the top; they follow the window's bottom as it grows.
+TEST_F(WindowTest, NotificationsFloatAtTheBottomRightClearOfTheToolbar) {
+    QWidget* bar = nullptr;
+    Window& window = open([&](Window&) {
+        auto* view = new QWidget;
+        auto* layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+        bar = new QWidget;
+        bar->setObjectName("toolbar");
+        bar->setFixedHeight(60);
+        layout->addWidget(bar);
+        layout->addStretch();
+        return view;
+    });
+    window.show();
+    window.root()->push_notification({NotificationKind::Info, "Opened Mill Lane"});
+    window.root()->push_notification({NotificationKind::Warning, "1 change was made without tracking"});
+    auto cards = [&] {
+        std::vector<QRect> rects;
+        for (QLabel* text : window.findChildren<QLabel*>("notification-text"))
+            if (text->isVisible()) rects.push_back(QRect(text->mapTo(window.root(), QPoint(0, 0)), text->size()));
+        return rects;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 2; }, 5000));
+    const auto check = [&] {
+        const std::vector<QRect> rects = cards();
+        ASSERT_EQ(rects.size(), 2u);
+        EXPECT_GT(rects[0].top(), bar->mapTo(window.root(), QPoint(0, bar->height())).y());
+        EXPECT_LT(rects[0].bottom(), rects[1].top()) << "the newest is lowest";
+        EXPECT_LE(rects[1].bottom(), window.root()->height());
+        EXPECT_GT(rects[1].bottom(), window.root()->height() - 60) << "at the bottom";
+        EXPECT_GT(rects[1].right(), window.root()->width() - 60) << "at the right";
+    };
+    check();
+    window.resize(500, 420);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root()->height() >= 400; }, 5000));
+    check();
 }
 
 TEST_F(WindowTest, ABurstOfNotificationsShowsOnlyTheNewestFive) {

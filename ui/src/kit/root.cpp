@@ -1,5 +1,7 @@
 #include "kit/root.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -189,7 +191,10 @@ void Root::place_notifications() {
         if (height > 0) height += layout->spacing();
         height += card->hasHeightForWidth() ? card->heightForWidth(kNotificationWidth) : card->sizeHint().height();
     }
-    list_->setGeometry(width() - kNotificationWidth - kMargin, kMargin, kNotificationWidth, height);
+    // Bottom right, newest lowest: at the top they covered the toolbar's
+    // buttons and the change card's, which a user reaches for just then.
+    list_->setGeometry(width() - kNotificationWidth - kMargin, std::max(kMargin, this->height() - kMargin - height),
+                       kNotificationWidth, height);
     list_->raise();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The root view of a window: the application's view with the window's
-// notifications floating above it, top right.
+// notifications floating above it, bottom right.
 
 #include <QWidget>
 
