@@ -141,18 +141,41 @@ Result<std::size_t> commit_new_document(Project& project, std::optional<std::str
     });
 }
 
+namespace {
+
+Result<std::size_t> record_working_copy(Project& p, std::size_t document, const fs::path& file, std::string_view note) {
+    auto version = add_version_file(p, document, file);
+    if (!version) return version;
+    Version& added = p.documents[document].versions[*version];
+    added.label = "Working copy";
+    added.party = p.our_party;
+    added.note = std::string(note);
+    return version;
+}
+
+}  // namespace
+
 Result<std::size_t> commit_working_copy(Project& project, std::size_t document, std::string_view file,
                                         std::string_view note) {
     return edit_project(project, [&](Project& p) -> Result<std::size_t> {
         if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
-        auto version = add_version_file(p, document, fs::path(file));
-        if (!version) return version;
-        Version& added = p.documents[document].versions[*version];
-        added.label = "Working copy";
-        added.party = p.our_party;
-        added.note = std::string(note);
-        return version;
+        return record_working_copy(p, document, fs::path(file), note);
     });
+}
+
+Result<WrittenWorkingCopy> write_and_commit_working_copy(Project& project, std::size_t document,
+                                                         const std::function<Result<fs::path>(const Project&)>& write,
+                                                         std::string_view note) {
+    std::optional<fs::path> written;
+    Result<std::size_t> version = edit_project(project, [&](Project& p) -> Result<std::size_t> {
+        if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
+        auto path = write(p);
+        if (!path) return fail(std::move(path.error()));
+        written = *path;
+        return record_working_copy(p, document, *path, note);
+    });
+    if (!version) return fail(std::move(version.error()));
+    return WrittenWorkingCopy{*written, *version};
 }
 
 Status commit_our_party(Project& project, std::string_view party) {

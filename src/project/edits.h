@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,21 @@ Result<std::size_t> commit_new_document(Project& project, std::optional<std::str
 // version, labelled "Working copy", from our party, with the note.
 Result<std::size_t> commit_working_copy(Project& project, std::size_t document, std::string_view file,
                                         std::string_view note);
+
+// The file a working copy was written to, and its version.
+struct WrittenWorkingCopy {
+    std::filesystem::path path;
+    std::size_t version = 0;
+};
+
+// Writes a working copy into the document's folder with `write` (given the
+// project as re-read; it gives the path it wrote) and records it as
+// commit_working_copy does, all under one hold of the project's lock: a run
+// scanning the folder in between would take the new file up as a version of
+// its own. A failed record leaves the written file in place.
+Result<WrittenWorkingCopy> write_and_commit_working_copy(
+    Project& project, std::size_t document, const std::function<Result<std::filesystem::path>(const Project&)>& write,
+    std::string_view note);
 
 // Sets our party, trimmed; a blank party clears it.
 Status commit_our_party(Project& project, std::string_view party);

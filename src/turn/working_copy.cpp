@@ -121,13 +121,22 @@ std::string working_copy_name(const std::filesystem::path& draft) {
     return fmt::format("{} - working copy.docx", stem);
 }
 
+namespace {
+
+std::string working_copy_note(const Project& project, std::size_t document, std::size_t draft, std::uint64_t total,
+                              std::uint64_t declined) {
+    return fmt::format("Made from {}: {}.", version_display_name(project, document, draft),
+                       decline_summary(total, declined));
+}
+
+}  // namespace
+
 Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t document, std::size_t draft,
                                                  const Package& redline, const DeclinedSet& declined) {
     auto copy = resolve_tracked_changes(redline, declined);
     if (!copy) return fail(std::move(copy.error()));
     const std::string name = working_copy_name(version_path(project, document, draft));
-    std::filesystem::path path = new_file_path_in_document(project, document, name);
-    const std::filesystem::path folder = path.parent_path();
+    const std::filesystem::path folder = new_file_path_in_document(project, document, name).parent_path();
     if (!folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -135,28 +144,35 @@ Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t d
     }
     auto bytes = package_bytes(copy->package);
     if (!bytes) return fail(std::move(bytes.error()));
+    const std::string note = working_copy_note(project, document, draft, copy->total, copy->declined);
     // The free name is taken by creating the file there exclusively, whole
     // (a half-written copy in the document's folder would be picked up as a
     // version by the next scan): a turn running beside this one that chose
     // the same name gets the next free one instead of replacing this copy.
-    for (int attempt = 0;; ++attempt) {
-        Result<bool> created = create_new_file(path, *bytes);
-        if (!created) return fail(write_context(fail(std::move(created.error())), path).error());
-        if (*created) break;
-        if (attempt == 100) return fail(fmt::format("cannot write {}: no free name", display_path(path)));
-        path = new_file_path_in_document(project, document, name);
-    }
-    auto version = add_working_copy_version(project, document, draft, path, copy->total, copy->declined);
-    if (!version) return fail(std::move(version.error()));
-    return PreparedWorkingCopy{path, *version, copy->total, copy->declined};
+    // It is written and recorded under one hold of the project's lock, so
+    // that the other turn's scan does not take it up as a version first.
+    auto written = write_and_commit_working_copy(
+        project, document,
+        [&](const Project& current) -> Result<std::filesystem::path> {
+            std::filesystem::path path = new_file_path_in_document(current, document, name);
+            for (int attempt = 0;; ++attempt) {
+                Result<bool> created = create_new_file(path, *bytes);
+                if (!created) return fail(write_context(fail(std::move(created.error())), path).error());
+                if (*created) return path;
+                if (attempt == 100) return fail(fmt::format("cannot write {}: no free name", display_path(path)));
+                path = new_file_path_in_document(current, document, name);
+            }
+        },
+        note);
+    if (!written) return fail(std::move(written.error()));
+    return PreparedWorkingCopy{written->path, written->version, copy->total, copy->declined};
 }
 
 Result<std::size_t> add_working_copy_version(Project& project, std::size_t document, std::size_t draft,
                                              const std::filesystem::path& written, std::uint64_t total,
                                              std::uint64_t declined) {
-    const std::string note = fmt::format("Made from {}: {}.", version_display_name(project, document, draft),
-                                         decline_summary(total, declined));
-    return commit_working_copy(project, document, written.string(), note);
+    return commit_working_copy(project, document, written.string(),
+                               working_copy_note(project, document, draft, total, declined));
 }
 
 }  // namespace vantorel

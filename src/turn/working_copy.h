@@ -39,8 +39,8 @@ Result<WorkingCopy> resolve_tracked_changes(const Package& redline, const Declin
 std::string working_copy_name(const std::filesystem::path& draft);
 
 // Builds the working copy, writes it into the document's folder under a free
-// name and records it as the newest version. A failed record leaves the
-// written file in place.
+// name and records it as the newest version, under one hold of the
+// project's lock. A failed record leaves the written file in place.
 Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t document, std::size_t draft,
                                                  const Package& redline, const DeclinedSet& declined);
 

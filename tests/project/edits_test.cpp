@@ -4,6 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
@@ -143,6 +148,42 @@ TEST_F(EditsTest, NewDocumentsWorkingCopiesAndSetup) {
     EXPECT_EQ(working.party, "Buyer");
     EXPECT_EQ(working.note, "declined clause 4");
     EXPECT_EQ(*load_project(project_path()), project);
+}
+
+// A scan of the folders (another run opening the project) while a working
+// copy is written waits for its record, so that it never takes the new file
+// up as a version of its own; a failed write records nothing.
+TEST_F(EditsTest, AWorkingCopyIsWrittenAndRecordedUnderOneHoldOfTheLock) {
+    Project project = written_project();
+    ASSERT_TRUE(commit_our_party(project, "Buyer"));
+    Project scanner = *load_project(project_path());
+    std::future<Result<std::optional<FolderChanges>>> scan;
+    const fs::path path = root_ / "Lease" / "Lease - working copy.docx";
+    auto written = write_and_commit_working_copy(
+        project, 0,
+        [&](const Project&) -> Result<fs::path> {
+            write(path, "working");
+            scan = std::async(std::launch::async, [&] { return pick_up_folder_changes(scanner); });
+            // Time for the scan to see the file and reach the lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return path;
+        },
+        "declined clause 4");
+    ASSERT_TRUE(written) << written.error().to_string();
+    EXPECT_EQ(written->path, path);
+    const Result<std::optional<FolderChanges>> found = scan.get();
+    ASSERT_TRUE(found) << found.error().to_string();
+    EXPECT_TRUE(!*found || (*found)->added.empty()) << "the scan took the working copy up";
+    const Project stored = *load_project(project_path());
+    ASSERT_EQ(stored.documents[0].versions.size(), 3u);
+    EXPECT_EQ(stored.documents[0].versions[written->version].label, "Working copy");
+    EXPECT_EQ(stored.documents[0].versions[written->version].party, "Buyer");
+
+    auto refused = write_and_commit_working_copy(
+        project, 0, [](const Project&) -> Result<fs::path> { return fail("disk full"); }, "note");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "disk full");
+    EXPECT_EQ(load_project(project_path())->documents[0].versions.size(), 3u);
 }
 
 TEST_F(EditsTest, AnEditKeepsWhatAnotherProgramAddedToTheFile) {
