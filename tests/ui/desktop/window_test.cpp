@@ -122,10 +122,16 @@ TEST_F(MainWindowTest, TheUiTaskAppliesTheDocumentsOfASecondLaunch) {
     EXPECT_EQ(window.root()->notifications(),
               (std::vector<kit::Notification>{{kit::NotificationKind::Info, "Added as the original document"},
                                               {kit::NotificationKind::Info, "Added as the revised document"}}));
-    // A launch without documents only brings the window forward.
+    // A launch without documents only brings the window forward: no card is
+    // added (one may go away meanwhile, when a loaded machine takes longer
+    // than its five seconds).
+    const std::vector<kit::Notification> before = window.root()->notifications();
     ASSERT_EQ(run_process({VANTOREL_UI_BINARY}, env(), root_).status, 0);
     QTest::qWait(100);
-    EXPECT_EQ(window.root()->notifications().size(), 2u);
+    const std::vector<kit::Notification> after = window.root()->notifications();
+    EXPECT_LE(after.size(), before.size());
+    for (const kit::Notification& shown : after)
+        EXPECT_NE(std::find(before.begin(), before.end(), shown), before.end()) << shown.text;
 }
 
 TEST_F(MainWindowTest, TheComparedRowsAreListedAndAClickOnARowSelectsItsChange) {
