@@ -3,7 +3,7 @@
 header it does not include fails here, even where the build's unity batches
 hide it behind an earlier file of its batch.
 
-    include_check.py BUILD_DIR [--jobs N] [--compiler clang++-19]
+    include_check.py BUILD_DIR [--batched BATCHED_DIR] [--jobs N] [--compiler clang++-19]
 
 BUILD_DIR is configured without unity batches (-DVANTOREL_UNITY_BUILD=OFF
 -DVANTOREL_UNITY_TESTS=OFF); nothing in it needs to be built. Each source
@@ -18,6 +18,11 @@ not see compiled alone, and the check stays a check of what each file
 includes. Measured on six library and desktop files, this pass took 16.3 s
 of CPU against 27.2 s for GCC's syntax-only pass (which is 83% of a
 ThreadSanitizer compile of the same files).
+
+BATCHED_DIR, a configured build with unity batches that is built in the
+same run, already compiles some files on their own: the first file of each
+batch (nothing comes before it in its batch) and any file outside a batch.
+Those are left to that build's compiler.
 """
 
 import argparse
@@ -195,9 +200,42 @@ def check(entry, compiler, headers):
     return source, result.stderr if result.returncode != 0 else ''
 
 
+def compiled_alone(batched_dir):
+    """The source files that the build in batched_dir compiles with nothing
+    of another file before them: each batch's first file, where the batch
+    holds only its includes, and the files of its compile database that are
+    not batches. None where the build is not configured."""
+    database = Path(batched_dir) / 'compile_commands.json'
+    try:
+        entries = json.loads(database.read_text())
+    except (OSError, ValueError):
+        return None
+    alone = set()
+    for entry in entries:
+        source = os.path.realpath(os.path.join(entry['directory'], entry['file']))
+        if '/Unity/' not in source:
+            alone.add(source)
+            continue
+        try:
+            lines = Path(source).read_text().splitlines()
+        except OSError:
+            continue
+        for line in lines:
+            line = line.strip()
+            if not line or (line.startswith('/*') and line.endswith('*/')):
+                continue
+            # Anything before the first include (code that CMake is asked to
+            # put there) leaves the batch's first file unchecked.
+            if line.startswith('#include "') and line.endswith('"'):
+                alone.add(os.path.realpath(line[len('#include "'):-1]))
+            break
+    return alone
+
+
 def main():
     parser = argparse.ArgumentParser(description='Compiles every source file on its own, syntax only.')
     parser.add_argument('build_dir')
+    parser.add_argument('--batched', help='a configured build with unity batches, built in the same run')
     parser.add_argument('--jobs', type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument('--compiler', default='clang++-19')
     options = parser.parse_args()
@@ -209,8 +247,15 @@ def main():
         print(f'include check: cannot read {database}: {e}', file=sys.stderr)
         return 1
     build = os.path.realpath(options.build_dir)
+    alone = set()
+    if options.batched:
+        alone = compiled_alone(options.batched)
+        if alone is None:
+            print(f'include check: {options.batched} is not a configured build', file=sys.stderr)
+            return 1
     seen = set()
     chosen = []
+    skipped = 0
     for entry in entries:
         source = os.path.realpath(os.path.join(entry['directory'], entry['file']))
         if not source.startswith(str(SOURCE_DIR) + os.sep) or source.startswith(build + os.sep):
@@ -222,8 +267,11 @@ def main():
         if Path(source).relative_to(SOURCE_DIR).parts[0] in ('tests', 'bench', 'fuzz'):
             continue
         seen.add(source)
+        if source in alone:
+            skipped += 1
+            continue
         chosen.append(dict(entry, file=source))
-    if not chosen:
+    if not chosen and not skipped:
         print(f'include check: {database} lists no source file of this tree', file=sys.stderr)
         return 1
 
@@ -237,7 +285,8 @@ def main():
     for source, error in failures:
         print(f'--- {os.path.relpath(source, SOURCE_DIR)} does not compile on its own:', file=sys.stderr)
         print(error.rstrip(), file=sys.stderr)
-    print(f'include check: {len(chosen)} files, {len(failures)} failed')
+    passed_over = f' ({skipped} more compiled on their own by {options.batched})' if options.batched else ''
+    print(f'include check: {len(chosen)} files{passed_over}, {len(failures)} failed')
     return 1 if failures else 0
 
 
