@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/heap.h"
 #include "package/package.h"
 #include "xml/xml.h"
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_io_floor ORIGINAL REVISED OUTPUT\n");
         return 2;
     }
+    // The heap set up as the program sets it up: the floor is what the
+    // same process would spend.
+    prepare_process_heap();
     const auto start = std::chrono::steady_clock::now();
     Result<Package> original = open_package(argv[1]);
     if (!original) return fail_with(original.error());

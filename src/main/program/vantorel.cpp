@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/heap.h"
 #include "main/console.h"
 #include "main/dispatch.h"
 
 int main(int argc, char** argv) {
+    vantorel::prepare_process_heap();
     // A closed pipe on standard output must end the run with an error
     // status, not kill it by a signal: writes then fail with EPIPE.
     std::signal(SIGPIPE, SIG_IGN);

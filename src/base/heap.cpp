@@ -1,0 +1,58 @@
+#include "base/heap.h"
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#endif
+
+namespace vantorel {
+
+#if defined(__linux__) && defined(__GLIBC__)
+
+// On the shared large pair `vantorel compare` took 142 ms of processor time
+// on one core against 191 without this, 155 against 204 on two (medians of
+// 13, alternating), for a peak of 40.6 MB against 39.4. The growth step
+// alone gave 189 against 198 on one core. Advising the second reading
+// thread's heap as well took another 13 ms off, but raised the peak to
+// 42.8 MB (each heap's last huge page is resident whole): not done.
+void prepare_process_heap() {
+    // One extension of the program break per step, rather than one per
+    // 128 KB: fewer calls that take the address space's lock, which a
+    // second reading thread's page faults otherwise wait for.
+    if (::mallopt(M_TOP_PAD, static_cast<int>(heap_growth_step)) != 1) return;
+    // Blocks below the threshold for separate mappings, taken until the
+    // break moves: the heap then has its first full step, advised below. A
+    // few suffice (before this the heap holds little more than 128 KB).
+    constexpr std::size_t kBlock = std::size_t{96} << 10;
+    void* const before = ::sbrk(0);
+    if (before == reinterpret_cast<void*>(-1)) return;
+    std::array<void*, 8> held{};
+    for (void*& block : held) {
+        if (::sbrk(0) != before) break;
+        block = std::malloc(kBlock);
+        if (!block) break;
+    }
+    for (void* block : held) std::free(block);
+    void* const after = ::sbrk(0);
+    if (after == reinterpret_cast<void*>(-1)) return;
+    // Only the part between the old and the new break, which the allocator
+    // alone uses; only whole aligned pieces can be backed by huge pages.
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
+    // Only advice: without huge pages the heap works as before.
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+#else
+
+void prepare_process_heap() {}
+
+#endif
+
+}  // namespace vantorel
