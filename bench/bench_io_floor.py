@@ -9,7 +9,7 @@
 Each round runs, in fresh processes one after the other,
   the floor: bench_io_floor, which reads and inflates both packages, parses
   every XML part of both and writes the revised side's parts back as a
-  redline (XML written, deflated, saved),
+  redline (XML written, deflated, saved), its heap set up as the program's,
   the comparison: `vantorel compare ORIGINAL REVISED -o R.docx`,
 and takes the wall time and the processor time (user and system) of each.
 Prints the medians over the rounds, their peak memory and the ratios of
