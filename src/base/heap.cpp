@@ -14,9 +14,9 @@ namespace vantorel {
 
 #if defined(__linux__) && defined(__GLIBC__)
 
-// On the shared large pair `vantorel compare` took 142 ms of processor time
+// On the shared large pair `vantorel compare` took 146 ms of processor time
 // on one core against 191 without this, 155 against 204 on two (medians of
-// 13, alternating), for a peak of 40.6 MB against 39.4. The growth step
+// 13, alternating), for a peak of 40.7 MB against 39.2. The growth step
 // alone gave 189 against 198 on one core. Advising the second reading
 // thread's heap as well took another 13 ms off, but raised the peak to
 // 42.8 MB (each heap's last huge page is resident whole): not done.
