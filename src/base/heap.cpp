@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #endif
@@ -24,7 +25,8 @@ void prepare_process_heap() {
     // One extension of the program break per step, rather than one per
     // 128 KB: fewer calls that take the address space's lock, which a
     // second reading thread's page faults otherwise wait for.
-    if (::mallopt(M_TOP_PAD, static_cast<int>(heap_growth_step)) != 1) return;
+    constexpr int kGrowthStep = 64 << 20;
+    if (::mallopt(M_TOP_PAD, kGrowthStep) != 1) return;
     // Blocks below the threshold for separate mappings, taken until the
     // break moves: the heap then has its first full step, advised below. A
     // few suffice (before this the heap holds little more than 128 KB).
