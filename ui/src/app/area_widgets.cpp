@@ -231,7 +231,10 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
                 button->setProperty("kitMenu", true);
             } else {
                 QObject::connect(button, &QPushButton::clicked, this, [this, i] {
-                    if (i < controls_.size() && controls_[i].click && run) run(controls_[i].click);
+                    if (i >= controls_.size() || !controls_[i].click || !run) return;
+                    // A copy: the task redraws the bar, whose new controls replace these.
+                    const ViewTask task = controls_[i].click;
+                    run(task);
                 });
             }
             widget = button;

@@ -99,7 +99,12 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     const auto click = [this](const char* id) {
         return [this, id] {
             for (const CardControl& control : model_.actions)
-                if (control.id == id && control.click && run) run(control.click);
+                if (control.id == id && control.click && run) {
+                    // A copy: the task redraws the card, whose new model replaces this one.
+                    const ViewTask task = control.click;
+                    run(task);
+                    return;
+                }
         };
     };
     connect(accept_, &QPushButton::clicked, this, click("accept-change"));
@@ -291,7 +296,9 @@ QPushButton* ChangeCardWidget::make_button(const CardControl& control, const std
     } else {
         connect(button, &QPushButton::clicked, this, [this, now] {
             const CardControl* current = now();
-            if (current && current->click && run) run(current->click);
+            if (!current || !current->click || !run) return;
+            const ViewTask task = current->click;  // a copy, as above
+            run(task);
         });
     }
     return button;

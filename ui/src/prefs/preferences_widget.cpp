@@ -133,7 +133,9 @@ PreferencesWidget::PreferencesWidget(QWidget* parent, const kit::AssetSource& as
     reset_->setObjectName("settings-reset");
     reset_->setToolTip("Put every setting of this section back to its default");
     QObject::connect(reset_, &QPushButton::clicked, this, [this] {
-        if (const PrefSection* shown = section(chosen_)) reset_section(*shown);
+        // A copy: every writer redraws the window, which draws this page anew
+        // from a new model while the reset still walks the items.
+        if (const PrefSection* shown = section(chosen_)) reset_section(PrefSection(*shown));
     });
     title_row->addWidget(section_title_);
     title_row->addStretch(1);
@@ -309,10 +311,7 @@ void PreferencesWidget::rebuild() {
                 case PrefControl::Switch: {
                     auto* toggle = new PrefSwitch(frame);
                     toggle->set_theme(theme_);
-                    toggle->on_toggled = [this, bound](bool on) {
-                        if (const PrefItem* target = item_of(bound); target && target->write)
-                            target->write(PrefValue(on));
-                    };
+                    toggle->on_toggled = [this, bound](bool on) { write_item(bound, PrefValue(on)); };
                     control = toggle;
                     break;
                 }
@@ -320,9 +319,8 @@ void PreferencesWidget::rebuild() {
                     auto* box = new QComboBox(frame);
                     for (const DropdownEntry& entry : item.entries) box->addItem(text(entry.label), text(entry.word));
                     QObject::connect(box, &QComboBox::activated, this, [this, bound, box](int index) {
-                        const PrefItem* target = item_of(bound);
-                        if (writing_ || !target || !target->write || index < 0) return;
-                        target->write(PrefValue(box->itemData(index).toString().toStdString()));
+                        if (writing_ || index < 0) return;
+                        write_item(bound, PrefValue(box->itemData(index).toString().toStdString()));
                     });
                     control = box;
                     break;
@@ -335,7 +333,7 @@ void PreferencesWidget::rebuild() {
                         const PrefItem* target = item_of(bound);
                         if (writing_ || !target || !target->write) return;
                         const std::string typed = field->text().toStdString();
-                        if (!target->read || value_text(target->read()) != typed) target->write(PrefValue(typed));
+                        if (!target->read || value_text(target->read()) != typed) write_item(bound, PrefValue(typed));
                     });
                     control = field;
                     break;
@@ -354,8 +352,10 @@ void PreferencesWidget::rebuild() {
                                                  devicePixelRatioF())));
                         QObject::connect(button, &QPushButton::clicked, this, [this, bound] {
                             const PrefItem* target = item_of(bound);
-                            if (target && target->element.button && target->element.button->click)
-                                target->element.button->click();
+                            if (!target || !target->element.button || !target->element.button->click) return;
+                            // A copy, as in write_item.
+                            const auto click = target->element.button->click;
+                            click();
                         });
                         control = button;
                     }
@@ -374,6 +374,15 @@ void PreferencesWidget::rebuild() {
     if (searching && !found) column->addWidget(muted_label(content_, "No setting matches the search."));
     column->addStretch(1);
     scroll_->setWidget(content_);
+}
+
+void PreferencesWidget::write_item(const Bound& bound, const PrefValue& value) {
+    const PrefItem* target = item_of(bound);
+    if (!target || !target->write) return;
+    // A copy: the writer redraws the window, which hands this page a new
+    // model in place of the one the writer lives in, while it still runs.
+    const auto write = target->write;
+    write(value);
 }
 
 void PreferencesWidget::update_values() {

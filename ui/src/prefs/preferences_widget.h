@@ -67,6 +67,8 @@ private:
     std::string shape() const;
     void rebuild();
     void update_values();
+    // Hands the value to the bound item's writer.
+    void write_item(const Bound& bound, const PrefValue& value);
     const PrefItem* item_of(const Bound& bound) const;
     const PrefSection* section(const std::string& title) const;
 
