@@ -21,10 +21,12 @@ std::optional<DataDirs> app_data_dirs() {
             return DataDirs{fs::path(roaming) / "Vantorel", {local_path / "Vantorel", local_path / "Brindlework"}};
         return DataDirs{local_path / "Vantorel", {local_path / "Brindlework"}};
     }
-    if (roaming) return std::nullopt;
 #ifdef _WIN32
+    (void)roaming;
     return std::nullopt;
 #else
+    // Off Windows these variables are the exception: APPDATA alone gives no
+    // data folder, so the XDG one serves as it does without either.
     // The XDG base directories: a relative $XDG_DATA_HOME is to be ignored.
     if (const char* data_home = environment("XDG_DATA_HOME"); data_home && fs::path(data_home).is_absolute())
         return DataDirs{fs::path(data_home) / "Vantorel", {}};

@@ -21,9 +21,9 @@ struct DataDirs {
     bool operator==(const DataDirs&) const = default;
 };
 
-// From APPDATA and LOCALAPPDATA when either is set (nothing unless
-// LOCALAPPDATA is); otherwise, off Windows, $XDG_DATA_HOME/Vantorel or
-// ~/.local/share/Vantorel. Nothing is created or tested.
+// From APPDATA and LOCALAPPDATA when LOCALAPPDATA is set; otherwise, off
+// Windows, $XDG_DATA_HOME/Vantorel or ~/.local/share/Vantorel (on Windows
+// nothing). Nothing is created or tested.
 std::optional<DataDirs> app_data_dirs();
 
 // VANTOREL_REVIEWS_DIR as it stands when set, else the data folder's "reviews".

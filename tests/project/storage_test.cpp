@@ -103,8 +103,10 @@ TEST(DataFolders, FromTheWindowsVariablesElseTheXdgFolders) {
     const Case cases[] = {
         {"/r", "/l", "/x", "/h", DataDirs{"/r/Vantorel", {"/l/Vantorel", "/l/Brindlework"}}},
         {unset, "/l", "/x", "/h", DataDirs{"/l/Vantorel", {"/l/Brindlework"}}},
-        // APPDATA alone gives nothing, and the XDG folders are not looked at.
-        {"/r", unset, "/x", "/h", std::nullopt},
+        // APPDATA alone gives no data folder: the XDG one serves.
+        {"/r", unset, "/x", "/h", DataDirs{"/x/Vantorel", {}}},
+        {"/r", unset, unset, "/h", DataDirs{"/h/.local/share/Vantorel", {}}},
+        {"/r", unset, unset, unset, std::nullopt},
         {unset, unset, "/x", "/h", DataDirs{"/x/Vantorel", {}}},
         {unset, unset, unset, "/h", DataDirs{"/h/.local/share/Vantorel", {}}},
         {unset, unset, "", "/h", DataDirs{"/h/.local/share/Vantorel", {}}},

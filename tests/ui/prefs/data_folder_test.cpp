@@ -114,7 +114,8 @@ TEST_F(DataFolderTest, CopyingNeverFollowsLinksAndRefusesSpecialFiles) {
 }
 
 TEST(DataFolderAbsent, NoDataFolderGivesNoPath) {
-    Environment env({{"APPDATA", "/r"}, {"LOCALAPPDATA", std::nullopt}});
+    Environment env(
+        {{"APPDATA", "/r"}, {"LOCALAPPDATA", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}});
     EXPECT_EQ(data_item_path("settings.json"), std::nullopt);
 }
 
