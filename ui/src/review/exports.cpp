@@ -12,6 +12,8 @@
 #include "compare_window/app_view.h"
 #include "compare_window/file_tasks.h"
 #include "compare_window/services.h"
+#include "operations/output_guard.h"
+#include "pipeline/pipeline.h"
 #include "prefs/prefs.h"
 #include "report/comparison_report.h"
 #include "review/markdown.h"
@@ -162,10 +164,18 @@ void finish_copy_with_comments(AppView& view, const Services& services, const fs
         notify(services, kit::NotificationKind::Error, std::string(kCopyOverDocumentMessage));
         return;
     }
-    // The store is opened for its package and paragraphs; the comments are the window's.
+    // A copy saved into a document's folder of a project is no new version
+    // of that document: it is kept out of the folder's scans, as the other
+    // exports are, before it is written.
+    OperationFiles files;
+    files.inputs.push_back({document, "the document"});
+    files.outputs.push_back({target, "the copy with comments"});
+    const Project* project = view.project_pane.project ? &*view.project_pane.project : nullptr;
     Result<DocumentComments> opened = open_comment_store(document, export_start_folder(document));
     if (!opened) {
         result.error = opened.error().to_string();
+    } else if (Status kept = keep_outputs_out_of_scans(files, project); !kept) {
+        result.error = kept.error().to_string();
     } else {
         opened->file = store.value_or(new_comment_file());
         if (Result<std::size_t> written = export_word_comments(*opened, target, author, false); written)
