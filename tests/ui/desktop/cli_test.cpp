@@ -58,20 +58,25 @@ TEST(DesktopCommandLine, RefusalsHelpAndVersion) {
     }
     auto help = std::get<CliExit>(parse_cli({"-h"}));
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(
-        help.text.starts_with("Desktop UI for vantorel compare, with Windows Explorer integration\n\nUsage: "
-                              "vantorel-ui [OPTIONS] [PATHS]...\n"))
+#ifdef _WIN32
+    const std::string integration = "Windows Explorer integration";
+    const std::string unregister_help = "Remove the Explorer right-click menu entry and the project file type";
+#else
+    // No Explorer on a Linux desktop: the texts name the "Open with" entry.
+    const std::string integration = "file manager integration";
+    const std::string unregister_help = "Remove the \"Open with\" entry and the project file type";
+#endif
+    EXPECT_TRUE(help.text.starts_with("Desktop UI for vantorel compare, with " + integration +
+                                      "\n\nUsage: vantorel-ui [OPTIONS] [PATHS]...\n"))
         << help.text;
     auto long_help = std::get<CliExit>(parse_cli({"--help"}));
     EXPECT_TRUE(long_help.text.starts_with(
         "Desktop UI for vantorel: compare two DOCX files (or two PPTX presentations) and read, review and save the "
         "result.\n\nA second launch while the window is open hands its documents to that window instead of opening "
         "another one.\n"));
-    for (const char* text : {"Documents to load: the first fills \"Original\", the next \"Revised\". A project file "
-                             "(.vantorel) opens the project",
-                             "--review <DOCX>", "--add <PATH>",
-                             "Remove the Explorer right-click menu entry and the "
-                             "project file type"})
+    for (const std::string& text : {std::string("Documents to load: the first fills \"Original\", the next "
+                                                "\"Revised\". A project file (.vantorel) opens the project"),
+                                    std::string("--review <DOCX>"), std::string("--add <PATH>"), unregister_help})
         EXPECT_NE(long_help.text.find(text), std::string::npos) << text;
     EXPECT_EQ(std::get<CliExit>(parse_cli({"--version"})), (CliExit{0, "vantorel-ui 0.21.0\n"}));
     EXPECT_EQ(std::get<CliExit>(parse_cli({"-V"})), (CliExit{0, "vantorel-ui 0.21.0\n"}));

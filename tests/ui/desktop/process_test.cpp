@@ -31,6 +31,10 @@ const std::string kAdded = "Added \"Compare with Vantorel\" to the Explorer menu
 const std::string kClassic =
     "Added \"Compare with Vantorel\" to the Explorer menu of .docx and .pptx files (under \"Show more options\" on "
     "Windows 11).";
+// The Linux desktop's: an "Open with" choice, no default.
+const std::string kOpenWith =
+    "Added \"Compare with Vantorel\" to the \"Open with\" menu of .docx and .pptx files (the programs that open them "
+    "by default stay as they are).";
 const std::string kFailed =
     "Added \"Compare with Vantorel\" under \"Show more options\" of .docx and .pptx files, but not to the top of the "
     "Windows 11 menu: ";
@@ -56,7 +60,7 @@ TEST_F(CommandLineTable, EveryLaunchActionAndUsageErrorWithItsExitStatus) {
     const std::vector<Row> rows = {
         // Help and version: standard output, status 0.
         {kUi, {"--help"}, {}, 0, "*Desktop UI for vantorel: compare two DOCX files", ""},
-        {kUi, {"-h"}, {}, 0, "*Desktop UI for vantorel compare, with Windows Explorer integration\n", ""},
+        {kUi, {"-h"}, {}, 0, "*Desktop UI for vantorel compare, with file manager integration\n", ""},
         {kUi, {"--version"}, {}, 0, "vantorel-ui 0.21.0\n", ""},
         {kUi, {"-V"}, {}, 0, "vantorel-ui 0.21.0\n", ""},
         // Refused command lines: standard error, status 2.
@@ -68,8 +72,8 @@ TEST_F(CommandLineTable, EveryLaunchActionAndUsageErrorWithItsExitStatus) {
         {kUi, {"--review", "r.docx", "--add", "b.docx"}, {}, 2, "", "*error: "},
         {kUi, {"--compare=1"}, {}, 2, "", "*error: unexpected value '1' for '--compare' found"},
         // This build's integration: the XDG files in the test's data folder.
-        {kUi, {"--register"}, {}, 0, kClassic + "\n", ""},
-        {kUi, {"--unregister"}, {}, 0, "Removed the Explorer menu entry and the project file type.\n", ""},
+        {kUi, {"--register"}, {}, 0, kOpenWith + "\n", ""},
+        {kUi, {"--unregister"}, {}, 0, "Removed the \"Open with\" entry and the project file type.\n", ""},
         // Registering, with each outcome of the integration.
         {kFake,
          {"--register"},

@@ -244,33 +244,47 @@ TEST(UpdateState, TheRestartPassesTheDocumentsAsAddArgumentsAndTellsItsFailures)
 TEST(ActionItems, TheExplorerItemSaysWhoseEntryIsThereAndOffersTheRightButton) {
     struct Row {
         std::optional<RegisteredCommand> entry;
+        MenuPlace place;
         std::string description;
         std::string label;
         ItemButtonStyle style;
     };
     const std::vector<Row> rows = {
-        {std::nullopt,
+        {std::nullopt, MenuPlace::Explorer,
          "Add \"Compare with Vantorel\" to the right-click menu of .docx and .pptx files, to compare two documents "
          "straight from Explorer, and open project files (.vantorel) in Vantorel on a double click.",
          "Add", ItemButtonStyle::Primary},
-        {RegisteredCommand{"/opt/v/vantorel-ui", true},
+        {RegisteredCommand{"/opt/v/vantorel-ui", true}, MenuPlace::Explorer,
          "\"Compare with Vantorel\" is on the right-click menu of .docx and .pptx files. Right-click the original, "
          "then the revised document. Project files (.vantorel) open in Vantorel on a double click.",
          "Remove", ItemButtonStyle::Default},
-        {RegisteredCommand{"/old/vantorel-ui", false},
+        // A Linux desktop: an "Open with" choice, no default taken.
+        {std::nullopt, MenuPlace::OpenWith,
+         "Add \"Compare with Vantorel\" to the \"Open with\" menu of .docx and .pptx files, to compare two "
+         "documents straight from the file manager, and open project files (.vantorel) in Vantorel on a double "
+         "click. The programs that open .docx and .pptx files by default stay as they are.",
+         "Add", ItemButtonStyle::Primary},
+        {RegisteredCommand{"/opt/v/vantorel-ui", true}, MenuPlace::OpenWith,
+         "\"Compare with Vantorel\" is in the \"Open with\" menu of .docx and .pptx files. Open the original, then "
+         "the revised document with it. Project files (.vantorel) open in Vantorel on a double click.",
+         "Remove", ItemButtonStyle::Default},
+        {RegisteredCommand{"/old/vantorel-ui", false}, MenuPlace::Explorer,
          "The menu entry runs another copy of the app, /old/vantorel-ui. Register this one instead.",
          "Register this copy", ItemButtonStyle::Primary},
-        {RegisteredCommand{{}, false}, "The menu entry runs another copy of the app, . Register this one instead.",
-         "Register this copy", ItemButtonStyle::Primary},
+        {RegisteredCommand{{}, false}, MenuPlace::OpenWith,
+         "The menu entry runs another copy of the app, . Register this one instead.", "Register this copy",
+         ItemButtonStyle::Primary},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.label);
-        const ActionItem item = explorer_entry_item(row.entry);
+        SCOPED_TRACE(row.description);
+        const ActionItem item = explorer_entry_item(row.entry, row.place);
         EXPECT_EQ(item.title, "Compare with Vantorel");
         EXPECT_EQ(item.description, row.description);
         EXPECT_EQ(item.button, (ItemButton{"explorer-entry", row.label, std::nullopt, row.style, false,
                                            ItemClick::ToggleExplorerEntry}));
     }
+    EXPECT_EQ(menu_section_title(MenuPlace::Explorer), "Explorer");
+    EXPECT_EQ(menu_section_title(MenuPlace::OpenWith), "File manager");
 }
 
 // Local time is Europe/Berlin for the check-time texts.
@@ -315,8 +329,13 @@ TEST_F(LocalTime, TheUpdateItemShowsEachStateWithItsTextAndButton) {
     const std::vector<Row> rows = {
         {{},
          std::nullopt,
+#ifdef _WIN32
          "This copy was not installed by Setup, so it does not update itself. Vantorel-win-Setup.exe installs a copy "
          "that does.",
+#else
+         "This copy was not installed, so it does not update itself. A copy in an installation folder, started from "
+         "its launcher, does.",
+#endif
          std::nullopt},
         {{UpdateStatus::Idle, {}, {}, {}},
          "Updates",

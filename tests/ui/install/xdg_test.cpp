@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "base/file.h"
@@ -73,6 +74,12 @@ protected:
     XdgPlatform platform(const fs::path& program) {
         XdgPlatform platform;
         platform.data_home = [this] { return std::optional<fs::path>(root_ / "data"); };
+        platform.config_home = [this] { return std::optional<fs::path>(root_ / "config"); };
+        platform.default_program = [this](const std::string& type) -> std::optional<std::string> {
+            const auto found = defaults_.find(type);
+            if (found == defaults_.end()) return std::nullopt;
+            return found->second;
+        };
         platform.program_path = [program] { return Result<fs::path>(program); };
         platform.run_tool = [this](const std::vector<std::string>& args) -> std::optional<int> {
             std::string line;
@@ -87,22 +94,36 @@ protected:
     fs::path program_;
     std::vector<std::string> tools_;
     std::optional<int> tool_status_ = 0;
+    std::map<std::string, std::string> defaults_;
 };
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    if (!fs::exists(root, error)) return files;
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(root))
+        files[fs::relative(item.path(), root).string()] = item.is_regular_file() ? read_file(item.path()).value() : "/";
+    return files;
+}
 
 TEST_F(XdgFolders, RegisteringWritesTheEntryAndTheMimePackageAndRebuildsTheCaches) {
     XdgIntegration integration(platform(program_));
     EXPECT_EQ(integration.registered_menu_command(), std::nullopt);
     Result<RegistrationOutcome> outcome = integration.register_integration();
     ASSERT_TRUE(outcome) << outcome.error().to_string();
-    EXPECT_EQ(outcome->kind, RegistrationOutcome::Kind::ClassicMenuOnly);
+    EXPECT_EQ(outcome->kind, RegistrationOutcome::Kind::OpenWithOnly);
     const fs::path data = root_ / "data";
     Result<std::string> entry = read_file(data / "applications" / "vantorel-compare.desktop");
     ASSERT_TRUE(entry);
     EXPECT_NE(entry->find("\nName=Compare with Vantorel\n"), std::string::npos);
-    EXPECT_NE(entry->find("\nMimeType=application/vnd.openxmlformats-officedocument.wordprocessingml.document;"
-                          "application/vnd.openxmlformats-officedocument.presentationml.presentation;"
-                          "application/x-vantorel-project;\n"),
-              std::string::npos);
+    // Only project files name the entry as theirs; for Word and PowerPoint
+    // files it is an added association, after no program as none opens them.
+    EXPECT_NE(entry->find("\nMimeType=application/x-vantorel-project;\n"), std::string::npos);
+    EXPECT_EQ(read_file(root_ / "config" / "mimeapps.list"),
+              "[Added Associations]\n"
+              "application/vnd.openxmlformats-officedocument.wordprocessingml.document=vantorel-compare.desktop;\n"
+              "application/vnd.openxmlformats-officedocument.presentationml.presentation=vantorel-compare.desktop;\n");
     EXPECT_EQ(read_file(data / "mime" / "packages" / "vantorel.xml"), mime_package());
     EXPECT_EQ(tools_, (std::vector<std::string>{"update-desktop-database " + (data / "applications").string(),
                                                 "update-mime-database " + (data / "mime").string()}));
@@ -133,6 +154,57 @@ TEST_F(XdgFolders, UnregisteringTwiceSucceedsAndAFailingToolIsAnError) {
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().to_string(), "updating " + (root_ / "data" / "applications").string() +
                                                ": update-desktop-database ended with status 1");
+}
+
+TEST_F(XdgFolders, RegisteringWritesNoDefaultAndUnregisteringLeavesTheFoldersAsTheyWere) {
+    const std::string docx = std::string(kOpenWithTypes[0]);
+    const std::string pptx = std::string(kOpenWithTypes[1]);
+    struct Start {
+        const char* name;
+        std::optional<std::string> list;  // the user's mimeapps.list, if any
+        bool other_entry;                 // another program's entry already in applications/
+        std::map<std::string, std::string> defaults;
+        std::string list_after;  // after registering
+    };
+    const std::string user_list = "[Default Applications]\n" + docx + "=writer.desktop\n\n[Added Associations]\n" +
+                                  pptx + "=impress.desktop;\ntext/plain=gedit.desktop;\n";
+    const Start starts[] = {
+        {"nothing yet",
+         std::nullopt,
+         false,
+         {{docx, "writer.desktop"}},
+         "[Added Associations]\n" + docx + "=writer.desktop;vantorel-compare.desktop;\n" + pptx +
+             "=vantorel-compare.desktop;\n"},
+        {"the user's own list",
+         user_list,
+         true,
+         {{docx, "writer.desktop"}, {pptx, "impress.desktop"}},
+         "[Default Applications]\n" + docx + "=writer.desktop\n\n[Added Associations]\n" + pptx +
+             "=impress.desktop;vantorel-compare.desktop;\ntext/plain=gedit.desktop;\n" + docx +
+             "=writer.desktop;vantorel-compare.desktop;\n"},
+        {"a list without added associations",
+         "[Default Applications]\n" + docx + "=writer.desktop\n",
+         false,
+         {},
+         "[Default Applications]\n" + docx + "=writer.desktop\n\n[Added Associations]\n" + docx +
+             "=vantorel-compare.desktop;\n" + pptx + "=vantorel-compare.desktop;\n"},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        fs::remove_all(root_ / "data");
+        fs::remove_all(root_ / "config");
+        if (start.list) ASSERT_TRUE(write_file_atomically(root_ / "config" / "mimeapps.list", *start.list));
+        if (start.other_entry)
+            ASSERT_TRUE(write_file_atomically(root_ / "data" / "applications" / "writer.desktop", "x\n"));
+        defaults_ = start.defaults;
+        const std::map<std::string, std::string> before = tree(root_);
+
+        XdgIntegration integration(platform(program_));
+        for (int round = 0; round < 2; ++round) ASSERT_TRUE(integration.register_integration()) << round;
+        EXPECT_EQ(read_file(root_ / "config" / "mimeapps.list"), start.list_after);
+        ASSERT_TRUE(integration.unregister_integration());
+        EXPECT_EQ(tree(root_), before);
+    }
 }
 
 TEST_F(XdgFolders, AnEntryWhoseExecHasAnotherShapeIsNobodysCopy) {

@@ -22,6 +22,11 @@ std::string empty_state_hint(const AppView& view) {
         return "Click a version in the project pane: the first click fills the original, the next the revised "
                "document. A document's compare button compares its two latest versions, and a file dropped on a "
                "document becomes its newest version and is compared with the one before.";
+    if (view.explorer_entry && view.menu_place == MenuPlace::OpenWith)
+        return "Open two Word documents or two PowerPoint presentations with Vantorel from the file manager, drop "
+               "them here, pick them above or click them in the folder pane; the comparison appears as soon as both "
+               "are in. To follow a matter's documents through their versions, open or start a project (Ctrl+O, "
+               "Ctrl+Shift+N).";
     if (view.explorer_entry)
         return "Right-click two Word documents or two PowerPoint presentations in Explorer, drop them here, pick them "
                "above or click them in the folder pane; the comparison appears as soon as both are in. To follow a "

@@ -97,7 +97,8 @@ PreferencesInput preferences_input(const PreferencesWindowHandle& window, const 
     input.window.set_show_formatting = in_window<bool>(window, set_show_formatting);
     input.default_author = default_author_name();
     input.reviews_folder = page_element(reviews_folder_item(reviews), window, reviews);
-    input.explorer_entry = page_element(explorer_entry_item(view.explorer_entry), window, reviews);
+    input.explorer_entry = page_element(explorer_entry_item(view.explorer_entry, view.menu_place), window, reviews);
+    input.explorer_section = menu_section_title(view.menu_place);
     const AboutText about = about_text();
     input.about.about = std::pair{about.name, about.description};
     const Updates updates = services.updates ? services.updates() : Updates{};

@@ -62,6 +62,7 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     view.installed_fonts = std::make_shared<const std::vector<std::string>>(std::move(fonts));
     if (services.ui_font_family) view.ui_font_family = services.ui_font_family();
     view.explorer_entry = registered_entry(services);
+    view.menu_place = menu_place_of(services);
     view.project_pane = create_project_inputs();
 
     const auto [projects, others] = split_dropped_paths(documents);

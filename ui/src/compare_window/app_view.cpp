@@ -11,9 +11,14 @@ std::optional<RegisteredCommand> registered_entry(const Services& services) {
     return services.integration ? services.integration->registered_menu_command() : std::nullopt;
 }
 
+MenuPlace menu_place_of(const Services& services) {
+    return services.integration ? services.integration->menu_place() : MenuPlace::Explorer;
+}
+
 void open_settings(AppView& view, const Services& services) {
     if (view.settings_open) return;
     view.explorer_entry = registered_entry(services);
+    view.menu_place = menu_place_of(services);
     if (services.refresh_updates_if_stale) services.refresh_updates_if_stale();
     view.settings_open = true;
     view.focus = Focus::View;
@@ -32,7 +37,7 @@ void toggle_explorer_entry(AppView& view, const Services& services) {
     DesktopIntegration& integration = *services.integration;
     if (view.explorer_entry && view.explorer_entry->is_this_copy) {
         if (Status removed = integration.unregister_integration(); removed)
-            notify(services, kit::NotificationKind::Success, "Removed from the Explorer menu");
+            notify(services, kit::NotificationKind::Success, entry_removed_message(integration.menu_place()));
         else
             notify(services, kit::NotificationKind::Error, removed.error().to_string());
     } else if (Result<RegistrationOutcome> outcome = integration.register_integration(); outcome) {

@@ -165,12 +165,15 @@ struct AppView {
     Focus focus = Focus::View;
     // Whether a menu entry is registered and whether it is this copy's.
     std::optional<RegisteredCommand> explorer_entry;
+    // Where that entry stands, for the texts that speak of it.
+    MenuPlace menu_place = MenuPlace::Explorer;
     bool settings_open = false;
     bool turn_running = false;
 };
 
 // The menu entry as the integration reports it; none without an integration.
 std::optional<RegisteredCommand> registered_entry(const Services& services);
+MenuPlace menu_place_of(const Services& services);
 
 // The preferences page in the side panel: opened with the menu entry's
 // present state, closed with the focus back on the view.

@@ -6,11 +6,34 @@ namespace vantorel {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What the menu entry is where this program runs: Explorer's on Windows,
+// an "Open with" choice of the file manager elsewhere.
+#ifdef _WIN32
+constexpr const char* kAbout = "Desktop UI for vantorel compare, with Windows Explorer integration";
+constexpr const char* kAddHelp = "Add a document to the slots (what the Explorer menu entry passes)";
+constexpr const char* kRegisterHelp =
+    "Add \"Compare with Vantorel\" to the Explorer right-click menu of .docx and .pptx files for the current user "
+    "(Windows), and make the app open .vantorel project files on a double click (Windows and Linux)";
+constexpr const char* kUnregisterHelp = "Remove the Explorer right-click menu entry and the project file type";
+#else
+constexpr const char* kAbout = "Desktop UI for vantorel compare, with file manager integration";
+constexpr const char* kAddHelp = "Add a document to the slots (what the \"Open with\" entry passes)";
+constexpr const char* kRegisterHelp =
+    "Add \"Compare with Vantorel\" to the \"Open with\" menu of .docx and .pptx files for the current user, "
+    "leaving the programs that open them by default as they are, and make the app open .vantorel project files on "
+    "a double click";
+constexpr const char* kUnregisterHelp = "Remove the \"Open with\" entry and the project file type";
+#endif
+
+}  // namespace
+
 CommandSpec build_cli_command() {
     CommandSpec command;
     command.name = "vantorel-ui";
     command.version = "0.21.0";
-    command.about = "Desktop UI for vantorel compare, with Windows Explorer integration";
+    command.about = kAbout;
     command.long_about =
         "Desktop UI for vantorel: compare two DOCX files (or two PPTX presentations) and read, review and save the "
         "result.\n\nA second launch while the window is open hands its documents to that window instead of opening "
@@ -28,18 +51,13 @@ CommandSpec build_cli_command() {
          .value_name = "PATH",
          .kind = ArgKind::Path,
          .repeatable = true,
-         .help = "Add a document to the slots (what the Explorer menu entry passes)"},
+         .help = kAddHelp},
         {.id = "register",
          .long_name = "register",
          .kind = ArgKind::Flag,
          .conflicts = {"unregister"},
-         .help = "Add \"Compare with Vantorel\" to the Explorer right-click menu of .docx and .pptx files for the "
-                 "current user (Windows), and make the app open .vantorel project files on a double click (Windows "
-                 "and Linux)"},
-        {.id = "unregister",
-         .long_name = "unregister",
-         .kind = ArgKind::Flag,
-         .help = "Remove the Explorer right-click menu entry and the project file type"},
+         .help = kRegisterHelp},
+        {.id = "unregister", .long_name = "unregister", .kind = ArgKind::Flag, .help = kUnregisterHelp},
         {.id = "compare",
          .long_name = "compare",
          .kind = ArgKind::Flag,

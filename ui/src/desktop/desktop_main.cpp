@@ -42,7 +42,7 @@ int run_unregister(DesktopIntegration& integration) {
         print(stderr, fmt::format("error: {}\n", removed.error().to_string()));
         return 1;
     }
-    print(stdout, "Removed the Explorer menu entry and the project file type.\n");
+    print(stdout, unregistration_message(integration.menu_place()) + "\n");
     return 0;
 }
 

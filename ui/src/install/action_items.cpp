@@ -70,12 +70,22 @@ ItemButton explorer_entry_button(const std::optional<RegisteredCommand>& entry) 
             ItemClick::ToggleExplorerEntry};
 }
 
-ActionItem explorer_entry_item(const std::optional<RegisteredCommand>& entry) {
+ActionItem explorer_entry_item(const std::optional<RegisteredCommand>& entry, MenuPlace place) {
+    const bool open_with = place == MenuPlace::OpenWith;
     std::string description;
-    if (!entry)
+    if (!entry && open_with)
+        description =
+            "Add \"Compare with Vantorel\" to the \"Open with\" menu of .docx and .pptx files, to compare two "
+            "documents straight from the file manager, and open project files (.vantorel) in Vantorel on a double "
+            "click. The programs that open .docx and .pptx files by default stay as they are.";
+    else if (!entry)
         description =
             "Add \"Compare with Vantorel\" to the right-click menu of .docx and .pptx files, to compare two documents "
             "straight from Explorer, and open project files (.vantorel) in Vantorel on a double click.";
+    else if (entry->is_this_copy && open_with)
+        description =
+            "\"Compare with Vantorel\" is in the \"Open with\" menu of .docx and .pptx files. Open the original, "
+            "then the revised document with it. Project files (.vantorel) open in Vantorel on a double click.";
     else if (entry->is_this_copy)
         description =
             "\"Compare with Vantorel\" is on the right-click menu of .docx and .pptx files. Right-click the original, "
@@ -85,6 +95,8 @@ ActionItem explorer_entry_item(const std::optional<RegisteredCommand>& entry) {
                                   display_path(entry->program_path));
     return {"Compare with Vantorel", std::move(description), false, explorer_entry_button(entry)};
 }
+
+std::string menu_section_title(MenuPlace place) { return place == MenuPlace::OpenWith ? "File manager" : "Explorer"; }
 
 std::string check_time_text(std::chrono::system_clock::time_point check, std::chrono::system_clock::time_point now) {
     const std::tm at = local_time(check);
@@ -115,12 +127,18 @@ std::optional<ItemButton> updates_button(const Updates& updates) {
 ActionItem updates_item(const Updates& updates, std::chrono::system_clock::time_point now) {
     ActionItem item{"Updates", {}, false, updates_button(updates)};
     switch (updates.status) {
-    case UpdateStatus::NotInstalled:
-        item.title.reset();
-        item.muted_text = true;
+    case UpdateStatus::NotInstalled: item.title.reset(); item.muted_text = true;
+#ifdef _WIN32
         item.description =
             "This copy was not installed by Setup, so it does not update itself. Vantorel-win-Setup.exe installs a "
             "copy that does.";
+#else
+        // No setup program here: an installation is the folder with the
+        // install marker that the launcher of its current version runs from.
+        item.description =
+            "This copy was not installed, so it does not update itself. A copy in an installation folder, started "
+            "from its launcher, does.";
+#endif
         break;
     case UpdateStatus::Idle:
         item.description =

@@ -62,7 +62,11 @@ ActionItem reviews_folder_item(const std::optional<std::filesystem::path>& folde
 std::optional<std::string> open_reviews_folder(const std::optional<std::filesystem::path>& folder,
                                                const std::function<void(const std::filesystem::path&)>& open);
 
-ActionItem explorer_entry_item(const std::optional<RegisteredCommand>& entry);
+// The menu entry's item, in the words of the place it stands in.
+ActionItem explorer_entry_item(const std::optional<RegisteredCommand>& entry, MenuPlace place = MenuPlace::Explorer);
+
+// The title of the preferences section that holds it: "Explorer", or "File manager".
+std::string menu_section_title(MenuPlace place);
 
 // The UpToDate check time in local time: "at 09:05" today, "on 3 Mar at
 // 09:05" on any other day.

@@ -30,8 +30,20 @@ std::string registration_message(const RegistrationOutcome& outcome) {
             "Added \"Compare with Vantorel\" under \"Show more options\" of .docx and .pptx files, but not to the top "
             "of the Windows 11 menu: {}",
             outcome.note);
+    case RegistrationOutcome::Kind::OpenWithOnly:
+        return "Added \"Compare with Vantorel\" to the \"Open with\" menu of .docx and .pptx files (the programs that "
+               "open them by default stay as they are).";
     }
     return {};
+}
+
+std::string unregistration_message(MenuPlace place) {
+    return place == MenuPlace::OpenWith ? "Removed the \"Open with\" entry and the project file type."
+                                        : "Removed the Explorer menu entry and the project file type.";
+}
+
+std::string entry_removed_message(MenuPlace place) {
+    return place == MenuPlace::OpenWith ? "Removed from the \"Open with\" menu" : "Removed from the Explorer menu";
 }
 
 std::unique_ptr<DesktopIntegration> unavailable_integration() { return std::make_unique<Unavailable>(); }

@@ -19,8 +19,14 @@ struct RegisteredCommand {
     bool operator==(const RegisteredCommand&) const = default;
 };
 
+// Where the menu entry stands: on Explorer's right-click menu (Windows), or
+// among the "Open with" choices of the file manager (a Linux desktop). The
+// texts that tell the user what was done name the place that was changed.
+enum class MenuPlace { Explorer, OpenWith };
+
 struct RegistrationOutcome {
-    enum class Kind { TopEntryAdded, ClassicMenuOnly, TopEntryFailed };
+    // OpenWithOnly: an "Open with" choice, the default programs left as they were.
+    enum class Kind { TopEntryAdded, ClassicMenuOnly, TopEntryFailed, OpenWithOnly };
     Kind kind = Kind::ClassicMenuOnly;
     std::string note;  // TopEntryFailed: the package failure's full text
 
@@ -30,6 +36,10 @@ struct RegistrationOutcome {
 // What registering did, in words.
 std::string registration_message(const RegistrationOutcome& outcome);
 
+// What unregistering did, in words; and the window's shorter notice of it.
+std::string unregistration_message(MenuPlace place);
+std::string entry_removed_message(MenuPlace place);
+
 class DesktopIntegration {
 public:
     virtual ~DesktopIntegration() = default;
@@ -37,6 +47,7 @@ public:
     virtual Status unregister_integration() = 0;
     virtual std::optional<RegisteredCommand> registered_menu_command() = 0;
     virtual void release_shell_extension() = 0;
+    virtual MenuPlace menu_place() const { return MenuPlace::Explorer; }
 };
 
 // The integration of this build: nothing is registered, and registering or

@@ -225,7 +225,7 @@ std::vector<PrefSection> render_preferences_page(const PreferencesInput& input) 
     sections.push_back(review(input));
     PrefItem explorer = element("explorer-entry-item", "Compare with Vantorel", input.explorer_entry,
                                 {"windows", "shell", "context menu", "register"});
-    sections.push_back({"Explorer", "icons/folder.svg", false, {{"Right-click menu", std::nullopt, {}}}});
+    sections.push_back({input.explorer_section, "icons/folder.svg", false, {{"Right-click menu", std::nullopt, {}}}});
     sections.back().groups.back().items.push_back(std::move(explorer));
     PrefItem about = element("about", "", input.about, {});
     // The updates item has no search words while it is only the note that

@@ -108,6 +108,7 @@ struct PreferencesInput {
     // The element items, worked out by the caller on each draw.
     PageElement reviews_folder;
     PageElement explorer_entry;
+    std::string explorer_section = "Explorer";  // the title of its section, as its place is called
     PageElement about;
     PageElement updates;
 };
