@@ -170,5 +170,47 @@ TEST(SelectionComment, CardQuotesTheWordsCollapsedAndCut) {
     for (const Case& c : cases) EXPECT_EQ(selection_words(c.text, c.selection), c.words) << c.text;
 }
 
+TEST(SelectionComment, ADragAcrossWordsTakesThemWholeAndOneWithinAWordItsLetters) {
+    // Bytes: "The"[0,3) "fee"[4,7) "is"[8,10) "120"[11,14) "pounds"[15,21) ","[21] "Ça"[23,26) "coûte"[27,33).
+    const std::string text = "The fee is 120 pounds, Ça coûte";
+    struct Case {
+        const char* name;
+        std::size_t pressed, pointer;
+        std::size_t anchor, head;
+    };
+    const Case cases[] = {
+        {"within one word", 5, 7, 5, 7},
+        {"within one word, backwards", 6, 4, 6, 4},
+        {"into the next word", 5, 9, 4, 10},
+        {"into the next word, backwards", 9, 5, 10, 4},
+        {"from a blank to the middle of a word", 3, 13, 3, 14},
+        {"ending on the blank after a word", 1, 11, 0, 11},
+        {"ending after the comma", 16, 22, 15, 22},
+        {"multibyte words", 25, 31, 23, 33},
+        {"to the end", 12, text.size(), 11, text.size()},
+        {"nowhere", 8, 8, 8, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(whole_word_ends(text, c.pressed, c.pointer), std::pair(c.anchor, c.head)) << c.name;
+
+    // The pointer's path: the ends follow it by whole words, and a release
+    // where it was pressed stays a click however far it went meanwhile.
+    TextReview review = review_with({}, "");
+    review.selection.reset();
+    using Step = WordSelectionStep::Kind;
+    EXPECT_EQ(select_words(review, 0, 0, SelectPhase::Press, 5, text).kind, Step::Moved);
+    EXPECT_EQ(select_words(review, 0, 0, SelectPhase::Drag, 6, text).kind, Step::Moved);
+    EXPECT_EQ(review.selection, (TextSelection{0, 0, 5, 6, 5, 6}));
+    EXPECT_EQ(select_words(review, 0, 0, SelectPhase::Drag, 13, text).kind, Step::Moved);
+    EXPECT_EQ(review.selection, (TextSelection{0, 0, 4, 14, 5, 13}));
+    EXPECT_EQ(select_words(review, 0, 0, SelectPhase::Release, 13, text).kind, Step::Selected);
+    EXPECT_TRUE(selection_usable(review));
+    EXPECT_EQ(selection_words(text, *review.selection), "fee is 120");
+    EXPECT_EQ(select_words(review, 0, 0, SelectPhase::Press, 5, text).kind, Step::Moved);
+    EXPECT_EQ(select_words(review, 0, 0, SelectPhase::Drag, 13, text).kind, Step::Moved);
+    EXPECT_EQ(select_words(review, 0, 0, SelectPhase::Release, 5, text).kind, Step::Clicked);
+    EXPECT_FALSE(review.selection);
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -425,6 +425,7 @@ void CompareView::build_main_column(QWidget* column) {
         state_.row_list.top_item = row;
         state_.row_list.top_offset = offset;
     };
+    panel_->installEventFilter(this);
     list_column->addWidget(panel_, 1);
     body_layout->addLayout(list_column, 1);
     overview_ = new OverviewStrip(body_);
@@ -719,7 +720,9 @@ void CompareView::refresh() {
     side_panel_->setVisible(panel == SidePanel::Project || panel == SidePanel::Folder);
     main_column_->setVisible(!state_.settings_open);
     if (state_.settings_open) refresh_preferences();
-    if (side_panel_->isVisible()) {
+    // Not isVisible(): before the window is first shown nothing is visible,
+    // and the pane must be drawn all the same.
+    if (!side_panel_->isHidden()) {
         side_panel_->show_panel(panel);
         BrowserPanelInput input{&state_.folder_browser, state_.original_path, state_.revised_path,
                                 state_.comparison.running(), local_date_time(std::chrono::system_clock::now())};
@@ -776,10 +779,6 @@ void CompareView::refresh_status() {
                     kit::theme_colour(theme, "border").name().toStdString()));
     if (side_panel_->styleSheet() != side) side_panel_->setStyleSheet(side);
     refresh_alerts(theme);
-    update_page_zoom(
-        state_,
-        panel_->isVisible() ? std::optional<float>(static_cast<float>(panel_->viewport()->width())) : std::nullopt,
-        static_cast<float>(window()->width()));
     const ComparisonAreaModel model = comparison_area_model(state_);
     title_->setVisible(!model.status.title.empty());
     title_->setText(QString::fromStdString(model.status.title));
@@ -799,26 +798,32 @@ void CompareView::refresh_status() {
         extend_overview_marks(marks, *state_.shown_rows, *state_.shown_view, state_, panel_palette(theme));
         overview_->apply(std::move(marks));
     }
-    // The card of the current change, with its inputs, or the comments panel in its place.
+    // The card of the current change, with its inputs, or the comments panel
+    // in its place. While words are being dragged over the column stays as
+    // it was, and so does the page's fit: nothing moves under the pointer.
     const bool alone = reviewing_alone(state_);
-    const std::optional<CommentsPanelModel> comments =
-        model.shown && model.card_column == CardColumn::CommentsPanel
-            ? render_comments_panel(state_.text_review, state_.shown_view.get(), alone)
-            : std::nullopt;
-    const std::optional<ChangeCardModel> card = model.shown && !comments && model.card_column == CardColumn::ChangeCard
-                                                    ? render_change_card(state_)
-                                                    : std::nullopt;
-    card_column_->setVisible(card.has_value() || comments.has_value());
-    change_card_->setVisible(card.has_value());
-    comments_panel_->setVisible(comments.has_value());
-    if (card) {
-        const ChangeCardInputs inputs{state_.note_input, state_.tag_input, state_.rationale_input,
-                                      state_.group_input.text, std::exchange(state_.focus_review_input, std::nullopt)};
-        change_card_->apply(*card, inputs, theme, cx_.assets(), cx_.try_global<kit::Keymap>());
+    const bool dragging = state_.text_review.selecting;
+    if (!dragging || !model.shown) {
+        const std::optional<CommentsPanelModel> comments =
+            model.shown && model.card_column == CardColumn::CommentsPanel
+                ? render_comments_panel(state_.text_review, state_.shown_view.get(), alone)
+                : std::nullopt;
+        const std::optional<ChangeCardModel> card =
+            model.shown && !comments && model.card_column == CardColumn::ChangeCard ? render_change_card(state_)
+                                                                                    : std::nullopt;
+        card_column_->setVisible(card.has_value() || comments.has_value());
+        change_card_->setVisible(card.has_value());
+        comments_panel_->setVisible(comments.has_value());
+        if (card) {
+            const ChangeCardInputs inputs{state_.note_input, state_.tag_input, state_.rationale_input,
+                                          state_.group_input.text,
+                                          std::exchange(state_.focus_review_input, std::nullopt)};
+            change_card_->apply(*card, inputs, theme, cx_.assets(), cx_.try_global<kit::Keymap>());
+        }
+        if (comments)
+            comments_panel_->apply(*comments, state_.text_review.comment_input, state_.text_review.reply_input, theme,
+                                   cx_.assets());
     }
-    if (comments)
-        comments_panel_->apply(*comments, state_.text_review.comment_input, state_.text_review.reply_input, theme,
-                               cx_.assets());
     const std::optional<CommentsBarModel> bar =
         model.shown ? comments_bar_model(state_.text_review, alone) : std::nullopt;
     comments_bar_->setVisible(bar.has_value());
@@ -826,10 +831,23 @@ void CompareView::refresh_status() {
     refresh_panel(theme, model);
 }
 
+void CompareView::fit_page() {
+    // The rows take their width first (the card column may have just come
+    // or gone beside them). Their width with the scroll bar's room counted
+    // in, which the bar's coming and going leaves as it is: the fit never
+    // swings with it.
+    layout()->activate();
+    body_layout_->activate();
+    fitted_width_ = panel_->isVisible() ? std::optional<int>(panel_->contentsRect().width()) : std::nullopt;
+    update_page_zoom(state_, fitted_width_ ? std::optional<float>(static_cast<float>(*fitted_width_)) : std::nullopt,
+                     static_cast<float>(window()->width()));
+}
+
 void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model) {
     const bool shown = model.shown;
     body_->setVisible(shown);
     empty_state_->setVisible(!shown);
+    if (!state_.text_review.selecting) fit_page();
     if (!shown) {
         if (panel_rows_) {
             panel_rows_.reset();
@@ -983,6 +1001,16 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event) {
             pick_slot(state_, services(), slot);
             return true;
         }
+    }
+    // Whatever else gives the rows another width refits the page, once the
+    // layout is done and no words are being dragged over.
+    if (watched == panel_ && event->type() == QEvent::Resize && !state_.text_review.selecting && panel_->isVisible() &&
+        fitted_width_ != panel_->contentsRect().width()) {
+        QTimer::singleShot(0, this, [self = QPointer<CompareView>(this)] {
+            if (self && !self->refreshing_ && self->panel_->isVisible() &&
+                self->fitted_width_ != self->panel_->contentsRect().width())
+                self->refresh();
+        });
     }
     // A release over the rows is theirs: they end the selection, or take it for a click on a comment.
     if (event->type() == QEvent::MouseButtonRelease && state_.text_review.selecting && watched->isWidgetType() &&

@@ -114,6 +114,8 @@ private:
     void refresh_alerts(const kit::Theme& theme);
     void refresh_icons();
     void refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model);
+    // The page's zoom for the rows' width as the layout now gives it.
+    void fit_page();
     QPushButton* icon_button(QWidget* parent, const char* id, const char* tooltip);
     // The entries drawn into the menu, their clicks run on the state.
     void fill_window_menu(QMenu& menu, const std::vector<MenuEntryModel>& entries);
@@ -166,6 +168,7 @@ private:
     CommentsPanelWidget* comments_panel_ = nullptr;
     CommentsBar* comments_bar_ = nullptr;
     bool refreshing_ = false;
+    std::optional<int> fitted_width_;  // the rows' width the page was last fitted to
 };
 
 }  // namespace vantorel

@@ -47,7 +47,8 @@ void reveal_comment(AppView& view, std::uint32_t comment) {
 void select_comment_words(AppView& view, const Services& services, std::size_t view_row, std::size_t part,
                           SelectPhase phase, std::size_t offset) {
     using Kind = WordSelectionStep::Kind;
-    const WordSelectionStep step = select_words(view.text_review, view_row, part, phase, offset);
+    const WordSelectionStep step = select_words(view.text_review, view_row, part, phase, offset,
+                                                shown_paragraph_text(view.shown_view.get(), view_row, part));
     switch (step.kind) {
     case Kind::Ignored: return;
     case Kind::Moved: redraw(services); return;

@@ -20,11 +20,9 @@ std::optional<TagColour> chip_colour(const CommentFile& file, const std::string&
 
 std::string selected_words(const TextReview& review, const ComparisonView* view) {
     if (!view || !review.selection) return {};
-    const PreviewParagraph* paragraph = row_paragraph(*view, review.selection->row, review.selection->block);
-    if (!paragraph) return {};
-    std::string text;
-    for (const PreviewRun& run : paragraph->runs) text += run.text;
-    return selection_words(text, *review.selection);
+    if (!row_paragraph(*view, review.selection->row, review.selection->block)) return {};
+    return selection_words(shown_paragraph_text(view, review.selection->row, review.selection->block),
+                           *review.selection);
 }
 
 std::string meta_text(const TextComment& comment) {

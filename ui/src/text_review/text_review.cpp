@@ -10,7 +10,9 @@
 #include "comment_view/operations.h"
 #include "comment_view/store.h"
 #include "kit/theme.h"
+#include "model/tokens.h"
 #include "panel/palette.h"
+#include "view/row_text.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -180,26 +182,30 @@ RowTextComments comment_highlights(const TextReview& review, std::size_t view_ro
 }
 
 WordSelectionStep select_words(TextReview& review, std::size_t view_row, std::size_t block, SelectPhase phase,
-                               std::size_t offset) {
+                               std::size_t offset, std::string_view text) {
     using Kind = WordSelectionStep::Kind;
     if (!review.store || !review.paragraphs) return {};
     std::optional<TextSelection>& selection = review.selection;
     const bool same_place = selection && selection->row == view_row && selection->block == block;
+    const auto move_to = [&](std::size_t at) {
+        selection->pointer = at;
+        std::tie(selection->anchor, selection->head) = whole_word_ends(text, selection->pressed, at);
+    };
     switch (phase) {
     case SelectPhase::Press:
-        selection = TextSelection{view_row, block, offset, offset};
+        selection = TextSelection{view_row, block, offset, offset, offset, offset};
         review.selecting = true;
         return {Kind::Moved, std::nullopt};
     case SelectPhase::Drag:
-        if (!same_place || !review.selecting || selection->head == offset) return {};
-        selection->head = offset;
+        if (!same_place || !review.selecting || selection->pointer == offset) return {};
+        move_to(offset);
         return {Kind::Moved, std::nullopt};
     case SelectPhase::Release: break;
     }
     if (!same_place || !review.selecting) return {};
     review.selecting = false;
-    if (selection->anchor != offset) {
-        selection->head = offset;
+    if (selection->pressed != offset) {
+        move_to(offset);
         return {Kind::Selected, std::nullopt};
     }
     selection.reset();
@@ -210,6 +216,39 @@ WordSelectionStep select_words(TextReview& review, std::size_t view_row, std::si
         if (comment && comment_listed(review, *comment)) return {Kind::Clicked, comment->id};
     }
     return {Kind::Clicked, std::nullopt};
+}
+
+std::pair<std::size_t, std::size_t> whole_word_ends(std::string_view text, std::size_t pressed, std::size_t pointer) {
+    if (pressed == pointer || pressed > text.size() || pointer > text.size()) return {pressed, pointer};
+    // The words of the text as [start, end) byte ranges.
+    std::vector<std::pair<std::size_t, std::size_t>> words;
+    std::size_t at = 0;
+    for (const Token& token : tokenize(text)) {
+        if (token.kind == TokenKind::Word) words.emplace_back(at, at + token.text.size());
+        at += token.text.size();
+    }
+    // The word that holds the character at the byte, if any.
+    const auto word_of = [&](std::size_t byte) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        for (const auto& word : words)
+            if (word.first <= byte && byte < word.second) return word;
+        return std::nullopt;
+    };
+    const std::size_t low = std::min(pressed, pointer);
+    const std::size_t high = std::max(pressed, pointer);
+    const auto first = word_of(low);
+    const auto last = word_of(high - 1);
+    if (first && first == last) return {pressed, pointer};
+    const std::size_t start = first ? first->first : low;
+    const std::size_t end = last ? last->second : high;
+    return pressed < pointer ? std::pair{start, end} : std::pair{end, start};
+}
+
+std::string shown_paragraph_text(const ComparisonView* view, std::size_t row, std::size_t block) {
+    const PreviewParagraph* paragraph = view ? row_paragraph(*view, row, block) : nullptr;
+    std::string text;
+    if (paragraph)
+        for (const PreviewRun& run : paragraph->runs) text += run.text;
+    return text;
 }
 
 bool comment_input_changed(TextReview& review, std::string_view text) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <filesystem>
@@ -53,12 +54,16 @@ struct CommentPlacement {
     bool operator==(const CommentPlacement&) const = default;
 };
 
-// A selection of words in the rows, from where it started to where it is now.
+// A selection of words in the rows, from where it started to where it is
+// now: `anchor` and `head` are its ends as it takes words, `pressed` and
+// `pointer` where the press and the pointer were.
 struct TextSelection {
     std::size_t row = 0;
     std::size_t block = 0;
     std::size_t anchor = 0;
     std::size_t head = 0;
+    std::size_t pressed = 0;
+    std::size_t pointer = 0;
 
     bool operator==(const TextSelection&) const = default;
 };
@@ -136,10 +141,11 @@ inline constexpr std::uint32_t kHighlightFill = 0xffd64a55;
 inline constexpr std::uint32_t kCurrentHighlightFill = 0xffc4008c;
 inline constexpr std::uint32_t kSelectionFill = 0x3a96dd66;
 
-// The pointer over the words of a view row's paragraph `block`: a press
-// starts a selection, a drag moves its end, a release ends it. A release
-// where the press was is a click: the selection goes, and the listed
-// comment whose words hold the offset is the one clicked.
+// The pointer over the words of a view row's paragraph `block`, whose
+// shown text is `text`: a press starts a selection, a drag moves its end, a
+// release ends it. A release where the press was is a click: the selection
+// goes, and the listed comment whose words hold the offset is the one
+// clicked.
 struct WordSelectionStep {
     enum class Kind { Ignored, Moved, Selected, Clicked };
     Kind kind = Kind::Ignored;
@@ -148,7 +154,17 @@ struct WordSelectionStep {
     bool operator==(const WordSelectionStep&) const = default;
 };
 WordSelectionStep select_words(TextReview& review, std::size_t view_row, std::size_t block, SelectPhase phase,
-                               std::size_t offset);
+                               std::size_t offset, std::string_view text);
+
+// The ends of a selection dragged over the text from `pressed` to
+// `pointer` (byte offsets): within one word, the characters dragged over;
+// across words, every word it touches whole. The first is the end at the
+// press.
+std::pair<std::size_t, std::size_t> whole_word_ends(std::string_view text, std::size_t pressed, std::size_t pointer);
+
+// The shown text of a view row's paragraph `block`, its runs joined; empty
+// without one.
+std::string shown_paragraph_text(const ComparisonView* view, std::size_t row, std::size_t block);
 
 // The comment input's new text. Under the guard nothing changes; while a
 // selection is usable the text waits for the new comment; otherwise it
