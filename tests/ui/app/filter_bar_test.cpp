@@ -263,6 +263,46 @@ TEST_F(FilterBar, TagButtonsFollowTheCatalogueAndTheFilter) {
     EXPECT_EQ(control("filter-untagged").label, "Untagged 0");
 }
 
+TEST_F(FilterBar, KeepsRoomForEveryControlTheReviewMayBringAtItsWidest) {
+    open();
+    tag(2, "Technical");
+    set_tag_colour(state().review, "Pricing", TagColour::Teal);
+    refreshed();
+    const auto reserves = [&] {
+        std::vector<std::pair<FilterBarGroup, std::string>> out;
+        for (const FilterControl& c : model().reserves) {
+            EXPECT_TRUE(c.id.empty()) << c.label;  // found by no name, clicked by nobody
+            out.emplace_back(c.group, c.label);
+        }
+        return out;
+    };
+    using G = FilterBarGroup;
+    // The catalogue's unused tags, counted as if every change had them, the
+    // group menu, the review's counts and the turn's button; this comparison
+    // has no technical change to offer.
+    EXPECT_EQ(reserves(), (std::vector<std::pair<G, std::string>>{{G::Filter, "Pricing 5"},
+                                                                  {G::Filter, "Liability 5"},
+                                                                  {G::Filter, "Term 5"},
+                                                                  {G::Filter, "For client 5"},
+                                                                  {G::Filter, "Group"},
+                                                                  {G::Review, "5 reviewed"},
+                                                                  {G::Review, "5 declined \u00B7 5 accepted"},
+                                                                  {G::Review, "Save working copy\u2026"}}));
+    EXPECT_EQ(model().reserves[0].colour, TagColour::Teal);
+    // What came takes its reserve's place; what went leaves one.
+    decide(0, ChangeDecision::Accept);
+    state().review.entries[1].reviewed = true;
+    state().technical_changes = {1, 3};
+    for (std::size_t change = 0; change < kChanges; ++change) tag(change, "Technical");
+    refreshed();
+    EXPECT_EQ(reserves(), (std::vector<std::pair<G, std::string>>{{G::Filter, "Pricing 5"},
+                                                                  {G::Filter, "Liability 5"},
+                                                                  {G::Filter, "Term 5"},
+                                                                  {G::Filter, "For client 5"},
+                                                                  {G::Filter, "Group"},
+                                                                  {G::Review, "Tag technical 2"}}));
+}
+
 TEST_F(FilterBar, TheGroupButtonNamesOnlyAGroupTheReviewHolds) {
     open();
     EXPECT_FALSE(find(model(), "filter-group"));

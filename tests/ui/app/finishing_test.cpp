@@ -524,16 +524,26 @@ TEST(WindowShares, TheDocumentGetsItsShareFirst) {
         int width;
         bool side_panel;
         WindowShares shares;
+        float panel_width = 260;
+        bool width_set = false;  // dragged to: it gives way only to keep the main column's minimum
     };
     for (const Case& c : std::vector<Case>{
              {1600, true, {260, 300, 24, true}},
              {1280, true, {260, 300, 24, false}},
+             {1080, true, {220, 220, 24, false}},
              {1000, true, {180, 220, 24, false}},
              {760, true, {180, 220, 12, false}},
              {760, false, {0, 220, 24, false}},
              {1600, false, {0, 300, 24, true}},
+             {1080, true, {400, 220, 12, false}, 400, true},
+             {900, true, {340, 220, 12, false}, 400, true},
+             {700, true, {180, 220, 12, false}, 400, true},
+             {1600, true, {400, 300, 24, true}, 400, true},
          })
-        EXPECT_EQ(window_shares(c.width, 260, c.side_panel), c.shares) << c.width << " " << c.side_panel;
+        EXPECT_EQ(window_shares(c.width, c.panel_width, c.side_panel, c.width_set), c.shares)
+            << c.width << " " << c.side_panel << " " << c.panel_width;
+    EXPECT_EQ(side_panel_limit(1080), 520);
+    EXPECT_EQ(side_panel_limit(600), 180);
 }
 
 TEST(ToolbarRowWidgets, DrawTheModelAndBuildTheMenuAsItOpens) {

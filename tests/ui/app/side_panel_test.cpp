@@ -122,6 +122,38 @@ TEST_F(SidePanelWindow, ADragStopsAtTheLimitsAndADoubleClickGivesTheDefaultBack)
     EXPECT_EQ(panel->width(), 260);
 }
 
+TEST_F(SidePanelWindow, ADraggedWidthHoldsInANarrowerWindowAndIsKeptInTheSettings) {
+    CompareView& view = open(1080);
+    QWidget* panel = view.findChild<QWidget*>("browser");
+    QWidget* handle = view.findChild<QWidget*>("browser-resize");
+    ASSERT_TRUE(panel && handle);
+    // The default gives way to the document, which keeps 860 px.
+    const int narrowed = view.width() - 860;
+    ASSERT_LT(narrowed, 260);
+    EXPECT_EQ(panel->width(), narrowed);
+    const QPoint left = panel->mapToGlobal(QPoint(0, 0));
+    mouse(handle, QEvent::MouseButtonPress, left + QPoint(narrowed - 2, 40), Qt::LeftButton);
+    mouse(handle, QEvent::MouseMove, left + QPoint(400, 40), Qt::LeftButton);
+    EXPECT_EQ(panel->width(), 400);
+    EXPECT_EQ(cx_.global<Prefs>().side_panel_width, std::nullopt) << "written when the button is let go";
+    // No further than the main column's minimum of 560 px allows.
+    mouse(handle, QEvent::MouseMove, left + QPoint(900, 40), Qt::LeftButton);
+    EXPECT_EQ(panel->width(), view.width() - 560);
+    mouse(handle, QEvent::MouseMove, left + QPoint(400, 40), Qt::LeftButton);
+    mouse(handle, QEvent::MouseButtonRelease, left + QPoint(400, 40), Qt::NoButton);
+    EXPECT_EQ(cx_.global<Prefs>().side_panel_width, 400u);
+
+    // The next window starts with it; a double-click gives the default back and forgets it.
+    for (kit::Window* window : kit::open_windows()) delete window;
+    CompareView& next = open(1080);
+    panel = next.findChild<QWidget*>("browser");
+    handle = next.findChild<QWidget*>("browser-resize");
+    EXPECT_EQ(panel->width(), 400);
+    mouse(handle, QEvent::MouseButtonDblClick, handle->mapToGlobal(QPoint(2, 40)), Qt::LeftButton);
+    EXPECT_EQ(panel->width(), narrowed);
+    EXPECT_EQ(cx_.global<Prefs>().side_panel_width, std::nullopt);
+}
+
 TEST_F(SidePanelWindow, TheBrowsersRowsFillTheSlotsAndItsFoldersOpen) {
     for (const char* name : {"Draft 10.docx", "Draft 2.docx", "draft 1.docx", "~$Draft 2.docx", "notes.txt"})
         write(root_ / "Deals" / name, "x");

@@ -163,12 +163,15 @@ TEST(SidePanelWidth, ADragStaysWithinItsRangeAndADoubleClickResetsIt) {
     FolderBrowser browser;
     EXPECT_EQ(browser.width, 260.0F);
     const std::pair<float, float> drags[] = {{100, 180}, {900, 640}, {179.5F, 180}, {333, 333}, {640.5F, 640}};
+    EXPECT_FALSE(browser.width_set);
     for (const auto& [pointer, width] : drags) {
         resize_side_panel(browser, pointer);
         EXPECT_EQ(browser.width, width) << pointer;
+        EXPECT_TRUE(browser.width_set);
     }
     reset_side_panel_width(browser);
     EXPECT_EQ(browser.width, 260.0F);
+    EXPECT_FALSE(browser.width_set);
 }
 
 }  // namespace

@@ -52,12 +52,14 @@ TEST(PrefsFile, AFullRecordComesBackAndIsWrittenInFieldOrder) {
         "tag-colours": {"pricing": "teal", "for client": "Olive"}, "recent-projects": ["/m/deal.vantorel", "/n/b.vantorel"],
         "tags": ["Pricing", "For client"], "reviewer": "Ann \"Q\"\t", "show-formatting": false,
         "show-comments": false, "only-changes": true, "layout": "side-by-side", "redline-suffix": "",
-        "track-formatting": false, "change-author": "Jörg", "folder-pane": false, "appearance": "dark"})";
+        "track-formatting": false, "change-author": "Jörg", "side-panel-width": 312, "folder-pane": false,
+        "appearance": "dark"})";
     Result<Prefs> read = read_prefs(text);
     ASSERT_TRUE(read) << read.error().to_string();
     const Prefs& p = *read;
     EXPECT_EQ(p.appearance, Appearance::Dark);
     EXPECT_FALSE(p.folder_pane);
+    EXPECT_EQ(p.side_panel_width, 312u);
     EXPECT_EQ(p.change_author, "Jörg");
     EXPECT_EQ(p.layout, Layout::SideBySide);
     EXPECT_EQ(p.reviewer, "Ann \"Q\"\t");
@@ -67,6 +69,7 @@ TEST(PrefsFile, AFullRecordComesBackAndIsWrittenInFieldOrder) {
     EXPECT_EQ(prefs_json(p), R"({
   "appearance": "dark",
   "folder-pane": false,
+  "side-panel-width": 312,
   "change-author": "Jörg",
   "track-formatting": false,
   "redline-suffix": "",
@@ -120,6 +123,10 @@ TEST(PrefsFile, WhatReadsAndWhatMakesTheWholeFileUnreadable) {
         {R"({"tags": ["a", 1]})", false},
         {R"({"tag-colours": {"a": 1}})", false},
         {R"({"open-project": 3})", false},
+        {R"({"side-panel-width": "300"})", false},
+        {R"({"side-panel-width": -1})", false},
+        {R"({"side-panel-width": 300.5})", false},
+        {R"({"side-panel-width": 300})", true},
         {R"({"layout": "page", "layout": "page"})", false},
         {R"({"x": 1, "x": [true]})", true},
     };

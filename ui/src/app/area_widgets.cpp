@@ -97,6 +97,8 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     only_changes_ = checkbox("only-changes", &AreaHeader::on_only_changes);
     counter_ = new QLabel(controls);
     counter_->setObjectName("change-counter");
+    // Its text hugs the arrows; the width it keeps lies on its left.
+    counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(counter_);
     const auto arrow = [&](const char* id, std::function<void()> AreaHeader::*callback) {
         auto* button = new QPushButton(controls);
@@ -149,6 +151,11 @@ void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme
     apply_checkbox(only_changes_, model.only_changes);
     counter_->setVisible(model.status.counter.has_value());
     counter_->setText(qt_text(model.status.counter.value_or("")));
+    int room = counter_->fontMetrics().horizontalAdvance(counter_->text());
+    for (const std::string& text : model.status.counter_room)
+        room = std::max(room, counter_->fontMetrics().horizontalAdvance(qt_text(text)));
+    room += counter_->contentsMargins().left() + counter_->contentsMargins().right();
+    if (counter_->minimumWidth() != room || counter_->maximumWidth() != room) counter_->setFixedWidth(room);
     apply_button(previous_, model.previous_change);
     apply_button(next_, model.next_change);
     const kit::Rgba colour = theme.colour("foreground");
@@ -174,9 +181,10 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
     controls_ = model.controls;
     dark_ = theme.mode == kit::ThemeMode::Dark;
     std::vector<Look> looks;
-    for (const FilterControl& control : model.controls)
-        looks.push_back({control.id, control.kind, control.label, control.tooltip, control.icon, control.colour,
-                         control.selected, control.enabled});
+    for (const std::vector<FilterControl>* list : {&model.controls, &model.reserves})
+        for (const FilterControl& control : *list)
+            looks.push_back({control.id, control.kind, control.label, control.tooltip, control.icon, control.colour,
+                             control.selected, control.enabled, list == &model.reserves});
     if (looks == looks_) return;
     looks_ = std::move(looks);
     // A click may be what brought the change: the clicked button goes once its signal is over.
@@ -188,9 +196,31 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
     }
     widgets_.clear();
     const kit::Rgba foreground = theme.colour("foreground");
+    // The room of the controls that may come, at the end of their group:
+    // hidden, they count in the bar's choice of lines and take no room.
+    const auto reserve_room = [&](FilterBarGroup of) {
+        for (const FilterControl& control : model.reserves) {
+            if (control.group != of) continue;
+            QWidget* room = nullptr;
+            if (control.kind == FilterControlKind::Text) {
+                room = new QLabel(qt_text(control.label), this);
+            } else {
+                auto* button = new QPushButton(qt_text(control.label), this);
+                if (control.colour) button->setIcon(colour_dot(*control.colour, dark_));
+                if (control.kind == FilterControlKind::MenuButton) button->setProperty("kitMenu", true);
+                room = button;
+            }
+            room->setProperty(kit::kFlowGroup, static_cast<int>(of));
+            room->setProperty(kit::kFlowReserve, true);
+            room->hide();
+            row_->addWidget(room);
+            widgets_.push_back(room);
+        }
+    };
     std::optional<FilterBarGroup> group;
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const FilterControl& control = controls_[i];
+        if (group && *group != control.group) reserve_room(*group);
         // A little air between the filter group and the review group.
         if (group && *group != control.group) {
             auto* gap = new QWidget(this);
@@ -242,22 +272,8 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
         widget->setProperty(kit::kFlowGroup, static_cast<int>(control.group));
         row_->addWidget(widget);
         widgets_.push_back(widget);
-        // The decisions' count and the turn's button come with the first
-        // decision: the review group counts them from the start, so that
-        // the bar does not wrap anew when they come.
-        if (control.id == "decide-menu" && model.counts.decided == 0) {
-            for (const QString& text :
-                 {QString("99 declined \u00b7 99 accepted"),
-                  QString(model.counts.our_version ? "Start our turn" : "Save working copy\u2026")}) {
-                auto* room = new QPushButton(text, this);
-                room->setProperty(kit::kFlowGroup, static_cast<int>(control.group));
-                room->setProperty(kit::kFlowReserve, true);
-                room->hide();
-                row_->addWidget(room);
-                widgets_.push_back(room);
-            }
-        }
     }
+    if (group) reserve_room(*group);
 }
 
 OverviewStrip::OverviewStrip(QWidget* parent) : QWidget(parent) {

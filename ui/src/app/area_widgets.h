@@ -80,6 +80,7 @@ private:
         std::optional<TagColour> colour;
         bool selected;
         bool enabled;
+        bool reserve;  // only room kept for a control that may come
         bool operator==(const Look&) const = default;
     };
 

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,22 +78,22 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     title_->setObjectName("change-title");
     title_->setTextFormat(Qt::RichText);
     header_row->addWidget(title_);
-    auto* actions = new QWidget(header);
-    auto* actions_row = new QHBoxLayout(actions);
-    actions_row->setContentsMargins(0, 0, 0, 0);
-    actions_row->setSpacing(kGap);
-    accept_ = new QPushButton(actions);
+    accept_ = new QPushButton(header);
     accept_->setObjectName("accept-change");
-    decline_ = new QPushButton(actions);
+    decline_ = new QPushButton(header);
     decline_->setObjectName("decline-change");
-    spacer_ = new QWidget(actions);
+    spacer_ = new QWidget(header);
     spacer_->setFixedWidth(8);
-    reviewed_ = new QCheckBox(actions);
+    reviewed_ = new QCheckBox(header);
     reviewed_->setObjectName("reviewed");
+    // One group: on the title's line while all of it fits, and wrapping
+    // within itself in a column too narrow for it, never cut.
+    title_->setProperty(kit::kFlowGroup, 0);
     for (QWidget* widget :
-         {static_cast<QWidget*>(accept_), static_cast<QWidget*>(decline_), spacer_, static_cast<QWidget*>(reviewed_)})
-        actions_row->addWidget(widget);
-    header_row->addWidget(actions);
+         {static_cast<QWidget*>(accept_), static_cast<QWidget*>(decline_), spacer_, static_cast<QWidget*>(reviewed_)}) {
+        widget->setProperty(kit::kFlowGroup, 1);
+        header_row->addWidget(widget);
+    }
     column->addWidget(header);
     const auto click = [this](const char* id) {
         return [this, id] {

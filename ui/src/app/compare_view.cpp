@@ -236,7 +236,11 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
             menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });
     }
-    side_panel_->on_resize = [this](float x) { resize_side_panel(state_, services(), x); };
+    // The panel follows the pointer as far as the main column keeps its minimum.
+    side_panel_->on_resize = [this](float x) {
+        resize_side_panel(state_, services(), std::min(x, static_cast<float>(side_panel_limit(width()))));
+    };
+    side_panel_->on_resize_done = [this] { keep_side_panel_width(state_, services()); };
     side_panel_->on_reset = [this] { reset_side_panel_width(state_, services()); };
     layout->addWidget(side_panel_);
 
@@ -659,7 +663,8 @@ Focus CompareView::focus_of_widget(const QWidget* widget) const {
 
 void CompareView::apply_widths() {
     const WindowShares shares =
-        window_shares(width(), state_.folder_browser.width, !state_.settings_open && !state_.folder_browser.hidden);
+        window_shares(width(), state_.folder_browser.width, !state_.settings_open && !state_.folder_browser.hidden,
+                      state_.folder_browser.width_set);
     if (shares.side_panel > 0 && side_panel_->width() != shares.side_panel)
         side_panel_->setFixedWidth(shares.side_panel);
     if (card_column_->width() != shares.card_column || card_column_->minimumWidth() != shares.card_column)
@@ -771,9 +776,10 @@ void CompareView::refresh_slots() {
 
 void CompareView::refresh_status() {
     const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
-    toolbar_->apply(
-        toolbar_model(state_, window()->width()), theme, cx_.assets(), cx_.try_global<kit::Keymap>(),
-        window_shares(width(), state_.folder_browser.width, !state_.folder_browser.hidden).slots_side_by_side);
+    toolbar_->apply(toolbar_model(state_, window()->width()), theme, cx_.assets(), cx_.try_global<kit::Keymap>(),
+                    window_shares(width(), state_.folder_browser.width, !state_.folder_browser.hidden,
+                                  state_.folder_browser.width_set)
+                        .slots_side_by_side);
     const QString side = QString::fromStdString(
         fmt::format("QFrame#browser, QFrame#project-pane {{ border: none; border-right: 1px solid {}; }}",
                     kit::theme_colour(theme, "border").name().toStdString()));

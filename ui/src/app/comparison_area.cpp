@@ -108,7 +108,9 @@ void click_layout_button(AppView& view, const Services& services, std::size_t po
     set_layout(view, services, layouts[position]);
 }
 
-WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown) {
+int side_panel_limit(int window_width) { return std::max(kSidePanelMinimum, window_width - kMainColumnMinimum); }
+
+WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown, bool width_set) {
     constexpr int kMainColumnShare = 860;
     constexpr int kRowsShare = 560;
     constexpr int kNarrowMain = 720;
@@ -118,7 +120,8 @@ WindowShares window_shares(int window_width, float side_panel_width, bool side_p
     WindowShares shares;
     if (side_panel_shown) {
         const int wanted = static_cast<int>(std::lround(side_panel_width));
-        shares.side_panel = std::max(kSidePanelMinimum, std::min(wanted, window_width - kMainColumnShare));
+        const int limit = width_set ? window_width - kMainColumnMinimum : window_width - kMainColumnShare;
+        shares.side_panel = std::max(kSidePanelMinimum, std::min(wanted, limit));
     }
     const int main = window_width - shares.side_panel;
     shares.area_margin = main < kNarrowMain ? 12 : 24;

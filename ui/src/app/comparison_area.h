@@ -89,8 +89,8 @@ float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone,
 void update_page_zoom(AppView& view, std::optional<float> list_width, float window_width);
 
 // How the window's width is shared out, the document first: the side panel
-// narrows from its set width down to 180 px while the main column would get
-// less than 860 px, and the card column from 300 down to 220 px while the
+// narrows from its width down to 180 px while the main column would get
+// less than 860 px (kMainColumnMinimum for a width the user set), and the card column from 300 down to 220 px while the
 // rows would get less than 560 px. The area's margins shrink in a main
 // column narrower than 720 px, and the two slot rows sit side by side from
 // 1040 px.
@@ -107,7 +107,14 @@ inline constexpr int kSidePanelMinimum = 180;
 inline constexpr int kCardColumnWidth = 300;
 inline constexpr int kCardColumnMinimum = 220;
 
-WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown);
+// A width the user set gives way only while the main column would get less
+// than 560 px, so that a drag can widen the panel in any window.
+inline constexpr int kMainColumnMinimum = 560;
+
+WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown, bool width_set = false);
+
+// The widest the side panel can be dragged to in the window.
+int side_panel_limit(int window_width);
 
 // The layout group's click: positions 0, 1 and 2 are page, redline and side by side.
 void click_layout_button(AppView& view, const Services& services, std::size_t position);

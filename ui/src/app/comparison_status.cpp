@@ -79,7 +79,13 @@ ComparisonStatusModel comparison_status(const AppView& view) {
         return model;
     }
     const bool alone = done && comparison.done->request.review_alone;
-    if (!alone) model.counter = change_counter(view);
+    if (!alone) {
+        model.counter = change_counter(view);
+        const std::size_t total = view.shown_view->change_rows.size();
+        if (total > 0)
+            model.counter_room = {fmt::format("{0} of {0} changed", total), fmt::format("{0} of {0} shown", total),
+                                  fmt::format("{} changes", total)};
+    }
     if (!done || !comparison.done->counts) return model;
     const CompareCounts& c = *comparison.done->counts;
     const std::array<std::string, 4> items = change_count_parts(c);

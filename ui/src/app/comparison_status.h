@@ -28,6 +28,9 @@ struct ComparisonStatusModel {
     std::string hint;
     // The change counter of a shown comparison ("3 changes", "2 of 7 changed").
     std::optional<std::string> counter;
+    // The widest texts the counter may show for this comparison: it keeps
+    // their width, so that the arrows beside it never move.
+    std::vector<std::string> counter_room;
     // The legend items of a shown comparison ("3 insertions"), the zero counts left out.
     std::vector<LegendItem> legend;
     std::string legend_tooltip;   // all four counts, Done only

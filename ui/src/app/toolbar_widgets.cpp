@@ -24,7 +24,7 @@ namespace vantorel {
 namespace {
 
 // The buttons of the row in their order; the slots stand after "browser-open".
-constexpr const char* kLeading[] = {"browser-open"};
+constexpr const char* kLeading = "browser-open";
 constexpr const char* kTrailing[] = {"review-alone",     "compare",           "save-with-comments",
                                      "single-save-menu", "export-pdf-result", "open-result",
                                      "save-result",      "save-menu",         "settings"};
@@ -55,9 +55,10 @@ ToolbarRow::ToolbarRow(QWidget* parent, QWidget* original, QWidget* revised) : Q
     setProperty("kitRole", "bar");
     rows_[0] = original;
     rows_[1] = revised;
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(12, 10, 12, 10);
-    row_->setSpacing(6);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(12, 10, 12, 10);
+    grid_->setHorizontalSpacing(6);
+    grid_->setVerticalSpacing(8);
     const auto make = [this](const char* id) {
         auto* button = new QPushButton(this);
         button->setObjectName(id);
@@ -72,7 +73,7 @@ ToolbarRow::ToolbarRow(QWidget* parent, QWidget* original, QWidget* revised) : Q
         });
         return button;
     };
-    for (const char* id : kLeading) row_->addWidget(make(id), 0, Qt::AlignTop);
+    grid_->addWidget(make(kLeading), 0, 0, Qt::AlignTop);
     slots_ = new QWidget(this);
     slots_->setObjectName("toolbar-slots");
     slot_grid_ = new QGridLayout(slots_);
@@ -82,10 +83,17 @@ ToolbarRow::ToolbarRow(QWidget* parent, QWidget* original, QWidget* revised) : Q
     original->setParent(slots_);
     revised->setParent(slots_);
     make("swap")->setParent(slots_);
-    row_->addWidget(slots_, 1);
+    grid_->addWidget(slots_, 0, 1);
+    grid_->setColumnStretch(1, 1);
+    actions_ = new QWidget(this);
+    actions_->setObjectName("toolbar-actions");
+    auto* actions_row = new QHBoxLayout(actions_);
+    actions_row->setContentsMargins(0, 0, 0, 0);
+    actions_row->setSpacing(6);
     for (const char* id : kTrailing) {
         QPushButton* button = make(id);
-        row_->addWidget(button, 0, Qt::AlignTop);
+        button->setParent(actions_);
+        actions_row->addWidget(button, 0, Qt::AlignTop);
     }
     for (const char* id : {"single-save-menu", "save-menu"}) {
         QPushButton* button = buttons_.at(id);
@@ -113,6 +121,34 @@ ToolbarRow::ToolbarRow(QWidget* parent, QWidget* original, QWidget* revised) : Q
         draw_icons();
     });
     place_slots(true);
+    place_actions(false);
+}
+
+void ToolbarRow::place_actions(bool below) {
+    if (actions_below_ == below) return;
+    actions_below_ = below;
+    grid_->removeWidget(actions_);
+    if (below)
+        grid_->addWidget(actions_, 1, 0, 1, 2, Qt::AlignRight | Qt::AlignTop);
+    else
+        grid_->addWidget(actions_, 0, 2, Qt::AlignTop);
+}
+
+void ToolbarRow::fit_actions() {
+    // On the slots' line while all of it fits at its natural widths, on a
+    // line of their own under the slots otherwise: the buttons never run
+    // off the window, and their labels are not cut.
+    const QMargins margins = grid_->contentsMargins();
+    const QPushButton* leading = buttons_.at(kLeading);
+    const int leading_width = leading->isHidden() ? 0 : leading->sizeHint().width() + 6;
+    const int one_line = margins.left() + leading_width + slots_->minimumSizeHint().width() + 6 +
+                         actions_->sizeHint().width() + margins.right();
+    place_actions(width() < one_line);
+}
+
+void ToolbarRow::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    fit_actions();
 }
 
 bool ToolbarRow::eventFilter(QObject* watched, QEvent* event) {
@@ -196,6 +232,7 @@ void ToolbarRow::apply(const ToolbarModel& model, const kit::Theme& theme, const
         busy = busy || (control.busy && control.visible);
     }
     controls_ = model.controls;
+    fit_actions();
     if (busy && !spinner_->isActive()) spinner_->start();
     if (!busy) spinner_->stop();
     draw_icons();

@@ -46,13 +46,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void place_slots(bool wide);
+    // The buttons after the slots on the slots' line, or under them.
+    void place_actions(bool below);
+    void fit_actions();
     void draw_icons();
 
-    QHBoxLayout* row_ = nullptr;
+    QGridLayout* grid_ = nullptr;
     QWidget* slots_ = nullptr;
+    QWidget* actions_ = nullptr;
+    std::optional<bool> actions_below_;
     QGridLayout* slot_grid_ = nullptr;
     QWidget* rows_[2] = {};
     std::optional<bool> wide_;

@@ -55,6 +55,7 @@ AppView build_app_view(const std::vector<fs::path>& documents, const std::option
     view.show_comments = prefs.show_comments;
     view.show_formatting = prefs.show_formatting;
     view.folder_browser.hidden = !prefs.folder_pane;
+    if (prefs.side_panel_width) resize_side_panel(view.folder_browser, static_cast<float>(*prefs.side_panel_width));
     view.review_state.review = fresh_review();
     std::vector<std::string> fonts = services.installed_fonts ? services.installed_fonts() : std::vector<std::string>();
     std::sort(fonts.begin(), fonts.end());

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
+#include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
 
@@ -162,10 +164,11 @@ BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QW
     auto* header = new QHBoxLayout();
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(2);
-    caption_ = new QLabel(this);
-    caption_->setFont(pixel_font(font(), 14, true));
-    header->addWidget(caption_);
-    header->addStretch(1);
+    // In the narrowest panel the caption gives way to the buttons.
+    auto* caption = new ElidedLabel(this);
+    caption->setFont(pixel_font(font(), 14, true));
+    caption_ = caption;
+    header->addWidget(caption_, 1);
     for (const char* id : {"browser-up", "browser-choose", "browser-refresh", "browser-project", "browser-close"}) {
         QPushButton* b = button(id);
         b->setProperty("kitStyle", "ghost");
@@ -187,9 +190,9 @@ BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QW
     layout->addWidget(path_);
 
     sort_row_ = new QWidget(this);
-    auto* sort = new QHBoxLayout(sort_row_);
+    // Wrapping in the narrowest panel, never cut.
+    auto* sort = new kit::FlowLayout(sort_row_, 4);
     sort->setContentsMargins(0, 4, 0, 0);
-    sort->setSpacing(4);
     sort_caption_ = new QLabel(sort_row_);
     sort_caption_->setFont(pixel_font(font(), 12, false));
     sort_caption_->setProperty("kitRole", "muted");
@@ -201,7 +204,6 @@ BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QW
         b->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
         sort->addWidget(b);
     }
-    sort->addStretch(1);
     layout->addWidget(sort_row_);
 
     scroll_ = new QScrollArea(this);
@@ -282,7 +284,7 @@ void BrowserPanel::apply(const BrowserPanelModel& model, const kit::Theme& theme
     const bool icons_changed = !drawn_ || recolour || model.sort_row != model_.sort_row;
     model_ = model;
     drawn_ = true;
-    caption_->setText(text(model.caption));
+    static_cast<ElidedLabel*>(caption_)->set_full_text(text(model.caption));
     for (const BrowserButtonModel& header : model.header) {
         QPushButton* b = buttons_[header.id];
         b->setToolTip(text(header.tooltip));
@@ -394,7 +396,9 @@ bool SidePanelFrame::eventFilter(QObject* watched, QEvent* event) {
             on_resize(static_cast<float>(global.x() - mapToGlobal(QPoint(0, 0)).x()));
         }
         return true;
-    case QEvent::MouseButtonRelease: dragging_ = false; return true;
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(dragging_, false) && on_resize_done) on_resize_done();
+        return true;
     case QEvent::MouseButtonDblClick:
         dragging_ = false;
         if (on_reset) on_reset();

@@ -101,6 +101,7 @@ public:
     QWidget* handle() const { return handle_; }
 
     std::function<void(float)> on_resize;
+    std::function<void()> on_resize_done;  // the button let go after a drag
     std::function<void()> on_reset;
 
 protected:

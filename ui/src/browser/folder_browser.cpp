@@ -151,8 +151,12 @@ void set_browser_sort(FolderBrowser& browser, BrowserKey key) {
 
 void resize_side_panel(FolderBrowser& browser, float pointer_x) {
     browser.width = std::clamp(pointer_x, kSidePanelMinimumWidth, kSidePanelMaximumWidth);
+    browser.width_set = true;
 }
 
-void reset_side_panel_width(FolderBrowser& browser) { browser.width = kSidePanelDefaultWidth; }
+void reset_side_panel_width(FolderBrowser& browser) {
+    browser.width = kSidePanelDefaultWidth;
+    browser.width_set = false;
+}
 
 }  // namespace vantorel

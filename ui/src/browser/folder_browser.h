@@ -52,6 +52,9 @@ struct FolderBrowser {
     std::optional<std::filesystem::path> folder;
     BrowserListing listing;
     float width = kSidePanelDefaultWidth;  // the side panel's, in pixels
+    // The width is one the user dragged to (kept in the settings): it gives
+    // way to a narrow window later than the default does.
+    bool width_set = false;
     BrowserSort sort;
     bool hidden = false;  // the side panel is hidden: the opposite of "folder-pane"
 };
@@ -105,7 +108,8 @@ bool refresh_folder_after_write(FolderBrowser& browser, const std::filesystem::p
 void set_browser_sort(FolderBrowser& browser, BrowserKey key);
 
 // A drag of the resize handle to the pointer's distance from the panel's
-// left edge, kept within 180 to 640 pixels; and its double-click.
+// left edge, kept within 180 to 640 pixels, which sets the width; and its
+// double-click, which gives back the default.
 void resize_side_panel(FolderBrowser& browser, float pointer_x);
 void reset_side_panel_width(FolderBrowser& browser);
 

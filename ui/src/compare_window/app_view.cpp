@@ -1,5 +1,8 @@
 #include "compare_window/app_view.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "compare_window/services.h"
 #include "install/integration.h"
 
@@ -88,8 +91,15 @@ void resize_side_panel(AppView& view, const Services& services, float pointer_x)
     redraw(services);
 }
 
+void keep_side_panel_width(AppView& view, const Services& services) {
+    if (!view.folder_browser.width_set || !services.update_prefs) return;
+    const auto width = static_cast<std::uint32_t>(std::lround(view.folder_browser.width));
+    services.update_prefs([width](Prefs& prefs) { prefs.side_panel_width = width; });
+}
+
 void reset_side_panel_width(AppView& view, const Services& services) {
     reset_side_panel_width(view.folder_browser);
+    if (services.update_prefs) services.update_prefs([](Prefs& prefs) { prefs.side_panel_width.reset(); });
     redraw(services);
 }
 

@@ -195,8 +195,10 @@ void set_browser_sort(AppView& view, const Services& services, BrowserKey key);
 // The side panel shown or hidden, with "folder-pane" stored as the shown state.
 void set_side_panel_shown(AppView& view, const Services& services, bool shown);
 
-// A drag of the side panel's resize handle, and its double-click.
+// A drag of the side panel's resize handle, its end, which keeps the width
+// in "side-panel-width", and its double-click, which takes that away.
 void resize_side_panel(AppView& view, const Services& services, float pointer_x);
+void keep_side_panel_width(AppView& view, const Services& services);
 void reset_side_panel_width(AppView& view, const Services& services);
 
 }  // namespace vantorel

@@ -63,12 +63,30 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
     const auto group_of = [](const QLayoutItem* item) {
         return item->widget() ? item->widget()->property(kFlowGroup).toInt() : 0;
     };
+    // A hidden widget's item says it is empty: the widget itself tells its
+    // width, as its item would when shown.
+    const auto reserved_width = [](const QLayoutItem* item) {
+        const QWidget* widget = item->widget();
+        return std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+    };
     std::vector<std::vector<Placed>> lines(1);
     int x = area.x();
+    // The room the reserves of the groups before on this line will take:
+    // a later group starts a new line when it would not fit beside them
+    // grown, so that their growing never pushes it down.
+    int reserve = 0;
+    const auto new_line = [&] {
+        lines.emplace_back();
+        x = area.x();
+        reserve = 0;
+    };
     std::optional<int> group;
     for (qsizetype i = 0; i < items_.size(); ++i) {
         QLayoutItem* item = items_[i];
-        if (!takes_room(item)) continue;
+        if (!takes_room(item)) {
+            if (reserved(item) && group == group_of(item)) reserve += reserved_width(item) + spacing_;
+            continue;
+        }
         const QSize hint = item->sizeHint();
         // A new group: whole on this line, or from the start of the next.
         if (const int current = group_of(item); group != current) {
@@ -76,19 +94,11 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
             int width = 0;
             for (qsizetype j = i; j < items_.size() && group_of(items_[j]) == current; ++j)
                 if (takes_room(items_[j]) || reserved(items_[j]))
-                    // A hidden widget's item says it is empty: the widget itself tells its width.
-                    width +=
-                        (width > 0 ? spacing_ : 0) + (takes_room(items_[j]) ? items_[j]->sizeHint().width()
-                                                                            : items_[j]->widget()->sizeHint().width());
-            if (x > area.x() && x + width > area.right() + 1) {
-                lines.emplace_back();
-                x = area.x();
-            }
+                    width += (width > 0 ? spacing_ : 0) +
+                             (takes_room(items_[j]) ? items_[j]->sizeHint().width() : reserved_width(items_[j]));
+            if (x > area.x() && x + reserve + width > area.right() + 1) new_line();
         }
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            lines.emplace_back();
-            x = area.x();
-        }
+        if (x > area.x() && x + hint.width() > area.right() + 1) new_line();
         lines.back().push_back({item, hint, x});
         x += hint.width() + spacing_;
     }

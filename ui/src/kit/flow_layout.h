@@ -7,7 +7,7 @@
 // line as a whole, and wraps within itself only when it is wider than a
 // line. A hidden widget with the property kFlowReserve counts in its
 // group's width for that choice and takes no room: a group that will grow
-// keeps its line.
+// keeps its line, and the groups after it on that line keep theirs.
 
 #include <QLayout>
 #include <QList>

@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, 3> kLayoutWords{"redline", "side-by-side"
 enum Field : std::size_t {
     kAppearance,
     kFolderPane,
+    kSidePanelWidth,
     kChangeAuthor,
     kTrackFormatting,
     kRedlineSuffix,
@@ -44,9 +45,9 @@ enum Field : std::size_t {
 };
 
 constexpr json::Field kFields[] = {
-    {"appearance"}, {"folder-pane"},  {"change-author"},   {"track-formatting"}, {"redline-suffix"},
-    {"layout"},     {"only-changes"}, {"show-comments"},   {"show-formatting"},  {"reviewer"},
-    {"tags"},       {"tag-colours"},  {"recent-projects"}, {"open-project"},
+    {"appearance"},     {"folder-pane"}, {"side-panel-width"}, {"change-author"},   {"track-formatting"},
+    {"redline-suffix"}, {"layout"},      {"only-changes"},     {"show-comments"},   {"show-formatting"},
+    {"reviewer"},       {"tags"},        {"tag-colours"},      {"recent-projects"}, {"open-project"},
 };
 
 constexpr json::RecordShape kShape{"Prefs", kFields, false};
@@ -79,6 +80,12 @@ Status read_field(const json::Decoder& d, std::size_t field, const json::Value& 
         return {};
     }
     case kFolderPane: return json::assign(json::read_bool(d, value), prefs.folder_pane);
+    case kSidePanelWidth: {
+        auto width = json::read_u32(d, value);
+        if (!width) return fail(std::move(width.error()));
+        prefs.side_panel_width = *width;
+        return {};
+    }
     case kChangeAuthor: return json::assign(json::read_string(d, value), prefs.change_author);
     case kTrackFormatting: return json::assign(json::read_bool(d, value), prefs.track_formatting);
     case kRedlineSuffix: return json::assign(json::read_string(d, value), prefs.redline_suffix);
@@ -177,6 +184,7 @@ std::string prefs_json(const Prefs& prefs) {
     ordered_json out = ordered_json::object();
     out["appearance"] = appearance_word(prefs.appearance);
     out["folder-pane"] = prefs.folder_pane;
+    if (prefs.side_panel_width) out["side-panel-width"] = *prefs.side_panel_width;
     out["change-author"] = prefs.change_author;
     out["track-formatting"] = prefs.track_formatting;
     out["redline-suffix"] = prefs.redline_suffix;

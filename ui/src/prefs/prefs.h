@@ -29,6 +29,8 @@ std::string_view layout_word(Layout layout);
 struct Prefs {
     Appearance appearance = Appearance::System;
     bool folder_pane = true;
+    // The width the side panel was dragged to, in pixels; none: its default.
+    std::optional<std::uint32_t> side_panel_width;
     std::string change_author;
     bool track_formatting = true;
     std::string redline_suffix = "-redline";
@@ -54,8 +56,9 @@ std::optional<std::filesystem::path> settings_path();
 // keys defaulted, anything else refused.
 Result<Prefs> read_prefs(std::string_view bytes);
 
-// The file's text: two-space indentation, keys in field order, "tag-colours"
-// left out when empty, no final line break. Paths that are not valid UTF-8
+// The file's text: two-space indentation, keys in field order,
+// "side-panel-width" left out when none and "tag-colours" when empty, no
+// final line break. Paths that are not valid UTF-8
 // cannot be written as JSON text and are left out (an open project of that
 // kind is written as null).
 std::string prefs_json(const Prefs& prefs);

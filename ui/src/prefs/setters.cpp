@@ -34,11 +34,11 @@ bool prefs_changed(const Prefs& before, const Prefs& after) {
     const bool same_project = before.open_project.has_value() == after.open_project.has_value() &&
                               (!before.open_project || same_path_text(*before.open_project, *after.open_project));
     return before.appearance != after.appearance || before.folder_pane != after.folder_pane ||
-           before.change_author != after.change_author || before.track_formatting != after.track_formatting ||
-           before.redline_suffix != after.redline_suffix || before.layout != after.layout ||
-           before.only_changes != after.only_changes || before.show_comments != after.show_comments ||
-           before.show_formatting != after.show_formatting || before.reviewer != after.reviewer ||
-           before.tags != after.tags || before.tag_colours != after.tag_colours ||
+           before.side_panel_width != after.side_panel_width || before.change_author != after.change_author ||
+           before.track_formatting != after.track_formatting || before.redline_suffix != after.redline_suffix ||
+           before.layout != after.layout || before.only_changes != after.only_changes ||
+           before.show_comments != after.show_comments || before.show_formatting != after.show_formatting ||
+           before.reviewer != after.reviewer || before.tags != after.tags || before.tag_colours != after.tag_colours ||
            !same_paths(before.recent_projects, after.recent_projects) || !same_project;
 }
 

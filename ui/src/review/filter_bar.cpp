@@ -209,6 +209,38 @@ void add_review_controls(std::vector<FilterControl>& controls, const AppView& vi
                           [](AppView& view, const Services& services) { tag_technical_changes(view, services); }));
 }
 
+void add_reserves(FilterBarModel& model, const AppView& view) {
+    const FilterBarCounts& counts = model.counts;
+    const Review& review = view.review_state.review;
+    const std::size_t all = view.shown_view->change_rows.size();
+    const auto has = [&](std::string_view id) {
+        return std::any_of(model.controls.begin(), model.controls.end(),
+                           [&](const FilterControl& control) { return control.id == id; });
+    };
+    std::vector<FilterControl>& reserves = model.reserves;
+    for (const std::string& tag : review.tags) {
+        const bool in_use =
+            std::any_of(counts.tags.begin(), counts.tags.end(), [&](const TagCount& used) { return used.tag == tag; });
+        if (in_use) continue;
+        FilterControl chip = filter_button(FilterBarGroup::Filter, "", fmt::format("{} {}", tag, all), "", nullptr);
+        chip.kind = FilterControlKind::TagButton;
+        chip.colour = review_tag_colour(review, tag);
+        reserves.push_back(std::move(chip));
+    }
+    if (!has("filter-group")) reserves.push_back(menu_button(FilterBarGroup::Filter, "", "Group", "", nullptr));
+    constexpr FilterBarGroup group = FilterBarGroup::Review;
+    if (counts.reviewed == 0) reserves.push_back(text_control(group, fmt::format("{} reviewed", all)));
+    if (counts.accepted + counts.declined == 0)
+        reserves.push_back(text_control(group, fmt::format("{0} declined \u00B7 {0} accepted", all)));
+    if (deciding_possible(view) && !has("start-turn"))
+        reserves.push_back(
+            filter_button(group, "", counts.our_version ? "Start our turn" : "Save working copy\u2026", "", nullptr));
+    // Untagging a technical change brings the button back.
+    if (const std::size_t technical = view.review_state.technical_changes.size();
+        technical > 0 && !has("tag-technical"))
+        reserves.push_back(filter_button(group, "", fmt::format("Tag technical {}", technical), "", nullptr));
+}
+
 }  // namespace
 
 std::optional<TagColour> review_tag_colour(const Review& review, const std::string& tag) {
@@ -226,6 +258,7 @@ FilterBarModel filter_bar_model(const AppView& view) {
     model.counts = filter_bar_counts(view);
     add_filter_controls(model.controls, view, model.counts);
     add_review_controls(model.controls, view, model.counts);
+    add_reserves(model, view);
     return model;
 }
 

@@ -67,6 +67,10 @@ struct FilterBarModel {
     bool visible = false;  // only while the shown view has a change; nothing else is filled otherwise
     FilterBarCounts counts;
     std::vector<FilterControl> controls;  // in their order, the optional ones left out when they do not apply
+    // The optional controls left out that a review of this comparison may
+    // bring, at their widest (every change counted): the bar keeps their
+    // room in its choice of lines, so that their coming moves nothing.
+    std::vector<FilterControl> reserves;
 };
 
 // The colour of the catalogue's tag (exact name), or none.
