@@ -280,11 +280,15 @@ TEST_F(RootKeys, TheSidePanelsButtonsReachTheirOperations) {
     write(folder / "a.docx", "x");
     set_browser_folder(state.folder_browser, folder);
     view.refresh();
+    // The window reads folders in the background.
+    const auto read = [&] { return QTest::qWaitFor([&] { return !state.folder_browser.reading; }, 10000); };
+    EXPECT_TRUE(read());
     EXPECT_TRUE(button("browser-up")->isEnabled());
     EXPECT_TRUE(button("browser-refresh")->isEnabled());
     EXPECT_FALSE(button("browser-choose-empty")->isVisible());
     write(folder / "b.docx", "x");
     QTest::mouseClick(button("browser-refresh"), Qt::LeftButton);
+    EXPECT_TRUE(read());
     EXPECT_EQ(state.folder_browser.listing.documents.size(), 2u);
     QTest::mouseClick(button("browser-up"), Qt::LeftButton);
     EXPECT_EQ(state.folder_browser.folder, root_);

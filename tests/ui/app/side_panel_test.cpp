@@ -162,6 +162,9 @@ TEST_F(SidePanelWindow, TheBrowsersRowsFillTheSlotsAndItsFoldersOpen) {
     AppView& state = view.state();
     set_browser_folder(state.folder_browser, root_ / "Deals");
     view.refresh();
+    // The window reads folders in the background.
+    const auto listed = [&] { return QTest::qWaitFor([&] { return !state.folder_browser.reading; }, 10000); };
+    ASSERT_TRUE(listed());
     const auto row = [&](const char* id) { return view.findChild<BrowserRow*>(id); };
     ASSERT_TRUE(row("folder-0"));
     EXPECT_EQ(row("folder-0")->model().name, "Archive");
@@ -187,6 +190,9 @@ TEST_F(SidePanelWindow, TheBrowsersRowsFillTheSlotsAndItsFoldersOpen) {
     EXPECT_EQ(row("document-0")->model().name, "Draft 10.docx");
     QTest::mouseClick(row("folder-0"), Qt::LeftButton);
     EXPECT_EQ(state.folder_browser.folder, root_ / "Deals" / "Archive");
+    EXPECT_FALSE(row("document-0")) << "another folder's rows go at once";
+    EXPECT_FALSE(view.findChild<QWidget*>("browser-empty")->isVisible()) << "not empty before it is read";
+    ASSERT_TRUE(listed());
     EXPECT_TRUE(view.findChild<QWidget*>("browser-empty")->isVisible());
 
     // The close button hides the panel and stores it.

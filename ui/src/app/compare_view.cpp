@@ -542,6 +542,7 @@ Services CompareView::services() {
     s.spawn = [this](std::function<ViewTask()> job) {
         cx_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
     };
+    s.folders_in_background = true;
     // Each dialog answers the state only while this widget exists.
     const auto open_dialog = [this](QFileDialog* dialog, Services::Chosen chosen) {
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -731,7 +732,9 @@ void CompareView::refresh() {
         side_panel_->show_panel(panel);
         BrowserPanelInput input{&state_.folder_browser, state_.original_path, state_.revised_path,
                                 state_.comparison.running(), local_date_time(std::chrono::system_clock::now())};
-        side_panel_->browser()->apply(browser_panel_model(input), cx_.global<kit::ThemeSettings>().current());
+        // Only the rows in sight are built: a folder of many files costs what a screenful does.
+        side_panel_->browser()->apply(browser_panel_frame(input), cx_.global<kit::ThemeSettings>().current(),
+                                      [input](std::size_t row) { return browser_row_model(input, row); });
         if (panel == SidePanel::Project)
             project_page_->apply(project_page_model(state_), cx_.global<kit::ThemeSettings>().current());
     }

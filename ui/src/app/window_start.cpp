@@ -49,6 +49,7 @@ void warn_all(const Services& services, const std::vector<std::string>& lines) {
 AppView build_app_view(const std::vector<fs::path>& documents, const std::optional<fs::path>& review,
                        const Services& services) {
     AppView view;
+    read_folders_in_background(view.folder_browser, services);
     const Prefs prefs = services.prefs ? services.prefs() : default_prefs();
     view.layout = prefs.layout;
     view.only_changes = prefs.only_changes;

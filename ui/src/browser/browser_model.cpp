@@ -72,6 +72,20 @@ std::string folder_name(const fs::path& folder) {
 }  // namespace
 
 BrowserPanelModel browser_panel_model(const BrowserPanelInput& input) {
+    BrowserPanelModel model = browser_panel_frame(input);
+    model.rows.reserve(model.row_count);
+    for (std::size_t i = 0; i < model.row_count; ++i) model.rows.push_back(browser_row_model(input, i));
+    return model;
+}
+
+BrowserRowModel browser_row_model(const BrowserPanelInput& input, std::size_t index) {
+    const BrowserListing& listing = input.browser->listing;
+    const std::size_t folders = listing.subfolders.size();
+    if (index < folders) return row_model(input, listing.subfolders[index], true, index);
+    return row_model(input, listing.documents.at(index - folders), false, index - folders);
+}
+
+BrowserPanelModel browser_panel_frame(const BrowserPanelInput& input) {
     const FolderBrowser& browser = *input.browser;
     BrowserPanelModel model;
     model.caption = "Folder";
@@ -107,11 +121,10 @@ BrowserPanelModel browser_panel_model(const BrowserPanelInput& input) {
         model.error = fmt::format("The folder could not be read: {}", *browser.listing.error);
         return model;
     }
-    for (std::size_t i = 0; i < browser.listing.subfolders.size(); ++i)
-        model.rows.push_back(row_model(input, browser.listing.subfolders[i], true, i));
-    if (browser.listing.documents.empty()) model.empty_text = "No .docx or .pptx files in this folder.";
-    for (std::size_t i = 0; i < browser.listing.documents.size(); ++i)
-        model.rows.push_back(row_model(input, browser.listing.documents[i], false, i));
+    model.folder_count = browser.listing.subfolders.size();
+    model.row_count = model.folder_count + browser.listing.documents.size();
+    if (browser.listing.documents.empty() && !browser.reading)
+        model.empty_text = "No .docx or .pptx files in this folder.";
     return model;
 }
 

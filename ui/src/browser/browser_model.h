@@ -76,7 +76,10 @@ struct BrowserPanelModel {
     std::vector<SortButtonModel> sort_row;  // empty without a folder
     std::optional<std::string> error;       // "The folder could not be read: {}"
     std::vector<BrowserRowModel> rows;      // the sub-folders, then the documents
-    // After the sub-folders when there are no documents.
+    std::size_t row_count = 0;              // how many rows there are
+    std::size_t folder_count = 0;           // of which sub-folders, the first
+    // After the sub-folders when there are no documents (and the folder is
+    // not being read).
     std::optional<std::string> empty_text;
     // Without a folder: the hint and the "browser-choose-empty" button's label.
     std::optional<std::string> hint;
@@ -101,5 +104,10 @@ RowSlot slot_of_path(const std::optional<std::filesystem::path>& original,
                      const std::optional<std::filesystem::path>& revised, const std::filesystem::path& path);
 
 BrowserPanelModel browser_panel_model(const BrowserPanelInput& input);
+
+// The model without its rows, which a window draws only as far as they are
+// in sight; and the index-th row, the sub-folders first.
+BrowserPanelModel browser_panel_frame(const BrowserPanelInput& input);
+BrowserRowModel browser_row_model(const BrowserPanelInput& input, std::size_t index);
 
 }  // namespace vantorel

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -70,6 +71,8 @@ BrowserRow::BrowserRow(QWidget* parent, const kit::AssetSource& assets) : QWidge
 
 void BrowserRow::apply(const BrowserRowModel& model, const kit::Theme& theme) {
     if (model == model_ && theme == theme_) return;
+    // Another entry in the same place: hovered only while the pointer is on it.
+    if (model.id != model_.id) hovered_ = underMouse();
     model_ = model;
     theme_ = theme;
     setObjectName(text(model.id));
@@ -152,7 +155,9 @@ void BrowserRow::leaveEvent(QEvent* event) {
 
 void BrowserRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    if (on_click) on_click(model_, event->modifiers().testFlag(Qt::ShiftModifier));
+    // A copy: the click redraws the list, which may give this row another.
+    const BrowserRowModel clicked = model_;
+    if (on_click) on_click(clicked, event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
 BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QWidget(parent), assets_(assets) {
@@ -211,12 +216,13 @@ BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QW
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows in sight only, each placed by hand at its row's place, so
+    // that a folder of ten thousand files costs what a screenful does.
     auto* list = new QWidget(scroll_);
     list->setObjectName("browser-rows");
     list->setAutoFillBackground(false);
-    rows_layout_ = new QVBoxLayout(list);
-    rows_layout_->setContentsMargins(0, 0, 4, 0);
-    rows_layout_->setSpacing(0);
+    list->installEventFilter(this);
+    list_ = list;
     const auto padded = [&](const char* id) {
         auto* label = new QLabel(list);
         label->setObjectName(id);
@@ -228,10 +234,9 @@ BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QW
     };
     error_ = padded("browser-error");
     empty_ = padded("browser-empty");
-    rows_layout_->addWidget(error_);
-    rows_layout_->addWidget(empty_);
-    rows_layout_->addStretch(1);
     scroll_->setWidget(list);
+    scroll_->viewport()->installEventFilter(this);
+    QObject::connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place_rows(); });
     // The rows stand on the panel's own background.
     scroll_->setStyleSheet("QScrollArea#browser-listing, QWidget#browser-rows { background: transparent; }");
     scroll_->viewport()->setAutoFillBackground(false);
@@ -274,11 +279,19 @@ void BrowserPanel::paint_icons(const kit::Theme& theme) {
     icon_colour_ = colour;
 }
 
-void BrowserPanel::apply(const BrowserPanelModel& model, const kit::Theme& theme) {
+void BrowserPanel::apply(const BrowserPanelModel& model, const kit::Theme& theme,
+                         std::function<BrowserRowModel(std::size_t)> row_at) {
+    theme_ = theme;
+    if (row_at) {
+        row_at_ = std::move(row_at);
+    } else {
+        row_at_ = [rows = model.rows](std::size_t index) { return rows.at(index); };
+    }
     const bool same = drawn_ && model == model_;
     const bool recolour = icon_colour_ != theme.colour("foreground");
     if (same && !recolour) {
-        for (BrowserRow* row : rows_) row->apply(row->model(), theme);
+        // The rows in sight may read otherwise (the slots, a new listing of as many rows).
+        place_rows();
         return;
     }
     const bool icons_changed = !drawn_ || recolour || model.sort_row != model_.sort_row;
@@ -308,32 +321,7 @@ void BrowserPanel::apply(const BrowserPanelModel& model, const kit::Theme& theme
     empty_->setVisible(model.empty_text.has_value());
     empty_->setText(model.empty_text ? text(*model.empty_text) : QString());
 
-    // The rows: reused in place, added or dropped to match the model; the
-    // empty text stands after the folders (there are no documents then).
-    QWidget* list = scroll_->widget();
-    while (rows_.size() > model.rows.size()) {
-        delete rows_.back();
-        rows_.pop_back();
-    }
-    while (rows_.size() < model.rows.size()) {
-        auto* row = new BrowserRow(list, assets_);
-        row->on_click = [this](const BrowserRowModel& clicked, bool shift) {
-            if (on_row) on_row(clicked, shift);
-        };
-        rows_.push_back(row);
-    }
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        rows_layout_->removeWidget(rows_[i]);
-        rows_[i]->apply(model.rows[i], theme);
-    }
-    rows_layout_->removeWidget(empty_);
-    int at = 1;  // after the error text
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (model.rows[i].folder) rows_layout_->insertWidget(at++, rows_[i]);
-    rows_layout_->insertWidget(at++, empty_);
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!model.rows[i].folder) rows_layout_->insertWidget(at++, rows_[i]);
-    for (BrowserRow* row : rows_) row->show();
+    place_rows();
 
     hint_->setVisible(model.hint.has_value());
     hint_->setText(model.hint ? text(*model.hint) : QString());
@@ -380,6 +368,57 @@ void SidePanelFrame::resizeEvent(QResizeEvent* event) {
     // Over the content, along the right edge and the full height.
     handle_->setGeometry(width() - kHandleWidth, 0, kHandleWidth, height());
     handle_->raise();
+}
+
+bool BrowserPanel::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == list_ || watched == scroll_->viewport()) && event->type() == QEvent::Resize) place_rows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BrowserPanel::place_rows() {
+    if (!drawn_) return;
+    // The empty text stands after the folders (there are no documents
+    // then); a read error in the rows' place.
+    const int width = list_->width();
+    const int rows_width = std::max(0, width - 4);
+    const std::size_t count = model_.error ? 0 : model_.row_count;
+    int height = static_cast<int>(count) * kRowHeight;
+    if (error_->isVisibleTo(this)) {
+        error_->setGeometry(0, 0, width, error_->heightForWidth(width));
+        height = error_->height();
+    }
+    if (empty_->isVisibleTo(this)) {
+        const int top = static_cast<int>(model_.folder_count) * kRowHeight;
+        empty_->setGeometry(0, top, width, empty_->heightForWidth(width));
+        height = std::max(height, top + empty_->height());
+    }
+    if (list_->minimumHeight() != height || list_->maximumHeight() != height) list_->setFixedHeight(height);
+    // The rows in sight and one more on either side.
+    const int top = scroll_->verticalScrollBar()->value();
+    const int seen = scroll_->viewport()->height();
+    const std::size_t first = std::min(count, static_cast<std::size_t>(std::max(0, top / kRowHeight - 1)));
+    const std::size_t last = std::min(count, static_cast<std::size_t>((top + seen) / kRowHeight + 2));
+    while (rows_.size() < last - first) {
+        auto* row = new BrowserRow(list_, assets_);
+        row->on_click = [this](const BrowserRowModel& clicked, bool shift) {
+            if (on_row) on_row(clicked, shift);
+        };
+        rows_.push_back(row);
+    }
+    // Rows out of use are hidden, never deleted: the clicked one may be
+    // among them while its click is handled. They give up their names.
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        BrowserRow* row = rows_[k];
+        const std::size_t index = first + k;
+        if (index >= last) {
+            row->hide();
+            row->apply(BrowserRowModel{}, theme_);
+            continue;
+        }
+        row->apply(row_at_(index), theme_);
+        row->setGeometry(0, static_cast<int>(index) * kRowHeight, rows_width, kRowHeight);
+        row->show();
+    }
 }
 
 bool SidePanelFrame::eventFilter(QObject* watched, QEvent* event) {

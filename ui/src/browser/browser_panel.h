@@ -56,15 +56,23 @@ private:
 class BrowserPanel final : public QWidget {
 public:
     BrowserPanel(QWidget* parent, const kit::AssetSource& assets);
-    void apply(const BrowserPanelModel& model, const kit::Theme& theme);
+    // The rows from `row_at` when given (the model's count of them), from
+    // the model's own otherwise; only those in sight become widgets.
+    void apply(const BrowserPanelModel& model, const kit::Theme& theme,
+               std::function<BrowserRowModel(std::size_t)> row_at = {});
 
     // A click on a header, sort or choose button, by its id.
     std::function<void(const std::string&)> on_button;
     std::function<void(const BrowserRowModel&, bool)> on_row;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QPushButton* button(const std::string& id);
     void paint_icons(const kit::Theme& theme);
+    // The rows in sight, drawn and placed; the list as tall as all of them.
+    void place_rows();
 
     const kit::AssetSource& assets_;
     BrowserPanelModel model_;
@@ -77,10 +85,12 @@ private:
     QWidget* sort_row_ = nullptr;
     QLabel* sort_caption_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QVBoxLayout* rows_layout_ = nullptr;
+    QWidget* list_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* empty_ = nullptr;
-    std::vector<BrowserRow*> rows_;
+    std::vector<BrowserRow*> rows_;  // the rows in sight, and those out of use hidden
+    std::function<BrowserRowModel(std::size_t)> row_at_;
+    kit::Theme theme_;
     QLabel* hint_ = nullptr;
 };
 

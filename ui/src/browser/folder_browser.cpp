@@ -100,8 +100,26 @@ BrowserListing read_browser_folder(const fs::path& folder, const BrowserSort& so
 }
 
 void set_browser_folder(FolderBrowser& browser, fs::path folder) {
-    browser.listing = read_browser_folder(folder, browser.sort);
-    browser.folder = std::move(folder);
+    ++browser.read;
+    if (!browser.read_folder) {
+        browser.listing = read_browser_folder(folder, browser.sort);
+        browser.folder = std::move(folder);
+        browser.reading = false;
+        return;
+    }
+    if (!browser.folder || !same_path_text(*browser.folder, folder)) browser.listing = {};
+    browser.folder = folder;
+    browser.reading = true;
+    browser.read_folder(std::move(folder), browser.sort, browser.read);
+}
+
+bool finish_folder_read(FolderBrowser& browser, std::uint64_t read, const BrowserSort& sorted_by,
+                        BrowserListing listing) {
+    if (read != browser.read) return false;
+    browser.listing = std::move(listing);
+    if (sorted_by != browser.sort && !browser.listing.error) sort_browser_listing(browser.listing, browser.sort);
+    browser.reading = false;
+    return true;
 }
 
 void refresh_browser(FolderBrowser& browser) {

@@ -1,12 +1,14 @@
 #pragma once
 // The folder browser's state, one per window, and the operations that read
-// a folder into it, order it and bring it up to date. A folder is read
-// synchronously and in full when the shown folder changes or is refreshed;
-// drawing only uses what the last read found. The file system is not watched.
+// a folder into it, order it and bring it up to date. A folder is read in
+// full when the shown folder changes or is refreshed: off the UI thread
+// when the window gives a reader, at once otherwise; drawing only uses what
+// the last finished read found. The file system is not watched.
 
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,12 @@ struct FolderBrowser {
     bool width_set = false;
     BrowserSort sort;
     bool hidden = false;  // the side panel is hidden: the opposite of "folder-pane"
+    // The window's reader: reads the folder off the UI thread, then hands
+    // the listing, read in that order, to finish_folder_read with the
+    // read's number. None: folders are read at once.
+    std::function<void(std::filesystem::path folder, BrowserSort sort, std::uint64_t read)> read_folder;
+    std::uint64_t read = 0;  // the number of the last read started
+    bool reading = false;    // the last read has not finished yet
 };
 
 // A listed folder: it can be read, it is a directory and it is no symbolic
@@ -79,8 +87,16 @@ void sort_browser_listing(BrowserListing& listing, const BrowserSort& sort);
 // gives the error's text and no entries.
 BrowserListing read_browser_folder(const std::filesystem::path& folder, const BrowserSort& sort);
 
-// Reads the folder into the browser, which then shows it, also when the read failed.
+// Reads the folder into the browser, which then shows it, also when the
+// read failed. With a reader the listing comes later: another folder's
+// rows go at once, the same folder's stay until the new ones come.
 void set_browser_folder(FolderBrowser& browser, std::filesystem::path folder);
+
+// A listing read off the UI thread, in the given order: taken (and sorted
+// anew when the order changed meanwhile) when it is the last read started;
+// false for one that a later read has replaced.
+bool finish_folder_read(FolderBrowser& browser, std::uint64_t read, const BrowserSort& sorted_by,
+                        BrowserListing listing);
 
 // The shown folder read again; nothing without one.
 void refresh_browser(FolderBrowser& browser);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "compare_window/services.h"
 #include "install/integration.h"
@@ -78,6 +79,18 @@ void choose_pane_folder(AppView&, const Services& services) {
 void set_browser_sort(AppView& view, const Services& services, BrowserKey key) {
     set_browser_sort(view.folder_browser, key);
     redraw(services);
+}
+
+void read_folders_in_background(FolderBrowser& browser, const Services& services) {
+    if (!services.folders_in_background || !services.spawn) return;
+    browser.read_folder = [spawn = services.spawn](fs::path folder, BrowserSort sort, std::uint64_t read) {
+        spawn([folder = std::move(folder), sort, read]() -> ViewTask {
+            auto listing = std::make_shared<BrowserListing>(read_browser_folder(folder, sort));
+            return [read, sort, listing](AppView& view, const Services& services) {
+                if (finish_folder_read(view.folder_browser, read, sort, std::move(*listing))) redraw(services);
+            };
+        });
+    };
 }
 
 void set_side_panel_shown(AppView& view, const Services& services, bool shown) {

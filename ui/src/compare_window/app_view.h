@@ -192,6 +192,11 @@ void browser_up(AppView& view, const Services& services);
 void choose_pane_folder(AppView& view, const Services& services);
 void set_browser_sort(AppView& view, const Services& services, BrowserKey key);
 
+// The folder browser's reader for a window whose services read folders in
+// the background: each read a job of spawn, its listing taken on the UI
+// thread when it is still the last read, and the window redrawn.
+void read_folders_in_background(FolderBrowser& browser, const Services& services);
+
 // The side panel shown or hidden, with "folder-pane" stored as the shown state.
 void set_side_panel_shown(AppView& view, const Services& services, bool shown);
 

@@ -33,6 +33,8 @@ struct Services {
     std::function<void(std::chrono::milliseconds, ViewTask)> schedule;
     // Runs the job off the UI thread, then the task it gives (executor).
     std::function<void(std::function<ViewTask()>)> spawn;
+    // The folder pane reads its folders through spawn (the window's), not at once.
+    bool folders_in_background = false;
     // The system's dialogs, which do not block the window; the task gets the
     // chosen path, or none when the dialog was cancelled or failed. A filter
     // names the files a dialog offers, in the toolkit's form ("Word
