@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -113,6 +115,43 @@ TEST(BrowserPanelWidget, RowsFollowTheModelAndHandOverTheirClicks) {
     EXPECT_FALSE(panel.findChild<BrowserRow*>("document-0"));
     EXPECT_TRUE(panel.findChild<QWidget*>("browser-error")->isVisible());
     EXPECT_TRUE(panel.findChild<QPushButton*>("browser-sort-name")->isVisible());
+}
+
+TEST(BrowserPanelWidget, OnlyTheRowsInSightAreMadeAndTheyFollowTheScroll) {
+    kit::LibraryAssets assets;
+    kit::Theme theme;
+    BrowserPanel panel(nullptr, assets);
+    panel.resize(260, 600);
+    panel.show();
+    FolderBrowser browser;
+    browser.folder = std::filesystem::path("/m/big");
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "Draft " + std::to_string(i) + ".docx";
+        browser.listing.documents.push_back({name, "/m/big/" + name, std::nullopt});
+    }
+    BrowserPanelInput input{&browser, std::filesystem::path("/m/big/Draft 9999.docx"), {}, false, {}};
+    std::size_t asked = 0;
+    panel.apply(browser_panel_frame(input), theme, [&](std::size_t row) {
+        ++asked;
+        return browser_row_model(input, row);
+    });
+    const auto made = [&] { return panel.findChildren<BrowserRow*>().size(); };
+    // A screenful, give or take the sizes the panel went through: not ten thousand.
+    EXPECT_LT(made(), 100u);
+    EXPECT_LT(asked, 300u);
+    ASSERT_TRUE(panel.findChild<BrowserRow*>("document-0"));
+    EXPECT_FALSE(panel.findChild<BrowserRow*>("document-9999"));
+
+    // At the end of the list: the last rows, in their places, and no more widgets than before.
+    const std::size_t before = made();
+    auto* scroll = panel.findChild<QScrollArea*>("browser-listing");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto* last = panel.findChild<BrowserRow*>("document-9999");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->model().badge, "Original");
+    EXPECT_EQ(last->y(), 9999 * 32);
+    EXPECT_FALSE(panel.findChild<BrowserRow*>("document-0")) << "a row out of use gives up its name";
+    EXPECT_EQ(made(), before);
 }
 
 }  // namespace

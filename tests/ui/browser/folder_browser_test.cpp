@@ -159,6 +159,46 @@ TEST_F(BrowserListingTest, FollowingTheDocumentsAndTheFilesWritten) {
     EXPECT_FALSE(browser_parent(browser));
 }
 
+TEST_F(BrowserListingTest, WithAReaderOnlyTheLastReadIsTakenInTheOrderShownNow) {
+    struct Read {
+        fs::path folder;
+        BrowserSort sort;
+        std::uint64_t number;
+    };
+    std::vector<Read> started;
+    FolderBrowser browser;
+    browser.read_folder = [&](fs::path folder, BrowserSort sort, std::uint64_t number) {
+        started.push_back({std::move(folder), sort, number});
+    };
+    const auto finish = [&](const Read& read) {
+        return finish_folder_read(browser, read.number, read.sort, read_browser_folder(read.folder, read.sort));
+    };
+    set_browser_folder(browser, folder_);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(browser.folder, folder_);
+    EXPECT_TRUE(browser.reading);
+    EXPECT_TRUE(browser.listing.documents.empty());
+    ASSERT_TRUE(finish(started[0]));
+    EXPECT_FALSE(browser.reading);
+    EXPECT_EQ(names(browser.listing.documents), (Names{"draft 1.docx", "Draft 2.docx", "Draft 10.docx", "Offer.PPTX"}));
+
+    // The same folder read again keeps its rows meanwhile; another folder's go at once.
+    refresh_browser(browser);
+    EXPECT_EQ(browser.listing.documents.size(), 4u);
+    set_browser_folder(browser, root_ / "Elsewhere");
+    EXPECT_TRUE(browser.listing.documents.empty());
+    // The earlier read ends last: it is dropped, and the browser still waits for its own.
+    EXPECT_FALSE(finish(started[1]));
+    EXPECT_TRUE(browser.reading);
+    EXPECT_EQ(browser.folder, root_ / "Elsewhere");
+
+    // A sort clicked while the folder is read applies to what comes.
+    set_browser_folder(browser, folder_);
+    set_browser_sort(browser, BrowserKey::Name);  // Z to A
+    ASSERT_TRUE(finish(started.back()));
+    EXPECT_EQ(names(browser.listing.documents), (Names{"Offer.PPTX", "Draft 10.docx", "Draft 2.docx", "draft 1.docx"}));
+}
+
 TEST(SidePanelWidth, ADragStaysWithinItsRangeAndADoubleClickResetsIt) {
     FolderBrowser browser;
     EXPECT_EQ(browser.width, 260.0F);
