@@ -111,6 +111,29 @@ std::vector<std::optional<std::size_t>> match_comment_anchors(const std::vector<
     return rows;
 }
 
+std::optional<std::size_t> first_story_change(const ComparisonView& view, const std::vector<Story>& stories,
+                                              std::size_t story, const std::vector<bool>& passed_over) {
+    if (story >= stories.size()) return std::nullopt;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < story; ++i)
+        for (const PreviewBlock& block : stories[i].blocks) first += block_paragraph_count(block);
+    std::size_t end = first;
+    for (const PreviewBlock& block : stories[story].blocks) end += block_paragraph_count(block);
+    std::optional<std::size_t> change;
+    for (std::size_t paragraph = first; paragraph < end && paragraph < view.paragraph_rows.size(); ++paragraph) {
+        if (!view.paragraph_rows[paragraph]) continue;
+        const std::size_t row = view.paragraph_rows[paragraph]->row;
+        const auto [lower, upper] = std::equal_range(view.change_rows.begin(), view.change_rows.end(), row);
+        for (auto at = lower; at != upper; ++at) {
+            const auto number = static_cast<std::size_t>(at - view.change_rows.begin());
+            if (number < passed_over.size() && passed_over[number]) continue;
+            change = change ? std::min(*change, number) : number;
+            break;
+        }
+    }
+    return change;
+}
+
 std::optional<RevisionMark> block_change_kind(const ViewRow& row) {
     if (const auto* paragraph = row.as_paragraph()) return paragraph_change_kind(paragraph->paragraph);
     if (const auto* table_row = row.as_table_row()) return row_change_kind(table_row->row);

@@ -100,4 +100,11 @@ std::optional<RevisionMark> block_change_kind(const ViewRow& row);
 // The paragraphs of a cell, those of nested tables included.
 std::size_t cell_paragraph_count(const PreviewCell& cell);
 
+// The first change of the story (its index among the stories the view was
+// built from): the change of lowest number on a row of one of its
+// paragraphs, those marked in `passed_over` left out; none when it has none
+// or its rows are not shown.
+std::optional<std::size_t> first_story_change(const ComparisonView& view, const std::vector<Story>& stories,
+                                              std::size_t story, const std::vector<bool>& passed_over = {});
+
 }  // namespace vantorel

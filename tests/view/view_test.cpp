@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -209,6 +212,36 @@ TEST(CellParagraphCount, CountsNestedTables) {
         {plain("a"), table({row({cell({plain("b"), plain("c")}), cell({})}), row({cell({plain("d")})})}), plain("e")});
     EXPECT_EQ(cell_paragraph_count(c), 5u);
     EXPECT_EQ(cell_paragraph_count(cell({})), 0u);
+}
+
+TEST(FirstStoryChange, TheLowestNumberOnTheStorysRows) {
+    PreviewDocument doc = document({
+        story("Document", StoryKind::Body, {plain("p0"), para({run("p1 "), run("new", I)})}),
+        story("Header (default pages, section 1)", StoryKind::Header, {plain("h0"), para({run("h1 "), run("x", D)})}),
+        story("Footer (default pages, section 1)", StoryKind::Footer, {plain("f0")}),
+        story("Header (first page, section 1)", StoryKind::Header,
+              {table({row({cell({para({run("t", I)})})})}), para({run("h2", D)})}),
+    });
+    const ComparisonView view = build_view_model(doc, {});
+    ASSERT_EQ(view.change_rows, (std::vector<std::size_t>{1, 4, 6, 7}));
+    struct Case {
+        std::size_t story;
+        std::vector<bool> passed_over;
+        std::optional<std::size_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, 0},
+        {1, {}, 1},
+        {2, {}, std::nullopt},  // the footer has no change: no rows
+        {3, {}, 2},             // the table's change comes first
+        {3, {false, false, true}, 3},
+        {1, {false, true}, std::nullopt},
+        {9, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        EXPECT_EQ(first_story_change(view, doc.stories, c.story, c.passed_over), c.expected);
+    }
 }
 
 }  // namespace

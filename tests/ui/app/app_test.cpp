@@ -80,6 +80,25 @@ TEST(SlotRows, NameTooltipAndTheEmptyText) {
     EXPECT_TRUE(revised.empty);
     view.revised_path.reset();
     EXPECT_EQ(slot_row_model(view, Slot::Revised).tooltip, "Click to type or paste a path");
+
+    // Two files of one name: enough of their folders to tell them apart.
+    view.original_path = fs::path("/m/Offer/Lease.docx");
+    view.revised_path = fs::path("/m/Draft/Lease.docx");
+    EXPECT_EQ(slot_row_model(view, Slot::Original).name, "Offer/Lease.docx");
+    EXPECT_EQ(slot_row_model(view, Slot::Revised).name, "Draft/Lease.docx");
+    const struct {
+        const char* path;
+        const char* other;
+        const char* shown;
+    } cases[] = {
+        {"/m/Offer/Lease.docx", "/m/Offer/Lease v2.docx", "Lease.docx"},
+        {"/m/Offer/Lease.docx", "/m/Offer/Lease.docx", "Lease.docx"},  // the same file twice
+        {"/a/Deal/Sent/Lease.docx", "/b/Deal/Sent/Lease.docx", "a/Deal/Sent/Lease.docx"},
+        {"/Deal/Lease.docx", "/x/Deal/Lease.docx", "/Deal/Lease.docx"},
+        {"/x/Deal/Lease.docx", "/Deal/Lease.docx", "x/Deal/Lease.docx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(slot_file_name(c.path, fs::path(c.other)), c.shown) << c.path;
+    EXPECT_EQ(slot_file_name("/m/Lease.docx", std::nullopt), "Lease.docx");
 }
 
 TEST(KeyMap, EveryBindingWithCtrlAndCmdButTheAltOnes) {

@@ -53,6 +53,7 @@ public:
     std::vector<std::filesystem::path> save_folders;
     // The filter of each open and save dialog, in the same order.
     std::vector<std::string> dialog_filters;
+    std::vector<std::filesystem::path> open_folders;  // where each dialog for several files started
     // Every question asked, oldest first, and what going ahead with it runs.
     std::vector<std::string> questions;
     std::vector<ViewTask> answers;
@@ -83,7 +84,9 @@ public:
             dialog_filters.push_back(std::move(filter));
             dialogs.push_back(std::move(chosen));
         };
-        s.open_files = [this](std::string prompt, std::string filter, Services::ChosenFiles chosen) {
+        s.open_files = [this](std::filesystem::path folder, std::string prompt, std::string filter,
+                              Services::ChosenFiles chosen) {
+            open_folders.push_back(std::move(folder));
             dialog_prompts.push_back(std::move(prompt));
             dialog_filters.push_back(std::move(filter));
             file_lists.push_back(std::move(chosen));

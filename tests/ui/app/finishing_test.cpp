@@ -304,17 +304,18 @@ TEST(DocumentMenu, EntriesForEachKindOfComparison) {
     saving.turn_possible = false;
     saving.revised_in_project = true;
     saving.earlier_versions = {EarlierVersionChoice{}};
+    saving.issues_present = true;
     struct Case {
         const char* name;
         DocumentMenuState state;
         std::vector<std::string> labels;
     };
     for (const Case& c : std::vector<Case>{
-             {"two presentations", deck, {"Export review…", "Export issues list…", "Key changes memo"}},
+             {"two presentations", deck, {"Export review…", "Export issues list… (off)", "Key changes memo"}},
              {"two Word documents",
               word,
               {"Save as…", "Show in folder (off)", "---", "Save working copy… (2 declined)", "---", "Export PDF…",
-               "Export review…", "Export issues list…", "Key changes memo"}},
+               "Export review…", "Export issues list… (off)", "Key changes memo"}},
              {"a project's version, being saved",
               saving,
               {"Save as… (off)", "Show in folder", "---", "Start our turn (2 declined) (off)", "---", "Export PDF…",
@@ -344,7 +345,14 @@ TEST(DocumentMenu, TheStateIsTakenFromTheWindow) {
     EXPECT_TRUE(state.comparison_held);
     EXPECT_FALSE(state.no_redline);
     EXPECT_FALSE(state.revised_in_project);
+    EXPECT_FALSE(state.issues_present) << "no project";
     EXPECT_EQ(document_menu(state)[3].label, "Save working copy… (2 declined)");
+    // A project whose issues list is read: its first issue turns "Export issues list…" on.
+    window.view.project_pane.project = Project{};
+    window.view.project_pane.issues_pane.issues = IssueList{};
+    EXPECT_FALSE(document_menu_state(window.view).issues_present);
+    window.view.project_pane.issues_pane.issues->issues.push_back(Issue{});
+    EXPECT_TRUE(document_menu_state(window.view).issues_present);
     window.view.turn_running = true;
     EXPECT_FALSE(document_menu(document_menu_state(window.view))[3].enabled);
 }

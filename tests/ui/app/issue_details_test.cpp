@@ -185,6 +185,12 @@ TEST_F(IssueDetails, TheToolbarAndTheExportMenu) {
     EXPECT_TRUE(tab.rows.empty());
     EXPECT_TRUE(tab.toolbar.export_enabled);
     EXPECT_TRUE(tab.toolbar.hide_closed);
+    // An agreed issue whose clause drifted stays in sight: the warning points to it.
+    open().drift = Drift{"Offer v2.docx", "12.3", "new words", "agreed words", "2026-12-01"};
+    tab = issues_tab_model(pane_);
+    ASSERT_EQ(tab.rows.size(), 1u);
+    EXPECT_TRUE(tab.rows[0].changed);
+    EXPECT_EQ(visible_issues(pane_.issues_pane).size(), 1u);
     pane_.issues_pane.issues->issues.clear();
     tab = issues_tab_model(pane_);
     EXPECT_FALSE(tab.toolbar.export_enabled);

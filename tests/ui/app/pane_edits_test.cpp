@@ -396,9 +396,11 @@ TEST_F(PaneEdits, TheIssuesTabShowsTheFileAndALinkedIssueOpensThere) {
     toggle_open_issue(window.view, window.services(), 3);
     EXPECT_EQ(window.view.project_pane.issues_pane.open_issue_id, 3u);
 
-    // Hiding closed issues leaves the changed agreed one out too.
+    // Hiding closed issues keeps the agreed one whose clause changed.
     window.view.project_pane.issues_pane.hide_closed = true;
-    EXPECT_EQ(project_page_model(window.view).issues.rows.size(), 1u);
+    page = project_page_model(window.view);
+    ASSERT_EQ(page.issues.rows.size(), 2u);
+    EXPECT_EQ(page.issues.rows[1].label, "#2 7.1");
 
     // A damaged file: a warning each time the tab reads it, and the tab says so.
     std::ofstream(issues_path(project_file()), std::ios::trunc) << "{ not json";

@@ -57,6 +57,13 @@ TEST(ExportNames, StemsExtensionsAndSafeNames) {
                  {"/m/memo.Pdf", "docx", "/m/memo.Pdf"}};
     for (const auto& c : memos) EXPECT_EQ(with_memo_extension(c.chosen, c.extension), fs::path(c.target)) << c.chosen;
 
+    // The save dialogs offer the file's own type.
+    const std::pair<const char*, const char*> filters[] = {{"Deal-comparison.pdf", "PDF files (*.pdf)"},
+                                                           {"Deal Issues list.xlsx", "Excel workbooks (*.xlsx)"},
+                                                           {"b-key-changes.DOCX", "Word documents (*.docx)"},
+                                                           {"notes", ""}};
+    for (const auto& [name, filter] : filters) EXPECT_EQ(export_filter(name), filter) << name;
+
     EXPECT_EQ(suggested_file_name("A/B: \"Deal\"-comparison.pdf"), "AB Deal-comparison.pdf");
     EXPECT_EQ(joined_names({"v2"}), "v2");
     EXPECT_EQ(joined_names({"v3", "v2", "v1"}), "v3, v2 and v1");
@@ -123,7 +130,7 @@ TEST_F(DocumentsReport, TheDocumentsReportIsWrittenWithEveryFontEmbedded) {
     ASSERT_EQ(window.dialogs.size(), 1u);
     EXPECT_EQ(window.save_folders.back(), matter_);
     EXPECT_EQ(window.dialog_prompts.back(), "Deal-comparison.pdf");
-    EXPECT_EQ(window.dialog_filters.back(), "");
+    EXPECT_EQ(window.dialog_filters.back(), "PDF files (*.pdf)");
     // Settings changed after the start do not change the report.
     window.view.only_changes = true;
     const fs::path target = matter_ / "Deal-comparison.pdf";

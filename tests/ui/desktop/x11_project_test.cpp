@@ -292,7 +292,7 @@ TEST_F(ProjectOnX11, TheIssuesListTheEditorARaisedIssueAndALinkFollowed) {
     ASSERT_TRUE(click(view->findChild<QWidget*>("issues-hide-closed")));
     EXPECT_TRUE(pane().hide_closed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->findChild<QWidget*>("issue-row-3"); }, 3000));
-    EXPECT_FALSE(view->findChild<QWidget*>("issue-row-1"));  // agreed: hidden, though its clause changed
+    EXPECT_TRUE(view->findChild<QWidget*>("issue-row-1"));  // agreed, but its clause changed: kept
 
     // An issue opened and edited: their position typed, the priority chosen.
     ASSERT_TRUE(click(view->findChild<QWidget*>("issue-row-2")));

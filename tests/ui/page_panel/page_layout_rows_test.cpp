@@ -270,5 +270,46 @@ TEST(PageLayoutRows, ADragOverThePageTextReachesTheRowsWordSelection) {
     EXPECT_LE(std::get<3>(heard.back()), 14u);
 }
 
+TEST(PageLayoutRows, AClickOnAHeaderWithAChangeMakesItCurrent) {
+    std::vector<ViewRow> rows = three_rows();
+    rows.push_back(ViewRow{ViewRow::Title{"Header (default pages, section 1)"}});
+    rows.push_back(paragraph_row(text_paragraph("HEAD", RevisionMark::Inserted)));
+    std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(1, 1)};
+    records[0].first_body_row = true;
+    records[2].last_body_row = true;
+    RowListInputs inputs = page_inputs(std::move(rows), records);
+    auto view = std::make_shared<ComparisonView>(*inputs.shown_view);
+    view->change_rows = {4};
+    view->paragraph_rows = {ParagraphRow{4, 0}, std::nullopt};  // the header's paragraph, the footer's
+    inputs.shown_view = view;
+    std::vector<std::size_t> made_current;
+    inputs.on_change_click = [&made_current](std::size_t change) { made_current.push_back(change); };
+
+    struct Case {
+        const char* name;
+        std::size_t row;
+        bool from_top;  // the point 20 px below the row's top, or above its foot
+        bool clicked;
+    };
+    const std::vector<Case> cases = {
+        {"the header", 0, true, true},
+        {"the footer, no change", 2, false, false},
+        {"the body", 1, true, false},
+    };
+    const QFont font;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        made_current.clear();
+        std::optional<PageBox> box = render_page_layout_row(inputs, c.row, nullptr);
+        ASSERT_TRUE(box);
+        const std::unique_ptr<RowContent> content =
+            page_row_content(std::move(*box), nullptr, font, nullptr, story_change_click(inputs));
+        const float height = content->height(1000);
+        const QPointF point(500, c.from_top ? 20 : height - 20);
+        EXPECT_EQ(content->click(point, 1000), c.clicked);
+        EXPECT_EQ(made_current, c.clicked ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -401,6 +401,8 @@ void ChangeCardWidget::apply(const ChangeCardModel& model, const ChangeCardInput
         case ReviewInput::GroupTitle: target = group_input_; break;
         }
         if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+        // A rename starts from the old title, selected: typing replaces it.
+        if (target == group_input_ && target->isVisible()) group_input_->selectAll();
     }
     applying_ = false;
 }

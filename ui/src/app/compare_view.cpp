@@ -560,9 +560,10 @@ Services CompareView::services() {
         if (!filter.empty()) dialog->setNameFilters(QString::fromStdString(filter).split(";;"));
         open_dialog(dialog, std::move(chosen));
     };
-    s.open_files = [this](std::string prompt, std::string filter, Services::ChosenFiles chosen) {
+    s.open_files = [this](fs::path folder, std::string prompt, std::string filter, Services::ChosenFiles chosen) {
         auto* dialog = new QFileDialog(this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (!folder.empty()) dialog->setDirectory(QString::fromStdString(folder.string()));
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
         if (!filter.empty()) dialog->setNameFilters(QString::fromStdString(filter).split(";;"));

@@ -35,6 +35,8 @@ DocumentMenuState document_menu_state(const AppView& view) {
     state.review_entries = review.entries.size();
     for (const auto& [change, entry] : review.entries)
         if (entry.decision == ChangeDecision::Decline) ++state.declined;
+    const std::optional<IssueList>& issues = view.project_pane.issues_pane.issues;
+    state.issues_present = view.project_pane.project && issues && !issues->issues.empty();
     state.earlier_versions = earlier_versions_of_comparison(view);
     state.memo_info = memo_menu_info(view);
     return state;
@@ -62,9 +64,9 @@ std::vector<MenuEntryModel> document_menu(const DocumentMenuState& state) {
     }
     menu.push_back(
         menu_item_entry("Export review\u2026", "icons/file-text.svg", state.review_entries != 0, export_review));
-    // Without linked issues it writes the review's groups.
-    menu.push_back(menu_item_entry("Export issues list\u2026", "icons/file-text.svg", state.comparison_held,
-                                   export_comparison_issues));
+    // Without linked issues it writes the review's groups; without any issue it is off.
+    menu.push_back(menu_item_entry("Export issues list\u2026", "icons/file-text.svg",
+                                   state.comparison_held && state.issues_present, export_comparison_issues));
     earlier_versions_menu(menu, state.earlier_versions);
     memo_menu(menu, !state.comparison_held, state.memo_info.statuses, state.memo_info.decision_status);
     return menu;

@@ -27,6 +27,7 @@ struct DocumentMenuState {
     bool revised_in_project = false;
     bool turn_possible = false;  // a finished Word comparison with its view, no turn being written
     bool comparison_held = false;
+    bool issues_present = false;  // the open project's issues are read and there is one at least
 
     bool operator==(const DocumentMenuState&) const = default;
 };

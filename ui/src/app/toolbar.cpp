@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <variant>
+#include <vector>
 
 #include "app/document_menu.h"
 #include "app/redline_save.h"
@@ -15,6 +16,7 @@
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
+#include "prefs/path_equality.h"
 #include "redline/caveats.h"
 #include "review/annotations.h"
 #include "review/exports.h"
@@ -273,14 +275,29 @@ std::string slot_path_tooltip(const std::optional<std::filesystem::path>& path) 
     return fmt::format("{}\n{}", display_path(*path), kPathHint);
 }
 
+std::string slot_file_name(const std::filesystem::path& path, const std::optional<std::filesystem::path>& other) {
+    const std::filesystem::path name = path.filename();
+    if (!other || other->filename() != name || same_path_text(*other, path)) return display_path(name);
+    // The trailing components, one more each time, until the other path's differ.
+    std::vector<std::filesystem::path> parts(path.begin(), path.end());
+    std::vector<std::filesystem::path> others(other->begin(), other->end());
+    std::filesystem::path shown = name;
+    for (std::size_t taken = 2; taken <= parts.size(); ++taken) {
+        shown = parts[parts.size() - taken] / shown;
+        if (taken > others.size() || parts[parts.size() - taken] != others[others.size() - taken]) break;
+    }
+    return display_path(shown.lexically_normal());
+}
+
 SlotRowModel slot_row_model(const AppView& view, Slot slot) {
     const bool original = slot == Slot::Original;
     const std::optional<std::filesystem::path>& path = original ? view.original_path : view.revised_path;
+    const std::optional<std::filesystem::path>& other = original ? view.revised_path : view.original_path;
     SlotRowModel model;
     model.id = original ? "name-original" : "name-revised";
     model.label = original ? "Original" : "Revised";
     const std::optional<std::string> caption = path ? version_slot_caption(view, *path) : std::nullopt;
-    const std::string name = caption ? *caption : path ? display_path(path->filename()) : std::string();
+    const std::string name = caption ? *caption : path ? slot_file_name(*path, other) : std::string();
     model.empty = name.empty();
     model.name = model.empty ? "No document" : name;
     model.tooltip = slot_path_tooltip(path);

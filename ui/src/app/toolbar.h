@@ -87,6 +87,11 @@ struct SlotRowModel {
 
 SlotRowModel slot_row_model(const AppView& view, Slot slot);
 
+// The name a slot shows for its path: the file name, or, when the other
+// slot holds another file of that name, as many of the folders above it as
+// tell the two apart ("Offer/Lease.docx"; the whole path at most).
+std::string slot_file_name(const std::filesystem::path& path, const std::optional<std::filesystem::path>& other);
+
 // One control of the toolbar row.
 struct ToolbarControl {
     enum class Kind : std::uint8_t { Button, Dropdown, Slot };

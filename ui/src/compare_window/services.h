@@ -42,10 +42,11 @@ struct Services {
     // open dialog for one file, its button labelled with the prompt:
     using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
     std::function<void(std::string prompt, std::string filter, Chosen)> open_file;
-    // The open dialog for several files, which gets them in the order chosen
-    // (none when it was cancelled):
+    // The open dialog for several files, started in the folder (an empty
+    // path: the toolkit's choice), which gets them in the order chosen (none
+    // when it was cancelled):
     using ChosenFiles = std::function<void(AppView&, const Services&, std::vector<std::filesystem::path>)>;
-    std::function<void(std::string prompt, std::string filter, ChosenFiles)> open_files;
+    std::function<void(std::filesystem::path folder, std::string prompt, std::string filter, ChosenFiles)> open_files;
     // The folder dialog for one folder:
     std::function<void(std::string prompt, Chosen)> choose_folder;
     // The save dialog, opened in the folder with the suggested file name:
@@ -97,6 +98,7 @@ struct Services {
 inline constexpr const char* kWordFilter = "Word documents (*.docx)";
 inline constexpr const char* kPdfFilter = "PDF files (*.pdf)";
 inline constexpr const char* kMarkdownFilter = "Markdown files (*.md)";
+inline constexpr const char* kExcelFilter = "Excel workbooks (*.xlsx)";
 inline constexpr const char* kProjectFilter = "Vantorel projects (*.vantorel);;All files (*)";
 
 // A redraw and a notification through the services, where the window has them.

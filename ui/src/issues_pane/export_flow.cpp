@@ -67,7 +67,8 @@ void start_export(AppView&, const Services& services, ExportPlan plan, ExportJob
     if (!services.save_file) return;
     fs::path folder = plan.folder;
     std::string name = plan.name;
-    services.save_file(std::move(folder), std::move(name), {},
+    const std::string filter = export_filter(name);
+    services.save_file(std::move(folder), std::move(name), filter,
                        [plan = std::move(plan), job = std::move(job)](AppView& view, const Services& services,
                                                                       std::optional<fs::path> chosen) {
                            if (chosen) finish_export(view, services, plan, job, *chosen);
@@ -99,6 +100,14 @@ fs::path with_memo_extension(const fs::path& chosen, std::string_view extension)
     const std::string given = export_extension(chosen);
     if (given == "pdf" || given == "docx") return chosen;
     return fs::path(chosen.native() + "." + std::string(extension));
+}
+
+std::string export_filter(const fs::path& name) {
+    const std::string extension = export_extension(name);
+    if (extension == "pdf") return kPdfFilter;
+    if (extension == "docx") return kWordFilter;
+    if (extension == "xlsx") return kExcelFilter;
+    return {};
 }
 
 std::string export_stem(const fs::path& document) {

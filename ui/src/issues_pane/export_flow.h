@@ -77,6 +77,10 @@ bool overwrites_compared_document(const std::vector<std::filesystem::path>& comp
 // "docx" in any letter case, else with "." and the extension appended.
 std::filesystem::path with_memo_extension(const std::filesystem::path& chosen, std::string_view extension);
 
+// The file type a save dialog for the suggested name offers: PDF, Word or
+// Excel by its extension (any letter case); every file for another.
+std::string export_filter(const std::filesystem::path& name);
+
 // The stem a save dialog suggests names from: the document's file name
 // without its last extension; a name whose only "." leads, and "..", stay
 // whole; "document" without a file name.

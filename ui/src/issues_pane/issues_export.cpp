@@ -11,6 +11,7 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "issues/issue_json.h"
+#include "issues/operations.h"
 #include "issues_pane/issues_pane.h"
 #include "key_changes/memo.h"
 #include "preview/model.h"
@@ -66,9 +67,13 @@ std::string clause_labels(const PreviewDocument& preview, const std::vector<std:
 
 std::vector<const Issue*> visible_issues(const IssuesPane& pane) {
     if (!pane.issues) return {};
-    IssueFilter filter;
-    if (pane.hide_closed) filter.open = true;
-    return filtered_issues(*pane.issues, filter);
+    std::vector<const Issue*> shown = filtered_issues(*pane.issues, {});
+    // A closed issue whose clause drifted stays: the drift warning points to it.
+    if (pane.hide_closed)
+        std::erase_if(shown, [&](const Issue* issue) {
+            return status_closes(*pane.issues, issue->status) && !issue->drift.has_value();
+        });
+    return shown;
 }
 
 bool issue_linked_to_comparison(const Issue& issue, const ComparisonLinkContext& context) {

@@ -26,7 +26,8 @@ inline constexpr std::string_view kNothingToExportMessage =
     "Nothing to export: no issues are linked to this comparison and none of its changes are in a group.";
 
 // The issues the list shows, in the list's order: every one, or with "Hide
-// closed" those whose status does not close them; none without a list.
+// closed" those whose status does not close them and those with a drift;
+// none without a list.
 std::vector<const Issue*> visible_issues(const IssuesPane& pane);
 
 // The issue is about the comparison's document and one of its links, of

@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ struct PageBox {
     float opacity = 1;
     std::optional<PageBorders> borders;
     std::vector<PageBox> children;
+    // A page's header or footer: the index of the story it draws.
+    std::optional<std::size_t> story;
 
     // Leaves.
     std::shared_ptr<PageText> text;

@@ -84,8 +84,8 @@ HeaderFooterType header_kind_for(const PageContext& context, std::uint32_t page,
     return HeaderFooterType::Default;
 }
 
-std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext& context, std::uint32_t page,
-                                                              std::size_t section, bool footer) {
+std::optional<std::size_t> header_footer_story(const PageContext& context, std::uint32_t page, std::size_t section,
+                                               bool footer) {
     const SectionLayout& layout = page_section(context, section);
     const HeaderFooterType kind = header_kind_for(context, page, section);
     const auto& references = footer ? layout.footers : layout.headers;
@@ -93,8 +93,16 @@ std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext&
         std::find_if(references.begin(), references.end(), [&](const auto& entry) { return entry.first == kind; });
     if (reference == references.end() || !context.stories || reference->second >= context.stories->size())
         return std::nullopt;
-    const Story& story = (*context.stories)[reference->second];
-    if (story.kind != StoryKind::Header && story.kind != StoryKind::Footer) return std::nullopt;
+    const StoryKind story_kind = (*context.stories)[reference->second].kind;
+    if (story_kind != StoryKind::Header && story_kind != StoryKind::Footer) return std::nullopt;
+    return reference->second;
+}
+
+std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext& context, std::uint32_t page,
+                                                              std::size_t section, bool footer) {
+    const std::optional<std::size_t> index = header_footer_story(context, page, section, footer);
+    if (!index) return std::nullopt;
+    const Story& story = (*context.stories)[*index];
     const PageFieldBlocks filled = fill_page_fields(story.blocks, page_numbers_for(context, page, section));
     std::vector<PreviewBlock> blocks =
         context.side ? side_page_blocks(filled.blocks(), *context.side) : filled.blocks();

@@ -84,6 +84,12 @@ PageNumbers page_numbers_for(const PageContext& context, std::uint32_t page, std
 // when the document asks for them; else the default one.
 HeaderFooterType header_kind_for(const PageContext& context, std::uint32_t page, std::size_t section);
 
+// The index among the context's stories of the section's header (or footer)
+// for the page; none when the section has no story of the kind the page
+// takes (no other is tried) or the story is no header or footer.
+std::optional<std::size_t> header_footer_story(const PageContext& context, std::uint32_t page, std::size_t section,
+                                               bool footer);
+
 // The blocks of the section's header (or footer) for the page, with their
 // page fields filled and reduced to the context's side; none when the
 // section has no story of the kind the page takes (no other is tried), the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "line_layout/highlight.h"
 #include "line_layout/runs.h"
@@ -12,6 +13,7 @@
 #include "page_panel/page_rows.h"
 #include "panel/palette.h"
 #include "panel/redline_row.h"
+#include "view/view.h"
 
 namespace vantorel {
 
@@ -168,8 +170,9 @@ PageBox row_line(const RowFrame& frame) {
 // The content of a page row: laid out at the row's width.
 class PageRowContent final : public RowContent {
 public:
-    PageRowContent(PageBox box, const RowCards* cards, QFont font, const kit::AssetSource* icons)
-        : box_(std::move(box)), font_(std::move(font)), icons_(icons) {
+    PageRowContent(PageBox box, const RowCards* cards, QFont font, const kit::AssetSource* icons,
+                   StoryClick on_story_click)
+        : box_(std::move(box)), font_(std::move(font)), icons_(icons), on_story_click_(std::move(on_story_click)) {
         if (cards) cards_ = *cards;
     }
 
@@ -218,12 +221,23 @@ public:
     }
 
     bool click(const QPointF& point, float width) override {
-        const std::optional<RowCardsHit> hit = cards_hit(point, width);
-        return hit && cards_ && click_row_cards(*cards_, *hit);
+        if (const std::optional<RowCardsHit> hit = cards_hit(point, width))
+            return cards_ && click_row_cards(*cards_, *hit);
+        if (!on_story_click_) return false;
+        const PageBox* band = story_band_at(box_, point);
+        return band && on_story_click_(*band->story);
     }
 
 private:
     static QPointF text_origin(const PageBox& box) { return box.rect.topLeft() + QPointF(box.pad_left, box.pad_top); }
+    // The header or footer under the point, in a laid-out box.
+    static const PageBox* story_band_at(const PageBox& box, const QPointF& point) {
+        if (!box.rect.contains(point)) return nullptr;
+        if (box.story) return &box;
+        for (const PageBox& child : box.children)
+            if (const PageBox* band = story_band_at(child, point)) return band;
+        return nullptr;
+    }
     static float text_height(const PageBox& box) {
         return static_cast<float>(box.rect.height()) - box.pad_top - box.pad_bottom;
     }
@@ -251,6 +265,7 @@ private:
     QFont font_;
     const kit::AssetSource* icons_;
     std::optional<RowCards> cards_;  // with the callbacks the cards' clicks reach
+    StoryClick on_story_click_;
     float laid_ = -1;
     float height_ = 0;
     std::vector<const PageBox*> texts_;  // the page texts that take word selections
@@ -403,8 +418,20 @@ std::optional<PageBox> render_side_by_side_page_row(const RowListInputs& inputs,
 }
 
 std::unique_ptr<RowContent> page_row_content(PageBox box, const RowCards* cards, QFont font,
-                                             const kit::AssetSource* icons) {
-    return std::make_unique<PageRowContent>(std::move(box), cards, std::move(font), icons);
+                                             const kit::AssetSource* icons, StoryClick on_story_click) {
+    return std::make_unique<PageRowContent>(std::move(box), cards, std::move(font), icons, std::move(on_story_click));
+}
+
+StoryClick story_change_click(const RowListInputs& inputs) {
+    if (!inputs.on_change_click || !inputs.shown_view || !inputs.page_context || !inputs.page_context->stories)
+        return {};
+    return [view = inputs.shown_view, stories = inputs.page_context->stories, passed_over = inputs.formatting_only,
+            click = inputs.on_change_click](std::size_t story) {
+        const std::optional<std::size_t> change =
+            first_story_change(*view, *stories, story, passed_over ? *passed_over : std::vector<bool>());
+        if (change) click(*change);
+        return change.has_value();
+    };
 }
 
 namespace {
@@ -416,7 +443,7 @@ RowRenderer boxed_row_renderer(PageRowRender render, QFont font, const kit::Asse
     return [render, font = std::move(font), icons, plain = std::move(plain)](
                const RowListInputs& inputs, std::size_t row, const RowCards* cards) -> std::unique_ptr<RowContent> {
         if (std::optional<PageBox> box = render(inputs, row, cards))
-            return page_row_content(std::move(*box), cards, font, icons);
+            return page_row_content(std::move(*box), cards, font, icons, story_change_click(inputs));
         return plain ? plain(inputs, row, cards) : nullptr;
     };
 }

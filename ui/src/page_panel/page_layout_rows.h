@@ -13,6 +13,7 @@
 #include <QFont>
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 #include "page_panel/page_box.h"
@@ -43,12 +44,21 @@ std::optional<PageBox> render_page_layout_row(const RowListInputs& inputs, std::
 std::optional<PageBox> render_side_by_side_page_row(const RowListInputs& inputs, std::size_t row,
                                                     const RowCards* cards);
 
+// Called with the story of a page's header or footer clicked; true when it
+// made one of the story's changes current.
+using StoryClick = std::function<bool(std::size_t story)>;
+
 // A page row as the panel's row content, in the panel's font: laid out again
 // only at another width; a press or release within a page text (or just
 // beside it) and a drag anywhere over the row select words; the cards take
-// their clicks and tooltips.
+// their clicks and tooltips, the headers and footers theirs.
 std::unique_ptr<RowContent> page_row_content(PageBox box, const RowCards* cards, QFont font,
-                                             const kit::AssetSource* icons);
+                                             const kit::AssetSource* icons, StoryClick on_story_click = {});
+
+// What a click on a header or footer does: makes the first change of its
+// story current (formatting changes left out while they are hidden); none
+// when the inputs have no change click.
+StoryClick story_change_click(const RowListInputs& inputs);
 
 // The renderers of the page layout and of the side-by-side pages: page rows
 // for the body rows, `plain` for the rest; gaps are the list's.

@@ -60,6 +60,7 @@ PageBox band(const PageContext& context, const PanelPalette& palette, std::uint3
         PageBox content = PageBox::column();
         content.children = render_page_blocks(*blocks, page_text_width(layout), context, palette);
         box.children.push_back(std::move(content));
+        box.story = header_footer_story(context, page, section, footer);
     }
     return box;
 }

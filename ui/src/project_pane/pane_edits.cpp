@@ -4,6 +4,8 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "base/text.h"
@@ -15,6 +17,7 @@
 #include "project/arrangement.h"
 #include "project/documents.h"
 #include "project/edits.h"
+#include "project/project.h"
 #include "project/versions.h"
 #include "project_pane/project_pane.h"
 #include "project_pane/untracked_check.h"
@@ -171,9 +174,17 @@ void start_adding_document(AppView& view, const Services& services) {
     redraw(services);
 }
 
-void add_version_dialog(AppView&, const Services& services, std::size_t document) {
+void add_version_dialog(AppView& view, const Services& services, std::size_t document) {
     if (!services.open_files) return;
-    services.open_files("Add version", "",
+    // In the document's folder, where its versions are kept.
+    const std::optional<Project>& project = view.project_pane.project;
+    std::filesystem::path folder;
+    if (project && document < project->documents.size()) {
+        folder = document_folder_path(*project, document);
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) folder = project_folder(*project);
+    }
+    services.open_files(std::move(folder), "Add version", "",
                         [document](AppView& view, const Services& services, std::vector<std::filesystem::path> files) {
                             add_files_to_document(view, services, document, files);
                         });
