@@ -186,7 +186,9 @@ TEST_F(SidePanelWindow, TheBrowsersRowsFillTheSlotsAndItsFoldersOpen) {
     EXPECT_EQ(state.original_path, root_ / "Deals" / "draft 1.docx");
     EXPECT_EQ(state.revised_path, root_ / "Deals" / "Draft 10.docx");
 
+    // Sorted where the folder is read.
     QTest::mouseClick(view.findChild<QPushButton*>("browser-sort-name"), Qt::LeftButton);
+    ASSERT_TRUE(listed());
     EXPECT_EQ(row("document-0")->model().name, "Draft 10.docx");
     QTest::mouseClick(row("folder-0"), Qt::LeftButton);
     EXPECT_EQ(state.folder_browser.folder, root_ / "Deals" / "Archive");

@@ -135,7 +135,12 @@ TEST(BrowserPanelWidget, OnlyTheRowsInSightAreMadeAndTheyFollowTheScroll) {
         ++asked;
         return browser_row_model(input, row);
     });
-    const auto made = [&] { return panel.findChildren<BrowserRow*>().size(); };
+    // BrowserRow has no meta-object of its own: told apart by its type.
+    const auto made = [&] {
+        std::size_t rows = 0;
+        for (QWidget* widget : panel.findChildren<QWidget*>()) rows += dynamic_cast<BrowserRow*>(widget) != nullptr;
+        return rows;
+    };
     // A screenful, give or take the sizes the panel went through: not ten thousand.
     EXPECT_LT(made(), 100u);
     EXPECT_LT(asked, 300u);

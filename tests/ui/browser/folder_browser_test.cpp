@@ -197,6 +197,16 @@ TEST_F(BrowserListingTest, WithAReaderOnlyTheLastReadIsTakenInTheOrderShownNow) 
     set_browser_sort(browser, BrowserKey::Name);  // Z to A
     ASSERT_TRUE(finish(started.back()));
     EXPECT_EQ(names(browser.listing.documents), (Names{"Offer.PPTX", "Draft 10.docx", "Draft 2.docx", "draft 1.docx"}));
+
+    // A sort clicked once the rows are there: the reader sorts, the rows stay until it is done.
+    const std::size_t reads = started.size();
+    set_browser_sort(browser, BrowserKey::Name);  // A to Z
+    ASSERT_EQ(started.size(), reads + 1);
+    EXPECT_EQ(started.back().sort, (BrowserSort{BrowserKey::Name, false}));
+    EXPECT_TRUE(browser.reading);
+    EXPECT_EQ(names(browser.listing.documents), (Names{"Offer.PPTX", "Draft 10.docx", "Draft 2.docx", "draft 1.docx"}));
+    ASSERT_TRUE(finish(started.back()));
+    EXPECT_EQ(names(browser.listing.documents), (Names{"draft 1.docx", "Draft 2.docx", "Draft 10.docx", "Offer.PPTX"}));
 }
 
 TEST(SidePanelWidth, ADragStaysWithinItsRangeAndADoubleClickResetsIt) {

@@ -1,8 +1,10 @@
 #include "browser/folder_browser.h"
 
 #include <algorithm>
+#include <numeric>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -48,11 +50,16 @@ bool is_real_folder(const fs::path& path) {
     return fs::is_directory(own);
 }
 
-std::weak_ordering compare_browser_entries(const BrowserEntry& a, const BrowserEntry& b, const BrowserSort& sort) {
-    const std::weak_ordering by_name = natural_name_order(a.name, b.name);
-    if (sort.key == BrowserKey::Name) return sort.descending ? 0 <=> by_name : by_name;
+namespace {
+
+// compare_browser_entries with the names' order asked for only when the
+// times leave it to them.
+template <class ByName>
+std::weak_ordering entry_order(const BrowserEntry& a, const BrowserEntry& b, const BrowserSort& sort,
+                               const ByName& by_name) {
+    if (sort.key == BrowserKey::Name) return sort.descending ? 0 <=> by_name() : by_name();
     if (a.modified && b.modified) {
-        if (*a.modified == *b.modified) return by_name;
+        if (*a.modified == *b.modified) return by_name();
         const std::weak_ordering by_time = *a.modified <=> *b.modified;
         return sort.descending ? 0 <=> by_time : by_time;
     }
@@ -61,15 +68,35 @@ std::weak_ordering compare_browser_entries(const BrowserEntry& a, const BrowserE
         const std::weak_ordering untimed_first = a.modified ? std::weak_ordering::greater : std::weak_ordering::less;
         return sort.descending ? 0 <=> untimed_first : untimed_first;
     }
-    return by_name;
+    return by_name();
+}
+
+// A stable sort that makes each name's key once: linear work before the
+// n log n comparisons, none of which allocates.
+void sort_entries(std::vector<BrowserEntry>& entries, const BrowserSort& sort) {
+    std::vector<NaturalKey> keys;
+    keys.reserve(entries.size());
+    for (const BrowserEntry& entry : entries) keys.push_back(natural_key(entry.name));
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return entry_order(entries[a], entries[b], sort, [&] { return natural_key_order(keys[a], keys[b]); }) < 0;
+    });
+    std::vector<BrowserEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+}
+
+}  // namespace
+
+std::weak_ordering compare_browser_entries(const BrowserEntry& a, const BrowserEntry& b, const BrowserSort& sort) {
+    return entry_order(a, b, sort, [&] { return natural_name_order(a.name, b.name); });
 }
 
 void sort_browser_listing(BrowserListing& listing, const BrowserSort& sort) {
-    const auto before = [&](const BrowserEntry& a, const BrowserEntry& b) {
-        return compare_browser_entries(a, b, sort) < 0;
-    };
-    std::stable_sort(listing.subfolders.begin(), listing.subfolders.end(), before);
-    std::stable_sort(listing.documents.begin(), listing.documents.end(), before);
+    sort_entries(listing.subfolders, sort);
+    sort_entries(listing.documents, sort);
 }
 
 BrowserListing read_browser_folder(const fs::path& folder, const BrowserSort& sort) {
@@ -164,6 +191,12 @@ void set_browser_sort(FolderBrowser& browser, BrowserKey key) {
         browser.sort.descending = !browser.sort.descending;
     else
         browser.sort = {key, key == BrowserKey::Modified};
+    // A window that reads in the background sorts there too: the folder is
+    // read again in the new order while the rows stay as they are.
+    if (browser.read_folder && browser.folder) {
+        set_browser_folder(browser, fs::path(*browser.folder));
+        return;
+    }
     if (!browser.listing.error) sort_browser_listing(browser.listing, browser.sort);
 }
 

@@ -120,7 +120,9 @@ bool refresh_folder_after_write(FolderBrowser& browser, const std::filesystem::p
 
 // A click on a sort button: the current key flips the direction; another
 // key becomes the key, ascending for Name and descending for Modified. The
-// lists are sorted again; the folder is not read again.
+// lists are sorted again; the folder is not read again, unless the browser
+// has a reader: then the reader reads it in the new order, the rows kept
+// until it is done.
 void set_browser_sort(FolderBrowser& browser, BrowserKey key);
 
 // A drag of the resize handle to the pointer's distance from the panel's

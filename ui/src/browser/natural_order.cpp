@@ -42,18 +42,27 @@ std::vector<NameRun> name_runs(std::string_view text) {
     return runs;
 }
 
-std::weak_ordering natural_name_order(std::string_view a, std::string_view b) {
-    const std::vector<NameRun> ra = name_runs(a);
-    const std::vector<NameRun> rb = name_runs(b);
-    const std::size_t shared = std::min(ra.size(), rb.size());
+NaturalKey natural_key(std::string_view text) {
+    NaturalKey key{std::string(text), {}};
+    for (const NameRun& run : name_runs(text))
+        key.runs.emplace_back(run.digits ? std::string(run.text) : unicode_lower(run.text), run.digits);
+    return key;
+}
+
+std::weak_ordering natural_key_order(const NaturalKey& a, const NaturalKey& b) {
+    const std::size_t shared = std::min(a.runs.size(), b.runs.size());
     for (std::size_t i = 0; i < shared; ++i) {
-        const std::weak_ordering order = ra[i].digits && rb[i].digits
-                                             ? digits_order(ra[i].text, rb[i].text)
-                                             : bytes_order(unicode_lower(ra[i].text), unicode_lower(rb[i].text));
+        const auto& [ta, da] = a.runs[i];
+        const auto& [tb, db] = b.runs[i];
+        const std::weak_ordering order = da && db ? digits_order(ta, tb) : bytes_order(ta, tb);
         if (order != 0) return order;
     }
-    if (ra.size() == rb.size()) return bytes_order(a, b);
-    return ra.size() < rb.size() ? std::weak_ordering::less : std::weak_ordering::greater;
+    if (a.runs.size() == b.runs.size()) return bytes_order(a.text, b.text);
+    return a.runs.size() < b.runs.size() ? std::weak_ordering::less : std::weak_ordering::greater;
+}
+
+std::weak_ordering natural_name_order(std::string_view a, std::string_view b) {
+    return natural_key_order(natural_key(a), natural_key(b));
 }
 
 }  // namespace vantorel

@@ -6,6 +6,7 @@
 #include <compare>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantorel {
@@ -20,6 +21,18 @@ struct NameRun {
 
 // The runs of the text, in order; none for an empty text. The runs point into the text.
 std::vector<NameRun> name_runs(std::string_view text);
+
+// A name made ready for many comparisons: its runs, those of other
+// characters in lower case.
+struct NaturalKey {
+    std::string text;
+    std::vector<std::pair<std::string, bool>> runs;  // a run's text, and whether it is digits
+};
+
+NaturalKey natural_key(std::string_view text);
+
+// natural_name_order of the keys' names.
+std::weak_ordering natural_key_order(const NaturalKey& a, const NaturalKey& b);
 
 // Digit runs by value, then by length (more leading zeros is greater); other
 // runs by their full lower case, byte by byte; equal runs throughout fall back
