@@ -187,39 +187,53 @@ Status remove_if_there(const fs::path& path) {
     return {};
 }
 
-// What a tool found on PATH writes to its standard output, when it ends
-// with status 0; none when it cannot be started or fails.
-std::optional<std::string> tool_output(const std::vector<std::string>& args) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return std::nullopt;
+// Runs a tool found on PATH with no input and its errors dropped; its
+// output goes into `out` when given, else is dropped too. Its exit status
+// (128 and the signal's number when a signal ended it); none when it
+// cannot be started.
+std::optional<int> run_quietly(const std::vector<std::string>& args, std::string* out) {
+    int pipe_ends[2] = {-1, -1};
+    if (out && ::pipe(pipe_ends) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+    if (out) {
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_ends[1]);
-    std::string out;
-    if (spawned == 0) {
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) break;
-            out.append(buffer, static_cast<std::size_t>(got));
+    if (out) {
+        ::close(pipe_ends[1]);
+        if (spawned == 0) {
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) break;
+                out->append(buffer, static_cast<std::size_t>(got));
+            }
         }
+        ::close(pipe_ends[0]);
     }
-    ::close(pipe_ends[0]);
     if (spawned != 0) return std::nullopt;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What a tool found on PATH writes to its standard output, when it ends
+// with status 0; none when it cannot be started or fails.
+std::optional<std::string> tool_output(const std::vector<std::string>& args) {
+    std::string out;
+    if (run_quietly(args, &out) != 0) return std::nullopt;
     return out;
 }
 
@@ -410,24 +424,7 @@ XdgPlatform system_xdg_platform() {
         if (std::optional<fs::path> root = installation_root(*program)) return *root / "current" / program->filename();
         return program;
     };
-    platform.run_tool = [](const std::vector<std::string>& args) -> std::optional<int> {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return std::nullopt;
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR) return std::nullopt;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    };
+    platform.run_tool = [](const std::vector<std::string>& args) { return run_quietly(args, nullptr); };
     platform.default_program = [](const std::string& type) -> std::optional<std::string> {
         std::optional<std::string> out = tool_output({"xdg-mime", "query", "default", type});
         if (!out) return std::nullopt;

@@ -15,6 +15,7 @@
 #include "operations/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "prefs/prefs.h"
+#include "project/project.h"
 #include "report/comparison_report.h"
 #include "review/markdown.h"
 #include "text_review/comments_panel.h"
