@@ -79,8 +79,7 @@ TEST_F(CommentsOnX11, ADocumentReviewedAloneIsCommentedHighlightedRepliedToAndRe
         window.activateWindow();
         CompareView& view = view_of(window);
         const AppView& state = view.state();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::review_ready(state); }, 60000));
         QTest::qWait(300);
         shoot(window, "comments-review.png");
 

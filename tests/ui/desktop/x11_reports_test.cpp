@@ -170,14 +170,8 @@ protected:
 
     // The save dialog once it is up: the name typed over the suggested one, then Enter.
     void type_into_save_dialog(const QString& name, const std::string& shot) {
-        QFileDialog* dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
-                return dialog != nullptr;
-            },
-            10000));
+        QFileDialog* dialog = testing::shown_file_dialog();
+        ASSERT_TRUE(dialog);
         QTest::qWait(300);
         auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_TRUE(line);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -67,6 +68,21 @@ inline std::optional<std::string> run_tool(const QString& program, const QString
 // Whether the program ran to a good end (see run_tool).
 inline bool run_for_shot(const QString& program, const QStringList& args) {
     return run_tool(program, args).has_value();
+}
+
+// The file dialog once it is shown, for 10 s at the most; none (and a
+// failure) when none is.
+inline QFileDialog* shown_file_dialog() {
+    QFileDialog* dialog = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+            return dialog != nullptr;
+        },
+        10000);
+    EXPECT_TRUE(shown) << "no file dialog is shown";
+    return dialog;
 }
 
 // Clicks the menu entry with this label once the button's menu is open (the

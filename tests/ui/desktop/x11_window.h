@@ -17,17 +17,21 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/compare_view.h"
+#include "app/icons.h"
 #include "desktop/desktop_main.h"
 #include "desktop/start.h"
 #include "install/installer.h"
 #include "install/integration.h"
 #include "kit/app_context.h"
+#include "kit/root.h"
 #include "kit/window.h"
+#include "main_fixture.h"
 #include "panel/document_panel.h"
 #include "x11_tools.h"
 
@@ -37,6 +41,11 @@ namespace vantorel::testing {
 inline bool comparison_done_with(const AppView& state, const std::filesystem::path& revised) {
     return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.done &&
            state.comparison.done->request.revised == revised;
+}
+
+// Whether the document reviewed on its own is read, its comments with it.
+inline bool review_ready(const AppView& state) {
+    return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store;
 }
 
 // A picture of the window, by the X server when imagemagick is there, else
@@ -62,6 +71,7 @@ inline void run_main_window(const std::vector<std::string>& args, const std::fun
     DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
                                  ran = true;
                                  kit::AppContext cx;
+                                 cx.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
                                  kit::Window& window = open_main_window(cx, *installer, std::move(launch));
                                  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
                                  body(window);
@@ -71,6 +81,28 @@ inline void run_main_window(const std::vector<std::string>& args, const std::fun
     EXPECT_EQ(desktop_main(args, platform), 0);
     EXPECT_TRUE(ran);
 }
+
+// An X11 test run in its own folder, which the program's relative paths
+// start from; the windows it leaves open are closed at its end.
+class X11FolderTest : public X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped()) return;
+        old_folder_ = std::filesystem::current_path();
+        std::filesystem::current_path(root_);
+    }
+
+    void TearDown() override {
+        if (root_.empty()) return;
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        if (!old_folder_.empty()) std::filesystem::current_path(old_folder_);
+        X11Test::TearDown();
+    }
+
+    std::filesystem::path old_folder_;
+};
 
 // The point on the screen over the text offset of the paragraph's row, found
 // by the rows' own hit test: the middle of the points that give it, as the

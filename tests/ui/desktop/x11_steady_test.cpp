@@ -1,0 +1,483 @@
+// The window holding still under a person's hands, on an X server, driven
+// with xdotool: the theme changed from the preferences page while it is
+// open; a press on the page that moves nothing and a drag that takes whole
+// words; the page fitted again when the card column comes; the counter, the
+// chevrons and the bars staying where they are while changes are stepped
+// through and tagged, and the toolbar on the window at every width; the
+// folder pane of an empty start; a copy saved with comments that is no new
+// version of its document; and a folder of ten thousand files listed while
+// the window keeps answering (the longest stall is printed). Screenshots of
+// each step go to the shots folder for a person to look at. Runs in the
+// test ui_desktop_xvfb.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/compare_view.h"
+#include "browser/browser_panel.h"
+#include "browser/folder_browser.h"
+#include "kit/root.h"
+#include "kit/window.h"
+#include "main_fixture.h"
+#include "panel/document_panel.h"
+#include "project/documents.h"
+#include "project/edits.h"
+#include "project/project.h"
+#include "x11_tools.h"
+#include "x11_window.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_for_shot;
+using testing::xdotool_point;
+
+const fs::path kFixtures = fs::path(VANTOREL_UI_DESKTOP_FIXTURES);
+
+// "Lease of the premises at 4 Mill Lane" begins the first paragraph of
+// both leases: its words are the same in the comparison.
+constexpr std::size_t kTitleParagraph = 0;
+// "The rent is …" and "Either party may end the lease …": their first
+// words are the same in both too.
+constexpr std::size_t kRentParagraph = 1;
+constexpr std::size_t kNoticeParagraph = 3;
+
+class SteadyOnX11 : public testing::X11FolderTest {
+protected:
+    void SetUp() override {
+        X11FolderTest::SetUp();
+        if (IsSkipped()) return;
+        if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the window is not driven";
+        for (const char* name : {"lease-v1.docx", "lease-v2.docx"}) fs::copy_file(kFixtures / name, root_ / name);
+    }
+
+    void settings(const std::string& appearance) {
+        testing::FolderTest::write(root_ / "settings.json",
+                                   "{\"appearance\": \"" + appearance + "\", \"layout\": \"page\"}");
+    }
+
+    void shoot(kit::Window& window, const std::string& name, bool now = false) {
+        testing::shoot_window(window, shots_ / name, now);
+    }
+
+    static CompareView& view_of(kit::Window& window) { return *dynamic_cast<CompareView*>(window.root()->view()); }
+
+    static DocumentPanel* panel_of(kit::Window& window) { return window.findChild<DocumentPanel*>("document-panel"); }
+
+    static void click(QWidget* widget) {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        ASSERT_TRUE(
+            run_for_shot("xdotool", QStringList{"mousemove"} + xdotool_point(centre) + QStringList{"click", "1"}));
+        QTest::qWait(200);
+    }
+
+    static void click_at(const QPoint& global) {
+        ASSERT_TRUE(
+            run_for_shot("xdotool", QStringList{"mousemove"} + xdotool_point(global) + QStringList{"click", "1"}));
+        QTest::qWait(200);
+    }
+
+    static void key(const QString& keys) {
+        ASSERT_TRUE(run_for_shot("xdotool", {"key", keys}));
+        QTest::qWait(200);
+    }
+
+    static void type(const QString& text) { ASSERT_TRUE(run_for_shot("xdotool", {"type", "--delay", "20", text})); }
+
+    // The leases compared in the window, `width` wide (as it opens when 0),
+    // and then the body.
+    void with_leases(const std::string& appearance, int width, const std::function<void(kit::Window&)>& body) {
+        settings(appearance);
+        testing::run_main_window({"lease-v1.docx", "lease-v2.docx"}, [&](kit::Window& window) {
+            if (width > 0) window.resize(width, 860);
+            wait_for_leases(window);
+            body(window);
+        });
+    }
+
+    // Waits for the comparison of the leases, with the window in front.
+    static void wait_for_leases(kit::Window& window) {
+        window.activateWindow();
+        const AppView& state = view_of(window).state();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return testing::comparison_done_with(state, fs::current_path() / "lease-v2.docx"); }, 60000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::qWait(500);
+    }
+
+    // The widget's place on the screen.
+    static QRect on_screen(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+
+    // How many pixels of two pictures of one size differ.
+    static std::int64_t differing_pixels(const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return static_cast<std::int64_t>(a.width()) * a.height();
+        const QImage one = a.convertToFormat(QImage::Format_RGB32);
+        const QImage two = b.convertToFormat(QImage::Format_RGB32);
+        std::int64_t count = 0;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x) count += one.pixel(x, y) != two.pixel(x, y);
+        return count;
+    }
+
+    // The bounds of the page's paper (pure white) in a picture of the panel.
+    static QRect paper_of(const QImage& picture) {
+        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+        QRect paper;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(255, 255, 255)) paper |= QRect(x, y, 1, 1);
+        return paper;
+    }
+
+    // Whether the page's paper ends before the panel's right edge on the
+    // row in the middle of the panel: the desk shows beside the page.
+    static bool page_within_panel(DocumentPanel& panel) {
+        const QImage picture = panel.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int y = picture.height() / 3;
+        const QRgb white = qRgb(255, 255, 255);
+        bool paper = false;
+        for (int x = 0; x < picture.width(); ++x) paper = paper || picture.pixel(x, y) == white;
+        const bool right_desk = picture.pixel(picture.width() - 3, y) != white;
+        const bool left_desk = picture.pixel(2, y) != white;
+        return paper && left_desk && right_desk;
+    }
+
+    // Every toolbar button the window shows lies wholly on the window, as
+    // wide as it asks to be.
+    static void expect_toolbar_on_window(kit::Window& window) {
+        QWidget* toolbar = window.findChild<QWidget*>("toolbar");
+        ASSERT_TRUE(toolbar);
+        const QRect shown(QPoint(0, 0), window.size());
+        int checked = 0;
+        for (QPushButton* button : toolbar->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(&window) || button->objectName().isEmpty()) continue;
+            const QRect at(button->mapTo(&window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(shown.contains(at))
+                << button->objectName().toStdString() << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                << at.height() << " in a window " << window.width() << " wide";
+            // A button of a fixed width keeps it; the others get the width their text asks for.
+            if (button->minimumWidth() != button->maximumWidth()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+            }
+            ++checked;
+        }
+        EXPECT_GE(checked, 5);
+    }
+
+    // The toolbar at the window's least width and at three common ones, with
+    // a picture of each.
+    void toolbar_at_every_width(const std::string& appearance) {
+        with_leases(appearance, 0, [&](kit::Window& window) {
+            window.move(0, 0);  // the widest on the screen whole, for its picture
+            for (const int width : {560, 1024, 1340, 1920}) {
+                SCOPED_TRACE(width);
+                window.resize(width, 860);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == width; }, 5000));
+                QTest::qWait(500);
+                expect_toolbar_on_window(window);
+                shoot(window, fmt::format("steady-window-{}-{}.png", width, appearance));
+            }
+        });
+    }
+};
+
+TEST_F(SteadyOnX11, TheThemeChangedOnThePreferencesPageRedrawsTheWindowAroundIt) {
+    with_leases("light", 0, [&](kit::Window& window) {
+        CompareView& view = view_of(window);
+        key("ctrl+comma");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().settings_open; }, 5000));
+        // The theme's list opened with a click, the entry below "Light" taken with the keys, twice over.
+        for (const auto& [move, appearance] : {std::pair{"Down", Appearance::Dark}, std::pair{"Up", Appearance::Light},
+                                               std::pair{"Down", Appearance::Dark}}) {
+            auto* theme = view.findChild<QComboBox*>("settings-theme");
+            click(theme);
+            key(move);
+            key("Return");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.services().prefs().appearance == appearance; }, 5000));
+            QTest::qWait(300);
+            ASSERT_TRUE(view.findChild<QComboBox*>("settings-theme"));
+        }
+        const QColor ground = window.palette().color(QPalette::Window);
+        EXPECT_LT(ground.lightness(), 100) << "the window is drawn dark";
+        shoot(window, "steady-theme-dark.png");
+        // The window still answers: the page closes and the comparison is back.
+        key("Escape");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().settings_open; }, 5000));
+        shoot(window, "steady-theme-dark-comparison.png");
+    });
+}
+
+TEST_F(SteadyOnX11, APressMovesNothingAndADragTakesWholeWords) {
+    with_leases("light", 1340, [&](kit::Window& window) {
+        CompareView& view = view_of(window);
+        const AppView& state = view.state();
+        DocumentPanel* panel = panel_of(window);
+        QWidget* cards = window.findChild<QWidget*>("card-column");
+        ASSERT_TRUE(panel && cards);
+        ASSERT_FALSE(state.current_change);
+        const auto comment_input_focused = [&] {
+            auto* input = view.findChild<QPlainTextEdit*>("comment-input");
+            return input && input->hasFocus();
+        };
+
+        // "Lea|se" to "premi|ses": from inside one word to inside another.
+        testing::drag_over_words(view, kTitleParagraph, 3, 18, [&] { shoot(window, "steady-drag-held.png", true); });
+        ASSERT_TRUE(QTest::qWaitFor(comment_input_focused, 5000));
+        shoot(window, "steady-drag-released.png");
+        type("Whose premises?");
+        key("ctrl+Return");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return state.text_review.store && state.text_review.store->comments.size() == 1; }, 5000));
+        EXPECT_EQ(state.text_review.store->comments[0].anchor.quote, "Lease of the premises");
+
+        // Words selected, their new comment's card in the column; then a
+        // press on other words, held: neither the column nor the page moves.
+        testing::drag_over_words(view, kNoticeParagraph, 2, 9, [] {});
+        ASSERT_TRUE(QTest::qWaitFor(comment_input_focused, 5000));
+        ASSERT_TRUE(cards->isVisible());
+        const QPoint elsewhere = testing::screen_point(view, kRentParagraph, 5);
+        ASSERT_TRUE(run_for_shot("xdotool", QStringList{"mousemove"} + xdotool_point(elsewhere)));
+        QTest::qWait(400);
+        const QRect panel_at = on_screen(panel);
+        const QImage before = panel->viewport()->grab().toImage();
+        shoot(window, "steady-press-before.png", true);
+        ASSERT_TRUE(run_for_shot("xdotool", {"mousedown", "1"}));
+        QTest::qWait(600);
+        const QImage pressed = panel->viewport()->grab().toImage();
+        shoot(window, "steady-press-held.png", true);
+        EXPECT_TRUE(cards->isVisible()) << "the card column stays while the button is held";
+        EXPECT_EQ(on_screen(panel), panel_at);
+        // The press starts a selection of its own, so the old one's
+        // highlight goes; the paper stays where it was, at its size.
+        EXPECT_EQ(paper_of(pressed), paper_of(before));
+        std::cout << "[ MEASURED ] pixels of the panel changed by the press: " << differing_pixels(before, pressed)
+                  << "\n";
+        ASSERT_TRUE(run_for_shot("xdotool", {"mouseup", "1"}));
+        QTest::qWait(300);
+        shoot(window, "steady-press-released.png");
+    });
+}
+
+TEST_F(SteadyOnX11, ThePageIsFittedAgainWhenTheCardColumnComes) {
+    with_leases("light", 1340, [&](kit::Window& window) {
+        const AppView& state = view_of(window).state();
+        DocumentPanel* panel = panel_of(window);
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(page_within_panel(*panel));
+        const int width_before = panel->width();
+        key("alt+Down");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.current_change == std::optional<std::size_t>(0); }, 5000));
+        QTest::qWait(400);
+        shoot(window, "steady-card-column-came.png");
+        auto* card = window.findChild<QWidget*>("change-card");
+        ASSERT_TRUE(card && card->isVisible());
+        EXPECT_LT(panel->width(), width_before) << "the card column takes its room from the page";
+        EXPECT_TRUE(page_within_panel(*panel)) << "the page is cut at the right";
+    });
+}
+
+TEST_F(SteadyOnX11, TheCounterTheChevronsAndTheBarsStayWhereTheyAre) {
+    with_leases("light", 1340, [&](kit::Window& window) {
+        const AppView& state = view_of(window).state();
+        QWidget* next = window.findChild<QWidget*>("next-change");
+        QWidget* previous = window.findChild<QWidget*>("previous-change");
+        QWidget* filters = window.findChild<QWidget*>("filter-bar");
+        ASSERT_TRUE(next && previous && filters && panel_of(window));
+        const QRect next_at = on_screen(next);
+        const QRect previous_at = on_screen(previous);
+        shoot(window, "steady-counter-start.png");
+
+        // Two clicks at one place: both on "next".
+        const QPoint there = next_at.center();
+        click_at(there);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.current_change == std::optional<std::size_t>(0); }, 5000));
+        EXPECT_EQ(on_screen(next), next_at);
+        EXPECT_EQ(on_screen(previous), previous_at);
+        click_at(there);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.current_change == std::optional<std::size_t>(1); }, 5000));
+        EXPECT_EQ(on_screen(next), next_at);
+        shoot(window, "steady-counter-second-change.png");
+
+        // A tag on the change: the filter bar takes no second line, the page stays.
+        const QRect filters_at = on_screen(filters);
+        const QRect panel_at = on_screen(panel_of(window));
+        click(window.findChild<QPushButton*>("tag0"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QWidget*>("filter-bar")->isVisible(); }, 5000));
+        QTest::qWait(400);
+        EXPECT_EQ(on_screen(window.findChild<QWidget*>("filter-bar")).height(), filters_at.height());
+        EXPECT_EQ(on_screen(panel_of(window)).top(), panel_at.top());
+        EXPECT_EQ(on_screen(next), next_at);
+        shoot(window, "steady-counter-tagged.png");
+    });
+}
+
+TEST_F(SteadyOnX11, TheToolbarIsOnTheWindowAtEveryWidthInTheLightTheme) { toolbar_at_every_width("light"); }
+
+TEST_F(SteadyOnX11, TheToolbarIsOnTheWindowAtEveryWidthInTheDarkTheme) { toolbar_at_every_width("dark"); }
+
+TEST_F(SteadyOnX11, AnEmptyStartDrawsTheFolderPanesHeaderAndItsButton) {
+    settings("light");
+    testing::run_main_window({}, [&](kit::Window& window) {
+        window.activateWindow();
+        QTest::qWait(500);
+        auto* name = window.findChild<QLabel*>("browser-folder-name");
+        auto* choose = window.findChild<QPushButton*>("browser-choose-empty");
+        ASSERT_TRUE(name && choose);
+        EXPECT_TRUE(name->isVisible());
+        EXPECT_EQ(name->text(), "No folder");
+        EXPECT_TRUE(window.findChild<QWidget*>("browser-choose")->isVisible()) << "the header's buttons";
+        EXPECT_EQ(choose->text(), QString::fromUtf8("Choose folder\u2026"));
+        EXPECT_GE(choose->width(), choose->sizeHint().width());
+        shoot(window, "steady-empty-start.png");
+        // The button asks for a folder.
+        click(choose);
+        QFileDialog* dialog = testing::shown_file_dialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        dialog->reject();
+    });
+}
+
+TEST_F(SteadyOnX11, ACopySavedWithCommentsIsNoNewVersionOfItsDocument) {
+    settings("light");
+    const fs::path lease = root_ / "Deal" / "Lease";
+    fs::create_directories(lease);
+    fs::copy_file(kFixtures / "lease-v1.docx", lease / "Lease v1.docx");
+    fs::copy_file(kFixtures / "lease-v2.docx", lease / "Lease v2.docx");
+    Result<Project> created = create_project_file(root_ / "Deal", "Mill Lane lease");
+    ASSERT_TRUE(created) << created.error().to_string();
+    ASSERT_EQ(created->documents.size(), 1u);
+    ASSERT_EQ(created->documents[0].versions.size(), 2u);
+    const fs::path project_file = created->path;
+
+    testing::run_main_window({"--review", (lease / "Lease v2.docx").string()}, [&](kit::Window& window) {
+        window.activateWindow();
+        CompareView& view = view_of(window);
+        const AppView& state = view.state();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::review_ready(state); }, 60000));
+        QTest::qWait(300);
+        // "rent is 1,350" commented on, then the copy saved where the dialog offers.
+        testing::drag_over_words(view, 1, 4, 17, [] {});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view.findChild<QPlainTextEdit*>("comment-input")->hasFocus(); }, 5000));
+        type("Check the rent against the schedule");
+        key("ctrl+Return");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.text_review.store->comments.size() == 1; }, 5000));
+        click(window.findChild<QPushButton*>("save-with-comments"));
+        QFileDialog* dialog = testing::shown_file_dialog();
+        ASSERT_TRUE(dialog);
+        QTest::qWait(300);
+        const QString offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        const fs::path offered_folder = fs::path(dialog->directory().absolutePath().toStdString());
+        EXPECT_EQ(fs::weakly_canonical(offered_folder), fs::weakly_canonical(lease)) << "the version's folder";
+        key("Return");
+        const fs::path copy = lease / offered.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(copy); }, 10000)) << copy;
+        QTest::qWait(300);
+        shoot(window, "steady-saved-with-comments.png");
+
+        Result<Project> stored = load_project(project_file);
+        ASSERT_TRUE(stored) << stored.error().to_string();
+        const std::vector<std::string>& ignored = stored->documents[0].ignored;
+        EXPECT_NE(std::find(ignored.begin(), ignored.end(), copy.filename().string()), ignored.end());
+        // The next reload finds the same two versions.
+        ASSERT_TRUE(refresh_project(*stored));
+        EXPECT_EQ(stored->documents[0].versions.size(), 2u);
+    });
+}
+
+TEST_F(SteadyOnX11, AFolderOfTenThousandFilesIsListedWhileTheWindowKeepsAnswering) {
+    settings("light");
+    const fs::path big = root_ / "Big matter";
+    fs::create_directories(big);
+    fs::copy_file(kFixtures / "lease-v1.docx", big / "A lease v1.docx");
+    fs::copy_file(kFixtures / "lease-v2.docx", big / "A lease v2.docx");
+    for (int i = 1; i <= 9998; ++i) std::ofstream(big / fmt::format("Draft {}.docx", i)) << "draft";
+
+    // A tick every 5 ms from the launch on: the longest gap between two is
+    // the longest the window did not answer; the program's start (up to the
+    // window's first tick) counted apart.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 start = -1;
+    qint64 longest = 0;
+    int ticks_while_reading = 0;
+    bool measuring = true;
+    const FolderBrowser* browser = nullptr;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!measuring) return;
+        const qint64 now = clock.elapsed();
+        if (start < 0)
+            start = now;
+        else
+            longest = std::max(longest, now - last);
+        last = now;
+        if (browser && browser->reading) ++ticks_while_reading;
+    });
+    clock.start();
+    ticker.start(5);
+    testing::run_main_window(
+        {(big / "A lease v1.docx").string(), (big / "A lease v2.docx").string()}, [&](kit::Window& window) {
+            const qint64 exposed = clock.elapsed();
+            CompareView& view = view_of(window);
+            browser = &view.state().folder_browser;
+            window.activateWindow();
+            // Sorted by date with a click, whether or not the first read is done.
+            QPushButton* by_date = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    by_date = window.findChild<QPushButton*>("browser-sort-modified");
+                    return by_date && by_date->isVisible();
+                },
+                10000));
+            click(by_date);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return browser->sort.key == BrowserKey::Modified && !browser->reading &&
+                           browser->listing.documents.size() == 10000u && window.findChild<BrowserRow*>("document-0");
+                },
+                120000));
+            const qint64 listed = clock.elapsed();
+            measuring = false;
+            // BrowserRow has no meta-object of its own: told apart by its type.
+            std::size_t rows = 0;
+            for (QWidget* widget : window.findChildren<QWidget*>())
+                rows += dynamic_cast<BrowserRow*>(widget) != nullptr;
+            std::cout << "[ MEASURED ] window shown after " << exposed << " ms, the folder listed and drawn after "
+                      << listed << " ms; the start took " << start << " ms, the longest stall after it " << longest
+                      << " ms; " << ticks_while_reading << " ticks while the folder was read; " << rows
+                      << " row widgets\n";
+            EXPECT_LT(rows, 100u) << "widgets only for the rows in sight";
+            shoot(window, "steady-ten-thousand-files.png");
+        });
+}
+
+}  // namespace
+}  // namespace vantorel
