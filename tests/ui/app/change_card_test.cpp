@@ -538,6 +538,24 @@ TEST_F(CardOnWindow, CtrlTwoTagsTheChangeAndSavesAfterThePause) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+TEST_F(CardOnWindow, ARenameStartsFromTheOldTitleSelectedSoTypingReplacesIt) {
+    CompareView& view = open();
+    AppView& state = view.state();
+    const std::uint32_t id = *add_review_group(state.review_state.review, "Backups");
+    set_change_group(state.review_state.review, 1, id);
+    state.focus = Focus::View;  // the rows', as after a click on the change
+    view.refresh();
+    rename_group_action(state, view.services(), id);
+    auto* input = view.findChild<QLineEdit*>("group-input");
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->text(), "Backups");
+    EXPECT_EQ(input->selectedText(), "Backups");
+    QTest::keyClicks(input, "Data backups");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(state.review_state.review.groups[0].title, "Data backups");
+}
+
 TEST_F(CardOnWindow, TheCardShowsItsControlsAndARightClickOpensTheChangesMenu) {
     CompareView& view = open();
     for (const char* id : {"change-title", "accept-change", "decline-change", "reviewed", "tag0", "tag-input",
