@@ -145,7 +145,7 @@ Status take_out_parts(Package& redline_package, const std::map<HeaderFooterSlot,
     for (const auto& [slot, part] : assignments) names.insert(part);
     for (const std::string& name : names) {
         remove_parts_named(redline_package, name, relationships_part_name(name));
-        Result<XmlElement> types = read_xml_part(redline_package, content_types_part);
+        Result<XmlElement> types = read_content_types(redline_package);
         if (!types) return fail(std::move(types.error()));
         remove_content_type_override(types->children, "/" + name);
         write_xml_part(redline_package, content_types_part, *types);
