@@ -1,6 +1,9 @@
 #include "operations/output_guard.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -54,7 +57,52 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* project) {
+std::optional<KeptOutputs::Kept::Stamp> KeptOutputs::Kept::stamp_of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                 static_cast<std::int64_t>(info.st_size),
+                 std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+KeptOutputs& KeptOutputs::operator=(KeptOutputs&& other) noexcept {
+    if (this != &other) {
+        take_back_unwritten();
+        kept_ = std::move(other.kept_);
+        other.kept_.clear();
+    }
+    return *this;
+}
+
+KeptOutputs::~KeptOutputs() { take_back_unwritten(); }
+
+void KeptOutputs::add(KeptOutputs&& other) {
+    for (Kept& kept : other.kept_) kept_.push_back(std::move(kept));
+    other.kept_.clear();
+}
+
+void KeptOutputs::take_back_unwritten() {
+    std::vector<Kept> kept = std::move(kept_);
+    kept_.clear();
+    for (const Kept& entry : kept) {
+        const std::optional<Kept::Stamp> now = Kept::stamp_of(entry.output);
+        if (now && now != entry.before) continue;  // written
+        auto loaded = load_project(entry.project);
+        if (!loaded) continue;
+        // Failures are passed over: the name then only stays ignored.
+        (void)edit_project(*loaded, [&](Project& reread) -> Status {
+            if (const std::optional<std::size_t> d = document_in(reread, entry.folder)) {
+                std::vector<std::string>& ignored = reread.documents[*d].ignored;
+                if (const auto at = std::find(ignored.begin(), ignored.end(), entry.name); at != ignored.end())
+                    ignored.erase(at);
+            }
+            return {};
+        });
+    }
+}
+
+Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const Project* project) {
+    KeptOutputs kept;
     std::vector<Project> projects;
     if (project) add_project(projects, clone_project(*project));
     for (const OperationFile& input : files.inputs)
@@ -75,16 +123,21 @@ Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* pro
         for (Project& candidate : projects) {
             const std::optional<std::size_t> d = document_in(candidate, folder);
             if (!d || !scan_would_adopt(candidate.documents[*d], name)) continue;
-            Status kept = edit_project(candidate, [&](Project& reread) -> Status {
+            const std::optional<KeptOutputs::Kept::Stamp> before = KeptOutputs::Kept::stamp_of(output.path);
+            bool added = false;
+            Status recorded = edit_project(candidate, [&](Project& reread) -> Status {
                 if (const std::optional<std::size_t> again = document_in(reread, folder);
-                    again && scan_would_adopt(reread.documents[*again], name))
+                    again && scan_would_adopt(reread.documents[*again], name)) {
                     reread.documents[*again].ignored.push_back(name);
+                    added = true;
+                }
                 return {};
             });
-            if (!kept) return kept;
+            if (!recorded) return fail(std::move(recorded.error()));
+            if (added) kept.kept_.push_back(KeptOutputs::Kept{candidate.path, folder, name, output.path, before});
         }
     }
-    return {};
+    return kept;
 }
 
 std::vector<OperationFile> project_version_files(const Project& project) {
@@ -107,16 +160,20 @@ Status refuse_version_overwrites(OperationFiles files, const Project* project) {
     return refuse_overwrites(files);
 }
 
-Status guard_outputs(OperationFiles files, const Project* project) {
-    if (files.outputs.empty()) return {};
-    if (Status refused = refuse_version_overwrites(files, project); !refused) return refused;
+Result<KeptOutputs> guard_outputs(OperationFiles files, const Project* project) {
+    if (files.outputs.empty()) return KeptOutputs{};
+    if (Status refused = refuse_version_overwrites(files, project); !refused) return fail(std::move(refused.error()));
     return keep_outputs_out_of_scans(files, project);
 }
 
-Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project) {
-    for (const OperationFiles& files : sets)
-        if (Status refused = guard_outputs(files, project); !refused) return refused;
-    return {};
+Result<KeptOutputs> guard_outputs(const std::vector<OperationFiles>& sets, const Project* project) {
+    KeptOutputs kept;
+    for (const OperationFiles& files : sets) {
+        Result<KeptOutputs> guarded = guard_outputs(files, project);
+        if (!guarded) return guarded;
+        kept.add(std::move(*guarded));
+    }
+    return kept;
 }
 
 }  // namespace vantorel

@@ -4,6 +4,10 @@
 // another of its outputs. A version written over is a draft of the
 // negotiation lost, so the check runs before anything is read or written.
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/result.h"
@@ -21,9 +25,56 @@ std::vector<OperationFile> project_version_files(const Project& project);
 // is that version. Reads no file but the project files; writes nothing.
 Status refuse_version_overwrites(OperationFiles files, const Project* project = nullptr);
 
+// The names keep_outputs_out_of_scans added to documents' ignored files,
+// held for the length of the operation that writes the outputs: when it
+// goes, each name whose output was not written (nothing is at the output,
+// or the file that was there before) leaves the ignored files again, so
+// that a write that failed (a full disk) keeps no later file of that name
+// from being taken up.
+class [[nodiscard]] KeptOutputs {
+public:
+    KeptOutputs() = default;
+    KeptOutputs(KeptOutputs&& other) noexcept = default;
+    KeptOutputs& operator=(KeptOutputs&& other) noexcept;
+    KeptOutputs(const KeptOutputs&) = delete;
+    KeptOutputs& operator=(const KeptOutputs&) = delete;
+    ~KeptOutputs();
+
+    // The names of the other, which this one now takes back when it goes.
+    void add(KeptOutputs&& other);
+
+    // One name added to a document's ignored files for an output, with what
+    // was at the output before (none: nothing).
+    struct Kept {
+        // What tells one file at a path from another: a write renames a new
+        // file into place.
+        struct Stamp {
+            std::uint64_t device = 0;
+            std::uint64_t inode = 0;
+            std::int64_t size = 0;
+            std::int64_t modified_ns = 0;
+
+            bool operator==(const Stamp&) const = default;
+        };
+        static std::optional<Stamp> stamp_of(const std::filesystem::path& path);
+
+        std::filesystem::path project;
+        std::filesystem::path folder;
+        std::string name;
+        std::filesystem::path output;
+        std::optional<Stamp> before;
+    };
+
+private:
+    friend Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const Project* project);
+    void take_back_unwritten();
+
+    std::vector<Kept> kept_{};
+};
+
 // refuse_version_overwrites, then, once nothing is refused,
 // keep_outputs_out_of_scans. Errors: those of both.
-Status guard_outputs(OperationFiles files, const Project* project = nullptr);
+Result<KeptOutputs> guard_outputs(OperationFiles files, const Project* project = nullptr);
 
 // Outputs written into the folder of a project's document are kept out of
 // that folder's scans as redlines are: each name that a scan would take up
@@ -32,9 +83,9 @@ Status guard_outputs(OperationFiles files, const Project* project = nullptr);
 // a sanitized copy or an export as the newest version. The projects looked
 // at are the given one, those holding an input as a version and those whose
 // file lies in the output's folder or above it. Errors: those of the edit.
-Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* project = nullptr);
+Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const Project* project = nullptr);
 
 // Each set of files guarded in turn; the first refusal ends it.
-Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project = nullptr);
+Result<KeptOutputs> guard_outputs(const std::vector<OperationFiles>& sets, const Project* project = nullptr);
 
 }  // namespace vantorel

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <algorithm>
 #include <map>
@@ -246,6 +250,66 @@ TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
     const std::string before = read_bytes(matter() / "Lease matter.vantorel");
     EXPECT_EQ(run({"compare", v2, v3, "-o", (folder / "plain redline.docx").string()}).status, 0);
     EXPECT_EQ(read_bytes(matter() / "Lease matter.vantorel"), before);
+}
+
+// A write that fails (here a file size limit, as a full disk fails it)
+// records nothing: the name is not kept out of the scans, so a file saved
+// there later is still taken up.
+TEST_F(OutputGuard, AnOutputThatWasNotWrittenIsNotKeptOutOfTheScans) {
+    const std::string m = matter().string();
+    const std::string v2 = version(2).string();
+    const fs::path folder = matter() / "Lease";
+    const fs::path project_file = matter() / "Lease matter.vantorel";
+    // A draft whose text does not pack small, so that what is written from
+    // it passes the limit below.
+    std::string text;
+    std::uint32_t x = 1;
+    for (int i = 0; i < 6000; ++i) text += fmt::format("w{:x} ", x = x * 1664525u + 1013904223u);
+    const fs::path staged = dir_.path / "Lease v4.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p(text)), staged));
+    ASSERT_GT(fs::file_size(staged), 16u << 10);
+    ASSERT_EQ(run({"project", "add-version", m, "Lease", staged.string()}).status, 0);
+    const std::string v4 = version(4).string();
+    const auto ignored = [&] {
+        return Json::parse(read_bytes(project_file))["documents"][0].value("ignored", Json::array());
+    };
+    const auto limited = [](const std::function<void()>& body) {
+        // Past the limit a write fails with "File too large" instead of
+        // ending the process; the project file stays below it.
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 16 << 10;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        body();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        std::signal(SIGXFSZ, handler);
+    };
+    using Args = std::vector<std::string>;
+    for (const Args& args : {Args{"compare", v2, v4, "-o", (folder / "red.docx").string()},
+                             Args{"sanitize", v4, "-o", (folder / "red.docx").string()},
+                             Args{"project", "compare", m, "Lease", "2", "4", "-o", (folder / "red.docx").string()}}) {
+        RunResult ran;
+        limited([&] { ran = run(args); });
+        EXPECT_EQ(ran.status, 1) << args.front();
+        EXPECT_NE(ran.err.find("File too large"), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(folder / "red.docx"));
+        EXPECT_EQ(ignored(), Json::array()) << args.front();
+    }
+    limited([&] {
+        const ToolCallOutcome outcome = call_tool(
+            Json{{"name", "compare_documents"},
+                 {"arguments", {{"original", v2}, {"revised", v4}, {"output", (folder / "red.docx").string()}}}});
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ((*outcome)["isError"], true) << outcome->dump();
+    });
+    EXPECT_EQ(ignored(), Json::array());
+
+    fs::copy_file(version(2), folder / "red.docx");
+    const RunResult found = run({"project", "list", m, "--json"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(Json::parse(found.out)["documents"][0]["versions"].size(), 5u);
 }
 
 TEST_F(OutputGuard, PickUpsAndVersionsPassedOverAreToldOverMcp) {
