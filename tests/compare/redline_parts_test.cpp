@@ -203,8 +203,12 @@ TEST(HeaderFooterParts, NewPartsFillGapsAndGetTheirContentType) {
               "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
     remove_content_type_override(types->children, "/word/header2.xml");
     EXPECT_EQ(types->children.size(), 2u);
+    // A package without content types is given them.
     Package no_types;
-    EXPECT_FALSE(add_header_footer_part(no_types, true));
+    EXPECT_EQ(add_header_footer_part(no_types, true), "word/header1.xml");
+    types = read_xml_part(no_types, "[Content_Types].xml");
+    ASSERT_TRUE(types);
+    EXPECT_EQ(attr(types->children.back().element(), "PartName"), "/word/header1.xml");
 }
 
 // An original first-page header the revised document lacks goes into a new

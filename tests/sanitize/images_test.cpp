@@ -438,7 +438,8 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
     for (const char* name : {"word/media/image4.jpg", "word/media/image5.png", "media/image7.png"})
         EXPECT_EQ(part_data(out.package, name), clean_png) << name;
     EXPECT_EQ(part_data(out.package, "word/fonts/font1.odttf"), jpeg);
-    EXPECT_EQ(out.package.parts[0].name, "word/media/image1.JPG");  // replaced where it stood
+    // Replaced where it stood, after the [Content_Types].xml the written copy was given.
+    EXPECT_EQ(out.package.parts[1].name, "word/media/image1.JPG");
     EXPECT_EQ(out.report.warnings,
               (std::vector<std::string>{
                   "word/media/image6.jpeg holds 7 byte(s) after its pictures that could not be examined; they may "
