@@ -240,7 +240,14 @@ Result<Package> read_package(std::string_view bytes) {
 }
 
 Result<std::string> read_document_file(const std::filesystem::path& path) {
-    return path_read_context(read_file(path, kZipTotalLimit), path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::is_regular_file(status))
+        if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kDocumentFileLimit)
+            return fail(Error(fmt::format("the file is {} bytes, larger than a document may be ({} bytes, {} MiB)",
+                                          size, kDocumentFileLimit, kDocumentFileLimit >> 20))
+                            .context(fmt::format("cannot read {}", display_path(path))));
+    return path_read_context(read_file(path, kDocumentFileLimit), path);
 }
 
 Result<Package> open_package(const std::filesystem::path& path) {
@@ -557,6 +564,18 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
         [&](std::string_view name) { return entry_named(name) != nullptr; }, root_relationships, content_types);
     if (main) return main->kind;
     return fail(fmt::format("cannot open {}: not a Word document or PowerPoint presentation", shown));
+}
+
+Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
+    auto kind = document_kind_of_file(path);
+    if (!kind) return kind;
+    const std::string extension = display_path(path.extension());
+    const bool word_name = equal_ignoring_ascii_case(extension, ".docx");
+    if ((word_name || equal_ignoring_ascii_case(extension, ".pptx")) && word_name != (*kind == DocumentKind::Word))
+        return fail(fmt::format("cannot open {}: {}", display_path(path),
+                                word_name ? "a PowerPoint presentation named as a Word document"
+                                          : "a Word document named as a PowerPoint presentation"));
+    return kind;
 }
 
 std::uint64_t hash_bytes(std::string_view bytes) {

@@ -87,10 +87,10 @@ std::string resolve_part_target(std::string_view source_part_name, std::string_v
 // chain of read_package.
 Result<Package> open_package(const std::filesystem::path& path);
 
-// A document's file read whole, unless it is larger than a package may
-// expand to (kZipTotalLimit): a 4 GB file is refused from its size, not read
-// first. Errors: "cannot read {path}" above the system's error or "larger
-// than {limit} bytes".
+// A document's file read whole, unless it is larger than a document may be
+// (kDocumentFileLimit): a large file is refused from its size, not read
+// first. Errors: "cannot read {path}" above the system's error or "the file
+// is {size} bytes, larger than a document may be ({limit} bytes, {MiB} MiB)".
 Result<std::string> read_document_file(const std::filesystem::path& path);
 
 // The parts of a ZIP archive in central-directory order, folder entries
@@ -174,6 +174,12 @@ Status require_word_document(const Package& package, std::string_view subject);
 // read_package refuses them),
 // "cannot open {path}: not a Word document or PowerPoint presentation".
 Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path);
+
+// document_kind_of_file, and a file named .docx or .pptx must be of that
+// kind, or every comparison of it fails. Errors: those of
+// document_kind_of_file, "cannot open {path}: a PowerPoint presentation
+// named as a Word document" and the reverse.
+Result<DocumentKind> document_file_kind(const std::filesystem::path& path);
 
 // SipHash-1-3 (zero key) over the byte count as 8 little-endian bytes
 // followed by the bytes: a stable content key, equal across runs and machines.
