@@ -244,29 +244,24 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target, std:
     return temporary;
 }
 
+// Removes the folder's temporary files whose writers are gone, the pending
+// ones or the others.
+void remove_stale(const std::filesystem::path& folder, bool pending) {
+    const std::filesystem::path listed = folder.empty() ? std::filesystem::path(".") : folder;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(listed, ec);
+    if (ec) return;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().native().ends_with(kPendingSuffix) != pending) continue;
+        if (std::optional<FileDescriptor> stale = open_stale_temporary(it->path())) ::unlink(it->path().c_str());
+    }
+}
+
 }  // namespace
 
-void remove_stale_temporaries(const std::filesystem::path& folder) {
-    const std::filesystem::path listed = folder.empty() ? std::filesystem::path(".") : folder;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(listed, ec);
-    if (ec) return;
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (it->path().filename().native().ends_with(kPendingSuffix)) continue;
-        if (std::optional<FileDescriptor> stale = open_stale_temporary(it->path())) ::unlink(it->path().c_str());
-    }
-}
+void remove_stale_temporaries(const std::filesystem::path& folder) { remove_stale(folder, false); }
 
-void remove_stale_pending_files(const std::filesystem::path& folder) {
-    const std::filesystem::path listed = folder.empty() ? std::filesystem::path(".") : folder;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(listed, ec);
-    if (ec) return;
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (!it->path().filename().native().ends_with(kPendingSuffix)) continue;
-        if (std::optional<FileDescriptor> stale = open_stale_temporary(it->path())) ::unlink(it->path().c_str());
-    }
-}
+void remove_stale_pending_files(const std::filesystem::path& folder) { remove_stale(folder, true); }
 
 std::vector<std::filesystem::path> stale_pending_files_of(const std::filesystem::path& target) {
     std::vector<std::filesystem::path> found;
