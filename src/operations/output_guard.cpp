@@ -134,7 +134,7 @@ Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const
                 return {};
             });
             if (!recorded) return fail(std::move(recorded.error()));
-            if (added) kept.kept_.push_back(KeptOutputs::Kept{candidate.path, folder, name, output.path, before});
+            if (added) kept.add(KeptOutputs::Kept{candidate.path, folder, name, output.path, before});
         }
     }
     return kept;

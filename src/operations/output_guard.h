@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -65,8 +66,10 @@ public:
         std::optional<Stamp> before;
     };
 
+    // A name this one now takes back when it goes.
+    void add(Kept kept) { kept_.push_back(std::move(kept)); }
+
 private:
-    friend Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const Project* project);
     void take_back_unwritten();
 
     std::vector<Kept> kept_{};
