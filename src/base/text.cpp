@@ -69,6 +69,10 @@ std::string map_case(std::string_view text, bool to_upper) {
 
 }  // namespace
 
+bool is_default_ignorable(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
 bool is_blank_text(std::string_view text) {
     // The first character that is no white space answers: the rest is not
     // read (trimming reads the whole text).

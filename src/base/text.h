@@ -15,6 +15,12 @@ constexpr bool is_unicode_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// The Unicode Default_Ignorable_Code_Point property: characters that show
+// nothing and take no room wherever they stand (the joiners and
+// non-joiners, the marks and controls of direction, the word joiner, the
+// soft hyphen where no line breaks at it, variation selectors).
+bool is_default_ignorable(char32_t c);
+
 // True when the text is empty or holds only White_Space characters.
 bool is_blank_text(std::string_view text);
 

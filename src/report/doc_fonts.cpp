@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "line_layout/font_choice.h"
+#include "styles/symbol_fonts.h"
 
 namespace vantorel {
 

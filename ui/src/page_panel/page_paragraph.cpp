@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "line_layout/characters.h"
 #include "line_layout/font_choice.h"
+#include "styles/symbol_fonts.h"
 #include "panel/paragraph_text.h"
 
 namespace vantorel {
