@@ -118,12 +118,12 @@ TEST(BulletTextTest, ASymbolFontLevelShowsWhatItsFontDraws) {
     };
     const Case cases[] = {
         {"\uf075", "Wingdings", "\u25c6"},  // the diamond, never the round bullet
-        {"u", "Wingdings", "\u25c6"},        // the same diamond as the old code page's byte
+        {"u", "Wingdings", "\u25c6"},       // the same diamond as the old code page's byte
         {"\u00a7", "wingdings", "\u25aa"},
         {"\uf0a8", "Symbol", "\u2666"},
         {"o", "Wingdings", "\u25a1"},
         {"o", "Courier New", "\u25e6"},
-        {"\uf075", "", "\u2022"},           // no font: the common bullets
+        {"\uf075", "", "\u2022"},  // no font: the common bullets
         {"\uf075", "Calibri", "\u2022"},
         {"\uf0c5", "Wingdings", "\u2022"},  // nothing standard in the font
         {"u", "Calibri", "u"},
@@ -173,8 +173,8 @@ std::vector<std::string> walk(const Numbering& numbering, const std::vector<std:
 using Labels = std::vector<std::string>;
 
 TEST(ListLabelTest, ABulletIsReadInTheLevelsFont) {
-    const Result<XmlElement> wingdings = parse_xml(
-        R"(<w:rPr xmlns:w="w"><w:rFonts w:ascii="Wingdings" w:hAnsi="Wingdings" w:hint="default"/></w:rPr>)");
+    const Result<XmlElement> wingdings =
+        parse_xml(R"(<w:rPr xmlns:w="w"><w:rFonts w:ascii="Wingdings" w:hAnsi="Wingdings" w:hint="default"/></w:rPr>)");
     ASSERT_TRUE(wingdings);
     Builder lists;
     lists.level("0", 0) = make_level("\uf075", 1, NumberFormat::Bullet);

@@ -22,6 +22,7 @@
 #include "report/pdf.h"
 #include "report/redline_pages.h"
 #include "several_reports_helpers.h"
+#include "styles/symbol_fonts.h"
 #include "view/changes.h"
 #include "view/view.h"
 #include "writer_helpers.h"
@@ -157,16 +158,12 @@ TEST(ReportFonts, SymbolFontCharactersBecomeTheirStandardOnes) {
         char32_t drawn;
     };
     const Case cases[] = {
-        {"Symbol", U'\uF0B7', U'\u2022'},
-        {"symbol", U'\uF061', U'\u03B1'},
-        {"Wingdings", U'\uF0A7', U'\u25AA'},
-        {"Wingdings", U'\uF0FC', U'\u2713'},
-        {"Wingdings", U'\uF0FE', U'\u2611'},
-        {"Wingdings", U'\uF0D8', U'\u27A2'},
-        {"Wingdings", U'\uF001', U'\uF001'},
-        {"Wingdings", U'\uF0C5', U'\uF0C5'},  // no standard character
-        {"Symbol", U'a', U'a'},
-        {"Calibri", U'\uF0B7', U'\uF0B7'},
+        {"Symbol", U'\uF0B7', U'\u2022'},    {"symbol", U'\uF061', U'\u03B1'},    {"Wingdings", U'\uF0A7', U'\u25AA'},
+        {"Wingdings", U'\uF0FC', U'\u2713'}, {"Wingdings", U'\uF0FE', U'\u2611'}, {"Wingdings", U'\uF0D8', U'\u27A2'},
+        {"Wingdings", U'\uF001', U'\uF001'}, {"Wingdings", U'\uF0C5', U'\uF0C5'},  // no standard character
+        {"Symbol", U'a', U'\u03B1'},     // the old code page's byte: Symbol "a" is alpha
+        {"Wingdings", U'u', U'\u25C6'},  // and Wingdings "u" the diamond
+        {"Wingdings", U'\u25C6', U'\u25C6'}, {"Calibri", U'\uF0B7', U'\uF0B7'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{} U+{:04X}", c.family, static_cast<std::uint32_t>(c.c)));
