@@ -286,7 +286,7 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
     if (auto hit = face.glyph_cache.find(c); hit != face.glyph_cache.end()) return hit->second;
     GlyphAdvance result;
-    if (face.face && face.face->face) {
+    if (face.face && face.face->face && !is_default_ignorable(c)) {
         result.glyph = FT_Get_Char_Index(face.face->face, c);
         // A space the face lacks (Carlito has no U+00A0) is a space of the
         // face, not the missing-glyph box with its own, wider advance.
@@ -335,7 +335,7 @@ const ReportFace* fallback_face(const ReportFonts& fonts, char32_t c, bool bold,
 DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c) {
     const ReportFace& face = fonts.faces.at(font);
     const GlyphAdvance own = glyph_advance(face, c);
-    if (own.glyph != 0 || is_unicode_white_space(c) || c < 0x20) return {&face, own};
+    if (own.glyph != 0 || is_unicode_white_space(c) || c < 0x20 || is_default_ignorable(c)) return {&face, own};
     const std::uint16_t builtin = builtin_face_for(face.bold, face.italic);
     if (builtin != font && builtin < fonts.faces.size()) {
         const GlyphAdvance other = glyph_advance(fonts.faces[builtin], c);

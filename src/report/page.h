@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/image_format.h"
+#include "line_layout/bidi.h"
 #include "line_layout/line_layout.h"
 #include "report/fonts.h"
 
@@ -165,14 +166,20 @@ float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, floa
 
 void append_report_run(ReportLine& line, LaidRun run);
 
+// A piece of a laid-out line as it is drawn, with the index of the line's
+// run it comes from.
+struct DrawnRun : LaidRun {
+    std::size_t source = 0;
+};
+
 // The runs of one laid-out line in the order they are drawn from left to
-// right: a line holding right-to-left text (Arabic, Hebrew) is split into
-// stretches of one direction, placed as the Unicode bidirectional algorithm
-// orders them, the characters of each right-to-left stretch reversed and
-// mirrored, each stretch measured again. Letters are not joined (no
-// shaping). A line without right-to-left text, or with a tab or a picture,
-// whose positions follow the text order, is given back unchanged.
-std::vector<LaidRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs);
+// right, on a line of the base direction: a line holding right-to-left text
+// (Arabic, Hebrew), or of a right-to-left paragraph, is cut into stretches
+// of one direction placed as the Unicode bidirectional algorithm orders
+// them, the characters of each right-to-left stretch reversed and mirrored,
+// each cut or reversed stretch measured again. Letters are not joined (no
+// shaping). Any other line is given back in text order.
+std::vector<DrawnRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs, BaseDirection base);
 ReportLine laid_line_to_report_line(const LaidLine& laid);
 std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines);
 // The runs laid out in lines of one width, without tabs or indents.

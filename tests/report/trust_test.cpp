@@ -202,10 +202,10 @@ TEST(ReportPage, RightToLeftStretchesAreDrawnInVisualOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<LaidRun> visual = visual_order(*fonts, c.runs);
+        const std::vector<DrawnRun> visual = visual_order(*fonts, c.runs, BaseDirection::FirstStrong);
         std::vector<std::string> drawn;
         float width = 0;
-        for (const LaidRun& piece : visual) {
+        for (const DrawnRun& piece : visual) {
             drawn.push_back(piece.text);
             width += piece.width;
             EXPECT_FLOAT_EQ(piece.width, text_width(*fonts, piece, piece.text));
