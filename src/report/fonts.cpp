@@ -290,12 +290,16 @@ GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
         result.glyph = FT_Get_Char_Index(face.face->face, c);
         // A space the face lacks (Carlito has no U+00A0) is a space of the
         // face, not the missing-glyph box with its own, wider advance.
-        if (result.glyph == 0 && c != U' ' && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR)
-            result.glyph = FT_Get_Char_Index(face.face->face, U' ');
+        const bool borrowed_space =
+            result.glyph == 0 && c != U' ' && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+        if (borrowed_space) result.glyph = FT_Get_Char_Index(face.face->face, U' ');
         FT_Fixed advance = 0;
         if (FT_Get_Advance(face.face->face, result.glyph, FT_LOAD_NO_SCALE, &advance) == 0 && face.units_per_em > 0) {
             result.advance = static_cast<float>(advance) / face.units_per_em;
         }
+        // The ideographic space is as wide as an ideograph, a whole em:
+        // Japanese text indents with it.
+        if (borrowed_space && c == 0x3000) result.advance = 1;
     }
     face.glyph_cache.emplace(c, result);
     return result;

@@ -100,7 +100,8 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
 
 // The face's glyph for the character and its advance in em, cached; glyph 0
 // when the face lacks it, except that a space character the face lacks
-// (U+00A0 and the other space separators) takes the face's own space. A
+// (U+00A0 and the other space separators) takes the face's own space, of
+// its own advance (of one em for the ideographic space U+3000). A
 // character that shows nothing (a joiner, a mark of direction, a soft
 // hyphen) is glyph 0 of no advance in every face: it is not drawn.
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c);

@@ -50,12 +50,7 @@ ComparedPair trust_pair(std::string_view name) {
     return compare_pair(kTrust / (base + ".original.docx"), kTrust / (base + ".revised.docx"));
 }
 
-bool has_family(std::string_view family) {
-    const std::vector<std::string> families = installed_font_families();
-    return std::find(families.begin(), families.end(), family) != families.end();
-}
-
-bool fallback_faces_missing() { return !has_family("DejaVu Sans") || !has_family("WenQuanYi Zen Hei"); }
+using test::fallback_faces_missing;
 
 PdfView report_pdf(const ComparedPair& pair, const TempDir& dir, std::string_view name,
                    const ReportOptions& options = {}) {
