@@ -14,8 +14,11 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/compare_view.h"
 #include "entry/entry.h"
@@ -86,6 +89,39 @@ int paper_width(const QImage& image) {
         }
     }
     return longest;
+}
+
+// The lines of text on the paper whose ink ends at the right edge of its
+// text, `margin` px in from the paper's right edge (a few px of the glyphs'
+// side bearings allowed).
+int lines_ending_at_right_margin(const QImage& image, int margin) {
+    // The paper: the longest run of white across any line.
+    int paper_right = -1;
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, run = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) & 0xffffff) == 0xffffff ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                paper_right = x;
+            }
+        }
+    const int paper_left = paper_right - longest + 1;
+    const int edge = paper_right - margin;
+    int lines = 0;
+    int band_right = -1;  // the rightmost ink of the band of lines with ink, -1 between bands
+    for (int y = 0; y < image.height(); ++y) {
+        int right = -1;
+        for (int x = paper_left; x <= paper_right; ++x)
+            if (qGray(image.pixel(x, y)) < 150) right = x;
+        if (right >= 0) {
+            band_right = std::max(band_right, right);
+        } else if (band_right >= 0) {
+            if (band_right <= edge && band_right >= edge - 4) ++lines;
+            band_right = -1;
+        }
+    }
+    return lines;
 }
 
 // The first body row on that page of the revised document.
@@ -257,6 +293,50 @@ TEST_F(PageLayoutOnX11, WhitePagesOnTheDarkThemesDesk) {
         EXPECT_EQ(paper_width(drawn), 816);
         EXPECT_EQ(drawn.pixel(4, drawn.height() - 4) & 0xffffff, 0x202020u);  // the desk, past the last page
         shoot(window, "page-title-pages-dark.png");
+    });
+}
+
+// Right-to-left documents (Arabic, Hebrew, Persian) and a Japanese one on
+// their pages, beside their reports: the right-to-left lines end at the
+// right edge of the text.
+TEST_F(PageLayoutOnX11, WritingOfOtherScriptsOnPagesBesideTheReport) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
+    const fs::path writing = kPageFixtures / ".." / ".." / ".." / "report" / "fixtures" / "writing";
+    const std::vector<std::string> names = {"arabic", "hebrew", "persian", "japanese"};
+    std::vector<std::pair<fs::path, fs::path>> copies;
+    for (const std::string& name : names) {
+        copies.emplace_back(root_ / (name + ".original.docx"), root_ / (name + ".revised.docx"));
+        fs::copy_file(writing / (name + ".original.docx"), copies.back().first);
+        fs::copy_file(writing / (name + ".revised.docx"), copies.back().second);
+        write_report(name, copies.back().first, copies.back().second);
+    }
+    testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            const auto& [original, revised] = copies[i];
+            if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000))
+                << name;
+            view->state().layout = Layout::Page;
+            view->refresh();
+            QTest::qWait(200);
+            const QImage drawn = panel->viewport()->grab().toImage();
+            EXPECT_EQ(paper_width(drawn), 794) << name;  // A4
+            // Margins of an inch: 96 px. Each right-to-left paragraph not
+            // aligned to the left ends there.
+            const std::map<std::string, int> right_to_left = {{"arabic", 8}, {"hebrew", 3}, {"persian", 3}};
+            if (const auto found = right_to_left.find(name); found != right_to_left.end())
+                EXPECT_GE(lines_ending_at_right_margin(drawn, 96), found->second) << name;
+            shoot(window, "page-writing-" + name + ".png");
+            panel->scroll_to(panel->source()->row_count() - 1);
+            shoot(window, "page-writing-" + name + "-end.png");
+        }
     });
 }
 

@@ -298,6 +298,18 @@ TEST(PageParagraph, SpacingBeforeOnlyOnTheFirstPieceAndAutoSpacingIsFixed) {
     EXPECT_FLOAT_EQ(automatic.pad_bottom, 18.666666f);
 }
 
+TEST(PageParagraph, ARightToLeftParagraphHasItsStartIndentAtTheRight) {
+    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    paragraph.format.indent_left = 720;
+    paragraph.format.indent_right = 150;
+    paragraph.format.bidi = true;
+    const StyledText styled = styled_of("Text");
+    const PageBox box = render(paragraph, styled, whole(styled));
+    EXPECT_EQ(box.pad_left, 10.0f);
+    EXPECT_EQ(box.pad_right, 48.0f);
+    EXPECT_TRUE(text_input_of(box).right_to_left);
+}
+
 TEST(PageParagraph, PiecesLoseTheLineFeedsThatCutThem) {
     const PreviewParagraph paragraph = page_test::text_paragraph("one\ntwo\nthree");
     const StyledText styled = styled_of("one\ntwo\nthree");

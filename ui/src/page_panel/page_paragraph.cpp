@@ -8,8 +8,8 @@
 #include "base/utf8.h"
 #include "line_layout/characters.h"
 #include "line_layout/font_choice.h"
-#include "styles/symbol_fonts.h"
 #include "panel/paragraph_text.h"
+#include "styles/symbol_fonts.h"
 
 namespace vantorel {
 
@@ -214,8 +214,9 @@ PageBox render_page_paragraph(const PreviewParagraph& paragraph, const StyledTex
     if (!piece.drop_space_after)
         box.pad_bottom =
             (format.after_autospacing ? kAutoParagraphSpacing : page_px(std::max(format.space_after, 0), 1)) * zoom;
-    box.pad_left = page_px(format.indent_left, zoom);
-    box.pad_right = page_px(format.indent_right, zoom);
+    // A right-to-left paragraph's left indent is Word's start indent, at the right.
+    box.pad_left = page_px(format.bidi ? format.indent_right : format.indent_left, zoom);
+    box.pad_right = page_px(format.bidi ? format.indent_left : format.indent_right, zoom);
 
     // The piece's text, without the line feeds that cut it from its neighbours.
     StyledPiece text = runs_in_range(styled, piece.start, piece.end);
@@ -300,6 +301,7 @@ PageBox render_page_paragraph(const PreviewParagraph& paragraph, const StyledTex
     input->left_room = indent_left;
     input->base_size = base_size;
     input->alignment = format.alignment;
+    input->right_to_left = format.bidi;
 
     PageBox text_box;
     text_box.kind = PageBox::Kind::Text;
