@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "line_layout/utf16.h"
 
 namespace vantorel {
 
@@ -65,22 +66,10 @@ std::vector<VisualPiece> visual_pieces(const std::vector<LaidRun>& runs, BaseDir
     if (!moving) return text_order(runs);
 
     // The line's text in UTF-16, each unit remembering its run and byte.
-    std::u16string text;
-    std::vector<std::pair<std::size_t, std::size_t>> origin;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        for (std::size_t pos = 0; pos < runs[r].text.size();) {
-            const auto [c, length] = utf8_next(runs[r].text, pos);
-            UChar units[2];
-            int32_t count = 0;
-            UBool error = false;
-            U16_APPEND(units, count, 2, static_cast<UChar32>(c), error);
-            for (int32_t k = 0; k < count && !error; ++k) {
-                text.push_back(static_cast<char16_t>(units[k]));
-                origin.emplace_back(r, pos);
-            }
-            pos += length;
-        }
-    }
+    std::vector<std::string_view> texts;
+    texts.reserve(runs.size());
+    for (const LaidRun& run : runs) texts.push_back(run.text);
+    const auto [text, origin] = joined_utf16(texts);
     if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return text_order(runs);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UBiDi, BidiDeleter> bidi(ubidi_open());
@@ -94,7 +83,8 @@ std::vector<VisualPiece> visual_pieces(const std::vector<LaidRun>& runs, BaseDir
     std::vector<VisualPiece> stretches;
     std::vector<UBiDiLevel> stretch_levels;
     for (std::size_t u = 0; u < text.size(); ++u) {
-        const auto [r, byte] = origin[u];
+        const std::size_t r = origin[u].text;
+        const std::size_t byte = origin[u].byte;
         if (!stretches.empty() && stretches.back().run == r && stretch_levels.back() == levels[u]) continue;
         if (!stretches.empty()) {
             VisualPiece& previous = stretches.back();

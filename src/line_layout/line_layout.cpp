@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "line_layout/utf16.h"
 
 namespace vantorel {
 
@@ -97,28 +98,11 @@ std::vector<std::vector<std::size_t>> breaks_inside_words(const std::vector<Layo
         }
     if (!any) return breaks;
 
-    // The runs' text in UTF-16, each character remembering its run, byte and value.
-    struct Character {
-        std::size_t run = 0;
-        std::size_t byte = 0;
-        char32_t c = 0;
-    };
-    std::u16string text;
-    std::vector<Character> at_unit;  // the character that begins at each unit
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        for (std::size_t pos = 0; pos < runs[r].text.size();) {
-            const auto [c, length] = utf8_next(runs[r].text, pos);
-            UChar units[2];
-            int32_t count = 0;
-            UBool error = false;
-            U16_APPEND(units, count, 2, static_cast<UChar32>(c), error);
-            for (int32_t k = 0; k < count && !error; ++k) {
-                text.push_back(static_cast<char16_t>(units[k]));
-                at_unit.push_back({r, pos, c});
-            }
-            pos += length;
-        }
-    }
+    // The runs' text in UTF-16, each unit remembering its character.
+    std::vector<std::string_view> texts;
+    texts.reserve(runs.size());
+    for (const LayoutRun& run : runs) texts.push_back(run.text);
+    const auto [text, at_unit] = joined_utf16(texts);
     if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return breaks;
     // One iterator per thread, opened once: opening one reads the rules anew.
     thread_local std::unique_ptr<UBreakIterator, BreakIteratorDeleter> iterator;
@@ -133,11 +117,11 @@ std::vector<std::vector<std::size_t>> breaks_inside_words(const std::vector<Layo
     if (U_FAILURE(status)) return breaks;
     for (int32_t unit = ubrk_following(iterator.get(), 0);
          unit != UBRK_DONE && unit < static_cast<int32_t>(text.size()); unit = ubrk_next(iterator.get())) {
-        const Character& after = at_unit[static_cast<std::size_t>(unit)];
-        const Character& before = at_unit[static_cast<std::size_t>(unit) - 1];
+        const Utf16Origin& after = at_unit[static_cast<std::size_t>(unit)];
+        const Utf16Origin& before = at_unit[static_cast<std::size_t>(unit) - 1];
         if (is_blank(before.c) || is_blank(after.c)) continue;  // blanks break anyway
         if (!may_break_inside_word(before.c) && !breaks_as_wide(after.c)) continue;
-        breaks[after.run].push_back(after.byte);
+        breaks[after.text].push_back(after.byte);
     }
     return breaks;
 }

@@ -71,6 +71,18 @@ protected:
         pages.waitForFinished(60000);
     }
 
+    // The two documents copied into the folder as <name><separator>original.docx
+    // and <name><separator>revised.docx, and their report written.
+    std::pair<fs::path, fs::path> copy_with_report(const std::string& name, const fs::path& original,
+                                                   const fs::path& revised, const std::string& separator) {
+        std::pair<fs::path, fs::path> copies{root_ / (name + separator + "original.docx"),
+                                             root_ / (name + separator + "revised.docx")};
+        fs::copy_file(original, copies.first);
+        fs::copy_file(revised, copies.second);
+        write_report(name, copies.first, copies.second);
+        return copies;
+    }
+
     fs::path old_folder_;
 };
 
@@ -147,10 +159,7 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
     };
     std::vector<std::pair<fs::path, fs::path>> copies;
     for (const Pair& pair : cases) {
-        copies.emplace_back(root_ / (pair.name + "-original.docx"), root_ / (pair.name + "-revised.docx"));
-        fs::copy_file(pair.original, copies.back().first);
-        fs::copy_file(pair.revised, copies.back().second);
-        write_report(pair.name, copies.back().first, copies.back().second);
+        copies.push_back(copy_with_report(pair.name, pair.original, pair.revised, "-"));
     }
 
     testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
@@ -305,10 +314,8 @@ TEST_F(PageLayoutOnX11, WritingOfOtherScriptsOnPagesBesideTheReport) {
     const std::vector<std::string> names = {"arabic", "hebrew", "persian", "japanese"};
     std::vector<std::pair<fs::path, fs::path>> copies;
     for (const std::string& name : names) {
-        copies.emplace_back(root_ / (name + ".original.docx"), root_ / (name + ".revised.docx"));
-        fs::copy_file(writing / (name + ".original.docx"), copies.back().first);
-        fs::copy_file(writing / (name + ".revised.docx"), copies.back().second);
-        write_report(name, copies.back().first, copies.back().second);
+        copies.push_back(
+            copy_with_report(name, writing / (name + ".original.docx"), writing / (name + ".revised.docx"), "."));
     }
     testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
         auto* view = dynamic_cast<CompareView*>(window.root()->view());
@@ -331,8 +338,9 @@ TEST_F(PageLayoutOnX11, WritingOfOtherScriptsOnPagesBesideTheReport) {
             // Margins of an inch: 96 px. Each right-to-left paragraph not
             // aligned to the left ends there.
             const std::map<std::string, int> right_to_left = {{"arabic", 8}, {"hebrew", 3}, {"persian", 3}};
-            if (const auto found = right_to_left.find(name); found != right_to_left.end())
+            if (const auto found = right_to_left.find(name); found != right_to_left.end()) {
                 EXPECT_GE(lines_ending_at_right_margin(drawn, 96), found->second) << name;
+            }
             shoot(window, "page-writing-" + name + ".png");
             panel->scroll_to(panel->source()->row_count() - 1);
             shoot(window, "page-writing-" + name + "-end.png");

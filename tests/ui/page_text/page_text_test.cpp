@@ -50,7 +50,24 @@ PageTextInput text_input(std::vector<PageRun> runs, ParagraphAlignment alignment
 
 PageText page_text(PageTextInput input) { return PageText(std::make_shared<const PageTextInput>(std::move(input))); }
 
+// The text laid out as wide as the picture and painted on white at its top left.
+QImage painted(PageText& text, int width, int height) {
+    text.measure(static_cast<float>(width), std::nullopt);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        text.paint(painter, QPointF(0, 0));
+    }
+    return image;
+}
+
 std::size_t blanks_of(const PageLine& line) { return count_line_spaces(line.items).spaces; }
+
+// Where the line ends as painted, its blanks widened.
+float line_end(const PageLine& line) {
+    return line.x + line.natural_width + line.extra_per_blank * static_cast<float>(blanks_of(line));
+}
 
 std::string text_of(const PageLine& line) {
     std::string text;
@@ -160,6 +177,13 @@ TEST(PageTextLabel, ALabelSitsInTheHangAndTheTextAfterIt) {
     EXPECT_EQ(layout.label_x, -48.0f);
     EXPECT_LT(layout.label_line->natural_width, 48.0f - 0.3f * 16);
     EXPECT_EQ(layout.lines[0].x, 0.0f);
+    // A right-to-left paragraph's hang is at its right: the label ends
+    // there, the text's first line at the text's right edge.
+    input.right_to_left = true;
+    const PageTextLayout mirrored = layout_page_text(input, 400.0f);
+    ASSERT_TRUE(mirrored.label_line);
+    EXPECT_NEAR(mirrored.label_x + mirrored.label_line->natural_width, 448.0f, 0.01f);
+    EXPECT_NEAR(line_end(mirrored.lines[0]), 400.0f, 0.5f);
 }
 
 TEST(PageTextLabel, ALabelWiderThanTheHangPushesTheFirstLine) {
@@ -250,13 +274,7 @@ TEST(PageTextTabs, ALeaderIsPaintedFlushWithTheTabsEnd) {
     PageTextInput input = text_input({text_run("Set-up\t1250")});
     input.tabs.stops = {LayoutTabStop{U'.', 300, TabAlignment::Right}};
     PageText text = page_text(input);
-    text.measure(400.0f, std::nullopt);
-    QImage image(400, 40, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        text.paint(painter, QPointF(0, 0));
-    }
+    const QImage image = painted(text, 400, 40);
     // Ink between the word and the amount: the dots.
     const float word = text_width("Set-up");
     const float amount = 300 - text_width("1250");
@@ -389,10 +407,6 @@ PageTextInput right_to_left(PageTextInput input) {
     return input;
 }
 
-float line_end(const PageLine& line) {
-    return line.x + line.natural_width + line.extra_per_blank * static_cast<float>(blanks_of(line));
-}
-
 TEST(PageTextRightToLeft, LinesStartAtTheRightAndTheAlignmentIsMirrored) {
     REQUIRE_TEXT_FONT();
     const float w = 300;
@@ -421,7 +435,7 @@ TEST(PageTextRightToLeft, LinesStartAtTheRightAndTheAlignmentIsMirrored) {
     EXPECT_GT(justified.lines.back().x, 1);
 }
 
-TEST(PageTextRightToLeft, TheFirstLineIndentAndTheLabelAreAtTheRight) {
+TEST(PageTextRightToLeft, TheFirstLineIndentIsAtTheRight) {
     REQUIRE_TEXT_FONT();
     PageTextInput input = right_to_left(text_input({text_run(kArabic + " " + kArabic)}));
     input.first_line_indent = 30;
@@ -429,17 +443,6 @@ TEST(PageTextRightToLeft, TheFirstLineIndentAndTheLabelAreAtTheRight) {
     ASSERT_GE(indented.lines.size(), 2u);
     EXPECT_NEAR(line_end(indented.lines[0]), 270, 0.5f);
     EXPECT_NEAR(line_end(indented.lines[1]), 300, 0.5f);
-
-    input.first_line_indent = 0;
-    input.label_runs = std::vector<PageRun>{text_run("(1)")};
-    input.hanging = true;
-    input.hang = 48;
-    input.left_room = 48;
-    const PageTextLayout labelled = layout_page_text(input, 300.0f);
-    ASSERT_TRUE(labelled.label_line);
-    // The label ends in the hang right of the text, whose first line ends at the right.
-    EXPECT_NEAR(labelled.label_x + labelled.label_line->natural_width, 348, 0.5f);
-    EXPECT_NEAR(line_end(labelled.lines[0]), 300, 0.5f);
 }
 
 // The line's pieces from left to right, their blanks trimmed, blank pieces left out.
@@ -473,13 +476,7 @@ TEST(PageTextRightToLeft, ItIsPaintedAtTheRightAndHitFromThere) {
     REQUIRE_TEXT_FONT();
     const PageTextInput input = right_to_left(selectable(kArabic, ParagraphAlignment::Left, nullptr));
     PageText text = page_text(input);
-    text.measure(400.0f, std::nullopt);
-    QImage image(400, 40, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        text.paint(painter, QPointF(0, 0));
-    }
+    const QImage image = painted(text, 400, 40);
     const auto inked = [&image](int from, int to) {
         for (int x = from; x < to; ++x)
             for (int y = 0; y < 40; ++y)
