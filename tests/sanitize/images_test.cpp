@@ -228,7 +228,10 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
          kept},
         {"bytes after the end", kept + "trailer", kept},
         {"nothing to remove", kept, std::nullopt},
-        {"the case of a type counts", kPngSignature + kHeader + chunk("text", "a") + kData + kEnd, std::nullopt},
+        {"the case of a type counts", kPngSignature + kHeader + chunk("tEXT", "a") + kData + kEnd, std::nullopt},
+        // Both first letters in lower case: an editor's own chunk, which decoders skip.
+        {"a private chunk", kPngSignature + kHeader + chunk("prVt", "Ann's notes") + kData + kEnd,
+         kPngSignature + kHeader + kData + kEnd},
         {"no end, something removed", kPngSignature + kHeader + chunk("tEXt", "a") + kData,
          kPngSignature + kHeader + kData},
         {"no end, nothing removed", kPngSignature + kHeader + kData, std::nullopt},
@@ -419,7 +422,7 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
         {"word/media/image5.png", png},
         {"word/media/image6.jpeg", jpeg + "trailer"},
         {"media/image7.png", png},
-        {"docProps/thumbnail.jpeg", jpeg},
+        {"pictures/photo.jpeg", jpeg},
         {"word/media/image8.jpg", kSoi + kJfif.substr(0, 6)},  // cut off in its headers
         {"word/media/image9.heic", std::string("\0\0\0\x18"
                                                "ftypheic",
@@ -431,9 +434,9 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
     EXPECT_EQ(out.report.image_metadata,
               (std::vector<std::string>{"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif",
                                         "word/media/image4.jpg", "word/media/image5.png", "word/media/image6.jpeg",
-                                        "media/image7.png", "docProps/thumbnail.jpeg"}));
+                                        "media/image7.png", "pictures/photo.jpeg"}));
     for (const char* name :
-         {"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif", "docProps/thumbnail.jpeg"})
+         {"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif", "pictures/photo.jpeg"})
         EXPECT_EQ(part_data(out.package, name), clean_jpeg) << name;
     for (const char* name : {"word/media/image4.jpg", "word/media/image5.png", "media/image7.png"})
         EXPECT_EQ(part_data(out.package, name), clean_png) << name;

@@ -296,7 +296,7 @@ TEST(Signatures, TheSignatureItsLinksAndContentTypesGo) {
     EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml"}));
     EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("signature"), std::string::npos);
     EXPECT_EQ(part_data(out.package, "_rels/.rels").find("signature"), std::string::npos);
-    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{"Removed the digital signature"}));
+    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{"Removed the digital signature."}));
 }
 
 TEST(PrinterSettings, ThePartItsLinksAndReferencesGo) {

@@ -219,6 +219,8 @@ TEST(SanitizePackage, HiddenTextEmbeddingsLinksAndMailMergeAreWarned) {
               (std::vector<std::string>{
                   "2 run(s) of hidden text remain; Word does not show them but they are in the document.",
                   "1 embedded file(s) (word/embeddings/) keep their own metadata.",
+                  "The embedded file word/embeddings/oleObject1.bin is kept with its own metadata (authors, paths, "
+                  "comments); check it before sharing the document.",
                   "A link points to a local or network path, which may name a user or server: "
                   "\\\\server\\share\\a.docx",
                   "A link points to a local or network path, which may name a user or server: "
@@ -269,6 +271,8 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
     };
     const std::string main_uri = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     const std::string rels_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const std::string w14_uri = "http://schemas.microsoft.com/office/word/2010/wordml";
+    const std::string strict_uri = "http://purl.oclc.org/ooxml/wordprocessingml/main";
     const std::string decl(testing::kDeclaration);
     const Case cases[] = {
         {"a converter's prefix in a part that needs nothing", "word/webSettings.xml",
@@ -285,13 +289,29 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
         {"relationships under a prefix", "word/_rels/settings.xml.rels",
          "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
          "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>"},
-        // One namespace under two prefixes cannot be given its own back.
+        // Either prefix stands for the namespace: the name keeps the same meaning.
         {"two prefixes for one namespace, cleaned", "word/comments.xml",
          "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
              "\"><w:comment o:author=\"Ann\"/></w:comments>",
-         "word/comments.xml writes names of the namespace " + main_uri +
-             " with the prefix(es) \"o\" and \"w\"; the sanitizer cannot write the cleaned part back with them, so "
-             "it cannot clean this document",
+         decl + "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
+             "\"><w:comment w:author=\"Author\"/></w:comments>"},
+        // "w14" and "wp14" mean namespaces of the part's own; Word's are written
+        // with other prefixes. Neither is taken for the other.
+        {"Word's prefixes for other namespaces", "word/document.xml",
+         "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
+             w14_uri +
+             "\"><w:body><w:p x14:paraId=\"7A7A7A7A\" w14:paraId=\"own\"><w14:paraId/>"
+             "<w:ins w:author=\"Ann\" wp14:editId=\"own\"/></w:p></w:body></w:document>",
+         decl + "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
+             w14_uri +
+             "\"><w:body><w:p x14:paraId=\"00000001\" w14:paraId=\"own\"><w14:paraId/>"
+             "<w:ins w:author=\"Author\" wp14:editId=\"own\"/></w:p></w:body></w:document>"},
+        // Names of two namespaces read as one could not be told apart again.
+        {"two namespaces under one prefix read", "word/document.xml",
+         "<w:document xmlns:w=\"" + main_uri + "\" xmlns:s=\"" + strict_uri +
+             "\"><w:body><s:p><w:ins w:author=\"Ann\"/></s:p></w:body></w:document>",
+         "word/document.xml writes names of both " + main_uri + " and " + strict_uri +
+             ", which the sanitizer reads as one, so it cannot clean this document",
          true},
     };
     for (const Case& c : cases) {
