@@ -556,6 +556,12 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     clean_svg_pictures(run);
     if (auto s = remove_xml_comments(run); !s) return fail(std::move(s.error()));
     strip_image_metadata(run);
+    // SVG pictures and the others, in package order.
+    std::vector<std::string> cleaned;
+    const std::vector<std::string>& listed = run.report.image_metadata;
+    for (const Part& part : run.package.parts)
+        if (std::find(listed.begin(), listed.end(), part.name) != listed.end()) cleaned.push_back(part.name);
+    run.report.image_metadata = std::move(cleaned);
 
     for (const std::string& author : run.replaced_authors)
         if (author != options.author) run.report.authors_replaced.push_back(author);

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,9 @@ constexpr std::string_view kLabelsType = "application/vnd.ms-office.classificati
 constexpr std::string_view kMacrosType = "application/vnd.ms-office.vbaProject";
 constexpr std::array<std::string_view, 2> kActiveXTypes = {"application/vnd.ms-office.activeX+xml",
                                                            "application/vnd.ms-office.activeX"};
+// Relationships to documents of their own: embedded objects and packages
+// (the first two), and alternative-format chunks (the last).
+constexpr std::array<std::string_view, 3> kOwnDocumentLinks = {"/oleObject", "/package", "/aFChunk"};
 constexpr std::string_view kPrinterSettingsType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.printerSettings";
 
@@ -179,22 +183,32 @@ std::vector<std::string> document_xml_parts(const Package& package) {
     const ContentTypes types(package);
     std::vector<std::string> from_main;
     if (const std::optional<MainPart> main = main_part(package)) from_main = reached_parts(package, {main->name});
-    const auto xml = [&](std::string_view name) {
-        const std::string lower = unicode_lower(name);
-        const std::string_view type = types.of(name);
-        return lower.ends_with(".xml") || type.ends_with("+xml") || type == "application/xml" || type == "text/xml";
-    };
+    // Documents of their own are no part of this one, whatever they are
+    // typed: Word gives a chunk that is a .docx its main part's type.
+    const std::vector<std::string> own = targets_of_types(package, kOwnDocumentLinks);
     const auto word_type = [&](std::string_view name) {
         const std::string_view type = types.of(name);
         return type.ends_with("+xml") && (type.starts_with(kWordprocessingTypes) || type.starts_with(kWordTypes));
+    };
+    const auto looks_like_xml = [](std::string_view data) {
+        if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
+        const std::size_t first = data.find_first_not_of(" \t\r\n");
+        return first != std::string_view::npos && data[first] == '<';
     };
     std::vector<std::string> out;
     for (const Part& part : package.parts) {
         const std::string_view name = part.name;
         if (name.ends_with(".rels") || name == kTypesPart) continue;
-        const bool in_word = name.starts_with("word/") && name.ends_with(".xml");
+        if (name.starts_with("word/") && name.ends_with(".xml")) {
+            out.push_back(part.name);
+            continue;
+        }
+        if (std::find(own.begin(), own.end(), part.name) != own.end() || !looks_like_xml(part.data)) continue;
         const bool reached = std::find(from_main.begin(), from_main.end(), part.name) != from_main.end();
-        if (in_word || word_type(name) || (reached && xml(name))) out.push_back(part.name);
+        // Pictures are XML at times (SVG); they are cleaned as pictures.
+        const bool xml = unicode_lower(name).ends_with(".xml") ||
+                         (types.of(name).ends_with("+xml") && !types.of(name).starts_with("image/"));
+        if (word_type(name) || (reached && xml)) out.push_back(part.name);
     }
     return out;
 }
@@ -376,16 +390,14 @@ std::vector<std::string> kept_document_warnings(const Package& package) {
          parts_where([&](const Part& part) { return contains_name(kActiveXTypes, types.of(part.name)); }))
         add_unique(controls, std::move(name));
     tell(controls, "The ActiveX control data {} are kept; they may name people or paths.");
-    constexpr std::array<std::string_view, 2> embedded_links = {"/oleObject", "/package"};
-    std::vector<std::string> embedded = targets_of_types(package, embedded_links);
+    std::vector<std::string> embedded = targets_of_types(package, std::span(kOwnDocumentLinks).first(2));
     for (std::string& name :
          parts_where([](const Part& part) { return std::string_view(part.name).starts_with("word/embeddings/"); }))
         add_unique(embedded, std::move(name));
     tell(embedded,
          "The embedded file {} is kept with its own metadata (authors, paths, comments); check it before "
          "sharing the document.");
-    constexpr std::array<std::string_view, 1> chunk_links = {"/aFChunk"};
-    tell(targets_of_types(package, chunk_links),
+    tell(targets_of_types(package, std::span(kOwnDocumentLinks).last(1)),
          "The alternative-format chunk {} is a document of its own and is kept with its metadata (authors, "
          "titles); check it before sharing the document.");
     return out;
