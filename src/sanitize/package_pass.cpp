@@ -354,21 +354,37 @@ void tell_bound_controls(const XmlElement& root, SanitizeRun& run) {
         // item ids may be anything, the properties' own store ids too).
         const bool core = !steps.empty() && steps.front() == "coreProperties";
         const bool extended = !steps.empty() && steps.front() == "Properties";
-        std::string source;
+        constexpr std::string_view kKept =
+            "; the text is kept as it is, so check that it names no one who should not be named.";
+        std::string warning;
         if (core || extended) {
             if (steps.size() < 2) return;
             const std::optional<std::string> property = removed_property_name(steps.back(), core);
             if (!property) return;
-            source = fmt::format("the removed property {}", *property);
+            // A removal is not reported while the control still shows the
+            // value: the report would claim a name gone that is on the page.
+            auto& removed = run.report.document_properties;
+            const auto shown = std::find_if(removed.begin(), removed.end(), [&](const RemovedProperty& p) {
+                return p.name == *property && !p.value.empty() &&
+                       text.find(collapse_whitespace(p.value)) != std::string::npos;
+            });
+            if (shown != removed.end() || run.shown_properties.contains(*property)) {
+                if (shown != removed.end()) removed.erase(shown);
+                run.shown_properties.insert(*property);
+                warning = fmt::format(
+                    "The property {} was removed from the document properties, but the content control bound to "
+                    "it in {} still shows {}{}",
+                    *property, run.part_name, quoted_text(text), kKept);
+            } else {
+                warning = fmt::format("The content control bound to the removed property {} in {} shows {}{}",
+                                      *property, run.part_name, quoted_text(text), kKept);
+            }
         } else if (run.custom_xml_removed) {
-            source = "the removed custom XML";
+            warning = fmt::format("The content control bound to the removed custom XML in {} shows {}{}", run.part_name,
+                                  quoted_text(text), kKept);
         } else {
             return;
         }
-        std::string warning = fmt::format(
-            "The content control bound to {} in {} shows {}; the text is kept as it is, so check that it names no "
-            "one who should not be named.",
-            source, run.part_name, quoted_text(text));
         if (std::find(run.binding_warnings.begin(), run.binding_warnings.end(), warning) == run.binding_warnings.end())
             run.binding_warnings.push_back(std::move(warning));
     });

@@ -310,18 +310,22 @@ TEST_F(SanitizePlanted, EachKindIsCleanedOrTold) {
         SCOPED_TRACE(accepted ? "accepting and removing" : "keeping");
         // Bound controls show the removed values; they are told by name.
         expect_warnings(copy_of(copies, "bound_controls.docx", accepted),
-                        {"The content control bound to the removed property Author in word/document.xml shows "
-                         "\"Mrk01_creator Person\"" +
+                        {"The property Author was removed from the document properties, but the content control "
+                         "bound to it in word/document.xml still shows \"Mrk01_creator Person\"" +
                              kept_as_is,
-                         "The content control bound to the removed property Company in word/document.xml shows "
-                         "\"Mrk01_company\"" +
+                         "The property Company was removed from the document properties, but the content control "
+                         "bound to it in word/document.xml still shows \"Mrk01_company\"" +
                              kept_as_is,
                          "The content control bound to the removed custom XML in word/document.xml shows "
                          "\"Mrk01_client\"" +
                              kept_as_is,
-                         "The content control bound to the removed property Last modified by in word/header1.xml "
-                         "shows \"Mrk01_editor\"" +
+                         "The property Last modified by was removed from the document properties, but the "
+                         "content control bound to it in word/header1.xml still shows \"Mrk01_editor\"" +
                              kept_as_is});
+        // None of them is reported as a removal while it is on the page.
+        for (const RemovedProperty& property :
+             copy_of(copies, "bound_controls.docx", accepted).report.document_properties)
+            EXPECT_TRUE(property.value.find("Mrk01") == std::string::npos) << property.name << ": " << property.value;
 
         // Stories stored outside word/ are counted, accepted and checked there.
         const Copy& outside = copy_of(copies, "outside_story.docx", accepted);
