@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,155 @@ TEST_F(OutputGuard, NoCommandOrToolWritesOverAVersionOrAnInput) {
             EXPECT_EQ(snapshot(dir_.path), before) << shown;
         }
     }
+}
+
+// The files the app keeps for the matter, and a version of it, named by
+// commands whose inputs lie elsewhere as well as by the project's own: no
+// writer takes one, as named, through a link, a hard link or a linked folder.
+TEST_F(OutputGuard, NoWriterTakesAFileTheAppKeepsOrAVersionOfTheOutputsProject) {
+    const std::string m = matter().string();
+    // Documents of no project: the plain commands read these.
+    const fs::path loose = dir_.path / "loose";
+    fs::create_directories(loose);
+    const fs::path a = loose / "a.docx", b = loose / "b.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p("Rent is due monthly.")), a));
+    ASSERT_TRUE(save_package(test::docx(test::p("Rent is due yearly.")), b));
+    // The app's reviews folder, for comments on documents of no project.
+    const fs::path app_reviews = dir_.path / "app reviews";
+    const char* const saved_reviews = std::getenv("VANTOREL_REVIEWS_DIR");
+    const std::optional<std::string> restore = saved_reviews ? std::optional<std::string>(saved_reviews) : std::nullopt;
+    ::setenv("VANTOREL_REVIEWS_DIR", app_reviews.c_str(), 1);
+
+    ASSERT_EQ(run({"project", "add-issue", m, "--topic", "Rent"}).status, 0);
+    ASSERT_EQ(run({"comments", "add", version(3).string(), "--quote", "daily", "Too often"}).status, 0);
+    ASSERT_EQ(run({"comments", "add", b.string(), "--quote", "yearly", "Fine"}).status, 0);
+    const fs::path kept = matter() / ".vantorel";
+    const fs::path reviews = kept / "reviews";
+    const auto only_file = [](const fs::path& folder) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+        EXPECT_EQ(files.size(), 1u) << folder;
+        return files.empty() ? fs::path() : files.front();
+    };
+    const fs::path project_comments = only_file(reviews);
+    const fs::path app_comments = only_file(app_reviews);
+    const fs::path review = reviews / "0123456789abcdef-fedcba9876543210.json";
+    write_bytes(review, R"({"version": 1, "original": "Lease v2.docx", "revised": "Lease v3.docx"})");
+
+    struct Kept {
+        const char* what;
+        fs::path path;
+        fs::path root;  // the folder a linked folder stands for
+    };
+    const std::vector<Kept> kept_files{
+        {"a version of the output's project", version(1), matter()},
+        {"the project file", matter() / "Lease matter.vantorel", matter()},
+        {"the issues file", kept / "issues.json", matter()},
+        {"a comment file of the project", project_comments, matter()},
+        {"a review file of the project", review, matter()},
+        {"a comment file of the app", app_comments, app_reviews},
+    };
+    struct Target {
+        std::string what;
+        fs::path path;
+    };
+    std::vector<Target> targets;
+    const fs::path soft = dir_.path / "soft links", hard = matter() / "hard links";
+    fs::create_directories(soft);
+    fs::create_directories(hard);
+    for (std::size_t i = 0; i < kept_files.size(); ++i) {
+        const Kept& file = kept_files[i];
+        const fs::path link = soft / fmt::format("link {}.docx", i);
+        const fs::path hard_link = hard / fmt::format("hard {}.docx", i);
+        const fs::path folder_link = soft / fmt::format("folder {}", i);
+        fs::create_symlink(file.path, link);
+        fs::create_hard_link(file.path, hard_link);
+        fs::create_directory_symlink(file.root, folder_link);
+        targets.push_back({file.what, file.path});
+        targets.push_back({fmt::format("{} through a link", file.what), link});
+        targets.push_back({fmt::format("{} through a hard link", file.what), hard_link});
+        targets.push_back({fmt::format("{} through a linked folder", file.what),
+                           folder_link / file.path.lexically_relative(file.root)});
+    }
+
+    using Args = std::vector<std::string>;
+    const std::vector<Args> commands{
+        {"compare", a.string(), b.string(), "-o"},
+        {"compare", a.string(), b.string(), "--pdf"},
+        {"untracked", a.string(), b.string(), "-o"},
+        {"untracked", a.string(), b.string(), "--pdf"},
+        {"turn", a.string(), b.string(), "-o"},
+        {"sanitize", b.string(), "-o"},
+        {"comments", "export", b.string(), "-o"},
+        {"comments", "export", b.string(), "--markdown"},
+        {"project", "compare", m, "Lease", "2", "3", "-o"},
+        {"project", "compare", m, "Lease", "2", "3", "--pdf"},
+        {"project", "report", m, "--pdf"},
+        {"project", "check", m, "Lease", "-o"},
+        {"project", "check", m, "Lease", "--pdf"},
+        {"project", "key-changes", m, "Lease", "2", "3", "-o"},
+        {"project", "issues", m, "--export"},
+    };
+    struct Tool {
+        const char* name;
+        Json arguments;
+        const char* key;
+    };
+    const Json pair{{"original", a.string()}, {"revised", b.string()}};
+    const Json lease{{"project", m}, {"document", "Lease"}};
+    Json versions = lease;
+    versions["from"] = "2";
+    versions["to"] = "3";
+    const std::vector<Tool> tools{
+        {"compare_documents", pair, "output"},
+        {"compare_documents", pair, "pdf"},
+        {"sanitize_document", Json{{"path", b.string()}}, "output"},
+        {"export_comments", Json{{"path", b.string()}}, "output"},
+        {"export_comments", Json{{"path", b.string()}}, "markdown"},
+        {"compare_versions", versions, "output"},
+        {"compare_versions", versions, "pdf"},
+        {"check_untracked_changes", lease, "output"},
+        {"check_untracked_changes", lease, "pdf"},
+        {"export_documents_report", Json{{"project", m}}, "pdf"},
+        {"export_issues", Json{{"project", m}}, "output"},
+        {"export_key_changes", versions, "output"},
+    };
+
+    const std::map<std::string, std::string> before = snapshot(dir_.path);
+    const auto refused = [](const std::string& message, const fs::path& target) {
+        // The memo's tool takes no name of another kind, whatever it names.
+        if (message == "write the key-changes memo to a .pdf or .docx file, not " + display_path(target)) return true;
+        return message.find(display_path(target) + " is ") != std::string::npos &&
+               message.ends_with("; choose another path");
+    };
+    for (const Target& target : targets) {
+        for (const Args& command : commands) {
+            Args args = command;
+            args.push_back(target.path.string());
+            const std::string shown = fmt::format("{} into {}", fmt::join(command, " "), target.what);
+            const RunResult ran = run(args);
+            EXPECT_EQ(ran.status, 1) << shown;
+            EXPECT_TRUE(ran.err.starts_with("error: ") && refused(ran.err.substr(0, ran.err.size() - 1), target.path))
+                << shown << "\n"
+                << ran.err;
+            EXPECT_EQ(ran.out, "") << shown;
+        }
+        for (const Tool& tool : tools) {
+            Json arguments = tool.arguments;
+            arguments[tool.key] = target.path.string();
+            const std::string shown = fmt::format("{} {} into {}", tool.name, tool.key, target.what);
+            const ToolCallOutcome outcome = call_tool(Json{{"name", tool.name}, {"arguments", arguments}});
+            ASSERT_TRUE(outcome.has_value()) << shown;
+            EXPECT_EQ((*outcome)["isError"], true) << shown << " " << outcome->dump();
+            const std::string message = (*outcome)["content"][0]["text"];
+            EXPECT_TRUE(refused(message, target.path)) << shown << "\n" << message;
+        }
+        EXPECT_EQ(snapshot(dir_.path), before) << target.what;
+    }
+    if (restore)
+        ::setenv("VANTOREL_REVIEWS_DIR", restore->c_str(), 1);
+    else
+        ::unsetenv("VANTOREL_REVIEWS_DIR");
 }
 
 TEST_F(OutputGuard, AnOutputBesideTheVersionsIsWritten) {
