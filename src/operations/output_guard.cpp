@@ -90,10 +90,7 @@ bool scan_would_adopt(const Document& document, const std::string& name) {
                         [&](const Version& version) { return version.file == name; });
 }
 
-}  // namespace
-
-Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* project) {
-    std::vector<Project> projects = projects_of(files, project);
+Status keep_out_of_scans(const OperationFiles& files, std::vector<Project>& projects) {
     for (const OperationFile& output : files.outputs) {
         const std::string name = display_path(output.path.filename());
         if (!is_document_file(name) || has_output_suffix(name, output_suffix)) continue;
@@ -115,6 +112,27 @@ Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* pro
     return {};
 }
 
+Status refuse_overwrites_in(OperationFiles files, const std::vector<Project>& projects) {
+    for (const OperationFile& output : files.outputs)
+        if (std::optional<std::string_view> kind = kept_file_kind(output.path))
+            return fail(fmt::format("{} {} is {}; choose another path", output.role, display_path(output.path), *kind));
+    std::vector<OperationFile> guarded;
+    for (const Project& holder : projects)
+        for (OperationFile& version : project_version_files(holder)) guarded.push_back(std::move(version));
+    if (std::any_of(files.outputs.begin(), files.outputs.end(),
+                    [](const OperationFile& output) { return has_other_names(output.path); }))
+        add_kept_files(guarded, projects);
+    for (OperationFile& file : guarded) files.inputs.push_back(std::move(file));
+    return refuse_overwrites(files);
+}
+
+}  // namespace
+
+Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* project) {
+    std::vector<Project> projects = projects_of(files, project);
+    return keep_out_of_scans(files, projects);
+}
+
 std::vector<OperationFile> project_version_files(const Project& project) {
     std::vector<OperationFile> files;
     for (std::size_t d = 0; d < project.documents.size(); ++d)
@@ -126,24 +144,16 @@ std::vector<OperationFile> project_version_files(const Project& project) {
 
 Status refuse_version_overwrites(OperationFiles files, const Project* project) {
     if (files.outputs.empty()) return {};
-    for (const OperationFile& output : files.outputs)
-        if (std::optional<std::string_view> kind = kept_file_kind(output.path))
-            return fail(fmt::format("{} {} is {}; choose another path", output.role, display_path(output.path), *kind));
     const std::vector<Project> projects = projects_of(files, project);
-    std::vector<OperationFile> guarded;
-    for (const Project& holder : projects)
-        for (OperationFile& version : project_version_files(holder)) guarded.push_back(std::move(version));
-    if (std::any_of(files.outputs.begin(), files.outputs.end(),
-                    [](const OperationFile& output) { return has_other_names(output.path); }))
-        add_kept_files(guarded, projects);
-    for (OperationFile& file : guarded) files.inputs.push_back(std::move(file));
-    return refuse_overwrites(files);
+    return refuse_overwrites_in(std::move(files), projects);
 }
 
 Status guard_outputs(OperationFiles files, const Project* project) {
     if (files.outputs.empty()) return {};
-    if (Status refused = refuse_version_overwrites(files, project); !refused) return refused;
-    return keep_outputs_out_of_scans(files, project);
+    // The projects are looked for once, for both steps.
+    std::vector<Project> projects = projects_of(files, project);
+    if (Status refused = refuse_overwrites_in(files, projects); !refused) return refused;
+    return keep_out_of_scans(files, projects);
 }
 
 Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project) {
