@@ -389,6 +389,32 @@ TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
     EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"red fox", "lazy dog"}));
 }
 
+// A clause whose one run starts with the page break Word rendered before it:
+// the copy saved from the window marks the dragged words alone.
+TEST_F(CommentsOnWindow, TheCopyWithCommentsMarksTheDraggedWordsOfARunWithAPageBreak) {
+    document_ = root_ / "notice.docx";
+    fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_view/fixtures/notice.docx", document_);
+    CompareView& view = open();
+    drag(1, 104, 137);  // "10 Business Days’ notice of any"
+    QTest::keyClicks(comment_input(), "Say 20");
+    ctrl_enter();
+    ASSERT_EQ(view.state().text_review.store->comments.size(), 1u);
+    EXPECT_EQ(view.state().text_review.store->comments[0].anchor.quote, "10 Business Days\u2019 notice of any");
+
+    const fs::path copy_path = root_ / "notice - comments.docx";
+    save_answer_ = copy_path;
+    QTest::mouseClick(view.findChild<QPushButton*>("save-with-comments"), Qt::LeftButton);
+    EXPECT_EQ(notices().back().text, "Saved notice - comments.docx with 1 comment");
+    if (!test::have_python_module("docx")) GTEST_SKIP() << "python-docx is missing: the copy is not read";
+    const test::CommandOutput read = test::run_command(
+        "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") + " " +
+        test::shell_quoted(copy_path));
+    ASSERT_EQ(read.status, 0) << read.out;
+    const nlohmann::json docx = nlohmann::json::parse(read.out);
+    EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Say 20"}));
+    EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"10 Business Days\u2019 notice of any"}));
+}
+
 // The fee schedule of page-text.docx (made by make_page_text_fixture.py) on
 // its page: a picture before the words, a tab with a leader, a label typed
 // in the hanging indent and a number in front of the text.
