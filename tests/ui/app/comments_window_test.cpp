@@ -171,6 +171,16 @@ protected:
 
     std::vector<kit::Notification> notices() const { return window_->root()->notifications(); }
 
+    // The comments of a saved copy and the words each covers, as python-docx
+    // reads them; null when the copy cannot be read.
+    static nlohmann::json read_copy(const fs::path& copy) {
+        const test::CommandOutput read = test::run_command(
+            "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") + " " +
+            test::shell_quoted(copy));
+        EXPECT_EQ(read.status, 0) << read.out;
+        return read.status == 0 ? nlohmann::json::parse(read.out) : nlohmann::json();
+    }
+
     fs::path comment_file() const {
         const TextReview& review = view_->state().text_review;
         return review.location ? review.location->file : fs::path();
@@ -380,11 +390,8 @@ TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
     EXPECT_EQ(notices().back().text, "Saved offer - comments.docx with 2 comments");
     EXPECT_EQ(sha256(document_), before);
     if (!test::have_python_module("docx")) GTEST_SKIP() << "python-docx is missing: the copy is not read";
-    const test::CommandOutput read = test::run_command(
-        "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") + " " +
-        test::shell_quoted(copy_path));
-    ASSERT_EQ(read.status, 0) << read.out;
-    const nlohmann::json docx = nlohmann::json::parse(read.out);
+    const nlohmann::json docx = read_copy(copy_path);
+    ASSERT_TRUE(docx.is_object());
     EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Colour?", "Which dog"}));
     EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"red fox", "lazy dog"}));
 }
@@ -406,11 +413,8 @@ TEST_F(CommentsOnWindow, TheCopyWithCommentsMarksTheDraggedWordsOfARunWithAPageB
     QTest::mouseClick(view.findChild<QPushButton*>("save-with-comments"), Qt::LeftButton);
     EXPECT_EQ(notices().back().text, "Saved notice - comments.docx with 1 comment");
     if (!test::have_python_module("docx")) GTEST_SKIP() << "python-docx is missing: the copy is not read";
-    const test::CommandOutput read = test::run_command(
-        "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") + " " +
-        test::shell_quoted(copy_path));
-    ASSERT_EQ(read.status, 0) << read.out;
-    const nlohmann::json docx = nlohmann::json::parse(read.out);
+    const nlohmann::json docx = read_copy(copy_path);
+    ASSERT_TRUE(docx.is_object());
     EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Say 20"}));
     EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"10 Business Days\u2019 notice of any"}));
 }
