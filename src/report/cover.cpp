@@ -105,9 +105,9 @@ void draw_tiles(ReportWriter& writer, const ReportCounts& counts, bool presentat
                        "as one of each. A moved slide counts once. PowerPoint has no tracked changes: this report is "
                        "the comparison."
                      : "Insertions and deletions count the changes of the list of changes: a stretch of changed "
-                       "words counts once however many pieces the redline writes it in, and a replaced one counts "
-                       "as one of each. A moved paragraph counts once. Changes counts the paragraphs and rows that "
-                       "hold them.";
+                       "words counts once however many pieces the redline writes it in (a replaced one as one of "
+                       "each), and so does a table row inserted or deleted whole. A moved paragraph counts once, "
+                       "where it arrives. Changes counts the paragraphs and rows that hold them.";
     draw_paragraph_text(writer, {make_run(explanation, 9, kBuiltinRegular, kSecondaryTextColour)}, kContentLeft,
                         kContentWidth, 9);
     writer.y += 10;
