@@ -311,7 +311,7 @@ std::string count_text(std::uint64_t count, std::string_view singular, std::stri
 }
 
 void ensure_page_room(ReportWriter& writer, float need) {
-    if (writer.pages.empty() || (writer.bottom < writer.y + need && writer.y > writer.top + 0.5f)) start_page(writer);
+    if (writer.pages.empty() || (writer.bottom < writer.y + need && writer.y > writer.top + 0.5f)) break_column(writer);
 }
 
 void draw_subheading(ReportWriter& writer, const std::string& text) {

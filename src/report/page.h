@@ -114,6 +114,9 @@ struct ReportWriter;
 struct DocumentPageMode {
     virtual ~DocumentPageMode() = default;
     virtual void start_page(ReportWriter& writer) = 0;
+    // Moves the writer on to the next column of the page; false when the
+    // page has no further column.
+    virtual bool next_column(ReportWriter&) { return false; }
 };
 
 struct ReportWriter {
@@ -144,6 +147,9 @@ struct ReportLine {
 };
 
 void start_page(ReportWriter& writer);
+// Where text runs out of room: the next column of a document page set in
+// columns, else a new page.
+void break_column(ReportWriter& writer);
 // `count` empty A4 pages, the writer at the top of the last.
 void append_blank_pages(ReportWriter& writer, std::uint64_t count);
 

@@ -317,7 +317,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
         const std::vector<BlockChange> changes = changed_blocks(preview.stories);
         ReportCounts listed;
         for (const BlockChange& change : changes) {
-            const std::optional<std::uint32_t> page = listed_change_page(preview, change);
+            const std::optional<std::uint32_t> page = listed_change_page(preview, change, ChangePosition{});
             if (page) {
                 EXPECT_GE(*page, 1u);
                 EXPECT_LE(*page, preview.page_count);
@@ -376,7 +376,7 @@ TEST(ReportTrust, PagesAreClaimedOnlyWhenTheBreaksAgreeWithTheDocumentsOwnCount)
     // were not recorded), no page is claimed.
     for (const Case& c : {Case{std::nullopt, 3}, Case{3, 3}, Case{2, std::nullopt}, Case{9, std::nullopt}}) {
         preview.stated_page_count = c.stated;
-        EXPECT_EQ(listed_change_page(preview, changes[0]), c.listed);
+        EXPECT_EQ(listed_change_page(preview, changes[0], ChangePosition{}), c.listed);
     }
 }
 
