@@ -115,12 +115,7 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
         std::vector<ReportLine> lines =
             fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9), kTextWidth, 3);
         if (std::vector<StyledRun> notes = note_runs(comparison, review, i); !notes.empty()) {
-            auto note_lines =
-                collect_laid_lines(layout_lines(*writer.fonts, notes, LineWidths{kTextWidth, kTextWidth, 0, 0}));
-            if (note_lines.size() > 2) {
-                note_lines.resize(2);
-                truncate_line(note_lines.back(), *writer.fonts, kTextWidth);
-            }
+            const auto note_lines = lay_out_at_most(*writer.fonts, notes, kTextWidth, 2);
             lines.insert(lines.end(), note_lines.begin(), note_lines.end());
         }
 

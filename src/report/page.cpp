@@ -110,8 +110,8 @@ float text_height(const ReportFonts& fonts, const StyledRun& run, float width, f
 }
 
 void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& runs, float x, float width, float size,
-                         std::optional<Rgb> bar_colour) {
-    for (const auto& line : lay_out(*writer.fonts, runs, width)) {
+                         std::optional<Rgb> bar_colour, std::size_t max_lines) {
+    for (const auto& line : lay_out_at_most(*writer.fonts, runs, width, max_lines)) {
         const float h = line_height(line, size);
         if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f))
             break_column(writer);
@@ -285,6 +285,16 @@ std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines) {
 
 std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width) {
     return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
+}
+
+std::vector<ReportLine> lay_out_at_most(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width,
+                                        std::size_t max_lines) {
+    std::vector<ReportLine> lines = lay_out(fonts, runs, width);
+    if (lines.size() > max_lines && max_lines > 0) {
+        lines.resize(max_lines);
+        truncate_line(lines.back(), fonts, width);
+    }
+    return lines;
 }
 
 void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) {
