@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/compare_view.h"
 #include "entry/entry.h"
@@ -168,6 +170,46 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
                 panel->scroll_to(*second - 1);
                 shoot(window, "page-title-pages-side-by-side-page-2.png");
             }
+        }
+    });
+}
+
+// Check boxes, a deleted trailing space, a two-column section and long
+// documents with and without Word's page breaks, each on its page at its
+// first change, beside the report's pages of the same comparison.
+TEST_F(PageLayoutOnX11, LayoutFixturesAtTheirFirstChange) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
+    const fs::path layout = kPageFixtures / ".." / ".." / ".." / "report" / "fixtures" / "layout";
+    const std::vector<std::string> names = {"check_boxes", "trailing_space", "two_columns",
+                                            "plain_pages", "stale_breaks",   "cover_break"};
+    std::vector<std::pair<fs::path, fs::path>> copies;
+    for (const std::string& name : names) {
+        copies.emplace_back(root_ / (name + "-original.docx"), root_ / (name + "-revised.docx"));
+        fs::copy_file(layout / (name + ".original.docx"), copies.back().first);
+        fs::copy_file(layout / (name + ".revised.docx"), copies.back().second);
+        write_report(name, copies.back().first, copies.back().second);
+    }
+    testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1500, 1040);
+        QTest::qWait(300);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        ASSERT_TRUE(panel);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto& [original, revised] = copies[i];
+            if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000))
+                << names[i];
+            view->state().layout = Layout::Page;
+            view->refresh();
+            QTest::qWait(200);
+            EXPECT_EQ(paper_width(panel->viewport()->grab().toImage()), 816) << names[i];
+            auto* next = window.findChild<QPushButton*>("next-change");
+            ASSERT_TRUE(next);
+            next->click();
+            QTest::qWait(300);
+            shoot(window, "page-" + names[i] + ".png");
         }
     });
 }
