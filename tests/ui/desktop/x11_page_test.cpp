@@ -176,7 +176,8 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
 
 // Check boxes, a deleted trailing space, a two-column section and long
 // documents with and without Word's page breaks, each on its page at its
-// first change, beside the report's pages of the same comparison.
+// first change, beside the report's pages of the same comparison. The
+// fixtures are on A4: 794 px wide.
 TEST_F(PageLayoutOnX11, LayoutFixturesAtTheirFirstChange) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
     const fs::path layout = kPageFixtures / ".." / ".." / ".." / "report" / "fixtures" / "layout";
@@ -204,12 +205,17 @@ TEST_F(PageLayoutOnX11, LayoutFixturesAtTheirFirstChange) {
             view->state().layout = Layout::Page;
             view->refresh();
             QTest::qWait(200);
-            EXPECT_EQ(paper_width(panel->viewport()->grab().toImage()), 816) << names[i];
+            EXPECT_EQ(paper_width(panel->viewport()->grab().toImage()), 794) << names[i];  // A4, at 96 px an inch
             auto* next = window.findChild<QPushButton*>("next-change");
             ASSERT_TRUE(next);
             next->click();
             QTest::qWait(300);
             shoot(window, "page-" + names[i] + ".png");
+            if (names[i] == "cover_break") {
+                // The cover and the page after it, which the break starts.
+                panel->scroll_to(0);
+                shoot(window, "page-cover_break-cover.png");
+            }
         }
     });
 }
