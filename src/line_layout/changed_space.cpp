@@ -13,15 +13,6 @@ namespace {
 // character is a blank the layout may drop.
 bool is_blank(char32_t c) { return is_unicode_white_space(c) && (c < 0x09 || c > 0x0D); }
 
-bool white_space_only(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = utf8_next(text, pos);
-        if (!is_unicode_white_space(c)) return false;
-        pos += length;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> changed_space_ranges(std::string_view text,
@@ -34,7 +25,7 @@ std::vector<std::pair<std::size_t, std::size_t>> changed_space_ranges(std::strin
         std::size_t end = start;
         while (j < spans.size() && spans[j].change == spans[i].change) end += spans[j++].length;
         end = std::min(end, text.size());
-        if (spans[i].change != RevisionMark::None && start < end && white_space_only(text.substr(start, end - start))) {
+        if (spans[i].change != RevisionMark::None && start < end && is_blank_text(text.substr(start, end - start))) {
             std::size_t span_end = start;
             for (std::size_t k = i; k < j; ++k) {
                 const std::size_t span_start = span_end;
