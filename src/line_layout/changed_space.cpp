@@ -11,7 +11,7 @@ namespace {
 
 // Tabs draw their own width and breaks end lines; every other white space
 // character is a blank the layout may drop.
-bool is_blank(char32_t c) { return is_unicode_white_space(c) && (c < 0x09 || c > 0x0D); }
+bool is_marked_space(char32_t c) { return is_unicode_white_space(c) && (c < 0x09 || c > 0x0D); }
 
 }  // namespace
 
@@ -33,14 +33,14 @@ std::vector<std::pair<std::size_t, std::size_t>> changed_space_ranges(std::strin
                 std::size_t pos = span_start;
                 while (pos < span_end) {
                     const auto [c, length] = utf8_next(text, pos);
-                    if (!is_blank(c)) {
+                    if (!is_marked_space(c)) {
                         pos += length;
                         continue;
                     }
                     const std::size_t from = pos;
                     while (pos < span_end) {
                         const auto [d, d_length] = utf8_next(text, pos);
-                        if (!is_blank(d)) break;
+                        if (!is_marked_space(d)) break;
                         pos += d_length;
                     }
                     ranges.emplace_back(from, pos);
