@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -144,7 +145,13 @@ std::optional<ReportText> read_report(const fs::path& pdf, const fs::path& scrat
     const fs::path text_path = scratch / "report.txt";
     const std::string command = fmt::format("pdftotext -layout '{}' '{}'", pdf.string(), text_path.string());
     if (std::system(command.c_str()) != 0) return std::nullopt;
-    const std::string text = read_bytes(text_path);
+    // pdftotext wraps the lines of a page that holds right-to-left text in
+    // directional embeddings (U+202A to U+202E), which the patterns below
+    // must not see.
+    std::string text = read_bytes(text_path);
+    for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E"})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.erase(at, std::string_view(mark).size());
     ReportText report;
     const auto tiles = search(text, R"(Summary of changes\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+Insertions\s+Deletions)");
     EXPECT_TRUE(tiles) << text.substr(0, 2000);
