@@ -150,9 +150,11 @@ void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
 
         XmlElement new_properties = paragraph.properties ? *paragraph.properties : new_element("w:pPr");
         if (paragraph_props_key(&old_properties) != paragraph_props_key(paragraph.properties)) {
+            // The new paragraph holds the carrier's old mark, and so its old
+            // properties for rejecting. A reader sees the new paragraph come
+            // with its own properties and the carrier keep its own: no
+            // formatting change is listed.
             XmlElement change = new_revision_element(writer, "w:pPrChange");
-            record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),
-                                           ChangeKind::Formatting});
             push_child(change, std::move(old_properties));
             remove_children_named(new_properties.children, "w:pPrChange");
             push_child(new_properties, std::move(change));
@@ -196,9 +198,10 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
         }
         const XmlElement* own = paragraph.properties;
         if (paragraph_props_key(&new_properties) != paragraph_props_key(own)) {
+            // The deleted paragraph holds the carrier's new mark, and so its
+            // properties: it goes with its own properties and the carrier
+            // keeps its own, so no formatting change is listed.
             XmlElement change = new_revision_element(writer, "w:pPrChange");
-            record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),
-                                           ChangeKind::Formatting});
             push_child(change, paragraph_props_without_changes(own));
             push_child(new_properties, std::move(change));
         }
