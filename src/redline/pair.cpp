@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "diff/diff.h"
 #include "model/tokens.h"
 #include "redline/blocks.h"
@@ -107,12 +108,46 @@ std::size_t advance_chars(std::string_view text, std::size_t at, std::size_t cha
     return at;
 }
 
+// Whether a w:rFonts hint (which font slot ambiguous characters take) can
+// change how the text is drawn: Word draws Basic Latin with the ASCII font
+// and the CJK blocks with the East Asian font whatever the hint says. With
+// no text (a tab, a break, a drawing) the hint draws nothing.
+bool font_hint_matters(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = utf8_next(text, at);
+        at += length;
+        const bool fixed_slot = c < 0x80 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                                (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                                (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+        if (!fixed_slot) return true;
+    }
+    return false;
+}
+
+// The run key of the properties without the hint of their w:rFonts (the
+// w:rFonts left out when the hint was all it held).
+std::string key_without_font_hint(const RunFormat& format) {
+    if (!format.properties) return format.key;
+    XmlElement properties = *format.properties;
+    for (auto node = properties.children.begin(); node != properties.children.end(); ++node) {
+        XmlElement* fonts = node->as_element();
+        if (!fonts || fonts->name != "w:rFonts") continue;
+        std::erase_if(fonts->attributes, [](const XmlAttribute& a) { return a.name == "w:hint"; });
+        if (fonts->attributes.empty() && fonts->children.empty()) properties.children.erase(node);
+        break;
+    }
+    return run_props_key(&properties);
+}
+
 // format_change_props, sharing the new format's properties when the keys
 // are equal (the usual case) instead of copying them: copies take
 // bench_redline BM_GeneratedRedline/4 from 548 to 562 million
-// instructions.
-FormatChange shared_format_change(const RunFormat* new_format, const RunFormat& old_format) {
+// instructions. Formats that differ only in a font hint that changes
+// nothing in `text` are the same formatting to a reader.
+FormatChange shared_format_change(const RunFormat* new_format, const RunFormat& old_format, std::string_view text) {
     if (new_format->key == old_format.key) return {SharedElement::of(new_format), new_format->key};
+    if (!font_hint_matters(text) && key_without_font_hint(*new_format) == key_without_font_hint(old_format))
+        return {SharedElement::of(new_format), new_format->key};
     return format_change_props(*new_format, old_format);
 }
 
@@ -124,7 +159,7 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
     marked.source.kind = PieceSourceKind::Text;
     marked.source.text = text;
     if (original) {
-        FormatChange change = shared_format_change(piece.run_format, *original->run_format);
+        FormatChange change = shared_format_change(piece.run_format, *original->run_format, text);
         marked.run_properties = std::move(change.run_properties);
         marked.run_key = std::move(change.run_key);
     } else {
@@ -233,7 +268,10 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
         append_item_pieces(y, RevisionState::Unchanged, true, out);
         // Only the first piece is compared: an object item has one piece.
         if (track && !x.pieces().empty() && out.size() > first) {
-            FormatChange change = shared_format_change(y.pieces().front().run_format, *x.pieces().front().run_format);
+            const RunPiece& first_piece = y.pieces().front();
+            const std::string_view text =
+                first_piece.source.kind == PieceSourceKind::Text ? first_piece.source.text : std::string_view();
+            FormatChange change = shared_format_change(first_piece.run_format, *x.pieces().front().run_format, text);
             out[first].run_properties = std::move(change.run_properties);
             out[first].run_key = std::move(change.run_key);
         }

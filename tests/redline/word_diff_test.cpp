@@ -126,6 +126,14 @@ TEST(ParagraphWordDiff, FormattingOfEqualText) {
          para(run("a ") + run("big", "<w:b/>") + run(" deal")), false, "a big deal\n", 0},
         {"part of a word made bold", para(run("Hello")), para(run("Hel", "<w:b/>") + run("lo")), true, "*Hello\n", 1},
         {"bold removed", para(run("plain", "<w:b/>")), para(run("plain")), true, "*plain\n", 1},
+        // A font hint chooses the font of the characters Word could draw with
+        // either font; Latin and CJK letters have a font of their own.
+        {"font hint on Latin and CJK text", para(run("net 30 \u65e5")),
+         para(run("net 30 \u65e5", "<w:rFonts w:hint=\"eastAsia\"/>")), true, "net 30 \u65e5\n", 0},
+        {"font hint on curly quotes", para(run("\u201cnet\u201d")),
+         para(run("\u201cnet\u201d", "<w:rFonts w:hint=\"eastAsia\"/>")), true, "*\u201cnet*\u201d\n", 2},
+        {"font hint and a font", para(run("net 30")),
+         para(run("net 30", "<w:rFonts w:ascii=\"Arial\" w:hint=\"eastAsia\"/>")), true, "*net 30\n", 1},
         {"language only differs", para(run("same", "<w:lang w:val=\"en-GB\"/>")),
          para(run("sa", "<w:lang w:val=\"fr-FR\"/>") + run("me", "<w:lang w:val=\"de-DE\"/>")), true, "same\n", 0},
     };
