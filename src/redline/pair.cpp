@@ -367,6 +367,52 @@ std::vector<MarkedPiece> plain_pieces(const Paragraph& revised) {
     return pieces;
 }
 
+// The characters [from, to) of a white-space item's text pieces, in
+// `state`; unchanged ones are compared with the format of `original`.
+void append_space_chars(const ContentItem& item, std::size_t from, std::size_t to, RevisionState state,
+                        const RunPiece* original, std::vector<MarkedPiece>& out) {
+    std::size_t c = 0;  // characters before the piece
+    for (const RunPiece& piece : item.pieces()) {
+        const std::string_view text = piece.source.text;
+        const std::size_t count = char_count(text);
+        const std::size_t start = std::max(from, c);
+        const std::size_t end = std::min(to, c + count);
+        if (start < end) {
+            const std::size_t begin_byte = advance_chars(text, 0, start - c);
+            const std::size_t end_byte = advance_chars(text, begin_byte, end - start);
+            const std::string_view part = text.substr(begin_byte, end_byte - begin_byte);
+            MarkedPiece& marked = push_equal_text(out, piece, part, original, start == c);
+            if (state != RevisionState::Unchanged) {
+                marked.run_properties = SharedElement::of(piece.run_format);
+                marked.run_key = piece.run_format->key;
+                if (is_deleting_state(state)) marked.page_break_before = false;
+            }
+            marked.state = state;
+        }
+        c += count;
+    }
+}
+
+// A run of white space that only grew or shrank (two spaces where one
+// was): the white space both sides have stays, and only the difference is
+// inserted or deleted, so that a space taken out reads as one space
+// deleted, not as a new blank for an old one. False for any other change.
+bool append_space_length_change(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
+    if (x.kind != TokenKind::Space || y.kind != TokenKind::Space || !x.markers().empty() || !y.markers().empty() ||
+        !all_text_pieces(x) || !all_text_pieces(y) || x.pieces().empty())
+        return false;
+    // A white-space item's text is one U+0020 per character.
+    const std::size_t n = x.text().size();
+    const std::size_t m = y.text().size();
+    const std::size_t common = std::min(n, m);
+    append_space_chars(y, 0, common, RevisionState::Unchanged, &x.pieces().front(), out);
+    if (m > n)
+        append_space_chars(y, common, m, RevisionState::Inserted, nullptr, out);
+    else
+        append_space_chars(x, common, n, RevisionState::Deleted, nullptr, out);
+    return true;
+}
+
 // The pieces of a paired paragraph's content as its word diff marks them.
 std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const ContentItem> o,
                                        std::span<const ContentItem> r) {
@@ -383,6 +429,9 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
             for (const auto& [i, j] : step.same) equal_pair_pieces(writer, o[i], r[j], pieces);
             continue;
         }
+        if (step.original.size() == 1 && step.revised.size() == 1 &&
+            append_space_length_change(o[step.original.front()], r[step.revised.front()], pieces))
+            continue;
         for (std::size_t j : step.revised) append_item_pieces(r[j], RevisionState::Inserted, true, pieces);
         // A change whose old side is only comment references deletes nothing;
         // the run writer keeps those whose comment was merged.
@@ -459,7 +508,8 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     }
     XmlElement paragraph = revised_paragraph(writer, original, revised, std::move(properties), pieces);
     if (property_change) {
-        property_change->text = visible_text(paragraph);
+        // The text that now carries the new properties: not the words deleted.
+        property_change->text = accepted_visible_text(paragraph);
         record_change(writer.summary, std::move(*property_change), property_change_position);
     }
     return paragraph;
