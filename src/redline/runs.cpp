@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "model/form_fields.h"
 #include "rels/importer.h"
 
 namespace vantorel {
@@ -359,6 +360,8 @@ void visible_text(const XmlElement& element, std::string& out, bool accepted) {
             out += '\t';
         } else if (name == "w:br" || name == "w:cr") {
             out += '\n';
+        } else if (name == "w:fldChar") {
+            if (const auto box = check_box_text(current)) out += *box;
         } else if (name == "mc:AlternateContent") {
             // Its branches are one content written twice (a text box as
             // DrawingML and as VML): the text is read once, from the branch

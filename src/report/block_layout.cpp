@@ -57,6 +57,12 @@ float tallest_image(const std::vector<LaidRun>& runs) {
     return tallest;
 }
 
+// A quarter of the colour over white.
+Rgb changed_space_shade(Rgb colour) {
+    const auto shade = [](std::uint8_t c) { return static_cast<std::uint8_t>(255 - (255 - c) / 4); };
+    return Rgb{shade(colour.r), shade(colour.g), shade(colour.b)};
+}
+
 void push_decoration(std::vector<PageItem>& items, Decoration decoration, float x, float width, float ty, float size,
                      Rgb colour) {
     const float t = std::max(0.06f * size, 0.5f);
@@ -97,6 +103,17 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
     float pen = x;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const LaidRun& run = runs[i];
+        if (run.image && run.image->index == kChangedSpaceMark) {
+            // Changed white space: its width in a light shade of the change's
+            // colour, crossed or underlined as the change is.
+            if (run.width > 0) {
+                items.push_back(page_item::FilledShape{pen, baseline - 0.82f * run.size, run.width, 1.08f * run.size, 0,
+                                                       changed_space_shade(run.colour)});
+                push_decoration(items, run.decoration, pen, run.width, baseline - run.rise, run.size, run.colour);
+            }
+            pen += run.width;
+            continue;
+        }
         if (run.image) {
             if (run.image->index < pictures.size()) {
                 const ReportPicture& picture = pictures[run.image->index];

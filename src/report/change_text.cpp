@@ -206,11 +206,13 @@ ChangeKindLabel change_kind_label(const BlockChange& change) {
         flags.add(row->mark);
         for (const PreviewCell& cell : row->cells) flags.add(cell.mark);
     }
+    KindFlags text;  // of the runs alone
     RevisionMark mark_state = RevisionMark::None;
     for (const PreviewParagraph* paragraph : change_paragraphs(change)) {
         bool all_same = !paragraph->runs.empty();
         for (const PreviewRun& run : paragraph->runs) {
             flags.add(run.mark);
+            text.add(run.mark);
             if (run.formatting_changed) flags.formatting = true;
             if (run.mark != paragraph->mark) all_same = false;
         }
@@ -221,6 +223,8 @@ ChangeKindLabel change_kind_label(const BlockChange& change) {
             mark_state = paragraph->mark;
         }
     }
+    // A row moved whole is marked inserted where it arrives and deleted where it left.
+    if (row && text.moved && !text.inserted && !text.deleted) return {"Move", kMoveColour};
     if (row && row->mark == RevisionMark::Inserted) return {"Row inserted", kInsertionColour};
     if (row && row->mark == RevisionMark::Deleted) return {"Row deleted", kDeletionColour};
     // Words replaced inside a move are an edit of the move, not a replacement.

@@ -52,6 +52,11 @@ void start_page(ReportWriter& writer) {
     append_blank_pages(writer, 1);
 }
 
+void break_column(ReportWriter& writer) {
+    if (writer.document_pages && !writer.pages.empty() && writer.document_pages->next_column(writer)) return;
+    start_page(writer);
+}
+
 void append_blank_pages(ReportWriter& writer, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
         writer.pages.emplace_back();
@@ -92,7 +97,7 @@ void draw_heading(ReportWriter& writer, const std::string& title, float size, st
     if (writer.pages.empty()) {
         start_page(writer);
     } else if (writer.y + h + 40 > writer.bottom && writer.y > writer.top + 0.5f) {
-        start_page(writer);
+        break_column(writer);
     }
     writer.outline.push_back(OutlineEntry{title, writer.pages.size() - 1, writer.y, level});
     draw_paragraph_text(writer, {run}, writer.left, writer.right - writer.left, size);
@@ -105,10 +110,11 @@ float text_height(const ReportFonts& fonts, const StyledRun& run, float width, f
 }
 
 void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& runs, float x, float width, float size,
-                         std::optional<Rgb> bar_colour) {
-    for (const auto& line : lay_out(*writer.fonts, runs, width)) {
+                         std::optional<Rgb> bar_colour, std::size_t max_lines) {
+    for (const auto& line : lay_out_at_most(*writer.fonts, runs, width, max_lines)) {
         const float h = line_height(line, size);
-        if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f)) start_page(writer);
+        if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f))
+            break_column(writer);
         draw_text_line(writer, line, x, writer.y, size);
         if (bar_colour) {
             push_page_item(writer, page_item::FilledShape{writer.left - 12, writer.y, 2.5f, h, 0, *bar_colour});
@@ -279,6 +285,16 @@ std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines) {
 
 std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width) {
     return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
+}
+
+std::vector<ReportLine> lay_out_at_most(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width,
+                                        std::size_t max_lines) {
+    std::vector<ReportLine> lines = lay_out(fonts, runs, width);
+    if (lines.size() > max_lines && max_lines > 0) {
+        lines.resize(max_lines);
+        truncate_line(lines.back(), fonts, width);
+    }
+    return lines;
 }
 
 void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) {

@@ -105,6 +105,9 @@ TEST(ChangeKindLabel, TableRows) {
         {"inserted row", row_with(R::Inserted, R::None, R::Inserted), "Row inserted"},
         {"deleted row", row_with(R::Deleted, R::None, R::Deleted), "Row deleted"},
         {"moved row with an inserted word", row_with(R::MovedTo, R::None, R::Inserted), "Move and edit"},
+        // A row moved whole is marked inserted where it arrives, deleted where it left.
+        {"row moved here", row_with(R::Inserted, R::None, R::MovedTo), "Move"},
+        {"row moved away", row_with(R::Deleted, R::None, R::MovedFrom), "Move"},
         {"deleted cell", row_with(R::None, R::Deleted, R::None), "Deletion"},
         {"edited cell", row_with(R::None, R::None, R::Inserted), "Insertion"},
     };

@@ -317,7 +317,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
         const std::vector<BlockChange> changes = changed_blocks(preview.stories);
         ReportCounts listed;
         for (const BlockChange& change : changes) {
-            const std::optional<std::uint32_t> page = listed_change_page(preview, change);
+            const std::optional<std::uint32_t> page = listed_change_page(preview, change, ChangePosition{});
             if (page) {
                 EXPECT_GE(*page, 1u);
                 EXPECT_LE(*page, preview.page_count);
@@ -355,7 +355,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
     }
 }
 
-TEST(ReportTrust, PagesAreClaimedOnlyWhenTheBreaksAgreeWithTheDocumentsOwnCount) {
+TEST(ReportTrust, WordsPagesAreGivenOnlyWhenItsBreaksAgreeWithTheDocumentsOwnCount) {
     // Rendered breaks on three pages of a document that says it has two.
     PreviewDocument preview;
     preview.stories.push_back(Story{"Document", StoryKind::Body, {}});
@@ -370,13 +370,19 @@ TEST(ReportTrust, PagesAreClaimedOnlyWhenTheBreaksAgreeWithTheDocumentsOwnCount)
     ASSERT_EQ(changes.size(), 1u);
     struct Case {
         std::optional<std::uint32_t> stated;
+        std::uint32_t own_page;  // the page of the report's own layout, 0 for none
         std::optional<std::uint32_t> listed;
     };
-    // Its breaks giving more pages than it says, or fewer (pages whose breaks
-    // were not recorded), no page is claimed.
-    for (const Case& c : {Case{std::nullopt, 3}, Case{3, 3}, Case{2, std::nullopt}, Case{9, std::nullopt}}) {
+    // Word's page where its breaks give the count the document states;
+    // otherwise, its breaks giving more pages than it says or fewer (pages
+    // whose breaks were not recorded), the page of the report's own layout.
+    for (const Case& c :
+         {Case{std::nullopt, 0, 3}, Case{3, 2, 3}, Case{2, 2, 2}, Case{9, 4, 4}, Case{2, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.own_page);
         preview.stated_page_count = c.stated;
-        EXPECT_EQ(listed_change_page(preview, changes[0]), c.listed);
+        ChangePosition position;
+        position.document_page = c.own_page;
+        EXPECT_EQ(listed_change_page(preview, changes[0], position), c.listed);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "kit/window_text.h"
+#include "line_layout/changed_space.h"
 #include "line_layout/characters.h"
 #include "line_layout/font_choice.h"
 #include "panel/paragraph_text.h"
@@ -113,6 +115,8 @@ std::vector<PageRun> build_page_runs(std::string_view text, const std::vector<St
                                      const PanelPalette& palette) {
     std::vector<PageRun> runs;
     const float zoom = context.zoom;
+    const std::vector<std::pair<std::size_t, std::size_t>> marks = changed_space_ranges(text, spans);
+    auto mark = marks.begin();
     std::size_t start = 0;
     for (const StyledSpan& span : spans) {
         if (span.length == 0) continue;
@@ -124,6 +128,27 @@ std::vector<PageRun> build_page_runs(std::string_view text, const std::vector<St
         const float size = span.style.size > 0 ? static_cast<float>(span.style.size) * 2.0f / 3.0f * zoom : base_size;
 
         for (std::size_t pos = start; pos < end;) {
+            while (mark != marks.end() && mark->first < pos) ++mark;
+            if (mark != marks.end() && mark->first == pos) {
+                // The mark at the white space's width, then the white space at none.
+                const std::string_view blanks = text.substr(mark->first, mark->second - mark->first);
+                PageRun drawn;
+                drawn.text = "\uFFFC";
+                drawn.kind = PageRunKind::ChangedSpace;
+                drawn.image_width =
+                    std::max(kit::shape_piece(styles[style].font, size, blanks).width, kChangedSpaceMinimum * size);
+                drawn.style = style;
+                drawn.size = size;
+                runs.push_back(drawn);
+                shown_offsets.push_back(pos);
+                drawn.text = std::string(blanks);
+                drawn.image_width = 0;
+                runs.push_back(std::move(drawn));
+                for (std::size_t k = pos; k < mark->second; k += utf8_next(text, k).length) shown_offsets.push_back(k);
+                pos = mark->second;
+                ++mark;
+                continue;
+            }
             const auto [c, length] = utf8_next(text, pos);
             const std::size_t offset = pos;
             pos += length;

@@ -26,6 +26,7 @@ constexpr float kStrikeRise = 0.25f;      // of the ascent, above the baseline
 constexpr float kActiveLeft = 48;         // a press this far left of the text still selects
 constexpr float kActiveRight = 4;         // and this far right
 constexpr kit::Rgba kPicturePlaceholder{240, 240, 240, 255};
+constexpr std::uint8_t kChangedSpaceShade = 64;  // the alpha of changed white space's shade
 
 std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
@@ -95,6 +96,8 @@ std::vector<kit::WindowTextItem> items_of(const std::vector<PageRun>& runs) {
         item.text = run.text;
         if (run.kind == PageRunKind::Image)
             item.fixed_measure = InlineImage{run.image_width, run.image, run.image_height};
+        else if (run.kind == PageRunKind::ChangedSpace)
+            item.fixed_measure = InlineImage{run.image_width, kChangedSpaceImage, 0};
         item.font = run.style;
         item.font_size = run.size;
         item.shift = run.shift;
@@ -107,12 +110,14 @@ std::vector<kit::WindowTextItem> items_of(const std::vector<PageRun>& runs) {
 // text of blanks (a tab among them) is measured as "x". The extent of a
 // text is the largest of its words', which the line layout has shaped
 // already (a line's extent is its fonts', so the words give the same).
+bool is_changed_space(const LaidRun& item) { return item.image && item.image->index == kChangedSpaceImage; }
+
 PageItemMetrics item_metrics(Shaper& shaper, const LaidRun& item) {
-    if (item.image) return {item.image->height + item.rise, 0};
+    if (item.image && !is_changed_space(item)) return {item.image->height + item.rise, 0};
     float ascent = 0;
     float descent = 0;
     bool measured = false;
-    if (!item.is_tab && !blank_only(item.text)) {
+    if (!item.is_tab && !is_changed_space(item) && !blank_only(item.text)) {
         const std::string_view text = item.text;
         for (std::size_t from = 0; from < text.size();) {
             const std::size_t blank = std::min(text.find(' ', from), text.size());
@@ -217,6 +222,10 @@ struct LinePainter {
         if (style->background)
             fill(painter, QRectF(x, baseline - metrics.ascent, gap, metrics.ascent + metrics.descent),
                  *style->background);
+        gap_lines(style, metrics, x, baseline, gap);
+    }
+
+    void gap_lines(const PageRunStyle* style, const PageItemMetrics& metrics, float x, float baseline, float gap) {
         if (style->underline)
             fill(painter, QRectF(x, baseline + kUnderlineDrop * metrics.descent, gap, style->underline->thickness),
                  style->underline->colour.value_or(style->colour));
@@ -277,6 +286,17 @@ struct LinePainter {
         }
     }
 
+    // Changed white space: its width in a shade of the change's colour, with
+    // the change's underline or strike-through.
+    void changed_space(const LaidRun& item, const PageItemMetrics& metrics, float x, float baseline) {
+        const PageRunStyle* style = style_of(item);
+        if (!style || item.width <= 0) return;
+        kit::Rgba shade = style->colour;
+        shade.alpha = kChangedSpaceShade;
+        fill(painter, QRectF(x, baseline - metrics.ascent, item.width, metrics.ascent + metrics.descent), shade);
+        gap_lines(style, metrics, x, baseline, item.width);
+    }
+
     void tab(const LaidRun& item, const PageItemMetrics& metrics, float x, float baseline) {
         gap_decorations(item, metrics, x, baseline, item.width);
         if (!item.leader) return;
@@ -299,7 +319,10 @@ struct LinePainter {
             const LaidRun& item = items[i];
             const PageItemMetrics& m = metrics[i];
             const float extra = i < stretch_start ? 0.0f : extra_per_blank;
-            if (item.image) {
+            if (is_changed_space(item)) {
+                changed_space(item, m, x + a, baseline);
+                a += item.width;
+            } else if (item.image) {
                 picture(item, x + a, baseline);
                 a += item.width;
             } else if (item.is_tab) {

@@ -51,7 +51,14 @@ struct PageRunStyle {
     bool operator==(const PageRunStyle&) const = default;
 };
 
-enum class PageRunKind : std::uint8_t { Text = 0, Image = 1 };
+// ChangedSpace: white space that is all there is of a change
+// (line_layout/changed_space.h), of a fixed width: its mark (one U+FFFC,
+// drawn at the width in a shade of the run's colour), then the white space
+// itself at no width, so that a line may still break there.
+enum class PageRunKind : std::uint8_t { Text = 0, Image = 1, ChangedSpace = 2 };
+
+// The image index the laid items of changed white space carry.
+inline constexpr std::uint16_t kChangedSpaceImage = 0xFFFF;
 
 struct PageRun {
     std::string text;  // UTF-8; a picture's is its one U+FFFC
