@@ -84,6 +84,21 @@ bool is_blank_text(std::string_view text) {
     return true;
 }
 
+std::optional<std::string> white_space_change_text(std::string_view text, std::string_view verb) {
+    if (text.empty() || !is_blank_text(text)) return std::nullopt;
+    bool all_tabs = true;
+    bool has_break = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = utf8_next(text, at);
+        at += c.length;
+        all_tabs = all_tabs && c.code_point == U'\t';
+        has_break = has_break || (c.code_point >= 0x0A && c.code_point <= 0x0D) || c.code_point == 0x85 ||
+                    c.code_point == 0x2028 || c.code_point == 0x2029;
+    }
+    const std::string_view kind = all_tabs ? "tab" : has_break ? "break" : "space";
+    return fmt::format("{} {}", kind, verb);
+}
+
 std::string_view trim_whitespace_view(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {

@@ -234,7 +234,9 @@ TEST(LayoutFixtures, AChangeOfWhiteSpaceAloneIsDrawnAsAMarkOfItsWidth) {
         Rgb colour;
         std::size_t count;
     };
-    for (const Mark& m : {Mark{rgb(0xECC9C7), rgb(0xB3261E), 2}, Mark{rgb(0xC7D3EF), rgb(0x1F4FBF), 1}}) {
+    // One deleted mark (the trailing space) and one inserted (the space
+    // typed into the gap between two words).
+    for (const Mark& m : {Mark{rgb(0xECC9C7), rgb(0xB3261E), 1}, Mark{rgb(0xC7D3EF), rgb(0x1F4FBF), 1}}) {
         std::vector<page_item::FilledShape> found;
         for (const auto& shape : shapes)
             if (shape.colour == m.shade) found.push_back(shape);
