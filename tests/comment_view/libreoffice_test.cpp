@@ -148,7 +148,9 @@ TEST(UsersTools, ACommentInARunWithAPageBreakOrATabCoversOnlyItsWords) {
         EXPECT_EQ(comment.at("content").get<std::string>(), "About " + anchors.back());
     }
     EXPECT_EQ(anchors, quotes);
-    if (have_python_docx) EXPECT_EQ(lo.json.at(output.string()).at("text").get<std::vector<std::string>>(), paragraphs);
+    if (have_python_docx) {
+        EXPECT_EQ(lo.json.at(output.string()).at("text").get<std::vector<std::string>>(), paragraphs);
+    }
     if (!have_python_docx) GTEST_SKIP() << "python-docx check skipped: python3-docx is not installed";
 }
 

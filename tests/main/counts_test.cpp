@@ -277,12 +277,16 @@ TEST(Counts, EveryOutputOfAComparisonCountsTheSameChanges) {
                                            [&](const LabelRule& r) { return label == r.label; });
             if (rule == std::end(kLabelRules)) continue;
             const std::vector<std::string>& kinds = kinds_in[n];
-            if (rule->exactly_one) EXPECT_EQ(kinds.size(), 1u) << "change " << n << ", " << label;
+            if (rule->exactly_one) {
+                EXPECT_EQ(kinds.size(), 1u) << "change " << n << ", " << label;
+            }
             for (const std::string& kind : kinds)
                 EXPECT_TRUE(rule->kinds.contains(kind)) << "change " << n << ", " << label << ", " << kind;
         }
         EXPECT_EQ(report->untracked_rows, marked_rows);
-        if (all_untracked) EXPECT_EQ(report->changed_rows, marked_rows);
+        if (all_untracked) {
+            EXPECT_EQ(report->changed_rows, marked_rows);
+        }
     }
     if (!have_pdftotext) GTEST_SKIP() << "the reports were not read: pdftotext (poppler-utils) is not installed";
 }
