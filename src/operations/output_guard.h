@@ -20,10 +20,18 @@ namespace vantorel {
 // The version files of the project as inputs: "version {n} of {document}".
 std::vector<OperationFile> project_version_files(const Project& project);
 
-// refuse_overwrites over the files, the inputs joined by every version of
-// the given project and of each project holding an input as a version.
-// Files are told apart by identity, so a symbolic or hard link to a version
-// is that version. Reads no file but the project files; writes nothing.
+// No output may be a file the app keeps (kept_file_kind: "{output} {path}
+// is {kind}; choose another path"), then refuse_overwrites over the files,
+// the inputs joined by every version of the given project, of each project
+// holding an input as a version and of each believed project whose file
+// lies in an output's folder or above it (the folder the output lands in
+// and the one a link there leads to), so that an output never replaces a
+// version of its own project whatever the inputs. An output that exists
+// under other names too (a hard link) is also held against the kept files
+// of those projects and of the app's reviews folder. Files are told apart
+// by identity, so a symbolic or hard link to a version is that version.
+// Reads no file but the project files and the listings of the kept files'
+// folders; writes nothing.
 Status refuse_version_overwrites(OperationFiles files, const Project* project = nullptr);
 
 // The names keep_outputs_out_of_scans added to documents' ignored files,
@@ -84,8 +92,8 @@ Result<KeptOutputs> guard_outputs(OperationFiles files, const Project* project =
 // joins the document's ignored files (the project file edited under its
 // lock), before the file is written, so that no rescan adopts a redline,
 // a sanitized copy or an export as the newest version. The projects looked
-// at are the given one, those holding an input as a version and those whose
-// file lies in the output's folder or above it. Errors: those of the edit.
+// at are those refuse_version_overwrites holds the outputs against.
+// Errors: those of the edit.
 Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const Project* project = nullptr);
 
 // Each set of files guarded in turn; the first refusal ends it.

@@ -286,16 +286,20 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
     if (auto hit = face.glyph_cache.find(c); hit != face.glyph_cache.end()) return hit->second;
     GlyphAdvance result;
-    if (face.face && face.face->face) {
+    if (face.face && face.face->face && !is_default_ignorable(c)) {
         result.glyph = FT_Get_Char_Index(face.face->face, c);
         // A space the face lacks (Carlito has no U+00A0) is a space of the
         // face, not the missing-glyph box with its own, wider advance.
-        if (result.glyph == 0 && c != U' ' && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR)
-            result.glyph = FT_Get_Char_Index(face.face->face, U' ');
+        const bool borrowed_space =
+            result.glyph == 0 && c != U' ' && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+        if (borrowed_space) result.glyph = FT_Get_Char_Index(face.face->face, U' ');
         FT_Fixed advance = 0;
         if (FT_Get_Advance(face.face->face, result.glyph, FT_LOAD_NO_SCALE, &advance) == 0 && face.units_per_em > 0) {
             result.advance = static_cast<float>(advance) / face.units_per_em;
         }
+        // The ideographic space is as wide as an ideograph, a whole em:
+        // Japanese text indents with it.
+        if (borrowed_space && c == 0x3000) result.advance = 1;
     }
     face.glyph_cache.emplace(c, result);
     return result;
@@ -335,7 +339,7 @@ const ReportFace* fallback_face(const ReportFonts& fonts, char32_t c, bool bold,
 DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c) {
     const ReportFace& face = fonts.faces.at(font);
     const GlyphAdvance own = glyph_advance(face, c);
-    if (own.glyph != 0 || is_unicode_white_space(c) || c < 0x20) return {&face, own};
+    if (own.glyph != 0 || is_unicode_white_space(c) || c < 0x20 || is_default_ignorable(c)) return {&face, own};
     const std::uint16_t builtin = builtin_face_for(face.bold, face.italic);
     if (builtin != font && builtin < fonts.faces.size()) {
         const GlyphAdvance other = glyph_advance(fonts.faces[builtin], c);

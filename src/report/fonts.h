@@ -100,11 +100,15 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
 
 // The face's glyph for the character and its advance in em, cached; glyph 0
 // when the face lacks it, except that a space character the face lacks
-// (U+00A0 and the other space separators) takes the face's own space.
+// (U+00A0 and the other space separators) takes the face's own space, of
+// its own advance (of one em for the ideographic space U+3000). A
+// character that shows nothing (a joiner, a mark of direction, a soft
+// hyphen) is glyph 0 of no advance in every face: it is not drawn.
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c);
 
 // The face a character is drawn in and its glyph there: the face at `font`
-// when it maps the character (white space always stays there), else the
+// when it maps the character (white space and characters that show nothing
+// always stay there), else the
 // built-in face of the same style, else an installed face that covers it;
 // glyph 0 of the face at `font` only when none does.
 struct DrawnGlyph {

@@ -542,32 +542,40 @@ void draw_item(cairo_t* cr, const ReportFonts& fonts, const PageItem& item) {
 
 }  // namespace
 
-std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face) {
+namespace {
+
+// The glyphs of a text, each character drawn as `drawn` gives it.
+template <typename Drawn>
+std::vector<TextGlyph> text_glyphs(std::string_view text, Drawn drawn) {
     std::vector<TextGlyph> glyphs;
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
-        GlyphAdvance g = glyph_advance(face, c);
+        if (is_default_ignorable(c)) {
+            if (!glyphs.empty()) glyphs.back().byte_length += length;
+            pos += length;
+            continue;
+        }
+        auto [face, g] = drawn(c);
         // Other white space the face lacks (a control character) would show the
         // missing-glyph box; draw it as a space, keeping its measured advance.
         // Spaces proper are measured as spaces already (glyph_advance).
-        if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(face, U' ').glyph;
-        glyphs.push_back(TextGlyph{pos, length, g.glyph, g.advance, 0, 0, &face});
+        if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(*face, U' ').glyph;
+        // The first glyph takes the hidden characters before it.
+        const std::size_t start = glyphs.empty() ? 0 : pos;
+        glyphs.push_back(TextGlyph{start, pos + length - start, g.glyph, g.advance, 0, 0, face});
         pos += length;
     }
     return glyphs;
 }
 
+}  // namespace
+
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face) {
+    return text_glyphs(text, [&](char32_t c) { return DrawnGlyph{&face, glyph_advance(face, c)}; });
+}
+
 std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font) {
-    std::vector<TextGlyph> glyphs;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = utf8_next(text, pos);
-        DrawnGlyph drawn = drawn_glyph(fonts, font, c);
-        if (drawn.glyph.glyph == 0 && c != U' ' && is_unicode_white_space(c))
-            drawn.glyph.glyph = glyph_advance(*drawn.face, U' ').glyph;
-        glyphs.push_back(TextGlyph{pos, length, drawn.glyph.glyph, drawn.glyph.advance, 0, 0, drawn.face});
-        pos += length;
-    }
-    return glyphs;
+    return text_glyphs(text, [&](char32_t c) { return drawn_glyph(fonts, font, c); });
 }
 
 VectorPath shape_path(float x, float y, float w, float h, float r) {

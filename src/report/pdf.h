@@ -42,8 +42,10 @@ struct TextGlyph {
     const ReportFace* face = nullptr;  // the face the glyph is drawn in
 };
 
-// One glyph per scalar value of the text, in order. Invalid UTF-8 bytes count
-// as one U+FFFD each.
+// One glyph per scalar value of the text, in order, except for characters
+// that show nothing (default-ignorable ones): they have no glyph, and their
+// bytes join the glyph before them (the one after them at the text's start),
+// so that the text keeps them. Invalid UTF-8 bytes count as one U+FFFD each.
 std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face);
 // The same, each character in the face drawn_glyph gives it.
 std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font);

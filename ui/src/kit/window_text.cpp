@@ -34,7 +34,7 @@ ShapedPiece shape_in(const QFont& qfont, float size, std::string_view text) {
         return ShapedPiece{0, static_cast<float>(metrics.ascent()) * scale,
                            static_cast<float>(metrics.descent()) * scale};
     }
-    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), qfont);
+    QTextLayout layout(window_string(text), qfont);
     layout.setTextOption(one_line_option());
     layout.setCacheEnabled(false);
     layout.beginLayout();
@@ -107,6 +107,12 @@ ShapedPieces& shaped_pieces() {
 }
 
 }  // namespace
+
+QString window_string(std::string_view text) {
+    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    out.replace(QChar(0x00AD), QChar(0x200B));
+    return out;
+}
 
 QFont window_font(const WindowFont& font) {
     QFont qfont;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QString>
 
 #include "line_layout/line_layout.h"
 
@@ -60,6 +61,12 @@ inline constexpr int kShapingPixels = 128;
 // The font of a font-list entry at kShapingPixels, with design metrics off
 // the hinting grid.
 QFont window_font(const WindowFont& font);
+
+// The text as the window's text system is given it: a soft hyphen, which it
+// would show as a hyphen at the end of a text, as a zero-width space, so
+// that it shows nothing (the line layout puts a hyphen where a line breaks
+// at it). Each character stays one character.
+QString window_string(std::string_view text);
 
 // Shapes the text as one line in the font, measured at the size in pixels
 // (fractions kept); the line is not kept, its measures are (per font and
