@@ -107,8 +107,11 @@ fs::path without_content_types(const fs::path& document, const fs::path& folder)
     auto package = open_package(document);
     EXPECT_TRUE(package) << package.error().to_string();
     ZipWriter writer(DosTime{});
-    for (const Part& part : package->parts)
-        if (part.name != "[Content_Types].xml") EXPECT_TRUE(writer.add(part.name, part.data));
+    for (const Part& part : package->parts) {
+        if (part.name != "[Content_Types].xml") {
+            EXPECT_TRUE(writer.add(part.name, part.data));
+        }
+    }
     const fs::path copy = folder / document.filename();
     write_bytes(copy, *writer.finish());
     return copy;
