@@ -150,7 +150,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
                 first = false;
                 if (!part.empty()) {
                     items.push_back(page_item::Text{part, position, ty, run.size, run.font, run.colour});
-                    position += text_width(fonts, style, part);
+                    position += text_width(fonts, style, part, TextOrder::Drawn);
                 }
                 if (blank == std::string::npos) break;
                 from = blank + 1;

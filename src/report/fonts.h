@@ -22,6 +22,7 @@
 
 #include "base/result.h"
 #include "line_layout/line_layout.h"
+#include "report/joining.h"
 
 struct _cairo_font_face;
 
@@ -117,10 +118,35 @@ struct DrawnGlyph {
 };
 DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c);
 
+struct TextGlyph {
+    std::size_t byte_start = 0;
+    std::size_t byte_length = 0;
+    std::uint32_t glyph = 0;
+    float advance = 0;  // em
+    float x_offset = 0, y_offset = 0;
+    const ReportFace* face = nullptr;  // the face the glyph is drawn in
+};
+
+// One glyph per scalar value of the text, in order, except for characters
+// that show nothing (default-ignorable ones): they have no glyph, and their
+// bytes join the glyph before them (the one after them at the text's start),
+// so that the text keeps them. Invalid UTF-8 bytes count as one U+FFFD each.
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face);
+// The same, each character in the face drawn_glyph gives it, and an Arabic
+// letter in the form that joins it to its neighbours (joined_forms, in the
+// text's order): the form's glyph in the face drawn_glyph gives the form,
+// the letter's own glyph when no face has the form. The glyph of a
+// lam-alef ligature takes the bytes of both letters; without a glyph for
+// the ligature, each letter is drawn in its part of it.
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font,
+                                           TextOrder order = TextOrder::Reading);
+
 // Width in points: a picture's width times its characters, else the size times
-// the sum of the characters' advances, each in the face drawn_glyph gives it.
-// No kerning, no shaping.
-float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text);
+// the sum of the advances of the glyphs collect_text_glyphs draws the text
+// with, in its order (a word of joined Arabic letters is as wide as drawn).
+// No kerning.
+float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text,
+                 TextOrder order = TextOrder::Reading);
 
 // Line layout measured in the report's faces.
 std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<LayoutRun>& runs,

@@ -131,8 +131,9 @@ std::vector<DrawnRun> visual_order(const ReportFonts& fonts, const std::vector<L
         if (!whole || piece.right_to_left) {
             const std::string_view part = std::string_view(source.text).substr(piece.start, piece.end - piece.start);
             drawn.text = piece.right_to_left ? reversed_mirrored(part) : std::string(part);
-            // A tab or a picture is one piece of its laid width.
-            if (!source.is_tab && !source.image) drawn.width = text_width(fonts, drawn, drawn.text);
+            // A tab or a picture is one piece of its laid width; a stretch is
+            // as wide read as drawn.
+            if (!source.is_tab && !source.image) drawn.width = text_width(fonts, drawn, part);
         }
         out.push_back(std::move(drawn));
     }
@@ -227,8 +228,9 @@ void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) 
             line.runs.pop_back();
             continue;
         }
+        // What the character took, joined to the letters before it.
         const std::size_t start = last_character_start(last.text);
-        const float w = text_width(fonts, last, std::string_view(last.text).substr(start));
+        const float w = text_width(fonts, last, last.text) - text_width(fonts, last, last.text.substr(0, start));
         last.text.erase(start);
         last.width -= w;
         line.width -= w;
@@ -242,7 +244,7 @@ void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) 
             keep = start;
         }
         if (keep < last.text.size()) {
-            const float w = text_width(fonts, last, std::string_view(last.text).substr(keep));
+            const float w = text_width(fonts, last, last.text) - text_width(fonts, last, last.text.substr(0, keep));
             last.text.erase(keep);
             last.width -= w;
             line.width -= w;

@@ -188,8 +188,8 @@ struct DrawnRun : LaidRun {
 // (Arabic, Hebrew), or of a right-to-left paragraph, is cut into stretches
 // of one direction placed as the Unicode bidirectional algorithm orders
 // them, the characters of each right-to-left stretch reversed and mirrored,
-// each cut or reversed stretch measured again. Letters are not joined (no
-// shaping). Any other line is given back in text order.
+// each cut or reversed stretch measured again (its text is in drawn order:
+// see TextOrder). Any other line is given back in text order.
 std::vector<DrawnRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs, BaseDirection base);
 ReportLine laid_line_to_report_line(const LaidLine& laid);
 std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines);

@@ -352,7 +352,7 @@ void draw_text(cairo_t* cr, const ReportFonts& fonts, const page_item::Text& ite
         return;
     }
     const std::string text = lossy_utf8(item.text);
-    const auto glyphs = collect_text_glyphs(text, fonts, item.font);
+    const auto glyphs = collect_text_glyphs(text, fonts, item.font, TextOrder::Drawn);
     if (glyphs.empty()) return;
     cairo_set_font_size(cr, item.size);
     set_colour(cr, item.colour);
@@ -541,42 +541,6 @@ void draw_item(cairo_t* cr, const ReportFonts& fonts, const PageItem& item) {
 }
 
 }  // namespace
-
-namespace {
-
-// The glyphs of a text, each character drawn as `drawn` gives it.
-template <typename Drawn>
-std::vector<TextGlyph> text_glyphs(std::string_view text, Drawn drawn) {
-    std::vector<TextGlyph> glyphs;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = utf8_next(text, pos);
-        if (is_default_ignorable(c)) {
-            if (!glyphs.empty()) glyphs.back().byte_length += length;
-            pos += length;
-            continue;
-        }
-        auto [face, g] = drawn(c);
-        // Other white space the face lacks (a control character) would show the
-        // missing-glyph box; draw it as a space, keeping its measured advance.
-        // Spaces proper are measured as spaces already (glyph_advance).
-        if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(*face, U' ').glyph;
-        // The first glyph takes the hidden characters before it.
-        const std::size_t start = glyphs.empty() ? 0 : pos;
-        glyphs.push_back(TextGlyph{start, pos + length - start, g.glyph, g.advance, 0, 0, face});
-        pos += length;
-    }
-    return glyphs;
-}
-
-}  // namespace
-
-std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face) {
-    return text_glyphs(text, [&](char32_t c) { return DrawnGlyph{&face, glyph_advance(face, c)}; });
-}
-
-std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font) {
-    return text_glyphs(text, [&](char32_t c) { return drawn_glyph(fonts, font, c); });
-}
 
 VectorPath shape_path(float x, float y, float w, float h, float r) {
     using K = PathCommand::Kind;

@@ -203,7 +203,7 @@ TEST(ReportPage, RightToLeftStretchesAreDrawnInVisualOrder) {
         for (const DrawnRun& piece : visual) {
             drawn.push_back(piece.text);
             width += piece.width;
-            EXPECT_FLOAT_EQ(piece.width, text_width(*fonts, piece, piece.text));
+            EXPECT_FLOAT_EQ(piece.width, text_width(*fonts, piece, piece.text, TextOrder::Drawn));
         }
         EXPECT_EQ(drawn, c.drawn);
         float logical = 0;

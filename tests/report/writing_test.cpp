@@ -215,6 +215,70 @@ TEST(ReportWriting, ARightToLeftTableHasItsFirstColumnAtTheRight) {
     EXPECT_NEAR(first->x_max, kRightEdge - 108.0 / 20, kNear);
 }
 
+// The width of a text whose letters are each drawn alone, in their own glyphs.
+float unjoined_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text) {
+    float width = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += utf8_next(text, pos).length) {
+        std::string letter;
+        append_utf8(letter, utf8_next(text, pos).code_point);
+        width += text_width(fonts, style, letter);
+    }
+    return width;
+}
+
+TEST(ReportWriting, ArabicAndPersianWordsAreDrawnJoinedAndLinesWrapByTheJoinedWidths) {
+    if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    if (fallback_faces_missing()) GTEST_SKIP() << "fonts-dejavu-core or fonts-wqy-zenhei is not installed";
+    const ReportFonts fonts = test::fresh_builtin_fonts();
+    LayoutStyle eleven;
+    eleven.size = 11;
+    struct Case {
+        const char* fixture;
+        const char* word;
+        // Its letters as drawn: the word whole, or the pieces a non-joiner parts.
+        std::vector<std::string> joined;
+    };
+    const Case cases[] = {
+        {"arabic",
+         "\u0627\u0644\u0645\u0633\u062A\u0623\u062C\u0631",
+         {"\u0627\u0644\u0645\u0633\u062A\u0623\u062C\u0631"}},
+        {"arabic", "\u064A\u062A\u0641\u0642", {"\u064A\u062A\u0641\u0642"}},  // no lam-alef, no parting letter
+        {"persian", "\u0645\u06CC\u200C\u06A9\u0646\u0646\u062F", {"\u0645\u06CC", "\u06A9\u0646\u0646\u062F"}},
+    };
+    TempDir dir;
+    std::string fixture;
+    std::vector<Line> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        if (fixture != c.fixture) {
+            fixture = c.fixture;
+            lines = redline_lines(write_report(fixture, dir));
+        }
+        const std::optional<Line> line = line_with(lines, c.word);
+        ASSERT_TRUE(line);
+        const Word* drawn = find_word(*line, c.word);
+        ASSERT_NE(drawn, nullptr);
+        // Poppler measures the word by the advances of the glyphs the PDF draws.
+        float joined = 0;
+        for (const std::string& piece : c.joined) joined += text_width(fonts, eleven, piece);
+        EXPECT_NEAR(drawn->x_max - drawn->x_min, joined, 0.1);
+        EXPECT_LT(joined, 0.85f * unjoined_width(fonts, eleven, c.word));
+        if (c.joined.size() > 1) {
+            // The same letters without the non-joiner join through, narrower.
+            std::string through;
+            for (const std::string& piece : c.joined) through += piece;
+            EXPECT_GT(drawn->x_max - drawn->x_min, text_width(fonts, eleven, through) + 1);
+        }
+    }
+    // Measured joined, the first paragraph of the lease fits on one line,
+    // as in Word's and LibreOffice's layout.
+    lines = redline_lines(write_report("arabic", dir));
+    const std::optional<Line> first = line_with(lines, "\u064A\u062A\u0641\u0642");
+    ASSERT_TRUE(first);
+    EXPECT_NE(find_word(*first, "\u0645\u0646"), nullptr);
+    EXPECT_NE(find_in_line(*first, "\u0627\u0644\u062A\u0648\u0642\u064A\u0639"), nullptr);
+}
+
 TEST(ReportWriting, JapaneseKeepsItsIndentAndNoLineBeginsWithClosingPunctuation) {
     if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
     if (fallback_faces_missing()) GTEST_SKIP() << "fonts-dejavu-core or fonts-wqy-zenhei is not installed";
@@ -265,19 +329,26 @@ TEST(ReportFonts, CharactersThatShowNothingAreNotDrawnAndTakeNoRoom) {
     style.size = 10;
     struct Case {
         const char* text;
-        const char* seen;  // the same without what shows nothing
+        // The same without what shows nothing, drawn as these pieces apart:
+        // a non-joiner parts the letters beside it.
+        std::vector<std::string> seen;
     };
     const Case cases[] = {
-        {"\u0645\u06CC\u200C\u0634\u0648\u062F", "\u0645\u06CC\u0634\u0648\u062F"},  // Persian: a non-joiner
-        {"\u200Fab\u200D\u2060c\u200E", "abc"},  // marks of direction, a joiner, a word joiner
-        {"ne\u00ADgo\u00ADti\u00ADate", "negotiate"},
-        {"\uFEFFx", "x"},
+        {"\u0645\u06CC\u200C\u0634\u0648\u062F", {"\u0645\u06CC", "\u0634\u0648\u062F"}},  // Persian: a non-joiner
+        {"\u200Fab\u200D\u2060c\u200E", {"abc"}},  // marks of direction, a joiner, a word joiner
+        {"ne\u00ADgo\u00ADti\u00ADate", {"negotiate"}},
+        {"\uFEFFx", {"x"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.seen);
-        EXPECT_FLOAT_EQ(text_width(fonts, style, c.text), text_width(fonts, style, c.seen));
+        SCOPED_TRACE(c.text);
+        float seen_width = 0;
+        std::vector<TextGlyph> seen;
+        for (const std::string& piece : c.seen) {
+            seen_width += text_width(fonts, style, piece);
+            for (const TextGlyph& glyph : collect_text_glyphs(piece, fonts, kBuiltinRegular)) seen.push_back(glyph);
+        }
+        EXPECT_FLOAT_EQ(text_width(fonts, style, c.text), seen_width);
         const std::vector<TextGlyph> glyphs = collect_text_glyphs(c.text, fonts, kBuiltinRegular);
-        const std::vector<TextGlyph> seen = collect_text_glyphs(c.seen, fonts, kBuiltinRegular);
         ASSERT_EQ(glyphs.size(), seen.size());
         // The glyphs cover the whole text, so that it is kept in the PDF.
         std::size_t covered = 0;

@@ -163,6 +163,46 @@ int lines_ending_at_right_margin(const QImage& image, int margin) {
     return lines;
 }
 
+// A band of lines of ink below the last page (the rows of notes), its ink
+// from left to right.
+struct InkBand {
+    int left = 0;
+    int right = 0;
+};
+
+// The bands of ink under the paper's lowest line, ink left of `from` not counted.
+std::vector<InkBand> ink_bands_below_paper(const QImage& image, int from) {
+    int paper_bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, run = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) & 0xffffff) == 0xffffff ? run + 1 : 0;
+            if (run >= 700) {
+                paper_bottom = y;
+                break;
+            }
+        }
+    std::vector<InkBand> bands;
+    bool in_band = false;
+    for (int y = paper_bottom + 1; y < image.height(); ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = std::max(from, 0); x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 150) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (left < 0) {
+            in_band = false;
+            continue;
+        }
+        if (!in_band) bands.push_back(InkBand{left, right});
+        in_band = true;
+        bands.back().left = std::min(bands.back().left, left);
+        bands.back().right = std::max(bands.back().right, right);
+    }
+    return bands;
+}
+
 // The first body row on that page of the revised document.
 std::optional<std::size_t> first_row_on_page(const AppView& state, std::uint32_t page) {
     const std::vector<RowSection>& records = *state.row_sections;
@@ -356,6 +396,21 @@ TEST_F(PageLayoutOnX11, WritingOfOtherScriptsOnPagesBesideTheReport) {
         shoot(window, "page-writing-" + name + ".png");
         panel.scroll_to(panel.source()->row_count() - 1);
         shoot(window, "page-writing-" + name + "-end.png");
+        if (name == "arabic") {
+            // After the pages, the title "Footnotes" and the lease's note,
+            // which reads from the right: its line ends at the right of the
+            // text column (760 px from the title's left) and starts far
+            // from the column's left.
+            QTest::qWait(200);
+            const QImage end = panel.viewport()->grab().toImage();
+            const std::vector<InkBand> title = ink_bands_below_paper(end, 0);
+            ASSERT_GE(title.size(), 2u);
+            const std::vector<InkBand> bands = ink_bands_below_paper(end, title[0].left);
+            ASSERT_GE(bands.size(), 2u);
+            const InkBand& note = bands[1];
+            EXPECT_NEAR(note.right, title[0].left + 760, 6);
+            EXPECT_GT(note.left, title[0].left + 200);
+        }
     });
 }
 

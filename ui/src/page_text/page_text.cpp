@@ -2,8 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -42,21 +40,6 @@ bool blank_only(std::string_view text) {
         pos += length;
     }
     return true;
-}
-
-// One line of text shaped in a font made by kit::window_font, as the line
-// layout measured it, in the direction of its place on the line.
-void lay_out_one_line(QTextLayout& layout, bool right_to_left) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setUseDesignMetrics(true);
-    option.setTextDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
 }
 
 // The fonts of the styles, each made once per use of the shaper.
@@ -145,23 +128,8 @@ std::vector<PageItemMetrics> metrics_of(Shaper& shaper, const std::vector<LaidRu
     return out;
 }
 
-// The line's pieces from left to right, each stretch that is not a whole
-// item left to right measured again.
-std::vector<PageVisualPiece> visual_of(Shaper& shaper, const std::vector<LaidRun>& items, bool right_to_left) {
-    std::vector<PageVisualPiece> out;
-    for (const VisualPiece& piece :
-         visual_pieces(items, right_to_left ? BaseDirection::RightToLeft : BaseDirection::LeftToRight)) {
-        const LaidRun& item = items[piece.run];
-        PageVisualPiece visual{piece.run, piece.start, piece.end, piece.right_to_left, item.width};
-        const bool whole = piece.start == 0 && piece.end == item.text.size();
-        if (!whole && !item.is_tab && !item.image)
-            visual.width = shaper
-                               .shape(item.font, item.size,
-                                      std::string_view(item.text).substr(piece.start, piece.end - piece.start))
-                               .width;
-        out.push_back(visual);
-    }
-    return out;
+BaseDirection line_direction(const PageTextInput& input) {
+    return input.right_to_left ? BaseDirection::RightToLeft : BaseDirection::LeftToRight;
 }
 
 std::string_view piece_text(const LaidRun& item, const PageVisualPiece& piece) {
@@ -277,25 +245,15 @@ struct LinePainter {
     float text_piece(const LaidRun& item, const PageItemMetrics& metrics, std::string_view text, float x,
                      float baseline, bool right_to_left = false) {
         const PageRunStyle* style = style_of(item);
-        const QFont& font = shaper.font(item.font);
-        QTextLayout layout(kit::window_string(text), font);
-        lay_out_one_line(layout, right_to_left);
-        const QTextLine line = layout.lineAt(0);
-        const float scale = item.size / static_cast<float>(kit::kShapingPixels);
-        const float width = line.isValid() ? static_cast<float>(line.naturalTextWidth()) * scale : 0.0f;
-        const float ascent = line.isValid() ? static_cast<float>(line.ascent()) * scale : 0.0f;
-        const float descent = line.isValid() ? static_cast<float>(line.descent()) * scale : 0.0f;
+        const kit::OneLineText shaped(shaper.font(item.font), item.size, text, right_to_left);
+        const float width = shaped.width();
+        const float ascent = shaped.ascent();
+        const float descent = shaped.descent();
         const float glyph_baseline = baseline - item.rise;
         if (style && style->background)
             fill(painter, QRectF(x, glyph_baseline - ascent, width, ascent + descent), *style->background);
-        if (line.isValid()) {
-            painter.save();
-            painter.translate(x, glyph_baseline);
-            painter.scale(scale, scale);
-            painter.setPen(kit::qt_colour(style ? style->colour : kit::Rgba{}));
-            layout.draw(&painter, QPointF(0, -line.ascent()));
-            painter.restore();
-        }
+        painter.setPen(kit::qt_colour(style ? style->colour : kit::Rgba{}));
+        shaped.paint(painter, QPointF(x, glyph_baseline));
         if (style && style->underline)
             fill(painter, QRectF(x, baseline + kUnderlineDrop * metrics.descent, width, style->underline->thickness),
                  style->underline->colour.value_or(style->colour));
@@ -397,26 +355,6 @@ struct LinePainter {
     }
 };
 
-// The characters of the text before the glyph under `x` (from the text's
-// start, which is its right end when it is shaped right to left).
-std::size_t characters_before(const QFont& font, float size, std::string_view text, float x, bool right_to_left) {
-    QTextLayout layout(kit::window_string(text), font);
-    lay_out_one_line(layout, right_to_left);
-    const QTextLine line = layout.lineAt(0);
-    if (!line.isValid()) return 0;
-    const float scale = size / static_cast<float>(kit::kShapingPixels);
-    const int units = line.xToCursor(x / scale, QTextLine::CursorOnCharacter);
-    // UTF-16 units back to characters.
-    std::size_t characters = 0;
-    int seen = 0;
-    for (std::size_t pos = 0; pos < text.size() && seen < units; ++characters) {
-        const auto [c, length] = utf8_next(text, pos);
-        seen += c >= 0x10000 ? 2 : 1;
-        pos += length;
-    }
-    return characters;
-}
-
 }  // namespace
 
 int page_leader_count(float tab_width, float leader_width) {
@@ -447,7 +385,7 @@ PageTextLayout layout_page_text(const PageTextInput& input, float width) {
             label_line.natural_width = lines.front().width;
         }
         label_line.metrics = metrics_of(shaper, label_line.items);
-        label_line.visual = visual_of(shaper, label_line.items, input.right_to_left);
+        label_line.visual = kit::visual_line(fonts, label_line.items, line_direction(input));
         out.label_x = input.right_to_left ? w + reach - label_line.natural_width : -reach;
         indent = std::max(0.0f, label_line.natural_width - reach + kLabelGap * input.base_size);
         out.label_line = std::move(label_line);
@@ -468,7 +406,7 @@ PageTextLayout layout_page_text(const PageTextInput& input, float width) {
         PageLine line;
         line.items = source.runs;
         line.metrics = metrics_of(shaper, line.items);
-        line.visual = visual_of(shaper, line.items, input.right_to_left);
+        line.visual = kit::visual_line(fonts, line.items, line_direction(input));
         line.natural_width = source.width;
         line.closing = source.hard_break;
         line.stretch_start = count_line_spaces(line.items).first_run;
@@ -568,7 +506,8 @@ std::size_t page_text_line_hit(const PageTextInput& input, const PageTextLayout&
                 const kit::ShapedPiece shaped = shaper.shape(item.font, item.size, shown);
                 if (scaled >= shaped.width) return start + characters;
             }
-            return start + characters_before(shaper.font(item.font), item.size, shown, scaled, piece.right_to_left);
+            return start + kit::OneLineText(shaper.font(item.font), item.size, shown, piece.right_to_left)
+                               .characters_before(scaled);
         }
         x0 += w;
     }

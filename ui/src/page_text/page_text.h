@@ -118,15 +118,7 @@ struct PageItemMetrics {
 
 // A stretch of one laid item as it stands on its line, the line's pieces
 // from left to right (the bidirectional order of the line).
-struct PageVisualPiece {
-    std::size_t item = 0;   // into the line's items
-    std::size_t start = 0;  // bytes of the item's text
-    std::size_t end = 0;
-    bool right_to_left = false;  // shaped right to left
-    float width = 0;             // unstretched
-
-    bool operator==(const PageVisualPiece&) const = default;
-};
+using PageVisualPiece = kit::WindowVisualPiece;
 
 struct PageLine {
     std::vector<LaidRun> items;  // a run's `font` is its style index, `rise` its shift
