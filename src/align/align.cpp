@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "base/siphash.h"
@@ -15,16 +17,32 @@ constexpr std::uint64_t kind_multiplier = 0x9e3779b97f4a7c15ULL;
 
 bool is_other(const Block& block) { return std::holds_alternative<XmlElement>(block.value); }
 
-// Blocks of fewer than three words and objects never anchor; Other blocks
-// anchor on their element hash.
+// The token ids of a block as one value: a short paragraph's text hash
+// does not tell its objects apart.
+std::uint64_t ids_hash(std::span<const std::uint64_t> ids) {
+    SipHash13 hash(0, 0);
+    for (const std::uint64_t id : ids)
+        for (int shift = 0; shift < 64; shift += 8) hash.update_byte(static_cast<std::uint8_t>(id >> shift));
+    return hash.finish();
+}
+
+// Substantial blocks (three words and objects or more) anchor on their
+// text, Other blocks on their element hash. A short paragraph with a word
+// or an object (a heading, a closing line, a caption with its picture)
+// anchors on its text and ids: without it, a paragraph moved past such
+// neighbours could take their place in the anchors and leave them
+// deleted on one side and inserted on the other. An empty paragraph never
+// anchors.
 std::vector<AnchorKey> block_anchor_keys(std::span<const Block> blocks, AnchorTag unique_tag) {
     std::vector<AnchorKey> keys;
     keys.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Block& block = blocks[i];
+        const auto kind = static_cast<std::uint64_t>(block_kind(block));
         if (is_other(block) || block.word_count >= 3) {
-            const auto kind = static_cast<std::uint64_t>(block_kind(block));
             keys.push_back({block.text_hash ^ (kind * kind_multiplier), AnchorTag::Shared});
+        } else if (block.as_paragraph() && block.word_count > 0) {
+            keys.push_back({block.text_hash ^ (kind * kind_multiplier) ^ ids_hash(block.token_ids), AnchorTag::Shared});
         } else {
             keys.push_back({static_cast<std::uint64_t>(i), unique_tag});
         }
@@ -43,6 +61,117 @@ std::vector<AnchorKey> row_anchor_keys(std::span<const Row> rows, AnchorTag uniq
         }
     }
     return keys;
+}
+
+bool is_substantial(const Block& block) { return block.word_count >= 3 && !is_other(block); }
+
+// Only substantial blocks can be found as moves. Where the anchors leave a
+// short paragraph unmatched on both sides and moving one substantial
+// anchor out of its way would let it match, that anchor gives way: it is
+// then a block that moved, and the short paragraph stays where it was
+// (Myers' choice between the two is blind to it). Gives the runs of the
+// anchors.
+std::vector<DiffRun> prefer_short_anchors(std::span<const Block> original, std::span<const Block> revised,
+                                          std::span<const AnchorKey> original_keys,
+                                          std::span<const AnchorKey> revised_keys, std::vector<DiffRun> runs) {
+    std::vector<std::pair<std::size_t, std::size_t>> anchors;
+    for (const DiffRun& run : runs)
+        if (run.op == DiffOp::Equal)
+            for (std::size_t k = 0; k < run.length; ++k) anchors.emplace_back(run.original + k, run.revised + k);
+    std::vector<bool> original_matched(original.size(), false);
+    std::vector<bool> revised_matched(revised.size(), false);
+    for (const auto& [i, j] : anchors) {
+        original_matched[i] = true;
+        revised_matched[j] = true;
+    }
+    const auto short_left = [](std::span<const Block> blocks, std::span<const AnchorKey> keys,
+                               const std::vector<bool>& matched, std::size_t k) {
+        return !matched[k] && keys[k].tag == AnchorTag::Shared && !is_substantial(blocks[k]);
+    };
+    // The revised short paragraphs left, by key, in order; only the first
+    // of each key not yet matched is tried.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> revised_left;
+    for (std::size_t j = 0; j < revised.size(); ++j)
+        if (short_left(revised, revised_keys, revised_matched, j)) revised_left[revised_keys[j].value].push_back(j);
+    std::unordered_map<std::uint64_t, std::size_t> tried;  // key -> entries of revised_left used
+    bool changed = false;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (!short_left(original, original_keys, original_matched, i)) continue;
+        const auto found = revised_left.find(original_keys[i].value);
+        if (found == revised_left.end()) continue;
+        std::size_t& used = tried[found->first];
+        if (used == found->second.size()) continue;
+        const std::size_t j = found->second[used];
+        // The anchors are in order on both lists: those before i on the
+        // original and those before j on the revised are prefixes, and the
+        // anchors between the two prefixes' ends cross (i, j).
+        const auto before_i = static_cast<std::size_t>(
+            std::ranges::lower_bound(anchors, i, {}, [](const auto& anchor) { return anchor.first; }) -
+            anchors.begin());
+        const auto before_j = static_cast<std::size_t>(
+            std::ranges::lower_bound(anchors, j, {}, [](const auto& anchor) { return anchor.second; }) -
+            anchors.begin());
+        if (before_i != before_j + 1 && before_j != before_i + 1) continue;
+        const std::size_t in_the_way = std::min(before_i, before_j);
+        if (!is_substantial(original[anchors[in_the_way].first])) continue;
+        original_matched[anchors[in_the_way].first] = false;
+        revised_matched[anchors[in_the_way].second] = false;
+        // (i, j) lies between the anchors on either side of the one it replaces.
+        anchors[in_the_way] = {i, j};
+        original_matched[i] = true;
+        revised_matched[j] = true;
+        ++used;
+        changed = true;
+    }
+    if (!changed) return runs;
+    std::vector<DiffRun> out;
+    for (const auto& [i, j] : anchors) {
+        if (!out.empty() && out.back().original + out.back().length == i && out.back().revised + out.back().length == j)
+            ++out.back().length;
+        else
+            out.push_back({DiffOp::Equal, i, j, 1});
+    }
+    return out;
+}
+
+// Which substantial blocks of each list hold an anchor key that the anchor
+// diff left unmatched on both sides.
+struct MovedKeys {
+    std::vector<bool> original;
+    std::vector<bool> revised;
+};
+
+MovedKeys moved_keys(std::span<const Block> original, std::span<const Block> revised,
+                     std::span<const AnchorKey> original_keys, std::span<const AnchorKey> revised_keys,
+                     std::span<const DiffRun> runs) {
+    std::vector<bool> original_matched(original_keys.size(), false);
+    std::vector<bool> revised_matched(revised_keys.size(), false);
+    for (const DiffRun& run : runs) {
+        if (run.op != DiffOp::Equal) continue;
+        for (std::size_t k = 0; k < run.length; ++k) {
+            original_matched[run.original + k] = true;
+            revised_matched[run.revised + k] = true;
+        }
+    }
+    const auto left = [](std::span<const Block> blocks, std::span<const AnchorKey> keys,
+                         const std::vector<bool>& matched, std::size_t i) {
+        return !matched[i] && keys[i].tag == AnchorTag::Shared && is_substantial(blocks[i]);
+    };
+    std::unordered_set<std::uint64_t> original_values;
+    std::unordered_set<std::uint64_t> revised_values;
+    for (std::size_t i = 0; i < original_keys.size(); ++i)
+        if (left(original, original_keys, original_matched, i)) original_values.insert(original_keys[i].value);
+    for (std::size_t j = 0; j < revised_keys.size(); ++j)
+        if (left(revised, revised_keys, revised_matched, j)) revised_values.insert(revised_keys[j].value);
+    MovedKeys moved{std::vector<bool>(original_keys.size(), false), std::vector<bool>(revised_keys.size(), false)};
+    if (original_values.empty() || revised_values.empty()) return moved;
+    for (std::size_t i = 0; i < original_keys.size(); ++i)
+        moved.original[i] =
+            left(original, original_keys, original_matched, i) && revised_values.contains(original_keys[i].value);
+    for (std::size_t j = 0; j < revised_keys.size(); ++j)
+        moved.revised[j] =
+            left(revised, revised_keys, revised_matched, j) && original_values.contains(revised_keys[j].value);
+    return moved;
 }
 
 // The final paragraphs of two lists pair when both are left over after the
@@ -246,10 +375,24 @@ std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Bl
     if (auto found = memo.find(key); found != memo.end()) return found->second;
     const std::vector<AnchorKey> original_keys = block_anchor_keys(original, AnchorTag::OriginalOnly);
     const std::vector<AnchorKey> revised_keys = block_anchor_keys(revised, AnchorTag::RevisedOnly);
+    const std::vector<DiffRun> runs =
+        prefer_short_anchors(original, revised, original_keys, revised_keys, diff_ranges(original_keys, revised_keys));
+    // A block whose text stands unanchored on both sides moved: it pairs
+    // with nothing where it stands (not with a similar neighbour there), so
+    // that the story writer finds its move.
+    const MovedKeys moved = moved_keys(original, revised, original_keys, revised_keys, runs);
+    const auto moving = [&](const Block& o, const Block& r) {
+        return moved.original[static_cast<std::size_t>(&o - original.data())] ||
+               moved.revised[static_cast<std::size_t>(&r - revised.data())];
+    };
+    const auto similarity = [&](const Block& o, const Block& r) { return moving(o, r) ? 0.0 : block_similarity(o, r); };
+    const auto gap_test = [&](const Block& o, const Block& r) { return !moving(o, r) && block_gap_test(o, r); };
     std::vector<AlignStep> steps;
-    align_anchored(original, revised, original_keys, revised_keys, block_list_config, block_similarity, block_gap_test,
-                   steps);
-    apply_last_paragraph_rule(original, revised, steps);
+    align_anchored_runs(original, revised, runs, original.size(), revised.size(), block_list_config, similarity,
+                        gap_test, steps);
+    // A last paragraph that moved is written as a move, not paired.
+    if (original.empty() || revised.empty() || (!moved.original.back() && !moved.revised.back()))
+        apply_last_paragraph_rule(original, revised, steps);
     memo.insert_or_assign(key, steps);
     return steps;
 }

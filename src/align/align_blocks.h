@@ -146,12 +146,14 @@ struct AnchorKey {
 // The two-stage alignment of two whole lists: a Myers diff of the anchor
 // keys pairs the runs of equal keys; every gap between them goes through
 // align_blocks. The key lists are as long as their item lists.
+// The same with the diff of the anchor keys already made: `runs` over
+// lists of `original_size` and `revised_size` items.
 template <class OList, class RList, class Similarity, class GapTest>
-void align_anchored(const OList& original, const RList& revised, std::span<const AnchorKey> original_keys,
-                    std::span<const AnchorKey> revised_keys, const AlignConfig& config, Similarity&& similarity,
-                    GapTest&& gap_test, std::vector<AlignStep>& out) {
+void align_anchored_runs(const OList& original, const RList& revised, std::span<const DiffRun> runs,
+                         std::size_t original_size, std::size_t revised_size, const AlignConfig& config,
+                         Similarity&& similarity, GapTest&& gap_test, std::vector<AlignStep>& out) {
     std::size_t o = 0, r = 0;
-    for (const DiffRun& run : diff_ranges(original_keys, revised_keys)) {
+    for (const DiffRun& run : runs) {
         if (run.op != DiffOp::Equal) continue;
         align_blocks(original, revised, o, run.original, r, run.revised, config, similarity, gap_test, out);
         for (std::size_t k = 0; k < run.length; ++k)
@@ -159,7 +161,15 @@ void align_anchored(const OList& original, const RList& revised, std::span<const
         o = run.original + run.length;
         r = run.revised + run.length;
     }
-    align_blocks(original, revised, o, original_keys.size(), r, revised_keys.size(), config, similarity, gap_test, out);
+    align_blocks(original, revised, o, original_size, r, revised_size, config, similarity, gap_test, out);
+}
+
+template <class OList, class RList, class Similarity, class GapTest>
+void align_anchored(const OList& original, const RList& revised, std::span<const AnchorKey> original_keys,
+                    std::span<const AnchorKey> revised_keys, const AlignConfig& config, Similarity&& similarity,
+                    GapTest&& gap_test, std::vector<AlignStep>& out) {
+    align_anchored_runs(original, revised, diff_ranges(original_keys, revised_keys), original_keys.size(),
+                        revised_keys.size(), config, similarity, gap_test, out);
 }
 
 }  // namespace vantorel

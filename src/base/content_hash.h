@@ -30,4 +30,8 @@ std::string hash_hex(std::uint64_t hash);
 // The content hash that names comment and review files.
 inline std::string content_hash(std::string_view bytes) { return hash_hex(fnv1a_64(bytes)); }
 
+// Whether the text is a content hash as hash_hex writes it: 16 lowercase
+// hexadecimal digits.
+bool is_hash_hex(std::string_view text);
+
 }  // namespace vantorel

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -26,6 +28,7 @@ std::string os_error_text(int error) { return std::system_category().message(err
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
@@ -124,10 +127,39 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes) {
     return file.close();
 }
 
+namespace {
+
+// A temporary file is locked by its writer from its creation until it is
+// renamed or removed: the system drops the lock when the writer ends, so a
+// lock that can be taken tells a file that no write will finish, on this
+// machine or on another that shares the folder. A file system without
+// locks leaves the file unlocked, and its age decides. The lock is taken
+// on a descriptor of its own, open for reading, so that it outlasts the
+// close that reports the write's errors, up to the rename, and its own
+// close tells watchers of the folder of no write.
+FileDescriptor hold_temporary(const std::filesystem::path& temporary) {
+    FileDescriptor held(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (held.valid()) (void)::flock(held.get(), LOCK_EX | LOCK_NB);
+    return held;
+}
+
+// Syncs the folder's entries, so that a rename or link reported as done
+// survives a crash.
+Status sync_folder(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid() && ::fsync(directory.get()) != 0 && errno != EINVAL) return fail(os_error_text(errno));
+    return {};
+}
+
+}  // namespace
+
 Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary) {
     if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid()) return fail(os_error_text(errno));
+    FileDescriptor held = hold_temporary(temporary);
     // A file that is replaced keeps its permission bits, so that a file its
     // owner made private does not become readable by others on the next save.
     Status status;
@@ -143,13 +175,7 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
         ::unlink(temporary.c_str());
         return status;
     }
-    // The rename is an entry of the folder: synced, so that a write reported
-    // as done survives a crash.
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.valid() && ::fsync(directory.get()) != 0 && errno != EINVAL) return fail(os_error_text(errno));
-    return status;
+    return sync_folder(path);
 }
 
 namespace {
@@ -158,12 +184,13 @@ bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The process number of a temporary file name that replace_file or
-// create_new_file gives, none for any other name.
+// The process number of a temporary file name that replace_file,
+// create_new_file or write_pending_file gives, none for any other name.
 std::optional<pid_t> temporary_owner(std::string_view name) {
     if (!name.starts_with('.') || !name.ends_with(".tmp")) return std::nullopt;
     name.remove_suffix(4);
     if (name.ends_with(".new")) name.remove_suffix(4);
+    if (name.ends_with(".pending")) name.remove_suffix(8);
     const std::size_t dot = name.rfind('.');
     // A target's name of at least one character stands between the dots.
     if (dot == std::string_view::npos || dot < 2) return std::nullopt;
@@ -181,35 +208,84 @@ std::optional<pid_t> temporary_owner(std::string_view name) {
 
 bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-}  // namespace
+// The temporary file of a write whose writer is gone: named by one of our
+// writers for a process that is not this one and does not run here, a
+// plain file (never through a link), and unlocked (see hold_temporary), or,
+// where the file system has no locks, unchanged for stale_temporary_age.
+// Gives the file open, under the lock, so that it stays what was looked at.
+std::optional<FileDescriptor> open_stale_temporary(const std::filesystem::path& path) {
+    const std::optional<pid_t> owner = temporary_owner(path.filename().native());
+    if (!owner || *owner == ::getpid() || !process_is_gone(*owner)) return std::nullopt;
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode)) return std::nullopt;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;  // its writer is at work
+        const auto changed = std::chrono::system_clock::from_time_t(held.st_mtime);
+        if (std::chrono::system_clock::now() - changed < stale_temporary_age) return std::nullopt;
+    }
+    // Still the file of that name, not one a new write put there meanwhile.
+    if (::lstat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        return std::nullopt;
+    return file;
+}
 
-void remove_stale_temporaries(const std::filesystem::path& folder) {
+// The end of a pending file's name.
+constexpr std::string_view kPendingSuffix = ".pending.tmp";
+
+// A hidden name beside the target for a write of this process: unique
+// within the process (the counter) and across processes (the pid).
+std::filesystem::path temporary_beside(const std::filesystem::path& target, std::string_view kind) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = target;
+    temporary.replace_filename(fmt::format(".{}.{}-{}{}.tmp", target.filename().string(), ::getpid(), counter++, kind));
+    return temporary;
+}
+
+// Removes the folder's temporary files whose writers are gone, the pending
+// ones or the others.
+void remove_stale(const std::filesystem::path& folder, bool pending) {
     const std::filesystem::path listed = folder.empty() ? std::filesystem::path(".") : folder;
     std::error_code ec;
     std::filesystem::directory_iterator it(listed, ec);
     if (ec) return;
-    const auto now = std::chrono::system_clock::now();
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        const std::optional<pid_t> owner = temporary_owner(path.filename().native());
-        if (!owner || *owner == ::getpid() || !process_is_gone(*owner)) continue;
-        // Never through a link, and only a plain file: what is removed is
-        // the file a killed write made.
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        const auto changed = std::chrono::system_clock::from_time_t(info.st_mtime);
-        if (now - changed < stale_temporary_age) continue;
-        ::unlink(path.c_str());
+        if (it->path().filename().native().ends_with(kPendingSuffix) != pending) continue;
+        if (std::optional<FileDescriptor> stale = open_stale_temporary(it->path())) ::unlink(it->path().c_str());
     }
+}
+
+}  // namespace
+
+void remove_stale_temporaries(const std::filesystem::path& folder) { remove_stale(folder, false); }
+
+void remove_stale_pending_files(const std::filesystem::path& folder) { remove_stale(folder, true); }
+
+std::vector<std::filesystem::path> stale_pending_files_of(const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> found;
+    const std::string prefix = "." + target.filename().string() + ".";
+    const std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return found;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // The name between the dot and the stamp is the target's own.
+        if (!name.starts_with(prefix) || !name.ends_with(kPendingSuffix) ||
+            name.find('.', prefix.size()) != name.size() - kPendingSuffix.size())
+            continue;
+        if (open_stale_temporary(it->path())) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
     remove_stale_temporaries(path.parent_path());
-    // Unique within the process and across processes (the pid), and hidden.
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary = path;
-    temporary.replace_filename(fmt::format(".{}.{}-{}.tmp", path.filename().string(), ::getpid(), counter++));
-    return replace_file(path, bytes, temporary);
+    return replace_file(path, bytes, temporary_beside(path, ""));
 }
 
 Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes) {
@@ -229,12 +305,11 @@ Status write_file_atomically(const std::filesystem::path& path, std::string byte
 
 Result<bool> create_new_file(const std::filesystem::path& path, std::string_view bytes) {
     remove_stale_temporaries(path.parent_path());
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary = path;
-    temporary.replace_filename(fmt::format(".{}.{}-{}.new.tmp", path.filename().string(), ::getpid(), counter++));
+    const std::filesystem::path temporary = temporary_beside(path, ".new");
     if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid()) return fail(os_error_text(errno));
+    FileDescriptor held = hold_temporary(temporary);
     Status status = write_all(file.get(), bytes);
     if (status && ::fsync(file.get()) != 0) status = fail(os_error_text(errno));
     if (status) status = file.close();
@@ -248,11 +323,85 @@ Result<bool> create_new_file(const std::filesystem::path& path, std::string_view
     ::unlink(temporary.c_str());
     if (!status) return fail(std::move(status.error()));
     if (taken) return false;
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.valid() && ::fsync(directory.get()) != 0 && errno != EINVAL) return fail(os_error_text(errno));
+    if (Status synced = sync_folder(path); !synced) return fail(std::move(synced.error()));
     return true;
+}
+
+Result<bool> move_to_free_name(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail(os_error_text(errno));
+        // A file system that cannot rename so: a link never replaces a file either.
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            if (errno == EEXIST) return false;
+            return fail(os_error_text(errno));
+        }
+        ::unlink(from.c_str());
+    }
+    if (Status synced = sync_folder(to); !synced) return fail(std::move(synced.error()));
+    return true;
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)),
+      published_(other.published_) {}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        drop();
+        fd_ = std::exchange(other.fd_, -1);
+        temporary_ = std::move(other.temporary_);
+        target_ = std::move(other.target_);
+        published_ = other.published_;
+    }
+    return *this;
+}
+
+PendingFile::~PendingFile() { drop(); }
+
+void PendingFile::drop() {
+    if (fd_ < 0) return;
+    if (!published_) ::unlink(temporary_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+Result<bool> PendingFile::publish() {
+    if (published_) return true;
+    Result<bool> moved = move_to_free_name(temporary_, target_);
+    if (moved && *moved) published_ = true;
+    return moved;
+}
+
+Result<PendingFile> write_pending_file(const std::filesystem::path& target, std::string_view bytes,
+                                       std::optional<std::filesystem::file_time_type> modified) {
+    remove_stale_temporaries(target.parent_path());
+    const std::filesystem::path temporary = temporary_beside(target, ".pending");
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid()) return fail(os_error_text(errno));
+    FileDescriptor held = hold_temporary(temporary);
+    if (!held.valid()) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return fail(os_error_text(error));
+    }
+    // Dropped on a failure below, the file is removed.
+    PendingFile pending(held.release(), temporary, target);
+    if (Status written = write_all(file.get(), bytes); !written) return fail(std::move(written.error()));
+    if (modified) {
+        const auto since_epoch = std::chrono::file_clock::to_sys(*modified).time_since_epoch();
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+        const timespec time{
+            static_cast<time_t>(seconds.count()),
+            static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count())};
+        const timespec times[2] = {{0, UTIME_OMIT}, time};
+        if (::futimens(file.get(), times) != 0) return fail(os_error_text(errno));
+    }
+    if (::fsync(file.get()) != 0) return fail(os_error_text(errno));
+    if (Status closed = file.close(); !closed) return fail(std::move(closed.error()));
+    return pending;
 }
 
 void FileLock::release() {

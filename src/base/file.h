@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/result.h"
 
@@ -63,18 +65,76 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 
 // How long a temporary file of a write whose process is gone is left
-// alone: a writer on another machine that shares the folder has a process
-// number this machine does not know, and no write of ours takes that long.
+// alone where the file system keeps no locks, which would tell whether a
+// writer on another machine (whose process number this machine does not
+// know) still works on it: no write of ours takes that long.
 inline constexpr std::chrono::seconds stale_temporary_age{3600};
 
 // Removes from the folder the temporary files that writes through
 // replace_file and create_new_file left when they were killed: only names
 // of the form those give (".{name}.{pid}-{n}.tmp", ".{name}.{pid}-{n}.new.tmp"),
-// only of processes that are gone (never this one's, nor one that runs),
-// and only when unchanged for stale_temporary_age. Both writers run it
-// before they write, so that killed writes never pile up beside a file.
+// only of processes that are gone (never this one's, nor one that runs
+// here), and only files no writer holds: each writer locks its temporary
+// file from its creation on, and the system drops the lock with the
+// writer, also for a writer on another machine (where the file system
+// keeps no locks, only files unchanged for stale_temporary_age). Every
+// writer runs it before it writes, so that killed writes never pile up
+// beside a file. Pending files (write_pending_file) are not removed here:
+// one may hold what a record already names; see remove_stale_pending_files.
 // Failures are passed over: the files are only clutter.
 void remove_stale_temporaries(const std::filesystem::path& folder);
+
+// The pending files of the target (".{name}.{pid}-{n}.pending.tmp" with
+// the target's name) whose writers are gone, as remove_stale_temporaries
+// tells them, in name order: what a record of the target may still wait for.
+std::vector<std::filesystem::path> stale_pending_files_of(const std::filesystem::path& target);
+
+// Removes the folder's pending files whose writers are gone; for the one
+// who knows that no record waits for them. Failures are passed over.
+void remove_stale_pending_files(const std::filesystem::path& folder);
+
+// Gives the file at `from` the name `to` unless something is there (false);
+// never replaces a file. The folder is synced. Errors: the system's.
+Result<bool> move_to_free_name(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A file written whole, its data on the disk, under a hidden temporary name
+// beside the name it is to take (".{name}.{pid}-{n}.pending.tmp"), for a
+// write that must not be seen under that name before something else is
+// done (a copy recorded first). Held by its writer, and so never taken for
+// the leftover of a killed write, until it is published; dropped
+// unpublished, it is removed.
+class PendingFile {
+public:
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
+
+    const std::filesystem::path& temporary() const { return temporary_; }
+    const std::filesystem::path& target() const { return target_; }
+
+    // Gives the file its target's name (move_to_free_name): false when
+    // something is there already, and the file stays pending.
+    Result<bool> publish();
+
+private:
+    friend Result<PendingFile> write_pending_file(const std::filesystem::path&, std::string_view,
+                                                  std::optional<std::filesystem::file_time_type>);
+    PendingFile(int fd, std::filesystem::path temporary, std::filesystem::path target)
+        : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+    void drop();
+
+    int fd_ = -1;
+    std::filesystem::path temporary_;
+    std::filesystem::path target_;
+    bool published_ = false;
+};
+
+// The bytes written as a pending file for the target, stamped with the
+// modification time when one is given. Errors: the system's.
+Result<PendingFile> write_pending_file(const std::filesystem::path& target, std::string_view bytes,
+                                       std::optional<std::filesystem::file_time_type> modified = std::nullopt);
 
 // Writes the bytes as the whole file: missing parent folders are created
 // ("cannot create {folder}"), the bytes go to a temporary file of this

@@ -69,6 +69,10 @@ std::string map_case(std::string_view text, bool to_upper) {
 
 }  // namespace
 
+bool is_default_ignorable(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
 bool is_blank_text(std::string_view text) {
     // The first character that is no white space answers: the rest is not
     // read (trimming reads the whole text).
@@ -78,6 +82,21 @@ bool is_blank_text(std::string_view text) {
         i += length;
     }
     return true;
+}
+
+std::optional<std::string> white_space_change_text(std::string_view text, std::string_view verb) {
+    if (text.empty() || !is_blank_text(text)) return std::nullopt;
+    bool all_tabs = true;
+    bool has_break = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = utf8_next(text, at);
+        at += c.length;
+        all_tabs = all_tabs && c.code_point == U'\t';
+        has_break = has_break || (c.code_point >= 0x0A && c.code_point <= 0x0D) || c.code_point == 0x85 ||
+                    c.code_point == 0x2028 || c.code_point == 0x2029;
+    }
+    const std::string_view kind = all_tabs ? "tab" : has_break ? "break" : "space";
+    return fmt::format("{} {}", kind, verb);
 }
 
 std::string_view trim_whitespace_view(std::string_view text) {

@@ -4,6 +4,7 @@
 // UTF-8; a byte that starts no well-formed sequence is never white space and
 // is kept as it is.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,20 @@ constexpr bool is_unicode_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// The Unicode Default_Ignorable_Code_Point property: characters that show
+// nothing and take no room wherever they stand (the joiners and
+// non-joiners, the marks and controls of direction, the word joiner, the
+// soft hyphen where no line breaks at it, variation selectors).
+bool is_default_ignorable(char32_t c);
+
 // True when the text is empty or holds only White_Space characters.
 bool is_blank_text(std::string_view text);
+
+// How a list of changes names a change of white space alone, which a
+// reader cannot see: "space deleted", "tab inserted", "break deleted" (a
+// line or page break) and the like, with the verb given. None when the
+// text is empty or holds anything but white space.
+std::optional<std::string> white_space_change_text(std::string_view text, std::string_view verb);
 
 // White_Space removed from both ends.
 std::string_view trim_whitespace_view(std::string_view text);

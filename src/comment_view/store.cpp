@@ -11,6 +11,7 @@
 #include "base/time.h"
 #include "preview/reader.h"
 #include "project/storage.h"
+#include "project/trust.h"
 #include "project/versions.h"
 
 namespace vantorel {
@@ -64,7 +65,7 @@ Result<fs::path> choose_folder(const fs::path& document, const std::optional<fs:
 }  // namespace
 
 fs::path comment_file_path(const fs::path& folder, std::string_view key) {
-    return folder / (content_hash(key) + ".comments.json");
+    return folder / (content_hash(key) + std::string(comment_file_suffix));
 }
 
 std::optional<Project> find_enclosing_project(const fs::path& document) {
@@ -72,7 +73,7 @@ std::optional<Project> find_enclosing_project(const fs::path& document) {
     if (!canonical) return std::nullopt;
     for (fs::path folder = canonical->parent_path();; folder = folder.parent_path()) {
         for (const fs::path& entry : project_entries(folder)) {
-            Result<Project> project = load_project(entry);
+            std::optional<Project> project = load_found_project(entry);
             if (project && holds_version(*project, *canonical)) return std::move(*project);
         }
         if (folder == folder.parent_path()) return std::nullopt;

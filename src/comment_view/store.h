@@ -44,7 +44,8 @@ struct DocumentComments {
 std::filesystem::path comment_file_path(const std::filesystem::path& folder, std::string_view key);
 
 // The project one of whose versions is this very file, found in the folder
-// of the document or the nearest ancestor holding one; none on any failure.
+// of the document or the nearest ancestor holding one; only believed
+// project files count (load_found_project). None on any failure.
 std::optional<Project> find_enclosing_project(const std::filesystem::path& document);
 
 // Reads the document, its package, its preview and its comment file. The

@@ -31,45 +31,46 @@ std::string shown_text(const XmlElement& t) {
     return text;
 }
 
+// The bytes of the paragraph's text that each element under it produced, as
+// the preview reads them, so that the offsets here are those of the comment.
+ElementRanges element_ranges(const StoryContext& context, const XmlElement& paragraph) {
+    ParagraphContent content;
+    content.element_ranges.emplace();
+    read_paragraph_runs(context, paragraph, RunState{}, content);
+    return std::move(*content.element_ranges);
+}
+
 // Per node of the paragraph: the bytes of its text, for element children
 // that carry text.
 std::vector<std::optional<ByteRange>> node_ranges(const StoryContext& context, const XmlElement& paragraph) {
-    const ParagraphChanges read = read_paragraph_with_changes(context, paragraph);
-    std::vector<std::optional<ByteRange>> ranges;
-    std::size_t element = 0;
+    const ElementRanges ranges = element_ranges(context, paragraph);
+    std::vector<std::optional<ByteRange>> out;
     for (const XmlNode& node : paragraph.children) {
-        if (node.is_element() && element < read.child_ranges.size())
-            ranges.push_back(read.child_ranges[element++]);
-        else
-            ranges.emplace_back();
-    }
-    return ranges;
-}
-
-// A run of plain text (properties, text and tabs only) whose pieces add up
-// to its range, so that a byte offset inside it names one place.
-bool is_plain_run(const XmlElement& run, const ByteRange& range) {
-    if (run.name != "w:r") return false;
-    std::size_t length = 0;
-    for (const XmlNode& node : run.children) {
         const XmlElement* element = node.as_element();
-        if (!element || element->name == "w:rPr") continue;
-        if (element->name == "w:tab")
-            length += 1;
-        else if (element->name == "w:t")
-            length += shown_text(*element).size();
-        else
-            return false;
+        const auto found = element ? ranges.find(element) : ranges.end();
+        out.push_back(found == ranges.end() ? std::nullopt : std::optional<ByteRange>(found->second));
     }
-    return length == range.end - range.start;
+    return out;
 }
 
 XmlElement preserved_text(std::string_view text) {
     return with_text(with_attr(new_element("w:t"), "xml:space", "preserve"), text);
 }
 
-// The run cut `at` bytes from its start, or none when that falls inside a character.
-std::optional<std::pair<XmlElement, XmlElement>> cut_run(const XmlElement& run, std::size_t at) {
+// A run cut at one offset: its two halves, or the bytes of the one child
+// the offset falls inside when that child has no place within it (a
+// drawing, a note reference), or neither when the offset falls inside a
+// character.
+struct RunCut {
+    std::optional<std::pair<XmlElement, XmlElement>> halves;
+    std::optional<ByteRange> whole;
+};
+
+// Every child of the run goes to the side of `at` where its text lies.
+// Children without text (rendered page breaks, field characters, range
+// markers) take no room: one standing at `at` goes with the text after it,
+// which it comes before.
+RunCut cut_run(const XmlElement& run, const ElementRanges& ranges, std::size_t run_start, std::size_t at) {
     XmlElement first("w:r");
     XmlElement second("w:r");
     first.attributes = run.attributes;
@@ -78,40 +79,49 @@ std::optional<std::pair<XmlElement, XmlElement>> cut_run(const XmlElement& run, 
         push_child(first, *properties);
         push_child(second, *properties);
     }
-    std::size_t offset = 0;
+    std::size_t offset = run_start;
     for (const XmlNode& node : run.children) {
         const XmlElement* element = node.as_element();
         if (!element || element->name == "w:rPr") continue;
-        const std::string text = element->name == "w:t" ? shown_text(*element) : std::string();
-        const std::size_t length = element->name == "w:t" ? text.size() : 1;
-        if (offset + length <= at) {
+        ByteRange range{offset, offset};
+        if (const auto found = ranges.find(element); found != ranges.end()) range = found->second;
+        offset = std::max(offset, range.end);
+        if (range.start == range.end ? range.start < at : range.end <= at) {
             push_child(first, *element);
-        } else if (offset >= at) {
+        } else if (range.start >= at) {
             push_child(second, *element);
         } else {
-            const std::size_t k = at - offset;
-            if (is_utf8_continuation(text[k])) return std::nullopt;
+            const std::string text = element->name == "w:t" ? shown_text(*element) : std::string();
+            if (element->name != "w:t" || text.size() != range.end - range.start) return {std::nullopt, range};
+            const std::size_t k = at - range.start;
+            if (is_utf8_continuation(text[k])) return {};
             push_child(first, preserved_text(std::string_view(text).substr(0, k)));
             push_child(second, preserved_text(std::string_view(text).substr(k)));
         }
-        offset += length;
     }
-    return std::pair{std::move(first), std::move(second)};
+    return {std::pair{std::move(first), std::move(second)}, std::nullopt};
 }
 
-void cut_at(XmlElement& paragraph, const StoryContext& context, std::size_t at) {
-    const std::vector<std::optional<ByteRange>> ranges = node_ranges(context, paragraph);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        if (!ranges[i] || !(ranges[i]->start < at && ranges[i]->end > at)) continue;
-        const XmlElement& run = paragraph.children[i].element();
-        if (!is_plain_run(run, *ranges[i])) return;
-        std::optional<std::pair<XmlElement, XmlElement>> halves = cut_run(run, at - ranges[i]->start);
-        if (!halves) return;
-        paragraph.children[i] = XmlNode(std::move(halves->first));
+// Cuts the run of the paragraph that `at` falls inside. When `at` falls
+// inside a child that cannot be cut, gives that child's edges: cut there,
+// the child alone stands between the markers.
+std::vector<std::size_t> cut_at(XmlElement& paragraph, const StoryContext& context, std::size_t at) {
+    const ElementRanges ranges = element_ranges(context, paragraph);
+    for (std::size_t i = 0; i < paragraph.children.size(); ++i) {
+        const XmlElement* element = paragraph.children[i].as_element();
+        if (!element) continue;
+        const auto found = ranges.find(element);
+        if (found == ranges.end() || !(found->second.start < at && found->second.end > at)) continue;
+        if (element->name != "w:r") return {};
+        RunCut cut = cut_run(*element, ranges, found->second.start, at);
+        if (cut.whole) return {cut.whole->start, cut.whole->end};
+        if (!cut.halves) return {};
+        paragraph.children[i] = XmlNode(std::move(cut.halves->first));
         paragraph.children.insert(paragraph.children.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                  XmlNode(std::move(halves->second)));
-        return;
+                                  XmlNode(std::move(cut.halves->second)));
+        return {};
     }
+    return {};
 }
 
 XmlElement marker(std::string_view name, std::uint64_t id) {
@@ -201,7 +211,8 @@ bool insert_comments(CommentWriteState& state, std::size_t index, XmlElement& pa
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    for (std::size_t at : cuts) cut_at(paragraph, context, at);
+    for (std::size_t at : cuts)
+        for (std::size_t edge : cut_at(paragraph, context, at)) cut_at(paragraph, context, edge);
 
     struct Marker {
         std::size_t position = 0;

@@ -2,8 +2,8 @@
 // Writes comments into a Word package in memory as real Word comments: each
 // becomes a "w:comment" of the comments part, and its range is marked in the
 // paragraph that carries it with a range start, a range end and a reference
-// run. A range that begins or ends inside a plain run cuts the run in two so
-// that the markers stand exactly at the words. Comments already in the
+// run. A range that begins or ends inside a run cuts the run in two so that
+// the markers stand exactly at the words, whatever else the run holds. Comments already in the
 // document stay; the new ones take ids above theirs.
 //
 // Paragraphs are numbered from 0 as comment_story_blocks visits them, which

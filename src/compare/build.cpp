@@ -219,14 +219,15 @@ std::pair<SideNamespaces, SideNamespaces> merged_namespaces(const Package& origi
     return sides;
 }
 
-// One input's body read into its model: parsed, its section references
-// read (as stored, tracked changes included), its own tracked changes
-// accepted, the namespace merge applied, then read. Failures are kept for
-// the caller to report in the order of a one-by-one reading.
+// One input's body read into its model: parsed, its own tracked changes
+// accepted, its section references read, the namespace merge applied, then
+// read. Failures are kept for the caller to report in the order of a
+// one-by-one reading.
 struct BodySide {
     Status parsed;
     Result<SectionStoryRefs> sections = SectionStoryRefs();
     std::uint64_t section_breaks = 0;
+    std::vector<bool> title_pages;  // per section
     Result<DocumentModel> model = DocumentModel();
 };
 
@@ -264,6 +265,7 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
             for (const XmlElement& element : breaks) properties.push_back(&element);
             side.sections = section_story_refs_of(properties, info);
             side.section_breaks = breaks.size();
+            side.title_pages = section_title_pages(properties);
         } else {
             side.sections = section_story_refs_of(*root, info);  // its error
         }
@@ -276,9 +278,14 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
         side.parsed = fail(std::move(root.error()));
         return side;
     }
-    side.sections = section_story_refs_of(*root, info);
-    if (const XmlElement* body = child(*root, "w:body")) side.section_breaks = count_section_breaks(*body);
+    // Sections as the document reads with its own changes accepted, as the
+    // redline's body is: a tracked-deleted section break is no section.
     resolve_revisions(*root, accept_all);
+    side.sections = section_story_refs_of(*root, info);
+    if (const XmlElement* body = child(*root, "w:body")) {
+        side.section_breaks = count_section_breaks(*body);
+        side.title_pages = section_title_pages(*body);
+    }
     apply_merge(*root);
     // The model holds copies of everything it needs: the tree is released
     // while the model is read, so that a side's tree and model are not both
@@ -416,7 +423,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
-                           revised_side.section_breaks};
+                           revised_side.section_breaks, std::move(original_side.title_pages),
+                           std::move(revised_side.title_pages)};
     Result<DocumentModel>& original_model = original_side.model;
     Result<DocumentModel>& revised_model = revised_side.model;
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));

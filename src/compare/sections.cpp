@@ -7,6 +7,7 @@
 
 #include "compare/context.h"
 #include "compare/headers.h"
+#include "revisions/revisions.h"
 
 namespace vantorel {
 
@@ -65,9 +66,27 @@ bool is_reference_element(const XmlNode& node) {
 
 using PartIds = std::map<std::string, std::string, std::less<>>;
 
+// Gives the section properties a first page of their own: a w:titlePg in
+// its place among the children (before the elements that follow it).
+void give_title_page(XmlElement& section_properties) {
+    std::erase_if(section_properties.children, [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && element->name == "w:titlePg";
+    });
+    static constexpr std::string_view later[] = {"w:textDirection",   "w:bidi",        "w:rtlGutter", "w:docGrid",
+                                                 "w:printerSettings", "w:sectPrChange"};
+    auto& children = section_properties.children;
+    const auto at = std::ranges::find_if(children, [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        return element && std::ranges::find(later, element->name) != std::end(later);
+    });
+    children.insert(at, XmlNode(new_element("w:titlePg")));
+}
+
 Status rewrite_references(Package& redline_package, std::string_view redline_main, XmlElement& root, XmlElement& body,
                           const std::vector<SectionLocation>& locations, const SectionStoryRefs& revised_refs,
-                          const std::map<HeaderFooterSlot, std::string>& assignments) {
+                          const std::map<HeaderFooterSlot, std::string>& assignments,
+                          const std::set<std::uint64_t>& title_pages_given) {
     SectionStoryRefs final_refs = revised_refs;
     for (const auto& [slot, part] : assignments) final_refs[slot] = part;
 
@@ -134,6 +153,7 @@ Status rewrite_references(Package& redline_package, std::string_view redline_mai
             }
             in_force[kind] = part;
         }
+        if (title_pages_given.contains(s)) give_title_page(*properties);
     }
     if (!attr(root, "xmlns:r")) root.attributes.push_back({"xmlns:r", std::string(relationships_namespace)});
     write_xml_part(redline_package, redline_main, root);
@@ -145,7 +165,7 @@ Status take_out_parts(Package& redline_package, const std::map<HeaderFooterSlot,
     for (const auto& [slot, part] : assignments) names.insert(part);
     for (const std::string& name : names) {
         remove_parts_named(redline_package, name, relationships_part_name(name));
-        Result<XmlElement> types = read_xml_part(redline_package, content_types_part);
+        Result<XmlElement> types = read_content_types(redline_package);
         if (!types) return fail(std::move(types.error()));
         remove_content_type_override(types->children, "/" + name);
         write_xml_part(redline_package, content_types_part, *types);
@@ -203,6 +223,32 @@ std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, cons
     return groups;
 }
 
+FirstPages first_page_slots(SectionStoryRefs& original, SectionStoryRefs& revised,
+                            const std::vector<bool>& original_title_pages, const std::vector<bool>& revised_title_pages,
+                            std::uint64_t revised_sections) {
+    const auto title_page = [](const std::vector<bool>& pages, std::uint64_t section) {
+        return section < pages.size() && pages[section];
+    };
+    FirstPages pages;
+    for (std::uint64_t section = 0; section < revised_sections; ++section) {
+        const bool original_first = title_page(original_title_pages, section);
+        const bool revised_first = title_page(revised_title_pages, section);
+        if (original_first == revised_first) continue;
+        SectionStoryRefs& plain = original_first ? revised : original;
+        for (const bool is_header : {false, true}) {
+            const HeaderFooterSlot first{section, is_header, "first"};
+            const auto shown = plain.find(HeaderFooterSlot{section, is_header, "default"});
+            if (shown != plain.end())
+                plain.insert_or_assign(first, shown->second);
+            else
+                plain.erase(first);
+        }
+        pages.sections.insert(section);
+        if (original_first) pages.given.insert(section);
+    }
+    return pages;
+}
+
 Result<std::string> add_header_footer_part(Package& package, bool is_header) {
     const std::string_view kind = is_header ? "header" : "footer";
     std::string name;
@@ -239,18 +285,38 @@ void remove_content_type_override(std::vector<XmlNode>& children, std::string_vi
     });
 }
 
-Result<SectionInputs> read_section_inputs(const Package& original, const Package& revised) {
-    SectionInputs inputs{section_story_refs(original), section_story_refs(revised), 0};
-    if (!inputs.original) return fail(std::move(inputs.original.error()));
-    if (!inputs.revised) return fail(std::move(inputs.revised.error()));
-    Result<PackageInfo> info = read_package_info(revised);
+namespace {
+
+struct ResolvedSections {
+    SectionStoryRefs refs;
+    std::uint64_t breaks = 0;
+    std::vector<bool> title_pages;
+};
+
+// The sections of a document with its own tracked changes accepted, as the
+// redline reads it.
+Result<ResolvedSections> resolved_sections(const Package& package) {
+    Result<PackageInfo> info = read_package_info(package);
     if (!info) return fail(std::move(info.error()));
-    Result<XmlElement> root = read_xml_part(revised, info->main.name);
+    Result<XmlElement> root = read_xml_part(package, info->main.name);
     if (!root) return fail(std::move(root.error()));
-    const XmlElement* body = child(*root, "w:body");
-    if (!body) return fail("no w:body");
-    inputs.revised_sections = count_section_breaks(*body);
-    return inputs;
+    resolve_revisions(*root, accept_all);
+    Result<SectionStoryRefs> refs = section_story_refs_of(*root, *info);
+    if (!refs) return fail(std::move(refs.error()));
+    const XmlElement& body = *child(*root, "w:body");  // found by section_story_refs_of
+    return ResolvedSections{std::move(*refs), count_section_breaks(body), section_title_pages(body)};
+}
+
+}  // namespace
+
+Result<SectionInputs> read_section_inputs(const Package& original, const Package& revised) {
+    Result<ResolvedSections> original_sections = resolved_sections(original);
+    if (!original_sections) return fail(std::move(original_sections.error()));
+    Result<ResolvedSections> revised_sections = resolved_sections(revised);
+    if (!revised_sections) return fail(std::move(revised_sections.error()));
+    return SectionInputs{std::move(original_sections->refs), std::move(revised_sections->refs),
+                         revised_sections->breaks, std::move(original_sections->title_pages),
+                         std::move(revised_sections->title_pages)};
 }
 
 Status build_redline_sections(RedlineContext& context, Package& redline_package) {
@@ -266,10 +332,21 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
     const SectionStoryRefs* original_refs = &*inputs.original;
     const SectionStoryRefs* revised_refs = &*inputs.revised;
     const std::uint64_t revised_sections = inputs.revised_sections;
+    // The original's own references stay for the count of stories not shown.
+    SectionStoryRefs original_shown = *original_refs;
+    const FirstPages first_pages = first_page_slots(original_shown, *inputs.revised, inputs.original_title_pages,
+                                                    inputs.revised_title_pages, revised_sections);
+    // An original story that only a first page set up so shows, like one
+    // written wholly deleted, is not shown when the new parts go.
+    const auto on_first_page = [&](const SlotGroup& group) {
+        return std::ranges::any_of(group.slots, [&](const HeaderFooterSlot& slot) {
+            return slot.reference_type == "first" && first_pages.sections.contains(slot.section);
+        });
+    };
 
     std::set<std::string> not_shown;
     const std::vector<SlotGroup> groups =
-        pair_section_slots(*original_refs, *revised_refs, revised_sections, not_shown);
+        pair_section_slots(original_shown, *revised_refs, revised_sections, not_shown);
 
     std::set<std::string, std::less<>> used_revised_parts;
     std::map<HeaderFooterSlot, std::string> assignments;
@@ -300,11 +377,12 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
             redline_header_footer(context, redline_package, group.original_part, group.revised_part, *target);
         new_part_summaries.emplace_back(*target, std::exchange(context.summary, std::move(running)));
         if (!status) return status;
-        if (!group.revised_part) original_only.emplace_back(*group.original_part, group.slots);
+        if (group.original_part && (!group.revised_part || on_first_page(group)))
+            original_only.emplace_back(*group.original_part, group.slots);
     }
 
     bool parts_kept = true;
-    if (!assignments.empty()) {
+    if (!assignments.empty() || !first_pages.given.empty()) {
         Result<XmlElement> stored = redline_document ? Result<XmlElement>(XmlElement())
                                                      : read_xml_part(redline_package, context.revised_info.main.name);
         if (!stored) return fail(std::move(stored.error()));
@@ -321,7 +399,7 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
         const std::vector<SectionLocation> locations = locate_sections(body);
         if (locations.size() == revised_sections) {
             if (Status status = rewrite_references(redline_package, context.revised_info.main.name, *root, body,
-                                                   locations, *revised_refs, assignments);
+                                                   locations, *revised_refs, assignments, first_pages.given);
                 !status)
                 return status;
         } else {

@@ -40,6 +40,19 @@ struct SlotGroup {
 std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, const SectionStoryRefs& revised,
                                           std::uint64_t revised_section_count, std::set<std::string>& not_shown);
 
+// Where one document gives a section's first page stories of its own
+// (w:titlePg) and the other does not, the redline's section has a first
+// page of its own: each document's "first" slot of that section becomes
+// the story that document shows on that page, its default one where it has
+// no first page of its own.
+struct FirstPages {
+    std::set<std::uint64_t> sections;  // whose "first" slots were set so
+    std::set<std::uint64_t> given;     // of those, the ones only the original gives a first page
+};
+FirstPages first_page_slots(SectionStoryRefs& original, SectionStoryRefs& revised,
+                            const std::vector<bool>& original_title_pages, const std::vector<bool>& revised_title_pages,
+                            std::uint64_t revised_sections);
+
 // Redlines every header and footer story of the comparison into the redline
 // package and counts the original stories that cannot be shown.
 Status build_redline_sections(RedlineContext& context, Package& redline_package);
@@ -50,6 +63,8 @@ struct SectionInputs {
     Result<SectionStoryRefs> original;
     Result<SectionStoryRefs> revised;
     std::uint64_t revised_sections = 0;
+    std::vector<bool> original_title_pages;  // per section: w:titlePg
+    std::vector<bool> revised_title_pages;
 };
 Result<SectionInputs> read_section_inputs(const Package& original, const Package& revised);
 // The same as build_redline_sections; `redline_document` (optional) is the

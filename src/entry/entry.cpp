@@ -86,12 +86,10 @@ Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent,
     if (!check) return fail(std::move(check.error()));
     // What is left between the draft sent and the received one with its
     // tracked changes resolved was made without tracking.
-    // The redline is always read back: the changes it numbers are the check's changes.
     const ComparisonSteps steps{
         .preview = true, .word_comments = pdf && report_options.word_comments, .word_only = true};
     auto compared = compare_opened(pair->original, check->resolved, options, steps);
     if (!compared) return fail(std::move(compared.error()));
-    if (compared->preview) list_unlisted_block_changes(compared->summary, *compared->preview);
 
     ReportComparison entry = new_report_comparison(sent, received, options.date);
     entry.original_caption = file_display_name(sent);

@@ -1,11 +1,17 @@
 #include "line_layout/line_layout.h"
 
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "line_layout/utf16.h"
 
 namespace vantorel {
 
@@ -13,6 +19,33 @@ namespace {
 
 // What a tab stands for when the caller gives no tab stops.
 constexpr std::string_view kTabAsSpaces = "    ";
+
+constexpr char32_t kSoftHyphen = 0x00AD;
+constexpr char32_t kZeroWidthSpace = 0x200B;
+constexpr char32_t kIdeographicSpace = 0x3000;
+constexpr std::string_view kSoftHyphenBytes = "\u00AD";
+// What a soft hyphen shows where a line breaks at it.
+constexpr std::string_view kShownHyphen = "-";
+
+// White space, where lines break and blanks vanish at a line's ends; the
+// ideographic space is a character of full width instead, which Chinese and
+// Japanese text indents with and keeps at the start of a line.
+bool is_blank(char32_t c) { return is_unicode_white_space(c) && c != kIdeographicSpace; }
+
+// Chinese and Japanese characters, which break between one another where no
+// blank stands (Korean, written with blanks, breaks at them).
+bool breaks_as_wide(char32_t c) {
+    const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    if (width != U_EA_WIDE && width != U_EA_FULLWIDTH) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(static_cast<UChar32>(c), &status) != USCRIPT_HANGUL;
+}
+
+bool may_break_inside_word(char32_t c) { return c == kSoftHyphen || c == kZeroWidthSpace || breaks_as_wide(c); }
+
+struct BreakIteratorDeleter {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
 
 enum class SegmentKind : std::uint8_t { Word, Space, Tab, Break };
 
@@ -48,7 +81,59 @@ void append_piece(std::vector<Segment>& segments, SegmentKind kind, LaidRun piec
     segments.back().pieces.push_back(std::move(piece));
 }
 
-void cut_run(const LayoutRun& run, bool tab_stops, const LayoutMeasure& measure, std::vector<Segment>& segments) {
+// Where a word may break although no blank stands there, by run: the byte
+// offsets at which a new part of a word begins. Only Chinese and Japanese
+// text, soft hyphens and zero-width spaces give such places, where the line
+// breaking rules of Unicode allow a break (so that no line begins with a
+// closing bracket or a full stop, nor ends with an opening bracket, and a
+// line breaks after a soft hyphen); a text without them gives none.
+std::vector<std::vector<std::size_t>> breaks_inside_words(const std::vector<LayoutRun>& runs) {
+    std::vector<std::vector<std::size_t>> breaks(runs.size());
+    bool any = false;
+    for (const LayoutRun& run : runs)
+        for (std::size_t pos = 0; pos < run.text.size() && !any;) {
+            const auto [c, length] = utf8_next(run.text, pos);
+            pos += length;
+            any = may_break_inside_word(c);
+        }
+    if (!any) return breaks;
+
+    // The runs' text in UTF-16, each unit remembering its character.
+    std::vector<std::string_view> texts;
+    texts.reserve(runs.size());
+    for (const LayoutRun& run : runs) texts.push_back(run.text);
+    const auto [text, at_unit] = joined_utf16(texts);
+    if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return breaks;
+    // One iterator per thread, opened once: opening one reads the rules anew.
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorDeleter> iterator;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator) iterator.reset(ubrk_open(UBRK_LINE, "ja", nullptr, 0, &status));
+    if (!iterator || U_FAILURE(status)) {
+        iterator.reset();
+        return breaks;
+    }
+    ubrk_setText(iterator.get(), reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                 &status);
+    if (U_FAILURE(status)) return breaks;
+    for (int32_t unit = ubrk_following(iterator.get(), 0);
+         unit != UBRK_DONE && unit < static_cast<int32_t>(text.size()); unit = ubrk_next(iterator.get())) {
+        const Utf16Origin& after = at_unit[static_cast<std::size_t>(unit)];
+        const Utf16Origin& before = at_unit[static_cast<std::size_t>(unit) - 1];
+        if (is_blank(before.c) || is_blank(after.c)) continue;  // blanks break anyway
+        if (!may_break_inside_word(before.c) && !breaks_as_wide(after.c)) continue;
+        breaks[after.text].push_back(after.byte);
+    }
+    return breaks;
+}
+
+// What cutting carries from run to run: whether the next word piece begins
+// a part of its own.
+struct CutState {
+    bool new_part = false;
+};
+
+void cut_run(const LayoutRun& run, bool tab_stops, const LayoutMeasure& measure,
+             const std::vector<std::size_t>& word_breaks, CutState& state, std::vector<Segment>& segments) {
     const LayoutStyle& style = run;
     const std::string_view text = run.text;
     std::string stretch;  // the word or blanks being read
@@ -56,12 +141,20 @@ void cut_run(const LayoutRun& run, bool tab_stops, const LayoutMeasure& measure,
     auto finish_stretch = [&] {
         if (stretch.empty()) return;
         const SegmentKind kind = stretch_blank ? SegmentKind::Space : SegmentKind::Word;
+        if (kind == SegmentKind::Word && state.new_part) segments.push_back(Segment{kind, {}, {}});
+        state.new_part = false;
         append_piece(segments, kind, measured_piece(style, std::move(stretch), measure));
         stretch.clear();
     };
+    auto next_break = word_breaks.begin();
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
         const std::string_view bytes = text.substr(pos, length);
+        if (next_break != word_breaks.end() && *next_break == pos) {
+            finish_stretch();
+            state.new_part = true;
+            ++next_break;
+        }
         pos += length;
         if (c == U'\n' || c == U'\v') {
             finish_stretch();
@@ -74,7 +167,7 @@ void cut_run(const LayoutRun& run, bool tab_stops, const LayoutMeasure& measure,
             stretch_blank = true;
             stretch += kTabAsSpaces;
         } else {
-            const bool blank = is_unicode_white_space(c);
+            const bool blank = is_blank(c);
             if (!stretch.empty() && blank != stretch_blank) finish_stretch();
             stretch_blank = blank;
             stretch += bytes;
@@ -83,10 +176,18 @@ void cut_run(const LayoutRun& run, bool tab_stops, const LayoutMeasure& measure,
     finish_stretch();
 }
 
+// A word that may break inside is cut into parts, one word segment each, with
+// no space segment between them.
 std::vector<Segment> cut_segments(const std::vector<LayoutRun>& runs, bool tab_stops, const LayoutMeasure& measure) {
+    const std::vector<std::vector<std::size_t>> word_breaks = breaks_inside_words(runs);
     std::vector<Segment> segments;
-    for (const LayoutRun& run : runs) cut_run(run, tab_stops, measure, segments);
+    CutState state;
+    for (std::size_t r = 0; r < runs.size(); ++r) cut_run(runs[r], tab_stops, measure, word_breaks[r], state, segments);
     return segments;
+}
+
+bool ends_with_soft_hyphen(const Segment& part) {
+    return !part.pieces.empty() && part.pieces.back().text.ends_with(kSoftHyphenBytes);
 }
 
 // --- Tab stops ---
@@ -169,18 +270,60 @@ struct LineFiller {
         pending.clear();
     }
 
-    void add_word(std::vector<LaidRun>& pieces) {
-        const float word_width = total_width(pieces);
-        if (!line.runs.empty() && overflows(total_width(pending) + line.width + word_width)) {
-            end_line(false);
-            pending.clear();
+    // How much wider a part of a word gets where the line breaks after it: by
+    // the hyphen its soft hyphen shows then.
+    float break_extra(const Segment& part) const {
+        if (!ends_with_soft_hyphen(part)) return 0;
+        const LaidRun& last = part.pieces.back();
+        return measure(last, kShownHyphen) - measure(last, kSoftHyphenBytes);
+    }
+
+    void put_part(Segment& part, bool line_breaks_after) {
+        if (line_breaks_after && ends_with_soft_hyphen(part)) {
+            LaidRun& last = part.pieces.back();
+            last.width += break_extra(part);
+            last.text.resize(last.text.size() - kSoftHyphenBytes.size());
+            last.text += kShownHyphen;
         }
-        put_pending();
-        if (fits(line.width + word_width)) {
-            for (LaidRun& piece : pieces) put(std::move(piece));
-            return;
+        for (LaidRun& piece : part.pieces) put(std::move(piece));
+    }
+
+    // A word in parts (most words are one): as many parts as fit go on the
+    // line, which breaks only between two parts; a part wider than a whole
+    // line goes character by character.
+    void add_word(std::span<Segment> parts) {
+        std::size_t next = 0;
+        while (next < parts.size()) {
+            const float before = total_width(pending) + line.width;
+            float width = 0;
+            bool all_fit = false;
+            std::size_t fitting = next;  // parts [next, fitting) fit with the line breaking after them
+            for (std::size_t k = next; k < parts.size(); ++k) {
+                width += total_width(parts[k].pieces);
+                if (k + 1 == parts.size()) {
+                    all_fit = fits(before + width);
+                    break;
+                }
+                if (overflows(before + width)) break;
+                if (fits(before + width + break_extra(parts[k]))) fitting = k + 1;
+            }
+            if (all_fit || fitting > next) {
+                put_pending();
+                const std::size_t end = all_fit ? parts.size() : fitting;
+                for (std::size_t k = next; k < end; ++k) put_part(parts[k], !all_fit && k + 1 == end);
+                if (all_fit) return;
+                end_line(false);
+                next = end;
+                continue;
+            }
+            if (!line.runs.empty()) {
+                end_line(false);
+                pending.clear();
+                continue;
+            }
+            split_word(parts[next].pieces);
+            ++next;
         }
-        split_word(pieces);
     }
 
     // A word wider than what is left of an empty line goes character by
@@ -297,7 +440,13 @@ std::vector<LaidLine> layout_lines(const LayoutMeasure& measure, const std::vect
     for (std::size_t index = 0; index < segments.size(); ++index) {
         Segment& segment = segments[index];
         switch (segment.kind) {
-        case SegmentKind::Word: filler.add_word(segment.pieces); break;
+        case SegmentKind::Word: {
+            std::size_t end = index + 1;
+            while (end < segments.size() && segments[end].kind == SegmentKind::Word) ++end;
+            filler.add_word(std::span<Segment>(segments).subspan(index, end - index));
+            index = end - 1;
+            break;
+        }
         case SegmentKind::Space: filler.add_blanks(segment.pieces); break;
         case SegmentKind::Tab:
             filler.add_tab(*tabs, segment.tab_style, std::span<const Segment>(segments).subspan(index + 1));

@@ -114,8 +114,14 @@ void push_laid_run(LaidLine& line, LaidRun piece);
 // Measures a text in a style.
 using LayoutMeasure = std::function<float(const LayoutStyle&, std::string_view)>;
 
-// Breaks the runs into lines. Neighbouring pieces of equal style merge, a tab
-// never does. Without tab stops a tab is four spaces.
+// Breaks the runs into lines. Lines break at blanks, which vanish at a
+// line's ends, and where no blank stands: in Chinese and Japanese text
+// between characters, by the line breaking rules of Unicode (no line begins
+// with closing punctuation), after a zero-width space, and after a soft
+// hyphen, which shows as a hyphen there. An ideographic space is no blank:
+// it is kept, at a line's start too, as the indent it is. Neighbouring
+// pieces of equal style merge, a tab never does. Without tab stops a tab is
+// four spaces.
 std::vector<LaidLine> layout_lines(const LayoutMeasure& measure, const std::vector<LayoutRun>& runs,
                                    const LineWidths& widths, const std::optional<LayoutTabs>& tabs = std::nullopt);
 

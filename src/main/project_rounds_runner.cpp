@@ -53,8 +53,8 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
     ComparisonRequest request = project_comparison_request(project, versions);
     if (Status applied = apply_compare_output(request, output); !applied) return fail(std::move(applied.error()));
     // Refused before the comments are carried, which writes.
-    if (Status refused = guard_outputs(operation_files(request), &project); !refused)
-        return fail(std::move(refused.error()));
+    auto kept = guard_outputs(operation_files(request), &project);
+    if (!kept) return fail(std::move(kept.error()));
     if (!output.json)
         write_out(console, fmt::format("Comparing {} with {}\n", version_display_name(project, d, versions.original),
                                        version_display_name(project, d, versions.revised)));
@@ -123,8 +123,8 @@ Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
     UntrackedCheckRequest request = project_check_request(project, *versions, true);
     request.outputs = {args.untracked_output.output, args.untracked_output.pdf};
     // Refused before a line is printed or the issues are read.
-    if (Status refused = guard_outputs(operation_files(request), &project); !refused)
-        return fail(std::move(refused.error()));
+    auto kept = guard_outputs(operation_files(request), &project);
+    if (!kept) return fail(std::move(kept.error()));
 
     auto issues = load_project_issues(project.path);
     if (!issues) return fail(std::move(issues.error()));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "styles/symbol_fonts.h"
 
 namespace vantorel {
 namespace {
@@ -48,7 +49,10 @@ std::string_view ordinal_suffix(std::int32_t n) {
     }
 }
 
-char32_t map_bullet(char32_t c) {
+char32_t map_bullet(char32_t c, std::string_view family) {
+    // The level's own symbol font says what its character is; only a
+    // character it does not know is taken as the common bullets are.
+    if (const char32_t standard = symbol_font_character(family, c); standard != c) return standard;
     switch (c) {
     case 0xF076: return 0x2756;
     case 0xF0A7: return 0x25AA;
@@ -65,6 +69,17 @@ char32_t map_bullet(char32_t c) {
     }
     if (c >= 0xF000 && c <= 0xF0FF) return 0x2022;
     return c;
+}
+
+// The family a level's w:rPr draws its text in, as a run's fonts are read:
+// w:ascii, else w:hAnsi; empty when it names none.
+std::string_view level_font(const NumberingLevel& level) {
+    if (!level.run_properties) return {};
+    const XmlElement* fonts = child(*level.run_properties, "w:rFonts");
+    if (!fonts) return {};
+    std::optional<std::string_view> family = attr(*fonts, "w:ascii");
+    if (!family) family = attr(*fonts, "w:hAnsi");
+    return family.value_or(std::string_view{});
 }
 
 // The number shown for level i: its counter when started, else its start.
@@ -100,7 +115,7 @@ std::string format_list_number(NumberFormat format, std::int32_t n) {
     return fmt::format("{}", n);
 }
 
-std::string bullet_text(std::string_view text) {
+std::string bullet_text(std::string_view text, std::string_view family) {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -131,7 +146,7 @@ std::string bullet_text(std::string_view text) {
             out += text[i++];
             continue;
         }
-        append_utf8(out, map_bullet(c));
+        append_utf8(out, map_bullet(c, family));
         i += length;
     }
     return out;
@@ -166,7 +181,7 @@ std::optional<std::string> list_label(ListCounters& counters, const Numbering& n
     }
 
     const NumberingLevel& shown = resolved.levels[m];
-    if (shown.format == NumberFormat::Bullet) return bullet_text(shown.text);
+    if (shown.format == NumberFormat::Bullet) return bullet_text(shown.text, level_font(shown));
     std::string label;
     label.reserve(shown.text.size());
     const std::string& text = shown.text;

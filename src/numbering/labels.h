@@ -40,7 +40,10 @@ std::optional<std::string> list_label(ListCounters& counters, const Numbering& n
 // The number written in the format.
 std::string format_list_number(NumberFormat format, std::int32_t number);
 
-// The level text with symbol-font bullet characters mapped to ordinary ones.
-std::string bullet_text(std::string_view text);
+// The level text with symbol-font bullet characters mapped to ordinary ones,
+// by what they are in the level's font family when that is a symbol font
+// (Wingdings U+F075 is ◆), else as the common bullets are (any other
+// private-use character of the symbol fonts is •).
+std::string bullet_text(std::string_view text, std::string_view family = {});
 
 }  // namespace vantorel

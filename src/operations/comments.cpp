@@ -72,7 +72,8 @@ Result<CommentsExported> export_comments(const DocumentComments& store, const Co
     OperationFiles files{{{store.path, "the document"}}, {}};
     if (request.word_copy) files.outputs.push_back({*request.word_copy, "the Word copy"});
     if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief"});
-    if (Status refused = guard_outputs(std::move(files)); !refused) return fail(std::move(refused.error()));
+    auto kept = guard_outputs(std::move(files));
+    if (!kept) return fail(std::move(kept.error()));
     CommentsExported exported;
     exported.brief = format_comment_list(store.file, path_file_name(store.path), request.all);
     if (request.word_copy) {

@@ -167,7 +167,8 @@ Result<ComparisonResult> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     if (!request.earlier.empty() && !outputs.pdf)
         return fail("comparing with several earlier versions writes a PDF report: give --pdf");
-    if (Status refused = guard_outputs(operation_files(request)); !refused) return fail(std::move(refused.error()));
+    auto kept = guard_outputs(operation_files(request));
+    if (!kept) return fail(std::move(kept.error()));
     if (request.earlier.empty() && request.mark_untracked) {
         auto compared = compare_files(request.original, request.revised, outputs.redline, outputs.pdf, request.options,
                                       request.report, request.number_changes);

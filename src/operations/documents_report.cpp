@@ -56,7 +56,10 @@ Status check_report_path(const Project& project, const DocumentsReportRequest& r
         files.inputs.push_back({pair.pair.revised, fmt::format("the revised version of {}", pair.pair.document)});
     }
     files.outputs.push_back({request.pdf, "the PDF report"});
-    return guard_outputs(std::move(files), &project);
+    // A PDF report is no document a scan takes up: nothing is kept out of one.
+    auto kept = guard_outputs(std::move(files), &project);
+    if (!kept) return fail(std::move(kept.error()));
+    return {};
 }
 
 Result<std::vector<ComparisonSummary>> run_documents_report(const Project& project,

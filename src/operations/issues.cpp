@@ -146,10 +146,9 @@ Result<nlohmann::ordered_json> issue_result_json(const Project& project, const I
 
 Result<IssuesExport> export_issues(const IssueList& list, const Project& project, const IssueFilter& filter,
                                    TableLayout layout, const std::filesystem::path& output) {
-    if (Status refused = guard_outputs(
-            OperationFiles{{{issues_path(project.path), "the issues file"}}, {{output, "the issues list"}}}, &project);
-        !refused)
-        return fail(std::move(refused.error()));
+    auto kept = guard_outputs(
+        OperationFiles{{{issues_path(project.path), "the issues file"}}, {{output, "the issues list"}}}, &project);
+    if (!kept) return fail(std::move(kept.error()));
     auto table = export_issue_table(list, project, filtered_issues(list, filter), layout, output);
     if (!table) return fail(std::move(table.error()));
     return IssuesExport{output, layout, table->rows.size()};

@@ -20,9 +20,8 @@ Result<MemoSource> open_memo_source(const Project& project, const ComparedVersio
 }
 
 Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& source, const MemoRequest& request) {
-    if (Status refused = guard_outputs(OperationFiles{{}, {{request.output, "the key-changes memo"}}}, &project);
-        !refused)
-        return fail(std::move(refused.error()));
+    auto kept = guard_outputs(OperationFiles{{}, {{request.output, "the key-changes memo"}}}, &project);
+    if (!kept) return fail(std::move(kept.error()));
     std::optional<std::string_view> status;
     if (request.status) status = *request.status;
     return export_key_changes_memo(project, source.comparison, source.issues, status, request.output);

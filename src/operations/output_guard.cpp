@@ -1,6 +1,9 @@
 #include "operations/output_guard.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,24 +15,65 @@
 #include "comment_view/store.h"
 #include "project/documents.h"
 #include "project/edits.h"
+#include "project/kept_files.h"
+#include "project/storage.h"
+#include "project/trust.h"
 #include "project/versions.h"
 
 namespace vantorel {
 namespace {
 
-void add_versions(std::vector<OperationFile>& inputs, std::vector<std::filesystem::path>& seen,
-                  const Project& project) {
-    for (const std::filesystem::path& path : seen)
-        if (same_file(path, project.path)) return;
-    seen.push_back(project.path);
-    for (OperationFile& file : project_version_files(project)) inputs.push_back(std::move(file));
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// The projects the outputs may be kept out of, each once.
-void add_project(std::vector<Project>& projects, Project project) {
-    for (const Project& known : projects)
-        if (same_file(known.path, project.path)) return;
-    projects.push_back(std::move(project));
+// The projects the outputs may harm or be kept out of, each once: the given
+// one, those holding an input as a version, and those whose project file
+// lies in the folder of an output or above it.
+std::vector<Project> projects_of(const OperationFiles& files, const Project* project) {
+    std::vector<Project> projects;
+    const auto add = [&](Project found) {
+        for (const Project& known : projects)
+            if (same_file(known.path, found.path)) return;
+        projects.push_back(std::move(found));
+    };
+    if (project) add(clone_project(*project));
+    for (const OperationFile& input : files.inputs)
+        if (std::optional<Project> holder = find_enclosing_project(input.path)) add(std::move(*holder));
+    for (const OperationFile& output : files.outputs) {
+        // The folder the written file lands in, and the one a link there leads to.
+        const std::filesystem::path landing = resolved_path(folder_of(output.path));
+        const std::filesystem::path reached = resolved_path(output.path).parent_path();
+        for (Project& found : found_projects_from(landing)) add(std::move(found));
+        if (reached != landing)
+            for (Project& found : found_projects_from(reached)) add(std::move(found));
+    }
+    return projects;
+}
+
+// An existing output with other names (a hard link) may be one of the
+// files a project or the reviews folder keeps under another name.
+bool has_other_names(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
+// The kept files of the projects and of the app's reviews folder, as
+// inputs named for what they are.
+void add_kept_files(std::vector<OperationFile>& inputs, const std::vector<Project>& projects) {
+    for (const Project& project : projects)
+        for (std::filesystem::path& file : kept_files_of(project)) {
+            std::string role = same_file(file, project.path)
+                                   ? fmt::format("the project file of {}", project.name)
+                                   : std::string(kept_file_kind(file).value_or("a kept file"));
+            inputs.push_back({std::move(file), std::move(role)});
+        }
+    if (std::optional<std::filesystem::path> reviews = default_reviews_dir())
+        for (std::filesystem::path& file : kept_files_in(*reviews)) {
+            std::string role(kept_file_kind(file).value_or("a kept file"));
+            inputs.push_back({std::move(file), std::move(role)});
+        }
 }
 
 // The document of the project whose folder is the given one.
@@ -47,44 +91,97 @@ bool scan_would_adopt(const Document& document, const std::string& name) {
                         [&](const Version& version) { return version.file == name; });
 }
 
-std::filesystem::path folder_of(const std::filesystem::path& path) {
-    std::filesystem::path folder = path.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-}  // namespace
-
-Status keep_outputs_out_of_scans(const OperationFiles& files, const Project* project) {
-    std::vector<Project> projects;
-    if (project) add_project(projects, clone_project(*project));
-    for (const OperationFile& input : files.inputs)
-        if (std::optional<Project> holder = find_enclosing_project(input.path))
-            add_project(projects, std::move(*holder));
+Result<KeptOutputs> keep_out_of_scans(const OperationFiles& files, std::vector<Project>& projects) {
+    KeptOutputs kept;
     for (const OperationFile& output : files.outputs) {
         const std::string name = display_path(output.path.filename());
         if (!is_document_file(name) || has_output_suffix(name, output_suffix)) continue;
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::absolute(folder_of(output.path), ec);
         if (ec) continue;
-        for (std::filesystem::path above = folder;; above = above.parent_path()) {
-            if (auto listed = list_project_files(above))
-                for (const std::filesystem::path& file : *listed)
-                    if (auto loaded = load_project(file)) add_project(projects, std::move(*loaded));
-            if (above == above.parent_path()) break;
-        }
         for (Project& candidate : projects) {
             const std::optional<std::size_t> d = document_in(candidate, folder);
             if (!d || !scan_would_adopt(candidate.documents[*d], name)) continue;
-            Status kept = edit_project(candidate, [&](Project& reread) -> Status {
+            const std::optional<KeptOutputs::Kept::Stamp> before = KeptOutputs::Kept::stamp_of(output.path);
+            bool added = false;
+            Status recorded = edit_project(candidate, [&](Project& reread) -> Status {
                 if (const std::optional<std::size_t> again = document_in(reread, folder);
-                    again && scan_would_adopt(reread.documents[*again], name))
+                    again && scan_would_adopt(reread.documents[*again], name)) {
                     reread.documents[*again].ignored.push_back(name);
+                    added = true;
+                }
                 return {};
             });
-            if (!kept) return kept;
+            if (!recorded) return fail(std::move(recorded.error()));
+            if (added) kept.add(KeptOutputs::Kept{candidate.path, folder, name, output.path, before});
         }
     }
-    return {};
+    return kept;
+}
+
+Status refuse_overwrites_in(OperationFiles files, const std::vector<Project>& projects) {
+    for (const OperationFile& output : files.outputs)
+        if (std::optional<std::string_view> kind = kept_file_kind(output.path))
+            return fail(fmt::format("{} {} is {}; choose another path", output.role, display_path(output.path), *kind));
+    std::vector<OperationFile> guarded;
+    for (const Project& holder : projects)
+        for (OperationFile& version : project_version_files(holder)) guarded.push_back(std::move(version));
+    if (std::any_of(files.outputs.begin(), files.outputs.end(),
+                    [](const OperationFile& output) { return has_other_names(output.path); }))
+        add_kept_files(guarded, projects);
+    for (OperationFile& file : guarded) files.inputs.push_back(std::move(file));
+    return refuse_overwrites(files);
+}
+
+}  // namespace
+
+std::optional<KeptOutputs::Kept::Stamp> KeptOutputs::Kept::stamp_of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                 static_cast<std::int64_t>(info.st_size),
+                 std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+KeptOutputs& KeptOutputs::operator=(KeptOutputs&& other) noexcept {
+    if (this != &other) {
+        take_back_unwritten();
+        kept_ = std::move(other.kept_);
+        other.kept_.clear();
+    }
+    return *this;
+}
+
+KeptOutputs::~KeptOutputs() { take_back_unwritten(); }
+
+void KeptOutputs::add(KeptOutputs&& other) {
+    for (Kept& kept : other.kept_) kept_.push_back(std::move(kept));
+    other.kept_.clear();
+}
+
+void KeptOutputs::take_back_unwritten() {
+    std::vector<Kept> kept = std::move(kept_);
+    kept_.clear();
+    for (const Kept& entry : kept) {
+        const std::optional<Kept::Stamp> now = Kept::stamp_of(entry.output);
+        if (now && now != entry.before) continue;  // written
+        auto loaded = load_project(entry.project);
+        if (!loaded) continue;
+        // Failures are passed over: the name then only stays ignored.
+        (void)edit_project(*loaded, [&](Project& reread) -> Status {
+            if (const std::optional<std::size_t> d = document_in(reread, entry.folder)) {
+                std::vector<std::string>& ignored = reread.documents[*d].ignored;
+                if (const auto at = std::find(ignored.begin(), ignored.end(), entry.name); at != ignored.end())
+                    ignored.erase(at);
+            }
+            return {};
+        });
+    }
+}
+
+Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const Project* project) {
+    std::vector<Project> projects = projects_of(files, project);
+    return keep_out_of_scans(files, projects);
 }
 
 std::vector<OperationFile> project_version_files(const Project& project) {
@@ -98,25 +195,26 @@ std::vector<OperationFile> project_version_files(const Project& project) {
 
 Status refuse_version_overwrites(OperationFiles files, const Project* project) {
     if (files.outputs.empty()) return {};
-    std::vector<std::filesystem::path> seen;
-    std::vector<OperationFile> versions;
-    if (project) add_versions(versions, seen, *project);
-    for (const OperationFile& input : files.inputs)
-        if (std::optional<Project> holder = find_enclosing_project(input.path)) add_versions(versions, seen, *holder);
-    for (OperationFile& version : versions) files.inputs.push_back(std::move(version));
-    return refuse_overwrites(files);
+    const std::vector<Project> projects = projects_of(files, project);
+    return refuse_overwrites_in(std::move(files), projects);
 }
 
-Status guard_outputs(OperationFiles files, const Project* project) {
-    if (files.outputs.empty()) return {};
-    if (Status refused = refuse_version_overwrites(files, project); !refused) return refused;
-    return keep_outputs_out_of_scans(files, project);
+Result<KeptOutputs> guard_outputs(OperationFiles files, const Project* project) {
+    if (files.outputs.empty()) return KeptOutputs{};
+    // The projects are looked for once, for both steps.
+    std::vector<Project> projects = projects_of(files, project);
+    if (Status refused = refuse_overwrites_in(files, projects); !refused) return fail(std::move(refused.error()));
+    return keep_out_of_scans(files, projects);
 }
 
-Status guard_outputs(const std::vector<OperationFiles>& sets, const Project* project) {
-    for (const OperationFiles& files : sets)
-        if (Status refused = guard_outputs(files, project); !refused) return refused;
-    return {};
+Result<KeptOutputs> guard_outputs(const std::vector<OperationFiles>& sets, const Project* project) {
+    KeptOutputs kept;
+    for (const OperationFiles& files : sets) {
+        Result<KeptOutputs> guarded = guard_outputs(files, project);
+        if (!guarded) return guarded;
+        kept.add(std::move(*guarded));
+    }
+    return kept;
 }
 
 }  // namespace vantorel

@@ -1,11 +1,11 @@
 #include "operations/project.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "base/text.h"
 #include "base/time.h"
 #include "operations/issues.h"
 #include "package/package.h"
@@ -47,6 +47,54 @@ std::vector<std::string> picked_up_notes(const Project& project, const std::opti
     return notes;
 }
 
+namespace {
+
+// The folders a new project creates: its matter folder and the missing
+// ones above it, and the entries its matter folder held before.
+struct FoldersMade {
+    std::vector<std::filesystem::path> missing{};  // the deepest first
+    std::vector<std::filesystem::path> entries{};
+    std::filesystem::path folder{};
+};
+
+FoldersMade folders_to_make(const std::filesystem::path& folder) {
+    FoldersMade made{{}, {}, folder};
+    std::error_code ec;
+    for (std::filesystem::path at = std::filesystem::absolute(folder, ec); !ec && !at.empty(); at = at.parent_path()) {
+        if (!is_absent_path(at) || at == at.parent_path()) break;
+        made.missing.push_back(at);
+    }
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        made.entries.push_back(it->path().filename());
+    return made;
+}
+
+// Removes what a failed creation left: the empty folders it made in the
+// matter folder (its documents' folders), then the folders that were
+// missing, as far as they are empty. Nothing anyone else put there goes.
+void remove_folders_made(const FoldersMade& made) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> added;
+    for (auto it = std::filesystem::directory_iterator(made.folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (std::find(made.entries.begin(), made.entries.end(), it->path().filename()) == made.entries.end())
+            added.push_back(it->path());
+    for (const std::filesystem::path& path : added) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)) &&
+            std::filesystem::is_empty(path, ignored))
+            std::filesystem::remove(path, ignored);
+    }
+    for (const std::filesystem::path& folder : made.missing) {
+        std::error_code ignored;
+        if (!std::filesystem::is_empty(folder, ignored) || ignored) break;
+        std::filesystem::remove(folder, ignored);
+    }
+}
+
+}  // namespace
+
 Result<Project> create_project(const NewProject& request) {
     std::string name;
     if (request.name) {
@@ -59,15 +107,21 @@ Result<Project> create_project(const NewProject& request) {
     // Every name is checked before anything is written: a refusal must leave
     // no project file behind for a retry to trip over.
     for (const std::string& document : request.documents)
-        if (trim_whitespace(document).empty()) return fail("the document needs a name");
+        if (Status checked = check_document_name(document); !checked) return fail(std::move(checked.error()));
+    // What a failure takes back: the folders that did not exist before.
+    const FoldersMade made = folders_to_make(request.folder);
     auto created = create_project_file(request.folder, name);
-    if (!created) return fail(std::move(created.error()));
+    if (!created) {
+        remove_folders_made(made);
+        return fail(std::move(created.error()));
+    }
     if (request.our_party || !request.documents.empty()) {
         std::optional<std::string_view> party;
         if (request.our_party) party = *request.our_party;
         if (Status set = commit_project_setup(*created, party, request.documents); !set) {
             std::error_code ignored;
             std::filesystem::remove(created->path, ignored);
+            remove_folders_made(made);
             return fail(std::move(set.error()));
         }
     }
@@ -104,15 +158,8 @@ Result<AddedVersion> add_project_version(Project& project, VersionRequest reques
                             .context(fmt::format("date {} is not of the form YYYY-MM-DD", *request.fields.date)));
     // A file named like a document must open as one of its kind, or every
     // later comparison of the version fails.
-    const std::filesystem::path file(request.file);
-    auto kind = document_kind_of_file(file);
-    if (!kind) return fail(std::move(kind.error()));
-    const std::string extension = display_path(file.extension());
-    const bool word_name = equal_ignoring_ascii_case(extension, ".docx");
-    if ((word_name || equal_ignoring_ascii_case(extension, ".pptx")) && word_name != (*kind == DocumentKind::Word))
-        return fail(fmt::format("cannot open {}: {}", display_path(file),
-                                word_name ? "a PowerPoint presentation named as a Word document"
-                                          : "a Word document named as a PowerPoint presentation"));
+    if (auto kind = document_file_kind(std::filesystem::path(request.file)); !kind)
+        return fail(std::move(kind.error()));
     auto added = commit_new_version(project, request.document, request.file, request.create_document, request.ours,
                                     std::move(request.fields));
     if (!added) return fail(std::move(added.error()));

@@ -11,10 +11,8 @@ namespace vantorel {
 
 Result<SanitizedCopy> write_sanitized_copy(const SanitizeRequest& request) {
     std::filesystem::path output = request.output ? *request.output : sanitized_output_path(request.input);
-    if (Status refused =
-            guard_outputs(OperationFiles{{{request.input, "the input document"}}, {{output, "the output"}}});
-        !refused)
-        return fail(std::move(refused.error()));
+    auto kept = guard_outputs(OperationFiles{{{request.input, "the input document"}}, {{output, "the output"}}});
+    if (!kept) return fail(std::move(kept.error()));
     auto report = sanitize_file(request.input, output, request.options);
     if (!report) return fail(std::move(report.error()));
     return SanitizedCopy{std::move(output), std::move(*report)};

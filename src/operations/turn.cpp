@@ -37,12 +37,14 @@ Result<DeclinedSet> resolve_turn_decisions(const TurnComparison& turn, const Rev
 Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
     std::filesystem::path output = request.output ? *request.output : request.received;
     if (!request.output) output.replace_filename(working_copy_name(request.received));
-    if (!request.list)
-        if (Status refused = guard_outputs(
-                OperationFiles{{{request.sent, "the document sent"}, {request.received, "the draft received"}},
-                               {{output, "the working copy"}}});
-            !refused)
-            return fail(std::move(refused.error()));
+    KeptOutputs kept;
+    if (!request.list) {
+        auto guarded = guard_outputs(
+            OperationFiles{{{request.sent, "the document sent"}, {request.received, "the draft received"}},
+                           {{output, "the working copy"}}});
+        if (!guarded) return fail(std::move(guarded.error()));
+        kept = std::move(*guarded);
+    }
     const CompareOptions options{"vantorel", now_utc_text(), request.track_formatting};
     auto turn = compare_for_turn(request.sent, request.received, options);
     if (!turn) return fail(std::move(turn.error()));

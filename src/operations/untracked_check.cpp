@@ -44,7 +44,8 @@ OperationFiles operation_files(const UntrackedCheckRequest& request) {
 }
 
 Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request) {
-    if (Status refused = guard_outputs(operation_files(request)); !refused) return fail(std::move(refused.error()));
+    auto kept = guard_outputs(operation_files(request));
+    if (!kept) return fail(std::move(kept.error()));
     const ReportOptions report_options{.changes_only = false, .word_comments = true};
     return check_untracked_files(request.sent, request.received, request.outputs.redline, request.outputs.pdf,
                                  request.options, report_options);

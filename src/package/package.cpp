@@ -6,9 +6,10 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <ranges>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -124,6 +125,26 @@ bool is_xml_part_name(std::string_view name) {
     return ends_with(".xml") || ends_with(".rels");
 }
 
+// Two entries of one name, or of names equal but for ASCII case (which
+// part names ignore), are refused: readers differ on which of them is the
+// part (we took the first, LibreOffice and Python's zipfile the last), so a
+// document could show one text to a comparison and another to its reader.
+// `names` are the part names of the entries, folder entries left out.
+template <class Names>
+Status check_distinct_part_names(const Names& names) {
+    std::unordered_map<std::string, std::string_view> seen;
+    for (std::string_view name : names) {
+        std::string folded(name);
+        for (char& c : folded) c = ascii_lower(c);
+        const auto [at, added] = seen.emplace(std::move(folded), name);
+        if (added) continue;
+        if (at->second == name) return fail(fmt::format("the package has two parts named {}", lossy_utf8(name)));
+        return fail(fmt::format("the package has two parts named {} and {}, which differ only in case",
+                                lossy_utf8(at->second), lossy_utf8(name)));
+    }
+    return {};
+}
+
 Status check_xml_part_size(std::string_view name, std::uint64_t size) {
     if (size <= kXmlPartLimit) return {};
     return fail(
@@ -191,18 +212,19 @@ Result<Package> read_package(std::string_view bytes) {
     // name. All of them are held to the budgets on their declared sizes
     // before any is inflated, so that a refused archive costs nothing.
     std::vector<std::pair<const ZipEntry*, std::string>> wanted;
-    std::unordered_set<std::string> names;
     std::uint64_t declared = 0;
     for (const ZipEntry& entry : reader->entries()) {
         if (auto s = check_zip_entry(entry); !s) return fail(std::move(s.error()));
         if (is_folder_entry(entry.name)) continue;
-        std::string name = part_name_of(entry.name);
-        if (!names.insert(name).second) continue;
+        wanted.emplace_back(&entry, part_name_of(entry.name));
+    }
+    if (auto s = check_distinct_part_names(wanted | std::views::values); !s) return fail(std::move(s.error()));
+    for (const auto& [entry_ptr, name] : wanted) {
+        const ZipEntry& entry = *entry_ptr;
         if (auto s = check_zip_entry_limits(entry, ZipLimits{}, declared); !s) return fail(std::move(s.error()));
         if (is_xml_part_name(name))
             if (auto s = check_xml_part_size(name, entry.uncompressed_size); !s) return fail(std::move(s.error()));
         declared += entry.uncompressed_size;
-        wanted.emplace_back(&entry, std::move(name));
     }
     Package package;
     package.parts.reserve(wanted.size());
@@ -218,7 +240,14 @@ Result<Package> read_package(std::string_view bytes) {
 }
 
 Result<std::string> read_document_file(const std::filesystem::path& path) {
-    return path_read_context(read_file(path, kZipTotalLimit), path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::is_regular_file(status))
+        if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kDocumentFileLimit)
+            return fail(Error(fmt::format("the file is {} bytes, larger than a document may be ({} bytes, {} MiB)",
+                                          size, kDocumentFileLimit, kDocumentFileLimit >> 20))
+                            .context(fmt::format("cannot read {}", display_path(path))));
+    return path_read_context(read_file(path, kDocumentFileLimit), path);
 }
 
 Result<Package> open_package(const std::filesystem::path& path) {
@@ -231,11 +260,150 @@ Result<Package> open_package(const std::filesystem::path& path) {
 
 namespace {
 
-// "[Content_Types].xml" first, then the other parts in package order, each
-// with the time `time_of` gives it.
+constexpr std::string_view kWordTypes = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+
+// The content type of a Word document's part by the last segment of the
+// type of the relationship that reaches it (transitional, strict and
+// Microsoft's own relationship types alike).
+std::optional<std::string> word_part_content_type(std::string_view relationship) {
+    const std::string_view kind = relationship.substr(relationship.rfind('/') + 1);
+    static constexpr std::pair<std::string_view, std::string_view> wordprocessing[] = {
+        {"styles", "styles+xml"},
+        {"numbering", "numbering+xml"},
+        {"settings", "settings+xml"},
+        {"webSettings", "webSettings+xml"},
+        {"fontTable", "fontTable+xml"},
+        {"footnotes", "footnotes+xml"},
+        {"endnotes", "endnotes+xml"},
+        {"comments", "comments+xml"},
+        {"commentsExtended", "commentsExtended+xml"},
+        {"commentsIds", "commentsIds+xml"},
+        {"commentsExtensible", "commentsExtensible+xml"},
+        {"people", "people+xml"},
+        {"header", "header+xml"},
+        {"footer", "footer+xml"},
+        {"glossaryDocument", "document.glossary+xml"},
+    };
+    for (const auto& [name, type] : wordprocessing)
+        if (kind == name) return std::string(kWordTypes) + std::string(type);
+    static constexpr std::pair<std::string_view, std::string_view> others[] = {
+        {"stylesWithEffects", "application/vnd.ms-word.stylesWithEffects+xml"},
+        {"theme", "application/vnd.openxmlformats-officedocument.theme+xml"},
+        {"customXmlProps", "application/vnd.openxmlformats-officedocument.customXmlProperties+xml"},
+        {"core-properties", "application/vnd.openxmlformats-package.core-properties+xml"},
+        {"extended-properties", "application/vnd.openxmlformats-officedocument.extended-properties+xml"},
+        {"custom-properties", "application/vnd.openxmlformats-officedocument.custom-properties+xml"},
+    };
+    for (const auto& [name, type] : others)
+        if (kind == name) return std::string(type);
+    return std::nullopt;
+}
+
+// The content type of a part that no relationship types, by its extension.
+std::string_view extension_content_type(std::string_view extension) {
+    static constexpr std::pair<std::string_view, std::string_view> known[] = {
+        {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        {"xml", "application/xml"},
+        {"png", "image/png"},
+        {"jpeg", "image/jpeg"},
+        {"jpg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"bmp", "image/bmp"},
+        {"tif", "image/tiff"},
+        {"tiff", "image/tiff"},
+        {"emf", "image/x-emf"},
+        {"wmf", "image/x-wmf"},
+        {"svg", "image/svg+xml"},
+        {"wdp", "image/vnd.ms-photo"},
+        {"bin", "application/vnd.openxmlformats-officedocument.oleObject"},
+        {"odttf", "application/vnd.openxmlformats-officedocument.obfuscatedFont"},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+        {"mp4", "video/mp4"},
+    };
+    for (const auto& [name, type] : known)
+        if (equal_ignoring_ascii_case(extension, name)) return type;
+    return "application/octet-stream";
+}
+
+// The source part of a relationships part ("word/_rels/document.xml.rels"
+// is of "word/document.xml", "_rels/.rels" of the package); none for a name
+// of another form.
+std::optional<std::string> relationships_source(std::string_view rels) {
+    if (!rels.ends_with(".rels")) return std::nullopt;
+    rels.remove_suffix(5);
+    const std::size_t slash = rels.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : rels.substr(0, slash);
+    const std::string_view file = slash == std::string_view::npos ? rels : rels.substr(slash + 1);
+    if (folder != "_rels" && !folder.ends_with("/_rels")) return std::nullopt;
+    std::string source(folder.substr(0, folder.size() - 5));
+    source += file;
+    return source;
+}
+
+// The content types of a package that lacks them: a Default for the
+// extension of every part, and an Override for every part a relationship
+// of a known type reaches (the main part's by the document's kind).
+XmlElement default_content_types(const Package& package) {
+    XmlElement types("Types");
+    types.attributes.push_back({"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types"});
+    std::vector<std::string> extensions;
+    for (std::string_view extension : {std::string_view("rels"), std::string_view("xml")})
+        extensions.emplace_back(extension);
+    for (const Part& part : package.parts) {
+        const std::size_t dot = part.name.rfind('.');
+        if (dot == std::string::npos || part.name.find('/', dot) != std::string::npos) continue;
+        std::string extension = part.name.substr(dot + 1);
+        for (char& c : extension) c = ascii_lower(c);
+        if (!extension.empty() && std::ranges::find(extensions, extension) == extensions.end())
+            extensions.push_back(std::move(extension));
+    }
+    for (const std::string& extension : extensions)
+        push_child(types, with_attr(with_attr(XmlElement("Default"), "Extension", extension), "ContentType",
+                                    extension_content_type(extension)));
+
+    const std::optional<MainPart> main = main_part(package);
+    std::vector<std::string> typed;
+    for (const Part& rels : package.parts) {
+        const std::optional<std::string> source = relationships_source(rels.name);
+        if (!source) continue;
+        const std::optional<XmlElement> root = parse_if_present(rels.data);
+        if (!root) continue;
+        for (const XmlNode& node : root->children) {
+            const XmlElement* relationship = node.as_element();
+            if (!relationship || relationship->name != "Relationship") continue;
+            if (attr(*relationship, "TargetMode") == "External") continue;
+            const std::string target = resolve_part_target(*source, attr(*relationship, "Target").value_or(""));
+            if (!has_part(package, target) || std::ranges::find(typed, target) != typed.end()) continue;
+            std::optional<std::string> type;
+            if (main && target == main->name)
+                type = main->kind == DocumentKind::Word
+                           ? std::string(kWordTypes) + "document.main+xml"
+                           : std::string(
+                                 "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml");
+            else if (main && main->kind == DocumentKind::Word)
+                type = word_part_content_type(attr(*relationship, "Type").value_or(""));
+            if (!type) continue;
+            push_child(types,
+                       with_attr(with_attr(XmlElement("Override"), "PartName", "/" + target), "ContentType", *type));
+            typed.push_back(target);
+        }
+    }
+    return types;
+}
+
+// "[Content_Types].xml" first (the defaults for its parts when the package
+// has none: without it no Office program opens the file), then the other
+// parts in package order, each with the time `time_of` gives it.
 Result<std::string> write_parts(const Package& package, DosTime modified,
                                 const std::function<DosTime(const Part&)>& time_of) {
     ZipWriter writer(modified);
+    if (!has_part(package, kContentTypesPart)) {
+        Package types;
+        write_xml_part(types, kContentTypesPart, default_content_types(package));
+        if (auto s = writer.add(kContentTypesPart, types.parts.front().data); !s) return fail(std::move(s.error()));
+    }
     for (const Part& part : package.parts) {
         if (part.name != kContentTypesPart) continue;
         if (auto s = writer.add(part.name, part.data, time_of(part)); !s) return fail(std::move(s.error()));
@@ -248,6 +416,11 @@ Result<std::string> write_parts(const Package& package, DosTime modified,
 }
 
 }  // namespace
+
+Result<XmlElement> read_content_types(const Package& package) {
+    if (!has_part(package, kContentTypesPart)) return default_content_types(package);
+    return read_xml_part(package, kContentTypesPart);
+}
 
 Result<std::string> package_bytes(const Package& package) {
     const DosTime now = dos_time_of(std::chrono::system_clock::now());
@@ -366,6 +539,11 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
     auto entries = read_zip_directory(**source);
     if (!entries)
         return fail(std::move(entries.error()).context(fmt::format("cannot open {}: not a zip archive", shown)));
+    std::vector<std::string> names;
+    for (const ZipEntry& entry : *entries)
+        if (!is_folder_entry(entry.name)) names.push_back(part_name_of(entry.name));
+    if (auto s = check_distinct_part_names(names); !s)
+        return fail(std::move(s.error()).context(fmt::format("cannot open {}", shown)));
     const auto entry_named = [&](std::string_view wanted) -> const ZipEntry* {
         for (const ZipEntry& entry : *entries)
             if (entry.name == wanted) return &entry;
@@ -386,6 +564,18 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
         [&](std::string_view name) { return entry_named(name) != nullptr; }, root_relationships, content_types);
     if (main) return main->kind;
     return fail(fmt::format("cannot open {}: not a Word document or PowerPoint presentation", shown));
+}
+
+Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
+    auto kind = document_kind_of_file(path);
+    if (!kind) return kind;
+    const std::string extension = display_path(path.extension());
+    const bool word_name = equal_ignoring_ascii_case(extension, ".docx");
+    if ((word_name || equal_ignoring_ascii_case(extension, ".pptx")) && word_name != (*kind == DocumentKind::Word))
+        return fail(fmt::format("cannot open {}: {}", display_path(path),
+                                word_name ? "a PowerPoint presentation named as a Word document"
+                                          : "a Word document named as a PowerPoint presentation"));
+    return kind;
 }
 
 std::uint64_t hash_bytes(std::string_view bytes) {

@@ -87,16 +87,18 @@ std::string resolve_part_target(std::string_view source_part_name, std::string_v
 // chain of read_package.
 Result<Package> open_package(const std::filesystem::path& path);
 
-// A document's file read whole, unless it is larger than a package may
-// expand to (kZipTotalLimit): a 4 GB file is refused from its size, not read
-// first. Errors: "cannot read {path}" above the system's error or "larger
-// than {limit} bytes".
+// A document's file read whole, unless it is larger than a document may be
+// (kDocumentFileLimit): a large file is refused from its size, not read
+// first. Errors: "cannot read {path}" above the system's error or "the file
+// is {size} bytes, larger than a document may be ({limit} bytes, {MiB} MiB)".
 Result<std::string> read_document_file(const std::filesystem::path& path);
 
 // The parts of a ZIP archive in central-directory order, folder entries
 // skipped. Errors: "not a zip archive" (cause: the ZIP reader's error), an
-// entry's read error as it stands, or "not a Word document or PowerPoint
-// presentation: missing word/document.xml and ppt/presentation.xml".
+// entry's read error as it stands, "the package has two parts named {name}"
+// (with " and {other name}, which differ only in case" when they differ in
+// ASCII case alone), or "not a Word document or PowerPoint presentation:
+// missing word/document.xml and ppt/presentation.xml".
 Result<Package> read_package(std::string_view bytes);
 
 // package_bytes, then one write through a temporary file in the path's
@@ -107,7 +109,16 @@ Status save_package(const Package& package, const std::filesystem::path& path);
 
 // The ZIP archive: "[Content_Types].xml" first, then the other parts in
 // package order, each Deflate level 6 with one shared time stamp (now, UTC).
+// A package without "[Content_Types].xml", which no Office program opens,
+// is written with the one read_content_types gives it.
 Result<std::string> package_bytes(const Package& package);
+
+// The package's "[Content_Types].xml" parsed; for a package without it, the
+// content types of the parts it holds: a Default for each extension (known
+// media types, else application/octet-stream) and an Override for each part
+// that a relationship of a known type reaches. Errors: those of
+// read_xml_part.
+Result<XmlElement> read_content_types(const Package& package);
 
 // The time stamp of each entry of a ZIP archive, by part name (the first
 // entry of a name counts, as in read_package). Errors: "not a zip archive"
@@ -159,8 +170,16 @@ Status require_word_document(const Package& package, std::string_view subject);
 // parts that name the main part, without reading the rest. Errors:
 // "cannot read {path}" (cause: the operating system's error),
 // "cannot open {path}: not a zip archive" (cause: the ZIP reader's error),
+// "cannot open {path}" above the refusal of two parts of one name (as
+// read_package refuses them),
 // "cannot open {path}: not a Word document or PowerPoint presentation".
 Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path);
+
+// document_kind_of_file, and a file named .docx or .pptx must be of that
+// kind, or every comparison of it fails. Errors: those of
+// document_kind_of_file, "cannot open {path}: a PowerPoint presentation
+// named as a Word document" and the reverse.
+Result<DocumentKind> document_file_kind(const std::filesystem::path& path);
 
 // SipHash-1-3 (zero key) over the byte count as 8 little-endian bytes
 // followed by the bytes: a stable content key, equal across runs and machines.

@@ -31,6 +31,11 @@ inline constexpr std::uint64_t kZipEntryLimit = std::uint64_t{256} << 20;
 // A whole archive: real documents and presentations take a few hundred MB
 // at most; 1 GiB is what one input may cost before its parts are even read.
 inline constexpr std::uint64_t kZipTotalLimit = std::uint64_t{1} << 30;
+// A document's file, read whole before anything else: what it costs is
+// paid again by its parts once inflated and by the comparison's copies of
+// them, so a file past a quarter of the archive budget is refused from its
+// size. Real documents, pictures included, stay far below it.
+inline constexpr std::uint64_t kDocumentFileLimit = std::uint64_t{256} << 20;
 // One part read as XML: the XML of a 1,000-page contract is about 10 MB, and
 // every byte of it costs tens of bytes once parsed and compared.
 inline constexpr std::uint64_t kXmlPartLimit = std::uint64_t{64} << 20;

@@ -14,6 +14,7 @@
 #include "preview/reader.h"
 #include "report/comparison_report.h"
 #include "review/fingerprint.h"
+#include "untracked/marks.h"
 
 namespace vantorel {
 
@@ -102,17 +103,21 @@ Result<PairComparison> compare_opened(const Package& original, const Package& re
         compared.summary = std::move(redline->summary);
         compared.redline = std::move(redline->package);
         // Read back within what it holds, which two inputs within the
-        // reader's budgets can take past them.
+        // reader's budgets can take past them. Always read, kept when
+        // asked for: its numbered changes complete the listed ones that
+        // every count is taken from.
         mark_built_here(*compared.redline);
         const bool wanted =
             steps.preview || steps.word_comments || steps.untracked || steps.fingerprints || steps.review.has_value();
-        if (!wanted) return compared;
         auto preview = read_preview(*compared.redline);
         if (!preview) {
-            if (!steps.lenient) return fail(std::move(preview.error()));
+            // A caller that asked for nothing read back still has its redline.
+            if (wanted && !steps.lenient) return fail(std::move(preview.error()));
             compared.preview_error = std::move(preview.error());
             return compared;
         }
+        complete_listed_changes(compared.summary, *preview);
+        if (!wanted) return compared;
         compared.preview = std::move(*preview);
     }
     if (Status ran = run_preview_steps(compared, original, revised, options, steps); !ran)

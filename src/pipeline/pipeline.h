@@ -1,8 +1,9 @@
 #pragma once
 // The comparison of two documents, the one road every comparison takes: both
 // packages opened, Word told from PowerPoint, the redline built (or the
-// slides compared), then only the steps the caller asks for: the redline
-// read back as a preview, both documents' Word comments placed on it, the
+// slides compared) and read back, its numbered changes completing the
+// listed ones (complete_listed_changes), then only the steps the caller asks
+// for: the preview kept, both documents' Word comments placed on it, the
 // changes made without tracking marked, the changes' review fingerprints
 // and the stored review. Writing the outputs is a step of its own, after the
 // check that no output replaces an input.
@@ -35,7 +36,8 @@ struct ReviewLookup {
 
 // What a caller wants beside the comparison itself.
 struct ComparisonSteps {
-    // The redline read back as a preview (a slide comparison always has its view).
+    // The redline read back as a preview, kept (a slide comparison always
+    // has its view). A Word comparison always reads it, for its counts.
     bool preview = false;
     // Both documents' Word comments placed on the preview (Word documents);
     // comments that cannot be read are left out.

@@ -194,6 +194,7 @@ struct PreviewRow {
     TableWidth width;
     CellMargins cell_margins;
     std::int32_t indent = 0;
+    bool right_to_left = false;  // the table's w:bidiVisual
     std::optional<RowHeight> height;
     bool header = false;      // w:tblHeader
     bool cant_split = false;  // w:cantSplit
@@ -210,6 +211,7 @@ struct PreviewTable {
     std::int32_t indent = 0;           // w:tblInd, twips
     std::optional<std::string> style;  // w:tblStyle the table itself names
     bool fixed_layout = false;         // w:tblLayout w:type="fixed"
+    bool right_to_left = false;        // w:bidiVisual: the first column at the right, the indent from the right
 
     bool operator==(const PreviewTable&) const;
 };
@@ -237,15 +239,16 @@ inline bool PreviewCell::operator==(const PreviewCell& other) const {
 }
 inline bool PreviewRow::operator==(const PreviewRow& other) const {
     return cells == other.cells && grid == other.grid && width == other.width && cell_margins == other.cell_margins &&
-           indent == other.indent && height == other.height && header == other.header &&
-           cant_split == other.cant_split && mark == other.mark;
+           indent == other.indent && right_to_left == other.right_to_left && height == other.height &&
+           header == other.header && cant_split == other.cant_split && mark == other.mark;
 }
 inline bool PreviewTable::operator==(const PreviewTable& other) const {
     return rows == other.rows && grid == other.grid && width == other.width && cell_margins == other.cell_margins &&
-           indent == other.indent && style == other.style && fixed_layout == other.fixed_layout;
+           indent == other.indent && style == other.style && fixed_layout == other.fixed_layout &&
+           right_to_left == other.right_to_left;
 }
 
-// The table's own values (grid, width, margins, indent, style, layout) without its rows.
+// The table's own values (grid, width, margins, indent, style, layout, direction) without its rows.
 inline PreviewTable table_without_rows(const PreviewTable& table) {
     PreviewTable copy;
     copy.grid = table.grid;
@@ -254,6 +257,7 @@ inline PreviewTable table_without_rows(const PreviewTable& table) {
     copy.indent = table.indent;
     copy.style = table.style;
     copy.fixed_layout = table.fixed_layout;
+    copy.right_to_left = table.right_to_left;
     return copy;
 }
 

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "base/decimal.h"
+#include "model/form_fields.h"
 #include "model/model.h"
 #include "numbering/labels.h"
 #include "preview/style_chain.h"
@@ -493,6 +494,8 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             // A field's result starts after the line that ends a text box.
             if (attr(item, "w:fldCharType") == "separate") lines.text_follows(current);
             field_char(item, current.mark, content);
+            // A check box has no result text: its state is what a reader sees.
+            if (const auto box = check_box_text(item)) lines.push(current, *box);
         } else if (name == "w:instrText" || name == "w:delInstrText") {
             if (!content.open_fields.empty() && !content.open_fields.back().separated)
                 text_content(item, content.open_fields.back().instruction);

@@ -41,6 +41,7 @@ SectionLayout read_section_layout(const XmlElement& sect_pr) {
     if (const XmlElement* cols = child(sect_pr, "w:cols")) {
         if (auto value = attr(*cols, "w:num"))
             if (auto count = parse_i32(*value)) layout.columns = static_cast<std::uint8_t>(std::clamp(*count, 1, 255));
+        set_number(layout.column_space, *cols, "w:space");
     }
     if (const XmlElement* type = child(sect_pr, "w:type")) layout.start = section_start(attr(*type, "w:val"));
     if (const XmlElement* title = child(sect_pr, "w:titlePg")) layout.title_page = switch_value(attr(*title, "w:val"));

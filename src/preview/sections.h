@@ -43,7 +43,8 @@ struct SectionLayout {
     std::int32_t gutter = 0;
     bool title_page = false;  // the first page has its own header and footer
     SectionStart start = SectionStart::NewPage;
-    std::uint8_t columns = 1;  // 1 to 255
+    std::uint8_t columns = 1;         // 1 to 255
+    std::int32_t column_space = 720;  // between two columns (w:cols w:space)
 
     bool operator==(const SectionLayout&) const = default;
 };

@@ -57,6 +57,7 @@ struct TableProperties {
     CellMargins cell_margins;
     std::int32_t indent = 0;
     bool fixed_layout = false;
+    bool right_to_left = false;
 };
 
 // Applies what one w:tblPr contains, property by property.
@@ -82,6 +83,7 @@ void apply_table_properties(TableProperties& out, const XmlElement& tbl_pr) {
         }
     }
     if (const XmlElement* layout = child(tbl_pr, "w:tblLayout")) out.fixed_layout = attr(*layout, "w:type") == "fixed";
+    if (const XmlElement* bidi = child(tbl_pr, "w:bidiVisual")) out.right_to_left = switch_value(attr(*bidi, "w:val"));
 }
 
 // Calls `take` for every element among the children that is not a w:sdt or
@@ -170,6 +172,7 @@ PreviewTable read_table(const StoryContext& context, const XmlElement& tbl) {
     table.cell_margins = properties.cell_margins;
     table.indent = properties.indent;
     table.fixed_layout = properties.fixed_layout;
+    table.right_to_left = properties.right_to_left;
     if (const XmlElement* grid = child(tbl, "w:tblGrid")) table.grid = grid_column_width(grid->children);
 
     for (PreviewRow& row : table.rows) {
@@ -177,6 +180,7 @@ PreviewTable read_table(const StoryContext& context, const XmlElement& tbl) {
         row.width = table.width;
         row.cell_margins = table.cell_margins;
         row.indent = table.indent;
+        row.right_to_left = table.right_to_left;
     }
     return table;
 }

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "base/utf8.h"
+#include "package/package.h"
 #include "project/storage.h"
 #include "project/versions.h"
 
@@ -24,6 +25,16 @@ namespace {
 
 // Deeper folders are not looked into: depth 7 is the eighth level below the matter folder.
 constexpr int max_folder_depth = 7;
+
+// The most bytes one file or folder name may hold, on every file system
+// the program meets.
+constexpr std::size_t max_name_bytes = 255;
+
+Status check_name_length(std::string_view what, std::string_view name) {
+    if (name.size() <= max_name_bytes) return {};
+    return fail(fmt::format("the {} name is too long: its file system name would hold {} bytes, and {} is the most",
+                            what, name.size(), max_name_bytes));
+}
 
 Error cannot_create(const fs::path& folder, const std::error_code& ec) {
     return Error(ec.message()).context(fmt::format("cannot create {}", display_path(folder)));
@@ -78,24 +89,33 @@ std::string local_date(fs::file_time_type modified) {
     return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-// Copies the whole file to a name that is free, keeping the source's
-// modification time, which the version's date is read from. The copy
-// appears under its name complete or not at all, and a link planted at the
-// name is replaced rather than written through.
-Status copy_version_file(const fs::path& from, const fs::path& to) {
+// The whole file copied beside the name it is to take, pending, with the
+// source's modification time, which the version's date is read from.
+Result<PendingFile> copy_version_file(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     const fs::file_time_type modified = fs::last_write_time(from, ec);
     if (ec) return fail(ec.message());
     auto bytes = read_file(from);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    if (Status written = replace_file(to, *bytes); !written) return written;
-    fs::last_write_time(to, modified, ec);
-    if (ec) {
-        fs::remove(to, ec);
-        return fail(ec.message());
-    }
-    return {};
+    if (!bytes) return fail(std::move(bytes.error()));
+    return write_pending_file(to, *bytes, modified);
 }
+
+// A recorded version whose file is gone, of the folder's copy that a killed
+// add left pending between its record and its rename: its content is the
+// version's, so it takes the version's name.
+bool finish_pending_copy(const fs::path& folder, const Version& version) {
+    if (version.hash.empty()) return false;
+    for (const fs::path& pending : stale_pending_files_of(folder / version.file)) {
+        if (file_content_hash(pending) != version.hash) continue;
+        Result<bool> moved = move_to_free_name(pending, folder / version.file);
+        if (moved && *moved) return true;
+    }
+    return false;
+}
+
+// A file a scan may take for a version: one that opens as a package of the
+// kind its name says (a text file named .docx would fail every comparison).
+bool opens_as_document(const fs::path& path) { return document_file_kind(path).has_value(); }
 
 bool has_document_named(const Project& project, std::string_view name) {
     return std::any_of(project.documents.begin(), project.documents.end(),
@@ -127,6 +147,8 @@ Result<std::string> project_name_from_folder(const fs::path& dir) {
 Result<Project> create_project_file(const fs::path& folder, std::string_view name) {
     const std::string trimmed = trim_whitespace(name);
     if (trimmed.empty()) return fail("the project needs a name");
+    const std::string file_name = fmt::format("{}.{}", safe_file_name(trimmed, "Project"), project_file_extension);
+    if (Status fits = check_name_length("project", file_name); !fits) return fail(std::move(fits.error()));
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return fail(cannot_create(folder, ec));
@@ -136,7 +158,7 @@ Result<Project> create_project_file(const fs::path& folder, std::string_view nam
         return fail(fmt::format("{} already has a project: {}", display_path(folder), display_path(existing->front())));
 
     Project project;
-    project.path = folder / fmt::format("{}.{}", safe_file_name(trimmed, "Project"), project_file_extension);
+    project.path = folder / file_name;
     project.name = trimmed;
     project.created = now_utc_text();
 
@@ -161,9 +183,15 @@ Result<Project> create_project_file(const fs::path& folder, std::string_view nam
     return project;
 }
 
-Result<std::size_t> create_document(Project& project, std::string_view name) {
+Status check_document_name(std::string_view name) {
     const std::string trimmed = trim_whitespace(name);
     if (trimmed.empty()) return fail("the document needs a name");
+    return check_name_length("document", safe_file_name(trimmed, "Document"));
+}
+
+Result<std::size_t> create_document(Project& project, std::string_view name) {
+    if (Status checked = check_document_name(name); !checked) return fail(std::move(checked.error()));
+    const std::string trimmed = trim_whitespace(name);
     if (has_document_named(project, trimmed))
         return fail(fmt::format("the project already has a document named {}", trimmed));
     const std::string base = safe_file_name(trimmed, "Document");
@@ -173,6 +201,7 @@ Result<std::size_t> create_document(Project& project, std::string_view name) {
                            [&](const Document& d) { return equal_ignoring_ascii_case(d.folder, candidate); });
     };
     for (std::size_t n = 2; taken(folder); ++n) folder = fmt::format("{} ({})", base, n);
+    if (Status fits = check_name_length("document", folder); !fits) return fail(std::move(fits.error()));
 
     const fs::path path = join_stored_path(project_folder(project), folder);
     std::error_code ec;
@@ -250,7 +279,7 @@ Result<std::size_t> add_document_folder(Project& project, const fs::path& folder
 }
 
 Result<std::size_t> add_version_file(Project& project, std::size_t document, const fs::path& file,
-                                     std::vector<fs::path>* copied) {
+                                     std::vector<PendingFile>* copied) {
     const fs::path name_path = file.filename();
     if (name_path.empty()) return fail("not a file");
     const std::string name = display_path(name_path);
@@ -271,11 +300,29 @@ Result<std::size_t> add_version_file(Project& project, std::size_t document, con
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) return fail(cannot_create(folder, ec));
-        recorded = unique_file_name(folder, name);
-        if (Status copied = copy_version_file(file, folder / recorded); !copied)
-            return fail(std::move(copied.error())
-                            .context(fmt::format("cannot copy {} to {}", display_path(file), display_path(folder))));
-        if (copied) copied->push_back(folder / recorded);
+        // A name a version records is taken, also while its file is missing
+        // or not yet in place.
+        std::vector<std::string> recorded_names;
+        for (const Version& version : target.versions) recorded_names.push_back(version.file);
+        recorded = unique_file_name(folder, name, recorded_names);
+        const auto cannot_copy = [&](Error error) {
+            return fail(std::move(error).context(
+                fmt::format("cannot copy {} to {}", display_path(file), display_path(folder))));
+        };
+        Result<PendingFile> copy = copy_version_file(file, folder / recorded);
+        if (!copy) return cannot_copy(std::move(copy.error()));
+        const std::size_t index = add_pending_version(project, document, *copy);
+        if (copied) {
+            copied->push_back(std::move(*copy));
+        } else {
+            Result<bool> published = copy->publish();
+            if (!published || !*published) {
+                target.versions.pop_back();
+                if (!published) return cannot_copy(std::move(published.error()));
+                return cannot_copy(Error(fmt::format("{} was taken meanwhile", recorded)));
+            }
+        }
+        return index;
     }
     Version version = version_from_file(recorded, folder / recorded);
     remove_string(target.ignored, recorded);
@@ -283,8 +330,25 @@ Result<std::size_t> add_version_file(Project& project, std::size_t document, con
     return target.versions.size() - 1;
 }
 
+std::size_t add_pending_version(Project& project, std::size_t document, const PendingFile& file) {
+    Document& target = project.documents[document];
+    const std::string name = display_path(file.target().filename());
+    Version version = version_from_file(name, file.temporary());
+    remove_string(target.ignored, name);
+    target.versions.push_back(std::move(version));
+    return target.versions.size() - 1;
+}
+
+void tidy_pending_copies(const Project& project, std::size_t document) {
+    const fs::path folder = document_folder_path(project, document);
+    for (const Version& version : project.documents[document].versions)
+        if (!is_existing_file(folder / version.file)) (void)finish_pending_copy(folder, version);
+    remove_stale_pending_files(folder);
+}
+
 Result<std::vector<std::size_t>> add_version_files(Project& project, std::size_t document,
-                                                   const std::vector<fs::path>& files, std::vector<fs::path>& copied) {
+                                                   const std::vector<fs::path>& files,
+                                                   std::vector<PendingFile>& copied) {
     std::vector<std::size_t> indexes;
     for (const fs::path& file : files) {
         Result<std::size_t> index = add_version_file(project, document, file, &copied);
@@ -294,11 +358,17 @@ Result<std::vector<std::size_t>> add_version_files(Project& project, std::size_t
     return indexes;
 }
 
-void remove_copied_files(const std::vector<fs::path>& copied) {
-    for (const fs::path& copy : copied) {
-        std::error_code ec;
-        fs::remove(copy, ec);
+Status publish_copies(std::vector<PendingFile>& copied) {
+    for (PendingFile& copy : copied) {
+        Result<bool> published = copy.publish();
+        if (!published)
+            return fail(
+                std::move(published.error()).context(fmt::format("cannot write {}", display_path(copy.target()))));
+        if (!*published)
+            return fail(
+                fmt::format("cannot write {}: another file took the name meanwhile", display_path(copy.target())));
     }
+    return {};
 }
 
 Version version_from_file(std::string_view name, const fs::path& path) {
@@ -325,6 +395,7 @@ void scan_document_folder(Project& project, std::size_t document, std::string_vi
         if (recorded(entry.name)) continue;
         if (std::find(target.ignored.begin(), target.ignored.end(), entry.name) != target.ignored.end()) continue;
         if (has_output_suffix(entry.name, suffix)) continue;
+        if (!opens_as_document(folder / entry.name)) continue;
         candidates.push_back(std::move(entry));
     }
 
@@ -336,7 +407,7 @@ void scan_document_folder(Project& project, std::size_t document, std::string_vi
         return it->second;
     };
     for (Version& version : target.versions) {
-        if (is_existing_file(folder / version.file)) continue;
+        if (is_existing_file(folder / version.file) || finish_pending_copy(folder, version)) continue;
         auto match = candidates.end();
         if (!version.hash.empty())
             match = std::find_if(candidates.begin(), candidates.end(), [&](const DirDocument& c) {
@@ -378,7 +449,10 @@ void find_document_folders(const fs::path& folder, std::string_view prefix, int 
         const std::string name = display_path(it->path().filename());
         if (name.starts_with('.')) continue;
         const std::string relative = prefix.empty() ? name : fmt::format("{}/{}", prefix, name);
-        if (!collect_dir_documents(it->path()).empty()) found.push_back(relative);
+        const std::vector<DirDocument> documents = collect_dir_documents(it->path());
+        if (std::any_of(documents.begin(), documents.end(),
+                        [&](const DirDocument& d) { return opens_as_document(it->path() / d.name); }))
+            found.push_back(relative);
         find_document_folders(it->path(), relative, depth + 1, found);
     }
 }
@@ -417,8 +491,9 @@ std::optional<std::string> file_content_hash(const fs::path& path) {
     return content_hash(*bytes);
 }
 
-std::string unique_file_name(const fs::path& folder, std::string_view name) {
+std::string unique_file_name(const fs::path& folder, std::string_view name, const std::vector<std::string>& taken) {
     auto free = [&](std::string_view candidate) {
+        if (std::find(taken.begin(), taken.end(), candidate) != taken.end()) return false;
         std::error_code ec;
         return !fs::exists(fs::symlink_status(folder / candidate, ec));
     };

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file.h"
 #include "base/result.h"
 #include "project/project.h"
 
@@ -54,6 +55,8 @@ struct DirDocument {
 
 // Creates the folder when needed and a project in it with a document for
 // every subfolder that holds documents, their files as versions; writes it.
+// A name whose file name would not fit a file system's name is refused
+// ("the project name is too long: ...") before anything is created.
 Result<Project> create_project_file(const std::filesystem::path& folder, std::string_view name);
 
 // The name a project takes from its matter folder: the folder's last
@@ -63,6 +66,11 @@ Result<std::string> project_name_from_folder(const std::filesystem::path& dir);
 // A new, empty document with a new folder; its index.
 Result<std::size_t> create_document(Project& project, std::string_view name);
 
+// The checks of a new document's name that need no project: "the document
+// needs a name" for a blank one, "the document name is too long: ..." for
+// one whose folder name would not fit a file system's name.
+Status check_document_name(std::string_view name);
+
 // An existing folder taken over as a document, its document files recorded
 // as versions; its index.
 Result<std::size_t> add_document_folder(Project& project, const std::filesystem::path& folder,
@@ -71,34 +79,51 @@ Result<std::size_t> add_document_folder(Project& project, const std::filesystem:
 // Records a file as the newest version of a document, copying it in under a
 // free name (its modification time kept) when it lies elsewhere; the
 // version's index, that of the existing version when the file is recorded.
-// The copy's path is added to `copied` when one is given.
+// With `copied`, the copy is left pending there, under a hidden name no
+// scan takes up, for the caller to publish once the project that records
+// it is saved (publish_copies): a copy seen before its record would be
+// taken for a version of its own, without its party. Dropped unpublished,
+// a copy is removed; one that a killed run left between the record and
+// the rename is given its name by the next scan of the folder. Without
+// `copied` the copy takes its name at once, before any record is saved.
 Result<std::size_t> add_version_file(Project& project, std::size_t document, const std::filesystem::path& file,
-                                     std::vector<std::filesystem::path>* copied = nullptr);
+                                     std::vector<PendingFile>* copied = nullptr);
+
+// Records a pending file in the document's folder as the newest version,
+// under the name it is to take (read from the pending file); its index.
+std::size_t add_pending_version(Project& project, std::size_t document, const PendingFile& file);
+
+// For the project as read under the lock of its file: the copies that
+// killed adds left pending in the document's folder are given the names
+// their versions record, and the others, which no record names, are
+// removed. Failures are passed over.
+void tidy_pending_copies(const Project& project, std::size_t document);
 
 // add_version_file for each file in order, stopping at the first failure;
 // their indexes. Every copy made is added to `copied`, also when a later
-// file fails, so that an edit that does not go through can take its copies
-// back out of the folder (remove_copied_files): a copy left there would be
-// taken for a new version by the next scan.
+// file fails.
 Result<std::vector<std::size_t>> add_version_files(Project& project, std::size_t document,
                                                    const std::vector<std::filesystem::path>& files,
-                                                   std::vector<std::filesystem::path>& copied);
+                                                   std::vector<PendingFile>& copied);
 
-// Removes the copies; failures are passed over (the copy stays clutter).
-void remove_copied_files(const std::vector<std::filesystem::path>& copied);
+// Gives each pending copy its name. Errors: "cannot write {path}" above the
+// system's error, or with "another file took the name meanwhile".
+Status publish_copies(std::vector<PendingFile>& copied);
 
 // The record of a file: label its stem, date its local modification day,
 // added now, hash of its bytes.
 Version version_from_file(std::string_view name, const std::filesystem::path& path);
 
 // Brings a document's versions up to date with its folder: files renamed by
-// hand are followed by their content hash, new files become versions
-// (earliest modified first), files gone are reported.
+// hand are followed by their content hash, new files that open as
+// documents of the kind their names say become versions (earliest modified
+// first), files gone are reported. A version's copy that a killed add left
+// pending is given the version's name first (see add_version_file).
 void scan_document_folder(Project& project, std::size_t document, std::string_view suffix, FolderChanges& changes);
 
 // Appends the "/"-joined paths, relative to `folder`, of the folders below
-// it that hold document files, a folder before its subfolders, down to
-// eight levels. Callers start with an empty prefix and depth 0.
+// it that hold document files that open as such, a folder before its
+// subfolders, down to eight levels. Callers start with an empty prefix and depth 0.
 void find_document_folders(const std::filesystem::path& folder, std::string_view prefix, int depth,
                            std::vector<std::string>& found);
 
@@ -116,8 +141,10 @@ std::optional<std::string> path_stem(const std::filesystem::path& path);
 // The 64-bit FNV-1a of the file's bytes as 16 lowercase hexadecimal digits.
 std::optional<std::string> file_content_hash(const std::filesystem::path& path);
 
-// The name, or "{stem} ({n}){extension}" for the first n from 2 that is free in the folder.
-std::string unique_file_name(const std::filesystem::path& folder, std::string_view name);
+// The name, or "{stem} ({n}){extension}" for the first n from 2 that is
+// free in the folder and not among the `taken` names.
+std::string unique_file_name(const std::filesystem::path& folder, std::string_view name,
+                             const std::vector<std::string>& taken = {});
 
 // A name fit for a file or folder: control characters and <>:"/\|?* become
 // blanks, white space is collapsed, trailing dots and blanks go; the default

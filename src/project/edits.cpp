@@ -86,7 +86,10 @@ Status save_edited_project(Project& project) {
 Result<FolderChanges> refresh_project(Project& project, std::string_view suffix) {
     return edit_project(project, [suffix](Project& p) -> Result<FolderChanges> {
         FolderChanges changes;
-        for (std::size_t i = 0; i < p.documents.size(); ++i) scan_document_folder(p, i, suffix, changes);
+        for (std::size_t i = 0; i < p.documents.size(); ++i) {
+            scan_document_folder(p, i, suffix, changes);
+            tidy_pending_copies(p, i);
+        }
         return changes;
     });
 }
@@ -105,31 +108,34 @@ bool picked_up_new_files(const std::optional<FolderChanges>& changes) { return c
 
 Result<NewVersion> commit_new_version(Project& project, std::string_view document, std::string_view file, bool create,
                                       bool ours, VersionFields fields) {
-    // A copy made for an edit whose write then fails is taken out again.
-    std::vector<fs::path> copied;
-    Result<NewVersion> added = edit_project(project, [&](Project& p) -> Result<NewVersion> {
-        if (ours) {
-            if (p.our_party.empty())
-                return fail("the project does not say which party we act for; call set_our_party first");
-            fields.party = p.our_party;
-        }
-        auto index = resolve_document(p, document);
-        if (!index) {
-            if (!create) return std::unexpected(std::move(index.error()));
-            index = create_document(p, document);
-            if (!index) return std::unexpected(std::move(index.error()));
-        }
-        auto version = add_version_file(p, *index, fs::path(file), &copied);
-        if (!version) return std::unexpected(std::move(version.error()));
-        Version& added = p.documents[*index].versions[*version];
-        if (fields.label) added.label = *fields.label;
-        if (fields.party) added.party = *fields.party;
-        if (fields.date) added.date = *fields.date;
-        if (fields.note) added.note = *fields.note;
-        return NewVersion{*index, *version};
-    });
-    if (!added) remove_copied_files(copied);
-    return added;
+    // The copy stays hidden until the project that records it is saved; an
+    // edit that fails drops it.
+    std::vector<PendingFile> copied;
+    return edit_project(
+        project,
+        [&](Project& p) -> Result<NewVersion> {
+            if (ours) {
+                if (p.our_party.empty())
+                    return fail("the project does not say which party we act for; call set_our_party first");
+                fields.party = p.our_party;
+            }
+            auto index = resolve_document(p, document);
+            if (!index) {
+                if (!create) return std::unexpected(std::move(index.error()));
+                index = create_document(p, document);
+                if (!index) return std::unexpected(std::move(index.error()));
+            }
+            tidy_pending_copies(p, *index);
+            auto version = add_version_file(p, *index, fs::path(file), &copied);
+            if (!version) return std::unexpected(std::move(version.error()));
+            Version& added = p.documents[*index].versions[*version];
+            if (fields.label) added.label = *fields.label;
+            if (fields.party) added.party = *fields.party;
+            if (fields.date) added.date = *fields.date;
+            if (fields.note) added.note = *fields.note;
+            return NewVersion{*index, *version};
+        },
+        [&] { return publish_copies(copied); });
 }
 
 Result<std::size_t> commit_new_document(Project& project, std::optional<std::string_view> folder,
@@ -143,10 +149,9 @@ Result<std::size_t> commit_new_document(Project& project, std::optional<std::str
 
 namespace {
 
-Result<std::size_t> record_working_copy(Project& p, std::size_t document, const fs::path& file, std::string_view note) {
-    auto version = add_version_file(p, document, file);
-    if (!version) return version;
-    Version& added = p.documents[document].versions[*version];
+// The fields of a working copy's version.
+std::size_t mark_working_copy(Project& p, std::size_t document, std::size_t version, std::string_view note) {
+    Version& added = p.documents[document].versions[version];
     added.label = "Working copy";
     added.party = p.our_party;
     added.note = std::string(note);
@@ -157,25 +162,37 @@ Result<std::size_t> record_working_copy(Project& p, std::size_t document, const 
 
 Result<std::size_t> commit_working_copy(Project& project, std::size_t document, std::string_view file,
                                         std::string_view note) {
-    return edit_project(project, [&](Project& p) -> Result<std::size_t> {
-        if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
-        return record_working_copy(p, document, fs::path(file), note);
-    });
+    // A file from elsewhere is copied in, hidden until the project records it.
+    std::vector<PendingFile> copied;
+    return edit_project(
+        project,
+        [&](Project& p) -> Result<std::size_t> {
+            if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
+            tidy_pending_copies(p, document);
+            auto version = add_version_file(p, document, fs::path(file), &copied);
+            if (!version) return version;
+            return mark_working_copy(p, document, *version, note);
+        },
+        [&] { return publish_copies(copied); });
 }
 
-Result<WrittenWorkingCopy> write_and_commit_working_copy(Project& project, std::size_t document,
-                                                         const std::function<Result<fs::path>(const Project&)>& write,
-                                                         std::string_view note) {
-    std::optional<fs::path> written;
-    Result<std::size_t> version = edit_project(project, [&](Project& p) -> Result<std::size_t> {
-        if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
-        auto path = write(p);
-        if (!path) return fail(std::move(path.error()));
-        written = *path;
-        return record_working_copy(p, document, *path, note);
-    });
+Result<WrittenWorkingCopy> write_and_commit_working_copy(
+    Project& project, std::size_t document, const std::function<Result<PendingFile>(const Project&)>& write,
+    std::string_view note) {
+    std::vector<PendingFile> written;
+    Result<std::size_t> version = edit_project(
+        project,
+        [&](Project& p) -> Result<std::size_t> {
+            if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
+            tidy_pending_copies(p, document);
+            auto file = write(p);
+            if (!file) return fail(std::move(file.error()));
+            written.push_back(std::move(*file));
+            return mark_working_copy(p, document, add_pending_version(p, document, written.back()), note);
+        },
+        [&] { return publish_copies(written); });
     if (!version) return fail(std::move(version.error()));
-    return WrittenWorkingCopy{*written, *version};
+    return WrittenWorkingCopy{written.back().target(), *version};
 }
 
 Status commit_our_party(Project& project, std::string_view party) {

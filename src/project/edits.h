@@ -46,11 +46,12 @@ Status check_project_writable(const std::filesystem::path& path);
 Status save_edited_project(Project& project);
 
 // Applies `step` (Project& -> Result<T>) to the project re-read under the
-// lock of its file (lock_file), saves it,
-// and on success moves it into `project`. A failed step or write leaves the
-// file and `project` as they were.
-template <typename Step>
-auto edit_project(Project& project, Step&& step) -> std::invoke_result_t<Step&, Project&> {
+// lock of its file (lock_file), saves it, runs `after_save` (-> Status)
+// still under the lock, and moves the saved project into `project`. A
+// failed step or write leaves the file and `project` as they were; a
+// failed `after_save` leaves them as saved, and its error is returned.
+template <typename Step, typename AfterSave>
+auto edit_project(Project& project, Step&& step, AfterSave&& after_save) -> std::invoke_result_t<Step&, Project&> {
     // Held from the re-read to the rename, so that a parallel edit waits
     // and then re-reads this one's result instead of writing over it.
     auto lock = lock_file(project.path);
@@ -62,8 +63,15 @@ auto edit_project(Project& project, Step&& step) -> std::invoke_result_t<Step&, 
     auto result = step(*reread);
     if (!result) return result;
     if (Status saved = save_edited_project(*reread); !saved) return std::unexpected(std::move(saved.error()));
+    Status after = after_save();
     project = std::move(*reread);
+    if (!after) return std::unexpected(std::move(after.error()));
     return result;
+}
+
+template <typename Step>
+auto edit_project(Project& project, Step&& step) -> std::invoke_result_t<Step&, Project&> {
+    return edit_project(project, std::forward<Step>(step), [] { return Status{}; });
 }
 
 // Values for a new version's fields; a field without one keeps what the
@@ -116,12 +124,13 @@ struct WrittenWorkingCopy {
 };
 
 // Writes a working copy into the document's folder with `write` (given the
-// project as re-read; it gives the path it wrote) and records it as
-// commit_working_copy does, all under one hold of the project's lock: a run
-// scanning the folder in between would take the new file up as a version of
-// its own. A failed record leaves the written file in place.
+// project as re-read; it gives the pending file it wrote, under a name no
+// scan takes up) and records it as commit_working_copy does, then gives it
+// its name, all under one hold of the project's lock: a copy seen before
+// its record would be taken up as a version of its own, without our party.
+// A failed record drops the file.
 Result<WrittenWorkingCopy> write_and_commit_working_copy(
-    Project& project, std::size_t document, const std::function<Result<std::filesystem::path>(const Project&)>& write,
+    Project& project, std::size_t document, const std::function<Result<PendingFile>(const Project&)>& write,
     std::string_view note);
 
 // Sets our party, trimmed; a blank party clears it.

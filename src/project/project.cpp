@@ -146,7 +146,7 @@ Result<Project> load_project(const fs::path& path) {
         file = listed->front();
     }
 
-    auto bytes = path_read_context(read_file(file), file);
+    auto bytes = path_read_context(read_file(file, project_file_limit), file);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     const std::string not_a_project = fmt::format("{} is not a Vantorel project", display_path(file));
     auto stored = parse_project_file(*bytes);

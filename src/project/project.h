@@ -19,6 +19,15 @@ inline constexpr std::string_view project_file_extension = "vantorel";
 inline constexpr std::string_view project_format = "vantorel-project";
 inline constexpr std::uint32_t project_format_version = 1;
 
+// A project file holds names and dates: megabytes would be a great many
+// versions. A larger file is refused from its size, before a byte is read,
+// so that a giant one cannot hold whoever opens it.
+inline constexpr std::uint64_t project_file_limit = std::uint64_t{16} << 20;
+
+// The folder beside the project file that holds the app's own files of the
+// project (its issues, reviews and comments).
+inline constexpr std::string_view app_folder_name = ".vantorel";
+
 struct Version {
     std::string file;   // the file's name in the document's folder, never a path
     std::string label;  // the file's stem when it was added
@@ -71,7 +80,9 @@ struct Project {
 // Keys it does not know are skipped.
 Result<ProjectFile> parse_project_file(std::string_view text);
 
-// Opens a project file, or the one project file of a folder.
+// Opens a project file, or the one project file of a folder. A file larger
+// than project_file_limit is refused unread ("cannot read {file}" above
+// "larger than {limit} bytes").
 Result<Project> load_project(const std::filesystem::path& path);
 
 // The text of the project file, format and version set anew.

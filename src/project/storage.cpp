@@ -42,6 +42,6 @@ std::optional<fs::path> default_reviews_dir() {
     return std::nullopt;
 }
 
-fs::path reviews_dir(const Project& project) { return project_folder(project) / ".vantorel" / "reviews"; }
+fs::path reviews_dir(const Project& project) { return project_folder(project) / app_folder_name / "reviews"; }
 
 }  // namespace vantorel

@@ -233,7 +233,10 @@ bool version_file_exists(const Project& project, std::size_t document, std::size
 
 fs::path new_file_path_in_document(const Project& project, std::size_t document, std::string_view file_name) {
     const fs::path folder = document_folder_path(project, document);
-    return folder / unique_file_name(folder, file_name);
+    // A name a version records is taken, also while its file is missing.
+    std::vector<std::string> recorded;
+    for (const Version& version : project.documents[document].versions) recorded.push_back(version.file);
+    return folder / unique_file_name(folder, file_name, recorded);
 }
 
 std::string version_caption(const Project& project, std::size_t document, std::size_t version) {

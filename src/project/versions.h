@@ -120,7 +120,8 @@ std::filesystem::path document_folder_path(const Project& project, std::size_t d
 std::filesystem::path version_path(const Project& project, std::size_t document, std::size_t version);
 // The version's file is there and is not a folder.
 bool version_file_exists(const Project& project, std::size_t document, std::size_t version);
-// A path in the document's folder under a name that is free there; nothing is created.
+// A path in the document's folder under a name that is free there and that
+// no version records; nothing is created.
 std::filesystem::path new_file_path_in_document(const Project& project, std::size_t document,
                                                 std::string_view file_name);
 

@@ -89,22 +89,24 @@ std::optional<std::size_t> find_mark_carrier(std::span<const XmlNode> output, Ma
     return std::nullopt;
 }
 
-void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionState state, std::string_view move_name) {
-    std::string_view start_name;
-    std::string_view end_name;
-    if (state == RevisionState::MovedFrom) {
-        start_name = "w:moveFromRangeStart";
-        end_name = "w:moveFromRangeEnd";
-    } else if (state == RevisionState::MovedTo) {
-        start_name = "w:moveToRangeStart";
-        end_name = "w:moveToRangeEnd";
-    } else {
-        return;
-    }
-    XmlElement start = new_revision_element(writer, start_name);
+namespace {
+
+// The start (taking the next revision id) and the end of a move's named
+// range for the state MovedFrom or MovedTo.
+std::pair<XmlElement, XmlElement> move_range(RedlineWriter& writer, RevisionState state, std::string_view move_name) {
+    const bool from = state == RevisionState::MovedFrom;
+    XmlElement start = new_revision_element(writer, from ? "w:moveFromRangeStart" : "w:moveToRangeStart");
     start.attributes.push_back({"w:name", std::string(move_name)});
-    XmlElement end = new_element(end_name);
+    XmlElement end = new_element(from ? "w:moveFromRangeEnd" : "w:moveToRangeEnd");
     end.attributes.push_back(start.attributes.front());
+    return {std::move(start), std::move(end)};
+}
+
+}  // namespace
+
+void write_move_range(RedlineWriter& writer, XmlElement& paragraph, RevisionState state, std::string_view move_name) {
+    if (state != RevisionState::MovedFrom && state != RevisionState::MovedTo) return;
+    auto [start, end] = move_range(writer, state, move_name);
 
     auto& children = paragraph.children;
     auto properties = std::ranges::find_if(children, [](const XmlNode& node) {
@@ -150,9 +152,11 @@ void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
 
         XmlElement new_properties = paragraph.properties ? *paragraph.properties : new_element("w:pPr");
         if (paragraph_props_key(&old_properties) != paragraph_props_key(paragraph.properties)) {
+            // The new paragraph holds the carrier's old mark, and so its old
+            // properties for rejecting. A reader sees the new paragraph come
+            // with its own properties and the carrier keep its own: no
+            // formatting change is listed.
             XmlElement change = new_revision_element(writer, "w:pPrChange");
-            record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),
-                                           ChangeKind::Formatting});
             push_child(change, std::move(old_properties));
             remove_children_named(new_properties.children, "w:pPrChange");
             push_child(new_properties, std::move(change));
@@ -196,9 +200,10 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
         }
         const XmlElement* own = paragraph.properties;
         if (paragraph_props_key(&new_properties) != paragraph_props_key(own)) {
+            // The deleted paragraph holds the carrier's new mark, and so its
+            // properties: it goes with its own properties and the carrier
+            // keeps its own, so no formatting change is listed.
             XmlElement change = new_revision_element(writer, "w:pPrChange");
-            record_change(writer.summary, {visible_text(carrier_paragraph), revision_id_number(*attr(change, "w:id")),
-                                           ChangeKind::Formatting});
             push_child(change, paragraph_props_without_changes(own));
             push_child(new_properties, std::move(change));
         }
@@ -208,6 +213,64 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
     }
     if (move_name) write_move_range(writer, written, state, *move_name);
     output.emplace_back(std::move(written));
+}
+
+void write_last_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& output, const LastParagraph& original,
+                           const LastParagraph& revised) {
+    XmlElement paragraph("w:p");
+    paragraph.attributes = revised.paragraph.attributes;
+    std::optional<XmlElement> properties = paragraph_properties_copy(revised.paragraph);
+    if (writer.options.track_formatting &&
+        paragraph_props_key(original.paragraph.properties) != paragraph_props_key(revised.paragraph.properties)) {
+        XmlElement change = new_revision_element(writer, "w:pPrChange");
+        push_child(change, paragraph_props_without_changes(original.paragraph.properties));
+        if (!properties) properties.emplace("w:pPr");
+        remove_children_named(properties->children, "w:pPrChange");
+        push_child(*properties, std::move(change));
+    }
+    if (properties) push_child(paragraph, std::move(*properties));
+
+    // The revised words, then the original's: new before old.
+    const RevisionState new_state = revised.move_name ? RevisionState::MovedTo : RevisionState::Inserted;
+    std::optional<std::vector<MarkedPiece>> new_pieces;
+    if (revised.move_name && revised.partner)
+        new_pieces = moved_paragraph_pieces(writer, *revised.partner, revised.paragraph, new_state);
+    if (!new_pieces) {
+        new_pieces.emplace();
+        for (const ContentItem& item : revised.paragraph.content)
+            append_item_pieces(item, new_state, true, *new_pieces);
+    }
+    const RevisionState old_state = original.move_name ? RevisionState::MovedFrom : RevisionState::Deleted;
+    std::optional<std::vector<MarkedPiece>> old_pieces;
+    if (original.move_name && original.partner)
+        old_pieces = moved_paragraph_pieces(writer, original.paragraph, *original.partner, old_state);
+    if (!old_pieces) {
+        old_pieces.emplace();
+        for (const ContentItem& item : original.paragraph.content)
+            append_old_item_pieces(writer, item, old_state, *old_pieces);
+    }
+    const std::size_t first_change = writer.summary.changes.size();
+    std::vector<XmlNode> new_nodes = write_inline_content(writer, *new_pieces, 0);
+    if (revised.move_name) join_move_changes(writer.summary, first_change);
+    std::vector<XmlNode> old_nodes = write_inline_content(writer, *old_pieces, 0);
+
+    // Each copy of a move in its range; the ranges take their ids last.
+    const auto add = [&](std::vector<XmlNode>& nodes, RevisionState state, std::optional<std::string_view> name) {
+        std::optional<std::pair<XmlElement, XmlElement>> range;
+        if (name) range = move_range(writer, state, *name);
+        if (range) paragraph.children.emplace_back(std::move(range->first));
+        for (XmlNode& node : nodes) paragraph.children.push_back(std::move(node));
+        if (range) paragraph.children.emplace_back(std::move(range->second));
+    };
+    add(new_nodes, new_state, revised.move_name);
+    add(old_nodes, old_state, original.move_name);
+
+    if (!writer.comment_ids.empty()) {
+        for (XmlNode& node : comment_range_markers(writer, original.paragraph.trailing_markers))
+            paragraph.children.push_back(std::move(node));
+    }
+    for (const XmlNode& node : revised.paragraph.trailing_markers) paragraph.children.push_back(node);
+    output.emplace_back(std::move(paragraph));
 }
 
 }  // namespace vantorel

@@ -49,4 +49,24 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
                            RevisionState state, std::optional<std::string_view> move_name,
                            const Paragraph* partner = nullptr);
 
+// One side of a story's last paragraph pair written into one paragraph: the
+// paragraph, the name of its move when it moved, and the other copy of
+// that move.
+struct LastParagraph {
+    const Paragraph& paragraph;
+    std::optional<std::string_view> move_name;
+    const Paragraph* partner = nullptr;
+};
+
+// Writes the two last paragraphs of a story, one of each document and at
+// least one of them a copy of a move, as one paragraph that keeps the
+// story's final mark: the revised paragraph's words (moved to, or
+// inserted), then the original's (moved from, or deleted), each copy of a
+// move in its named range, with the revised properties and, when
+// formatting is tracked and they differ, the original's in a w:pPrChange
+// that is not listed (the words keep the properties they had on either
+// side). Appends it to `output`.
+void write_last_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& output, const LastParagraph& original,
+                           const LastParagraph& revised);
+
 }  // namespace vantorel

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "diff/diff.h"
 #include "model/tokens.h"
 #include "redline/blocks.h"
@@ -107,12 +108,46 @@ std::size_t advance_chars(std::string_view text, std::size_t at, std::size_t cha
     return at;
 }
 
+// Whether a w:rFonts hint (which font slot ambiguous characters take) can
+// change how the text is drawn: Word draws Basic Latin with the ASCII font
+// and the CJK blocks with the East Asian font whatever the hint says. With
+// no text (a tab, a break, a drawing) the hint draws nothing.
+bool font_hint_matters(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = utf8_next(text, at);
+        at += length;
+        const bool fixed_slot = c < 0x80 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                                (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                                (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+        if (!fixed_slot) return true;
+    }
+    return false;
+}
+
+// The run key of the properties without the hint of their w:rFonts (the
+// w:rFonts left out when the hint was all it held).
+std::string key_without_font_hint(const RunFormat& format) {
+    if (!format.properties) return format.key;
+    XmlElement properties = *format.properties;
+    for (auto node = properties.children.begin(); node != properties.children.end(); ++node) {
+        XmlElement* fonts = node->as_element();
+        if (!fonts || fonts->name != "w:rFonts") continue;
+        std::erase_if(fonts->attributes, [](const XmlAttribute& a) { return a.name == "w:hint"; });
+        if (fonts->attributes.empty() && fonts->children.empty()) properties.children.erase(node);
+        break;
+    }
+    return run_props_key(&properties);
+}
+
 // format_change_props, sharing the new format's properties when the keys
 // are equal (the usual case) instead of copying them: copies take
 // bench_redline BM_GeneratedRedline/4 from 548 to 562 million
-// instructions.
-FormatChange shared_format_change(const RunFormat* new_format, const RunFormat& old_format) {
+// instructions. Formats that differ only in a font hint that changes
+// nothing in `text` are the same formatting to a reader.
+FormatChange shared_format_change(const RunFormat* new_format, const RunFormat& old_format, std::string_view text) {
     if (new_format->key == old_format.key) return {SharedElement::of(new_format), new_format->key};
+    if (!font_hint_matters(text) && key_without_font_hint(*new_format) == key_without_font_hint(old_format))
+        return {SharedElement::of(new_format), new_format->key};
     return format_change_props(*new_format, old_format);
 }
 
@@ -124,7 +159,7 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
     marked.source.kind = PieceSourceKind::Text;
     marked.source.text = text;
     if (original) {
-        FormatChange change = shared_format_change(piece.run_format, *original->run_format);
+        FormatChange change = shared_format_change(piece.run_format, *original->run_format, text);
         marked.run_properties = std::move(change.run_properties);
         marked.run_key = std::move(change.run_key);
     } else {
@@ -233,7 +268,10 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
         append_item_pieces(y, RevisionState::Unchanged, true, out);
         // Only the first piece is compared: an object item has one piece.
         if (track && !x.pieces().empty() && out.size() > first) {
-            FormatChange change = shared_format_change(y.pieces().front().run_format, *x.pieces().front().run_format);
+            const RunPiece& first_piece = y.pieces().front();
+            const std::string_view text =
+                first_piece.source.kind == PieceSourceKind::Text ? first_piece.source.text : std::string_view();
+            FormatChange change = shared_format_change(first_piece.run_format, *x.pieces().front().run_format, text);
             out[first].run_properties = std::move(change.run_properties);
             out[first].run_key = std::move(change.run_key);
         }
@@ -329,6 +367,52 @@ std::vector<MarkedPiece> plain_pieces(const Paragraph& revised) {
     return pieces;
 }
 
+// The characters [from, to) of a white-space item's text pieces, in
+// `state`; unchanged ones are compared with the format of `original`.
+void append_space_chars(const ContentItem& item, std::size_t from, std::size_t to, RevisionState state,
+                        const RunPiece* original, std::vector<MarkedPiece>& out) {
+    std::size_t c = 0;  // characters before the piece
+    for (const RunPiece& piece : item.pieces()) {
+        const std::string_view text = piece.source.text;
+        const std::size_t count = char_count(text);
+        const std::size_t start = std::max(from, c);
+        const std::size_t end = std::min(to, c + count);
+        if (start < end) {
+            const std::size_t begin_byte = advance_chars(text, 0, start - c);
+            const std::size_t end_byte = advance_chars(text, begin_byte, end - start);
+            const std::string_view part = text.substr(begin_byte, end_byte - begin_byte);
+            MarkedPiece& marked = push_equal_text(out, piece, part, original, start == c);
+            if (state != RevisionState::Unchanged) {
+                marked.run_properties = SharedElement::of(piece.run_format);
+                marked.run_key = piece.run_format->key;
+                if (is_deleting_state(state)) marked.page_break_before = false;
+            }
+            marked.state = state;
+        }
+        c += count;
+    }
+}
+
+// A run of white space that only grew or shrank (two spaces where one
+// was): the white space both sides have stays, and only the difference is
+// inserted or deleted, so that a space taken out reads as one space
+// deleted, not as a new blank for an old one. False for any other change.
+bool append_space_length_change(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
+    if (x.kind != TokenKind::Space || y.kind != TokenKind::Space || !x.markers().empty() || !y.markers().empty() ||
+        !all_text_pieces(x) || !all_text_pieces(y) || x.pieces().empty())
+        return false;
+    // A white-space item's text is one U+0020 per character.
+    const std::size_t n = x.text().size();
+    const std::size_t m = y.text().size();
+    const std::size_t common = std::min(n, m);
+    append_space_chars(y, 0, common, RevisionState::Unchanged, &x.pieces().front(), out);
+    if (m > n)
+        append_space_chars(y, common, m, RevisionState::Inserted, nullptr, out);
+    else
+        append_space_chars(x, common, n, RevisionState::Deleted, nullptr, out);
+    return true;
+}
+
 // The pieces of a paired paragraph's content as its word diff marks them.
 std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const ContentItem> o,
                                        std::span<const ContentItem> r) {
@@ -345,6 +429,9 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
             for (const auto& [i, j] : step.same) equal_pair_pieces(writer, o[i], r[j], pieces);
             continue;
         }
+        if (step.original.size() == 1 && step.revised.size() == 1 &&
+            append_space_length_change(o[step.original.front()], r[step.revised.front()], pieces))
+            continue;
         for (std::size_t j : step.revised) append_item_pieces(r[j], RevisionState::Inserted, true, pieces);
         // A change whose old side is only comment references deletes nothing;
         // the run writer keeps those whose comment was merged.
@@ -421,7 +508,8 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     }
     XmlElement paragraph = revised_paragraph(writer, original, revised, std::move(properties), pieces);
     if (property_change) {
-        property_change->text = visible_text(paragraph);
+        // The text that now carries the new properties: not the words deleted.
+        property_change->text = accepted_visible_text(paragraph);
         record_change(writer.summary, std::move(*property_change), property_change_position);
     }
     return paragraph;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "model/form_fields.h"
 #include "rels/importer.h"
 
 namespace vantorel {
@@ -119,6 +120,18 @@ void flush_group(RedlineWriter& writer, InlineFrame& frame) {
     write_run_group(writer, frame.group, frame.nodes, frame.continues);
 }
 
+// The insertions and deletions of white space alone, listed from `first`
+// on, are named ("space deleted"): their text shows a reader nothing.
+void name_white_space_changes(RedlineSummary& summary, std::size_t first) {
+    for (std::size_t k = first; k < summary.changes.size(); ++k) {
+        RedlineChange& change = summary.changes[k];
+        if (change.kind != ChangeKind::Insertion && change.kind != ChangeKind::Deletion) continue;
+        if (std::optional<std::string> name =
+                white_space_change_text(change.text, change.kind == ChangeKind::Insertion ? "inserted" : "deleted"))
+            change.text = std::move(*name);
+    }
+}
+
 }  // namespace
 
 // Wrapper nesting is followed with an explicit stack of open wrappers, so
@@ -129,6 +142,7 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
                                           std::size_t depth) {
     // A stretch of changed text never runs on from one paragraph into the next.
     if (depth == 0) end_change_stretch(writer.stretch);
+    const std::size_t first_change = writer.summary.changes.size();
     std::vector<InlineFrame> stack(1);
 
     auto close_top = [&] {
@@ -180,7 +194,10 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
     }
     while (stack.size() > 1) close_top();
     flush_group(writer, stack.back());
-    if (depth == 0) end_change_stretch(writer.stretch);
+    if (depth == 0) {
+        end_change_stretch(writer.stretch);
+        name_white_space_changes(writer.summary, first_change);
+    }
     return std::move(stack.back().nodes);
 }
 
@@ -322,7 +339,9 @@ void remove_paragraph_ids(std::vector<XmlAttribute>& attributes) {
     });
 }
 
-void visible_text(const XmlElement& element, std::string& out) {
+namespace {
+
+void visible_text(const XmlElement& element, std::string& out, bool accepted) {
     // Children pushed in reverse so that they pop in document order.
     std::vector<const XmlElement*> pending;
     auto push_children = [&pending](const XmlElement& parent) {
@@ -341,20 +360,34 @@ void visible_text(const XmlElement& element, std::string& out) {
             out += '\t';
         } else if (name == "w:br" || name == "w:cr") {
             out += '\n';
+        } else if (name == "w:fldChar") {
+            if (const auto box = check_box_text(current)) out += *box;
         } else if (name == "mc:AlternateContent") {
             // Its branches are one content written twice (a text box as
             // DrawingML and as VML): the text is read once, from the branch
             // a reader shows.
             if (const XmlElement* branch = chosen_alternative(current)) push_children(*branch);
+        } else if (accepted && (name == "w:del" || name == "w:moveFrom")) {
+            continue;
         } else if (name != "w:rPr" && name != "w:pPr") {
             push_children(current);
         }
     }
 }
 
+}  // namespace
+
+void visible_text(const XmlElement& element, std::string& out) { visible_text(element, out, false); }
+
 std::string visible_text(const XmlElement& element) {
     std::string out;
-    visible_text(element, out);
+    visible_text(element, out, false);
+    return out;
+}
+
+std::string accepted_visible_text(const XmlElement& element) {
+    std::string out;
+    visible_text(element, out, true);
     return out;
 }
 

@@ -101,6 +101,9 @@ void remove_paragraph_ids(std::vector<XmlAttribute>& attributes);
 // mc:AlternateContent only the chosen branch is read.
 void visible_text(const XmlElement& element, std::string& out);
 std::string visible_text(const XmlElement& element);
+// The visible text a reader sees once the changes are accepted: that of
+// visible_text without the content of w:del and w:moveFrom.
+std::string accepted_visible_text(const XmlElement& element);
 // Makes the revision element the first child of the w:pPr's w:rPr (created
 // when missing), replacing any w:ins, w:del, w:moveFrom, w:moveTo there.
 void set_paragraph_mark_revision(XmlElement& paragraph_properties, XmlElement revision);

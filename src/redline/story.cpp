@@ -388,11 +388,45 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         }
     }
 
+    // The last paragraphs of both lists left over after the last pair, one
+    // of them moved (otherwise the alignment pairs them): written as one
+    // paragraph at the later step, so that the story keeps one final mark.
+    std::optional<std::pair<std::size_t, std::size_t>> last_pair;  // (earlier step, later step)
+    if (!original.empty() && !revised.empty() && original.back().as_paragraph() && revised.back().as_paragraph()) {
+        std::optional<std::size_t> deleted, inserted;
+        for (std::size_t k = steps.size(); k-- > 0 && steps[k].tag != AlignTag::Paired;) {
+            if (steps[k] == AlignStep::original_only(original.size() - 1)) deleted = k;
+            if (steps[k] == AlignStep::revised_only(revised.size() - 1)) inserted = k;
+        }
+        if (deleted && inserted) last_pair = std::minmax(*deleted, *inserted);
+    }
+    const auto write_last_pair = [&] {
+        const Block& old_block = original.back();
+        const Block& new_block = revised.back();
+        carried_comment_ranges(old_block);
+        out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
+        const auto old_move = move_name(writer.moved_from, old_block);
+        const auto new_move = move_name(writer.moved_to, new_block);
+        if (!old_move && !new_move) {
+            // Neither found as a move after all: the pair the alignment would have made.
+            out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
+            return;
+        }
+        write_last_paragraphs(writer, out,
+                              {*old_block.as_paragraph(), old_move, old_move ? move_partner(old_block) : nullptr},
+                              {*new_block.as_paragraph(), new_move, new_move ? move_partner(new_block) : nullptr});
+    };
+
     std::optional<PlainParagraphs> plain;
     if (writer.story_depth == 1) plain.emplace(writer.options, original, revised, steps);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const AlignStep& step = steps[k];
         const bool last = k == last_paragraph_step;
+        if (last_pair && k == last_pair->first) continue;
+        if (last_pair && k == last_pair->second) {
+            write_last_pair();
+            continue;
+        }
         switch (step.tag) {
         case AlignTag::Paired: {
             const Block& old_block = original[step.original];

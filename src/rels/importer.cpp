@@ -98,7 +98,7 @@ PartImporter open_part_importer(const Package& source, const Package& target, st
     PartImporter importer;
     importer.target_relationships = std::move(target_relationships);
     importer.next_relationship_number = next_relationship_number(importer.target_relationships);
-    if (Result<XmlElement> types = read_xml_part(source, content_types_part)) {
+    if (Result<XmlElement> types = read_content_types(source)) {
         importer.source_content_types = std::move(*types);
     }
     importer.source_relationships = std::move(source_relationships);
@@ -279,7 +279,7 @@ Status commit_relationships(PartImporter&& importer, Package& target) {
     }
 
     if (!used.content_type_entries.empty()) {
-        Result<XmlElement> types = read_xml_part(target, content_types_part);
+        Result<XmlElement> types = read_content_types(target);
         if (!types) return std::unexpected(std::move(types.error()));
         for (XmlElement& entry : used.content_type_entries) {
             bool present = false;

@@ -40,7 +40,7 @@ struct PartImporter {
     std::vector<std::pair<std::string, std::string>> copied_parts;
     // "Default" or "Override" elements to merge into the target's "[Content_Types].xml".
     std::vector<XmlElement> content_type_entries;
-    // The source package's "[Content_Types].xml" root; absent when missing or unreadable.
+    // The source package's content types (read_content_types); absent when unreadable.
     std::optional<XmlElement> source_content_types;
     // Read only; must outlive the importer.
     const Package* source_package = nullptr;
@@ -77,9 +77,10 @@ std::string add_relationship(PartImporter& importer, std::string_view relationsh
                              bool external);
 
 // Stores the copied parts, the target part's relationships (when changed)
-// and the content-type entries in the target package. Fails only when there
-// are content-type entries and the target has no readable
-// "[Content_Types].xml" (the parts and relationships stay stored).
+// and the content-type entries in the target package (a target without
+// "[Content_Types].xml" is given it, from read_content_types). Fails only
+// when there are content-type entries and the target's "[Content_Types].xml"
+// is unreadable (the parts and relationships stay stored).
 Status commit_relationships(PartImporter&& importer, Package& target);
 
 }  // namespace vantorel

@@ -137,7 +137,7 @@ std::string add_part_relationship(Package& package, std::string_view source_part
 
 Status add_content_type_override(Package& package, std::string_view part_name, std::string_view content_type) {
     constexpr std::string_view content_types_name = "[Content_Types].xml";
-    Result<XmlElement> root = read_xml_part(package, content_types_name);
+    Result<XmlElement> root = read_content_types(package);
     if (!root) return std::unexpected(std::move(root.error()));
 
     std::string wanted = "/" + std::string(part_name);

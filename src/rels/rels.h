@@ -76,9 +76,10 @@ std::string add_part_relationship(Package& package, std::string_view source_part
                                   std::string_view relationship_type, std::string_view target_part_name);
 
 // Adds an "Override" for the part to "[Content_Types].xml" unless one for
-// that part exists already (an existing override keeps its content type).
-// Fails with the error of read_xml_part when "[Content_Types].xml" is missing
-// or unreadable, and then changes nothing.
+// that part exists already (an existing override keeps its content type); a
+// package without that part is given it, from read_content_types. Fails
+// with the error of read_xml_part when "[Content_Types].xml" is unreadable,
+// and then changes nothing.
 Status add_content_type_override(Package& package, std::string_view part_name, std::string_view content_type);
 
 // Removes every element named exactly "Relationship"; other nodes keep their order.

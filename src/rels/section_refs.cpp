@@ -16,6 +16,18 @@ const XmlElement* section_break_properties(const XmlNode& node) {
     return properties ? child(*properties, "w:sectPr") : nullptr;
 }
 
+namespace {
+
+// The "w:sectPr" of every section break of a body, in body order.
+std::vector<const XmlElement*> body_section_breaks(const XmlElement& body) {
+    std::vector<const XmlElement*> breaks;
+    for (const XmlNode& node : body.children)
+        if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(properties);
+    return breaks;
+}
+
+}  // namespace
+
 std::string header_footer_reference_type(const XmlElement& reference) {
     return std::string(attr(reference, "w:type").value_or("default"));
 }
@@ -36,6 +48,18 @@ std::uint64_t count_section_breaks(const XmlElement& body) {
     return count;
 }
 
+std::vector<bool> section_title_pages(std::span<const XmlElement* const> section_breaks) {
+    std::vector<bool> title_pages;
+    title_pages.reserve(section_breaks.size());
+    for (const XmlElement* properties : section_breaks) {
+        const XmlElement* title_page = child(*properties, "w:titlePg");
+        title_pages.push_back(title_page && switch_value(attr(*title_page, "w:val")));
+    }
+    return title_pages;
+}
+
+std::vector<bool> section_title_pages(const XmlElement& body) { return section_title_pages(body_section_breaks(body)); }
+
 Result<SectionStoryRefs> section_story_refs(const Package& package) {
     Result<PackageInfo> info = read_package_info(package);
     if (!info) return fail(std::move(info.error()));
@@ -47,10 +71,7 @@ Result<SectionStoryRefs> section_story_refs(const Package& package) {
 Result<SectionStoryRefs> section_story_refs_of(const XmlElement& document_root, const PackageInfo& info) {
     const XmlElement* body = child(document_root, "w:body");
     if (!body) return fail("no w:body");
-    std::vector<const XmlElement*> breaks;
-    for (const XmlNode& node : body->children)
-        if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(properties);
-    return section_story_refs_of(breaks, info);
+    return section_story_refs_of(body_section_breaks(*body), info);
 }
 
 SectionStoryRefs section_story_refs_of(std::span<const XmlElement* const> section_breaks, const PackageInfo& info) {

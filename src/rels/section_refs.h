@@ -58,4 +58,10 @@ std::string header_footer_reference_type(const XmlElement& reference);
 // The number of section breaks among the direct children of a body.
 std::uint64_t count_section_breaks(const XmlElement& body);
 
+// Whether each section gives its first page a header and footer of its own
+// (w:titlePg), from the "w:sectPr" of each section break in body order.
+std::vector<bool> section_title_pages(std::span<const XmlElement* const> section_breaks);
+// The same for the section breaks among the direct children of a body.
+std::vector<bool> section_title_pages(const XmlElement& body);
+
 }  // namespace vantorel

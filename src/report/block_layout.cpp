@@ -57,6 +57,12 @@ float tallest_image(const std::vector<LaidRun>& runs) {
     return tallest;
 }
 
+// A quarter of the colour over white.
+Rgb changed_space_shade(Rgb colour) {
+    const auto shade = [](std::uint8_t c) { return static_cast<std::uint8_t>(255 - (255 - c) / 4); };
+    return Rgb{shade(colour.r), shade(colour.g), shade(colour.b)};
+}
+
 void push_decoration(std::vector<PageItem>& items, Decoration decoration, float x, float width, float ty, float size,
                      Rgb colour) {
     const float t = std::max(0.06f * size, 0.5f);
@@ -89,14 +95,23 @@ void move_page_item(PageItem& item, float dx, float dy) {
         item);
 }
 
-void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& logical_runs, float x, float baseline,
-                        std::size_t first_justified, float extra, const std::vector<ReportPicture>& pictures,
-                        std::vector<PageItem>& items) {
-    // A reordered line has no tab, so every one of its blanks is justified.
-    const std::vector<LaidRun> runs = visual_order(fonts, logical_runs);
+void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& logical_runs, BaseDirection base, float x,
+                        float baseline, std::size_t first_justified, float extra,
+                        const std::vector<ReportPicture>& pictures, std::vector<PageItem>& items) {
+    const std::vector<DrawnRun> runs = visual_order(fonts, logical_runs, base);
     float pen = x;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const LaidRun& run = runs[i];
+    for (const DrawnRun& run : runs) {
+        if (run.image && run.image->index == kChangedSpaceMark) {
+            // Changed white space: its width in a light shade of the change's
+            // colour, crossed or underlined as the change is.
+            if (run.width > 0) {
+                items.push_back(page_item::FilledShape{pen, baseline - 0.82f * run.size, run.width, 1.08f * run.size, 0,
+                                                       changed_space_shade(run.colour)});
+                push_decoration(items, run.decoration, pen, run.width, baseline - run.rise, run.size, run.colour);
+            }
+            pen += run.width;
+            continue;
+        }
         if (run.image) {
             if (run.image->index < pictures.size()) {
                 const ReportPicture& picture = pictures[run.image->index];
@@ -114,7 +129,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
             pen += run.width;
             continue;
         }
-        const float e = i >= first_justified ? extra : 0.0f;
+        const float e = run.source >= first_justified ? extra : 0.0f;
         const std::size_t blanks = static_cast<std::size_t>(std::count(run.text.begin(), run.text.end(), ' '));
         const float drawn_width = run.width + e * static_cast<float>(blanks);
         if (run.highlight)
@@ -135,7 +150,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
                 first = false;
                 if (!part.empty()) {
                     items.push_back(page_item::Text{part, position, ty, run.size, run.font, run.colour});
-                    position += text_width(fonts, style, part);
+                    position += text_width(fonts, style, part, TextOrder::Drawn);
                 }
                 if (blank == std::string::npos) break;
                 from = blank + 1;
@@ -158,7 +173,7 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
             for (std::size_t pos = 0; pos < run.text.size() && !visible;) {
                 const auto [c, length] = utf8_next(run.text, pos);
                 pos += length;
-                visible = !is_unicode_white_space(c);
+                visible = !is_unicode_white_space(c) && !is_default_ignorable(c);
             }
             if (visible) items.push_back(page_item::Text{run.text, pen, ty, run.size, run.font, run.colour});
         }
@@ -358,11 +373,12 @@ struct AlignedLine {
     float x = 0;
     std::size_t first_justified = 0;  // widening applies from this run on
     float extra = 0;                  // per blank
+    float width = 0;                  // as drawn, widened blanks included
 };
 
 AlignedLine align_line(ParagraphAlignment alignment, const ReportLine& line, float x, float room) {
     const float free = std::max(room - line.width, 0.0f);
-    AlignedLine aligned{x, line.runs.size(), 0};
+    AlignedLine aligned{x, line.runs.size(), 0, line.width};
     switch (alignment) {
     case ParagraphAlignment::Center: aligned.x += free * 0.5f; break;
     case ParagraphAlignment::Right: aligned.x += free; break;
@@ -374,6 +390,7 @@ AlignedLine align_line(ParagraphAlignment alignment, const ReportLine& line, flo
         if (spaces.spaces > 0 && !line.ends_with_break) {
             aligned.first_justified = spaces.first_run;
             aligned.extra = free / static_cast<float>(spaces.spaces);
+            aligned.width += free;
         }
         break;
     }
@@ -402,6 +419,15 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
     const LineWidths widths{first.width, measures.text_width, first.x - measures.indent_left, 0};
     const auto lines = collect_laid_lines(layout_lines(fonts, styled, widths, stops));
 
+    // A right-to-left paragraph is laid out from its start edge, the right
+    // one: its lines, label and indents are those of a left-to-right one
+    // mirrored within the width (Word's left indent and left alignment are
+    // the start's there), its words ordered right to left.
+    const BaseDirection direction = format.bidi ? BaseDirection::RightToLeft : BaseDirection::LeftToRight;
+    const auto placed = [&](float start, float drawn_width) {
+        return format.bidi ? width - start - drawn_width : start;
+    };
+
     ParagraphBands result;
     result.space_before = space_before(format, piece);
     result.space_after = space_after(format, piece);
@@ -414,11 +440,11 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         const float baseline = band.height - kDescent * size;
         const AlignedLine aligned = align_line(format.alignment, line, on_first_line ? first.x : measures.indent_left,
                                                on_first_line ? first.width : measures.text_width);
-        layout_styled_text(fonts, line.runs, aligned.x, baseline, aligned.first_justified, aligned.extra, pictures,
-                           band.items);
+        layout_styled_text(fonts, line.runs, direction, placed(aligned.x, aligned.width), baseline,
+                           aligned.first_justified, aligned.extra, pictures, band.items);
         if (on_first_line && first.label)
-            layout_styled_text(fonts, first.label->runs, first.label_x, baseline, first.label->runs.size(), 0, {},
-                               band.items);
+            layout_styled_text(fonts, first.label->runs, direction, placed(first.label_x, first.label->width), baseline,
+                               first.label->runs.size(), 0, {}, band.items);
         result.lines.push_back(std::move(band));
     }
     return result;
@@ -473,10 +499,13 @@ Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, cons
 
     Band band;
     band.height = height;
-    float x = pt(row.indent);
+    // A right-to-left table stands at the right, its first cell rightmost and
+    // its indent measured from the right.
+    float x = row.right_to_left ? pt(width) - pt(row.indent) : pt(row.indent);
     for (std::size_t i = 0; i < cells; ++i) {
         const PreviewCell& cell = row.cells[i];
         const float w = pt(widths[i]);
+        if (row.right_to_left) x -= w;
         std::optional<Rgb> fill = row.mark != RevisionMark::None ? fill_of(row.mark) : fill_of(cell.mark);
         if (!fill && cell.shading && *cell.shading != 0xFFFFFF) fill = rgb(*cell.shading);
         if (fill) band.items.push_back(page_item::FilledShape{x, 0, w, height, 0, *fill});
@@ -493,7 +522,7 @@ Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, cons
         } else if (is_last_row) {
             band.items.push_back(page_item::Line{x, height, x + w, height, kThinGrid, kThinGridColour});
         }
-        x += w;
+        if (!row.right_to_left) x += w;
     }
     return band;
 }

@@ -54,11 +54,12 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
 Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row, std::int32_t width,
                    bool is_last_row);
 
-// Draws one line's runs from x on a baseline, widening each blank from the
-// run `first_justified` on by `extra`.
-void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& runs, float x, float baseline,
-                        std::size_t first_justified, float extra, const std::vector<ReportPicture>& pictures,
-                        std::vector<PageItem>& items);
+// Draws one line's runs from x on a baseline, in the order they stand on a
+// line of the base direction, widening each blank from the run
+// `first_justified` on (in text order) by `extra`.
+void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& runs, BaseDirection base, float x,
+                        float baseline, std::size_t first_justified, float extra,
+                        const std::vector<ReportPicture>& pictures, std::vector<PageItem>& items);
 
 LayoutTabs tab_stops(const std::vector<TabStop>& tabs, std::int32_t default_tab, bool hanging, float indent_left = 0);
 

@@ -68,15 +68,16 @@ std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Revie
 
 }  // namespace
 
-std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change) {
-    // Without Word's rendered page breaks every page would be an estimate
-    // from the document's explicit breaks alone: no page is claimed then.
-    if (!has_rendered_page_breaks(preview)) return std::nullopt;
-    // Breaks that give the document more or fewer pages than it says it has
-    // (a column counted as a page, or pages whose breaks were not recorded)
-    // would put changes on pages that do not exist or on the wrong ones.
-    if (preview.stated_page_count && preview.page_count != *preview.stated_page_count) return std::nullopt;
-    return change_page(change);
+bool word_pages_known(const PreviewDocument& preview) {
+    return has_rendered_page_breaks(preview) &&
+           (!preview.stated_page_count || preview.page_count == *preview.stated_page_count);
+}
+
+std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
+                                                const ChangePosition& position) {
+    if (word_pages_known(preview)) return change_page(change);
+    if (position.document_page == 0) return std::nullopt;
+    return position.document_page;
 }
 
 void draw_change_list_header(ReportWriter& writer) {
@@ -114,12 +115,7 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
         std::vector<ReportLine> lines =
             fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9), kTextWidth, 3);
         if (std::vector<StyledRun> notes = note_runs(comparison, review, i); !notes.empty()) {
-            auto note_lines =
-                collect_laid_lines(layout_lines(*writer.fonts, notes, LineWidths{kTextWidth, kTextWidth, 0, 0}));
-            if (note_lines.size() > 2) {
-                note_lines.resize(2);
-                truncate_line(note_lines.back(), *writer.fonts, kTextWidth);
-            }
+            const auto note_lines = lay_out_at_most(*writer.fonts, notes, kTextWidth, 2);
             lines.insert(lines.end(), note_lines.begin(), note_lines.end());
         }
 
@@ -134,7 +130,7 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
 
         const ChangeKindLabel kind = change_kind_label(change);
         const ChangePosition target = i < positions.size() ? positions[i] : ChangePosition{};
-        const std::optional<std::uint32_t> page = listed_change_page(preview, change);
+        const std::optional<std::uint32_t> page = listed_change_page(preview, change, target);
         const std::string page_text = page ? fmt::format("{}", *page) : std::string("–");
 
         std::size_t next = 0;

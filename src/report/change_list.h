@@ -14,12 +14,19 @@
 
 namespace vantorel {
 
-// The page the list gives for a change: the document's own page of it, as
-// Word's rendered breaks tell it; none ("–") when the document records no
-// such break, or when its breaks give it another number of pages than the
-// count it gives for itself (docProps/app.xml), so that no page past the
-// document's end, nor a wrong one, is printed.
-std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change);
+// Whether the pages Word's rendered breaks give the body can be printed:
+// the document records such breaks, and they give it as many pages as the
+// count it gives for itself (docProps/app.xml), when it gives one. Breaks
+// that give more or fewer would put changes on pages that do not exist or
+// on the wrong ones.
+bool word_pages_known(const PreviewDocument& preview);
+
+// The page the list gives for a change: Word's page of it where
+// word_pages_known holds, else the page of the body's own layout that the
+// report drew it on (`position`); none ("–") for a change that stands on
+// no page of the body.
+std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
+                                                const ChangePosition& position);
 
 // The header band with the column titles; moves the cursor down 18.
 void draw_change_list_header(ReportWriter& writer);

@@ -130,6 +130,10 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
         out.push_back(excerpt_run(prefix, stories[change.story].name + ": ", ExcerptRole::Label));
     }
     const LayoutStyle base = base_style(size);
+    // A change of white space alone shows its name where the white space
+    // changed: drawn as marked blanks it would show nothing.
+    const std::optional<std::string> white_space = white_space_change_name(change);
+    bool named = false;
     bool first = true;
     // Only the document's own text counts: the prefix and the separators
     // between cell paragraphs are not text of the change.
@@ -146,6 +150,24 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
         const std::vector<StyledRun> styled = paragraph_runs(*paragraph, base);
         std::optional<RevisionMark> last;
         for (std::size_t r = 0; r < styled.size(); ++r) {
+            if (white_space && r < paragraph->runs.size() && is_changed_run(paragraph->runs[r])) {
+                if (named) continue;
+                named = true;
+                LayoutStyle name = base;
+                name.font = kBuiltinItalic;
+                name.colour = styled[r].colour;
+                const auto blank_at = [](std::string_view text, bool end) {
+                    return !text.empty() && is_blank_text(end ? text.substr(text.size() - 1) : text.substr(0, 1));
+                };
+                const bool after_blank = out.empty() || blank_at(out.back().text, true);
+                std::size_t next = r + 1;
+                while (next < paragraph->runs.size() && is_changed_run(paragraph->runs[next])) ++next;
+                const bool before_blank = next >= paragraph->runs.size() || blank_at(paragraph->runs[next].text, false);
+                std::string text = (after_blank ? "" : " ") + *white_space + (before_blank ? "" : " ");
+                out.push_back(excerpt_run(name, std::move(text), ExcerptRole::Change));
+                has_text = true;
+                continue;
+            }
             StyledRun run = styled[r];
             // The deleted and the inserted words of one change shown apart.
             if (r < paragraph->runs.size() && !paragraph->runs[r].text.empty()) {
@@ -184,11 +206,13 @@ ChangeKindLabel change_kind_label(const BlockChange& change) {
         flags.add(row->mark);
         for (const PreviewCell& cell : row->cells) flags.add(cell.mark);
     }
+    KindFlags text;  // of the runs alone
     RevisionMark mark_state = RevisionMark::None;
     for (const PreviewParagraph* paragraph : change_paragraphs(change)) {
         bool all_same = !paragraph->runs.empty();
         for (const PreviewRun& run : paragraph->runs) {
             flags.add(run.mark);
+            text.add(run.mark);
             if (run.formatting_changed) flags.formatting = true;
             if (run.mark != paragraph->mark) all_same = false;
         }
@@ -199,6 +223,8 @@ ChangeKindLabel change_kind_label(const BlockChange& change) {
             mark_state = paragraph->mark;
         }
     }
+    // A row moved whole is marked inserted where it arrives and deleted where it left.
+    if (row && text.moved && !text.inserted && !text.deleted) return {"Move", kMoveColour};
     if (row && row->mark == RevisionMark::Inserted) return {"Row inserted", kInsertionColour};
     if (row && row->mark == RevisionMark::Deleted) return {"Row deleted", kDeletionColour};
     // Words replaced inside a move are an edit of the move, not a replacement.

@@ -105,9 +105,9 @@ void draw_tiles(ReportWriter& writer, const ReportCounts& counts, bool presentat
                        "as one of each. A moved slide counts once. PowerPoint has no tracked changes: this report is "
                        "the comparison."
                      : "Insertions and deletions count the changes of the list of changes: a stretch of changed "
-                       "words counts once however many pieces the redline writes it in, and a replaced one counts "
-                       "as one of each. A moved paragraph counts once. Changes counts the paragraphs and rows that "
-                       "hold them.";
+                       "words counts once however many pieces the redline writes it in (a replaced one as one of "
+                       "each), and so does a table row inserted or deleted whole. A moved paragraph counts once, "
+                       "where it arrives. Changes counts the paragraphs and rows that hold them.";
     draw_paragraph_text(writer, {make_run(explanation, 9, kBuiltinRegular, kSecondaryTextColour)}, kContentLeft,
                         kContentWidth, 9);
     writer.y += 10;
@@ -230,44 +230,19 @@ void draw_review(ReportWriter& writer, const Review& review) {
     writer.y += 14;
 }
 
-void draw_legend(ReportWriter& writer) {
-    draw_subheading(writer, "How to read the redline");
-    struct Entry {
-        std::string_view sample;
-        Rgb colour;
-        Decoration decoration;
-        std::optional<Rgb> highlight;
-        std::string_view description;
-    };
-    const Entry entries[] = {
-        {"Inserted text", kInsertionColour, Decoration::Underline, std::nullopt, "is in the revised document only."},
-        {"Deleted text", kDeletionColour, Decoration::StrikeThrough, std::nullopt, "is in the original document only."},
-        {"Moved text", kMoveColour, Decoration::StrikeThrough, std::nullopt,
-         "left this place in the original document…"},
-        {"Moved text", kMoveColour, Decoration::DoubleUnderline, std::nullopt,
-         "…and arrives here in the revised document."},
-        {"Reformatted text", kTextColour, Decoration::None, kReformattedHighlight,
-         "has the same words with different formatting."},
-        {"¶", kInsertionColour, Decoration::None, std::nullopt,
-         "a paragraph was split here (blue) or joined with the next one (red)."},
-    };
-    for (const Entry& entry : entries) {
-        ensure_page_room(writer, 17.65f);
-        const float y = writer.y;
-        StyledRun sample = make_run(std::string(entry.sample), 10.5f, kBuiltinRegular, entry.colour);
-        sample.decoration = entry.decoration;
-        sample.highlight = entry.highlight;
-        const auto lines = collect_laid_lines(layout_lines(*writer.fonts, {sample}, LineWidths{130, 130, 0, 0}));
-        if (!lines.empty()) draw_text_line(writer, lines.front(), kContentLeft, y, 10.5f);
-        draw_paragraph_text(writer,
-                            {make_run(std::string(entry.description), 10.5f, kBuiltinRegular, kSecondaryTextColour)},
-                            206, 331.28f, 10.5f);
-        writer.y = std::max(writer.y, y + 13.65f) + 4;
-    }
+struct LegendEntry {
+    std::string_view sample;
+    Rgb colour;
+    Decoration decoration;
+    std::optional<Rgb> highlight;
+    std::string_view description;
+};
+
+StyledRun legend_description(const LegendEntry& entry) {
+    return make_run(std::string(entry.description), 10.5f, kBuiltinRegular, kSecondaryTextColour);
 }
 
-void draw_closing(ReportWriter& writer) {
-    writer.y += 4;
+StyledRun closing_sentence(const ReportWriter& writer) {
     constexpr std::string_view start =
         "A bar in the left margin marks every paragraph or table row with a change, in the colour of its first "
         "change, and the number beside it is the change's number in the list of changes at the end of ";
@@ -282,7 +257,45 @@ void draw_closing(ReportWriter& writer) {
     } else {
         text = fmt::format("{}the report.", start);
     }
-    const StyledRun run = make_run(std::move(text), 9.5f, kBuiltinRegular, kSecondaryTextColour);
+    return make_run(std::move(text), 9.5f, kBuiltinRegular, kSecondaryTextColour);
+}
+
+void draw_legend(ReportWriter& writer) {
+    const LegendEntry entries[] = {
+        {"Inserted text", kInsertionColour, Decoration::Underline, std::nullopt, "is in the revised document only."},
+        {"Deleted text", kDeletionColour, Decoration::StrikeThrough, std::nullopt, "is in the original document only."},
+        {"Moved text", kMoveColour, Decoration::StrikeThrough, std::nullopt,
+         "left this place in the original document…"},
+        {"Moved text", kMoveColour, Decoration::DoubleUnderline, std::nullopt,
+         "…and arrives here in the revised document."},
+        {"Reformatted text", kTextColour, Decoration::None, kReformattedHighlight,
+         "has the same words with different formatting."},
+        {"¶", kInsertionColour, Decoration::None, std::nullopt,
+         "a paragraph was split here (blue) or joined with the next one (red)."},
+    };
+    // The legend and the sentence closing it stand on one page: the subheading, its
+    // entries and the sentence, as they are drawn below.
+    float height = 13 * 1.3f + 6 + 4 + text_height(*writer.fonts, closing_sentence(writer), 439.28f, 9.5f);
+    for (const LegendEntry& entry : entries)
+        height += std::max(text_height(*writer.fonts, legend_description(entry), 331.28f, 10.5f), 13.65f) + 4;
+    ensure_page_room(writer, height);
+    draw_subheading(writer, "How to read the redline");
+    for (const LegendEntry& entry : entries) {
+        ensure_page_room(writer, 17.65f);
+        const float y = writer.y;
+        StyledRun sample = make_run(std::string(entry.sample), 10.5f, kBuiltinRegular, entry.colour);
+        sample.decoration = entry.decoration;
+        sample.highlight = entry.highlight;
+        const auto lines = collect_laid_lines(layout_lines(*writer.fonts, {sample}, LineWidths{130, 130, 0, 0}));
+        if (!lines.empty()) draw_text_line(writer, lines.front(), kContentLeft, y, 10.5f);
+        draw_paragraph_text(writer, {legend_description(entry)}, 206, 331.28f, 10.5f);
+        writer.y = std::max(writer.y, y + 13.65f) + 4;
+    }
+}
+
+void draw_closing(ReportWriter& writer) {
+    writer.y += 4;
+    const StyledRun run = closing_sentence(writer);
     const float h = text_height(*writer.fonts, run, 439.28f, 9.5f);
     ensure_page_room(writer, h);
     push_page_item(writer,
@@ -311,7 +324,7 @@ std::string count_text(std::uint64_t count, std::string_view singular, std::stri
 }
 
 void ensure_page_room(ReportWriter& writer, float need) {
-    if (writer.pages.empty() || (writer.bottom < writer.y + need && writer.y > writer.top + 0.5f)) start_page(writer);
+    if (writer.pages.empty() || (writer.bottom < writer.y + need && writer.y > writer.top + 0.5f)) break_column(writer);
 }
 
 void draw_subheading(ReportWriter& writer, const std::string& text) {
@@ -352,9 +365,11 @@ void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::
     push_page_item(writer, page_item::Text{"COMPARISON REPORT", 98, writer.y + 9, 9, kBuiltinBold, kAccentColour});
     writer.y += 22;
 
+    // A long file name is cut to two lines here and in the subtitle; the
+    // facts below give it whole.
     draw_paragraph_text(
         writer, {make_run(comparison.title ? *comparison.title : comparison.revised, 22, kBuiltinBold, kTextColour)},
-        kContentLeft, kContentWidth, 22);
+        kContentLeft, kContentWidth, 22, std::nullopt, 2);
 
     std::vector<StyledRun> subtitle;
     if (comparison.title) {
@@ -365,7 +380,7 @@ void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::
     subtitle.push_back(make_run("compared with ", 13, kBuiltinRegular, kSecondaryTextColour));
     subtitle.push_back(make_run(comparison.original_caption ? *comparison.original_caption : comparison.original, 13,
                                 kBuiltinBold, kSecondaryTextColour));
-    draw_paragraph_text(writer, subtitle, kContentLeft, kContentWidth, 13);
+    draw_paragraph_text(writer, subtitle, kContentLeft, kContentWidth, 13, std::nullopt, 2);
     writer.y += 18;
 
     draw_facts(writer, changed_rows, comments, comparison, changes_only, presentation);

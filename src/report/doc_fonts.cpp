@@ -6,7 +6,9 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "line_layout/changed_space.h"
 #include "line_layout/font_choice.h"
+#include "styles/symbol_fonts.h"
 
 namespace vantorel {
 
@@ -82,6 +84,8 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
         out.push_back(std::move(run));
     };
 
+    const std::vector<std::pair<std::size_t, std::size_t>> marks = changed_space_ranges(text, runs);
+    auto mark = marks.begin();
     std::size_t start = 0;
     for (const StyledSpan& span : runs) {
         if (span.length == 0) continue;
@@ -130,12 +134,28 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
         base.font = face;
 
         for (std::size_t pos = start; pos < end;) {
+            while (mark != marks.end() && mark->first < pos) ++mark;
+            if (mark != marks.end() && mark->first == pos) {
+                const std::string_view blanks = text.substr(mark->first, mark->second - mark->first);
+                LayoutRun drawn;
+                static_cast<LayoutStyle&>(drawn) = base;
+                drawn.image = InlineImage{std::max(text_width(faces, base, blanks), kChangedSpaceMinimum * size),
+                                          kChangedSpaceMark, 0};
+                append_utf8(drawn.text, kObjectReplacement);
+                out.push_back(drawn);
+                drawn.image->width = 0;
+                drawn.text = std::string(blanks);
+                out.push_back(std::move(drawn));
+                pos = mark->second;
+                ++mark;
+                continue;
+            }
             const auto [c, length] = utf8_next(text, pos);
             const std::size_t at = pos;
             pos += length;
             if (c == kObjectReplacement && lookup) {
                 const ImageRef* image = lookup(at);
-                if (image && image->data && image->format && pictures.size() <= 0xFFFF) {
+                if (image && image->data && image->format && pictures.size() < kChangedSpaceMark) {
                     const InlineImage natural{static_cast<float>(image->width) / kEmuPerPoint,
                                               static_cast<std::uint16_t>(pictures.size()),
                                               static_cast<float>(image->height) / kEmuPerPoint};

@@ -43,6 +43,12 @@ using ReportFaceLoader =
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
                                 const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face);
 
+// The image index of a run of fixed measure that is no picture: the mark of
+// changed white space (changed_space.h), which its U+FFFC draws at its
+// width, or the white space after the mark, which measures nothing and
+// keeps the break the white space gave.
+inline constexpr std::uint16_t kChangedSpaceMark = 0xFFFF;
+
 // A picture drawn inline, in the order of the runs' image indexes.
 struct ReportPicture {
     std::shared_ptr<const std::string> data;

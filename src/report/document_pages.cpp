@@ -14,6 +14,16 @@ const SectionLayout& fallback_section() {
     return letter;
 }
 
+// The state's document, or a letter page of one section for a state without one.
+const DocumentFonts& document_of(const DocumentPages& state) {
+    static const DocumentFonts no_document = [] {
+        DocumentFonts fonts;
+        fonts.setup.sections.emplace_back();
+        return fonts;
+    }();
+    return state.document ? *state.document : no_document;
+}
+
 }  // namespace
 
 const SectionLayout& section_for_page(const DocumentFonts& document, std::size_t section) {
@@ -25,13 +35,44 @@ const SectionLayout& section_for_page(const DocumentFonts& document, std::size_t
 
 void DocumentPages::start_page(ReportWriter& writer) { start_document_page(*this, writer); }
 
+namespace {
+
+// The writer's edges for the state's column of the current section.
+void place_column(const DocumentPages& state, const SectionLayout& s, ReportWriter& writer) {
+    writer.left = state.text_left;
+    writer.right = state.text_right;
+    if (s.columns < 2) return;
+    const float space = std::max(pt(s.column_space), 0.0f);
+    const float count = static_cast<float>(s.columns);
+    // Columns too narrow for a word or two are drawn 36 points wide, past the margin if need be.
+    const float width = std::max((state.text_right - state.text_left - (count - 1) * space) / count, 36.0f);
+    writer.left = state.text_left + static_cast<float>(state.column) * (width + space);
+    writer.right = writer.left + width;
+}
+
+}  // namespace
+
+void begin_columns(DocumentPages& state, ReportWriter& writer, float left, float right) {
+    state.column = 0;
+    state.text_left = left;
+    state.text_right = right;
+    state.columns_top = writer.y;
+    state.columns_bottom = writer.y;
+    place_column(state, section_for_page(document_of(state), state.section), writer);
+}
+
+bool DocumentPages::next_column(ReportWriter& writer) {
+    const SectionLayout& s = section_for_page(document_of(*this), section);
+    if (column + 1 >= s.columns) return false;
+    columns_bottom = std::max(columns_bottom, writer.y);
+    ++column;
+    place_column(*this, s, writer);
+    writer.y = columns_top;
+    return true;
+}
+
 void start_document_page(DocumentPages& state, ReportWriter& writer) {
-    static const DocumentFonts no_document = [] {
-        DocumentFonts fonts;
-        fonts.setup.sections.emplace_back();
-        return fonts;
-    }();
-    const DocumentFonts& document = state.document ? *state.document : no_document;
+    const DocumentFonts& document = document_of(state);
     const SectionLayout& s = section_for_page(document, state.section);
 
     // A page of zero or negative size from a document would leave nothing to
@@ -70,6 +111,7 @@ void start_document_page(DocumentPages& state, ReportWriter& writer) {
     }
     if (writer.bottom - writer.top < 72) writer.bottom = writer.top + 72;
     writer.y = writer.top;
+    begin_columns(state, writer, writer.left, writer.right);
 }
 
 std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,

@@ -32,11 +32,25 @@ struct DocumentPages final : DocumentPageMode {
     std::size_t section = 0;
     std::uint32_t page_count = 0;
     bool next_page_starts_section = false;
+    // The columns of the section on the current page: the one being filled,
+    // the edges of the text area they share, where they begin (the page's
+    // top, or below the section before on a page two sections share) and
+    // the lowest point a filled column reached.
+    std::uint8_t column = 0;
+    float text_left = 0;
+    float text_right = 0;
+    float columns_top = 0;
+    float columns_bottom = 0;
 
     explicit DocumentPages(std::shared_ptr<const DocumentFonts> document_fonts) : document(std::move(document_fonts)) {}
 
     void start_page(ReportWriter& writer) override;
+    bool next_column(ReportWriter& writer) override;
 };
+
+// Starts the columns of the current section at the writer's cursor, between
+// `left` and `right`: the writer's edges become those of the first column.
+void begin_columns(DocumentPages& state, ReportWriter& writer, float left, float right);
 
 // A header or footer story laid out for one page.
 struct LaidOutStory {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 
 #include <unicode/uchar.h>
 
@@ -286,16 +287,20 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
     if (auto hit = face.glyph_cache.find(c); hit != face.glyph_cache.end()) return hit->second;
     GlyphAdvance result;
-    if (face.face && face.face->face) {
+    if (face.face && face.face->face && !is_default_ignorable(c)) {
         result.glyph = FT_Get_Char_Index(face.face->face, c);
         // A space the face lacks (Carlito has no U+00A0) is a space of the
         // face, not the missing-glyph box with its own, wider advance.
-        if (result.glyph == 0 && c != U' ' && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR)
-            result.glyph = FT_Get_Char_Index(face.face->face, U' ');
+        const bool borrowed_space =
+            result.glyph == 0 && c != U' ' && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+        if (borrowed_space) result.glyph = FT_Get_Char_Index(face.face->face, U' ');
         FT_Fixed advance = 0;
         if (FT_Get_Advance(face.face->face, result.glyph, FT_LOAD_NO_SCALE, &advance) == 0 && face.units_per_em > 0) {
             result.advance = static_cast<float>(advance) / face.units_per_em;
         }
+        // The ideographic space is as wide as an ideograph, a whole em:
+        // Japanese text indents with it.
+        if (borrowed_space && c == 0x3000) result.advance = 1;
     }
     face.glyph_cache.emplace(c, result);
     return result;
@@ -335,7 +340,7 @@ const ReportFace* fallback_face(const ReportFonts& fonts, char32_t c, bool bold,
 DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c) {
     const ReportFace& face = fonts.faces.at(font);
     const GlyphAdvance own = glyph_advance(face, c);
-    if (own.glyph != 0 || is_unicode_white_space(c) || c < 0x20) return {&face, own};
+    if (own.glyph != 0 || is_unicode_white_space(c) || c < 0x20 || is_default_ignorable(c)) return {&face, own};
     const std::uint16_t builtin = builtin_face_for(face.bold, face.italic);
     if (builtin != font && builtin < fonts.faces.size()) {
         const GlyphAdvance other = glyph_advance(fonts.faces[builtin], c);
@@ -347,10 +352,85 @@ DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c)
     return {&face, own};
 }
 
-float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text) {
+namespace {
+
+// The glyphs of a text, each character drawn as `drawn` gives it for its
+// place among the text's characters; none: its bytes join the glyph before.
+template <typename Drawn>
+std::vector<TextGlyph> text_glyphs(std::string_view text, Drawn drawn) {
+    std::vector<TextGlyph> glyphs;
+    std::size_t k = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++k) {
+        const auto [c, length] = utf8_next(text, pos);
+        const std::optional<DrawnGlyph> shown =
+            is_default_ignorable(c) ? std::nullopt : std::optional<DrawnGlyph>(drawn(k, c));
+        if (!shown) {
+            if (!glyphs.empty()) glyphs.back().byte_length += length;
+            pos += length;
+            continue;
+        }
+        auto [face, g] = *shown;
+        // Other white space the face lacks (a control character) would show the
+        // missing-glyph box; draw it as a space, keeping its measured advance.
+        // Spaces proper are measured as spaces already (glyph_advance).
+        if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(*face, U' ').glyph;
+        // The first glyph takes the hidden characters before it.
+        const std::size_t start = glyphs.empty() ? 0 : pos;
+        glyphs.push_back(TextGlyph{start, pos + length - start, g.glyph, g.advance, 0, 0, face});
+        pos += length;
+    }
+    return glyphs;
+}
+
+// The glyph of a letter's joining form, or of the letter itself when no face has the form.
+DrawnGlyph form_or_letter(const ReportFonts& fonts, std::uint16_t font, char32_t form, char32_t letter) {
+    if (form != letter) {
+        const DrawnGlyph shaped = drawn_glyph(fonts, font, form);
+        if (shaped.glyph.glyph != 0) return shaped;
+    }
+    return drawn_glyph(fonts, font, letter);
+}
+
+}  // namespace
+
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face) {
+    return text_glyphs(text, [&](std::size_t, char32_t c) { return DrawnGlyph{&face, glyph_advance(face, c)}; });
+}
+
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font,
+                                           TextOrder order) {
+    if (!has_joining_letters(text))
+        return text_glyphs(text, [&](std::size_t, char32_t c) { return drawn_glyph(fonts, font, c); });
+    const std::vector<char32_t> forms = joined_forms(text, order);
+    // The second letter's part of a ligature no face draws whole.
+    std::optional<char32_t> second_part;
+    return text_glyphs(text, [&](std::size_t k, char32_t c) -> std::optional<DrawnGlyph> {
+        char32_t form = k < forms.size() ? forms[k] : c;
+        if (form == kInLigature) {
+            if (!second_part) return std::nullopt;
+            form = *second_part;
+            second_part.reset();
+            return form_or_letter(fonts, font, form, c);
+        }
+        if (const auto parts = lam_alef_parts(form)) {
+            const DrawnGlyph whole = drawn_glyph(fonts, font, form);
+            if (whole.glyph.glyph != 0) return whole;
+            const bool reading = order == TextOrder::Reading;
+            second_part = reading ? parts->second : parts->first;
+            return form_or_letter(fonts, font, reading ? parts->first : parts->second, c);
+        }
+        return form_or_letter(fonts, font, form, c);
+    });
+}
+
+float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text, TextOrder order) {
     if (text.empty()) return 0;
     if (style.image) return fixed_measure_width(*style.image, text);
     float em = 0;
+    if (has_joining_letters(text)) {
+        for (const TextGlyph& glyph : collect_text_glyphs(text, fonts, style.font, order)) em += glyph.advance;
+        return style.size * em;
+    }
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
         pos += length;

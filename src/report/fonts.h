@@ -22,6 +22,7 @@
 
 #include "base/result.h"
 #include "line_layout/line_layout.h"
+#include "report/joining.h"
 
 struct _cairo_font_face;
 
@@ -100,11 +101,15 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
 
 // The face's glyph for the character and its advance in em, cached; glyph 0
 // when the face lacks it, except that a space character the face lacks
-// (U+00A0 and the other space separators) takes the face's own space.
+// (U+00A0 and the other space separators) takes the face's own space, of
+// its own advance (of one em for the ideographic space U+3000). A
+// character that shows nothing (a joiner, a mark of direction, a soft
+// hyphen) is glyph 0 of no advance in every face: it is not drawn.
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c);
 
 // The face a character is drawn in and its glyph there: the face at `font`
-// when it maps the character (white space always stays there), else the
+// when it maps the character (white space and characters that show nothing
+// always stay there), else the
 // built-in face of the same style, else an installed face that covers it;
 // glyph 0 of the face at `font` only when none does.
 struct DrawnGlyph {
@@ -113,10 +118,35 @@ struct DrawnGlyph {
 };
 DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c);
 
+struct TextGlyph {
+    std::size_t byte_start = 0;
+    std::size_t byte_length = 0;
+    std::uint32_t glyph = 0;
+    float advance = 0;  // em
+    float x_offset = 0, y_offset = 0;
+    const ReportFace* face = nullptr;  // the face the glyph is drawn in
+};
+
+// One glyph per scalar value of the text, in order, except for characters
+// that show nothing (default-ignorable ones): they have no glyph, and their
+// bytes join the glyph before them (the one after them at the text's start),
+// so that the text keeps them. Invalid UTF-8 bytes count as one U+FFFD each.
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face);
+// The same, each character in the face drawn_glyph gives it, and an Arabic
+// letter in the form that joins it to its neighbours (joined_forms, in the
+// text's order): the form's glyph in the face drawn_glyph gives the form,
+// the letter's own glyph when no face has the form. The glyph of a
+// lam-alef ligature takes the bytes of both letters; without a glyph for
+// the ligature, each letter is drawn in its part of it.
+std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font,
+                                           TextOrder order = TextOrder::Reading);
+
 // Width in points: a picture's width times its characters, else the size times
-// the sum of the characters' advances, each in the face drawn_glyph gives it.
-// No kerning, no shaping.
-float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text);
+// the sum of the advances of the glyphs collect_text_glyphs draws the text
+// with, in its order (a word of joined Arabic letters is as wide as drawn).
+// No kerning.
+float text_width(const ReportFonts& fonts, const LayoutStyle& style, std::string_view text,
+                 TextOrder order = TextOrder::Reading);
 
 // Line layout measured in the report's faces.
 std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<LayoutRun>& runs,

@@ -60,6 +60,9 @@ struct ReportOptions {
 struct ChangePosition {
     std::uint64_t page = 0;
     float y = 0;
+    // The number of the document page the body drew it on; 0 for a change
+    // outside the body's rows (notes, headers, slides) or never drawn.
+    std::uint32_t document_page = 0;
 
     bool operator==(const ChangePosition&) const = default;
 };

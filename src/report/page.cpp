@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 
-#include <unicode/ubidi.h>
-#include <unicode/uchar.h>
-
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -21,7 +18,7 @@ bool has_visible_text(const std::string& text) {
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
         pos += length;
-        if (!is_unicode_white_space(c)) return true;
+        if (!is_unicode_white_space(c) && !is_default_ignorable(c)) return true;
     }
     return false;
 }
@@ -50,6 +47,11 @@ void start_page(ReportWriter& writer) {
         return;
     }
     append_blank_pages(writer, 1);
+}
+
+void break_column(ReportWriter& writer) {
+    if (writer.document_pages && !writer.pages.empty() && writer.document_pages->next_column(writer)) return;
+    start_page(writer);
 }
 
 void append_blank_pages(ReportWriter& writer, std::uint64_t count) {
@@ -92,7 +94,7 @@ void draw_heading(ReportWriter& writer, const std::string& title, float size, st
     if (writer.pages.empty()) {
         start_page(writer);
     } else if (writer.y + h + 40 > writer.bottom && writer.y > writer.top + 0.5f) {
-        start_page(writer);
+        break_column(writer);
     }
     writer.outline.push_back(OutlineEntry{title, writer.pages.size() - 1, writer.y, level});
     draw_paragraph_text(writer, {run}, writer.left, writer.right - writer.left, size);
@@ -105,10 +107,11 @@ float text_height(const ReportFonts& fonts, const StyledRun& run, float width, f
 }
 
 void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& runs, float x, float width, float size,
-                         std::optional<Rgb> bar_colour) {
-    for (const auto& line : lay_out(*writer.fonts, runs, width)) {
+                         std::optional<Rgb> bar_colour, std::size_t max_lines) {
+    for (const auto& line : lay_out_at_most(*writer.fonts, runs, width, max_lines)) {
         const float h = line_height(line, size);
-        if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f)) start_page(writer);
+        if (writer.pages.empty() || (writer.y + h > writer.bottom && writer.y > writer.top + 0.5f))
+            break_column(writer);
         draw_text_line(writer, line, x, writer.y, size);
         if (bar_colour) {
             push_page_item(writer, page_item::FilledShape{writer.left - 12, writer.y, 2.5f, h, 0, *bar_colour});
@@ -117,100 +120,22 @@ void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& run
     }
 }
 
-namespace {
-
-bool is_right_to_left(char32_t c) {
-    const auto direction = u_charDirection(static_cast<UChar32>(c));
-    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
-}
-
-struct BidiDeleter {
-    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
-};
-
-// One stretch of a run's text at one embedding level.
-struct BidiStretch {
-    std::size_t run = 0;
-    std::size_t start = 0;  // bytes of the run's text
-    std::size_t end = 0;
-    UBiDiLevel level = 0;
-};
-
-}  // namespace
-
-std::vector<LaidRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs) {
-    bool right_to_left = false;
-    for (const LaidRun& run : runs) {
-        if (run.is_tab || run.image) return runs;
-        for (std::size_t pos = 0; pos < run.text.size() && !right_to_left;) {
-            const auto [c, length] = utf8_next(run.text, pos);
-            pos += length;
-            right_to_left = is_right_to_left(c);
+std::vector<DrawnRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs, BaseDirection base) {
+    std::vector<DrawnRun> out;
+    for (const VisualPiece& piece : visual_pieces(runs, base)) {
+        const LaidRun& source = runs[piece.run];
+        DrawnRun drawn;
+        static_cast<LaidRun&>(drawn) = source;
+        drawn.source = piece.run;
+        const bool whole = piece.start == 0 && piece.end == source.text.size();
+        if (!whole || piece.right_to_left) {
+            const std::string_view part = std::string_view(source.text).substr(piece.start, piece.end - piece.start);
+            drawn.text = piece.right_to_left ? reversed_mirrored(part) : std::string(part);
+            // A tab or a picture is one piece of its laid width; a stretch is
+            // as wide read as drawn.
+            if (!source.is_tab && !source.image) drawn.width = text_width(fonts, drawn, part);
         }
-    }
-    if (!right_to_left) return runs;
-
-    // The line's text in UTF-16, each unit remembering its run and byte.
-    std::u16string text;
-    std::vector<std::pair<std::size_t, std::size_t>> origin;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        for (std::size_t pos = 0; pos < runs[r].text.size();) {
-            const auto [c, length] = utf8_next(runs[r].text, pos);
-            UChar units[2];
-            int32_t count = 0;
-            UBool error = false;
-            U16_APPEND(units, count, 2, static_cast<UChar32>(c), error);
-            for (int32_t k = 0; k < count && !error; ++k) {
-                text.push_back(static_cast<char16_t>(units[k]));
-                origin.emplace_back(r, pos);
-            }
-            pos += length;
-        }
-    }
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return runs;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UBiDi, BidiDeleter> bidi(ubidi_open());
-    if (!bidi) return runs;
-    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                  UBIDI_DEFAULT_LTR, nullptr, &status);
-    const UBiDiLevel* levels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
-    if (!levels || U_FAILURE(status)) return runs;
-
-    std::vector<BidiStretch> stretches;
-    for (std::size_t u = 0; u < text.size(); ++u) {
-        const auto [r, byte] = origin[u];
-        if (!stretches.empty() && stretches.back().run == r && stretches.back().level == levels[u]) continue;
-        if (!stretches.empty()) {
-            BidiStretch& previous = stretches.back();
-            previous.end = previous.run == r ? byte : runs[previous.run].text.size();
-        }
-        stretches.push_back({r, byte, runs[r].text.size(), levels[u]});
-    }
-    std::vector<UBiDiLevel> stretch_levels;
-    for (const BidiStretch& stretch : stretches) stretch_levels.push_back(stretch.level);
-    std::vector<int32_t> order(stretches.size());
-    ubidi_reorderVisual(stretch_levels.data(), static_cast<int32_t>(stretch_levels.size()), order.data());
-
-    std::vector<LaidRun> out;
-    for (int32_t index : order) {
-        const BidiStretch& stretch = stretches[static_cast<std::size_t>(index)];
-        const LaidRun& source = runs[stretch.run];
-        LaidRun piece = source;
-        const std::string_view part = std::string_view(source.text).substr(stretch.start, stretch.end - stretch.start);
-        if (stretch.level % 2 == 1) {
-            std::vector<char32_t> characters;
-            for (std::size_t pos = 0; pos < part.size();) {
-                const auto [c, length] = utf8_next(part, pos);
-                characters.push_back(static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c))));
-                pos += length;
-            }
-            piece.text.clear();
-            for (auto it = characters.rbegin(); it != characters.rend(); ++it) append_utf8(piece.text, *it);
-        } else {
-            piece.text = std::string(part);
-        }
-        piece.width = text_width(fonts, piece, piece.text);
-        out.push_back(std::move(piece));
+        out.push_back(std::move(drawn));
     }
     return out;
 }
@@ -220,7 +145,7 @@ float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, floa
     if (line.runs.empty()) return kLineHeightFactor * s;
     const float baseline = y + 1.02f * s;
     float pen = x;
-    for (const auto& run : visual_order(*writer.fonts, line.runs)) {
+    for (const auto& run : visual_order(*writer.fonts, line.runs, BaseDirection::FirstStrong)) {
         const float rs = run.size;
         if (run.highlight) {
             push_page_item(
@@ -281,6 +206,16 @@ std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<Styl
     return collect_laid_lines(layout_lines(fonts, runs, LineWidths{width, width, 0, 0}));
 }
 
+std::vector<ReportLine> lay_out_at_most(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width,
+                                        std::size_t max_lines) {
+    std::vector<ReportLine> lines = lay_out(fonts, runs, width);
+    if (lines.size() > max_lines && max_lines > 0) {
+        lines.resize(max_lines);
+        truncate_line(lines.back(), fonts, width);
+    }
+    return lines;
+}
+
 void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) {
     if (line.runs.empty()) return;
     const LayoutStyle style = static_cast<const LayoutStyle&>(line.runs.back());
@@ -293,8 +228,9 @@ void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) 
             line.runs.pop_back();
             continue;
         }
+        // What the character took, joined to the letters before it.
         const std::size_t start = last_character_start(last.text);
-        const float w = text_width(fonts, last, std::string_view(last.text).substr(start));
+        const float w = text_width(fonts, last, last.text) - text_width(fonts, last, last.text.substr(0, start));
         last.text.erase(start);
         last.width -= w;
         line.width -= w;
@@ -308,7 +244,7 @@ void truncate_line(ReportLine& line, const ReportFonts& fonts, float max_width) 
             keep = start;
         }
         if (keep < last.text.size()) {
-            const float w = text_width(fonts, last, std::string_view(last.text).substr(keep));
+            const float w = text_width(fonts, last, last.text) - text_width(fonts, last, last.text.substr(0, keep));
             last.text.erase(keep);
             last.width -= w;
             line.width -= w;

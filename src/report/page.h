@@ -6,6 +6,7 @@
 // Geometry: PDF points, origin at the page's top-left corner, y downward.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/image_format.h"
+#include "line_layout/bidi.h"
 #include "line_layout/line_layout.h"
 #include "report/fonts.h"
 
@@ -114,6 +116,9 @@ struct ReportWriter;
 struct DocumentPageMode {
     virtual ~DocumentPageMode() = default;
     virtual void start_page(ReportWriter& writer) = 0;
+    // Moves the writer on to the next column of the page; false when the
+    // page has no further column.
+    virtual bool next_column(ReportWriter&) { return false; }
 };
 
 struct ReportWriter {
@@ -144,6 +149,9 @@ struct ReportLine {
 };
 
 void start_page(ReportWriter& writer);
+// Where text runs out of room: the next column of a document page set in
+// columns, else a new page.
+void break_column(ReportWriter& writer);
 // `count` empty A4 pages, the writer at the top of the last.
 void append_blank_pages(ReportWriter& writer, std::uint64_t count);
 
@@ -157,26 +165,40 @@ void draw_rule(ReportWriter& writer);
 
 float text_height(const ReportFonts& fonts, const StyledRun& run, float width, float size);
 
+// Draws the runs' lines from the writer's cursor down, starting pages as
+// they fill; of more than `max_lines` lines only the first are drawn, the
+// last of them ending in "…".
 void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& runs, float x, float width, float size,
-                         std::optional<Rgb> bar_colour = std::nullopt);
+                         std::optional<Rgb> bar_colour = std::nullopt,
+                         std::size_t max_lines = std::numeric_limits<std::size_t>::max());
 
 // Draws one line with its top at y; returns its height. Moves no cursor.
 float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, float y, float size);
 
 void append_report_run(ReportLine& line, LaidRun run);
 
+// A piece of a laid-out line as it is drawn, with the index of the line's
+// run it comes from.
+struct DrawnRun : LaidRun {
+    std::size_t source = 0;
+};
+
 // The runs of one laid-out line in the order they are drawn from left to
-// right: a line holding right-to-left text (Arabic, Hebrew) is split into
-// stretches of one direction, placed as the Unicode bidirectional algorithm
-// orders them, the characters of each right-to-left stretch reversed and
-// mirrored, each stretch measured again. Letters are not joined (no
-// shaping). A line without right-to-left text, or with a tab or a picture,
-// whose positions follow the text order, is given back unchanged.
-std::vector<LaidRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs);
+// right, on a line of the base direction: a line holding right-to-left text
+// (Arabic, Hebrew), or of a right-to-left paragraph, is cut into stretches
+// of one direction placed as the Unicode bidirectional algorithm orders
+// them, the characters of each right-to-left stretch reversed and mirrored,
+// each cut or reversed stretch measured again (its text is in drawn order:
+// see TextOrder). Any other line is given back in text order.
+std::vector<DrawnRun> visual_order(const ReportFonts& fonts, const std::vector<LaidRun>& runs, BaseDirection base);
 ReportLine laid_line_to_report_line(const LaidLine& laid);
 std::vector<ReportLine> collect_laid_lines(const std::vector<LaidLine>& lines);
 // The runs laid out in lines of one width, without tabs or indents.
 std::vector<ReportLine> lay_out(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width);
+// The same cut to its first `max_lines` lines, the last of them ending in
+// "…" when lines were left out.
+std::vector<ReportLine> lay_out_at_most(const ReportFonts& fonts, const std::vector<StyledRun>& runs, float width,
+                                        std::size_t max_lines);
 
 inline LineSpaces count_line_spaces(const ReportLine& line) { return count_line_spaces(line.runs); }
 

@@ -352,7 +352,7 @@ void draw_text(cairo_t* cr, const ReportFonts& fonts, const page_item::Text& ite
         return;
     }
     const std::string text = lossy_utf8(item.text);
-    const auto glyphs = collect_text_glyphs(text, fonts, item.font);
+    const auto glyphs = collect_text_glyphs(text, fonts, item.font, TextOrder::Drawn);
     if (glyphs.empty()) return;
     cairo_set_font_size(cr, item.size);
     set_colour(cr, item.colour);
@@ -541,34 +541,6 @@ void draw_item(cairo_t* cr, const ReportFonts& fonts, const PageItem& item) {
 }
 
 }  // namespace
-
-std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face) {
-    std::vector<TextGlyph> glyphs;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = utf8_next(text, pos);
-        GlyphAdvance g = glyph_advance(face, c);
-        // Other white space the face lacks (a control character) would show the
-        // missing-glyph box; draw it as a space, keeping its measured advance.
-        // Spaces proper are measured as spaces already (glyph_advance).
-        if (g.glyph == 0 && c != U' ' && is_unicode_white_space(c)) g.glyph = glyph_advance(face, U' ').glyph;
-        glyphs.push_back(TextGlyph{pos, length, g.glyph, g.advance, 0, 0, &face});
-        pos += length;
-    }
-    return glyphs;
-}
-
-std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font) {
-    std::vector<TextGlyph> glyphs;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto [c, length] = utf8_next(text, pos);
-        DrawnGlyph drawn = drawn_glyph(fonts, font, c);
-        if (drawn.glyph.glyph == 0 && c != U' ' && is_unicode_white_space(c))
-            drawn.glyph.glyph = glyph_advance(*drawn.face, U' ').glyph;
-        glyphs.push_back(TextGlyph{pos, length, drawn.glyph.glyph, drawn.glyph.advance, 0, 0, drawn.face});
-        pos += length;
-    }
-    return glyphs;
-}
 
 VectorPath shape_path(float x, float y, float w, float h, float r) {
     using K = PathCommand::Kind;

@@ -1,8 +1,9 @@
 #pragma once
 // PDF output: turns a finished ReportWriter into the bytes of one PDF, adding
 // the running header and footer of each page, the links, the outline and the
-// document information. Glyphs are chosen and placed here (one per character,
-// no shaping); the PDF writer embeds each face as a subset.
+// document information. Each text item's glyphs are the ones
+// collect_text_glyphs chooses (report/fonts.h); the PDF writer embeds each
+// face as a subset.
 
 #include <cstdint>
 #include <string>
@@ -32,21 +33,6 @@ inline constexpr std::size_t kReportPageLimit = 50'000;
 // "could not write the PDF: {}".
 Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, const ReportFonts& fonts,
                                                    const std::vector<RunningTitles>& titles);
-
-struct TextGlyph {
-    std::size_t byte_start = 0;
-    std::size_t byte_length = 0;
-    std::uint32_t glyph = 0;
-    float advance = 0;  // em
-    float x_offset = 0, y_offset = 0;
-    const ReportFace* face = nullptr;  // the face the glyph is drawn in
-};
-
-// One glyph per scalar value of the text, in order. Invalid UTF-8 bytes count
-// as one U+FFFD each.
-std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFace& face);
-// The same, each character in the face drawn_glyph gives it.
-std::vector<TextGlyph> collect_text_glyphs(std::string_view text, const ReportFonts& fonts, std::uint16_t font);
 
 struct PathCommand {
     enum class Kind { Move, Line, Quad, Close } kind = Kind::Move;

@@ -72,31 +72,52 @@ bool blank_from(std::string_view text, std::size_t offset) {
     return true;
 }
 
-// The display-text offsets at which an explicit page break inside the
-// paragraph starts a new piece; `ends_page` is set when a break ends the
-// paragraph's text (a break in a paragraph of its own): what follows the
-// paragraph starts a page.
-std::vector<std::size_t> piece_breaks(const PreviewParagraph& paragraph, const StyledText& styled, bool& ends_page) {
-    std::vector<std::size_t> offsets;
-    ends_page = false;
+// An explicit page or column break inside a paragraph: where the piece after
+// it starts in the display text.
+struct PieceBreak {
+    std::size_t offset = 0;
+    BreakKind kind = BreakKind::Page;
+    bool operator<(const PieceBreak& other) const { return offset < other.offset; }
+};
+
+// The breaks at which the paragraph is cut into pieces, each starting a page
+// or a column; `ends` is set when a break ends the paragraph's text (a break
+// in a paragraph of its own): what follows the paragraph starts a page or a
+// column.
+std::vector<PieceBreak> piece_breaks(const PreviewParagraph& paragraph, const StyledText& styled,
+                                     std::optional<BreakKind>& ends) {
+    std::vector<PieceBreak> pieces;
+    ends.reset();
     for (const auto& mark : paragraph.breaks) {
-        if (mark.kind != BreakKind::Page || !mark.revised) continue;
+        if ((mark.kind != BreakKind::Page && mark.kind != BreakKind::Column) || !mark.revised) continue;
         const std::size_t own = mark.offset + 1;
         std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(own);
         for (const auto& shift : styled.shifts)
             if (shift.offset < own) moved += shift.change;
         if (moved > 0 && blank_from(styled.text, static_cast<std::size_t>(moved))) {
-            ends_page = true;
+            if (ends != BreakKind::Page) ends = mark.kind;
             continue;
         }
         if (moved <= 0 || static_cast<std::size_t>(moved) >= styled.text.size()) continue;
         const auto offset = static_cast<std::size_t>(moved);
-        if (!offsets.empty() && offsets.back() == offset) continue;
-        offsets.push_back(offset);
+        if (!pieces.empty() && pieces.back().offset == offset) continue;
+        pieces.push_back({offset, mark.kind});
     }
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    return offsets;
+    std::stable_sort(pieces.begin(), pieces.end());
+    pieces.erase(std::unique(pieces.begin(), pieces.end(),
+                             [](const PieceBreak& a, const PieceBreak& b) { return a.offset == b.offset; }),
+                 pieces.end());
+    return pieces;
+}
+
+// Moves on past an explicit break: a page break starts a page unless the
+// cursor is at the top of one already; a column break moves to the next
+// column (a page where there is none).
+void take_break(ReportWriter& writer, BreakKind kind) {
+    if (kind == BreakKind::Column)
+        break_column(writer);
+    else if (writer.y > writer.top + 0.5f)
+        start_page(writer);
 }
 
 bool same_table(const PreviewRow& a, const PreviewRow& b) {
@@ -109,11 +130,13 @@ struct RowContext {
     std::vector<ChangePosition>& positions;
     std::size_t first = 0;
     std::size_t end = 0;
-    std::optional<Rgb> bar;  // drawn with the margin label
+    std::optional<Rgb> bar;                     // drawn with the margin label
+    const DocumentPages* body_pages = nullptr;  // set for a row of the body
 };
 
 void record(RowContext& row) {
-    const ChangePosition here{row.writer.pages.empty() ? 0 : row.writer.pages.size() - 1, row.writer.y};
+    const ChangePosition here{row.writer.pages.empty() ? 0 : row.writer.pages.size() - 1, row.writer.y,
+                              row.body_pages ? row.body_pages->page_count : 0};
     for (std::size_t k = row.first; k < row.end && k < row.positions.size(); ++k) row.positions[k] = here;
     if (row.bar) change_number_label(row.writer, row.first, row.end, row.writer.y, *row.bar);
 }
@@ -125,26 +148,34 @@ void draw_title_row(ReportWriter& writer, const std::string& title) {
     writer.y += 8;
 }
 
-// Gives whether the paragraph ends with a page break.
-bool draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, const PreviewParagraph* previous,
-                        const PreviewParagraph* next) {
+// Gives the break that ends the paragraph, if one does.
+std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph,
+                                            const PreviewParagraph* previous, const PreviewParagraph* next) {
     ReportWriter& writer = row.writer;
     if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f) start_page(writer);
     const ContextualSpacing contextual = same_paragraph_style(paragraph, previous, next);
     const StyledText styled = layout_paragraph_runs(paragraph, "\t", true);
-    bool ends_page = false;
-    const std::vector<std::size_t> breaks = piece_breaks(paragraph, styled, ends_page);
+    std::optional<BreakKind> ends;
+    const std::vector<PieceBreak> breaks = piece_breaks(paragraph, styled, ends);
+    // A paragraph of nothing but the break that ends it is one empty line at
+    // the foot of the page (or column) its author saw it on. Where what it
+    // follows came out longer here than in Word, it is left out rather than
+    // given a page of its own, which would add a blank page.
+    const bool break_only = ends && breaks.empty() && row.first == row.end && blank_from(styled.text, 0);
 
     bool first_band = true;
     const std::size_t pieces = breaks.size() + 1;
     for (std::size_t p = 0; p < pieces; ++p) {
-        if (p > 0) start_page(writer);
-        const std::size_t start = p == 0 ? 0 : breaks[p - 1];
-        const std::size_t end = p + 1 < pieces ? breaks[p] : styled.text.size();
+        if (p > 0) take_break(writer, breaks[p - 1].kind);
+        const std::size_t start = p == 0 ? 0 : breaks[p - 1].offset;
+        const std::size_t end = break_only ? 0 : p + 1 < pieces ? breaks[p].offset : styled.text.size();
         const ParagraphPiece piece{start, end, p == 0, p == 0 && contextual.join_previous,
                                    p + 1 == pieces && contextual.join_next};
         const ParagraphBands bands =
             lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, piece, writer.right - writer.left);
+        if (break_only && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
+            writer.y + bands.space_before + bands.lines.front().height > writer.bottom)
+            return ends;
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
         for (const Band& band : bands.lines) {
             ensure_page_room(writer, band.height);
@@ -158,7 +189,7 @@ bool draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph, cons
         }
         writer.y += bands.space_after;
     }
-    return ends_page;
+    return ends;
 }
 
 void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section) {
@@ -316,10 +347,10 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     start_page(writer);
     writer.outline.push_back(OutlineEntry{"Redline", writer.pages.size() - 1, writer.y, 0});
 
-    bool page_break = false;  // the row drawn last ended with a page break
+    std::optional<BreakKind> ended;  // the break the row drawn last ended with
     for (std::size_t at = 0; at < shown.size(); ++at) {
         if (const auto* gap = shown[at].as_gap()) {
-            page_break = false;
+            ended.reset();
             unchanged_gap_label(writer, gap->count);
             continue;
         }
@@ -335,10 +366,11 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
             if (!(next.start == SectionStart::Continuous && same_size(next, previous))) {
                 start_page(writer);
             } else {
-                // A continuous section's margins apply from where it begins,
-                // on the page it shares with the section before it.
-                writer.left = pt(next.margin_left) + pt(next.gutter);
-                writer.right = std::max(pt(next.page_width) - pt(next.margin_right), writer.left + 72);
+                // A continuous section begins below the section before it
+                // (below its longest column), in its own margins and columns.
+                writer.y = std::max(writer.y, state->columns_bottom);
+                const float left = pt(next.margin_left) + pt(next.gutter);
+                begin_columns(*state, writer, left, std::max(pt(next.page_width) - pt(next.margin_right), left + 72));
             }
             current = *c;
         }
@@ -346,14 +378,15 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         const auto [first, end] = row_change_range(view, t);
         std::optional<Rgb> bar = change_bar_colour(view_row);
         if (first == end) bar.reset();
-        RowContext row{writer, document, positions, first, end, bar};
+        const bool in_body = at < sections.size() && sections[at].in_body != 0;
+        RowContext row{writer, document, positions, first, end, bar, in_body ? state : nullptr};
 
-        if (page_break && writer.y > writer.top + 0.5f) start_page(writer);
-        page_break = false;
+        if (ended) take_break(writer, *ended);
+        ended.reset();
         if (const auto* title = view_row.as_title()) {
             draw_title_row(writer, title->text);
         } else if (const auto* paragraph = view_row.as_paragraph()) {
-            page_break =
+            ended =
                 draw_paragraph_row(row, paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
                                    shown_paragraph(view, shown, at + 1));
         } else if (const auto* table_row = view_row.as_table_row()) {

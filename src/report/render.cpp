@@ -46,10 +46,9 @@ void render_comparison(ReportWriter& writer, const DocumentFonts* document, cons
                        const std::vector<PlacedComment>& comments, const ReportCounts& counts, const Review* review,
                        const ReportComparison& comparison, const ReportOptions& options) {
     if (review && review->entries.empty()) review = nullptr;
-    std::vector<PlacedComment> view_comments;
-    if (options.word_comments && !comments.empty()) view_comments = comments;
+    const auto view_comments = [&] { return options.word_comments ? comments : std::vector<PlacedComment>{}; };
     // A report of the whole document shows its notes, changed or not.
-    const ComparisonView view = build_view_model(preview, std::move(view_comments), !options.changes_only);
+    const ComparisonView view = build_view_model(preview, view_comments(), !options.changes_only);
     const std::size_t change_count = view.change_rows.size();
     writer.change_notes = change_since_notes(comparison, change_count);
 
@@ -70,9 +69,20 @@ void render_comparison(ReportWriter& writer, const DocumentFonts* document, cons
         append_blank_pages(writer, reserved);
     }
 
-    const std::vector<ChangePosition> positions = document
-                                                      ? render_redline_pages(writer, *document, view, review, options)
-                                                      : render_slide_text(writer, view, review, options);
+    std::vector<ChangePosition> positions = document ? render_redline_pages(writer, *document, view, review, options)
+                                                     : render_slide_text(writer, view, review, options);
+    if (document && options.changes_only && !word_pages_known(preview)) {
+        // The pages of the body's own layout are those of the whole
+        // document drawn: the changed paragraphs alone fill fewer.
+        ReportWriter whole = make_report_writer(writer.fonts);
+        whole.change_notes = writer.change_notes;
+        ReportOptions all_rows = options;
+        all_rows.changes_only = false;
+        const std::vector<ChangePosition> drawn =
+            render_redline_pages(whole, *document, build_view_model(preview, view_comments(), true), review, all_rows);
+        for (std::size_t i = 0; i < positions.size() && i < drawn.size(); ++i)
+            positions[i].document_page = drawn[i].document_page;
+    }
     render_change_list(writer, preview, comparison, review, positions);
 
     if (reserved > 0) {

@@ -75,7 +75,7 @@ void render_word_comments(ReportWriter& writer, const PlacedComment& comment, bo
 
     const float s = blocks.front().lines.empty() ? 0 : blocks.front().lines.front().size;
     const float need = s > 0 ? kLineFactor * s + 12 : 23.05f;
-    if (writer.pages.empty() || (writer.y + need > writer.bottom && writer.y > writer.top + 0.5f)) start_page(writer);
+    if (writer.pages.empty() || (writer.y + need > writer.bottom && writer.y > writer.top + 0.5f)) break_column(writer);
 
     float top = writer.y;
     std::size_t background = writer.pages.back().items.size();

@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "base/content_hash.h"
 #include "base/file.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -170,6 +171,13 @@ Result<LoadedReview> load_review(std::string_view text, const std::vector<std::s
 
 std::string review_file_name(std::string_view original_bytes, std::string_view revised_bytes) {
     return content_hash(original_bytes) + "-" + content_hash(revised_bytes) + ".json";
+}
+
+bool is_review_file_name(std::string_view name) {
+    constexpr std::string_view suffix = ".json";
+    constexpr std::size_t hash = 16;
+    return name.size() == 2 * hash + 1 + suffix.size() && name.ends_with(suffix) && name[hash] == '-' &&
+           is_hash_hex(name.substr(0, hash)) && is_hash_hex(name.substr(hash + 1, hash));
 }
 
 std::optional<Review> load_comparison_review(const std::filesystem::path& folder, const std::filesystem::path& original,

@@ -64,6 +64,9 @@ Result<LoadedReview> load_review(std::string_view text, const std::vector<std::s
 // "{original hash}-{revised hash}.json", from the documents' file bytes.
 std::string review_file_name(std::string_view original_bytes, std::string_view revised_bytes);
 
+// Whether the file name is one review_file_name gives.
+bool is_review_file_name(std::string_view name);
+
 // The review of comparing two document files whose redline reads as
 // `preview`, from the reviews folder; none on any failure or when there is none.
 std::optional<Review> load_comparison_review(const std::filesystem::path& folder, const std::filesystem::path& original,

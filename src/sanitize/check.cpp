@@ -37,13 +37,14 @@ constexpr std::array<Label, 13> kCoreLabels = {{
     {"lastPrinted", "Last printed"},
 }};
 
-constexpr std::array<Label, 6> kExtendedLabels = {{
+constexpr std::array<Label, 7> kExtendedLabels = {{
     {"Company", "Company"},
     {"Manager", "Manager"},
     {"Template", "Template"},
     {"HyperlinkBase", "Hyperlink base"},
     {"TotalTime", "Total editing time (minutes)"},
     {"HLinks", "Hyperlinks"},
+    {"TitlesOfParts", "Titles of parts"},
 }};
 
 struct NamedFinding {
@@ -64,7 +65,9 @@ constexpr std::array<NamedFinding, 8> kElementFindings = {{
 
 constexpr std::string_view kTimestamps = "change or comment timestamps";
 
-Status check_properties(const Package& package, std::string_view part_name, std::span<const Label> labels,
+// With `others`, every element outside the labels but the kept core
+// properties is a finding too, under its own name.
+Status check_properties(const Package& package, std::string_view part_name, std::span<const Label> labels, bool others,
                         std::vector<std::string>& out) {
     auto root = read_xml_part(package, part_name);
     if (!root) return fail(std::move(root.error()));
@@ -73,8 +76,9 @@ Status check_properties(const Package& package, std::string_view part_name, std:
         if (!element) continue;
         const std::string_view local = local_name(element->name);
         const auto row = std::find_if(labels.begin(), labels.end(), [&](const Label& l) { return l.local == local; });
-        if (row == labels.end()) continue;
-        if (!is_blank_text(element_text(*element))) out.push_back(fmt::format("document property {}", row->label));
+        if (row == labels.end() && (!others || is_kept_core_property(local))) continue;
+        const std::string label = row == labels.end() ? property_display_name(local) : std::string(row->label);
+        if (!is_blank_text(element_text(*element))) out.push_back(fmt::format("document property {}", label));
     }
     return {};
 }
@@ -112,14 +116,13 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
         out.emplace_back("custom XML parts (customXml/)");
     if (!signature_parts(package).empty()) out.emplace_back("a digital signature (_xmlsignatures/)");
     for (const std::string& name : parts_of_kind(package, kCorePropertiesKind))
-        if (auto s = check_properties(package, name, kCoreLabels, out); !s) return fail(std::move(s.error()));
+        if (auto s = check_properties(package, name, kCoreLabels, true, out); !s) return fail(std::move(s.error()));
     for (const std::string& name : parts_of_kind(package, kExtendedPropertiesKind))
-        if (auto s = check_properties(package, name, kExtendedLabels, out); !s) return fail(std::move(s.error()));
+        if (auto s = check_properties(package, name, kExtendedLabels, false, out); !s)
+            return fail(std::move(s.error()));
 
     constexpr std::array<std::string_view, 1> comment_names = {"w:comment"};
-    for (const Part& part : package.parts) {
-        const std::string_view name = part.name;
-        if (!name.starts_with("word/") || !name.ends_with(".xml")) continue;
+    for (const std::string& name : document_xml_parts(package)) {
         // Names are read by namespace, so that no prefix hides them.
         auto named = read_named_part(package, name, NameSet::Word);
         if (!named) return fail(std::move(named.error()));
@@ -134,9 +137,9 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
     return out;
 }
 
-Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options,
-                                     const PartTimes& times) {
-    auto bytes = package_bytes(package, times);
+Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options) {
+    // No part has a time of its own: each gets the earliest time ZIP holds.
+    auto bytes = package_bytes(package, PartTimes{});
     if (!bytes) return fail(std::move(bytes.error()));
     auto read_back = read_package(*bytes);
     if (!read_back) return fail(std::move(read_back.error()));

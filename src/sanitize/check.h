@@ -25,8 +25,7 @@ void find_identifying_markup(const XmlElement& element, const SanitizeOptions& o
 
 // Serialises the package, reads it back and checks it; the package read
 // back and the bytes it was read from, or the refusal listing what remains.
-// Each entry keeps the time `times` gives its part.
-Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options,
-                                     const PartTimes& times);
+// Every entry is dated 1980-01-01 00:00.
+Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options);
 
 }  // namespace vantorel

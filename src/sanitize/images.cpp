@@ -286,8 +286,13 @@ void update_picture_index(std::string_view d, std::size_t segment, Output& out) 
     }
 }
 
+// Besides the metadata chunks, private ancillary chunks (both of the first
+// two letters in lower case): they are no part of the format, decoders
+// skip them, and editors keep their own records in them.
 bool is_dropped_png_chunk(std::string_view type) {
-    return type == "eXIf" || type == "iTXt" || type == "zTXt" || type == "tEXt" || type == "tIME";
+    if (type == "eXIf" || type == "iTXt" || type == "zTXt" || type == "tEXt" || type == "tIME") return true;
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    return type.size() == 4 && lower(type[0]) && lower(type[1]);
 }
 
 }  // namespace
@@ -359,10 +364,33 @@ PictureStripped strip_png(std::string_view d) {
 
 std::optional<std::string> strip_png_metadata(std::string_view d) { return strip_png(d).bytes; }
 
+PictureStripped strip_emf_metadata(std::string_view d) {
+    PictureStripped result;
+    // The header record: type 1, its size at 4, " EMF" at 40, then the
+    // description's length in UTF-16 characters at 60 and its offset at 64.
+    if (d.size() < 88 || u32(d, 0, false) != 1 || d.substr(40, 4) != " EMF") return result;
+    const std::uint64_t header = u32(d, 4, false), characters = u32(d, 60, false), at = u32(d, 64, false);
+    if (header < 88 || header > d.size()) return result;
+    result.readable = true;
+    if (characters == 0) return result;
+    if (at < 88 || at + 2 * characters > header) {
+        result.readable = false;
+        return result;
+    }
+    std::string out(d);
+    const auto description = std::string_view(out).substr(static_cast<std::size_t>(at), 2 * characters);
+    if (description.find_first_not_of('\0') == std::string_view::npos) return result;
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::size_t>(2 * characters), '\0');
+    put_u32(out, 60, 0, false);
+    put_u32(out, 64, 0, false);
+    result.bytes = std::move(out);
+    return result;
+}
+
 namespace {
 
 // What a part's first bytes say it is.
-enum class PictureKind { None, Jpeg, Png, Gif, Tiff, WebP, Other };
+enum class PictureKind { None, Jpeg, Png, Gif, Tiff, WebP, Emf, Other };
 
 struct Sniffed {
     PictureKind kind = PictureKind::None;
@@ -376,6 +404,8 @@ Sniffed sniff(std::string_view d) {
     if (d.starts_with(std::string_view("II*\0", 4)) || d.starts_with(std::string_view("MM\0*", 4)))
         return {PictureKind::Tiff, "TIFF"};
     if (d.size() >= 12 && d.starts_with("RIFF") && d.substr(8, 4) == "WEBP") return {PictureKind::WebP, "WebP"};
+    if (d.size() >= 44 && d.starts_with(std::string_view("\x01\0\0\0", 4)) && d.substr(40, 4) == " EMF")
+        return {PictureKind::Emf, "EMF"};
     if (d.starts_with(std::string_view("II+\0", 4)) || d.starts_with(std::string_view("MM\0+", 4)))
         return {PictureKind::Other, "BigTIFF"};
     if (d.size() >= 12 && d.substr(4, 4) == "ftyp") return {PictureKind::Other, "HEIF, AVIF or other ISO media"};
@@ -438,6 +468,12 @@ void strip_image_metadata(SanitizeRun& run) {
         }
         case PictureKind::WebP: {
             PictureStripped stripped = strip_webp_metadata(part.data);
+            readable = stripped.readable;
+            bytes = std::move(stripped.bytes);
+            break;
+        }
+        case PictureKind::Emf: {
+            PictureStripped stripped = strip_emf_metadata(part.data);
             readable = stripped.readable;
             bytes = std::move(stripped.bytes);
             break;

@@ -36,8 +36,9 @@ JpegStripped strip_jpeg(std::string_view data);
 // strip_jpeg's bytes alone.
 std::optional<std::string> strip_jpeg_metadata(std::string_view data);
 
-// Drops the "eXIf", "iTXt", "zTXt", "tEXt" and "tIME" chunks and anything
-// after "IEND"; none when nothing went or the file is not a well-formed PNG.
+// Drops the "eXIf", "iTXt", "zTXt", "tEXt" and "tIME" chunks, private
+// ancillary chunks and anything after "IEND"; none when nothing went or the
+// file is not a well-formed PNG.
 PictureStripped strip_png(std::string_view data);
 std::optional<std::string> strip_png_metadata(std::string_view data);
 
@@ -54,6 +55,11 @@ PictureStripped strip_tiff_metadata(std::string_view data);
 // Drops the "EXIF" and "XMP " chunks (and any chunk drawing does not need)
 // and clears their flags in the extended header.
 PictureStripped strip_webp_metadata(std::string_view data);
+
+// Clears the description an EMF picture's header carries (the program that
+// wrote it and often the file's path, in UTF-16) and sets its length and
+// offset to 0; every record stays where it was.
+PictureStripped strip_emf_metadata(std::string_view data);
 
 // The image pass over every part whose bytes are a picture: replaces image
 // data in place, lists the changed parts in the report's image_metadata,

@@ -50,33 +50,23 @@ constexpr std::array<std::string_view, 5> kSettingsRemoved = {"w:docVars", "w:rs
                                                               "w:attachedTemplate"};
 constexpr std::array<std::string_view, 2> kDocumentIds = {"w14:docId", "w15:docId"};
 
-// The source part of a relationship part: "word/_rels/document.xml.rels"
-// gives "word/document.xml", "_rels/.rels" the package root ("").
-std::string relationship_source(std::string_view rels_name) {
-    std::string_view folder, file = rels_name;
-    if (const std::size_t slash = rels_name.rfind('/'); slash != std::string_view::npos) {
-        folder = rels_name.substr(0, slash);
-        file = rels_name.substr(slash + 1);
-    }
-    if (folder.ends_with("_rels")) folder.remove_suffix(5);
-    if (file.ends_with(".rels")) file.remove_suffix(5);
-    return std::string(folder) + std::string(file);
-}
-
 // Drops the root's children whose local name is in the table, reporting
 // those with a trimmed text; `silent` may spare one kind from the report.
+// With `others`, every other element but the kept core properties goes too,
+// reported under its own name.
 void drop_properties(XmlElement& root, std::span<const PropertyRow> table, std::vector<RemovedProperty>& report,
-                     const std::function<bool(std::string_view reported, std::string_view value)>& silent) {
+                     const std::function<bool(std::string_view reported, std::string_view value)>& silent,
+                     bool others = false) {
     std::erase_if(root.children, [&](const XmlNode& node) {
         const XmlElement* element = node.as_element();
         if (!element) return false;
         const std::string_view local = local_name(element->name);
         const auto row =
             std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
-        if (row == table.end()) return false;
+        if (row == table.end() && (!others || is_kept_core_property(local))) return false;
+        const std::string reported = row == table.end() ? property_display_name(local) : std::string(row->reported);
         std::string value = trim_whitespace(element_text(*element));
-        if (!value.empty() && !(silent && silent(row->reported, value)))
-            report.push_back({std::string(row->reported), std::move(value)});
+        if (!value.empty() && !(silent && silent(reported, value))) report.push_back({reported, std::move(value)});
         return true;
     });
 }
@@ -105,6 +95,42 @@ void insert_flag(XmlElement& root, std::string_view name, std::span<const std::s
 }
 
 }  // namespace
+
+std::string relationship_source(std::string_view rels_name) {
+    std::string_view folder, file = rels_name;
+    if (const std::size_t slash = rels_name.rfind('/'); slash != std::string_view::npos) {
+        folder = rels_name.substr(0, slash);
+        file = rels_name.substr(slash + 1);
+    }
+    if (folder.ends_with("_rels")) folder.remove_suffix(5);
+    if (file.ends_with(".rels")) file.remove_suffix(5);
+    return std::string(folder) + std::string(file);
+}
+
+bool is_kept_core_property(std::string_view local) { return local == "title" || local == "revision"; }
+
+std::optional<std::string> removed_property_name(std::string_view local, bool core) {
+    const std::span<const PropertyRow> table =
+        core ? std::span<const PropertyRow>(kCoreTable) : std::span<const PropertyRow>(kExtendedTable);
+    const auto row = std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
+    if (row != table.end()) return std::string(row->reported);
+    if (core && !is_kept_core_property(local)) return property_display_name(local);
+    return std::nullopt;
+}
+
+std::string property_display_name(std::string_view local) {
+    std::string out;
+    for (const char c : local) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (out.empty())
+            out += upper ? c : static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        else if (upper)
+            out += {' ', static_cast<char>(c + 32)};
+        else
+            out += c;
+    }
+    return out;
+}
 
 bool is_story_root(std::string_view name) { return contains_name(kStoryRoots, name); }
 
@@ -254,7 +280,10 @@ Status clean_core_part(SanitizeRun& run, std::string_view name) {
     auto root = read_xml_part(run.package, name);
     if (!root) return fail(std::move(root.error()));
     const XmlElement before = *root;
-    drop_properties(*root, kCoreTable, run.report.document_properties, nullptr);
+    // Elements outside the table (dc:contributor, dc:publisher, dc:rights
+    // and the rest) name people as those in it do; only the title and the
+    // revision number stay.
+    drop_properties(*root, kCoreTable, run.report.document_properties, nullptr, true);
     for (XmlNode& node : root->children) {
         XmlElement* element = node.as_element();
         if (!element) continue;
@@ -279,21 +308,39 @@ Status clean_core_part(SanitizeRun& run, std::string_view name) {
     return {};
 }
 
-// The hyperlinks Word lists in the extended properties ("HLinks"): a cache
-// of the document's link targets, local paths among them. Word rebuilds it.
-void drop_hyperlink_list(XmlElement& root, std::vector<RemovedProperty>& report) {
+// Lists of the extended properties that Word rebuilds when it saves: the
+// hyperlinks ("HLinks", a cache of the document's link targets, local
+// paths among them) and the titles of the document's parts
+// ("TitlesOfParts", with the headings that count them), reported with
+// their texts. An empty reported name drops the list unreported.
+struct PropertyList {
+    std::string_view local;
+    std::string_view reported;
+};
+constexpr std::array<PropertyList, 3> kPropertyLists = {{
+    {"HLinks", "Hyperlinks"},
+    {"TitlesOfParts", "Titles of parts"},
+    {"HeadingPairs", ""},
+}};
+
+void drop_property_lists(XmlElement& root, std::vector<RemovedProperty>& report) {
     std::erase_if(root.children, [&](const XmlNode& node) {
         const XmlElement* element = node.as_element();
-        if (!element || local_name(element->name) != "HLinks") return false;
-        std::string targets;
+        if (!element) return false;
+        const auto list = std::find_if(kPropertyLists.begin(), kPropertyLists.end(),
+                                       [&](const PropertyList& l) { return l.local == local_name(element->name); });
+        if (list == kPropertyLists.end()) return false;
+        std::string texts;
         visit_elements(*element, [&](const XmlElement& e) {
-            if (local_name(e.name) != "lpwstr") return;
+            const std::string_view local = local_name(e.name);
+            if (local != "lpwstr" && local != "lpstr") return;
             const std::string text = trim_whitespace(element_text(e));
             if (text.empty()) return;
-            if (!targets.empty()) targets += ' ';
-            targets += text;
+            if (!texts.empty()) texts += ' ';
+            texts += text;
         });
-        if (!targets.empty()) report.push_back({"Hyperlinks", std::move(targets)});
+        if (!texts.empty() && !list->reported.empty())
+            report.push_back({std::string(list->reported), std::move(texts)});
         return true;
     });
 }
@@ -307,7 +354,7 @@ Status clean_extended_part(SanitizeRun& run, std::string_view name) {
                     [](std::string_view reported, std::string_view value) {
                         return reported.starts_with("Total") && value == "0";
                     });
-    drop_hyperlink_list(*root, run.report.document_properties);
+    drop_property_lists(*root, run.report.document_properties);
     write_back(run.package, name, *root, before);
     return {};
 }

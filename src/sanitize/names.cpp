@@ -1,14 +1,15 @@
 // Names are matched as Word writes them ("w:author", "Relationship"). A
 // valid part may bind those namespaces to other prefixes (converters write
-// "ns0:") or make one the default namespace; its names are read here under
-// the prefixes the sanitizer matches, and a part that was cleaned gets its
-// own prefixes back, so that every other byte stays as the part wrote it.
+// "ns0:"), make one the default namespace, or use one of Word's prefixes
+// for a namespace of its own; its names are read here under the prefixes
+// the sanitizer matches, names of other namespaces under those prefixes are
+// set aside so that nothing matches them, and a part that was cleaned gets
+// prefixes back that stand for the same namespaces where each name stands.
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ struct Binding {
     std::string_view prefix;  // the one the sanitizer reads; empty: no prefix
 };
 
-constexpr std::array<Binding, 16> kWordBindings = {{
+constexpr std::array<Binding, 19> kWordBindings = {{
     {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
     {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
     {"http://schemas.microsoft.com/office/word/2010/wordml", "w14"},
@@ -35,8 +36,11 @@ constexpr std::array<Binding, 16> kWordBindings = {{
     {"http://schemas.microsoft.com/office/word/2018/wordml/cex", "w16cex"},
     {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "wp"},
     {"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp"},
+    {"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing", "wp14"},
     {"http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"},
     {"http://purl.oclc.org/ooxml/drawingml/picture", "pic"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "c"},
+    {"http://purl.oclc.org/ooxml/drawingml/chart", "c"},
     {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
     {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
     {"urn:schemas-microsoft-com:vml", "v"},
@@ -49,14 +53,13 @@ constexpr std::array<Binding, 1> kRelationshipBindings = {{
     {"http://schemas.openxmlformats.org/package/2006/relationships", ""},
 }};
 
-struct Declaration {
-    std::string prefix;  // empty: the default namespace
-    std::string uri;
-};
+// Leads a name of another namespace written with one of the prefixes read:
+// no name the sanitizer matches begins with it, and no XML name can.
+constexpr char kSetAside = '\x01';
 
-std::string_view prefix_of(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+std::span<const Binding> bindings_of(NameSet set) {
+    return set == NameSet::Word ? std::span<const Binding>(kWordBindings)
+                                : std::span<const Binding>(kRelationshipBindings);
 }
 
 std::string_view local_of(std::string_view name) {
@@ -68,59 +71,31 @@ std::string with_prefix(std::string_view prefix, std::string_view name) {
     return prefix.empty() ? std::string(local_of(name)) : fmt::format("{}:{}", prefix, local_of(name));
 }
 
-// The namespace bound to the prefix where the scope ends; none when unbound.
-const std::string* resolve(const std::vector<Declaration>& scope, std::string_view prefix) {
-    for (auto it = scope.rbegin(); it != scope.rend(); ++it)
-        if (it->prefix == prefix) return &it->uri;
-    return nullptr;
+bool is_read_prefix(std::span<const Binding> bindings, std::string_view prefix) {
+    return std::any_of(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.prefix == prefix; });
 }
 
-std::string prefix_list(const std::set<std::string>& prefixes) {
-    std::string out;
-    for (const std::string& prefix : prefixes) {
-        if (!out.empty()) out += " and ";
-        out += prefix.empty() ? std::string("none (the default namespace)") : quoted_text(prefix);
-    }
-    return out;
+bool skipped_attribute(std::string_view name) {
+    const std::string_view prefix = prefix_of(name);
+    return prefix.empty() || prefix == "xmlns" || prefix == "xml" || name == "xmlns";
 }
 
 }  // namespace
 
-NamedPart read_names(XmlElement root, std::string_view part_name, NameSet set) {
-    const std::span<const Binding> bindings = set == NameSet::Word ? std::span<const Binding>(kWordBindings)
-                                                                   : std::span<const Binding>(kRelationshipBindings);
-    // Relationship attributes are never qualified; Word's attributes are.
-    const bool attributes = set == NameSet::Word;
-    NamedPart out;
-    // Per namespace read: the prefixes the part writes its names with.
-    std::map<std::string_view, std::set<std::string>> written;
-    std::map<std::string_view, std::string_view> uri_of;  // canonical prefix -> a namespace it stands for
-    std::set<std::string> other_prefixes;                 // of names left as they are
+std::optional<std::string_view> namespace_of(const NamespaceScope& scope, std::string_view prefix) {
+    for (auto it = scope.rbegin(); it != scope.rend(); ++it)
+        if (it->prefix == prefix) return it->uri;
+    return std::nullopt;
+}
 
+void walk_in_scope(XmlElement& root, const std::function<void(XmlElement&, const NamespaceScope&)>& visitor) {
     struct Frame {
         XmlElement* element;
         std::size_t scope_size;
         bool leaving;
     };
-    std::vector<Declaration> scope;
+    NamespaceScope scope;
     std::vector<Frame> pending{{&root, 0, false}};
-    const auto rename = [&](std::string& name, bool attribute) {
-        const std::string_view prefix = prefix_of(name);
-        if (attribute && (prefix.empty() || prefix == "xmlns" || prefix == "xml")) return;
-        const std::string* uri = resolve(scope, prefix);
-        const auto binding = uri == nullptr ? bindings.end()
-                                            : std::find_if(bindings.begin(), bindings.end(),
-                                                           [&](const Binding& b) { return b.uri == *uri; });
-        if (binding == bindings.end()) {
-            other_prefixes.emplace(prefix);
-            return;
-        }
-        written[binding->prefix].emplace(prefix);
-        uri_of.emplace(binding->prefix, binding->uri);
-        if (binding->prefix == prefix) return;
-        name = with_prefix(binding->prefix, name);
-        out.renamed = true;
-    };
     while (!pending.empty()) {
         const Frame frame = pending.back();
         pending.pop_back();
@@ -134,63 +109,94 @@ NamedPart read_names(XmlElement root, std::string_view part_name, NameSet set) {
             if (attribute.name == "xmlns")
                 scope.push_back({{}, attribute.value});
             else if (attribute.name.starts_with("xmlns:"))
-                scope.push_back({attribute.name.substr(6), attribute.value});
+                scope.push_back({std::string_view(attribute.name).substr(6), attribute.value});
         }
-        rename(element.name, false);
-        if (attributes)
-            for (XmlAttribute& attribute : element.attributes) rename(attribute.name, true);
+        visitor(element, scope);
         pending.push_back({&element, before, true});
         for (auto it = element.children.rbegin(); it != element.children.rend(); ++it)
             if (XmlElement* e = it->as_element()) pending.push_back({e, 0, false});
     }
+}
 
-    // The way back: each renamed namespace must have been written with one
-    // prefix only, declared on the root (where new elements may land), and
-    // the canonical prefix must mean nothing else in the part.
-    for (const auto& [canonical, prefixes] : written) {
-        if (prefixes.size() == 1 && *prefixes.begin() == canonical) continue;
-        const std::string& own = *prefixes.begin();
-        const std::string declaration = own.empty() ? std::string("xmlns") : "xmlns:" + own;
-        const bool declared_on_root = attr(root, declaration) == uri_of[canonical];
-        if (prefixes.size() == 1 && declared_on_root && !other_prefixes.contains(std::string(canonical))) {
-            out.restore.emplace_back(std::string(canonical), own);
-            continue;
+std::string_view prefix_of(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+}
+
+NamedPart read_names(XmlElement root, std::string_view part_name, NameSet set) {
+    const std::span<const Binding> bindings = bindings_of(set);
+    // Relationship attributes are never qualified; Word's attributes are.
+    const bool attributes = set == NameSet::Word;
+    NamedPart out;
+    out.set = set;
+    const auto rename = [&](std::string& name, const NamespaceScope& scope) {
+        const std::string_view prefix = prefix_of(name);
+        // A prefix bound nowhere is read as written.
+        const std::optional<std::string_view> uri = namespace_of(scope, prefix);
+        if (!uri) return;
+        const auto binding =
+            std::find_if(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.uri == *uri; });
+        if (binding == bindings.end()) {
+            if (!is_read_prefix(bindings, prefix)) return;
+            name.insert(name.begin(), kSetAside);
+            return;
         }
-        if (out.problem.empty())
+        const auto known = std::find_if(out.namespaces.begin(), out.namespaces.end(),
+                                        [&](const auto& entry) { return entry.first == binding->prefix; });
+        if (known == out.namespaces.end())
+            out.namespaces.emplace_back(std::string(binding->prefix), std::string(*uri));
+        else if (known->second != *uri && out.problem.empty())
             out.problem = fmt::format(
-                "{} writes names of the namespace {} with the prefix(es) {}; the sanitizer cannot write the cleaned "
-                "part back with them, so it cannot clean this document",
-                part_name, uri_of[canonical], prefix_list(prefixes));
-    }
+                "{} writes names of both {} and {}, which the sanitizer reads as one, so it cannot clean this "
+                "document",
+                part_name, known->second, *uri);
+        if (binding->prefix != prefix) name = with_prefix(binding->prefix, name);
+    };
+    walk_in_scope(root, [&](XmlElement& element, const NamespaceScope& scope) {
+        rename(element.name, scope);
+        if (!attributes) return;
+        for (XmlAttribute& attribute : element.attributes)
+            if (!skipped_attribute(attribute.name)) rename(attribute.name, scope);
+    });
     out.root = std::move(root);
     return out;
 }
 
 Status restore_names(XmlElement& root, const NamedPart& named) {
     if (!named.problem.empty()) return fail(named.problem);
-    if (named.restore.empty()) return {};
-    const auto own_prefix = [&](std::string_view name) -> const std::string* {
-        const std::string_view prefix = prefix_of(name);
-        for (const auto& [canonical, own] : named.restore)
-            if (canonical == prefix) return &own;
-        return nullptr;
-    };
+    const bool attributes = named.set == NameSet::Word;
     Status status;
-    walk_elements(root, [&](XmlElement& element) {
-        if (const std::string* own = own_prefix(element.name)) element.name = with_prefix(*own, element.name);
-        for (XmlAttribute& attribute : element.attributes) {
-            if (prefix_of(attribute.name).empty()) continue;
-            const std::string* own = own_prefix(attribute.name);
-            if (!own) continue;
-            // An attribute cannot be in the default namespace.
-            if (own->empty()) {
-                if (status)
-                    status = fail(
-                        fmt::format("the sanitizer cannot write the attribute {} without a prefix", attribute.name));
-                continue;
-            }
-            attribute.name = with_prefix(*own, attribute.name);
+    // A name read under a prefix of the sanitizer's gets a prefix that
+    // stands for its namespace where it stands: that prefix itself when it
+    // does, else the innermost other one that does. When the prefix means
+    // another namespace there and none stands for its own, it would be lost.
+    const auto restore = [&](std::string& name, bool attribute, const NamespaceScope& scope) {
+        if (!name.empty() && name.front() == kSetAside) {
+            name.erase(name.begin());
+            return;
         }
+        const std::string_view prefix = prefix_of(name);
+        const auto known = std::find_if(named.namespaces.begin(), named.namespaces.end(),
+                                        [&](const auto& entry) { return entry.first == prefix; });
+        if (known == named.namespaces.end()) return;
+        const std::string_view uri = known->second;
+        if (namespace_of(scope, prefix) == uri && !(attribute && prefix.empty())) return;
+        for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
+            if (it->uri != uri || (attribute && it->prefix.empty())) continue;
+            // Shadowed by an inner declaration of the same prefix.
+            if (namespace_of(scope, it->prefix) != uri) continue;
+            name = with_prefix(it->prefix, name);
+            return;
+        }
+        if (status)
+            status = fail(fmt::format("the sanitizer cannot write {} back: no prefix stands for its namespace {} there",
+                                      name, uri));
+    };
+    walk_in_scope(root, [&](XmlElement& element, const NamespaceScope& scope) {
+        restore(element.name, false, scope);
+        if (!attributes) return;
+        for (XmlAttribute& attribute : element.attributes)
+            if (!skipped_attribute(attribute.name)) restore(attribute.name, true, scope);
     });
     return status;
 }

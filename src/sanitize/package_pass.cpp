@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -52,6 +54,47 @@ constexpr std::array<std::string_view, 1> kRsidElement = {"w:rsid"};
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Ids Word draws at random and keeps from save to save, so that they link
+// a copy to its original as editing-session ids would: those of paragraphs
+// (with the comment parts' references to them), of paragraph texts, the
+// durable ids of comments and lists, and those of drawings.
+using IdMap = std::map<std::string, std::string> SanitizeRun::*;
+struct IdAttribute {
+    std::string_view name;
+    IdMap ids;
+};
+const std::array<IdAttribute, 9> kIdAttributes = {{
+    {"w14:paraId", &SanitizeRun::paragraph_ids},
+    {"w15:paraId", &SanitizeRun::paragraph_ids},
+    {"w15:paraIdParent", &SanitizeRun::paragraph_ids},
+    {"w16cid:paraId", &SanitizeRun::paragraph_ids},
+    {"w14:textId", &SanitizeRun::text_ids},
+    {"w16cid:durableId", &SanitizeRun::durable_ids},
+    {"w16cex:durableId", &SanitizeRun::durable_ids},
+    {"wp14:anchorId", &SanitizeRun::drawing_ids},
+    {"wp14:editId", &SanitizeRun::drawing_ids},
+}};
+
+// The new id for an old one: numbered in order of first sight, eight
+// hexadecimal digits; decimal for a list's durable id, which is a number.
+std::string renumbered(SanitizeRun& run, IdMap ids, std::string_view old, bool decimal) {
+    std::map<std::string, std::string>& map = run.*ids;
+    const auto [it, added] = map.try_emplace(unicode_upper(trim_whitespace(old)));
+    if (added) it->second = decimal ? fmt::format("{}", map.size()) : fmt::format("{:08X}", map.size());
+    return it->second;
+}
+
+void tell_description(SanitizeRun& run, std::string_view what, std::string_view text) {
+    if (is_blank_text(text)) return;
+    std::string warning = fmt::format(
+        "The picture {} {} in {} is kept, as readers who cannot see the picture need it; check that it names no "
+        "one who should not be named.",
+        what, quoted_text(collapse_whitespace(trim_whitespace(text))), run.part_name);
+    if (std::find(run.description_warnings.begin(), run.description_warnings.end(), warning) ==
+        run.description_warnings.end())
+        run.description_warnings.push_back(std::move(warning));
+}
+
 bool looks_like_file_name(std::string_view value) {
     const std::string text = unicode_lower(trim_whitespace(value));
     if (text.empty()) return false;
@@ -92,6 +135,10 @@ void scrub_element(XmlElement& element, SanitizeRun& run) {
             ++run.report.image_file_names;
         }
     }
+    if (local == "docPr" || local == "cNvPr") {
+        if (const auto description = attr(element, "descr")) tell_description(run, "description", *description);
+        if (const auto title = attr(element, "title")) tell_description(run, "title", *title);
+    }
     if (element.name.starts_with("v:")) {
         // VML keeps the inserted file's name as the picture's title.
         if (element.name == "v:imagedata")
@@ -103,6 +150,27 @@ void scrub_element(XmlElement& element, SanitizeRun& run) {
             remove_attr(element, "alt");
             ++run.report.image_file_names;
         }
+        if (const auto alt = attr(element, "alt")) tell_description(run, "description", *alt);
+        // A shape's title, which Word does not show, and the copy of the
+        // shape stored for other versions of Word (a ZIP archive of its
+        // own, with the path it was saved from), which Word rebuilds.
+        if (const auto title = attr(element, "title"); title && !is_blank_text(*title)) {
+            remove_attr(element, "title");
+            ++run.vml_removed;
+        }
+        if (attr(element, "o:gfxdata")) {
+            remove_attr(element, "o:gfxdata");
+            ++run.vml_removed;
+        }
+    }
+    for (const IdAttribute& id : kIdAttributes) {
+        const auto value = attr(element, id.name);
+        if (!value) continue;
+        std::string id_now =
+            renumbered(run, id.ids, *value, id.ids == &SanitizeRun::durable_ids && element.name == "w:num");
+        if (id_now == *value) continue;
+        set_attr(element, id.name, id_now);
+        ++run.ids_renumbered;
     }
 }
 
@@ -179,22 +247,147 @@ void remove_user_permissions(XmlElement& root, SanitizeRun& run) {
     });
 }
 
-// A link to a file: address, a network share or a drive path.
-bool local_or_network_target(std::string_view target) {
-    const std::string t = trim_whitespace(target);
-    if (unicode_lower(t).starts_with("file:")) return true;
+// A path on this computer or a network: a file: address, a network share
+// by any of its addresses ("\\server", "smb://server"), a drive path, an
+// absolute path ("/home/ann", "/Users/ann", "//server"), one in the home
+// folder ("~/") or one relative to the document's folder ("../../Users").
+bool local_path_text(std::string_view text) {
+    const std::string t = trim_whitespace(text);
+    const std::string lower = unicode_lower(t);
+    for (std::string_view scheme : {"file:", "smb:", "cifs:", "afp:", "nfs:"})
+        if (lower.starts_with(scheme)) return true;
     if (t.starts_with("\\\\")) return true;
+    if (t.starts_with('/') && t.find('/', 1) != std::string::npos) return true;
+    for (std::string_view start : {"~/", "~\\", "./", ".\\", "../", "..\\"})
+        if (t.starts_with(start)) return true;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < t.size(); i += utf8_next(t, i).length) ++characters;
     return characters >= 3 && ascii_letter(t[0]) && t[1] == ':';
 }
 
-// A field argument that is a file: address, a network share or a drive
-// path ("C:\\..."); a drive letter needs its separator, since "h:mm" is
-// a time format.
+// An address with a scheme ("https:", "mailto:"); a drive letter is none.
+bool has_scheme(std::string_view t) {
+    const std::size_t colon = t.find(':');
+    if (colon == std::string_view::npos || colon < 2 || !ascii_letter(t[0])) return false;
+    return std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    });
+}
+
+// An external relationship's target that is a local or network path:
+// besides those above, any target without a scheme that has folders in it.
+bool local_or_network_target(std::string_view target) {
+    const std::string t = trim_whitespace(target);
+    if (local_path_text(t)) return true;
+    return !has_scheme(t) && !t.starts_with('#') && t.find_first_of("/\\") != std::string::npos;
+}
+
+// A field argument that is a local or network path; a drive letter needs
+// its separator, since "h:mm" is a time format.
 bool local_path_argument(std::string_view word) {
-    if (local_or_network_target(word) && !(word.size() >= 2 && word[1] == ':')) return true;
+    if (local_path_text(word) && !(word.size() >= 2 && word[1] == ':')) return true;
     return word.size() >= 3 && ascii_letter(word[0]) && word[1] == ':' && (word[2] == '\\' || word[2] == '/');
+}
+
+// The workbook a chart's series formula reads from when it is a path:
+// "'C:\Users\ann\[Book1.xlsx]Sheet1'!$A$1" gives
+// "C:\Users\ann\[Book1.xlsx]Sheet1".
+std::optional<std::string> chart_formula_path(std::string_view formula) {
+    std::string_view f = trim_whitespace_view(formula);
+    if (f.starts_with('=')) f.remove_prefix(1);
+    std::string_view reference = f.substr(0, f.rfind('!'));
+    if (reference.starts_with('\'')) {
+        reference.remove_prefix(1);
+        if (reference.ends_with('\'')) reference.remove_suffix(1);
+    }
+    const std::string_view folder = reference.substr(0, reference.find('['));
+    if (local_path_text(folder) || local_path_text(reference)) return std::string(reference);
+    return std::nullopt;
+}
+
+// Paths in the mail-merge settings: the connection string's data source,
+// the query's tables and the data link.
+void scan_mail_merge(const XmlElement& merge, SanitizeRun& run) {
+    constexpr std::array<std::string_view, 3> named = {"w:connectString", "w:query", "w:udl"};
+    visit_elements(merge, [&](const XmlElement& element) {
+        if (!contains_name(named, element.name)) return;
+        const std::string_view value = attr(element, "w:val").value_or("");
+        std::size_t start = 0;
+        while (start <= value.size()) {
+            const std::size_t end = std::min(value.find_first_of(";=`'\"", start), value.size());
+            const std::string piece = trim_whitespace(value.substr(start, end - start));
+            if (local_path_argument(piece)) run.flagged_targets.insert(piece);
+            start = end + 1;
+        }
+    });
+}
+
+// Content controls that Word fills from a document property or from
+// custom XML show that value as their text; when the sanitizer removes the
+// source, the text stays (it is the document's text), and is told.
+void tell_bound_controls(const XmlElement& root, SanitizeRun& run) {
+    visit_elements(root, [&](const XmlElement& sdt) {
+        if (sdt.name != "w:sdt") return;
+        const XmlElement* properties = child(sdt, "w:sdtPr");
+        const XmlElement* content = child(sdt, "w:sdtContent");
+        if (!properties || !content || has_child(*properties, "w:showingPlcHdr")) return;
+        const XmlElement* binding = child(*properties, "w:dataBinding");
+        if (!binding) binding = child(*properties, "w15:dataBinding");
+        if (!binding) return;
+        std::string text;
+        visit_elements(*content, [&](const XmlElement& e) {
+            if (e.name == "w:t") text_content(e, text);
+        });
+        text = collapse_whitespace(trim_whitespace(text));
+        if (text.empty()) return;
+        // The steps of the path, without their prefixes and predicates.
+        std::vector<std::string_view> steps;
+        const std::string_view xpath = attr(*binding, "w:xpath").value_or("");
+        for (std::size_t start = 0; start < xpath.size();) {
+            const std::size_t end = std::min(xpath.find('/', start), xpath.size());
+            std::string_view step = xpath.substr(start, end - start);
+            step = step.substr(0, step.find('['));
+            if (!step.empty()) steps.push_back(sanitize_text::local_name(step));
+            start = end + 1;
+        }
+        // The path tells the properties' parts from custom XML (whose
+        // item ids may be anything, the properties' own store ids too).
+        const bool core = !steps.empty() && steps.front() == "coreProperties";
+        const bool extended = !steps.empty() && steps.front() == "Properties";
+        constexpr std::string_view kKept =
+            "; the text is kept as it is, so check that it names no one who should not be named.";
+        std::string warning;
+        if (core || extended) {
+            if (steps.size() < 2) return;
+            const std::optional<std::string> property = removed_property_name(steps.back(), core);
+            if (!property) return;
+            // A removal is not reported while the control still shows the
+            // value: the report would claim a name gone that is on the page.
+            auto& removed = run.report.document_properties;
+            const auto shown = std::find_if(removed.begin(), removed.end(), [&](const RemovedProperty& p) {
+                return p.name == *property && !p.value.empty() &&
+                       text.find(collapse_whitespace(p.value)) != std::string::npos;
+            });
+            if (shown != removed.end() || run.shown_properties.contains(*property)) {
+                if (shown != removed.end()) removed.erase(shown);
+                run.shown_properties.insert(*property);
+                warning = fmt::format(
+                    "The property {} was removed from the document properties, but the content control bound to "
+                    "it in {} still shows {}{}",
+                    *property, run.part_name, quoted_text(text), kKept);
+            } else {
+                warning = fmt::format("The content control bound to the removed property {} in {} shows {}{}",
+                                      *property, run.part_name, quoted_text(text), kKept);
+            }
+        } else if (run.custom_xml_removed) {
+            warning = fmt::format("The content control bound to the removed custom XML in {} shows {}{}", run.part_name,
+                                  quoted_text(text), kKept);
+        } else {
+            return;
+        }
+        if (std::find(run.binding_warnings.begin(), run.binding_warnings.end(), warning) == run.binding_warnings.end())
+            run.binding_warnings.push_back(std::move(warning));
+    });
 }
 
 // Fields that point at local files (INCLUDEPICTURE, HYPERLINK, LINK and the
@@ -227,6 +420,18 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
     XmlElement& root = parsed->root;
     const XmlElement before = root;
     const SanitizeOptions& options = run.options;
+    run.part_name = name;
+
+    // Every author's name leaves the document: those of changes accepted
+    // and comments removed below as well as those replaced.
+    visit_elements(root, [&](const XmlElement& element) {
+        if (const auto author = attr(element, "w:author")) run.replaced_authors.emplace(*author);
+    });
+    if (root.name == "w:settings")
+        if (const XmlElement* merge = child(root, "w:mailMerge")) {
+            run.mail_merge = true;
+            scan_mail_merge(*merge, run);
+        }
 
     if (is_story_root(root.name)) {
         run.report.tracked_changes += count_named(kRevisionNames, root);
@@ -246,6 +451,7 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
         run.report.revision_ids += ids;
         remove_elements_named(root, kRsidElement);
     }
+    tell_bound_controls(root, run);
     if (run.custom_xml_removed) remove_elements_named(root, kDataBindings);
     if (!run.printer_settings.empty()) remove_elements_named(root, kPrinterSettings);
     remove_user_permissions(root, run);
@@ -258,6 +464,10 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
     walk_elements(root, [&](XmlElement& element) { scrub_element(element, run); });
     if (contains_name(kHiddenTextRoots, root.name)) run.hidden_runs += hidden_runs(root);
     if (is_story_root(root.name)) scan_fields(root, name, run);
+    std::vector<const XmlElement*> formulas;
+    descendants_named(static_cast<const XmlElement&>(root), "c:f", formulas);
+    for (const XmlElement* formula : formulas)
+        if (auto path = chart_formula_path(element_text(*formula))) run.flagged_targets.insert(std::move(*path));
     if (root == before) return {};
     if (auto s = restore_names(root, *parsed); !s) return s;
     write_xml_part(run.package, name, root);
@@ -281,10 +491,18 @@ Status add_warnings(SanitizeRun& run) {
     const SanitizeOptions& options = run.options;
     auto& warnings = report.warnings;
     const std::string author = quoted_text(options.author);
-    if (run.signature_removed) warnings.emplace_back("Removed the digital signature");
+    if (run.signature_removed) warnings.emplace_back("Removed the digital signature.");
     for (const std::string& part : run.printer_settings)
         warnings.push_back(
             fmt::format("Removed the printer settings {}, which name a printer and may name a user.", part));
+    for (const std::string& part : run.thumbnails)
+        warnings.push_back(
+            fmt::format("Removed the thumbnail {}, a picture of the first page as it was last saved.", part));
+    for (const std::string& part : run.labels)
+        warnings.push_back(
+            fmt::format("Removed the sensitivity label {}, whose ids name the organisation that set it.", part));
+    for (const std::string& part : run.unreferenced)
+        warnings.push_back(fmt::format("Removed the part {}, which nothing in the document refers to.", part));
     if (report.tracked_changes != 0 && !options.accept_changes)
         warnings.push_back(
             fmt::format("{} tracked change(s) are kept, now by {}; the text they delete is still in the document.",
@@ -300,6 +518,7 @@ Status add_warnings(SanitizeRun& run) {
     });
     if (embedded != 0)
         warnings.push_back(fmt::format("{} embedded file(s) (word/embeddings/) keep their own metadata.", embedded));
+    for (std::string& warning : kept_document_warnings(run.package)) warnings.push_back(std::move(warning));
     for (const auto& [name, bytes] : run.unexamined_images)
         warnings.push_back(
             fmt::format("{} holds {} byte(s) after its pictures that could not be examined; they may carry metadata.",
@@ -309,45 +528,56 @@ Status add_warnings(SanitizeRun& run) {
     for (const std::string& target : run.flagged_targets)
         warnings.push_back(
             fmt::format("A link points to a local or network path, which may name a user or server: {}", target));
-    if (has_part(run.package, "word/settings.xml")) {
-        auto settings = read_named_part(run.package, "word/settings.xml", NameSet::Word);
-        if (!settings) return fail(std::move(settings.error()));
-        if (has_child(settings->root, "w:mailMerge"))
-            warnings.emplace_back(
-                "The mail merge settings are kept; their data source path may name a user or server.");
-    }
+    if (run.mail_merge)
+        warnings.emplace_back("The mail merge settings are kept; their data source path may name a user or server.");
     for (const std::string& warning : run.field_warnings) warnings.push_back(warning);
+    for (const std::string& warning : run.binding_warnings) warnings.push_back(warning);
+    for (const std::string& warning : run.description_warnings) warnings.push_back(warning);
     if (run.permissions_removed != 0)
         warnings.push_back(
             fmt::format("Removed {} editing permission(s) given to a named user.", run.permissions_removed));
     if (run.add_in_settings_removed != 0)
         warnings.push_back(fmt::format("Removed the stored settings of {} add-in(s), which may name their user.",
                                        run.add_in_settings_removed));
+    if (run.vml_removed != 0)
+        warnings.push_back(
+            fmt::format("Removed {} title(s) and stored copies (o:gfxdata) of VML shapes, which Word does not show.",
+                        run.vml_removed));
+    if (run.ids_renumbered != 0)
+        warnings.push_back(
+            fmt::format("Renumbered {} paragraph, comment, list and drawing id(s), which would link "
+                        "this copy to its original.",
+                        run.ids_renumbered));
+    for (const std::string& warning : run.comment_warnings) warnings.push_back(warning);
     return {};
 }
 
 }  // namespace
 
-Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options,
-                                          const PartTimes& times) {
+Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options) {
     if (auto s = require_word_document(package, "sanitize"); !s) return fail(std::move(s.error()));
     if (is_blank_text(options.author)) return fail("the replacement author name may not be empty");
 
     SanitizeRun run{.options = options, .package = package};
     run.initials = sanitize_text::initials(options.author);
 
-    for (Status (*step)(SanitizeRun&) : {remove_custom_xml, remove_custom_properties, clean_core_properties,
-                                         clean_extended_properties, remove_signatures, remove_printer_settings})
+    for (Status (*step)(SanitizeRun&) :
+         {remove_custom_xml, remove_custom_properties, clean_core_properties, clean_extended_properties,
+          remove_signatures, remove_printer_settings, remove_thumbnails, remove_labels, remove_unreferenced_parts})
         if (auto s = step(run); !s) return fail(std::move(s.error()));
 
-    std::vector<std::string> names;
-    for (const Part& part : run.package.parts)
-        if (std::string_view(part.name).starts_with("word/") && std::string_view(part.name).ends_with(".xml"))
-            names.push_back(part.name);
-    for (const std::string& name : names)
+    for (const std::string& name : document_xml_parts(run.package))
         if (auto s = clean_part(run, name); !s) return fail(std::move(s.error()));
 
+    clean_svg_pictures(run);
+    if (auto s = remove_xml_comments(run); !s) return fail(std::move(s.error()));
     strip_image_metadata(run);
+    // SVG pictures and the others, in package order.
+    std::vector<std::string> cleaned;
+    const std::vector<std::string>& listed = run.report.image_metadata;
+    for (const Part& part : run.package.parts)
+        if (std::find(listed.begin(), listed.end(), part.name) != listed.end()) cleaned.push_back(part.name);
+    run.report.image_metadata = std::move(cleaned);
 
     for (const std::string& author : run.replaced_authors)
         if (author != options.author) run.report.authors_replaced.push_back(author);
@@ -355,7 +585,7 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     run.report.comments_removed = options.remove_comments;
     if (auto s = add_warnings(run); !s) return fail(std::move(s.error()));
 
-    return final_check(run.package, std::move(run.report), options, times);
+    return final_check(run.package, std::move(run.report), options);
 }
 
 }  // namespace vantorel

@@ -115,12 +115,9 @@ Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const s
                 Error("the document is encrypted (password-protected); remove the password first").context(opening));
         return fail(std::move(package.error()));
     }
-    // The entries keep the times they have in the input.
-    auto times = with_context(read_part_times(*bytes), opening);
-    if (!times) return fail(std::move(times.error()));
     bytes->clear();
-    auto sanitized = with_context(sanitize_package(*package, options, *times),
-                                  fmt::format("cannot sanitize {}", display_path(input)));
+    auto sanitized =
+        with_context(sanitize_package(*package, options), fmt::format("cannot sanitize {}", display_path(input)));
     if (!sanitized) return fail(std::move(sanitized.error()));
     // The bytes written are the ones the final check read back.
     if (auto s = write_context(replace_file(output, sanitized->bytes), output); !s) return fail(std::move(s.error()));

@@ -68,11 +68,10 @@ struct SanitizedPackage {
 
 // Cleans a copy of the package (the caller's stays as it was), serialises
 // it, reads it back and checks it. Any failure, the refusal of the check
-// included, gives an error and no package. Each ZIP entry keeps the time
-// `times` gives its part (those of the input), 1980-01-01 when none: the
-// time of sanitizing is written nowhere.
-Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options,
-                                          const PartTimes& times = {});
+// included, gives an error and no package. Every ZIP entry is dated
+// 1980-01-01 00:00: neither the input's times (which tell when, and in which
+// time zone, it was saved) nor the time of sanitizing are written.
+Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options);
 
 // Reads the input, sanitizes it and writes the copy to the output through a
 // temporary file and a rename. A password-protected input is told apart

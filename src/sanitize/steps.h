@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -45,11 +47,26 @@ struct SanitizeRun {
     // Image parts with bytes past their last picture that were not examined.
     std::vector<std::pair<std::string, std::size_t>> unexamined_images{};  // name, byte count
     bool signature_removed = false;
-    std::vector<std::string> printer_settings{};  // the removed parts
-    std::vector<std::string> picture_warnings{};  // pictures whose metadata stays
-    std::vector<std::string> field_warnings{};    // fields that show removed properties
-    std::uint64_t permissions_removed = 0;        // editing permissions that named a user
-    std::uint64_t add_in_settings_removed = 0;    // web extension parts whose settings went
+    std::vector<std::string> printer_settings{};      // the removed parts
+    std::vector<std::string> picture_warnings{};      // pictures whose metadata stays
+    std::vector<std::string> field_warnings{};        // fields that show removed properties
+    std::uint64_t permissions_removed = 0;            // editing permissions that named a user
+    std::uint64_t add_in_settings_removed = 0;        // web extension parts whose settings went
+    std::vector<std::string> thumbnails{};            // the removed parts
+    std::vector<std::string> labels{};                // the removed sensitivity-label parts
+    std::vector<std::string> unreferenced{};          // the removed parts no relationship reached
+    std::vector<std::string> comment_warnings{};      // parts whose XML comments went, or could not
+    std::vector<std::string> binding_warnings{};      // content controls that show removed data
+    std::set<std::string> shown_properties{};         // removed properties whose value a control still shows
+    std::vector<std::string> description_warnings{};  // picture descriptions and titles kept
+    std::uint64_t vml_removed = 0;                    // VML titles and stored drawing copies
+    bool mail_merge = false;                          // a settings part has mail-merge settings
+    std::string part_name{};                          // the part being passed over
+    // Old id to new, by kind: paragraph, text, durable (comments and
+    // lists) and drawing ids; shared by all parts so that references across
+    // them still meet.
+    std::map<std::string, std::string> paragraph_ids{}, text_ids{}, durable_ids{}, drawing_ids{};
+    std::uint64_t ids_renumbered = 0;  // id attributes whose value changed
 };
 
 // ---- Tree operations ----
@@ -87,6 +104,21 @@ std::vector<std::string> document_variable_names(std::span<const XmlElement* con
 // holds only a reference (and its properties) goes whole.
 void remove_comment_references(XmlElement& element);
 
+// The source part of a relationship part: "word/_rels/document.xml.rels"
+// gives "word/document.xml", "_rels/.rels" the package root ("").
+std::string relationship_source(std::string_view rels_name);
+
+// The core properties that stay: the title and the revision number.
+bool is_kept_core_property(std::string_view local);
+
+// The name a core (or extended) property is reported under when the
+// sanitizer removes it; none for one it keeps.
+std::optional<std::string> removed_property_name(std::string_view local, bool core);
+
+// The name under which a property outside the tables is reported:
+// "contributor" gives "Contributor", "dateSubmitted" "Date submitted".
+std::string property_display_name(std::string_view local);
+
 // ---- Metadata steps, in the order sanitize_package calls them ----
 
 Status remove_custom_xml(SanitizeRun& run);
@@ -98,27 +130,79 @@ Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_
 
 // ---- Names by namespace ----
 
+// The namespace declarations in scope at an element, outermost first.
+struct NamespaceDeclaration {
+    std::string_view prefix;  // empty: the default namespace
+    std::string_view uri;
+};
+using NamespaceScope = std::vector<NamespaceDeclaration>;
+
+// The namespace the prefix stands for where the scope ends; none when unbound.
+std::optional<std::string_view> namespace_of(const NamespaceScope& scope, std::string_view prefix);
+
+// Calls the visitor on every element in document order with the
+// declarations in scope there, its own included. The scope looks into the
+// declarations themselves: the visitor may rename the element and its other
+// attributes, but must not add or remove attributes or children.
+void walk_in_scope(XmlElement& root, const std::function<void(XmlElement&, const NamespaceScope&)>& visitor);
+
+// The prefix of a qualified name; empty when it has none.
+std::string_view prefix_of(std::string_view name);
+
 enum class NameSet { Word, Relationships };
 
 // A part's tree with the names of the namespaces the sanitizer reads written
 // under the prefixes it matches ("w:author"; no prefix for relationships),
-// whatever prefixes the part itself declares for them.
+// whatever prefixes the part itself declares for them; names of other
+// namespaces that the part writes with one of those prefixes are set aside
+// (they match nothing) until the tree is written back.
 struct NamedPart {
     XmlElement root;
-    bool renamed = false;                                        // some names were written with other prefixes
-    std::vector<std::pair<std::string, std::string>> restore{};  // the prefix read, the part's own
-    // Why the cleaned tree cannot be written with the part's own prefixes
-    // (one namespace under several prefixes, say); empty when it can.
+    NameSet set = NameSet::Word;
+    // Each prefix read, with the namespace it stands for in this part.
+    std::vector<std::pair<std::string, std::string>> namespaces{};
+    // Why the cleaned tree cannot be written back (two namespaces read as
+    // one); empty when it can.
     std::string problem{};
 };
 
 NamedPart read_names(XmlElement root, std::string_view part_name, NameSet set);
-// Gives a tree read by read_names its own prefixes back, or fails with the problem.
+// Gives a tree read by read_names prefixes of its own back, or fails where a
+// name would lose its namespace.
 Status restore_names(XmlElement& root, const NamedPart& named);
 // read_xml_part, then read_names.
 Result<NamedPart> read_named_part(const Package& package, std::string_view part_name, NameSet set);
 
 // ---- Parts found by what they are ----
+
+// The content types of the package's parts; a package whose content types
+// cannot be read gives none here (the steps that edit them report that).
+class ContentTypes {
+public:
+    explicit ContentTypes(const Package& package);
+    // The Override of the part, else the Default of its extension; empty when none.
+    std::string_view of(std::string_view part_name) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> overrides_, defaults_;
+};
+
+// The part a relationship's target names: the exact name, else the same
+// name without regard to ASCII case, or with its %-escapes decoded and
+// backslashes read as slashes; null when there is none.
+const Part* part_named(const Package& package, std::string_view name);
+
+// The sources and every part that internal relationships reach from them,
+// relationship by relationship, in package order. The empty name is the
+// package itself ("_rels/.rels"); relationship parts that cannot be read
+// reach nothing.
+std::vector<std::string> reached_parts(const Package& package, const std::vector<std::string>& sources);
+
+// The XML parts of the document that the part pass cleans and the final
+// check examines, in package order: every ".xml" part under "word/", every
+// part with a WordprocessingML content type, and every XML part that the
+// main part's relationships reach, wherever they are stored.
+std::vector<std::string> document_xml_parts(const Package& package);
 
 // A kind of part: its usual name, the end of the type of the package
 // relationship that points at it, and its content type.
@@ -152,6 +236,30 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 
 Status remove_signatures(SanitizeRun& run);
 Status remove_printer_settings(SanitizeRun& run);
+Status remove_thumbnails(SanitizeRun& run);
+Status remove_labels(SanitizeRun& run);
+// Every part, and relationship part, that no relationship reaches from the
+// package; nothing when the package's relationships do not reach its
+// main part.
+Status remove_unreferenced_parts(SanitizeRun& run);
+// Removes the comments of every XML part that still holds any, by writing
+// it back from its tree; tells what it removed and what it could not.
+Status remove_xml_comments(SanitizeRun& run);
+// Removes the metadata of SVG pictures: editors' elements and attributes of
+// other namespaces, RDF metadata and comments.
+void clean_svg_pictures(SanitizeRun& run);
+
+// Existing parts that internal relationships of any part reach by a type
+// ending with one of the suffixes, in package order.
+std::vector<std::string> targets_of_types(const Package& package, std::span<const std::string_view> suffixes);
+
+// One warning for each part that is a document of its own and keeps its
+// metadata: macros, ActiveX control data, embedded files and
+// alternative-format chunks, by part name.
+std::vector<std::string> kept_document_warnings(const Package& package);
+
+// Whether the part holds XML, by its name or its content type.
+bool is_xml_part(const ContentTypes& types, std::string_view name);
 
 // A field of a story part: its instruction and the result it shows.
 struct FieldSeen {

@@ -15,12 +15,6 @@ namespace vantorel {
 
 struct StyleSheet;  // styles/styles.h
 
-// An on/off switch: on when there is no value or the value is exactly "1",
-// "on" or "true"; every other value is off.
-inline bool switch_value(std::optional<std::string_view> value) {
-    return !value || *value == "1" || *value == "on" || *value == "true";
-}
-
 enum class VerticalAlign : std::uint8_t { Baseline, Superscript, Subscript };
 
 // Character formatting of a stretch of preview text. The default value is

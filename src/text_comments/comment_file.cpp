@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/content_hash.h"
 #include "base/text.h"
 #include "json/json.h"
 
@@ -159,6 +160,10 @@ std::optional<TagColour> parse_tag_colour(std::string_view text) {
 }
 
 std::string_view carried_state_name(CarriedState state) { return state_names[static_cast<std::size_t>(state)]; }
+
+bool is_comment_file_name(std::string_view name) {
+    return name.ends_with(comment_file_suffix) && is_hash_hex(name.substr(0, name.size() - comment_file_suffix.size()));
+}
 
 Result<CommentFile> parse_comment_file(std::string_view text) {
     auto root = json::parse(text);

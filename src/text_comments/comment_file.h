@@ -29,6 +29,12 @@ enum class CarriedState : std::uint8_t { NotChanged, Changed, Deleted };
 // "not_changed", "changed", "deleted".
 std::string_view carried_state_name(CarriedState state);
 
+// A comment file is named after its document's content hash with this ending.
+inline constexpr std::string_view comment_file_suffix = ".comments.json";
+
+// Whether the file name is one a comment file gets: "{content hash}.comments.json".
+bool is_comment_file_name(std::string_view name);
+
 struct TextAnchor {
     std::uint64_t paragraph = 0;  // among the document's comment paragraphs
     std::string quote;

@@ -145,23 +145,18 @@ Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t d
     auto bytes = package_bytes(copy->package);
     if (!bytes) return fail(std::move(bytes.error()));
     const std::string note = working_copy_note(project, document, draft, copy->total, copy->declined);
-    // The free name is taken by creating the file there exclusively, whole
-    // (a half-written copy in the document's folder would be picked up as a
-    // version by the next scan): a turn running beside this one that chose
-    // the same name gets the next free one instead of replacing this copy.
-    // It is written and recorded under one hold of the project's lock, so
-    // that the other turn's scan does not take it up as a version first.
+    // The copy is written whole under a hidden name, recorded, and only then
+    // given its free name, all under one hold of the project's lock: a copy
+    // in the document's folder that the project does not record would be
+    // picked up as a version of its own by the next scan, and a turn running
+    // beside this one chooses its name once this one's is taken.
     auto written = write_and_commit_working_copy(
         project, document,
-        [&](const Project& current) -> Result<std::filesystem::path> {
-            std::filesystem::path path = new_file_path_in_document(current, document, name);
-            for (int attempt = 0;; ++attempt) {
-                Result<bool> created = create_new_file(path, *bytes);
-                if (!created) return fail(write_context(fail(std::move(created.error())), path).error());
-                if (*created) return path;
-                if (attempt == 100) return fail(fmt::format("cannot write {}: no free name", display_path(path)));
-                path = new_file_path_in_document(current, document, name);
-            }
+        [&](const Project& current) -> Result<PendingFile> {
+            const std::filesystem::path path = new_file_path_in_document(current, document, name);
+            Result<PendingFile> pending = write_pending_file(path, *bytes);
+            if (!pending) return fail(write_context(fail(std::move(pending.error())), path).error());
+            return pending;
         },
         note);
     if (!written) return fail(std::move(written.error()));

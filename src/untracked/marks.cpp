@@ -1,5 +1,6 @@
 #include "untracked/marks.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 #include "base/text.h"
 #include "preview/reader.h"
 #include "untracked/untracked.h"
+#include "view/change_text.h"
 
 namespace vantorel {
 
@@ -121,6 +123,158 @@ void row_paragraphs(const PreviewRow& row, Visit visit) {
         const PreviewTable& table = *block.table();
         for (auto inner = table.rows.rbegin(); inner != table.rows.rend(); ++inner) push_row(*inner, holder);
     }
+}
+
+ChangeKind mark_kind(RevisionMark mark) {
+    switch (mark) {
+    case RevisionMark::Inserted: return ChangeKind::Insertion;
+    case RevisionMark::Deleted: return ChangeKind::Deletion;
+    case RevisionMark::MovedFrom:
+    case RevisionMark::MovedTo: return ChangeKind::Move;
+    case RevisionMark::None: break;
+    }
+    return ChangeKind::Formatting;
+}
+
+// What one numbered change of a paragraph covers: its runs, and its
+// paragraph's mark and property changes when they belong to it.
+struct ChangeScope {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool mark = false;
+    bool properties = false;
+};
+
+ChangeScope scope_of(const PreviewParagraph& paragraph, const std::optional<ChangePart>& part) {
+    if (!part) return {0, paragraph.runs.size(), paragraph.mark != RevisionMark::None, paragraph.properties_changed};
+    return {std::min(part->start, paragraph.runs.size()), std::min(part->end, paragraph.runs.size()),
+            part->includes_mark && paragraph.mark != RevisionMark::None,
+            part->includes_properties && paragraph.properties_changed};
+}
+
+std::optional<ChangeKind> first_run_kind(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+    for (std::size_t i = scope.start; i < scope.end; ++i)
+        if (std::optional<ChangeKind> kind = run_kind(paragraph.runs[i])) return kind;
+    return std::nullopt;
+}
+
+// Only the paragraph mark changed within the scope.
+bool mark_only(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+    return scope.mark && !scope.properties && !first_run_kind(paragraph, scope);
+}
+
+// Everything changed within the scope is the copy a moved paragraph left.
+bool moved_from_only(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+    if (scope.properties || (scope.mark && paragraph.mark != RevisionMark::MovedFrom)) return false;
+    bool any = scope.mark;
+    for (std::size_t i = scope.start; i < scope.end; ++i) {
+        const PreviewRun& run = paragraph.runs[i];
+        if (!is_changed_run(run)) continue;
+        if (run.mark != RevisionMark::MovedFrom || run.formatting_changed) return false;
+        any = true;
+    }
+    return any;
+}
+
+// The row moved away whole: what it held is moved from, the row itself
+// (the place it left) marked deleted or not at all.
+bool row_moved_from_only(const PreviewRow& row) {
+    bool any = false;
+    bool only = true;
+    row_paragraphs(row, [&](const PreviewParagraph& paragraph, RevisionMark holder) {
+        if (holder != RevisionMark::None && holder != RevisionMark::Deleted) only = false;
+        if (!is_changed_paragraph(paragraph)) return;
+        if (moved_from_only(paragraph, scope_of(paragraph, std::nullopt)))
+            any = true;
+        else
+            only = false;
+    });
+    return any && only;
+}
+
+enum class MarkSide : std::uint8_t { None, Inserted, Deleted };
+
+MarkSide side_of(RevisionMark mark) {
+    if (mark == RevisionMark::Inserted || mark == RevisionMark::MovedTo) return MarkSide::Inserted;
+    if (mark == RevisionMark::Deleted || mark == RevisionMark::MovedFrom) return MarkSide::Deleted;
+    return MarkSide::None;
+}
+
+// The side of the paragraph's content when all of it was inserted or all deleted.
+MarkSide content_side(const PreviewParagraph& paragraph) {
+    if (paragraph.runs.empty()) return MarkSide::None;
+    const MarkSide side = side_of(paragraph.runs.front().mark);
+    for (const PreviewRun& run : paragraph.runs)
+        if (side_of(run.mark) != side) return MarkSide::None;
+    return side;
+}
+
+// A story's last paragraph keeps the story's final mark, so the mark of the
+// paragraph before an inserted or deleted last paragraph is marked in its
+// place: that mark is part of the insertion or deletion after it, as the
+// turn decides them together.
+bool carries_last_paragraph(const Story& story, std::size_t index) {
+    const MarkSide side = side_of(story.blocks[index].paragraph()->mark);
+    if (side == MarkSide::None || index + 1 >= story.blocks.size()) return false;
+    for (std::size_t k = index + 1; k < story.blocks.size(); ++k) {
+        const PreviewParagraph* next = story.blocks[k].paragraph();
+        if (!next || content_side(*next) != side) return false;
+        const bool last = k + 1 == story.blocks.size();
+        if ((side_of(next->mark) == side) == last) return false;
+    }
+    return true;
+}
+
+// The row was moved whole (what it holds moved to it, the row itself marked
+// inserted or not at all), or inserted or deleted whole: the kind of the one
+// change it is.
+std::optional<ChangeKind> whole_row_kind(const PreviewRow& row) {
+    bool moved = false;
+    bool whole = true;
+    row_paragraphs(row, [&](const PreviewParagraph& paragraph, RevisionMark holder) {
+        if ((holder != RevisionMark::None && holder != RevisionMark::Inserted) || paragraph.properties_changed)
+            whole = false;
+        for (const PreviewRun& run : paragraph.runs) {
+            if (run.mark == RevisionMark::MovedTo && !run.formatting_changed)
+                moved = true;
+            else if (is_changed_run(run) || !collapse_whitespace(run.text).empty())
+                whole = false;
+        }
+    });
+    if (moved && whole) return ChangeKind::Move;
+    if (row.mark == RevisionMark::Inserted) return ChangeKind::Insertion;
+    if (row.mark == RevisionMark::Deleted) return ChangeKind::Deletion;
+    return std::nullopt;
+}
+
+// The kind a numbered change shows that the writer listed nothing for: that
+// of its first changed run, else of its mark, for a row of its row's or
+// cell's mark or first changed paragraph mark inside.
+ChangeKind unlisted_change_kind(const BlockChange& change) {
+    if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+        const ChangeScope scope = scope_of(*paragraph, change.part);
+        if (std::optional<ChangeKind> kind = first_run_kind(*paragraph, scope)) return *kind;
+        return scope.mark ? mark_kind(paragraph->mark) : ChangeKind::Formatting;
+    }
+    const PreviewRow& row = *change.target.row();
+    if (row.mark != RevisionMark::None) return mark_kind(row.mark);
+    for (const PreviewCell& cell : row.cells) {
+        if (cell.mark != RevisionMark::None) return mark_kind(cell.mark);
+        for (const PreviewBlock& block : cell.blocks)
+            if (const PreviewParagraph* paragraph = block.paragraph();
+                paragraph && paragraph->mark != RevisionMark::None)
+                return mark_kind(paragraph->mark);
+    }
+    return ChangeKind::Formatting;
+}
+
+std::vector<std::uint32_t> block_revision_ids(const ChangeTarget& target) {
+    if (const PreviewParagraph* paragraph = target.paragraph()) return paragraph->revision_ids;
+    std::vector<std::uint32_t> ids;
+    row_paragraphs(*target.row(), [&](const PreviewParagraph& paragraph, RevisionMark) {
+        ids.insert(ids.end(), paragraph.revision_ids.begin(), paragraph.revision_ids.end());
+    });
+    return ids;
 }
 
 using IndexKey = std::pair<StoryKey, std::size_t>;
@@ -307,6 +461,11 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
         const std::vector<ChangePart> parts = changed_run_ranges(*holder.paragraph);
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const ChangePart& part = parts[k];
+            // A paragraph mark's own change (complete_listed_changes).
+            if (text == kParagraphMarkText && part.includes_mark) {
+                numbers[c] = holder.first_change + k;
+                break;
+            }
             if (change.kind == ChangeKind::Formatting && part.includes_properties && text.empty()) {
                 numbers[c] = holder.first_change + k;
                 break;
@@ -322,6 +481,76 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
         }
     }
     return numbers;
+}
+
+void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& redline) {
+    const std::vector<BlockChange> blocks = changed_blocks(redline.stories);
+    const std::vector<std::optional<std::size_t>> numbers = listed_change_numbers(redline, summary.changes);
+    // Per numbered change: its listed changes, in listed order.
+    std::vector<std::vector<std::size_t>> held(blocks.size());
+    for (std::size_t c = 0; c < numbers.size(); ++c)
+        if (numbers[c] && *numbers[c] < held.size()) held[*numbers[c]].push_back(c);
+
+    // Where each top-level paragraph stands in its story.
+    std::unordered_map<const PreviewParagraph*, std::size_t> positions;
+    for (const Story& story : redline.stories)
+        for (std::size_t i = 0; i < story.blocks.size(); ++i)
+            if (const PreviewParagraph* paragraph = story.blocks[i].paragraph()) positions.emplace(paragraph, i);
+
+    std::vector<bool> dropped(summary.changes.size(), false);
+    std::vector<std::pair<std::size_t, RedlineChange>> added;  // listed position to go before, change
+    std::size_t next = 0;  // past the last listed change of the numbered changes so far
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        const BlockChange& change = blocks[n];
+        if (!held[n].empty()) {
+            next = std::max(next, held[n].back() + 1);
+            const PreviewRow* row = change.target.row();
+            const std::optional<ChangeKind> whole = row ? whole_row_kind(*row) : std::nullopt;
+            const bool one_kind = std::all_of(held[n].begin(), held[n].end(),
+                                              [&](std::size_t c) { return summary.changes[c].kind == whole; });
+            if (whole && one_kind && held[n].size() > 1) {
+                RedlineChange& first = summary.changes[held[n].front()];
+                first.text = change_text(change);
+                for (std::size_t k = 1; k < held[n].size(); ++k) dropped[held[n][k]] = true;
+            }
+            continue;
+        }
+        bool companion = false;
+        bool only_mark = false;
+        if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+            const ChangeScope scope = scope_of(*paragraph, change.part);
+            only_mark = mark_only(*paragraph, scope);
+            // Changed words of a paragraph whose other part lists them: the
+            // writer listed every changed run, only not where this reads them.
+            bool listed_nearby = false;
+            if (change.part && first_run_kind(*paragraph, scope)) {
+                const std::size_t first = n - change.part->index;
+                for (std::size_t k = first; k < first + change.part->count && k < held.size(); ++k)
+                    listed_nearby = listed_nearby || !held[k].empty();
+            }
+            const Story& story = redline.stories[change.story];
+            const auto position = positions.find(paragraph);
+            companion = moved_from_only(*paragraph, scope) || listed_nearby ||
+                        (only_mark && position != positions.end() && carries_last_paragraph(story, position->second));
+        } else {
+            companion = row_moved_from_only(*change.target.row());
+        }
+        if (companion) continue;
+        std::string text = only_mark ? std::string(kParagraphMarkText) : collapse_whitespace(change_text(change));
+        if (text.empty()) text = kParagraphMarkText;
+        const std::vector<std::uint32_t> ids = block_revision_ids(change.target);
+        added.emplace_back(next,
+                           RedlineChange{std::move(text), ids.empty() ? 0 : ids.front(), unlisted_change_kind(change)});
+    }
+    if (added.empty() && std::none_of(dropped.begin(), dropped.end(), [](bool d) { return d; })) return;
+    std::vector<RedlineChange> changes = std::move(summary.changes);
+    summary.changes.clear();
+    summary.insertions = summary.deletions = summary.formatting_changes = summary.moves = 0;
+    std::size_t a = 0;
+    for (std::size_t i = 0; i <= changes.size(); ++i) {
+        for (; a < added.size() && added[a].first == i; ++a) record_change(summary, std::move(added[a].second));
+        if (i < changes.size() && !dropped[i]) record_change(summary, std::move(changes[i]));
+    }
 }
 
 UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std::vector<RedlineChange>& changes,

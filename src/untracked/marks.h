@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -82,6 +83,29 @@ UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std:
 // numbered change holds.
 std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocument& preview,
                                                               const std::vector<RedlineChange>& changes);
+
+// The text of a listed change that is a paragraph mark's own change.
+inline constexpr std::string_view kParagraphMarkText = "\u00B6";
+
+// What a change of a comparison of two Word documents is, for every count
+// and list of it: one listed change. The redline writer lists them in
+// writing order (a stretch of changed words of one kind, a moved
+// paragraph, a reformatted run or paragraph); read back, every numbered
+// change (a paragraph or one part of it, or a row of a top-level table)
+// holds at least one, and this completes the list to that end:
+// - a numbered change the writer listed nothing for (a paragraph split or
+//   joined, an empty paragraph or row inserted or deleted) gets a listed
+//   change of its own, in document order among the others, with the text
+//   of its changed runs, or kParagraphMarkText for a paragraph mark alone;
+// - the copy a moved paragraph left, and a paragraph mark marked for the
+//   inserted or deleted last paragraph of its story, get none: they belong
+//   to the move, the insertion or the deletion listed beside them, with
+//   which the turn decides them;
+// - a row inserted, deleted or moved whole is one listed change, with the
+//   row's text (cells joined by tabs), not one per cell.
+// The counts are those of the completed list by kind. Running it again
+// changes nothing.
+void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& redline);
 
 // Whether a listed change in `paragraph` counts as shown by the matched paragraphs.
 bool matches_any_paragraph(const RedlineChange& change, const PreviewParagraph& paragraph,

@@ -17,6 +17,7 @@
 #include "project/documents.h"
 #include "report/inputs.h"
 #include "revisions/revisions.h"
+#include "untracked/marks.h"
 #include "view/changes.h"
 
 namespace vantorel {
@@ -204,56 +205,6 @@ bool is_story_part_name(const Package& package, std::string_view name) {
     return main && main->name == name;
 }
 
-// The revision ids and the text of a block's paragraphs, nested tables included.
-void gather_blocks(const std::vector<PreviewBlock>& blocks, std::vector<std::uint32_t>& ids, std::string& text);
-
-void gather_paragraph(const PreviewParagraph& paragraph, std::vector<std::uint32_t>& ids, std::string& text) {
-    ids.insert(ids.end(), paragraph.revision_ids.begin(), paragraph.revision_ids.end());
-    if (!text.empty()) text += ' ';
-    for (const PreviewRun& run : paragraph.runs) text += run.text;
-}
-
-void gather_row(const PreviewRow& row, std::vector<std::uint32_t>& ids, std::string& text) {
-    for (const PreviewCell& cell : row.cells) gather_blocks(cell.blocks, ids, text);
-}
-
-void gather_blocks(const std::vector<PreviewBlock>& blocks, std::vector<std::uint32_t>& ids, std::string& text) {
-    for (const PreviewBlock& block : blocks) {
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
-            gather_paragraph(*paragraph, ids, text);
-        } else if (const PreviewTable* table = block.table()) {
-            for (const PreviewRow& row : table->rows) gather_row(row, ids, text);
-        }
-    }
-}
-
-ChangeKind mark_kind(RevisionMark mark) {
-    switch (mark) {
-    case RevisionMark::Inserted: return ChangeKind::Insertion;
-    case RevisionMark::Deleted: return ChangeKind::Deletion;
-    case RevisionMark::MovedFrom:
-    case RevisionMark::MovedTo: return ChangeKind::Move;
-    case RevisionMark::None: break;
-    }
-    return ChangeKind::Formatting;
-}
-
-// The kind a change without a listed change shows: that of its row's or its
-// paragraph mark's revision, else of the first paragraph mark changed inside.
-ChangeKind unlisted_change_kind(const BlockChange& change) {
-    if (const PreviewParagraph* paragraph = change.target.paragraph()) return mark_kind(paragraph->mark);
-    const PreviewRow& row = *change.target.row();
-    if (row.mark != RevisionMark::None) return mark_kind(row.mark);
-    for (const PreviewCell& cell : row.cells) {
-        if (cell.mark != RevisionMark::None) return mark_kind(cell.mark);
-        for (const PreviewBlock& block : cell.blocks)
-            if (const PreviewParagraph* paragraph = block.paragraph();
-                paragraph && paragraph->mark != RevisionMark::None)
-                return mark_kind(paragraph->mark);
-    }
-    return ChangeKind::Formatting;
-}
-
 struct ReceivedStory {
     std::string part;
     XmlElement root;
@@ -373,7 +324,7 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
     mark_built_here(redline->package);
     auto preview = read_preview(redline->package);
     if (!preview) return fail(std::move(preview.error()));
-    list_unlisted_block_changes(redline->summary, *preview);
+    complete_listed_changes(redline->summary, *preview);
     UntrackedReport report;
     report.redline = std::move(redline->package);
     report.preview = std::move(*preview);
@@ -384,46 +335,6 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
     report.our_open_changes = check->our_open_changes;
     report.sides_uncertain = check->sides_uncertain;
     return report;
-}
-
-void list_unlisted_block_changes(RedlineSummary& summary, const PreviewDocument& redline) {
-    std::unordered_map<std::uint32_t, std::size_t> listed;  // revision id to listed change
-    for (std::size_t i = 0; i < summary.changes.size(); ++i) listed.try_emplace(summary.changes[i].id, i);
-    std::vector<std::pair<std::size_t, RedlineChange>> added;  // listed position to go before, change
-    std::size_t next = 0;                                      // past the last listed change of the blocks so far
-    std::optional<ChangeTarget> last;
-    for (const BlockChange& change : changed_blocks(redline.stories)) {
-        // The parts of one paragraph are one block here.
-        if (last == change.target) continue;
-        last = change.target;
-        std::vector<std::uint32_t> ids;
-        std::string text;
-        if (const PreviewParagraph* paragraph = change.target.paragraph())
-            gather_paragraph(*paragraph, ids, text);
-        else
-            gather_row(*change.target.row(), ids, text);
-        bool any = false;
-        for (std::uint32_t id : ids) {
-            auto found = listed.find(id);
-            if (found == listed.end()) continue;
-            any = true;
-            next = std::max(next, found->second + 1);
-        }
-        if (any) continue;
-        text = collapse_whitespace(text);
-        if (text.empty()) text = "\u00B6";
-        added.emplace_back(next,
-                           RedlineChange{std::move(text), ids.empty() ? 0 : ids.front(), unlisted_change_kind(change)});
-    }
-    if (added.empty()) return;
-    std::vector<RedlineChange> changes = std::move(summary.changes);
-    summary.changes.clear();
-    summary.insertions = summary.deletions = summary.formatting_changes = summary.moves = 0;
-    std::size_t a = 0;
-    for (std::size_t i = 0; i <= changes.size(); ++i) {
-        for (; a < added.size() && added[a].first == i; ++a) record_change(summary, std::move(added[a].second));
-        if (i < changes.size()) record_change(summary, std::move(changes[i]));
-    }
 }
 
 nlohmann::ordered_json changes_json(const std::vector<RedlineChange>& changes,

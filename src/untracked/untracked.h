@@ -84,13 +84,6 @@ Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package
 // resolved one (comments merged).
 Result<UntrackedReport> untracked_redline(const Package& sent, const Package& received, const CompareOptions& options);
 
-// The numbered changes of the redline that no listed change stands for (a
-// paragraph split or joined, an empty paragraph or row inserted or deleted,
-// a paragraph mark reformatted) listed among the others in document order,
-// each with the text of its paragraph or row, "¶" when that is empty. The
-// report numbers these, so the check's list and counts must hold them too.
-void list_unlisted_block_changes(RedlineSummary& summary, const PreviewDocument& redline);
-
 // The listed changes as [{"kind", "text"}], each with "untracked" after them
 // when flags are given (false past the end of the flags).
 nlohmann::ordered_json changes_json(const std::vector<RedlineChange>& changes,

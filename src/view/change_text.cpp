@@ -70,7 +70,34 @@ std::string change_text_with_tab(const ChangeTarget& target) {
     return text;
 }
 
+std::optional<std::string> white_space_change_name(const BlockChange& change) {
+    const PreviewParagraph* paragraph = change.target.paragraph();
+    if (!paragraph) return std::nullopt;
+    const bool mark = change.part ? change.part->includes_mark : paragraph->mark != RevisionMark::None;
+    const bool properties = paragraph->properties_changed && (!change.part || change.part->includes_properties);
+    if (mark || properties) return std::nullopt;
+    const std::size_t start = change.part ? change.part->start : 0;
+    const std::size_t end = std::min(change.part ? change.part->end : paragraph->runs.size(), paragraph->runs.size());
+    std::string text;
+    bool inserted = false;
+    bool deleted = false;
+    for (std::size_t i = start; i < end; ++i) {
+        const PreviewRun& run = paragraph->runs[i];
+        if (!is_changed_run(run)) continue;
+        if (run.formatting_changed) return std::nullopt;
+        if (run.mark == RevisionMark::Inserted)
+            inserted = true;
+        else if (run.mark == RevisionMark::Deleted)
+            deleted = true;
+        else
+            return std::nullopt;  // moved text
+        text += run.text;
+    }
+    return white_space_change_text(text, inserted && deleted ? "changed" : inserted ? "inserted" : "deleted");
+}
+
 std::string change_text(const BlockChange& change) {
+    if (std::optional<std::string> name = white_space_change_name(change)) return std::move(*name);
     if (!change.part) return change_text_with_tab(change.target);
     const PreviewParagraph& paragraph = *change.target.paragraph();
     const ChangePart& part = *change.part;
@@ -84,6 +111,7 @@ std::string change_text(const BlockChange& change) {
 std::string shown_change_text(const BlockChange& change) {
     const PreviewParagraph* found = change.target.paragraph();
     if (found == nullptr) return change_text(change);
+    if (std::optional<std::string> name = white_space_change_name(change)) return std::move(*name);
     const PreviewParagraph& paragraph = *found;
     std::string text;
     std::optional<RevisionMark> last;

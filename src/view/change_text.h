@@ -3,6 +3,7 @@
 // row, and the excerpt of a paragraph in which only one of its several
 // changes stays marked.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,14 @@ namespace vantorel {
 
 // Runs start..end of the part, or "¶" / "(paragraph formatting)" when those
 // hold nothing but white space; the whole block's text for a change without
-// a part. The part must lie within the paragraph's runs.
+// a part; the name of a change of white space alone ("space deleted"). The
+// part must lie within the paragraph's runs.
 std::string change_text(const BlockChange& change);
+
+// "space deleted", "tab inserted" and the like for a paragraph change whose
+// only changes insert or delete white space (no other changed words, no
+// formatting, paragraph mark or property change): its text shows nothing.
+std::optional<std::string> white_space_change_name(const BlockChange& change);
 
 // What stands between the words a change deletes and the words it inserts
 // wherever a change is shown to a reader (text output, the report's list),

@@ -143,6 +143,14 @@ XmlElement new_element(std::string_view name);
 
 // The value of the first attribute with this name.
 std::optional<std::string_view> attr(const XmlElement& element, std::string_view name);
+
+// An on/off switch of WordprocessingML (the w:val of w:b, w:titlePg and the
+// like): on when there is no value or the value is exactly "1", "on" or
+// "true"; every other value is off.
+inline bool switch_value(std::optional<std::string_view> value) {
+    return !value || *value == "1" || *value == "on" || *value == "true";
+}
+
 // Replaces the first attribute with this name where it stands, else appends.
 void set_attr(XmlElement& element, std::string_view name, std::string_view value);
 // Removes every attribute with this name.

@@ -179,6 +179,28 @@ TEST(AlignBlockLists, Cases) {
                      {text("first old words"), anchor(1)},
                      {text("other new words"), text("more"), anchor(1)},
                      {R(0), R(1), O(0), P(1, 2)}});
+    // A paragraph whose text stands unanchored on both sides moved: it pairs
+    // with nothing where it went, however like it its neighbours are.
+    const Block moved = text("the supplier shall deliver the goods within ten days");
+    const Block similar = text("the supplier shall deliver the goods within thirty days");
+    cases.push_back({"a moved paragraph does not pair with a similar neighbour",
+                     {anchor(1), moved, anchor(2), similar, anchor(3)},
+                     {anchor(1), anchor(2), moved, anchor(3)},
+                     {P(0, 0), O(1), P(2, 1), R(2), O(3), P(4, 3)}});
+    cases.push_back({"nor with the last paragraph",
+                     {anchor(1), moved, anchor(2), text("the old ending")},
+                     {anchor(1), anchor(2), moved},
+                     {P(0, 0), O(1), P(2, 1), R(2), O(3)}});
+    // A short paragraph with words anchors on its text.
+    cases.push_back({"a heading keeps its place when a paragraph moves past it",
+                     {anchor(1), anchor(2), text("Payment"), moved, anchor(3)},
+                     {anchor(1), moved, anchor(2), text("Payment"), anchor(3)},
+                     {P(0, 0), R(1), P(1, 2), P(2, 3), O(3), P(4, 4)}});
+    // Either could anchor; the heading does, the paragraph can move.
+    cases.push_back({"a heading swapped with a paragraph keeps its place",
+                     {anchor(1), text("Payment"), moved, anchor(3)},
+                     {anchor(1), moved, text("Payment"), anchor(3)},
+                     {P(0, 0), R(1), P(1, 2), O(2), P(3, 3)}});
     for (Case& c : cases) {
         AlignmentMemo memo;
         EXPECT_EQ(align_block_lists(memo, c.original, c.revised), c.want) << c.name;

@@ -278,6 +278,62 @@ TEST_F(FileTest, ANewFileTakesOnlyAFreeNameAndIsWholeWhenSeen) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 2);
 }
 
+// A pending file is hidden under a temporary name until it is published,
+// which never replaces a file; dropped unpublished, it is removed; left by a
+// process that ended without either, it is a killed write's leftover.
+TEST_F(FileTest, APendingFileTakesItsNameOnlyWhenPublished) {
+    const std::filesystem::path target = folder_ / "Lease.docx";
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) out.push_back(entry.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    {
+        auto pending = write_pending_file(target, "copy");
+        ASSERT_TRUE(pending) << pending.error().to_string();
+        EXPECT_EQ(pending->temporary().parent_path(), folder_);
+        EXPECT_EQ(names(), std::vector<std::string>{pending->temporary().filename()});
+        EXPECT_EQ(contents(pending->temporary()), "copy");
+        // Its writer runs: it is no leftover.
+        EXPECT_EQ(stale_pending_files_of(target), std::vector<std::filesystem::path>{});
+        remove_stale_pending_files(folder_);
+        EXPECT_EQ(names(), std::vector<std::string>{pending->temporary().filename()});
+        std::ofstream(target) << "someone's file";
+        EXPECT_EQ(pending->publish(), false);
+        EXPECT_EQ(contents(target), "someone's file");
+        std::filesystem::remove(target);
+        EXPECT_EQ(pending->publish(), true);
+        EXPECT_EQ(names(), std::vector<std::string>{"Lease.docx"});
+    }
+    EXPECT_EQ(contents(target), "copy");
+    {
+        auto dropped = write_pending_file(folder_ / "Other.docx", "x");
+        ASSERT_TRUE(dropped);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"Lease.docx"});
+
+    // A process that ends while its file is pending leaves it; it is then
+    // stale. What a record may still name, only the one who reads the
+    // records removes: not the next write.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto pending = write_pending_file(folder_ / "Killed.docx", "x");
+        ::_exit(pending ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<std::filesystem::path> left = stale_pending_files_of(folder_ / "Killed.docx");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].filename().native().ends_with(".pending.tmp")) << left[0];
+    EXPECT_EQ(stale_pending_files_of(folder_ / "Killed"), std::vector<std::filesystem::path>{});
+    ASSERT_TRUE(write_file_atomically(folder_ / "notes.txt", "n"));
+    EXPECT_EQ(names(), (std::vector<std::string>{left[0].filename(), "Lease.docx", "notes.txt"}));
+    remove_stale_pending_files(folder_);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Lease.docx", "notes.txt"}));
+}
+
 TEST_F(FileTest, TheTemporariesOfKilledWritesAloneAreCleanedUp) {
     // A process that is gone, and one that runs until the test ends.
     const pid_t gone = ::fork();
@@ -289,37 +345,48 @@ TEST_F(FileTest, TheTemporariesOfKilledWritesAloneAreCleanedUp) {
         ::_exit(0);
     }
     const auto stamp = [](pid_t pid, std::string_view rest) { return fmt::format("{}{}", pid, rest); };
-    const auto make = [&](const std::string& name, bool old) {
+    std::vector<int> held;
+    const auto make = [&](const std::string& name, bool old, bool locked) {
         const std::filesystem::path path = folder_ / name;
         std::ofstream(path) << "part of a write";
         if (old) {
             const timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
             EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
         }
+        if (locked) {
+            held.push_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            EXPECT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
     };
     struct Case {
         std::string name;
         bool old;
+        bool locked;
         bool removed;
     };
     const std::vector<Case> cases = {
-        {".issues.json." + stamp(gone, "-0.tmp"), true, true},
-        {".project.vantorel." + stamp(gone, "-12.tmp"), true, true},
-        {".Draft - working copy.docx." + stamp(gone, "-3.new.tmp"), true, true},
-        // Another writer's, still running; one just written, whose process
-        // may run on another machine; this process's own.
-        {".issues.json." + stamp(running, "-0.tmp"), true, false},
-        {".issues.json." + stamp(gone, "-1.tmp"), false, false},
-        {".issues.json." + stamp(::getpid(), "-0.tmp"), true, false},
+        {".issues.json." + stamp(gone, "-0.tmp"), true, false, true},
+        {".project.vantorel." + stamp(gone, "-12.tmp"), true, false, true},
+        {".Draft - working copy.docx." + stamp(gone, "-3.new.tmp"), true, false, true},
+        // Just left by a killed write: its writer's lock went with it.
+        {".issues.json." + stamp(gone, "-1.tmp"), false, false, true},
+        // Another writer's, still running; one whose writer holds its lock,
+        // as a writer on another machine does, whose process this machine
+        // does not know; this process's own.
+        {".issues.json." + stamp(running, "-0.tmp"), true, false, false},
+        {".issues.json." + stamp(gone, "-2.tmp"), true, true, false},
+        {".issues.json." + stamp(::getpid(), "-0.tmp"), true, false, false},
+        // A pending file, which a record may name (remove_stale_pending_files).
+        {".Lease.docx." + stamp(gone, "-4.pending.tmp"), true, false, false},
         // Names of no write of ours.
-        {"issues.json.tmp", true, false},
-        {"issues.json." + stamp(gone, "-0.tmp"), true, false},
-        {".issues.json." + stamp(gone, ".tmp"), true, false},
-        {".issues.json.x" + stamp(gone, "-0.tmp"), true, false},
-        {".." + stamp(gone, "-0.tmp"), true, false},
-        {".issues.json." + stamp(gone, "-0.tmp.docx"), true, false},
+        {"issues.json.tmp", true, false, false},
+        {"issues.json." + stamp(gone, "-0.tmp"), true, false, false},
+        {".issues.json." + stamp(gone, ".tmp"), true, false, false},
+        {".issues.json.x" + stamp(gone, "-0.tmp"), true, false, false},
+        {".." + stamp(gone, "-0.tmp"), true, false, false},
+        {".issues.json." + stamp(gone, "-0.tmp.docx"), true, false, false},
     };
-    for (const Case& c : cases) make(c.name, c.old);
+    for (const Case& c : cases) make(c.name, c.old, c.locked);
     // A link of the name is not the file a write made.
     const std::string link = ".r.docx." + stamp(gone, "-0.tmp");
     std::filesystem::create_symlink(folder_ / "issues.json.tmp", folder_ / link);
@@ -333,10 +400,11 @@ TEST_F(FileTest, TheTemporariesOfKilledWritesAloneAreCleanedUp) {
     EXPECT_EQ(contents(folder_ / "issues.json"), "[]");
 
     // A new file's write clears them too.
-    make(".memo.pdf." + stamp(gone, "-5.tmp"), true);
+    make(".memo.pdf." + stamp(gone, "-5.tmp"), true, false);
     EXPECT_EQ(create_new_file(folder_ / "Draft - working copy.docx", "x"), true);
     EXPECT_FALSE(std::filesystem::exists(folder_ / (".memo.pdf." + stamp(gone, "-5.tmp"))));
 
+    for (int fd : held) ::close(fd);
     ::kill(running, SIGKILL);
     ::waitpid(running, nullptr, 0);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace vantorel {
 namespace {
 
@@ -14,6 +18,14 @@ TEST(Text, WhiteSpaceIsUnicodes) {
     EXPECT_FALSE(is_blank_text("\u200b"));
     EXPECT_FALSE(is_blank_text(" \xA0 "));
     EXPECT_EQ(trim_whitespace(" \xC2 "), "\xC2");
+}
+
+TEST(Text, WhiteSpaceChangeNamesItsKind) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {" ", "space deleted"},  {"\u00a0 ", "space deleted"}, {"\t\t", "tab deleted"}, {" \t", "space deleted"},
+        {"\n", "break deleted"}, {"", std::nullopt},           {" a ", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(white_space_change_text(text, "deleted"), expected) << text;
 }
 
 TEST(Text, CaseRules) {

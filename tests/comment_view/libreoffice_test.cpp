@@ -101,5 +101,58 @@ TEST(UsersTools, ACopyWithCommentsShowsEachOnItsWordsWithItsReplies) {
     if (!have_python_docx) GTEST_SKIP() << "python-docx check skipped: python3-docx is not installed";
 }
 
+// A clause whose one run starts with the page break Word rendered before
+// it, and a numbered line whose run holds a tab: each comment covers its
+// words alone, as python-docx reads the ranges and LibreOffice shows them,
+// and the text reads as before.
+TEST(UsersTools, ACommentInARunWithAPageBreakOrATabCoversOnlyItsWords) {
+    TempFolder temp;
+    const fs::path document = temp.path / "notice.docx";
+    fs::copy_file(fs::path(VANTOREL_FIXTURES) / "notice.docx", document);
+    auto store = open_comment_store(document, temp.path / "comments");
+    ASSERT_TRUE(store) << store.error().to_string();
+    const std::vector<std::string> quotes = {"10 Business Days\u2019 notice of any", "payable monthly"};
+    for (const std::string& quote : quotes) {
+        auto anchor = add_text_comment(*store, quote, std::nullopt);
+        ASSERT_TRUE(anchor) << anchor.error().to_string();
+        append_comment(store->file, *anchor, "About " + quote, {}, "Ann Archer");
+    }
+    const fs::path output = temp.path / "notice with comments.docx";
+    auto written = export_word_comments(*store, output, "Reviewer", false);
+    ASSERT_TRUE(written) << written.error().to_string();
+    ASSERT_EQ(*written, quotes.size());
+
+    const bool have_python_docx = have_python_module("docx");
+    std::vector<std::string> paragraphs;
+    if (have_python_docx) {
+        const CommandOutput read =
+            run_command("/usr/bin/python3 " + shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") +
+                        " " + shell_quoted(output));
+        ASSERT_EQ(read.status, 0) << read.out;
+        const nlohmann::json docx = nlohmann::json::parse(read.out);
+        EXPECT_EQ(docx.at("comment_words").get<std::vector<std::string>>(), quotes);
+        for (const nlohmann::json& paragraph : docx.at("paragraphs"))
+            paragraphs.push_back(paragraph.at("text").get<std::string>());
+        EXPECT_EQ(paragraphs, (std::vector<std::string>{"Changes to the Services",
+                                                        "The Supplier may change the way in which it provides the "
+                                                        "Services, and shall give the Customer at least 10 Business "
+                                                        "Days\u2019 notice of any such change.",
+                                                        "4.2\tThe fees are payable monthly in arrears."}));
+    }
+
+    const LibreOfficeTexts lo = libreoffice_texts({output});
+    VANTOREL_LIBREOFFICE_OR_SKIP(lo);
+    std::vector<std::string> anchors;
+    for (const nlohmann::json& comment : lo.json.at(output.string()).at("annotations")) {
+        anchors.push_back(comment.at("anchor").get<std::string>());
+        EXPECT_EQ(comment.at("content").get<std::string>(), "About " + anchors.back());
+    }
+    EXPECT_EQ(anchors, quotes);
+    if (have_python_docx) {
+        EXPECT_EQ(lo.json.at(output.string()).at("text").get<std::vector<std::string>>(), paragraphs);
+    }
+    if (!have_python_docx) GTEST_SKIP() << "python-docx check skipped: python3-docx is not installed";
+}
+
 }  // namespace
 }  // namespace vantorel

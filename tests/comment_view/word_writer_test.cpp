@@ -157,10 +157,38 @@ TEST(InsertComments, MarkersStandAtTheWords) {
          "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>",
          {{"c", "", 0, 2, 3}},
          "<w:p><w:r><w:t>a</w:t><w:tab/></w:r>" + start(0) + "<w:r><w:t>b</w:t></w:r>" + end(0) + "</w:p>"},
-        {"a run with a break is not cut",
+        // Content that is not text does not keep a run whole: each child
+        // goes to the side where its text lies, one without text with the
+        // text after it.
+        {"a run that starts with a rendered page break",
+         "<w:p><w:r>" + bold +
+             "<w:lastRenderedPageBreak/><w:t>Give 10 Business Days' notice of any change</w:t></w:r></w:p>",
+         {{"c", "", 0, 5, 36}},
+         "<w:p><w:r>" + bold + "<w:lastRenderedPageBreak/><w:t xml:space=\"preserve\">Give </w:t></w:r>" + start(0) +
+             xml_run("10 Business Days' notice of any", bold) + end(0) + xml_run(" change", bold) + "</w:p>"},
+        {"a page break at the quote's start goes with the quote",
+         "<w:p><w:r><w:t xml:space=\"preserve\">one </w:t><w:lastRenderedPageBreak/><w:t>two</w:t></w:r></w:p>",
+         {{"c", "", 0, 4, 7}},
+         "<w:p>" + xml_run("one ") + start(0) + "<w:r><w:lastRenderedPageBreak/><w:t>two</w:t></w:r>" + end(0) +
+             "</w:p>"},
+        {"a run with a line break",
          "<w:p><w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r></w:p>",
          {{"c", "", 0, 4, 7}},
-         "<w:p>" + start(0) + "<w:r><w:t>one</w:t><w:br/><w:t>two</w:t></w:r>" + end(0) + "</w:p>"},
+         "<w:p><w:r><w:t>one</w:t><w:br/></w:r>" + start(0) + "<w:r><w:t>two</w:t></w:r>" + end(0) + "</w:p>"},
+        {"a field's characters and instruction in the run",
+         "<w:p><w:r><w:t xml:space=\"preserve\">see </w:t><w:fldChar w:fldCharType=\"begin\"/>"
+         "<w:instrText>REF a</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>clause 4</w:t>"
+         "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+         {{"c", "", 0, 4, 10}},
+         "<w:p>" + xml_run("see ") + start(0) +
+             "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>REF a</w:instrText>"
+             "<w:fldChar w:fldCharType=\"separate\"/><w:t xml:space=\"preserve\">clause</w:t></w:r>" +
+             end(0) + "<w:r><w:t xml:space=\"preserve\"> 4</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"},
+        {"a quote ending inside a note reference takes the reference whole",
+         "<w:p><w:r><w:t>Fee</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> due</w:t></w:r></w:p>",
+         {{"c", "", 0, 0, 4}},
+         "<w:p>" + start(0) + "<w:r><w:t>Fee</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>" + end(0) +
+             xml_run(" due") + "</w:p>"},
         // Text without xml:space="preserve" counts as Word shows it, edge blanks dropped.
         {"a cut between texts Word trims",
          "<w:p><w:r><w:t>6.34</w:t><w:t> (1.85)</w:t></w:r></w:p>",

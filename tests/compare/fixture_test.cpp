@@ -77,8 +77,6 @@ std::uint64_t section_count(const Package& package) {
 // Stories where LibreOffice's reading is known to differ from the redline's
 // meaning, (pair, story) -> why. Accept and Reject are both skipped there.
 const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDiffers = {
-    // The original's first-page header sits in a section without a title page.
-    {{"pd_first_header_removed", "headers"}, "first-page story not shown"},
     // The original's third section is gone: its stories are counted untracked.
     {{"pd_sections_fewer", "headers"}, "untracked stories"},
     // LibreOffice pairs footnote references with notes by position, not by id.
@@ -131,6 +129,17 @@ const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std:
       {"Before the first table.", "Between the tables.", "Kept", "row", "After the tables."}}},
 };
 
+// Inputs whose tracked-deleted section break LibreOffice accepts but whose
+// page style it keeps, header and all, though no page uses it: it lists
+// "Draft header" for the input with its changes accepted. The redline
+// starts from the inputs with their changes accepted, one section with
+// "Main header"; its readings are compared with that: name -> headers
+// after Accept All and after Reject All.
+const std::map<std::string, std::vector<std::string>> kLibreOfficeKeepsDeletedSectionHeaders = {
+    {"ls_tracked_section_break", {"Main header"}},
+    {"ls_tracked_section_break_original", {"Main header"}},
+};
+
 struct Built {
     Package original;
     Package revised;
@@ -176,11 +185,14 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
             EXPECT_EQ(note_texts(redline, notes, reject_all), note_texts(built->original, notes, accept_all));
         }
 
-        Result<SectionStoryRefs> original_refs = section_story_refs(built->original);
-        Result<SectionStoryRefs> revised_refs = section_story_refs(built->revised);
+        // The inputs' sections as they read with their own tracked changes
+        // accepted, a tracked section break included.
+        Result<SectionInputs> inputs = read_section_inputs(built->original, built->revised);
+        ASSERT_TRUE(inputs && inputs->original && inputs->revised);
+        const SectionStoryRefs& original_refs = *inputs->original;
         Result<SectionStoryRefs> redline_refs = section_story_refs(redline);
-        ASSERT_TRUE(original_refs && revised_refs && redline_refs);
-        for (const auto& [slot, part] : *revised_refs) {
+        ASSERT_TRUE(redline_refs);
+        for (const auto& [slot, part] : *inputs->revised) {
             SCOPED_TRACE(part);
             ASSERT_TRUE(redline_refs->contains(slot));
             EXPECT_EQ(part_texts(redline, redline_refs->at(slot), accept_all),
@@ -188,9 +200,9 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
         }
         // Rejecting shows the original's stories where the redline has the
         // revised document's sections.
-        if (section_count(redline) != section_count(built->revised)) continue;
-        for (const auto& [slot, part] : *original_refs) {
-            if (slot.section >= section_count(built->revised)) continue;
+        if (section_count(redline) != inputs->revised_sections) continue;
+        for (const auto& [slot, part] : original_refs) {
+            if (slot.section >= inputs->revised_sections) continue;
             SCOPED_TRACE(part);
             ASSERT_TRUE(redline_refs->contains(slot));
             EXPECT_EQ(part_texts(redline, redline_refs->at(slot), reject_all),
@@ -210,6 +222,95 @@ TEST(RedlineFixtures, AChangedTextBoxListsItsTextOncePerSide) {
     EXPECT_EQ(changes, (std::vector<std::pair<ChangeKind, std::string>>{
                            {ChangeKind::Insertion, "The fee is 120 dollars per hour, paid monthly."},
                            {ChangeKind::Deletion, "The fee is 100 dollars per hour, paid monthly."}}));
+}
+
+// What the comparison of each pair lists, as the command line's JSON gives
+// it: the counts, the stories not shown and each change's kind and text.
+// Each pair holds one or two edits; nothing else may be listed (their
+// redlines read back as their inputs in the tests above and below).
+TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
+    struct Case {
+        const char* name;
+        const char* listed;  // JSON
+    };
+    const Case cases[] = {
+        // The new last paragraph's own centring comes with it; the first
+        // paragraph, which carries the mark, did not change.
+        {"ls_closing_added",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Yours faithfully, the records office."}]})"},
+        {"ls_closing_removed",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "Yours faithfully, the records office."}]})"},
+        // A font hint that chooses no other font for Latin or CJK text.
+        {"ls_font_hint",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "sixty"},
+                                                 {"kind": "deletion", "text": "thirty"}]})"},
+        // A tracked-deleted section break, accepted, leaves one section
+        // whose header did not change, on either side.
+        {"ls_tracked_section_break",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": []})"},
+        {"ls_tracked_section_break_original",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": []})"},
+        // The first page's header and footer as each document shows them.
+        {"ls_first_page_added",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Cover"},
+                                                 {"kind": "deletion", "text": "Main"}]})"},
+        {"pd_first_header_removed",
+         R"({"insertions": 2, "deletions": 3, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Main"},
+                                                 {"kind": "deletion", "text": "First"},
+                                                 {"kind": "insertion", "text": "Main"},
+                                                 {"kind": "deletion", "text": "Cover"},
+                                                 {"kind": "deletion", "text": " only in the original"}]})"},
+        // A moved paragraph is a move, not an edit of the neighbour that
+        // was deleted where it went; its superscripts are no formatting.
+        {"ls_move_beside_similar",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "The supplier shall deliver the goods to the customer within ten days of the order."},
+               {"kind": "deletion", "text": "The customer shall pay the supplier within thirty days of the delivery of the goods."}]})"},
+        {"ls_move_superscripts",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "The tank holds 3.5 m3 of water treated with H2O2 before use."},
+               {"kind": "deletion", "text": "The tank holds 2.5 m3 of water treated with H2O2 after use."}]})"},
+        // The one-word heading it passed stays where it was.
+        {"ls_move_past_heading",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "The supplier shall deliver the goods to the customer within ten days of the order."}]})"},
+        // Moved to the end, where the last paragraph was deleted.
+        {"ls_move_to_end",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "The supplier shall deliver the goods to the customer within ten days of the order."},
+               {"kind": "deletion", "text": "This agreement is governed by the laws of England and Wales."}]})"},
+        {"ls_space_deleted",
+         R"({"insertions": 0, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
+                                                 {"kind": "deletion", "text": "space deleted"}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result<Built> built = build_pair(c.name);
+        ASSERT_TRUE(built) << built.error().to_string();
+        const RedlineSummary& summary = built->redline.summary;
+        const ChangeCounts counts = count_changes(summary);
+        nlohmann::ordered_json listed = {{"insertions", counts.insertions},
+                                         {"deletions", counts.deletions},
+                                         {"formatting_changes", counts.formatting_changes},
+                                         {"moves", counts.moves},
+                                         {"untracked_blocks", summary.untracked_blocks},
+                                         {"untracked_stories", summary.untracked_stories},
+                                         {"changes", nlohmann::ordered_json::array()}};
+        for (const RedlineChange& change : summary.changes) listed["changes"].push_back(write_change_json(change));
+        EXPECT_EQ(nlohmann::json::parse(listed.dump()), nlohmann::json::parse(c.listed));
+    }
 }
 
 bool python_has(const std::string& module) {
@@ -275,6 +376,12 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables"}) {
             SCOPED_TRACE(story);
             if (kLibreOfficeDiffers.contains({name, story})) continue;
+            if (auto kept = kLibreOfficeKeepsDeletedSectionHeaders.find(name);
+                kept != kLibreOfficeKeepsDeletedSectionHeaders.end() && story == std::string("headers")) {
+                EXPECT_EQ(result.at("accept").at(story), nlohmann::json(kept->second));
+                EXPECT_EQ(result.at("reject").at(story), nlohmann::json(kept->second));
+                continue;
+            }
             if (story == std::string("body") && kLibreOfficeCountsOnly.contains(name)) {
                 EXPECT_EQ(result.at("accept").at(story).size(), result.at("revised").at(story).size());
                 EXPECT_EQ(result.at("reject").at(story).size(), result.at("original").at(story).size());

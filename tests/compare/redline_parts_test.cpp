@@ -189,6 +189,45 @@ TEST(SectionPairing, GroupsAndSectionsOnlyTheOriginalHas) {
     EXPECT_EQ(not_shown, (std::set<std::string>{"o2", "o3"}));
 }
 
+// Where only one document gives a section's first page stories of its own,
+// the other's "first" slots hold what it shows there: its default stories.
+TEST(SectionPairing, FirstPagesOfOneDocumentOnly) {
+    const SectionStoryRefs plain = {{{0, true, "default"}, "d0"},
+                                    {{0, false, "default"}, "f0"},
+                                    {{1, true, "default"}, "d1"},
+                                    {{1, true, "first"}, "unused"}};
+    const SectionStoryRefs titled = {
+        {{0, true, "default"}, "d0"}, {{0, true, "first"}, "cover"}, {{1, true, "default"}, "d1"}};
+    const SectionStoryRefs plain_shown = {{{0, true, "default"}, "d0"}, {{0, false, "default"}, "f0"},
+                                          {{0, true, "first"}, "d0"},   {{0, false, "first"}, "f0"},
+                                          {{1, true, "default"}, "d1"}, {{1, true, "first"}, "unused"}};
+    struct Case {
+        const char* name;
+        bool original_titled;
+        std::vector<bool> original_pages, revised_pages;
+        std::uint64_t revised_sections;
+        std::set<std::uint64_t> sections, given;
+    };
+    const Case cases[] = {
+        {"only the original", true, {true, false}, {false, false}, 2, {0}, {0}},
+        {"only the revised", false, {false, false}, {true, false}, 2, {0}, {}},
+        {"both", true, {true, false}, {true, false}, 2, {}, {}},
+        {"a section the revised lacks", true, {true, false}, {false}, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectionStoryRefs original = c.original_titled ? titled : plain;
+        SectionStoryRefs revised = c.original_titled ? plain : titled;
+        const FirstPages pages =
+            first_page_slots(original, revised, c.original_pages, c.revised_pages, c.revised_sections);
+        EXPECT_EQ(pages.sections, c.sections);
+        EXPECT_EQ(pages.given, c.given);
+        const SectionStoryRefs& changed = c.original_titled ? revised : original;
+        EXPECT_EQ(changed, c.sections.empty() ? plain : plain_shown);
+        EXPECT_EQ(c.original_titled ? original : revised, titled);
+    }
+}
+
 TEST(HeaderFooterParts, NewPartsFillGapsAndGetTheirContentType) {
     Package package = with_parts({{"[Content_Types].xml", std::string(kTypes)},
                                   {"word/header1.xml", "<w:hdr/>"},
@@ -203,8 +242,12 @@ TEST(HeaderFooterParts, NewPartsFillGapsAndGetTheirContentType) {
               "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
     remove_content_type_override(types->children, "/word/header2.xml");
     EXPECT_EQ(types->children.size(), 2u);
+    // A package without content types is given them.
     Package no_types;
-    EXPECT_FALSE(add_header_footer_part(no_types, true));
+    EXPECT_EQ(add_header_footer_part(no_types, true), "word/header1.xml");
+    types = read_xml_part(no_types, "[Content_Types].xml");
+    ASSERT_TRUE(types);
+    EXPECT_EQ(attr(types->children.back().element(), "PartName"), "/word/header1.xml");
 }
 
 // An original first-page header the revised document lacks goes into a new
@@ -242,6 +285,15 @@ TEST(BuildRedlineSections, SummaryDescribesOnlyThePartsThatStay) {
             bool first = false;
             for (const XmlElement* reference : references) first |= attr(*reference, "w:type") == "first";
             EXPECT_TRUE(first);
+            // Word shows a first-page header only in a section with a title
+            // page, written where the schema puts it.
+            const XmlElement* section = child(*child(*root, "w:body"), "w:sectPr");
+            ASSERT_TRUE(section);
+            std::vector<std::string> names;
+            for (const XmlNode& node : section->children)
+                if (node.is_element() && !node.element().name.ends_with("Reference"))
+                    names.push_back(node.element().name);
+            EXPECT_EQ(names, (std::vector<std::string>{"w:pgSz", "w:pgMar", "w:cols", "w:titlePg", "w:docGrid"}));
         } else {
             EXPECT_EQ(context.summary.deletions, 0u);
             EXPECT_TRUE(context.summary.changes.empty());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,7 +94,9 @@ BodyReading read_body(const XmlElement& body) {
 
 // The body of the package's document after resolving it.
 Result<BodyReading> resolved_body(const Package& package, const RevisionDecider& decider) {
-    Result<XmlElement> root = read_xml_part(package, "word/document.xml");
+    // The main part may have another name ("word/document22.xml").
+    const std::optional<MainPart> main = main_part(package);
+    Result<XmlElement> root = read_xml_part(package, main ? main->name : std::string(word_main_part));
     if (!root) return fail(std::move(root.error()));
     resolve_revisions(*root, decider);
     const XmlElement* body = child(*root, "w:body");

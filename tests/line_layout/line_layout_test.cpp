@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace vantorel {
 namespace {
 
 // A fake measurer: every character is one em wide, except digits (5) and the
-// full stop (2), so that widths are easy to read off the texts.
+// full stop (2), so that widths are easy to read off the texts, and the
+// characters that show nothing (0), as the report measures them.
 float fake_width(const LayoutStyle& style, std::string_view text) {
     float em = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const auto [c, length] = utf8_next(text, pos);
         pos += length;
-        em += (c >= U'0' && c <= U'9') ? 5.0f : c == U'.' ? 2.0f : 1.0f;
+        em += is_default_ignorable(c) ? 0.0f : (c >= U'0' && c <= U'9') ? 5.0f : c == U'.' ? 2.0f : 1.0f;
     }
     return style.size * em;
 }
@@ -155,6 +157,49 @@ TEST(LineLayout, Cases) {
          width(200),
          stops({}, 36),
          "a |<tab 34.000>|b w=37.000 H"},
+        // Breaks where no blank stands.
+        {"a soft hyphen where no line breaks shows nothing",
+         {run("nego\u00ADtiate")},
+         width(100),
+         {},
+         "nego\u00ADtiate w=9.000 H"},
+        {"a line breaks at a soft hyphen and shows it",
+         {run("ab nego\u00ADtiate")},
+         width(8),
+         {},
+         "ab nego- w=8.000\ntiate w=5.000 H"},
+        {"the hyphen it shows must fit too",
+         {run("ab nego\u00ADtiate")},
+         width(7),
+         {},
+         "ab w=2.000\nnego- w=5.000\ntiate w=5.000 H"},
+        {"soft hyphens across runs",
+         {run("ne\u00ADgo"), run("ti\u00ADate", 1, 1)},
+         width(7),
+         {},
+         "ne\u00ADgo|ti- w=7.000\nate w=3.000 H"},
+        {"a zero-width space breaks", {run("ab\u200Bcd")}, width(3), {}, "ab\u200B w=2.000\ncd w=2.000 H"},
+        {"a hyphen is no break", {run("ab-cd")}, width(3), {}, "ab- w=3.000\ncd w=2.000 H"},
+        {"Japanese breaks between characters, never before a closing bracket",
+         {run("本契約は（乙）の義務；次")},
+         width(6),
+         {},
+         "本契約は w=4.000\n（乙）の義 w=5.000\n務；次 w=3.000 H"},
+        {"ideographic spaces indent and are kept",
+         {run("\u3000\u3000本契約")},
+         width(100),
+         {},
+         "\u3000\u3000本契約 w=5.000 H"},
+        {"an ideographic space after a break stays too",
+         {run("本\n\u3000契約")},
+         width(100),
+         {},
+         "本 w=1.000 H\n\u3000契約 w=3.000 H"},
+        {"Chinese after Latin starts on the same line",
+         {run("Art A 双方同意")},
+         width(8),
+         {},
+         "Art A 双方 w=8.000\n同意 w=2.000 H"},
         {"tab style is its run's",
          {run("a"), run("\t", 1, 2), run("b")},
          width(200),
@@ -193,6 +238,41 @@ TEST(LineLayout, EachItemIsMeasuredOnce) {
     };
     layout_lines(counting, {run("one two three four five six")}, width(12));
     EXPECT_EQ(calls, 11);  // six words and five spaces, none re-measured
+}
+
+// Chinese and Japanese text at every width from three characters up: no
+// line begins with closing punctuation or ends with an opening bracket, and
+// no line is wider than its room unless it holds a single part.
+TEST(LineLayout, EastAsianLinesKeepTheirLineStartAndEndRules) {
+    const std::string text =
+        "\u3000\u3000第一条（目的）本契約は、甲および乙（以下「当事者」という。）の間の取引について定める；"
+        "双方は誠実に履行する。第二条　乙は、甲の書面による承諾を得て、業務の一部を第三者に委託できる（ただし、"
+        "再委託は禁止する）。";
+    const std::u32string closing = U"）」』】〕、。，．；：！？";
+    const std::u32string opening = U"（「『【〔";
+    for (int w = 3; w <= 40; ++w) {
+        SCOPED_TRACE(w);
+        const std::vector<LaidLine> lines = layout_lines(fake_width, {run(text)}, width(static_cast<float>(w)));
+        std::string joined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string line;
+            for (const LaidRun& piece : lines[i].runs) line += piece.text;
+            joined += line;
+            ASSERT_FALSE(line.empty());
+            const char32_t first = utf8_next(line, 0).code_point;
+            char32_t last = 0;
+            for (std::size_t pos = 0; pos < line.size(); pos += utf8_next(line, pos).length)
+                last = utf8_next(line, pos).code_point;
+            if (i > 0) {
+                EXPECT_EQ(closing.find(first), std::u32string::npos) << i << ": " << line;
+            }
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ(opening.find(last), std::u32string::npos) << i << ": " << line;
+            }
+            EXPECT_LE(lines[i].width, static_cast<float>(w) + 2) << i << ": " << line;
+        }
+        EXPECT_EQ(joined, text);  // nothing dropped, the leading ideographic spaces included
+    }
 }
 
 TEST(LineLayout, PicturesAreNarrowedToTheWidthAndCountByCharacter) {

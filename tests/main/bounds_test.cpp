@@ -40,22 +40,23 @@ std::string served(const std::string& input) {
     return text;
 }
 
-TEST(Bounds, AFileLargerThanAPackageMayBeIsRefusedFromItsSize) {
+TEST(Bounds, AFileLargerThanADocumentMayBeIsRefusedFromItsSize) {
     TempDir dir;
-    const fs::path big = dir.path / "big.docx";
-    {
-        // Sparse: four gigabytes that take no room.
+    // Sparse: sizes that take no room, from four gigabytes down to a byte
+    // past the limit (a file just under a gigabyte was once read whole).
+    for (const std::uint64_t size : {std::uint64_t{4} << 30, kZipTotalLimit - 1, kDocumentFileLimit + 1}) {
+        const fs::path big = dir.path / "big.docx";
         std::FILE* file = std::fopen(big.c_str(), "w");
         ASSERT_NE(file, nullptr);
-        ASSERT_EQ(::ftruncate(::fileno(file), std::int64_t{4} << 30), 0);
+        ASSERT_EQ(::ftruncate(::fileno(file), static_cast<off_t>(size)), 0);
         std::fclose(file);
+        const RunResult ran = run({"compare", big.string(), kRevised.string(), "-o", (dir.path / "out.docx").string()});
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, fmt::format("error: cannot read {}: the file is {} bytes, larger than a document may be "
+                                       "({} bytes, 256 MiB)\n",
+                                       big.string(), size, kDocumentFileLimit));
+        EXPECT_FALSE(fs::exists(dir.path / "out.docx"));
     }
-    const RunResult ran = run({"compare", big.string(), kRevised.string(), "-o", (dir.path / "out.docx").string()});
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_NE(ran.err.find(fmt::format("cannot read {}: larger than {} bytes", big.string(), kZipTotalLimit)),
-              std::string::npos)
-        << ran.err;
-    EXPECT_FALSE(fs::exists(dir.path / "out.docx"));
 }
 
 TEST(Bounds, AnOverLongLineGetsAnErrorAndAnEchoedNameIsCut) {
@@ -148,19 +149,45 @@ TEST_F(CheckedEdits, StatusesThatWouldStrandIssuesAreRefused) {
     EXPECT_EQ(run({"project", "issue-statuses", m(), "open", "agreed", "--closed", "agreed"}).status, 0);
 }
 
+// A creation refused, before anything is written or after the folders of
+// the first documents were made, leaves nothing behind: not the matter
+// folder, nor the folders above it it made, nor a document's folder.
 TEST(CreateProject, AFailedCreationLeavesNothing) {
     TempDir dir;
-    const fs::path matter = dir.path / "M";
-    Json params{{"name", "create_project"},
-                {"arguments", {{"folder", matter.string()}, {"documents", {"../../escape-doc", "A/B", ""}}}}};
-    const ToolCallOutcome failed = call_tool(params);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ((*failed)["isError"], true);
-    EXPECT_EQ((*failed)["content"][0]["text"], "the document needs a name");
-    EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{});
+    const fs::path matter = dir.path / "Clients" / "M";
+    const std::string long_name(300, 'n');
+    struct Case {
+        Json arguments;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{{"documents", {"../../escape-doc", "A/B", ""}}}, "the document needs a name"},
+        {{{"documents", {"Lease", long_name}}},
+         "the document name is too long: its file system name would hold 300 bytes, and 255 is the most"},
+        {{{"name", long_name}},
+         "the project name is too long: its file system name would hold 309 bytes, and 255 is the most"},
+    };
+    for (const Case& c : cases) {
+        Json arguments = c.arguments;
+        arguments["folder"] = matter.string();
+        const ToolCallOutcome failed = call_tool(Json{{"name", "create_project"}, {"arguments", arguments}});
+        ASSERT_TRUE(failed);
+        EXPECT_EQ((*failed)["isError"], true) << c.said;
+        EXPECT_EQ((*failed)["content"][0]["text"], c.said);
+        EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{}) << c.said;
+    }
+    // A document's folder that cannot be made, a file standing in its place:
+    // the folders made before it go, the file stays.
+    fs::create_directories(matter);
+    write_bytes(matter / "Annex", "notes");
+    const Json both{{"folder", matter.string()}, {"documents", {"Lease", "Annex"}}};
+    const ToolCallOutcome blocked = call_tool(Json{{"name", "create_project"}, {"arguments", both}});
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ((*blocked)["isError"], true) << blocked->dump();
+    EXPECT_EQ(folder_names(matter), std::vector<std::string>{"Annex"});
+    fs::remove(matter / "Annex");
 
-    params["arguments"]["documents"] = {"Lease", "Annex"};
-    const ToolCallOutcome retried = call_tool(params);
+    const ToolCallOutcome retried = call_tool(Json{{"name", "create_project"}, {"arguments", both}});
     ASSERT_TRUE(retried);
     EXPECT_EQ((*retried)["isError"], false) << retried->dump();
 }

@@ -180,6 +180,40 @@ TEST(CommentsRunner, ExportAndCarry) {
     EXPECT_EQ(ran.status, 1);
 }
 
+// The text of the body's w:t elements between the comment's range start
+// and its range end, in document order.
+std::string commented_words(const std::string& document, const std::string& id) {
+    const std::string start = "<w:commentRangeStart w:id=\"" + id + "\"/>";
+    const std::size_t from = document.find(start);
+    const std::size_t to = document.find("<w:commentRangeEnd w:id=\"" + id + "\"/>");
+    if (from == std::string::npos || to == std::string::npos || to < from) return "(no range)";
+    std::string words;
+    for (std::size_t at = document.find("<w:t", from); at < to; at = document.find("<w:t", at + 1)) {
+        const std::size_t open = document.find('>', at);
+        if (document[at + 4] != '>' && document[at + 4] != ' ') continue;  // w:tab, w:tbl...
+        words += document.substr(open + 1, document.find("</w:t>", open) - open - 1);
+    }
+    return words;
+}
+
+TEST(CommentsRunner, AnExportedCommentCoversItsWordsInARunWithARenderedPageBreak) {
+    TempDir dir;
+    const fs::path doc = dir.path / "notice.docx";
+    fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_view/fixtures/notice.docx", doc);
+    const std::string comments = (dir.path / "comments").string();
+    const std::string quote = "10 Business Days\u2019 notice of any";
+    RunResult ran = run({"comments", "add", doc.string(), "--quote", quote, "--comments-dir", comments, "Say 20"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const fs::path copy = dir.path / "with comments.docx";
+    ran = run({"comments", "export", doc.string(), "-o", copy.string(), "--comments-dir", comments});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    Result<Package> package = open_package(copy);
+    ASSERT_TRUE(package);
+    const Part* body = find_part(*package, "word/document.xml");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(commented_words(body->data, "0"), quote);
+}
+
 TEST(CommentsRunner, NoEarlierCommentsAndNoFolder) {
     Documents docs;
     RunResult ran = docs.comments_run({"carry", docs.original.string(), docs.revised.string()});

@@ -17,6 +17,7 @@
 #include "main/compare_runner.h"
 #include "operations/documents_report.h"
 #include "package/package.h"
+#include "package/zip.h"
 #include "project/project.h"
 #include "rounds/rounds.h"
 #include "run_helpers.h"
@@ -99,6 +100,55 @@ TEST(CompareRunner, BundledRedlineInLibreOffice) {
     EXPECT_GT(read.at("redlines").get<int>(), 0);
     EXPECT_EQ(read.at("accept"), lo.at(kRevised.string()).at("text"));
     EXPECT_EQ(read.at("reject"), lo.at(kOriginal.string()).at("text"));
+}
+
+// A copy of the document without its "[Content_Types].xml", in its archive order.
+fs::path without_content_types(const fs::path& document, const fs::path& folder) {
+    auto package = open_package(document);
+    EXPECT_TRUE(package) << package.error().to_string();
+    ZipWriter writer(DosTime{});
+    for (const Part& part : package->parts) {
+        if (part.name != "[Content_Types].xml") {
+            EXPECT_TRUE(writer.add(part.name, part.data));
+        }
+    }
+    const fs::path copy = folder / document.filename();
+    write_bytes(copy, *writer.finish());
+    return copy;
+}
+
+// Inputs without "[Content_Types].xml", which LibreOffice cannot load: every
+// package written from them holds the part, and LibreOffice opens it with
+// the text it should have.
+TEST(CompareRunner, PackagesWrittenFromInputsWithoutContentTypesOpenInLibreOffice) {
+    TempDir dir;
+    const fs::path original = without_content_types(kOriginal, dir.path);
+    fs::create_directories(dir.path / "revised");
+    const fs::path revised = without_content_types(kRevised, dir.path / "revised");
+    const fs::path redline = dir.path / "redline.docx", sanitized = dir.path / "sanitized.docx",
+                   working = dir.path / "working.docx";
+    for (const std::vector<std::string>& command : {
+             std::vector<std::string>{"compare", original.string(), revised.string(), "-o", redline.string()},
+             std::vector<std::string>{"sanitize", revised.string(), "-o", sanitized.string()},
+             std::vector<std::string>{"turn", original.string(), revised.string(), "-o", working.string(),
+                                      "--decline-all"},
+         }) {
+        const RunResult ran = run(command);
+        ASSERT_EQ(ran.status, 0) << command.front() << ": " << ran.err;
+    }
+    for (const fs::path& written : {redline, sanitized, working}) {
+        auto package = open_package(written);
+        ASSERT_TRUE(package) << package.error().to_string();
+        EXPECT_EQ(package->parts.front().name, "[Content_Types].xml") << written;
+    }
+    const test::LibreOfficeTexts texts = test::libreoffice_texts({redline, sanitized, working, kOriginal, kRevised});
+    VANTOREL_LIBREOFFICE_OR_SKIP(texts);
+    const nlohmann::json& lo = texts.json;
+    EXPECT_EQ(lo.at(redline.string()).at("accept"), lo.at(kRevised.string()).at("text"));
+    EXPECT_EQ(lo.at(redline.string()).at("reject"), lo.at(kOriginal.string()).at("text"));
+    EXPECT_EQ(lo.at(sanitized.string()).at("text"), lo.at(kRevised.string()).at("text"));
+    // Every change declined: the working copy reads as the version sent.
+    EXPECT_EQ(lo.at(working.string()).at("text"), lo.at(kOriginal.string()).at("text"));
 }
 
 TEST(CompareRunner, OnlyAPdfAndIdenticalDocuments) {

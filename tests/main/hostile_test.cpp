@@ -351,7 +351,7 @@ std::vector<HostileCase> hostile_cases() {
                                         ZipLies{.zip64_count = 4, .zip64_record_offset = std::uint64_t{1} << 50});
                      },
                      Outcome::Error, "invalid ZIP64 end of central directory locator"});
-    // The first of a repeated name is the part; the second, a bomb, is never read.
+    // A repeated name is refused before any part is read (the second, a bomb, never is).
     cases.push_back({"duplicated entry names",
                      [] {
                          return with_document(stored_entry("word/document.xml", document_xml(test::p("the first one"))),
@@ -361,7 +361,7 @@ std::vector<HostileCase> hostile_cases() {
                                                   return more;
                                               }());
                      },
-                     Outcome::Result, "the first one"});
+                     Outcome::Error, "the package has two parts named word/document.xml"});
     cases.push_back({"a part of 2 GB declared",
                      [] {
                          RawEntry document = stored_entry("word/document.xml", document_xml(test::p("x")));

@@ -13,11 +13,14 @@ kills land on reading, working and writing alike. After each kill:
   the time of writing, as the readers show it;
 - the program's own readers of the scenario (listing commands) succeed and
   show the state before or the state after the command; where some files
-  are old and others new (a version's copy made, the project not yet
-  written), they must still load what they find.
+  are old and others new, they must still load what they find, unless the
+  scenario says that its readers always see one state or the other (a
+  version's copy is hidden until the project records it);
+- the next write in the folders the command writes clears the temporary
+  files the killed process left there.
 Leftover temporary files of interrupted writes ("*.tmp") and the lock files
 a killed editor leaves beside a file ("*.lock", unlocked once it is gone)
-are not the kept files and are passed over.
+are not the kept files and are passed over until that next write.
 
 The delays come from a seeded generator; the seed is printed, and
 VANTOREL_KILL_SEED=N repeats its delays (the machine's load still moves
@@ -47,10 +50,13 @@ QUOTE = '14 Tallow Street'
 class Scenario:
     """setup(run) prepares the files in the state folder (the working folder
     of every command); the commands are killed in turn, each from the same
-    files; readers list the state."""
+    files; readers list the state; `whole` says that the readers must show
+    the state before or after, never a mix; `tidy` is a command that writes
+    into every folder the commands write, run after the readers."""
 
-    def __init__(self, setup, commands, readers):
+    def __init__(self, setup, commands, readers, whole=False, tidy=None):
         self.setup, self.commands, self.readers = setup, commands, readers
+        self.whole, self.tidy = whole, tidy
 
 
 def copy_examples(run):
@@ -88,15 +94,20 @@ SCENARIOS = {
     # every change tracked, the older file (a copy of the revised draft) none.
     'compare': Scenario(compare_setup,
                         [['compare', 'original.docx', 'revised.docx', '-o', 'redline.docx', '--date', DATE]],
-                        [['untracked', 'original.docx', 'redline.docx', '--json']]),
+                        [['untracked', 'original.docx', 'redline.docx', '--json']],
+                        tidy=['compare', 'original.docx', 'revised.docx', '-o', 'tidy.docx']),
+    # The party of the version added must never be lost: a copy that the
+    # next listing took up by itself would be a version without it.
     'add-version': Scenario(project_setup,
                             [['project', 'add-version', 'matter', '1', 'revised.docx', '--label', 'Second draft',
-                              '--date', '2024-03-02']],
-                            PROJECT_READERS),
+                              '--date', '2024-03-02', '--party', 'Buyer']],
+                            PROJECT_READERS, whole=True,
+                            tidy=['project', 'add-version', 'matter', '1', 'original.docx', '--label', 'Tidy']),
     'add-issue': Scenario(lambda run: project_setup(run, issues=2),
                           [['project', 'add-issue', 'matter', '--topic', 'Liability cap', '--our-position',
                             'Twice the fees', '--priority', 'high']],
-                          PROJECT_READERS),
+                          PROJECT_READERS,
+                          tidy=['project', 'add-issue', 'matter', '--topic', 'Tidy', '--our-position', 'None']),
     # The comments commands that write the comment file.
     'comments': Scenario(comments_setup,
                          [['comments', 'add', 'draft.docx', '--quote', 'hosted, monitored', '--comments-dir', 'notes', '--author',
@@ -105,7 +116,9 @@ SCENARIOS = {
                            '--author', 'Bo'],
                           ['comments', 'resolve', 'draft.docx', '2', '--comments-dir', 'notes', '--author', 'Bo'],
                           ['comments', 'remove', 'draft.docx', '2', '--comments-dir', 'notes']],
-                         [COMMENTS_LIST]),
+                         [COMMENTS_LIST],
+                         tidy=['comments', 'add', 'draft.docx', '--quote', 'Kelbridge', '--comments-dir', 'notes',
+                               '--author', 'Cy', 'Tidy.']),
 }
 
 
@@ -203,6 +216,7 @@ def main():
         finished.append(done)
 
     checked = {}  # the tree's hash -> whether the readers showed the old or the new state
+    tidied = 0  # kills that left temporary files, which the next write cleared
     outcomes = {'old': 0, 'new': 0, 'mixed': 0, 'finished': 0}
     late = 0
     for i in range(runs):
@@ -246,11 +260,18 @@ def main():
                 checked[key] = 'old'
             elif shown == done.listing:
                 checked[key] = 'new'
-            elif mixed:
+            elif mixed and not scenario.whole:
                 checked[key] = 'mixed'
             else:
                 sys.exit(f'{where}: the readers show neither the state before nor the state after:\n{shown}')
         outcomes['finished' if process.returncode == 0 else checked[key]] += 1
+        if scenario.tidy:
+            left = sorted(str(p.relative_to(state)) for p in state.rglob('*.tmp'))
+            tidied += bool(left)
+            run(*scenario.tidy)
+            still = sorted(str(p.relative_to(state)) for p in state.rglob('*.tmp'))
+            if still:
+                sys.exit(f'{where}: the next write left the temporary files {still} of the killed run')
         # A run that finished before its signal ran faster than the window
         # assumed (the machine's load moves): the window follows it down.
         if process.returncode == 0:
@@ -258,7 +279,8 @@ def main():
     print(f'{name}: {runs} runs of {len(finished)} command(s), each killed at a random moment ({late} in the last '
           f'quarter of the run; the window ended at {", ".join(f"{d.took * 1000:.0f}" for d in finished)} ms): '
           f'{outcomes["old"]} left the old state, {outcomes["new"]} the new one, {outcomes["mixed"]} old and new '
-          f'files together, {outcomes["finished"]} finished first; every file old or new and loading ({len(checked)} distinct states read back)')
+          f'files together, {outcomes["finished"]} finished first; every file old or new and loading ({len(checked)} distinct states read back); '
+          f'{tidied} left temporary files, each cleared by the next write')
 
 if __name__ == '__main__':
     main()

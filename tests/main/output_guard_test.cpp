@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
+
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,17 +78,94 @@ protected:
     fs::path links() const { return dir_.path / "links"; }
     fs::path version(int n) const { return matter() / "Lease" / fmt::format("Lease v{}.docx", n); }
 
+    struct Target {
+        std::string what;
+        fs::path path;
+    };
+
+    // Every command and tool that writes, each given each target as its
+    // output: refused with a message that says so (`refused`), nothing
+    // printed, no file of the scratch folder changed. The plain commands
+    // and tools read the two documents; the others the matter's project.
+    void expect_writers_refuse(const std::vector<Target>& targets, const fs::path& original, const fs::path& revised,
+                               const std::function<bool(const std::string&, const fs::path&)>& refused) {
+        const std::string m = matter().string(), o = original.string(), r = revised.string();
+        using Args = std::vector<std::string>;
+        const std::vector<Args> commands{
+            {"compare", o, r, "-o"},
+            {"compare", o, r, "--pdf"},
+            {"untracked", o, r, "-o"},
+            {"untracked", o, r, "--pdf"},
+            {"turn", o, r, "-o"},
+            {"sanitize", r, "-o"},
+            {"comments", "export", r, "-o"},
+            {"comments", "export", r, "--markdown"},
+            {"project", "compare", m, "Lease", "2", "3", "-o"},
+            {"project", "compare", m, "Lease", "2", "3", "--pdf"},
+            {"project", "report", m, "--pdf"},
+            {"project", "check", m, "Lease", "-o"},
+            {"project", "check", m, "Lease", "--pdf"},
+            {"project", "key-changes", m, "Lease", "2", "3", "-o"},
+            {"project", "issues", m, "--export"},
+        };
+        struct Tool {
+            const char* name;
+            Json arguments;
+            const char* key;  // where the target goes
+        };
+        const Json pair{{"original", o}, {"revised", r}};
+        const Json lease{{"project", m}, {"document", "Lease"}};
+        Json versions = lease;
+        versions["from"] = "2";
+        versions["to"] = "3";
+        const std::vector<Tool> tools{
+            {"compare_documents", pair, "output"},
+            {"compare_documents", pair, "pdf"},
+            {"compare_versions", versions, "output"},
+            {"compare_versions", versions, "pdf"},
+            {"check_untracked_changes", lease, "output"},
+            {"check_untracked_changes", lease, "pdf"},
+            {"export_comments", Json{{"path", r}}, "output"},
+            {"export_comments", Json{{"path", r}}, "markdown"},
+            {"export_documents_report", Json{{"project", m}}, "pdf"},
+            {"export_issues", Json{{"project", m}}, "output"},
+            {"export_key_changes", versions, "output"},
+            {"sanitize_document", Json{{"path", r}}, "output"},
+        };
+
+        const std::map<std::string, std::string> before = snapshot(dir_.path);
+        for (const Target& target : targets) {
+            for (const Args& command : commands) {
+                Args args = command;
+                args.push_back(target.path.string());
+                const std::string shown = fmt::format("{} into {}", fmt::join(command, " "), target.what);
+                const RunResult ran = run(args);
+                EXPECT_EQ(ran.status, 1) << shown;
+                EXPECT_TRUE(ran.err.starts_with("error: ") &&
+                            refused(ran.err.substr(7, ran.err.size() - 8), target.path))
+                    << shown << "\n"
+                    << ran.err;
+                EXPECT_EQ(ran.out, "") << shown;
+                EXPECT_EQ(snapshot(dir_.path), before) << shown;
+            }
+            for (const Tool& tool : tools) {
+                Json arguments = tool.arguments;
+                arguments[tool.key] = target.path.string();
+                const std::string shown = fmt::format("{} {} into {}", tool.name, tool.key, target.what);
+                const ToolCallOutcome outcome = call_tool(Json{{"name", tool.name}, {"arguments", arguments}});
+                ASSERT_TRUE(outcome.has_value()) << shown;
+                EXPECT_EQ((*outcome)["isError"], true) << shown << " " << outcome->dump();
+                const std::string message = (*outcome)["content"][0]["text"];
+                EXPECT_TRUE(refused(message, target.path)) << shown << "\n" << message;
+                EXPECT_EQ(snapshot(dir_.path), before) << shown;
+            }
+        }
+    }
+
     TempDir dir_;
 };
 
 TEST_F(OutputGuard, NoCommandOrToolWritesOverAVersionOrAnInput) {
-    const std::string m = matter().string();
-    const std::string v2 = version(2).string();
-    const std::string v3 = version(3).string();
-    struct Target {
-        const char* what;
-        fs::path path;
-    };
     const std::vector<Target> targets{
         {"a version not read", version(1)},
         {"the draft read", version(3)},
@@ -90,86 +174,87 @@ TEST_F(OutputGuard, NoCommandOrToolWritesOverAVersionOrAnInput) {
         {"a hard link to a version", links() / "hard v1.docx"},
         {"a hard link to the draft", links() / "hard v3.docx"},
     };
-    using Args = std::vector<std::string>;
-    struct Command {
-        Args before;  // the target goes after these
-        Args after;
-    };
-    const std::vector<Command> commands{
-        {{"compare", v2, v3, "-o"}, {}},
-        {{"compare", v2, v3, "--pdf"}, {}},
-        {{"untracked", v2, v3, "-o"}, {}},
-        {{"untracked", v2, v3, "--pdf"}, {}},
-        {{"turn", v2, v3, "-o"}, {}},
-        {{"sanitize", v3, "-o"}, {}},
-        {{"comments", "export", v3, "-o"}, {}},
-        {{"comments", "export", v3, "--markdown"}, {}},
-        {{"project", "compare", m, "Lease", "2", "3", "-o"}, {}},
-        {{"project", "compare", m, "Lease", "2", "3", "--pdf"}, {}},
-        {{"project", "report", m, "--pdf"}, {}},
-        {{"project", "check", m, "Lease", "-o"}, {}},
-        {{"project", "check", m, "Lease", "--pdf"}, {}},
-        {{"project", "key-changes", m, "Lease", "2", "3", "-o"}, {}},
-        {{"project", "issues", m, "--export"}, {}},
-    };
-    struct Tool {
-        const char* name;
-        Json arguments;
-        const char* key;  // where the target goes
-    };
-    const Json pair{{"original", v2}, {"revised", v3}};
-    const Json lease{{"project", m}, {"document", "Lease"}};
-    Json versions = lease;
-    versions["from"] = "2";
-    versions["to"] = "3";
-    const std::vector<Tool> tools{
-        {"compare_documents", pair, "output"},
-        {"compare_documents", pair, "pdf"},
-        {"compare_versions", versions, "output"},
-        {"compare_versions", versions, "pdf"},
-        {"check_untracked_changes", lease, "output"},
-        {"check_untracked_changes", lease, "pdf"},
-        {"export_comments", Json{{"path", v3}}, "output"},
-        {"export_comments", Json{{"path", v3}}, "markdown"},
-        {"export_documents_report", Json{{"project", m}}, "pdf"},
-        {"export_issues", Json{{"project", m}}, "output"},
-        {"export_key_changes", versions, "output"},
-        {"sanitize_document", Json{{"path", v3}}, "output"},
-    };
-
-    const std::map<std::string, std::string> before = snapshot(dir_.path);
-    const auto refused_as_one = [](const std::string& message, const fs::path& target) {
+    expect_writers_refuse(targets, version(2), version(3), [](const std::string& message, const fs::path& target) {
         return message.find(display_path(target) + " is the same file as ") != std::string::npos &&
                message.ends_with("; choose another path");
+    });
+}
+
+// The files the app keeps for the matter, and a version of it, named by
+// commands whose inputs lie elsewhere as well as by the project's own: no
+// writer takes one, as named, through a link, a hard link or a linked folder.
+TEST_F(OutputGuard, NoWriterTakesAFileTheAppKeepsOrAVersionOfTheOutputsProject) {
+    const std::string m = matter().string();
+    // Documents of no project: the plain commands read these.
+    const fs::path loose = dir_.path / "loose";
+    fs::create_directories(loose);
+    const fs::path a = loose / "a.docx", b = loose / "b.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p("Rent is due monthly.")), a));
+    ASSERT_TRUE(save_package(test::docx(test::p("Rent is due yearly.")), b));
+    // The app's reviews folder, for comments on documents of no project.
+    const fs::path app_reviews = dir_.path / "app reviews";
+    const char* const saved_reviews = std::getenv("VANTOREL_REVIEWS_DIR");
+    const std::optional<std::string> restore = saved_reviews ? std::optional<std::string>(saved_reviews) : std::nullopt;
+    ::setenv("VANTOREL_REVIEWS_DIR", app_reviews.c_str(), 1);
+
+    ASSERT_EQ(run({"project", "add-issue", m, "--topic", "Rent"}).status, 0);
+    ASSERT_EQ(run({"comments", "add", version(3).string(), "--quote", "daily", "Too often"}).status, 0);
+    ASSERT_EQ(run({"comments", "add", b.string(), "--quote", "yearly", "Fine"}).status, 0);
+    const fs::path kept = matter() / ".vantorel";
+    const fs::path reviews = kept / "reviews";
+    const auto only_file = [](const fs::path& folder) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+        EXPECT_EQ(files.size(), 1u) << folder;
+        return files.empty() ? fs::path() : files.front();
     };
-    for (const Target& target : targets) {
-        for (const Command& command : commands) {
-            Args args = command.before;
-            args.push_back(target.path.string());
-            args.insert(args.end(), command.after.begin(), command.after.end());
-            const std::string shown = fmt::format("{} into {}", fmt::join(command.before, " "), target.what);
-            const RunResult ran = run(args);
-            EXPECT_EQ(ran.status, 1) << shown;
-            EXPECT_TRUE(ran.err.starts_with("error: ") &&
-                        refused_as_one(ran.err.substr(0, ran.err.size() - 1), target.path))
-                << shown << "\n"
-                << ran.err;
-            EXPECT_EQ(ran.out, "") << shown;
-            EXPECT_EQ(snapshot(dir_.path), before) << shown;
-        }
-        for (const Tool& tool : tools) {
-            Json arguments = tool.arguments;
-            arguments[tool.key] = target.path.string();
-            Json params{{"name", tool.name}, {"arguments", arguments}};
-            const std::string shown = fmt::format("{} {} into {}", tool.name, tool.key, target.what);
-            const ToolCallOutcome outcome = call_tool(params);
-            ASSERT_TRUE(outcome.has_value()) << shown;
-            EXPECT_EQ((*outcome)["isError"], true) << shown << " " << outcome->dump();
-            const std::string message = (*outcome)["content"][0]["text"];
-            EXPECT_TRUE(refused_as_one(message, target.path)) << shown << "\n" << message;
-            EXPECT_EQ(snapshot(dir_.path), before) << shown;
-        }
+    const fs::path project_comments = only_file(reviews);
+    const fs::path app_comments = only_file(app_reviews);
+    const fs::path review = reviews / "0123456789abcdef-fedcba9876543210.json";
+    write_bytes(review, R"({"version": 1, "original": "Lease v2.docx", "revised": "Lease v3.docx"})");
+
+    struct Kept {
+        const char* what;
+        fs::path path;
+        fs::path root;  // the folder a linked folder stands for
+    };
+    const std::vector<Kept> kept_files{
+        {"a version of the output's project", version(1), matter()},
+        {"the project file", matter() / "Lease matter.vantorel", matter()},
+        {"the issues file", kept / "issues.json", matter()},
+        {"a comment file of the project", project_comments, matter()},
+        {"a review file of the project", review, matter()},
+        {"a comment file of the app", app_comments, app_reviews},
+    };
+    std::vector<Target> targets;
+    const fs::path soft = dir_.path / "soft links", hard = matter() / "hard links";
+    fs::create_directories(soft);
+    fs::create_directories(hard);
+    for (std::size_t i = 0; i < kept_files.size(); ++i) {
+        const Kept& file = kept_files[i];
+        const fs::path link = soft / fmt::format("link {}.docx", i);
+        const fs::path hard_link = hard / fmt::format("hard {}.docx", i);
+        const fs::path folder_link = soft / fmt::format("folder {}", i);
+        fs::create_symlink(file.path, link);
+        fs::create_hard_link(file.path, hard_link);
+        fs::create_directory_symlink(file.root, folder_link);
+        targets.push_back({file.what, file.path});
+        targets.push_back({fmt::format("{} through a link", file.what), link});
+        targets.push_back({fmt::format("{} through a hard link", file.what), hard_link});
+        targets.push_back({fmt::format("{} through a linked folder", file.what),
+                           folder_link / file.path.lexically_relative(file.root)});
     }
+
+    expect_writers_refuse(targets, a, b, [](const std::string& message, const fs::path& target) {
+        // The memo's tool takes no name of another kind, whatever it names.
+        if (message == "write the key-changes memo to a .pdf or .docx file, not " + display_path(target)) return true;
+        return message.find(display_path(target) + " is ") != std::string::npos &&
+               message.ends_with("; choose another path");
+    });
+    if (restore)
+        ::setenv("VANTOREL_REVIEWS_DIR", restore->c_str(), 1);
+    else
+        ::unsetenv("VANTOREL_REVIEWS_DIR");
 }
 
 TEST_F(OutputGuard, AnOutputBesideTheVersionsIsWritten) {
@@ -246,6 +331,66 @@ TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
     const std::string before = read_bytes(matter() / "Lease matter.vantorel");
     EXPECT_EQ(run({"compare", v2, v3, "-o", (folder / "plain redline.docx").string()}).status, 0);
     EXPECT_EQ(read_bytes(matter() / "Lease matter.vantorel"), before);
+}
+
+// A write that fails (here a file size limit, as a full disk fails it)
+// records nothing: the name is not kept out of the scans, so a file saved
+// there later is still taken up.
+TEST_F(OutputGuard, AnOutputThatWasNotWrittenIsNotKeptOutOfTheScans) {
+    const std::string m = matter().string();
+    const std::string v2 = version(2).string();
+    const fs::path folder = matter() / "Lease";
+    const fs::path project_file = matter() / "Lease matter.vantorel";
+    // A draft whose text does not pack small, so that what is written from
+    // it passes the limit below.
+    std::string text;
+    std::uint32_t x = 1;
+    for (int i = 0; i < 6000; ++i) text += fmt::format("w{:x} ", x = x * 1664525u + 1013904223u);
+    const fs::path staged = dir_.path / "Lease v4.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p(text)), staged));
+    ASSERT_GT(fs::file_size(staged), 16u << 10);
+    ASSERT_EQ(run({"project", "add-version", m, "Lease", staged.string()}).status, 0);
+    const std::string v4 = version(4).string();
+    const auto ignored = [&] {
+        return Json::parse(read_bytes(project_file))["documents"][0].value("ignored", Json::array());
+    };
+    const auto limited = [](const std::function<void()>& body) {
+        // Past the limit a write fails with "File too large" instead of
+        // ending the process; the project file stays below it.
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 16 << 10;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        body();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        std::signal(SIGXFSZ, handler);
+    };
+    using Args = std::vector<std::string>;
+    for (const Args& args : {Args{"compare", v2, v4, "-o", (folder / "red.docx").string()},
+                             Args{"sanitize", v4, "-o", (folder / "red.docx").string()},
+                             Args{"project", "compare", m, "Lease", "2", "4", "-o", (folder / "red.docx").string()}}) {
+        RunResult ran;
+        limited([&] { ran = run(args); });
+        EXPECT_EQ(ran.status, 1) << args.front();
+        EXPECT_NE(ran.err.find("File too large"), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(folder / "red.docx"));
+        EXPECT_EQ(ignored(), Json::array()) << args.front();
+    }
+    limited([&] {
+        const ToolCallOutcome outcome = call_tool(
+            Json{{"name", "compare_documents"},
+                 {"arguments", {{"original", v2}, {"revised", v4}, {"output", (folder / "red.docx").string()}}}});
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ((*outcome)["isError"], true) << outcome->dump();
+    });
+    EXPECT_EQ(ignored(), Json::array());
+
+    fs::copy_file(version(2), folder / "red.docx");
+    const RunResult found = run({"project", "list", m, "--json"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(Json::parse(found.out)["documents"][0]["versions"].size(), 5u);
 }
 
 TEST_F(OutputGuard, PickUpsAndVersionsPassedOverAreToldOverMcp) {

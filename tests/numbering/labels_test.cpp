@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "xml/xml.h"
+
 namespace vantorel {
 namespace {
 
@@ -108,6 +110,27 @@ TEST(BulletTextTest, SymbolCharacters) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(bullet_text(text), expected) << text;
 }
 
+TEST(BulletTextTest, ASymbolFontLevelShowsWhatItsFontDraws) {
+    struct Case {
+        const char* text;
+        const char* family;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"\uf075", "Wingdings", "\u25c6"},  // the diamond, never the round bullet
+        {"u", "Wingdings", "\u25c6"},       // the same diamond as the old code page's byte
+        {"\u00a7", "wingdings", "\u25aa"},
+        {"\uf0a8", "Symbol", "\u2666"},
+        {"o", "Wingdings", "\u25a1"},
+        {"o", "Courier New", "\u25e6"},
+        {"\uf075", "", "\u2022"},  // no font: the common bullets
+        {"\uf075", "Calibri", "\u2022"},
+        {"\uf0c5", "Wingdings", "\u2022"},  // nothing standard in the font
+        {"u", "Calibri", "u"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bullet_text(c.text, c.family), c.expected) << c.text << " " << c.family;
+}
+
 // Builds a numbering from abstract numbering ids and their levels, and
 // instances (num id, abstract id, level overrides).
 struct Builder {
@@ -148,6 +171,19 @@ std::vector<std::string> walk(const Numbering& numbering, const std::vector<std:
 }
 
 using Labels = std::vector<std::string>;
+
+TEST(ListLabelTest, ABulletIsReadInTheLevelsFont) {
+    const Result<XmlElement> wingdings =
+        parse_xml(R"(<w:rPr xmlns:w="w"><w:rFonts w:ascii="Wingdings" w:hAnsi="Wingdings" w:hint="default"/></w:rPr>)");
+    ASSERT_TRUE(wingdings);
+    Builder lists;
+    lists.level("0", 0) = make_level("\uf075", 1, NumberFormat::Bullet);
+    lists.level("0", 0).run_properties = *wingdings;
+    lists.level("1", 0) = make_level("\uf075", 1, NumberFormat::Bullet);
+    lists.instance("1", "0");
+    lists.instance("2", "1");
+    EXPECT_EQ(walk(lists.build(), {{"1", 0}, {"2", 0}}), (Labels{"\u25c6", "\u2022"}));
+}
 
 TEST(ListLabelTest, CountingFromTheStart) {
     Builder one;

@@ -51,7 +51,7 @@ TEST(ReadPackage, SkipsFoldersKeepsDirectoryOrderAndDecodesNames) {
         RawEntry{.name = "[Content_Types].xml", .data = "<Types/>", .method = 93},
         RawEntry{.name = "word/media/gr\x81n.png", .data = "\x89PNG", .method = 0},  // code page 437
         RawEntry{.name = "word/\xC3\xA9t\xC3\xA9.xml", .data = "utf8"},              // valid UTF-8 kept
-        RawEntry{.name = "word/document.xml", .data = "second copy"},                // repeated name
+        RawEntry{.name = "WORD/", .data = ""},  // a folder is no part, whatever its case
     });
     auto package = read_package(archive);
     ASSERT_TRUE(package) << package.error().to_string();
@@ -129,13 +129,6 @@ TEST(ReadPackage, RefusesPartsPastTheBudgetsBeforeInflating) {
         ASSERT_FALSE(r) << c.label;
         EXPECT_EQ(r.error().messages, std::vector<std::string>{c.message}) << c.label;
     }
-    // A repeated name is never read, so it counts for nothing.
-    auto repeated = read_package(build_zip({document, RawEntry{.name = "word/document.xml",
-                                                               .data = "x",
-                                                               .method = 0,
-                                                               .declared_size = kZipEntryLimit + 1,
-                                                               .zip64 = true}}));
-    ASSERT_TRUE(repeated) << repeated.error().to_string();
     // Other parts may be larger than XML ones.
     const std::string picture(kXmlPartLimit + 1, 'p');
     auto pictures = read_package(build_zip({document, RawEntry{.name = "media/big.png", .data = picture}}));
@@ -144,6 +137,53 @@ TEST(ReadPackage, RefusesPartsPastTheBudgetsBeforeInflating) {
     EXPECT_EQ(read_xml_part(*pictures, "media/big.png").error().messages,
               std::vector<std::string>{"media/big.png holds " + xml + " bytes of XML, past the limit of " +
                                        std::to_string(kXmlPartLimit) + " bytes"});
+}
+
+// Readers differ on which of two entries of one name is the part (other
+// programs take the last), so a package holding two would show one text to
+// the comparison and another to its reader: refused, also when the names
+// differ only in case (part names ignore it), before anything is inflated.
+TEST(ReadPackage, RefusesTwoPartsOfOneName) {
+    const RawEntry document{.name = "word/document.xml", .data = kWord};
+    const RawEntry styles{.name = "word/styles.xml", .data = "<w:styles/>"};
+    struct Case {
+        const char* label;
+        std::vector<RawEntry> entries;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"the document twice",
+         {document, styles, RawEntry{.name = "word/document.xml", .data = "<w:document><w:body/></w:document>"}},
+         "the package has two parts named word/document.xml"},
+        {"the document again in capitals",
+         {document, RawEntry{.name = "WORD/DOCUMENT.XML", .data = kWord}},
+         "the package has two parts named word/document.xml and WORD/DOCUMENT.XML, which differ only in case"},
+        {"another part in mixed case",
+         {document, styles, RawEntry{.name = "Word/Styles.xml", .data = "<x/>"}},
+         "the package has two parts named word/styles.xml and Word/Styles.xml, which differ only in case"},
+        // Refused on the directory alone: the second entry's size is never a cost.
+        {"a second copy past every budget",
+         {document, RawEntry{.name = "word/document.xml",
+                             .data = "x",
+                             .method = 0,
+                             .declared_size = kZipEntryLimit + 1,
+                             .zip64 = true}},
+         "the package has two parts named word/document.xml"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string archive = build_zip(c.entries);
+        auto read = read_package(archive);
+        ASSERT_FALSE(read) << c.label;
+        EXPECT_EQ(read.error().messages, std::vector<std::string>{c.message}) << c.label;
+        const auto file = dir.file("twice.docx", archive);
+        EXPECT_EQ(open_package(file).error().messages,
+                  (std::vector<std::string>{"cannot open " + file.string(), c.message}))
+            << c.label;
+        EXPECT_EQ(document_kind_of_file(file).error().messages,
+                  (std::vector<std::string>{"cannot open " + file.string(), c.message}))
+            << c.label;
+    }
 }
 
 TEST(OpenPackage, NamesThePathAboveTheCause) {
@@ -335,6 +375,86 @@ TEST(PackageBytes, ContentTypesFirstThenPackageOrder) {
     EXPECT_EQ(*find_part(*back, "word/media/image1.png"), package.parts[3]);
 }
 
+// No Office program opens a package without "[Content_Types].xml": one
+// written from a package that came without it gets the content types of the
+// parts it holds, by the relationships that reach them and by extension.
+TEST(PackageBytes, WritesContentTypesForAPackageWithoutThem) {
+    const std::string rels_open =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const auto relationship = [](const std::string& id, const std::string& type, const std::string& target,
+                                 const char* mode = nullptr) {
+        return fmt::format(R"(<Relationship Id="{}" Type="{}" Target="{}"{}/>)", id, type, target,
+                           mode ? fmt::format(R"( TargetMode="{}")", mode) : "");
+    };
+    const Package package{{
+        Part{"_rels/.rels", rels_open + relationship("rId1", type + "officeDocument", "/word/document.xml") +
+                                relationship("rId2",
+                                             "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+                                             "core-properties",
+                                             "docProps/core.xml") +
+                                "</Relationships>"},
+        Part{"word/document.xml", kWord},
+        Part{"word/_rels/document.xml.rels",
+             rels_open + relationship("rId1", type + "styles", "styles.xml") +
+                 relationship("rId2", type + "header", "header1.xml") +
+                 relationship("rId3", type + "image", "media/image1.PNG") +
+                 relationship("rId4", "http://schemas.microsoft.com/office/2011/relationships/commentsExtended",
+                              "commentsExtended.xml") +
+                 relationship("rId5", type + "hyperlink", "https://example.com/a.xml", "External") +
+                 relationship("rId6", type + "footer", "footer9.xml") + "</Relationships>"},
+        Part{"word/styles.xml", "<w:styles/>"},
+        Part{"word/header1.xml", "<w:hdr/>"},
+        Part{"word/commentsExtended.xml", "<w15:commentsEx/>"},
+        Part{"word/media/image1.PNG", "\x89PNG"},
+        Part{"word/embeddings/data.weird", "?"},
+        Part{"docProps/core.xml", "<cp:coreProperties/>"},
+        Part{"customXml/item1.xml", "<b/>"},
+    }};
+    auto bytes = package_bytes(package);
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    auto back = read_package(*bytes);
+    ASSERT_TRUE(back) << back.error().to_string();
+    ASSERT_EQ(back->parts.front().name, "[Content_Types].xml");
+    EXPECT_TRUE(back->parts.front().data.starts_with(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                                     "\r\n"))
+        << back->parts.front().data;
+    EXPECT_EQ(std::vector<Part>(back->parts.begin() + 1, back->parts.end()), package.parts);
+    auto types = read_xml_part(*back, "[Content_Types].xml");
+    ASSERT_TRUE(types) << types.error().to_string();
+    // The same as read_content_types gives the package in memory.
+    EXPECT_EQ(*types, *read_content_types(package));
+
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const XmlNode& node : types->children) {
+        const XmlElement* entry = node.as_element();
+        ASSERT_NE(entry, nullptr);
+        const std::string_view key = entry->name == "Default" ? "Extension" : "PartName";
+        entries.emplace_back(std::string(attr(*entry, key).value_or("?")),
+                             std::string(attr(*entry, "ContentType").value_or("?")));
+    }
+    const std::string word = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::string>>{
+                           {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+                           {"xml", "application/xml"},
+                           {"png", "image/png"},
+                           {"weird", "application/octet-stream"},
+                           {"/word/document.xml", word + "document.main+xml"},
+                           {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
+                           {"/word/styles.xml", word + "styles+xml"},
+                           {"/word/header1.xml", word + "header+xml"},
+                           {"/word/commentsExtended.xml", word + "commentsExtended+xml"},
+                       }));
+
+    // A package with its own content types keeps them as they are.
+    Package typed = package;
+    typed.parts.push_back(Part{"[Content_Types].xml", "<Types/>"});
+    auto typed_back = read_package(*package_bytes(typed));
+    ASSERT_TRUE(typed_back) << typed_back.error().to_string();
+    EXPECT_EQ(typed_back->parts.front(), (Part{"[Content_Types].xml", "<Types/>"}));
+    EXPECT_EQ(typed_back->parts.size(), typed.parts.size());
+}
+
 TEST(PackageBytes, EachPartKeepsTheTimeItWasReadWith) {
     Package package{
         {Part{"word/document.xml", kWord}, Part{"[Content_Types].xml", "<Types/>"}, Part{"docProps/new.xml", "<a/>"}}};
@@ -352,7 +472,7 @@ TEST(PackageBytes, EachPartKeepsTheTimeItWasReadWith) {
 
 TEST(SavePackage, WritesTheFileOrNamesThePath) {
     TempDir dir;
-    Package package{{Part{"word/document.xml", kWord}}};
+    Package package{{Part{"[Content_Types].xml", "<Types/>"}, Part{"word/document.xml", kWord}}};
     const auto target = dir.file("out.docx", "old contents, longer than the new archive will be? no, shorter");
     ASSERT_TRUE(save_package(package, target));
     auto back = open_package(target);

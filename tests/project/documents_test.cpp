@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "base/file.h"
 #include "project/versions.h"
 #include "project_fixture.h"
@@ -178,7 +181,7 @@ TEST_F(DocumentsTest, AddingAVersionFromElsewhereCopiesItUnderAFreeNameKeepingIt
     EXPECT_EQ(version.date, "2024-03-01");
     EXPECT_EQ(version.hash, *file_content_hash(incoming));
     EXPECT_FALSE(version.added.empty());
-    EXPECT_EQ(read(root_ / "Lease" / "Lease (2).docx"), "their draft");
+    EXPECT_EQ(read(root_ / "Lease" / "Lease (2).docx"), read(incoming));
     EXPECT_EQ(fs::last_write_time(root_ / "Lease" / "Lease (2).docx"), fs::last_write_time(incoming));
     EXPECT_EQ(project.documents[0].ignored, std::vector<std::string>{"Other.docx"});
     EXPECT_EQ(names_in(root_ / "Lease"), (std::vector<std::string>{"Lease (2).docx", "Lease.docx"}));
@@ -206,13 +209,27 @@ TEST_F(DocumentsTest, AddingAVersionFromElsewhereCopiesItUnderAFreeNameKeepingIt
     EXPECT_FALSE(fs::exists(root_ / "Lease" / "missing.docx"));
 }
 
-TEST_F(DocumentsTest, ABatchOfVersionsStopsAtItsFirstFailureAndItsCopiesCanBeTakenBack) {
+// The copies of a batch stay pending, under names no scan takes up, until
+// the project that records them is saved: then they are published, or,
+// when the edit does not go through, dropped.
+TEST_F(DocumentsTest, ABatchOfVersionsStopsAtItsFirstFailureAndItsCopiesWaitForTheirRecord) {
     Project project = project_in_root();
     ASSERT_TRUE(create_document(project, "Lease"));
     write(root_ / "Lease" / "Saved.docx", "saved");
     write(root_ / "inbox" / "Lease.docx", "their draft");
     write(root_ / "inbox" / "notes.txt", "notes");
-    std::vector<fs::path> copied;
+    const auto targets = [](const std::vector<PendingFile>& copies) {
+        std::vector<fs::path> out;
+        for (const PendingFile& copy : copies) out.push_back(copy.target());
+        return out;
+    };
+    const auto documents = [&] {
+        std::vector<std::string> out;
+        for (const DirDocument& d : collect_dir_documents(root_ / "Lease")) out.push_back(d.name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<PendingFile> copied;
     // A file of the folder itself is recorded, not copied. The edit that
     // fails drops its copy of the project.
     Project attempt = project;
@@ -221,15 +238,24 @@ TEST_F(DocumentsTest, ABatchOfVersionsStopsAtItsFirstFailureAndItsCopiesCanBeTak
         copied);
     ASSERT_FALSE(added);
     EXPECT_EQ(added.error().message(), "notes.txt is not a Word document or a PowerPoint presentation");
-    EXPECT_EQ(copied, std::vector<fs::path>{root_ / "Lease" / "Lease.docx"});
-    remove_copied_files(copied);
+    EXPECT_EQ(targets(copied), std::vector<fs::path>{root_ / "Lease" / "Lease.docx"});
+    EXPECT_EQ(documents(), std::vector<std::string>{"Saved.docx"});
+    copied.clear();
     EXPECT_EQ(names_in(root_ / "Lease"), std::vector<std::string>{"Saved.docx"});
 
-    copied.clear();
+    // The second copy of one name takes the next name, though the first is
+    // not in the folder yet: its version records the name.
     added = add_version_files(project, 0, {root_ / "inbox" / "Lease.docx", root_ / "inbox" / "Lease.docx"}, copied);
     ASSERT_TRUE(added) << added.error().to_string();
     EXPECT_EQ(*added, (std::vector<std::size_t>{0, 1}));
-    EXPECT_EQ(copied, (std::vector<fs::path>{root_ / "Lease" / "Lease.docx", root_ / "Lease" / "Lease (2).docx"}));
+    EXPECT_EQ(targets(copied),
+              (std::vector<fs::path>{root_ / "Lease" / "Lease.docx", root_ / "Lease" / "Lease (2).docx"}));
+    EXPECT_EQ(documents(), std::vector<std::string>{"Saved.docx"});
+    EXPECT_EQ(project.documents[0].versions[1].hash, *file_content_hash(root_ / "inbox" / "Lease.docx"));
+    ASSERT_TRUE(publish_copies(copied));
+    copied.clear();
+    EXPECT_EQ(names_in(root_ / "Lease"), (std::vector<std::string>{"Lease (2).docx", "Lease.docx", "Saved.docx"}));
+    EXPECT_EQ(read(root_ / "Lease" / "Lease (2).docx"), read(root_ / "inbox" / "Lease.docx"));
 }
 
 TEST_F(DocumentsTest, ScansPickUpHandSavedFilesFollowRenamesAndReportMissingOnes) {
@@ -285,6 +311,35 @@ TEST_F(DocumentsTest, ScansPickUpHandSavedFilesFollowRenamesAndReportMissingOnes
     EXPECT_EQ(again.missing, (std::vector<FolderChanges::Missing>{{0, "Gone.docx"}}));
 }
 
+// A file that would fail every comparison is no version: a scan takes up
+// only files that open as documents of the kind their names say, and a
+// folder holding none is no document folder.
+TEST_F(DocumentsTest, ScansTakeUpOnlyFilesThatOpenAsDocumentsOfTheirKind) {
+    const fs::path folder = root_ / "Lease";
+    const auto raw = [](const fs::path& path, const std::string& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    write(folder / "Lease.docx", "a document");
+    write(folder / "Deck.pptx", "a presentation");
+    raw(folder / "Notes.docx", "a text file named as a document");
+    raw(folder / "Empty.docx", "");
+    raw(folder / "Deck named as a document.docx", file_bytes(folder / "x.pptx", "slides"));
+    raw(folder / "Document named as a deck.pptx", file_bytes(folder / "x.docx", "words"));
+    Project project = project_in_root();
+    project.documents.push_back(Document{"Lease", "Lease", {}, {}});
+    FolderChanges changes;
+    scan_document_folder(project, 0, output_suffix, changes);
+    std::vector<std::string> files = files_of(project.documents[0]);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Deck.pptx", "Lease.docx"}));
+
+    raw(root_ / "Junk" / "Junk.docx", "junk");
+    std::vector<std::string> found;
+    find_document_folders(root_, "", 0, found);
+    EXPECT_EQ(found, std::vector<std::string>{"Lease"});
+}
+
 TEST_F(DocumentsTest, FreeNamesCountUpFromTwo) {
     write(root_ / "Lease.docx", "");
     write(root_ / ".profile", "");
@@ -299,10 +354,10 @@ TEST_F(DocumentsTest, FreeNamesCountUpFromTwo) {
 }
 
 TEST_F(DocumentsTest, ContentHashIsFnv1aOfTheBytes) {
-    write(root_ / "empty.docx", "");
-    write(root_ / "a.docx", "a");
-    EXPECT_EQ(file_content_hash(root_ / "empty.docx"), "cbf29ce484222325");
-    EXPECT_EQ(file_content_hash(root_ / "a.docx"), "af63dc4c8601ec8c");
+    write(root_ / "empty.bin", "");
+    write(root_ / "a.bin", "a");
+    EXPECT_EQ(file_content_hash(root_ / "empty.bin"), "cbf29ce484222325");
+    EXPECT_EQ(file_content_hash(root_ / "a.bin"), "af63dc4c8601ec8c");
     EXPECT_EQ(file_content_hash(root_ / "none.docx"), std::nullopt);
     EXPECT_EQ(file_content_hash(root_), std::nullopt);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -125,6 +127,84 @@ TEST_F(EditsTest, NewVersions) {
     EXPECT_TRUE(fs::exists(root_ / "Side letter" / "Lease.docx"));
 }
 
+// An add of a version killed between its copy and its record, or between
+// its record and the copy's rename: the copy is never seen as a version of
+// its own (without the party it was added with), the record that was saved
+// gets its file at the next scan, and what a kill left is cleared by the
+// next write in the folder.
+TEST_F(EditsTest, AnAddKilledMidwayLeavesNoVersionWithoutItsParty) {
+    const fs::path folder = root_ / "Lease";
+    const fs::path incoming = root_ / "inbox" / "Lease v3.docx";
+    write(incoming, "three");
+    enum class Killed { AfterCopy, AfterRecord };
+    // The add in a process of its own that ends there as a kill ends it:
+    // no destructor runs, and its locks go with it.
+    const auto killed_add = [&](Project& project, Killed when) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<PendingFile> copied;
+            (void)edit_project(
+                project,
+                [&](Project& p) -> Result<std::size_t> {
+                    auto v = add_version_file(p, 0, incoming, &copied);
+                    if (!v) ::_exit(1);
+                    p.documents[0].versions[*v].party = "Buyer";
+                    if (when == Killed::AfterCopy) ::_exit(0);
+                    return v;
+                },
+                []() -> Status { ::_exit(0); });
+            ::_exit(2);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_EQ(stale_pending_files_of(folder / "Lease v3.docx").size(), 1u);
+    };
+    const auto temporaries = [&] {
+        std::vector<std::string> out;
+        for (const std::string& name : names_in(folder))
+            if (name.ends_with(".tmp")) out.push_back(name);
+        return out;
+    };
+
+    {
+        Project project = written_project();
+        killed_add(project, Killed::AfterCopy);
+        Project listed = *load_project(project_path());
+        auto changes = pick_up_folder_changes(listed);
+        ASSERT_TRUE(changes) << changes.error().to_string();
+        EXPECT_FALSE(picked_up_new_files(*changes));
+        EXPECT_EQ(listed.documents[0].versions.size(), 2u);
+        // The next write in the folder clears the killed run's copy.
+        ASSERT_TRUE(commit_new_version(listed, "Lease", incoming.string(), false, false, {}));
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
+        EXPECT_EQ(listed.documents[0].versions.back().file, "Lease v3.docx");
+    }
+    fs::remove_all(root_ / "Lease");
+    fs::remove(project_path());
+    {
+        Project project = written_project();
+        killed_add(project, Killed::AfterRecord);
+        EXPECT_FALSE(fs::exists(folder / "Lease v3.docx"));
+        // A write in the folder that reads no record leaves the copy alone.
+        ASSERT_TRUE(write_file_atomically(folder / "notes.txt", "n"));
+        // The record was saved: the next scan gives the copy its name.
+        Project listed = *load_project(project_path());
+        ASSERT_EQ(listed.documents[0].versions.size(), 3u);
+        auto changes = pick_up_folder_changes(listed);
+        ASSERT_TRUE(changes) << changes.error().to_string();
+        EXPECT_EQ(*changes, std::nullopt);
+        FolderChanges again;
+        scan_document_folder(listed, 0, output_suffix, again);
+        EXPECT_EQ(again, FolderChanges{});
+        const Version& added = listed.documents[0].versions[2];
+        EXPECT_EQ(added.file, "Lease v3.docx");
+        EXPECT_EQ(added.party, "Buyer");
+        EXPECT_EQ(read(folder / "Lease v3.docx"), read(incoming));
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(EditsTest, NewDocumentsWorkingCopiesAndSetup) {
     Project project = written_project();
     EXPECT_EQ(commit_new_document(project, std::nullopt, std::nullopt).error().message(),
@@ -161,16 +241,17 @@ TEST_F(EditsTest, AWorkingCopyIsWrittenAndRecordedUnderOneHoldOfTheLock) {
     const fs::path path = root_ / "Lease" / "Lease - working copy.docx";
     auto written = write_and_commit_working_copy(
         project, 0,
-        [&](const Project&) -> Result<fs::path> {
-            write(path, "working");
+        [&](const Project&) -> Result<PendingFile> {
+            Result<PendingFile> pending = write_pending_file(path, file_bytes(path, "working"));
             scan = std::async(std::launch::async, [&] { return pick_up_folder_changes(scanner); });
             // Time for the scan to see the file and reach the lock.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return path;
+            return pending;
         },
         "declined clause 4");
     ASSERT_TRUE(written) << written.error().to_string();
     EXPECT_EQ(written->path, path);
+    EXPECT_EQ(read(path), file_bytes(path, "working"));
     const Result<std::optional<FolderChanges>> found = scan.get();
     ASSERT_TRUE(found) << found.error().to_string();
     EXPECT_TRUE(!*found || (*found)->added.empty()) << "the scan took the working copy up";
@@ -180,7 +261,7 @@ TEST_F(EditsTest, AWorkingCopyIsWrittenAndRecordedUnderOneHoldOfTheLock) {
     EXPECT_EQ(stored.documents[0].versions[written->version].party, "Buyer");
 
     auto refused = write_and_commit_working_copy(
-        project, 0, [](const Project&) -> Result<fs::path> { return fail("disk full"); }, "note");
+        project, 0, [](const Project&) -> Result<PendingFile> { return fail("disk full"); }, "note");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "disk full");
     EXPECT_EQ(load_project(project_path())->documents[0].versions.size(), 3u);

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "package/zip.h"
+
 namespace vantorel::testing {
 
 class ProjectFolderTest : public ::testing::Test {
@@ -33,10 +35,23 @@ protected:
         std::filesystem::remove_all(root_, ec);
     }
 
-    static void write(const std::filesystem::path& path, const std::string& bytes) {
+    // What a test writes at the path for `text`: at a .docx or .pptx path a
+    // small package of that kind holding the text (scans take up only files
+    // that open as documents; different texts stay different files),
+    // anywhere else the text itself.
+    static std::string file_bytes(const std::filesystem::path& path, const std::string& text) {
+        const std::string extension = path.extension().string();
+        const bool word = extension == ".docx" || extension == ".DOCX";
+        if (!word && extension != ".pptx" && extension != ".PPTX") return text;
+        ZipWriter zip(DosTime{});
+        (void)zip.add(word ? "word/document.xml" : "ppt/presentation.xml", "<document>" + text + "</document>");
+        return *zip.finish();
+    }
+
+    static void write(const std::filesystem::path& path, const std::string& text) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        out << file_bytes(path, text);
     }
 
     static std::string read(const std::filesystem::path& path) {

@@ -154,6 +154,9 @@ TEST(ParagraphMarks, InsertedLastParagraph) {
         EXPECT_EQ(resolved_texts(out, reject_all), (block_texts({s.revised[c.before]})));
         EXPECT_EQ(resolved_alignments(out, accept_all), c.accepted_jc);
         EXPECT_EQ(resolved_alignments(out, reject_all), c.rejected_jc);
+        // The insertion is listed; the mark handed on lists no formatting.
+        for (const RedlineChange& change : harness.writer.summary.changes)
+            EXPECT_EQ(change.kind, ChangeKind::Insertion) << change.text;
     }
 }
 
@@ -243,6 +246,8 @@ TEST(ParagraphMarks, DeletedLastParagraph) {
     EXPECT_EQ(resolved_texts(out, reject_all), (block_texts({s.original[0], s.original[7]})));
     EXPECT_EQ(resolved_alignments(out, accept_all), (std::vector<std::string>{"left"}));
     EXPECT_EQ(resolved_alignments(out, reject_all), (std::vector<std::string>{"left", "center"}));
+    for (const RedlineChange& change : harness.writer.summary.changes)
+        EXPECT_NE(change.kind, ChangeKind::Formatting) << change.text;
 
     // A section break on the deleted paragraph stays with it.
     StoryReader reader;

@@ -272,14 +272,22 @@ TEST(RedlineStory, MoveDetection) {
         std::uint64_t deletions;
     };
     const Case cases[] = {
-        {"two-word paragraph is not moved", p("Two words") + p("Middle paragraph of the story.") + z,
-         p("Middle paragraph of the story.") + p("Two words") + z, 0, 1, 1},
+        {"two-word paragraph is not moved",
+         p("Two words") + p("Middle paragraph of the story.") + p("Last paragraph of the story.") + z,
+         p("Middle paragraph of the story.") + p("Last paragraph of the story.") + p("Two words") + z, 0, 1, 1},
+        // The short paragraph holds its place; the long one is the move.
+        {"two-word paragraph swapped with a long one", p("Two words") + p("Middle paragraph of the story.") + z,
+         p("Middle paragraph of the story.") + p("Two words") + z, 1, 0, 0},
         {"three identical deleted, two inserted: two moves, one deletion",
          p("Same text each time.") + p("Same text each time.") + p("Same text each time.") +
              p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") + z,
          p("Keep paragraph one here.") + p("Keep paragraph two here.") + p("Keep paragraph three here.") +
              p("Same text each time.") + p("Same text each time.") + z,
          2, 0, 1},
+        // One paragraph holds the moved text and the deleted last one.
+        {"moved to the end, where the last paragraph was deleted",
+         p("Moving paragraph of the story.") + p("Keep this paragraph here.") + p("The old last paragraph.") + z,
+         p("Keep this paragraph here.") + p("Moving paragraph of the story.") + z, 1, 0, 1},
         {"white space does not matter", p("Spaced  out\ttext here.") + p("Keep this paragraph here.") + z,
          p("Keep this paragraph here.") + p(" Spaced out text here. ") + z, 1, 0, 0},
         // The changed word shows inside the move.

@@ -70,6 +70,9 @@ TEST(ParagraphWordDiff, NormalisesChangesAndSeparators) {
         {"pure insertion", "keep this", "keep all of this", "keep {+all of +}this\n", 1, 0},
         {"pure deletion at the end", "keep this too", "keep this", "keep this[- too-]\n", 0, 1},
         {"same white space length, other characters", "a\tb", "a b", "a b\n", 0, 0},
+        // Only the white space that went or came is marked.
+        {"one of two spaces deleted", "two  spaces", "two spaces", "two [- -]spaces\n", 0, 1},
+        {"a space added", "two spaces", "two   spaces", "two {+  +}spaces\n", 1, 0},
         {"identical", "same words here", "same words here", "same words here\n", 0, 0},
     };
     for (const Case& c : cases) {
@@ -78,6 +81,35 @@ TEST(ParagraphWordDiff, NormalisesChangesAndSeparators) {
         EXPECT_EQ(render(result.node), c.expected);
         EXPECT_EQ(result.summary.insertions, c.insertions);
         EXPECT_EQ(result.summary.deletions, c.deletions);
+    }
+}
+
+// A listed change's text is what changed as a reader sees it after the
+// change: white space by its name, a paragraph's new properties with the
+// text that holds them.
+TEST(ParagraphWordDiff, ListedTexts) {
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        std::vector<RedlineChange> changes;
+    };
+    const Case cases[] = {
+        {"space deleted",
+         para(run("two  spaces")),
+         para(run("two spaces")),
+         {{"space deleted", 1, ChangeKind::Deletion}}},
+        {"tab inserted", para(run("a\tb c")), para(run("a\t\tb c")), {{"tab inserted", 1, ChangeKind::Insertion}}},
+        {"words replaced in a paragraph centred",
+         para(run("the quick fox")),
+         para(run("the slow fox"), "<w:jc w:val=\"center\"/>"),
+         {{"the slow fox", 1, ChangeKind::Formatting},
+          {"slow", 2, ChangeKind::Insertion},
+          {"quick", 3, ChangeKind::Deletion}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(write_pair(c.original, c.revised).summary.changes, c.changes);
     }
 }
 
@@ -126,6 +158,14 @@ TEST(ParagraphWordDiff, FormattingOfEqualText) {
          para(run("a ") + run("big", "<w:b/>") + run(" deal")), false, "a big deal\n", 0},
         {"part of a word made bold", para(run("Hello")), para(run("Hel", "<w:b/>") + run("lo")), true, "*Hello\n", 1},
         {"bold removed", para(run("plain", "<w:b/>")), para(run("plain")), true, "*plain\n", 1},
+        // A font hint chooses the font of the characters Word could draw with
+        // either font; Latin and CJK letters have a font of their own.
+        {"font hint on Latin and CJK text", para(run("net 30 \u65e5")),
+         para(run("net 30 \u65e5", "<w:rFonts w:hint=\"eastAsia\"/>")), true, "net 30 \u65e5\n", 0},
+        {"font hint on curly quotes", para(run("\u201cnet\u201d")),
+         para(run("\u201cnet\u201d", "<w:rFonts w:hint=\"eastAsia\"/>")), true, "*\u201cnet*\u201d\n", 2},
+        {"font hint and a font", para(run("net 30")),
+         para(run("net 30", "<w:rFonts w:ascii=\"Arial\" w:hint=\"eastAsia\"/>")), true, "*net 30\n", 1},
         {"language only differs", para(run("same", "<w:lang w:val=\"en-GB\"/>")),
          para(run("sa", "<w:lang w:val=\"fr-FR\"/>") + run("me", "<w:lang w:val=\"de-DE\"/>")), true, "same\n", 0},
     };

@@ -405,24 +405,25 @@ TEST(PartImporter, CommitRewritesTheRelationshipsPartFromItsValues) {
                   "\" Target=\"https://a.example/\" TargetMode=\"External\"/></Relationships>");
 }
 
-TEST(PartImporter, CommitNeedsContentTypesOnlyForNewEntries) {
+// A target without "[Content_Types].xml" is given one holding the entries
+// of the parts copied into it; a link needs none.
+TEST(PartImporter, CommitGivesATargetWithoutContentTypesThem) {
     const Package original = original_package();
     Package target = make_package({{std::string(kDoc), "<w:document/>"}});
     PartImporter importer = open_ok(original, target);
     import_part(importer, "rId5");
-    auto result = commit_relationships(std::move(importer), target);
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message(), "package has no part [Content_Types].xml");
-    // The parts and relationships stay stored.
+    commit_ok(importer, target);
     EXPECT_EQ(part_data(target, "word/media/image1.png"), kRedPng);
     EXPECT_EQ(read_rels_ok(target, kDoc),
               (std::vector<Relationship>{{"rId1", std::string(kImageType), "media/image1.png", false}}));
+    const std::string types = part_data(target, std::string(kTypes));
+    EXPECT_NE(types.find("Extension=\"png\" ContentType=\"image/png\""), std::string::npos) << types;
 
-    // A link needs no content type, so no "[Content_Types].xml" is needed.
     Package linked = make_package({{std::string(kDoc), "<w:document/>"}});
     PartImporter link_importer = open_ok(original, linked);
     EXPECT_EQ(import_part(link_importer, "rId7"), "rId1");
     commit_ok(link_importer, linked);
+    EXPECT_FALSE(has_part(linked, std::string(kTypes)));
 }
 
 TEST(PartImporter, OpenReportsDamagedRelationshipsButNotContentTypes) {

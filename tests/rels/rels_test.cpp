@@ -211,17 +211,19 @@ TEST(AddContentTypeOverride, AddsOneOverridePerPart) {
                                                "<Override PartName=\"/word/comments.xml\" ContentType=\"comments\"/>"));
 }
 
-TEST(AddContentTypeOverride, FailsWithoutAReadableContentTypesPart) {
+// A package without "[Content_Types].xml" is given one, from the types of
+// its parts; an unreadable one fails and changes nothing.
+TEST(AddContentTypeOverride, GivesAMissingContentTypesPartAndFailsOnAnUnreadableOne) {
     Package missing = make_package({{"word/document.xml", "<w:document/>"}});
-    const Package missing_before = missing;
-    auto result = add_content_type_override(missing, "word/comments.xml", "comments");
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message(), "package has no part [Content_Types].xml");
-    EXPECT_EQ(missing, missing_before);
+    ASSERT_TRUE(add_content_type_override(missing, "word/comments.xml", "comments"));
+    const std::string types = part_data(missing, "[Content_Types].xml");
+    EXPECT_NE(types.find("<Default Extension=\"xml\" ContentType=\"application/xml\"/>"), std::string::npos) << types;
+    EXPECT_NE(types.find("<Override PartName=\"/word/comments.xml\" ContentType=\"comments\"/>"), std::string::npos)
+        << types;
 
     Package damaged = make_package({{"[Content_Types].xml", "<Types>"}, {"word/document.xml", "<w:document/>"}});
     const Package damaged_before = damaged;
-    result = add_content_type_override(damaged, "word/comments.xml", "comments");
+    const Status result = add_content_type_override(damaged, "word/comments.xml", "comments");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message(), "cannot parse [Content_Types].xml");
     EXPECT_EQ(damaged, damaged_before);

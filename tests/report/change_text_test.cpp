@@ -105,6 +105,9 @@ TEST(ChangeKindLabel, TableRows) {
         {"inserted row", row_with(R::Inserted, R::None, R::Inserted), "Row inserted"},
         {"deleted row", row_with(R::Deleted, R::None, R::Deleted), "Row deleted"},
         {"moved row with an inserted word", row_with(R::MovedTo, R::None, R::Inserted), "Move and edit"},
+        // A row moved whole is marked inserted where it arrives, deleted where it left.
+        {"row moved here", row_with(R::Inserted, R::None, R::MovedTo), "Move"},
+        {"row moved away", row_with(R::Deleted, R::None, R::MovedFrom), "Move"},
         {"deleted cell", row_with(R::None, R::Deleted, R::None), "Deletion"},
         {"edited cell", row_with(R::None, R::None, R::Inserted), "Insertion"},
     };
@@ -225,7 +228,17 @@ TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
         EXPECT_EQ(joined(change_runs(stories, paragraph_change(p), 9)), "All new.");
     }
     {
-        const PreviewParagraph p = paragraph_of_runs({run("  ", R::Inserted)});
+        // White space alone changed: its name, in the change's colour.
+        const PreviewParagraph p = paragraph_of_runs({run("Same"), run("  ", R::Inserted), run("words.")});
+        const auto runs = change_runs(stories, paragraph_change(p), 9);
+        ASSERT_EQ(runs.size(), 3u);
+        EXPECT_EQ(runs[1].text, " space inserted ");
+        EXPECT_EQ(runs[1].font, kBuiltinItalic);
+        EXPECT_EQ(runs[1].colour, rgb(0x1F4FBF));
+        EXPECT_EQ(runs[1].role, ExcerptRole::Change);
+    }
+    {
+        const PreviewParagraph p = paragraph_of_runs({run("  ", R::Inserted)}, R::Inserted);
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].text, "(empty paragraph)");

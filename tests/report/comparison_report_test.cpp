@@ -174,8 +174,9 @@ TEST(ComparisonReport, TextBoxEditReadsAsItsOldTextDeletedAndItsNewTextInserted)
         EXPECT_TRUE(contains(list, fee)) << list;
         EXPECT_TRUE(contains(pdf.page_texts.at(1), fee)) << pdf.page_texts.at(1);
     }
-    // No rendered page breaks in these documents: no page is claimed.
-    EXPECT_TRUE(contains(list, "1 – Replacement")) << list;
+    // No rendered page breaks in these documents: the page is that of the
+    // document's own pages in the report.
+    EXPECT_TRUE(contains(list, "1 1 Replacement")) << list;
 }
 
 TEST(ComparisonReport, FooterPageNumbersOfUnchangedFieldsAreUnmarked) {

@@ -83,7 +83,14 @@ ShownKinds shown_kinds(const PreviewDocument& document) {
                 shown.moved = shown.moved || run.mark == RevisionMark::MovedTo;
                 shown.formatting = shown.formatting || run.formatting_changed;
             }
-            shown.formatting = shown.formatting || paragraph->properties_changed;
+            // The properties of a paragraph whose text is wholly inserted or
+            // deleted (the paragraph that carries the mark of an added or
+            // removed last paragraph) come and go with that text.
+            const RevisionMark first = paragraph->runs.empty() ? RevisionMark::None : paragraph->runs[0].mark;
+            const bool whole_text =
+                (first == RevisionMark::Inserted || first == RevisionMark::Deleted) &&
+                std::ranges::all_of(paragraph->runs, [&](const PreviewRun& run) { return run.mark == first; });
+            shown.formatting = shown.formatting || (paragraph->properties_changed && !whole_text);
         }
     }
     return shown;

@@ -69,7 +69,8 @@ TEST_F(Cover, TextsOfTheCover) {
             "COMPARISON REPORT Lease-new.docx compared with Lease-old.docx Original Lease-old.docx Revised "
             "Lease-new.docx Compared 2024-05-06 Shown The whole document, with every change marked Changes "
             "0 changed paragraphs or rows Summary of changes 0 Insertions 0 Deletions 0 Moves 0 Formatting",
-            "How to read the redline Inserted text is in the revised document only.", "A moved paragraph counts once.",
+            "How to read the redline Inserted text is in the revised document only.",
+            "and so does a table row inserted or deleted whole. A moved paragraph counts once, where it arrives.",
             "at the end of the report."};
         c.absent = {"Word comments", "Untracked", "Review", "Untagged"};
         cases.push_back(c);

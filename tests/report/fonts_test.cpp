@@ -108,11 +108,10 @@ TEST(ReportFonts, SpacesAFaceLacksAreItsOwnSpace) {
         // The missing glyph is far wider than a space: measuring with it was the fault.
         const Hmtx hmtx = read_hmtx(builtin_font_data(which)->bytes);
         EXPECT_GT(static_cast<float>(hmtx.advance(0)) / hmtx.units_per_em, 1.5f * space.advance);
-        // Carlito maps neither; each is measured and drawn as a space.
-        for (char32_t c : {char32_t(0x00A0), char32_t(0x3000)}) {
-            SCOPED_TRACE(unsigned(c));
-            EXPECT_EQ(glyph_advance(face, c), space);
-        }
+        // Carlito maps neither; each is drawn as a space, the ideographic
+        // space as wide as an ideograph.
+        EXPECT_EQ(glyph_advance(face, 0x00A0), space);
+        EXPECT_EQ(glyph_advance(face, 0x3000), (GlyphAdvance{space.glyph, 1.0f}));
         LayoutStyle style;
         style.size = 11;
         style.font = which;

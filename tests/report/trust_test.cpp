@@ -22,6 +22,7 @@
 #include "report/pdf.h"
 #include "report/redline_pages.h"
 #include "several_reports_helpers.h"
+#include "styles/symbol_fonts.h"
 #include "view/changes.h"
 #include "view/view.h"
 #include "writer_helpers.h"
@@ -49,12 +50,7 @@ ComparedPair trust_pair(std::string_view name) {
     return compare_pair(kTrust / (base + ".original.docx"), kTrust / (base + ".revised.docx"));
 }
 
-bool has_family(std::string_view family) {
-    const std::vector<std::string> families = installed_font_families();
-    return std::find(families.begin(), families.end(), family) != families.end();
-}
-
-bool fallback_faces_missing() { return !has_family("DejaVu Sans") || !has_family("WenQuanYi Zen Hei"); }
+using test::fallback_faces_missing;
 
 PdfView report_pdf(const ComparedPair& pair, const TempDir& dir, std::string_view name,
                    const ReportOptions& options = {}) {
@@ -157,16 +153,12 @@ TEST(ReportFonts, SymbolFontCharactersBecomeTheirStandardOnes) {
         char32_t drawn;
     };
     const Case cases[] = {
-        {"Symbol", U'\uF0B7', U'\u2022'},
-        {"symbol", U'\uF061', U'\u03B1'},
-        {"Wingdings", U'\uF0A7', U'\u25AA'},
-        {"Wingdings", U'\uF0FC', U'\u2713'},
-        {"Wingdings", U'\uF0FE', U'\u2611'},
-        {"Wingdings", U'\uF0D8', U'\u27A2'},
-        {"Wingdings", U'\uF001', U'\uF001'},
-        {"Wingdings", U'\uF0C5', U'\uF0C5'},  // no standard character
-        {"Symbol", U'a', U'a'},
-        {"Calibri", U'\uF0B7', U'\uF0B7'},
+        {"Symbol", U'\uF0B7', U'\u2022'},    {"symbol", U'\uF061', U'\u03B1'},    {"Wingdings", U'\uF0A7', U'\u25AA'},
+        {"Wingdings", U'\uF0FC', U'\u2713'}, {"Wingdings", U'\uF0FE', U'\u2611'}, {"Wingdings", U'\uF0D8', U'\u27A2'},
+        {"Wingdings", U'\uF001', U'\uF001'}, {"Wingdings", U'\uF0C5', U'\uF0C5'},  // no standard character
+        {"Symbol", U'a', U'\u03B1'},     // the old code page's byte: Symbol "a" is alpha
+        {"Wingdings", U'u', U'\u25C6'},  // and Wingdings "u" the diamond
+        {"Wingdings", U'\u25C6', U'\u25C6'}, {"Calibri", U'\uF0B7', U'\uF0B7'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{} U+{:04X}", c.family, static_cast<std::uint32_t>(c.c)));
@@ -205,13 +197,13 @@ TEST(ReportPage, RightToLeftStretchesAreDrawnInVisualOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<LaidRun> visual = visual_order(*fonts, c.runs);
+        const std::vector<DrawnRun> visual = visual_order(*fonts, c.runs, BaseDirection::FirstStrong);
         std::vector<std::string> drawn;
         float width = 0;
-        for (const LaidRun& piece : visual) {
+        for (const DrawnRun& piece : visual) {
             drawn.push_back(piece.text);
             width += piece.width;
-            EXPECT_FLOAT_EQ(piece.width, text_width(*fonts, piece, piece.text));
+            EXPECT_FLOAT_EQ(piece.width, text_width(*fonts, piece, piece.text, TextOrder::Drawn));
         }
         EXPECT_EQ(drawn, c.drawn);
         float logical = 0;
@@ -317,7 +309,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
         const std::vector<BlockChange> changes = changed_blocks(preview.stories);
         ReportCounts listed;
         for (const BlockChange& change : changes) {
-            const std::optional<std::uint32_t> page = listed_change_page(preview, change);
+            const std::optional<std::uint32_t> page = listed_change_page(preview, change, ChangePosition{});
             if (page) {
                 EXPECT_GE(*page, 1u);
                 EXPECT_LE(*page, preview.page_count);
@@ -355,7 +347,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
     }
 }
 
-TEST(ReportTrust, PagesAreClaimedOnlyWhenTheBreaksAgreeWithTheDocumentsOwnCount) {
+TEST(ReportTrust, WordsPagesAreGivenOnlyWhenItsBreaksAgreeWithTheDocumentsOwnCount) {
     // Rendered breaks on three pages of a document that says it has two.
     PreviewDocument preview;
     preview.stories.push_back(Story{"Document", StoryKind::Body, {}});
@@ -370,13 +362,19 @@ TEST(ReportTrust, PagesAreClaimedOnlyWhenTheBreaksAgreeWithTheDocumentsOwnCount)
     ASSERT_EQ(changes.size(), 1u);
     struct Case {
         std::optional<std::uint32_t> stated;
+        std::uint32_t own_page;  // the page of the report's own layout, 0 for none
         std::optional<std::uint32_t> listed;
     };
-    // Its breaks giving more pages than it says, or fewer (pages whose breaks
-    // were not recorded), no page is claimed.
-    for (const Case& c : {Case{std::nullopt, 3}, Case{3, 3}, Case{2, std::nullopt}, Case{9, std::nullopt}}) {
+    // Word's page where its breaks give the count the document states;
+    // otherwise, its breaks giving more pages than it says or fewer (pages
+    // whose breaks were not recorded), the page of the report's own layout.
+    for (const Case& c :
+         {Case{std::nullopt, 0, 3}, Case{3, 2, 3}, Case{2, 2, 2}, Case{9, 4, 4}, Case{2, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.own_page);
         preview.stated_page_count = c.stated;
-        EXPECT_EQ(listed_change_page(preview, changes[0]), c.listed);
+        ChangePosition position;
+        position.document_page = c.own_page;
+        EXPECT_EQ(listed_change_page(preview, changes[0], position), c.listed);
     }
 }
 

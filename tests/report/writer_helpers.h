@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,15 @@ inline std::shared_ptr<const ReportFonts> builtin_fonts() {
     }();
     return fonts;
 }
+
+inline bool has_family(std::string_view family) {
+    const std::vector<std::string> families = installed_font_families();
+    return std::find(families.begin(), families.end(), family) != families.end();
+}
+
+// Whether the installed faces that draw Arabic, Hebrew, Chinese and Japanese
+// (fonts-dejavu-core, fonts-wqy-zenhei) are missing.
+inline bool fallback_faces_missing() { return !has_family("DejaVu Sans") || !has_family("WenQuanYi Zen Hei"); }
 
 // A paragraph of one run in 11-point text, its mark on the run.
 inline PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None,

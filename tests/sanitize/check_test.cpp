@@ -38,6 +38,8 @@ TEST(RemainingIdentifyingData, PackageLevelFindingsComeFirst) {
                                       "custom XML parts (customXml/)",
                                       "document property Last modified by",
                                       "document property Last modified by",
+                                      // An element outside the table is a property too.
+                                      "document property X",
                                       "document property Total editing time (minutes)",
                                       "author name \"Ann\" in word/comments.xml",
                                       "author name \"Bob\" in word/comments.xml",

@@ -45,6 +45,10 @@ TEST_F(SanitizeFile, WritesTheCheckedCopy) {
     EXPECT_EQ(*report, SanitizeReport{});
     auto written = open_package(output);
     ASSERT_TRUE(written);
+    // The input had no [Content_Types].xml; the copy is given one, first.
+    ASSERT_FALSE(written->parts.empty());
+    EXPECT_EQ(written->parts.front().name, "[Content_Types].xml");
+    written->parts.erase(written->parts.begin());
     EXPECT_EQ(*written, make_package({}));
     EXPECT_EQ(input_bytes(), original_);
     // Only the copy is left in the folder: the temporary file is gone.

@@ -90,9 +90,12 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
     EXPECT_EQ(report->document_variables, (std::vector<std::string>{"ClientName", "MatterNumber"}));
     EXPECT_EQ(report->custom_xml_parts, 2u);
     EXPECT_EQ(report->attached_template, "file:///C:/Users/ann/AppData/Roaming/Microsoft/Templates/Firm.dotm");
-    // The thumbnail python-docx's template carries is a picture too.
-    EXPECT_EQ(report->image_metadata,
-              (std::vector<std::string>{"word/media/image1.jpg", "word/media/image2.png", "docProps/thumbnail.jpeg"}));
+    EXPECT_EQ(report->image_metadata, (std::vector<std::string>{"word/media/image1.jpg", "word/media/image2.png"}));
+    // The thumbnail python-docx's template carries goes whole.
+    EXPECT_NE(std::find(report->warnings.begin(), report->warnings.end(),
+                        "Removed the thumbnail docProps/thumbnail.jpeg, a picture of the first page as it was last "
+                        "saved."),
+              report->warnings.end());
     // The path in a description, and the two pictures' file names.
     EXPECT_EQ(report->image_file_names, 3u);
     EXPECT_GT(report->revision_ids, 10u);
@@ -145,8 +148,12 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
     SanitizeReport nothing_more;
     nothing_more.tracked_changes = report->tracked_changes;
     nothing_more.comments = report->comments;
-    nothing_more.warnings = report->warnings;
-    // The title warning is the first one; the property that raised it stays.
+    // What stays is told again; what went is not, nor is the text that the
+    // removed data filled in (the second run has no such data).
+    for (const std::string& warning : report->warnings)
+        if (!warning.starts_with("Removed ") && !warning.starts_with("Renumbered ") &&
+            !warning.starts_with("The content control bound to"))
+            nothing_more.warnings.push_back(warning);
     EXPECT_EQ(*second, nothing_more);
     auto again_package = open_package(again);
     ASSERT_TRUE(again_package);
@@ -322,9 +329,9 @@ TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
         EXPECT_EQ(report->image_metadata,
                   (std::vector<std::string>{"media/image.jpg", "word/media/image2.gif", "word/media/image3.tiff",
                                             "word/media/image4.jpg", "word/media/photo5.png", "word/media/image6.png",
-                                            "word/media/image7.webp", "docProps/thumbnail.jpeg"}));
+                                            "word/media/image7.webp"}));
         for (const char* warning :
-             {"Removed the digital signature",
+             {"Removed the digital signature.",
               "Removed the printer settings word/printerSettings/printerSettings1.bin, which name a printer and may "
               "name a user.",
               "A link points to a local or network path, which may name a user or server: "
@@ -339,7 +346,7 @@ TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
                 << warning << "\n"
                 << warnings;
 
-        // Each entry keeps the time it had: the input's are all 1980-01-01 00:00.
+        // Every entry is dated 1980-01-01 00:00.
         const std::string bytes = read_file(output).value_or("");
         auto archive = ZipReader::open(bytes);
         ASSERT_TRUE(archive);

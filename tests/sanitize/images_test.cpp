@@ -228,7 +228,10 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
          kept},
         {"bytes after the end", kept + "trailer", kept},
         {"nothing to remove", kept, std::nullopt},
-        {"the case of a type counts", kPngSignature + kHeader + chunk("text", "a") + kData + kEnd, std::nullopt},
+        {"the case of a type counts", kPngSignature + kHeader + chunk("tEXT", "a") + kData + kEnd, std::nullopt},
+        // Both first letters in lower case: an editor's own chunk, which decoders skip.
+        {"a private chunk", kPngSignature + kHeader + chunk("prVt", "Ann's notes") + kData + kEnd,
+         kPngSignature + kHeader + kData + kEnd},
         {"no end, something removed", kPngSignature + kHeader + chunk("tEXt", "a") + kData,
          kPngSignature + kHeader + kData},
         {"no end, nothing removed", kPngSignature + kHeader + kData, std::nullopt},
@@ -406,6 +409,48 @@ TEST(StripWebp, ExifAndXmpChunksAndTheirFlagsGo) {
     }
 }
 
+// An EMF header of `size` bytes whose description of `characters` UTF-16
+// characters stands at `at`, then the description and an end record.
+std::string emf_with(std::size_t characters, std::size_t at, std::string_view description) {
+    const auto u32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    };
+    std::string wide;
+    for (const char c : description) wide += {c, '\0'};
+    const std::size_t header = 88 + wide.size();
+    std::string out = u32(1) + u32(static_cast<std::uint32_t>(header)) + std::string(32, '\0') + " EMF" +
+                      std::string(16, '\1') + u32(static_cast<std::uint32_t>(characters)) +
+                      u32(static_cast<std::uint32_t>(at)) + std::string(20, '\2');
+    return out + wide + u32(14) + u32(20) + std::string(12, '\0');
+}
+
+TEST(StripEmf, TheDescriptionIsClearedInPlace) {
+    const std::string described = emf_with(12, 88, std::string("Paint\0C:\\ann", 12));
+    std::string cleared = emf_with(0, 0, std::string(12, '\0'));
+    const PictureStripped out = strip_emf_metadata(described);
+    ASSERT_TRUE(out.bytes);
+    EXPECT_EQ(*out.bytes, cleared);
+    EXPECT_EQ(out.bytes->size(), described.size());  // every record where it was
+    struct Case {
+        const char* what;
+        std::string input;
+        bool readable;
+    };
+    const Case unchanged[] = {
+        {"no description", emf_with(0, 0, ""), true},
+        {"already cleared", cleared, true},
+        {"a description past its header", emf_with(40, 88, "abc"), false},
+        {"not an EMF", "GIF89a", false},
+    };
+    for (const Case& c : unchanged) {
+        SCOPED_TRACE(c.what);
+        const PictureStripped stripped = strip_emf_metadata(c.input);
+        EXPECT_FALSE(stripped.bytes);
+        EXPECT_EQ(stripped.readable, c.readable);
+    }
+}
+
 TEST(ImagePass, ByContentWhereverThePictureSits) {
     const std::string jpeg = kSoi + kJfif + kComment + kTables + kScan;
     const std::string png = kPngSignature + kHeader + chunk("tEXt", "a") + kData + kEnd;
@@ -419,7 +464,7 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
         {"word/media/image5.png", png},
         {"word/media/image6.jpeg", jpeg + "trailer"},
         {"media/image7.png", png},
-        {"docProps/thumbnail.jpeg", jpeg},
+        {"pictures/photo.jpeg", jpeg},
         {"word/media/image8.jpg", kSoi + kJfif.substr(0, 6)},  // cut off in its headers
         {"word/media/image9.heic", std::string("\0\0\0\x18"
                                                "ftypheic",
@@ -431,14 +476,15 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
     EXPECT_EQ(out.report.image_metadata,
               (std::vector<std::string>{"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif",
                                         "word/media/image4.jpg", "word/media/image5.png", "word/media/image6.jpeg",
-                                        "media/image7.png", "docProps/thumbnail.jpeg"}));
+                                        "media/image7.png", "pictures/photo.jpeg"}));
     for (const char* name :
-         {"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif", "docProps/thumbnail.jpeg"})
+         {"word/media/image1.JPG", "word/media/image2.jfif", "word/media/image3.gif", "pictures/photo.jpeg"})
         EXPECT_EQ(part_data(out.package, name), clean_jpeg) << name;
     for (const char* name : {"word/media/image4.jpg", "word/media/image5.png", "media/image7.png"})
         EXPECT_EQ(part_data(out.package, name), clean_png) << name;
     EXPECT_EQ(part_data(out.package, "word/fonts/font1.odttf"), jpeg);
-    EXPECT_EQ(out.package.parts[0].name, "word/media/image1.JPG");  // replaced where it stood
+    // Replaced where it stood, after the [Content_Types].xml the written copy was given.
+    EXPECT_EQ(out.package.parts[1].name, "word/media/image1.JPG");
     EXPECT_EQ(out.report.warnings,
               (std::vector<std::string>{
                   "word/media/image6.jpeg holds 7 byte(s) after its pictures that could not be examined; they may "

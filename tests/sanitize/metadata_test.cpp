@@ -275,6 +275,30 @@ TEST(ExtendedProperties, TheListOfHyperlinksGoes) {
         std::string(testing::kDeclaration) + "<Properties xmlns=\"e\" xmlns:vt=\"v\"><Pages>1</Pages></Properties>");
 }
 
+// Core elements outside the usual ones (Dublin Core's contributor,
+// publisher, rights and the rest) go under their own names, and the
+// extended properties' titles of parts with the headings that count them.
+TEST(Properties, ElementsOutsideTheTablesAndTheTitlesOfPartsGo) {
+    const SanitizedPackage out = sanitized(make_package({
+        {"docProps/core.xml", kCoreHead + "<dc:title>Offer</dc:title><dc:contributor> Ann </dc:contributor>"
+                                          "<dc:rights/><dcterms:dateSubmitted>2024</dcterms:dateSubmitted>"
+                                          "<cp:revision>1</cp:revision></cp:coreProperties>"},
+        {"docProps/app.xml",
+         "<Properties xmlns=\"e\" xmlns:vt=\"v\"><HeadingPairs><vt:vector><vt:variant><vt:lpstr>Title</vt:lpstr>"
+         "</vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector><vt:lpstr>Offer to Ann</vt:lpstr>"
+         "</vt:vector></TitlesOfParts><Pages>1</Pages></Properties>"},
+    }));
+    EXPECT_EQ(out.report.document_properties,
+              (std::vector<RemovedProperty>{
+                  {"Contributor", "Ann"}, {"Date submitted", "2024"}, {"Titles of parts", "Offer to Ann"}}));
+    EXPECT_EQ(part_data(out.package, "docProps/core.xml"),
+              std::string(testing::kDeclaration) + kCoreHead +
+                  "<dc:title>Offer</dc:title><cp:revision>1</cp:revision></cp:coreProperties>");
+    EXPECT_EQ(
+        part_data(out.package, "docProps/app.xml"),
+        std::string(testing::kDeclaration) + "<Properties xmlns=\"e\" xmlns:vt=\"v\"><Pages>1</Pages></Properties>");
+}
+
 TEST(Signatures, TheSignatureItsLinksAndContentTypesGo) {
     const std::string signature_rel = "http://schemas.openxmlformats.org/package/2006/relationships/digital-signature/";
     Package package = make_package({
@@ -296,7 +320,7 @@ TEST(Signatures, TheSignatureItsLinksAndContentTypesGo) {
     EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml"}));
     EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("signature"), std::string::npos);
     EXPECT_EQ(part_data(out.package, "_rels/.rels").find("signature"), std::string::npos);
-    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{"Removed the digital signature"}));
+    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{"Removed the digital signature."}));
 }
 
 TEST(PrinterSettings, ThePartItsLinksAndReferencesGo) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "helpers.h"
 #include "sanitize/check.h"
@@ -219,6 +220,8 @@ TEST(SanitizePackage, HiddenTextEmbeddingsLinksAndMailMergeAreWarned) {
               (std::vector<std::string>{
                   "2 run(s) of hidden text remain; Word does not show them but they are in the document.",
                   "1 embedded file(s) (word/embeddings/) keep their own metadata.",
+                  "The embedded file word/embeddings/oleObject1.bin is kept with its own metadata (authors, paths, "
+                  "comments); check it before sharing the document.",
                   "A link points to a local or network path, which may name a user or server: "
                   "\\\\server\\share\\a.docx",
                   "A link points to a local or network path, which may name a user or server: "
@@ -269,6 +272,8 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
     };
     const std::string main_uri = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     const std::string rels_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const std::string w14_uri = "http://schemas.microsoft.com/office/word/2010/wordml";
+    const std::string strict_uri = "http://purl.oclc.org/ooxml/wordprocessingml/main";
     const std::string decl(testing::kDeclaration);
     const Case cases[] = {
         {"a converter's prefix in a part that needs nothing", "word/webSettings.xml",
@@ -285,13 +290,29 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
         {"relationships under a prefix", "word/_rels/settings.xml.rels",
          "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
          "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>"},
-        // One namespace under two prefixes cannot be given its own back.
+        // Either prefix stands for the namespace: the name keeps the same meaning.
         {"two prefixes for one namespace, cleaned", "word/comments.xml",
          "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
              "\"><w:comment o:author=\"Ann\"/></w:comments>",
-         "word/comments.xml writes names of the namespace " + main_uri +
-             " with the prefix(es) \"o\" and \"w\"; the sanitizer cannot write the cleaned part back with them, so "
-             "it cannot clean this document",
+         decl + "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
+             "\"><w:comment w:author=\"Author\"/></w:comments>"},
+        // "w14" and "wp14" mean namespaces of the part's own; Word's are written
+        // with other prefixes. Neither is taken for the other.
+        {"Word's prefixes for other namespaces", "word/document.xml",
+         "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
+             w14_uri +
+             "\"><w:body><w:p x14:paraId=\"7A7A7A7A\" w14:paraId=\"own\"><w14:paraId/>"
+             "<w:ins w:author=\"Ann\" wp14:editId=\"own\"/></w:p></w:body></w:document>",
+         decl + "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
+             w14_uri +
+             "\"><w:body><w:p x14:paraId=\"00000001\" w14:paraId=\"own\"><w14:paraId/>"
+             "<w:ins w:author=\"Author\" wp14:editId=\"own\"/></w:p></w:body></w:document>"},
+        // Names of two namespaces read as one could not be told apart again.
+        {"two namespaces under one prefix read", "word/document.xml",
+         "<w:document xmlns:w=\"" + main_uri + "\" xmlns:s=\"" + strict_uri +
+             "\"><w:body><s:p><w:ins w:author=\"Ann\"/></s:p></w:body></w:document>",
+         "word/document.xml writes names of both " + main_uri + " and " + strict_uri +
+             ", which the sanitizer reads as one, so it cannot clean this document",
          true},
     };
     for (const Case& c : cases) {
@@ -446,6 +467,228 @@ TEST(RemoveCommentReferences, RunsWithOtherContentKeepIt) {
     std::string out;
     write_xml(*root, out);
     EXPECT_EQ(out, "<w:body><w:tbl><w:tc><w:p><w:r><w:rPr/><w:tab/></w:r></w:p></w:tc></w:tbl></w:body>");
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+std::string external(std::string_view id, std::string_view target) {
+    return "<Relationship Id=\"" + std::string(id) + "\" Type=\"h\" Target=\"" + std::string(target) +
+           "\" TargetMode=\"External\"/>";
+}
+
+TEST(SanitizePackage, LocalPathsInLinksChartsAndMailMerge) {
+    struct Case {
+        std::string target;
+        bool flagged;
+    };
+    const Case links[] = {
+        {"/home/ann/notes.txt", true},
+        {"/Users/ann/Desktop/plan.pdf", true},
+        {"//server/share/a.docx", true},
+        {"../../Users/ann/brief.docx", true},
+        {"..\\..\\Users\\ann\\brief.docx", true},
+        {"~/notes.txt", true},
+        {"smb://server/share/a.docx", true},
+        {"SMB://server/share/a.docx", true},
+        {"afp://server/share", true},
+        {"drafts/a.docx", true},  // no scheme, a folder: a path beside the document
+        {"a.docx", false},        // no folder names anyone
+        {"https://example.com/a/b", false},
+        {"mailto:ann@example.com", false},
+        {"#bookmark", false},
+    };
+    std::string rels;
+    for (std::size_t i = 0; i < std::size(links); ++i) rels += external("rId" + std::to_string(i), links[i].target);
+    const std::string chart =
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:ser>"
+        "<c:f>'C:\\Users\\ann\\[Book1.xlsx]Sheet1'!$A$1</c:f><c:f>='\\\\server\\share\\[B.xlsx]S'!$B$1</c:f>"
+        "<c:f>Sheet1!$A$1</c:f><c:f>'Sheet 1'!$A$1</c:f><c:f>[1]Sheet1!$C$1</c:f></c:ser></c:chartSpace>";
+    const std::string settings = xml_part(
+        "w:settings",
+        "<w:mailMerge><w:connectString w:val=\"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\\\\server\\lists\\a.xlsx;"
+        "Mode=Read;Extended Properties=&quot;HDR=YES;&quot;\"/><w:query w:val=\"SELECT * FROM `D:\\lists\\b.xlsx`."
+        "`Sheet1$`\"/></w:mailMerge>");
+    const SanitizedPackage out = sanitized(make_package({{"word/_rels/document.xml.rels", relationships_xml(rels)},
+                                                         {"word/charts/chart1.xml", chart},
+                                                         {"word/settings.xml", settings}}));
+    std::set<std::string> flagged;
+    const std::string link = "A link points to a local or network path, which may name a user or server: ";
+    for (const std::string& warning : out.report.warnings)
+        if (warning.starts_with(link)) flagged.insert(warning.substr(link.size()));
+    std::set<std::string> expected = {"C:\\Users\\ann\\[Book1.xlsx]Sheet1", "\\\\server\\share\\[B.xlsx]S",
+                                      "\\\\server\\lists\\a.xlsx", "D:\\lists\\b.xlsx"};
+    for (const Case& c : links)
+        if (c.flagged) expected.insert(c.target);
+    EXPECT_EQ(flagged, expected);
+}
+
+// Only what no relationship reaches goes; a target that names its part in
+// another case, with %-escapes or with backslashes still reaches it.
+TEST(SanitizePackage, PartsNothingRefersToGo) {
+    const std::string types = testing::content_types_xml(
+        "<Override PartName=\"/word/old.xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"tmp\" ContentType=\"application/octet-stream\"/>");
+    const Package package = make_package({
+        {"[Content_Types].xml", types},
+        {"_rels/.rels", relationships_xml("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                                          "officeDocument/2006/relationships/officeDocument\" "
+                                          "Target=\"word/document.xml\"/>")},
+        {"word/_rels/document.xml.rels",
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"i\" Target=\"media/image%201.png\"/>"
+                           "<Relationship Id=\"rId2\" Type=\"i\" Target=\"MEDIA/Image2.png\"/>"
+                           "<Relationship Id=\"rId3\" Type=\"i\" Target=\"media\\image3.png\"/>"
+                           "<Relationship Id=\"rId4\" Type=\"i\" Target=\"gone.png\"/>")},
+        {"word/media/image 1.png", "one"},
+        {"word/media/image2.png", "two"},
+        {"word/media/image3.png", "three"},
+        {"word/old.xml", "<old/>"},
+        {"word/_rels/old.xml.rels", relationships_xml("<Relationship Id=\"rId1\" Type=\"i\" Target=\"x.tmp\"/>")},
+        {"word/x.tmp", "draft"},
+        {"_rels/missing.xml.rels", relationships_xml("")},
+        {"word/document.xml", document_xml("<w:p/>")},
+    });
+    const SanitizedPackage out = sanitized(package);
+    std::vector<std::string> names;
+    for (const Part& part : out.package.parts) names.push_back(part.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+                                               "word/media/image 1.png", "word/media/image2.png",
+                                               "word/media/image3.png", "word/document.xml"}));
+    EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("old.xml"), std::string::npos);
+    EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("tmp"), std::string::npos);
+    for (const char* gone : {"word/old.xml", "word/_rels/old.xml.rels", "word/x.tmp", "_rels/missing.xml.rels"})
+        EXPECT_NE(std::find(out.report.warnings.begin(), out.report.warnings.end(),
+                            "Removed the part " + std::string(gone) + ", which nothing in the document refers to."),
+                  out.report.warnings.end())
+            << gone;
+
+    // Without relationships that lead to the document, nothing is judged.
+    Package loose = package;
+    std::erase_if(loose.parts, [](const Part& part) { return part.name == "_rels/.rels"; });
+    EXPECT_TRUE(has_part(sanitized(loose).package, "word/old.xml"));
+}
+
+// A chunk that is a document of its own is typed as a main part by Word; it
+// is not read as XML, and a story found elsewhere by its type is.
+TEST(SanitizePackage, StoriesAreFoundByTypeAndRelationshipNotChunks) {
+    const std::string main_type = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    const Package package = make_package({
+        {"[Content_Types].xml",
+         testing::content_types_xml("<Override PartName=\"/word/afchunk.docx\" ContentType=\"" + main_type +
+                                    "\"/><Override PartName=\"/notes/endnotes.xml\" ContentType=\"application/"
+                                    "vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml\"/>")},
+        {"word/_rels/document.xml.rels",
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/aFChunk\" Target=\"afchunk.docx\"/>")},
+        {"word/afchunk.docx", "PK\x03\x04 a document of its own"},
+        {"notes/endnotes.xml", xml_part("w:endnotes",
+                                        "<w:endnote><w:p><w:ins w:author=\"Ann\"><w:r><w:t>x</w:t></w:r></w:ins></w:p>"
+                                        "</w:endnote>")},
+    });
+    const SanitizedPackage out = sanitized(package, {.author = "Author", .accept_changes = true});
+    EXPECT_EQ(out.report.tracked_changes, 1u);
+    EXPECT_EQ(out.report.authors_replaced, (std::vector<std::string>{"Ann"}));
+    EXPECT_EQ(part_data(out.package, "notes/endnotes.xml").find("w:ins"), std::string::npos);
+    EXPECT_EQ(part_data(out.package, "word/afchunk.docx"), part_data(package, "word/afchunk.docx"));
+}
+
+TEST(SanitizePackage, BoundControlsAreToldWhenTheirSourceGoes) {
+    const auto control = [](std::string_view binding, std::string_view shown, bool placeholder = false) {
+        return "<w:sdt><w:sdtPr>" + std::string(placeholder ? "<w:showingPlcHdr/>" : "") + std::string(binding) +
+               "</w:sdtPr><w:sdtContent><w:r><w:t>" + std::string(shown) + "</w:t></w:r></w:sdtContent></w:sdt>";
+    };
+    const auto core = [](std::string_view element) {
+        return "<w:dataBinding w:xpath=\"/ns1:coreProperties[1]/ns0:" + std::string(element) +
+               "[1]\" w:storeItemID=\"{6C3C8BC8-F283-45AE-878A-BAB7291924A1}\"/>";
+    };
+    const std::string body =
+        "<w:p>" + control(core("creator"), "Ann") + control(core("title"), "Kept title") +
+        control(core("subject"), "Click here", true) +
+        control("<w:dataBinding w:xpath=\"/ns0:Properties[1]/ns0:Manager[1]\"/>", " Carol  Boss ") +
+        control("<w:dataBinding w:xpath=\"/ns0:Properties[1]/ns0:Pages[1]\"/>", "3") +
+        control("<w:dataBinding w:xpath=\"/client[1]\" w:storeItemID=\"{1}\"/>", "Acme") + "</w:p>";
+    const std::string told = "; the text is kept as it is, so check that it names no one who should not be named.";
+    // Without custom XML to remove, a control bound to it shows what it showed.
+    EXPECT_EQ(sanitized(make_package({{"word/document.xml", document_xml(body)}})).report.warnings,
+              (std::vector<std::string>{
+                  "The content control bound to the removed property Author in word/document.xml shows \"Ann\"" + told,
+                  "The content control bound to the removed property Manager in word/document.xml shows \"Carol "
+                  "Boss\"" +
+                      told}));
+    const SanitizedPackage out =
+        sanitized(make_package({{"word/document.xml", document_xml(body)}, {"customXml/item1.xml", "<client/>"}}));
+    EXPECT_EQ(out.report.warnings.back(),
+              "The content control bound to the removed custom XML in word/document.xml shows \"Acme\"" + told);
+}
+
+TEST(SanitizePackage, IdsAreRenumberedAlikeWherever) {
+    const std::string comments =
+        xml_part("w:comments", "<w:comment w:id=\"0\"><w:p w14:paraId=\"0a1b2c3d\"/></w:comment>");
+    const std::string extended =
+        "<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\">"
+        "<w15:commentEx w15:paraId=\"0A1B2C3D\"/><w15:commentEx w15:paraId=\"55555555\" w15:paraIdParent=\"0A1B2C3D\"/>"
+        "</w15:commentsEx>";
+    const SanitizedPackage out = sanitized(
+        make_package({{"word/document.xml", document_xml("<w:p w14:paraId=\"7FFFFFFF\" w14:textId=\"77777777\"/>"
+                                                         "<w:p w14:paraId=\"7FFFFFFE\" w14:textId=\"77777777\"/>")},
+                      {"word/comments.xml", comments},
+                      {"word/commentsExtended.xml", extended}}));
+    EXPECT_NE(part_data(out.package, "word/document.xml")
+                  .find("<w:p w14:paraId=\"00000001\" w14:textId=\"00000001\"/>"
+                        "<w:p w14:paraId=\"00000002\" w14:textId=\"00000001\"/>"),
+              std::string::npos);
+    EXPECT_NE(part_data(out.package, "word/comments.xml").find("w14:paraId=\"00000003\""), std::string::npos);
+    // The case of a hexadecimal id does not make it another.
+    EXPECT_NE(part_data(out.package, "word/commentsExtended.xml")
+                  .find("<w15:commentEx w15:paraId=\"00000003\"/><w15:commentEx w15:paraId=\"00000004\" "
+                        "w15:paraIdParent=\"00000003\"/>"),
+              std::string::npos);
+    // Ids already in that order are left as they are, and not told.
+    const SanitizedPackage again = sanitized(out.package);
+    EXPECT_EQ(again.package, out.package);
+    EXPECT_TRUE(std::none_of(again.report.warnings.begin(), again.report.warnings.end(),
+                             [](const std::string& w) { return w.starts_with("Renumbered"); }));
+}
+
+TEST(SanitizePackage, XmlCommentsGoFromEveryPart) {
+    const SanitizedPackage out = sanitized(make_package({
+        {"word/fontTable.xml", xml_part("w:fonts", "<!-- by Ann --><w:font w:name=\"Calibri\"/>")},
+        {"docProps/extra.xml", "<x><!-- Ann's draft --></x>"},
+        {"word/notes.vml", "<v:shape><!-- Ann"},  // not XML: told, kept
+    }));
+    EXPECT_EQ(part_data(out.package, "word/fontTable.xml").find("<!--"), std::string::npos);
+    EXPECT_EQ(part_data(out.package, "docProps/extra.xml"), std::string(testing::kDeclaration) + "<x/>");
+    EXPECT_EQ(out.report.warnings,
+              (std::vector<std::string>{"Removed the XML comments in word/fontTable.xml, which no reader shows.",
+                                        "Removed the XML comments in docProps/extra.xml, which no reader shows.",
+                                        "word/notes.vml holds XML comments but could not be read as XML, so they are "
+                                        "kept; check it before sharing the document."}));
+}
+
+TEST(SanitizePackage, SvgPicturesKeepWhatIsDrawn) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" inkscape:version=\"1.2\" width=\"4\">"
+        "<metadata><x/></metadata><title>Logo</title>"
+        "<inkscape:perspective id=\"p\"/><g inkscape:label=\"Ann's layer\" xml:space=\"preserve\">"
+        "<use xlink:href=\"#r\"/><rect id=\"r\" width=\"1\"/></g>"
+        "<foreignObject><div xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:i=\"urn:i\" i:a=\"b\">x</div></foreignObject>"
+        "</svg>";
+    const SanitizedPackage out =
+        sanitized(make_package({{"word/media/image1.svg", svg}, {"word/media/bad.svg", "<svg"}}));
+    EXPECT_EQ(part_data(out.package, "word/media/image1.svg"),
+              std::string(testing::kDeclaration) +
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                  "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"4\"><title>Logo</title>"
+                  "<g xml:space=\"preserve\"><use xlink:href=\"#r\"/><rect id=\"r\" width=\"1\"/></g>"
+                  "<foreignObject><div xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:i=\"urn:i\" i:a=\"b\">x</div>"
+                  "</foreignObject></svg>");
+    EXPECT_EQ(out.report.image_metadata, (std::vector<std::string>{"word/media/image1.svg"}));
+    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{"The picture word/media/bad.svg could not be read as "
+                                                             "SVG, so any metadata it holds is kept."}));
 }
 
 }  // namespace

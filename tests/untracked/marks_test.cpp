@@ -257,5 +257,89 @@ TEST(UntrackedMarks, ParagraphsHoldingChangesMadeWithoutTrackingAreCountedOnce) 
     EXPECT_NE(shown.find("1 changed paragraph or row holds changes made without tracking"), std::string::npos) << shown;
 }
 
+std::string row(std::initializer_list<std::string_view> cells) {
+    std::string xml = "<w:tr>";
+    for (std::string_view cell : cells) xml += "<w:tc>" + p(cell) + "</w:tc>";
+    return xml + "</w:tr>";
+}
+
+std::string table(std::initializer_list<std::string> rows) {
+    std::string xml = "<w:tbl>";
+    for (const std::string& r : rows) xml += r;
+    return xml + "</w:tbl>";
+}
+
+// One listed change for each change a reader of the redline sees, whatever
+// markup the redline needs for it.
+TEST(CompleteListedChanges, OneListedChangePerChangeAReaderSees) {
+    using K = ChangeKind;
+    const std::string head = row({"Service", "Monthly charge", "Minimum term"});
+    const std::string hosting = row({"Hosting of the platform", "EUR 100", "Twelve months from the start"});
+    const std::string support = row({"Support in office hours", "EUR 50", "Six months from the start"});
+    const std::string moved = "Neither party is liable for events beyond its control.";
+    const std::string stays = "The supplier delivers the services described in the annex.";
+    const std::string also_stays = "The customer pays each invoice within thirty days of receiving it.";
+    struct Case {
+        const char* name;
+        std::string sent;
+        std::string received;
+        std::vector<std::pair<ChangeKind, std::string>> listed;
+    };
+    const Case cases[] = {
+        {"an empty paragraph inserted",
+         p("First.") + p("Second."),
+         p("First.") + p("") + p("Second."),
+         {{K::Insertion, "\u00B6"}}},
+        {"an empty paragraph deleted",
+         p("First.") + p("") + p("Second."),
+         p("First.") + p("Second."),
+         {{K::Deletion, "\u00B6"}}},
+        {"a row inserted",
+         table({head, hosting}) + p("After."),
+         table({head, support, hosting}) + p("After."),
+         {{K::Insertion, "Support in office hours\tEUR 50\tSix months from the start"}}},
+        {"a row deleted",
+         table({head, support, hosting}) + p("After."),
+         table({head, hosting}) + p("After."),
+         {{K::Deletion, "Support in office hours\tEUR 50\tSix months from the start"}}},
+        // Its cells' paragraphs are moves; the row is one, listed where it arrives.
+        {"a row moved",
+         table({head, hosting, support}) + p("After."),
+         table({support, head, hosting}) + p("After."),
+         {{K::Move, "Support in office hours\tEUR 50\tSix months from the start"}}},
+        {"a paragraph moved",
+         p(moved) + p(stays) + p(also_stays),
+         p(stays) + p(also_stays) + p(moved),
+         {{K::Move, moved}}},
+        // The mark before the deleted last paragraph is deleted with it.
+        {"the last paragraph deleted", p("First.") + p("Second."), p("First."), {{K::Deletion, "Second."}}},
+        // No paragraph after it whose insertion it could belong to.
+        {"an empty last paragraph added",
+         p("First.") + p("Second."),
+         p("First.") + p("Second.") + p(""),
+         {{K::Insertion, "\u00B6"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto redline = build_redline(docx(c.sent), docx(c.received), test_options(), true);
+        ASSERT_TRUE(redline) << redline.error().to_string();
+        auto preview = read_preview(redline->package);
+        ASSERT_TRUE(preview) << preview.error().to_string();
+        RedlineSummary summary = redline->summary;
+        complete_listed_changes(summary, *preview);
+        std::vector<std::pair<ChangeKind, std::string>> listed;
+        for (const RedlineChange& change : summary.changes) listed.emplace_back(change.kind, change.text);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(count_changes(summary), count_changes(summary.changes));
+        // Each listed change stands in a numbered change.
+        for (const std::optional<std::size_t>& number : listed_change_numbers(*preview, summary.changes))
+            EXPECT_TRUE(number);
+        // Completed once and for all.
+        RedlineSummary again = summary;
+        complete_listed_changes(again, *preview);
+        EXPECT_EQ(again, summary);
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

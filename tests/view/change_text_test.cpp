@@ -57,7 +57,7 @@ TEST(ChangeText, PartsWithoutText) {
     const std::vector<Case> cases = {
         {"mark only", {3, 4, 5, 5, true, false}, "\xC2\xB6"},
         {"properties only", {0, 4, 0, 0, false, true}, "(paragraph formatting)"},
-        {"inserted spaces", {1, 4, 2, 3, false, false}, "(paragraph formatting)"},
+        {"inserted spaces", {1, 4, 2, 3, false, false}, "space inserted"},
         {"inserted spaces with the mark", {1, 4, 2, 3, true, false}, "\xC2\xB6"},
         {"text kept untrimmed", {0, 4, 0, 2, false, false}, "a x "},
     };

@@ -171,6 +171,16 @@ protected:
 
     std::vector<kit::Notification> notices() const { return window_->root()->notifications(); }
 
+    // The comments of a saved copy and the words each covers, as python-docx
+    // reads them; null when the copy cannot be read.
+    static nlohmann::json read_copy(const fs::path& copy) {
+        const test::CommandOutput read = test::run_command(
+            "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") + " " +
+            test::shell_quoted(copy));
+        EXPECT_EQ(read.status, 0) << read.out;
+        return read.status == 0 ? nlohmann::json::parse(read.out) : nlohmann::json();
+    }
+
     fs::path comment_file() const {
         const TextReview& review = view_->state().text_review;
         return review.location ? review.location->file : fs::path();
@@ -380,13 +390,33 @@ TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
     EXPECT_EQ(notices().back().text, "Saved offer - comments.docx with 2 comments");
     EXPECT_EQ(sha256(document_), before);
     if (!test::have_python_module("docx")) GTEST_SKIP() << "python-docx is missing: the copy is not read";
-    const test::CommandOutput read = test::run_command(
-        "/usr/bin/python3 " + test::shell_quoted(fs::path(VANTOREL_SOURCE_DIR) / "tests/tools/read_docx.py") + " " +
-        test::shell_quoted(copy_path));
-    ASSERT_EQ(read.status, 0) << read.out;
-    const nlohmann::json docx = nlohmann::json::parse(read.out);
+    const nlohmann::json docx = read_copy(copy_path);
+    ASSERT_TRUE(docx.is_object());
     EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Colour?", "Which dog"}));
     EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"red fox", "lazy dog"}));
+}
+
+// A clause whose one run starts with the page break Word rendered before it:
+// the copy saved from the window marks the dragged words alone.
+TEST_F(CommentsOnWindow, TheCopyWithCommentsMarksTheDraggedWordsOfARunWithAPageBreak) {
+    document_ = root_ / "notice.docx";
+    fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_view/fixtures/notice.docx", document_);
+    CompareView& view = open();
+    drag(1, 104, 137);  // "10 Business Days’ notice of any"
+    QTest::keyClicks(comment_input(), "Say 20");
+    ctrl_enter();
+    ASSERT_EQ(view.state().text_review.store->comments.size(), 1u);
+    EXPECT_EQ(view.state().text_review.store->comments[0].anchor.quote, "10 Business Days\u2019 notice of any");
+
+    const fs::path copy_path = root_ / "notice - comments.docx";
+    save_answer_ = copy_path;
+    QTest::mouseClick(view.findChild<QPushButton*>("save-with-comments"), Qt::LeftButton);
+    EXPECT_EQ(notices().back().text, "Saved notice - comments.docx with 1 comment");
+    if (!test::have_python_module("docx")) GTEST_SKIP() << "python-docx is missing: the copy is not read";
+    const nlohmann::json docx = read_copy(copy_path);
+    ASSERT_TRUE(docx.is_object());
+    EXPECT_EQ(docx.at("comments"), nlohmann::json::array({"Say 20"}));
+    EXPECT_EQ(docx.at("comment_words"), nlohmann::json::array({"10 Business Days\u2019 notice of any"}));
 }
 
 // The fee schedule of page-text.docx (made by make_page_text_fixture.py) on

@@ -64,8 +64,8 @@ protected:
         fs::create_directories(inbox_);
     }
 
-    // The documents' files are the two fixture drafts in turn, or the
-    // packages given by file name.
+    // The documents' files are the two fixture drafts (decks for .pptx
+    // files) in turn, or the packages given by file name.
     void make_matter(const std::vector<std::pair<std::string, std::vector<DraftVersion>>>& documents,
                      const std::string& our_party, const std::map<std::string, Package>& packages = {}) {
         for (const auto& [name, versions] : documents)
@@ -74,6 +74,8 @@ protected:
                 fs::create_directories(file.parent_path());
                 if (const auto given = packages.find(versions[i].file); given != packages.end())
                     ASSERT_TRUE(save_package(given->second, file));
+                else if (file.extension() == ".pptx")
+                    fs::copy_file(kFixtures / (i % 2 == 0 ? "deck-original.pptx" : "deck-revised.pptx"), file);
                 else
                     fs::copy_file(kFixtures / (i % 2 == 0 ? "offer-original.docx" : "offer-revised.docx"), file);
             }
@@ -521,8 +523,6 @@ TEST_F(NewDrafts, TheVersionAndProjectMenusInEachCase) {
                  {"Deck", {{"Deck v1.pptx", "Buyer", {}}}},
                  {"Annex", {{"Annex v1.docx", "", {}}}}},
                 "Seller");
-    fs::remove(matter_ / "Deck" / "Deck v1.pptx");
-    fs::copy_file(kFixtures / "deck-original.pptx", matter_ / "Deck" / "Deck v1.pptx");
     testing::FakeWindow window;
     window.prefs.recent_projects = {project_file(), matter_ / "Leases.vantorel"};
     open(window);

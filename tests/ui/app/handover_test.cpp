@@ -308,7 +308,8 @@ TEST_F(HandedOverDocuments, ADocumentPastThePackageBudgetIsRefusedFromItsSizeUnr
         const CompareResult result =
             compare_job(compare_job_input(request, default_prefs(), [] { return std::optional<fs::path>(); }));
         ASSERT_TRUE(std::holds_alternative<std::string>(result));
-        EXPECT_NE(std::get<std::string>(result).find("larger than 1073741824 bytes"), std::string::npos)
+        EXPECT_NE(std::get<std::string>(result).find("larger than a document may be (268435456 bytes, 256 MiB)"),
+                  std::string::npos)
             << std::get<std::string>(result);
     }
     EXPECT_LT(peak_memory() - before, std::size_t{256} << 20);

@@ -25,6 +25,7 @@
 #include "issues_pane/issues_list.h"
 #include "issues_pane/issues_pane.h"
 #include "matter_folder.h"
+#include "package/package.h"
 #include "process.h"
 #include "project/edits.h"
 #include "project/versions.h"
@@ -515,7 +516,10 @@ TEST_F(CarryOverNotices, ComparisonsThatFailedAreNamed) {
     make_lease();
     testing::FakeWindow window;
     open(window);
-    write(offer_ / "Offer v2.docx", "not a package");
+    // A package, so that the scan takes it up, whose text cannot be read.
+    Package broken;
+    broken.parts.push_back({"word/document.xml", "<w:document>cut off"});
+    ASSERT_TRUE(save_package(broken, offer_ / "Offer v2.docx"));
     reload_project(window.view, window.services());
     ASSERT_EQ(window.jobs.size(), 1u);
     window.shown.clear();

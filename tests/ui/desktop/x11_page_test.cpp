@@ -14,8 +14,12 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/compare_view.h"
 #include "entry/entry.h"
@@ -68,6 +72,44 @@ protected:
         pages.waitForFinished(60000);
     }
 
+    struct PagePair {
+        std::string name;
+        fs::path original;
+        fs::path revised;
+    };
+    using OnPages = std::function<void(kit::Window&, CompareView&, DocumentPanel&, const std::string& name)>;
+
+    // Each pair copied into the folder and its report written, then the
+    // pairs compared one after the other in one window, each shown on pages.
+    void each_on_pages(const std::vector<PagePair>& pairs, const OnPages& shown) {
+        std::vector<std::pair<fs::path, fs::path>> copies;
+        for (const PagePair& pair : pairs) {
+            copies.emplace_back(root_ / (pair.name + "-original.docx"), root_ / (pair.name + "-revised.docx"));
+            fs::copy_file(pair.original, copies.back().first);
+            fs::copy_file(pair.revised, copies.back().second);
+            write_report(pair.name, copies.back().first, copies.back().second);
+        }
+        testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
+            auto* view = dynamic_cast<CompareView*>(window.root()->view());
+            ASSERT_TRUE(view);
+            window.resize(1500, 1040);
+            QTest::qWait(300);
+            auto* panel = window.findChild<DocumentPanel*>("document-panel");
+            ASSERT_TRUE(panel);
+            for (std::size_t i = 0; i < pairs.size() && !HasFatalFailure(); ++i) {
+                const auto& [original, revised] = copies[i];
+                if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000))
+                    << pairs[i].name;
+                ASSERT_TRUE(view->state().page_setup) << pairs[i].name;
+                view->state().layout = Layout::Page;
+                view->refresh();
+                shown(window, *view, *panel, pairs[i].name);
+            }
+        });
+    }
+
     fs::path old_folder_;
 };
 
@@ -88,6 +130,79 @@ int paper_width(const QImage& image) {
     return longest;
 }
 
+// The lines of text on the paper whose ink ends at the right edge of its
+// text, `margin` px in from the paper's right edge (a few px of the glyphs'
+// side bearings allowed).
+int lines_ending_at_right_margin(const QImage& image, int margin) {
+    // The paper: the longest run of white across any line.
+    int paper_right = -1;
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, run = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) & 0xffffff) == 0xffffff ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                paper_right = x;
+            }
+        }
+    const int paper_left = paper_right - longest + 1;
+    const int edge = paper_right - margin;
+    int lines = 0;
+    int band_right = -1;  // the rightmost ink of the band of lines with ink, -1 between bands
+    for (int y = 0; y < image.height(); ++y) {
+        int right = -1;
+        for (int x = paper_left; x <= paper_right; ++x)
+            if (qGray(image.pixel(x, y)) < 150) right = x;
+        if (right >= 0) {
+            band_right = std::max(band_right, right);
+        } else if (band_right >= 0) {
+            if (band_right <= edge && band_right >= edge - 4) ++lines;
+            band_right = -1;
+        }
+    }
+    return lines;
+}
+
+// A band of lines of ink below the last page (the rows of notes), its ink
+// from left to right.
+struct InkBand {
+    int left = 0;
+    int right = 0;
+};
+
+// The bands of ink under the paper's lowest line, ink left of `from` not counted.
+std::vector<InkBand> ink_bands_below_paper(const QImage& image, int from) {
+    int paper_bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, run = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) & 0xffffff) == 0xffffff ? run + 1 : 0;
+            if (run >= 700) {
+                paper_bottom = y;
+                break;
+            }
+        }
+    std::vector<InkBand> bands;
+    bool in_band = false;
+    for (int y = paper_bottom + 1; y < image.height(); ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = std::max(from, 0); x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 150) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (left < 0) {
+            in_band = false;
+            continue;
+        }
+        if (!in_band) bands.push_back(InkBand{left, right});
+        in_band = true;
+        bands.back().left = std::min(bands.back().left, left);
+        bands.back().right = std::max(bands.back().right, right);
+    }
+    return bands;
+}
+
 // The first body row on that page of the revised document.
 std::optional<std::size_t> first_row_on_page(const AppView& state, std::uint32_t page) {
     const std::vector<RowSection>& records = *state.row_sections;
@@ -98,76 +213,75 @@ std::optional<std::size_t> first_row_on_page(const AppView& state, std::uint32_t
 
 TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
-    struct Pair {
-        std::string name;
-        fs::path original;
-        fs::path revised;
-    };
     const fs::path examples = kPageFixtures / ".." / ".." / ".." / ".." / "examples";
-    const std::vector<Pair> cases = {
+    const std::vector<PagePair> cases = {
         {"title-pages", kPageFixtures / "title-pages-v1.docx", kPageFixtures / "title-pages-v2.docx"},
         {"examples", examples / "original.docx", examples / "revised.docx"},
         {"table-picture", kPageFixtures / "table-picture-v1.docx", kPageFixtures / "table-picture-v2.docx"},
     };
-    std::vector<std::pair<fs::path, fs::path>> copies;
-    for (const Pair& pair : cases) {
-        copies.emplace_back(root_ / (pair.name + "-original.docx"), root_ / (pair.name + "-revised.docx"));
-        fs::copy_file(pair.original, copies.back().first);
-        fs::copy_file(pair.revised, copies.back().second);
-        write_report(pair.name, copies.back().first, copies.back().second);
-    }
+    each_on_pages(cases, [&](kit::Window& window, CompareView& view, DocumentPanel& panel, const std::string& name) {
+        auto* page_button = window.findChild<QPushButton*>("layout-page");
+        ASSERT_TRUE(page_button);
+        EXPECT_TRUE(page_button->isChecked()) << name;
+        QTest::qWait(200);
+        // At zoom 1 the page is as wide as the document says, at 96 px
+        // an inch: 816 px for Letter (the title pages and the table),
+        // 794 px for A4 (the examples).
+        const QImage drawn = panel.viewport()->grab().toImage();
+        EXPECT_EQ(paper_width(drawn), name == "examples" ? 794 : 816) << name;
+        shoot(window, "page-" + name + ".png");
+        if (name != "title-pages") {
+            // Further down: the rest of the first page and the next one.
+            panel.scroll_to(panel.source()->row_count() / 2);
+            shoot(window, "page-" + name + "-further.png");
+        }
 
-    testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
-        auto* view = dynamic_cast<CompareView*>(window.root()->view());
-        ASSERT_TRUE(view);
-        window.resize(1500, 1040);
+        if (name == "title-pages") {
+            // The foot of page 1, the boundary and the top of page 2
+            // with its label and the even page's header.
+            const std::optional<std::size_t> second = first_row_on_page(view.state(), 2);
+            ASSERT_TRUE(second);
+            panel.scroll_to(*second > 0 ? *second - 1 : 0);
+            shoot(window, "page-title-pages-page-2.png");
+            const std::optional<std::size_t> third = first_row_on_page(view.state(), 3);
+            ASSERT_TRUE(third);
+            panel.scroll_to(*third - 1);
+            shoot(window, "page-title-pages-page-3.png");
+            // The two columns on pages.
+            view.state().layout = Layout::SideBySide;
+            view.refresh();
+            panel.scroll_to(0);
+            shoot(window, "page-title-pages-side-by-side.png");
+            panel.scroll_to(*second - 1);
+            shoot(window, "page-title-pages-side-by-side-page-2.png");
+        }
+    });
+}
+
+// Check boxes, a deleted trailing space, a two-column section and long
+// documents with and without Word's page breaks, each on its page at its
+// first change, beside the report's pages of the same comparison. The
+// fixtures are on A4: 794 px wide.
+TEST_F(PageLayoutOnX11, LayoutFixturesAtTheirFirstChange) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
+    const fs::path layout = kPageFixtures / ".." / ".." / ".." / "report" / "fixtures" / "layout";
+    std::vector<PagePair> cases;
+    for (const char* name :
+         {"check_boxes", "trailing_space", "two_columns", "plain_pages", "stale_breaks", "cover_break"})
+        cases.push_back(
+            {name, layout / (std::string(name) + ".original.docx"), layout / (std::string(name) + ".revised.docx")});
+    each_on_pages(cases, [&](kit::Window& window, CompareView&, DocumentPanel& panel, const std::string& name) {
+        QTest::qWait(200);
+        EXPECT_EQ(paper_width(panel.viewport()->grab().toImage()), 794) << name;  // A4, at 96 px an inch
+        auto* next = window.findChild<QPushButton*>("next-change");
+        ASSERT_TRUE(next);
+        next->click();
         QTest::qWait(300);
-        auto* panel = window.findChild<DocumentPanel*>("document-panel");
-        ASSERT_TRUE(panel);
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            const std::string& name = cases[i].name;
-            const auto& [original, revised] = copies[i];
-            if (i > 0) view->open_launch_documents({original, revised}, std::nullopt);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000))
-                << name;
-            ASSERT_TRUE(view->state().page_setup) << name;
-            view->state().layout = Layout::Page;
-            view->refresh();
-            auto* page_button = window.findChild<QPushButton*>("layout-page");
-            ASSERT_TRUE(page_button);
-            EXPECT_TRUE(page_button->isChecked()) << name;
-            QTest::qWait(200);
-            // At zoom 1 the page is as wide as the document says, at 96 px
-            // an inch: 816 px for Letter (the title pages and the table),
-            // 794 px for A4 (the examples).
-            const QImage drawn = panel->viewport()->grab().toImage();
-            EXPECT_EQ(paper_width(drawn), name == "examples" ? 794 : 816) << name;
-            shoot(window, "page-" + name + ".png");
-            if (name != "title-pages") {
-                // Further down: the rest of the first page and the next one.
-                panel->scroll_to(panel->source()->row_count() / 2);
-                shoot(window, "page-" + name + "-further.png");
-            }
-
-            if (name == "title-pages") {
-                // The foot of page 1, the boundary and the top of page 2
-                // with its label and the even page's header.
-                const std::optional<std::size_t> second = first_row_on_page(view->state(), 2);
-                ASSERT_TRUE(second);
-                panel->scroll_to(*second > 0 ? *second - 1 : 0);
-                shoot(window, "page-title-pages-page-2.png");
-                const std::optional<std::size_t> third = first_row_on_page(view->state(), 3);
-                ASSERT_TRUE(third);
-                panel->scroll_to(*third - 1);
-                shoot(window, "page-title-pages-page-3.png");
-                // The two columns on pages.
-                view->state().layout = Layout::SideBySide;
-                view->refresh();
-                panel->scroll_to(0);
-                shoot(window, "page-title-pages-side-by-side.png");
-                panel->scroll_to(*second - 1);
-                shoot(window, "page-title-pages-side-by-side-page-2.png");
-            }
+        shoot(window, "page-" + name + ".png");
+        if (name == "cover_break") {
+            // The cover and the page after it, which the break starts.
+            panel.scroll_to(0);
+            shoot(window, "page-cover_break-cover.png");
         }
     });
 }
@@ -257,6 +371,46 @@ TEST_F(PageLayoutOnX11, WhitePagesOnTheDarkThemesDesk) {
         EXPECT_EQ(paper_width(drawn), 816);
         EXPECT_EQ(drawn.pixel(4, drawn.height() - 4) & 0xffffff, 0x202020u);  // the desk, past the last page
         shoot(window, "page-title-pages-dark.png");
+    });
+}
+
+// Right-to-left documents (Arabic, Hebrew, Persian) and a Japanese one on
+// their pages, beside their reports: the right-to-left lines end at the
+// right edge of the text.
+TEST_F(PageLayoutOnX11, WritingOfOtherScriptsOnPagesBesideTheReport) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "page"})");
+    const fs::path writing = kPageFixtures / ".." / ".." / ".." / "report" / "fixtures" / "writing";
+    std::vector<PagePair> cases;
+    for (const std::string name : {"arabic", "hebrew", "persian", "japanese"})
+        cases.push_back({name, writing / (name + ".original.docx"), writing / (name + ".revised.docx")});
+    // Margins of an inch: 96 px. Each right-to-left paragraph not aligned
+    // to the left ends there.
+    const std::map<std::string, int> right_to_left = {{"arabic", 8}, {"hebrew", 3}, {"persian", 3}};
+    each_on_pages(cases, [&](kit::Window& window, CompareView&, DocumentPanel& panel, const std::string& name) {
+        QTest::qWait(200);
+        const QImage drawn = panel.viewport()->grab().toImage();
+        EXPECT_EQ(paper_width(drawn), 794) << name;  // A4
+        if (const auto found = right_to_left.find(name); found != right_to_left.end()) {
+            EXPECT_GE(lines_ending_at_right_margin(drawn, 96), found->second) << name;
+        }
+        shoot(window, "page-writing-" + name + ".png");
+        panel.scroll_to(panel.source()->row_count() - 1);
+        shoot(window, "page-writing-" + name + "-end.png");
+        if (name == "arabic") {
+            // After the pages, the title "Footnotes" and the lease's note,
+            // which reads from the right: its line ends at the right of the
+            // text column (760 px from the title's left) and starts far
+            // from the column's left.
+            QTest::qWait(200);
+            const QImage end = panel.viewport()->grab().toImage();
+            const std::vector<InkBand> title = ink_bands_below_paper(end, 0);
+            ASSERT_GE(title.size(), 2u);
+            const std::vector<InkBand> bands = ink_bands_below_paper(end, title[0].left);
+            ASSERT_GE(bands.size(), 2u);
+            const InkBand& note = bands[1];
+            EXPECT_NEAR(note.right, title[0].left + 760, 6);
+            EXPECT_GT(note.left, title[0].left + 200);
+        }
     });
 }
 

@@ -292,6 +292,60 @@ TEST_F(InstanceTest, RequestsPilingUpBeforeABusyWindowAreRefusedAndMemoryStaysBo
     EXPECT_EQ(instance.receiver.receive_blocking(), InstanceRequest::add({"/m/next.docx"}));
 }
 
+// Whatever number of paths a launch may hand over, of whatever length the
+// system opens, the listener reads whole: 6,000 long paths come through in
+// one request. What would not fit is refused by the launch with its reason,
+// and a listener that ends a request early is said to have done so.
+TEST_F(InstanceTest, TheLargestRequestALaunchSendsIsReadWhole) {
+    BecameInstance instance = become(InstanceLimits{});
+    std::vector<fs::path> long_paths;
+    for (int i = 0; i < 6000; ++i) long_paths.push_back(fmt::format("/matters/{}/{}.docx", std::string(240, 'm'), i));
+    ASSERT_TRUE(std::holds_alternative<HandedOver>(claim_single_instance(long_paths)));
+    EXPECT_EQ(instance.receiver.receive_blocking(), InstanceRequest::add(long_paths));
+
+    const fs::path longest = "/" + std::string(kMaxPathBytes - 7, 'p') + ".docx";
+    ASSERT_EQ(longest.native().size(), kMaxPathBytes - 1);
+    const std::vector<fs::path> longest_paths(kMaxRequestPaths, longest);
+    ASSERT_EQ(instance_request_text(longest_paths).size(), kMaxRequestBytes);
+    ASSERT_TRUE(std::holds_alternative<HandedOver>(claim_single_instance(longest_paths)));
+    EXPECT_EQ(instance.receiver.receive_blocking()->paths.size(), kMaxRequestPaths);
+
+    struct Case {
+        std::vector<fs::path> documents;
+        std::size_t client_bytes;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"/" + std::string(kMaxPathBytes, 'p') + ".docx"},
+         kMaxRequestBytes,
+         fmt::format("error: cannot hand a path of {} bytes over to the running window: a path holds fewer than {}\n",
+                     kMaxPathBytes + 6, kMaxPathBytes)},
+        {long_paths, 1 << 20,
+         fmt::format("error: cannot hand 6000 documents over to the running window at once: their paths take {} "
+                     "bytes, and it takes up to {}\n",
+                     instance_request_text(long_paths).size(), 1 << 20)},
+    };
+    for (const Case& c : cases) {
+        InstanceLimits limits;
+        limits.request_bytes = c.client_bytes;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(std::holds_alternative<ClaimFailed>(claim_single_instance(c.documents, limits)));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    }
+    EXPECT_EQ(instance.receiver.try_receive(), std::nullopt);
+}
+
+TEST_F(InstanceTest, AListenerThatEndsTheRequestEarlyIsSaidToHaveDoneSo) {
+    InstanceLimits small = short_limits();
+    small.request_bytes = 64;
+    BecameInstance instance = become(small);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(std::holds_alternative<ClaimFailed>(claim_single_instance(many_paths(0, kMaxRequestPaths))));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "error: the running window closed the connection before it took the documents\n");
+    EXPECT_EQ(instance.receiver.try_receive(), std::nullopt);
+}
+
 TEST_F(InstanceTest, PathsTheLineFormatCannotCarryOrTheWindowCannotPlace) {
     BecameInstance instance = become();
     // On the wire: a path with a NUL and a relative path are refused, the rest taken.

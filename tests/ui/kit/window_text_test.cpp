@@ -187,6 +187,17 @@ TEST(WindowText, CjkWithoutBlanksBreaksBetweenCharacters) {
     EXPECT_NEAR(lines[0].width, advance * 5, 0.01);
 }
 
+TEST(WindowText, CharactersThatShowNothingTakeNoWidth) {
+    REQUIRE_FONT(kDejaVu);
+    // A soft hyphen, joiners, the word joiner and the direction marks, inside
+    // a word and at its end (where Qt would show a soft hyphen as a hyphen).
+    for (const char* invisible : {"\u00AD", "\u200B", "\u200C", "\u200D", "\u2060", "\u200E", "\u200F", "\uFEFF"}) {
+        EXPECT_NEAR(shaped(kDejaVu, std::string("ac") + invisible + "count"), shaped(kDejaVu, "account"), 0.01)
+            << invisible;
+        EXPECT_NEAR(shaped(kDejaVu, std::string("account") + invisible), shaped(kDejaVu, "account"), 0.01) << invisible;
+    }
+}
+
 TEST(WindowText, NeighbouringPiecesMergeOnlyWhenFontSizeShiftAndMeasureAgree) {
     REQUIRE_FONT(kCarlito);
     const std::vector<WindowFont> fonts{kCarlito, {"Carlito", {}, {}, 700, false}};

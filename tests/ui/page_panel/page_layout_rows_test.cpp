@@ -190,6 +190,22 @@ TEST(PageTableRows, CellsAreFramedAndAHeaderRowHasItsRule) {
     EXPECT_EQ(texts_of(last), (std::vector<std::string>{"C", "D"}));
 }
 
+TEST(PageTableRows, ARightToLeftRowStandsAtTheRightWithItsFirstCellRightmost) {
+    const PageContext context = context_of(letter_setup());
+    const PanelPalette palette = page_test::light_palette();
+    PreviewRow row = table_row({"A", "B"}, true);
+    row.indent = 300;  // from the right, in a right-to-left table
+    row.right_to_left = true;
+    const PageBox out = render_page_table_row(row, 9360, false, context, palette);
+    const PageBox& cells = out.children[0];
+    EXPECT_EQ(texts_of(cells), (std::vector<std::string>{"B", "A"}));
+    EXPECT_FLOAT_EQ(cells.margin_left, page_px(9360 - 300 - 4000, 1));
+    EXPECT_FLOAT_EQ(out.children[1].margin_left, cells.margin_left);  // the header's rule under it
+    // The table's right border is on its first cell, now at the right.
+    EXPECT_FALSE(cells.children[0].borders->right);
+    EXPECT_TRUE(cells.children[1].borders->right);
+}
+
 TEST(SideBySidePageRows, ARowMissingOnASideIsAFillerThere) {
     std::vector<ViewRow> rows = three_rows();
     rows[1] = paragraph_row(text_paragraph("new words", RevisionMark::Inserted));

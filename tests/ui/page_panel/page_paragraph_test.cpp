@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "line_layout/changed_space.h"
 #include "line_layout/runs.h"
 #include "pages.h"
 #include "styles/format.h"
@@ -162,6 +163,28 @@ TEST(PageRuns, SuperscriptIsSmallerAndRaised) {
     EXPECT_GT(built.runs[0].shift, 0.0f);
 }
 
+TEST(PageRuns, AChangeOfWhiteSpaceAloneIsAMarkOfItsWidthAndItsBlanksTakeNoRoom) {
+    // "month." with its two trailing spaces deleted, then "a" and an
+    // inserted space too narrow to see.
+    const Built built = build("month.  a ", {span_of(6), span_of(2, style_of(), RevisionMark::Deleted), span_of(1),
+                                             span_of(1, style_of(2), RevisionMark::Inserted)});
+    // Each mark, then its white space at no width, so that the text still
+    // reads and selects as it is and a line may break there.
+    std::vector<PageRun> marks;
+    for (std::size_t i = 0; i < built.runs.size(); ++i)
+        if (built.runs[i].kind == PageRunKind::ChangedSpace && built.runs[i].text == "\uFFFC") {
+            marks.push_back(built.runs[i]);
+            ASSERT_LT(i + 1, built.runs.size());
+            EXPECT_EQ(built.runs[i + 1].kind, PageRunKind::ChangedSpace);
+            EXPECT_EQ(built.runs[i + 1].text, marks.size() == 1 ? "  " : " ");
+            EXPECT_EQ(built.runs[i + 1].image_width, 0.0f);
+        }
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_GT(marks[0].image_width, kChangedSpaceMinimum * 16);  // two spaces' own width
+    EXPECT_FLOAT_EQ(marks[1].image_width, kChangedSpaceMinimum * marks[1].size);
+    EXPECT_EQ(built.offsets, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 9}));
+}
+
 TextPicture picture_at(std::size_t position, std::int64_t width, std::int64_t height, bool known = true) {
     TextPicture picture;
     picture.position = position;
@@ -296,6 +319,18 @@ TEST(PageParagraph, SpacingBeforeOnlyOnTheFirstPieceAndAutoSpacingIsFixed) {
     const PageBox automatic = render(paragraph, styled, whole(styled));
     EXPECT_FLOAT_EQ(automatic.pad_top, 18.666666f);
     EXPECT_FLOAT_EQ(automatic.pad_bottom, 18.666666f);
+}
+
+TEST(PageParagraph, ARightToLeftParagraphHasItsStartIndentAtTheRight) {
+    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    paragraph.format.indent_left = 720;
+    paragraph.format.indent_right = 150;
+    paragraph.format.bidi = true;
+    const StyledText styled = styled_of("Text");
+    const PageBox box = render(paragraph, styled, whole(styled));
+    EXPECT_EQ(box.pad_left, 10.0f);
+    EXPECT_EQ(box.pad_right, 48.0f);
+    EXPECT_TRUE(text_input_of(box).right_to_left);
 }
 
 TEST(PageParagraph, PiecesLoseTheLineFeedsThatCutThem) {

@@ -50,7 +50,24 @@ PageTextInput text_input(std::vector<PageRun> runs, ParagraphAlignment alignment
 
 PageText page_text(PageTextInput input) { return PageText(std::make_shared<const PageTextInput>(std::move(input))); }
 
+// The text laid out as wide as the picture and painted on white at its top left.
+QImage painted(PageText& text, int width, int height) {
+    text.measure(static_cast<float>(width), std::nullopt);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        text.paint(painter, QPointF(0, 0));
+    }
+    return image;
+}
+
 std::size_t blanks_of(const PageLine& line) { return count_line_spaces(line.items).spaces; }
+
+// Where the line ends as painted, its blanks widened.
+float line_end(const PageLine& line) {
+    return line.x + line.natural_width + line.extra_per_blank * static_cast<float>(blanks_of(line));
+}
 
 std::string text_of(const PageLine& line) {
     std::string text;
@@ -160,6 +177,13 @@ TEST(PageTextLabel, ALabelSitsInTheHangAndTheTextAfterIt) {
     EXPECT_EQ(layout.label_x, -48.0f);
     EXPECT_LT(layout.label_line->natural_width, 48.0f - 0.3f * 16);
     EXPECT_EQ(layout.lines[0].x, 0.0f);
+    // A right-to-left paragraph's hang is at its right: the label ends
+    // there, the text's first line at the text's right edge.
+    input.right_to_left = true;
+    const PageTextLayout mirrored = layout_page_text(input, 400.0f);
+    ASSERT_TRUE(mirrored.label_line);
+    EXPECT_NEAR(mirrored.label_x + mirrored.label_line->natural_width, 448.0f, 0.01f);
+    EXPECT_NEAR(line_end(mirrored.lines[0]), 400.0f, 0.5f);
 }
 
 TEST(PageTextLabel, ALabelWiderThanTheHangPushesTheFirstLine) {
@@ -250,13 +274,7 @@ TEST(PageTextTabs, ALeaderIsPaintedFlushWithTheTabsEnd) {
     PageTextInput input = text_input({text_run("Set-up\t1250")});
     input.tabs.stops = {LayoutTabStop{U'.', 300, TabAlignment::Right}};
     PageText text = page_text(input);
-    text.measure(400.0f, std::nullopt);
-    QImage image(400, 40, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        text.paint(painter, QPointF(0, 0));
-    }
+    const QImage image = painted(text, 400, 40);
     // Ink between the word and the amount: the dots.
     const float word = text_width("Set-up");
     const float amount = 300 - text_width("1250");
@@ -376,6 +394,106 @@ TEST(PageTextHits, ATextWithoutASelectionOrALayoutReportsNothing) {
     EXPECT_FALSE(plain.select(SelectPhase::Press, QPointF(2, 2), 20));
     PageText unmeasured = page_text(selectable("alpha", ParagraphAlignment::Left, nullptr));
     EXPECT_FALSE(unmeasured.index_at(QPointF(2, 2)));
+}
+
+// An Arabic clause: the tenant pays the rent each month.
+const std::string kArabic =
+    "\u064A\u062F\u0641\u0639 \u0627\u0644\u0645\u0633\u062A\u0623\u062C\u0631 "
+    "\u0627\u0644\u0625\u064A\u062C\u0627\u0631 \u0641\u064A \u0643\u0644 "
+    "\u0634\u0647\u0631";
+
+PageTextInput right_to_left(PageTextInput input) {
+    input.right_to_left = true;
+    return input;
+}
+
+TEST(PageTextRightToLeft, LinesStartAtTheRightAndTheAlignmentIsMirrored) {
+    REQUIRE_TEXT_FONT();
+    const float w = 300;
+    struct Case {
+        ParagraphAlignment alignment;
+        float start_edge;  // where the line's start stands: its right end but for Right
+    };
+    for (const auto& [alignment, edge] :
+         {Case{ParagraphAlignment::Left, w}, Case{ParagraphAlignment::Right, 0}, Case{ParagraphAlignment::Center, 0}}) {
+        const PageTextLayout layout = layout_page_text(right_to_left(text_input({text_run(kArabic)}, alignment)), w);
+        ASSERT_EQ(layout.lines.size(), 1u);
+        const PageLine& line = layout.lines[0];
+        switch (alignment) {
+        case ParagraphAlignment::Left: EXPECT_NEAR(line_end(line), edge, 0.5f); break;
+        case ParagraphAlignment::Right: EXPECT_NEAR(line.x, edge, 0.5f); break;
+        default: EXPECT_NEAR(line.x, w - line_end(line), 0.5f);
+        }
+    }
+    // A justified paragraph fills its lines, the last one ending at the right.
+    const PageTextLayout justified = layout_page_text(
+        right_to_left(text_input({text_run(kArabic + " " + kArabic)}, ParagraphAlignment::Justify)), w);
+    ASSERT_GE(justified.lines.size(), 2u);
+    EXPECT_NEAR(justified.lines[0].x, 0, 0.5f);
+    EXPECT_NEAR(line_end(justified.lines[0]), w, 0.5f);
+    EXPECT_NEAR(line_end(justified.lines.back()), w, 0.5f);
+    EXPECT_GT(justified.lines.back().x, 1);
+}
+
+TEST(PageTextRightToLeft, TheFirstLineIndentIsAtTheRight) {
+    REQUIRE_TEXT_FONT();
+    PageTextInput input = right_to_left(text_input({text_run(kArabic + " " + kArabic)}));
+    input.first_line_indent = 30;
+    const PageTextLayout indented = layout_page_text(input, 300.0f);
+    ASSERT_GE(indented.lines.size(), 2u);
+    EXPECT_NEAR(line_end(indented.lines[0]), 270, 0.5f);
+    EXPECT_NEAR(line_end(indented.lines[1]), 300, 0.5f);
+}
+
+// The line's pieces from left to right, their blanks trimmed, blank pieces left out.
+std::vector<std::string> shown_order(const PageLine& line) {
+    std::vector<std::string> out;
+    for (const PageVisualPiece& piece : line.visual) {
+        std::string text = line.items[piece.item].text.substr(piece.start, piece.end - piece.start);
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (!text.empty()) out.push_back(text);
+    }
+    return out;
+}
+
+TEST(PageTextRightToLeft, AMixedLineReadsInTheParagraphsDirection) {
+    REQUIRE_TEXT_FONT();
+    const std::string pays = "\u064A\u062F\u0641\u0639";  // pays
+    const std::string to = "\u0625\u0644\u0649";          // to
+    const std::string monthly = "\u0634\u0647\u0631\u064A\u0627";
+    const std::vector<PageRun> runs{text_run(pays + " 1500 " + to + " "), text_run("John Smith"),
+                                    text_run(" " + monthly)};
+    const PageTextLayout rtl = layout_page_text(right_to_left(text_input(runs)), 400.0f);
+    ASSERT_EQ(rtl.lines.size(), 1u);
+    EXPECT_EQ(shown_order(rtl.lines[0]), (std::vector<std::string>{monthly, "John Smith", to, "1500", pays}));
+    // In a left-to-right paragraph the Latin name follows the Arabic clause.
+    const PageTextLayout ltr = layout_page_text(text_input(runs), 400.0f);
+    EXPECT_EQ(shown_order(ltr.lines[0]), (std::vector<std::string>{to, "1500", pays, "John Smith", monthly}));
+}
+
+TEST(PageTextRightToLeft, ItIsPaintedAtTheRightAndHitFromThere) {
+    REQUIRE_TEXT_FONT();
+    const PageTextInput input = right_to_left(selectable(kArabic, ParagraphAlignment::Left, nullptr));
+    PageText text = page_text(input);
+    const QImage image = painted(text, 400, 40);
+    const auto inked = [&image](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < 40; ++y)
+                if (qGray(image.pixel(x, y)) < 200) return true;
+        return false;
+    };
+    const PageLine& line = text.layout()->lines[0];
+    EXPECT_TRUE(inked(390, 400));
+    EXPECT_FALSE(inked(0, static_cast<int>(line.x) - 2));
+    // The line's start is at its right end, its end at the left.
+    const std::size_t characters = 31;
+    const PageTextLayout& layout = *text.layout();
+    EXPECT_EQ(page_text_line_hit(input, layout, QPointF(500, line.top + 2)), 0u);
+    EXPECT_EQ(page_text_line_hit(input, layout, QPointF(-10, line.top + 2)), characters);
+    // A point on the rightmost glyph is on the first character, on the leftmost on the last.
+    EXPECT_EQ(page_text_line_hit(input, layout, QPointF(399, line.top + 2)), 0u);
+    EXPECT_EQ(page_text_line_hit(input, layout, QPointF(line.x + 1, line.top + 2)), characters - 1);
 }
 
 TEST(PageTextLines, ALineOfBlanksIsAsTallAsAnX) {

@@ -335,5 +335,83 @@ TEST(RowPaint, CellTintsBordersAndDimming) {
     EXPECT_EQ(dimmed.pixelColor(9, 10), QColor(Qt::white));  // no bar
 }
 
+// An Arabic clause: the tenant pays the rent each month.
+const std::string kPays = "\u064A\u062F\u0641\u0639";
+const std::string kArabic =
+    kPays + " \u0627\u0644\u0645\u0633\u062A\u0623\u062C\u0631 \u0641\u064A \u0643\u0644 \u0634\u0647\u0631";
+
+PreviewParagraph right_to_left(PreviewParagraph paragraph) {
+    paragraph.format.bidi = true;
+    return paragraph;
+}
+
+// The text of each piece of the line from left to right, blank pieces left out.
+std::vector<std::string> shown_order(const TextElement& text, const LaidTextLine& line) {
+    std::vector<std::string> out;
+    for (const LaidPiece& piece : line.pieces) {
+        std::string shown = text.text.substr(piece.start, piece.end - piece.start);
+        shown.erase(0, shown.find_first_not_of(' '));
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        if (!shown.empty()) out.push_back(shown);
+    }
+    return out;
+}
+
+float line_right(const LaidTextLine& line) { return line.pieces.back().x + line.pieces.back().width; }
+
+TEST(RowLayout, ARightToLeftParagraphsLinesReadFromTheRightEdge) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    // A footnote of a right-to-left document: Arabic, a Latin name inserted, Arabic.
+    const std::string to = "\u0625\u0644\u0649";
+    const std::vector<PreviewRun> runs{run(kPays + " 1500 " + to + " "), run("John Smith", I), run(" " + kArabic)};
+    const TextElement rtl = paragraph_text_element(right_to_left(para(runs)), palette, false, std::nullopt);
+    EXPECT_TRUE(rtl.right_to_left);
+    const LaidText one = lay_out_text(rtl, TextType{}, 700, font);
+    ASSERT_EQ(one.lines.size(), 1u);
+    EXPECT_NEAR(line_right(one.lines[0]), 700, 0.5f);
+    EXPECT_GT(one.lines[0].pieces.front().x, 100);
+    EXPECT_EQ(shown_order(rtl, one.lines[0]), (std::vector<std::string>{kArabic, "John Smith", to, "1500", kPays}));
+    // The same paragraph left to right starts at the left, its Latin name after the Arabic clause.
+    const TextElement ltr = paragraph_text_element(para(runs), palette, false, std::nullopt);
+    const LaidText plain = lay_out_text(ltr, TextType{}, 700, font);
+    EXPECT_EQ(plain.lines[0].pieces.front().x, 0);
+    EXPECT_EQ(shown_order(ltr, plain.lines[0]), (std::vector<std::string>{to, "1500", kPays, "John Smith", kArabic}));
+
+    // Wrapped, every line ends at the right edge and the paragraph's first word is at the first line's right.
+    const TextElement long_text = paragraph_text_element(
+        right_to_left(para({run(kArabic + " " + kArabic + " " + kArabic)})), palette, false, std::nullopt);
+    const LaidText wrapped = lay_out_text(long_text, TextType{}, 160, font);
+    ASSERT_GT(wrapped.lines.size(), 1u);
+    for (const LaidTextLine& line : wrapped.lines) EXPECT_NEAR(line_right(line), 160, 0.5f);
+    EXPECT_EQ(shown_order(long_text, wrapped.lines[0]).back().substr(0, kPays.size()), kPays);
+}
+
+TEST(RowLayout, ARightToLeftRowIsPaintedAtTheRightAndHitFromThere) {
+    const QFont font;
+    std::vector<Selected> calls;
+    const PanelRow row = selectable_row(right_to_left(para({run(kArabic)})), &calls);
+    const LaidOutRow laid = lay_out_row(row, 600, font);
+    ASSERT_TRUE(laid.selection_box);
+    const QRectF box = *laid.selection_box;
+    const LaidTextLine& line = laid.texts[0].lines[0];
+    const float left = static_cast<float>(box.left()) + line.pieces.front().x;
+    const QImage image = painted(row, laid, font);
+    const auto inked = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = static_cast<int>(box.top()); y < static_cast<int>(box.bottom()); ++y)
+                if (qGray(image.pixel(x, y)) < 150) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(static_cast<int>(box.right()) - 12, static_cast<int>(box.right())));
+    EXPECT_FALSE(inked(static_cast<int>(box.left()), static_cast<int>(left) - 2));
+    // The line's start is at its right end, its end at the left.
+    const float y = static_cast<float>(box.top()) + 11;
+    const auto offset_at = [&](float x) { return hit_test_row(row, laid, QPointF(x, y), font)->offset; };
+    EXPECT_EQ(offset_at(static_cast<float>(box.right()) - 1), 0u);
+    EXPECT_EQ(offset_at(static_cast<float>(box.left()) + 1), kArabic.size());
+    EXPECT_EQ(offset_at(left + 1), kArabic.size() - std::string("\u0631").size());  // on the last letter
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -1,9 +1,5 @@
 #include "compare_window/project_versions.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdint>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -14,6 +10,7 @@
 #include "compare_window/app_view.h"
 #include "prefs/path_equality.h"
 #include "project/documents.h"
+#include "project/trust.h"
 #include "project/versions.h"
 
 namespace vantorel {
@@ -25,30 +22,6 @@ namespace {
 // The folders whose project a loose document falls back on: its own, its
 // parent and its grandparent.
 constexpr int kFallbackLevels = 3;
-
-// A project file holds names and dates: megabytes would be a great many
-// versions. Larger files are not read at all, so that a planted giant
-// cannot hold the lookup.
-constexpr std::uint64_t kProjectFileLimit = std::uint64_t{16} << 20;
-
-// A folder that users other than its owner may write to (such as /tmp) can
-// hold a project file anybody planted beside the document.
-bool folder_others_write(const fs::path& folder) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_IWOTH) != 0;
-}
-
-// Only the user's own regular files (not links) within the size limit are
-// believed; a file past the limit is reported.
-bool readable_project_file(const fs::path& file, std::vector<std::string>* warnings) {
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
-    if (static_cast<std::uint64_t>(info.st_size) <= kProjectFileLimit) return true;
-    if (warnings)
-        warnings->push_back(fmt::format("warning: ignored the project file {}: larger than {} bytes",
-                                        display_path(file), kProjectFileLimit));
-    return false;
-}
 
 }  // namespace
 
@@ -88,16 +61,14 @@ std::optional<Project> project_for_path(const fs::path& document, std::vector<st
     std::optional<Project> fallback;
     fs::path folder = own;
     for (int level = 0; !folder.empty(); ++level) {
-        if (!folder_others_write(folder))
-            if (Result<std::vector<fs::path>> files = list_project_files(folder))
-                for (const fs::path& file : *files) {
-                    if (!readable_project_file(file, warnings)) continue;
-                    Result<Project> project = load_project(file);
-                    if (!project) continue;
-                    for (std::size_t d = 0; d < project->documents.size(); ++d)
-                        if (same_path(document_folder_path(*project, d), own)) return std::move(*project);
-                    if (level < kFallbackLevels && !fallback) fallback = std::move(*project);
-                }
+        if (Result<std::vector<fs::path>> files = list_project_files(folder))
+            for (const fs::path& file : *files) {
+                std::optional<Project> project = load_found_project(file, warnings);
+                if (!project) continue;
+                for (std::size_t d = 0; d < project->documents.size(); ++d)
+                    if (same_path(document_folder_path(*project, d), own)) return std::move(*project);
+                if (level < kFallbackLevels && !fallback) fallback = std::move(*project);
+            }
         fs::path parent = folder.parent_path();
         if (parent == folder) break;
         folder = std::move(parent);

@@ -28,10 +28,9 @@ std::optional<ProjectVersion> find_project_version(const AppView& view, const st
 // folder to the root, the first project (in each folder's sorted listing)
 // that has a document in that very folder, whether or not the file is one
 // of its versions; else the first project met in the document's own folder,
-// its parent or its grandparent; else none. Only the user's own project
-// files are read, not links, none in a folder that other users may write
-// to, and none past a size limit (each of those adds a line to `warnings`).
-// It reads files: the window calls it off the UI thread.
+// its parent or its grandparent; else none. Only believed project files
+// are read (load_found_project; one past the size limit adds a line to
+// `warnings`). It reads files: the window calls it off the UI thread.
 std::optional<Project> project_for_path(const std::filesystem::path& document,
                                         std::vector<std::string>* warnings = nullptr);
 

@@ -45,14 +45,19 @@ ClaimOutcome not_handed_over(const std::string& reason) {
 
 // Documents the hand-over cannot carry: more than one request may hold, a
 // path with a line break (it would be split in two) or a carriage return at
-// its end (it would be lost), or a relative path (it would be resolved in the
-// window's folder).
-std::optional<std::string> unsendable(const std::vector<fs::path>& documents) {
+// its end (it would be lost), a relative path (it would be resolved in the
+// window's folder), a path longer than the system opens, or a request
+// longer than the listener reads.
+std::optional<std::string> unsendable(const std::vector<fs::path>& documents, std::size_t request_bytes,
+                                      const InstanceLimits& limits) {
     if (documents.size() > kMaxRequestPaths)
         return fmt::format("cannot hand {} documents over to the running window at once; it takes up to {}",
                            documents.size(), kMaxRequestPaths);
     for (const fs::path& document : documents) {
         std::string text = display_path(document);
+        if (text.size() >= kMaxPathBytes)
+            return fmt::format("cannot hand a path of {} bytes over to the running window: a path holds fewer than {}",
+                               text.size(), kMaxPathBytes);
         if (text.find('\n') != std::string::npos || text.ends_with('\r')) {
             std::replace_if(
                 text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, '?');
@@ -61,6 +66,11 @@ std::optional<std::string> unsendable(const std::vector<fs::path>& documents) {
         if (!document.is_absolute())
             return fmt::format("cannot hand {} over to the running window: not an absolute path", text);
     }
+    if (request_bytes > limits.request_bytes)
+        return fmt::format(
+            "cannot hand {} documents over to the running window at once: their paths take {} bytes, and it takes "
+            "up to {}",
+            documents.size(), request_bytes, limits.request_bytes);
     return std::nullopt;
 }
 
@@ -73,8 +83,15 @@ ClaimOutcome hand_over(UniqueFd connection, const fs::path& path, const std::str
     if (!peer_is_same_user(connection.get()))
         return failed(Error("the process that serves it belongs to another user")
                           .context(fmt::format("cannot use {} as the instance socket", display_path(path))));
-    if (Status sent = send_all(connection.get(), request, after(limits.send)); !sent)
+    if (Status sent = send_all(connection.get(), request, after(limits.send)); !sent) {
+        // The instance that ends the stream before the request does refuses
+        // it; that is what happened, not a socket that could not be set up.
+        char byte = 0;
+        const ssize_t got = ::recv(connection.get(), &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        if (got == 0 || (got < 0 && errno == ECONNRESET))
+            return not_handed_over("the running window closed the connection before it took the documents");
         return failed(std::move(sent.error()));
+    }
     char reply = 0;
     const Deadline deadline = after(limits.reply_wait);
     Result<std::size_t> got = receive_some(connection.get(), &reply, 1, deadline);
@@ -100,25 +117,30 @@ struct Client {
 
 enum class Read { More, Whole, Dropped };
 
-// Takes what has arrived: up to and including the line "END", or to the end
+// Takes what has arrived, all of it (a request of the largest size must be
+// read within its time): up to and including the line "END", or to the end
 // of the stream. Dropped when the stream fails or the request grows past its
 // limit.
 Read read_more(Client& client, const InstanceLimits& limits) {
-    char buffer[8192];
-    const ssize_t got = ::recv(client.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-    if (got < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? Read::More : Read::Dropped;
-    if (got == 0) return client.request.empty() ? Read::Dropped : Read::Whole;
-    if (client.request.size() + static_cast<std::size_t>(got) > limits.request_bytes) return Read::Dropped;
     std::string& request = client.request;
-    request.append(buffer, static_cast<std::size_t>(got));
-    for (std::size_t end; (end = request.find('\n', client.line_start)) != std::string::npos;
-         client.line_start = end + 1) {
-        if (std::string_view(request).substr(client.line_start, end - client.line_start) == "END") {
-            request.resize(end + 1);
-            return Read::Whole;
+    for (;;) {
+        char buffer[65536];
+        const ssize_t got = ::recv(client.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Read::More : Read::Dropped;
+        }
+        if (got == 0) return request.empty() ? Read::Dropped : Read::Whole;
+        if (request.size() + static_cast<std::size_t>(got) > limits.request_bytes) return Read::Dropped;
+        request.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = request.find('\n', client.line_start)) != std::string::npos;
+             client.line_start = end + 1) {
+            if (std::string_view(request).substr(client.line_start, end - client.line_start) == "END") {
+                request.resize(end + 1);
+                return Read::Whole;
+            }
         }
     }
-    return Read::More;
 }
 
 // Hands a whole request to the channel and answers: the reply byte when the
@@ -208,6 +230,9 @@ void serve_instance_requests(UniqueFd listener, RequestSender sender, const Inst
 
 ClaimOutcome claim_single_instance(const std::vector<fs::path>& documents, const InstanceLimits& limits) {
     const std::string request = instance_request_text(documents);
+    // Looked at before connecting: the listener drops a client whose first
+    // byte is late.
+    const std::optional<std::string> refused = unsendable(documents, request.size(), limits);
     std::optional<Error> last_error;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         auto path = instance_socket_path();
@@ -217,7 +242,7 @@ ClaimOutcome claim_single_instance(const std::vector<fs::path>& documents, const
         if (!present) return failed(std::move(present.error()));
         auto connection = connect_local(*path, limits.connect);
         if (connection) {
-            if (std::optional<std::string> refused = unsendable(documents)) return not_handed_over(*refused);
+            if (refused) return not_handed_over(*refused);
             return hand_over(std::move(*connection), *path, request, limits);
         }
         if (!connection.error().nobody_listens) return failed(std::move(connection.error().error));

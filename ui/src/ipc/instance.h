@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "ipc/channel.h"
 #include "ipc/local_socket.h"
+#include "ipc/request.h"
 
 namespace vantorel {
 
@@ -30,7 +31,7 @@ struct InstanceLimits {
     std::chrono::milliseconds reply_wait{10000};
     std::chrono::milliseconds first_byte{500};
     std::chrono::milliseconds request_read{3000};
-    std::size_t request_bytes = 1 << 20;
+    std::size_t request_bytes = kMaxRequestBytes;
     std::size_t connections = 16;
     ChannelBounds queue;
 };
@@ -61,7 +62,8 @@ Result<std::filesystem::path> instance_socket_path();
 // the socket is this user's own socket, not a link, in a private folder, and
 // served by a process of this user. The hand-over succeeds only when the
 // instance replies; refused ("busy"), unanswered or impossible (a path with
-// a line break, which the line format cannot carry) it fails. A failure has
+// a line break, which the line format cannot carry, a path longer than the
+// system opens, a request larger than the listener reads) it fails. A failure has
 // been written to standard error ("error: could not set up single-instance
 // socket: {}", or "error: {}" for a hand-over that did not happen).
 ClaimOutcome claim_single_instance(const std::vector<std::filesystem::path>& documents,

@@ -48,6 +48,15 @@ std::vector<std::filesystem::path> collect_request_paths(std::string_view text);
 // The most paths one request may add; a request with more is refused.
 inline constexpr std::size_t kMaxRequestPaths = 10000;
 
+// The longest path the system opens, its terminating NUL included
+// (PATH_MAX): a path line holds fewer bytes, and its line feed.
+inline constexpr std::size_t kMaxPathBytes = 4096;
+
+// The most bytes a request may hold: the line ADD, the most paths of the
+// longest kind, and the line END. A launch and the listener both go by it,
+// so that whatever a launch sends the listener reads whole.
+inline constexpr std::size_t kMaxRequestBytes = 4 + kMaxRequestPaths * kMaxPathBytes + 4;
+
 // The request that the text asks for; none when it is not UTF-8, names no
 // known request, or adds more paths than the limit.
 std::optional<InstanceRequest> parse_instance_request(std::string_view text);

@@ -45,7 +45,8 @@ void write_export(AppView& view, const Services& services, ExportPlan plan, Expo
         const Project* project = owned->project ? &*owned->project : nullptr;
         try {
             // An export saved into a document's folder is no new version of it.
-            if (Status kept = keep_outputs_out_of_scans(export_files(owned->compared, result.path), project); !kept) {
+            // Held until the export is written: a name it did not write is taken back.
+            if (auto kept = keep_outputs_out_of_scans(export_files(owned->compared, result.path), project); !kept) {
                 result.error = kept.error().to_string();
             } else {
                 ExportOutcome outcome = job(result.path);

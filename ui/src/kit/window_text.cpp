@@ -1,6 +1,7 @@
 #include "kit/window_text.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -34,7 +35,7 @@ ShapedPiece shape_in(const QFont& qfont, float size, std::string_view text) {
         return ShapedPiece{0, static_cast<float>(metrics.ascent()) * scale,
                            static_cast<float>(metrics.descent()) * scale};
     }
-    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), qfont);
+    QTextLayout layout(window_string(text), qfont);
     layout.setTextOption(one_line_option());
     layout.setCacheEnabled(false);
     layout.beginLayout();
@@ -108,6 +109,12 @@ ShapedPieces& shaped_pieces() {
 
 }  // namespace
 
+QString window_string(std::string_view text) {
+    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    out.replace(QChar(0x00AD), QChar(0x200B));
+    return out;
+}
+
 QFont window_font(const WindowFont& font) {
     QFont qfont;
     QStringList families;
@@ -154,6 +161,71 @@ std::vector<WindowTextItem> fit_pictures_to_width(std::vector<WindowTextItem> it
     for (WindowTextItem& item : items)
         if (item.fixed_measure) item.fixed_measure = fitted_to_width(*item.fixed_measure, available);
     return items;
+}
+
+std::vector<WindowVisualPiece> visual_line(const std::vector<WindowFont>& fonts, const std::vector<LaidRun>& runs,
+                                           BaseDirection base) {
+    std::vector<WindowVisualPiece> out;
+    for (const VisualPiece& piece : visual_pieces(runs, base)) {
+        const LaidRun& run = runs[piece.run];
+        WindowVisualPiece visual{piece.run, piece.start, piece.end, piece.right_to_left, run.width};
+        const bool whole = piece.start == 0 && piece.end == run.text.size();
+        if (!whole && !run.is_tab && !run.image)
+            visual.width = shape_piece(font_at(fonts, run.font), run.size,
+                                       std::string_view(run.text).substr(piece.start, piece.end - piece.start))
+                               .width;
+        out.push_back(visual);
+    }
+    return out;
+}
+
+OneLineText::OneLineText(const QFont& shaping_font, float size, std::string_view text, bool right_to_left)
+    : layout_(window_string(text), shaping_font), scale_(size / static_cast<float>(kShapingPixels)) {
+    QTextOption option = one_line_option();
+    option.setTextDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+    layout_.setTextOption(option);
+    layout_.setCacheEnabled(false);
+    layout_.beginLayout();
+    layout_.createLine();
+    layout_.endLayout();
+}
+
+float OneLineText::width() const {
+    const QTextLine line = layout_.lineAt(0);
+    return line.isValid() ? static_cast<float>(line.naturalTextWidth()) * scale_ : 0.0f;
+}
+
+float OneLineText::ascent() const {
+    const QTextLine line = layout_.lineAt(0);
+    return line.isValid() ? static_cast<float>(line.ascent()) * scale_ : 0.0f;
+}
+
+float OneLineText::descent() const {
+    const QTextLine line = layout_.lineAt(0);
+    return line.isValid() ? static_cast<float>(line.descent()) * scale_ : 0.0f;
+}
+
+void OneLineText::paint(QPainter& painter, QPointF origin) const {
+    const QTextLine line = layout_.lineAt(0);
+    if (!line.isValid()) return;
+    painter.save();
+    painter.translate(origin);
+    painter.scale(scale_, scale_);
+    layout_.draw(&painter, QPointF(0, -line.ascent()));
+    painter.restore();
+}
+
+std::size_t OneLineText::characters_before(float x) const {
+    const QTextLine line = layout_.lineAt(0);
+    if (!line.isValid()) return 0;
+    const int units = line.xToCursor(x / scale_, QTextLine::CursorOnCharacter);
+    // UTF-16 units back to characters: each character of the text is one
+    // unit but for those past U+FFFF (window_string keeps the rest apart).
+    const QString& text = layout_.text();
+    std::size_t characters = 0;
+    for (int i = 0; i < units && i < text.size(); ++i)
+        if (!text[i].isLowSurrogate()) ++characters;
+    return characters;
 }
 
 }  // namespace vantorel::kit

@@ -12,8 +12,14 @@
 #include <vector>
 
 #include <QFont>
+#include <QPointF>
+#include <QString>
+#include <QTextLayout>
 
+#include "line_layout/bidi.h"
 #include "line_layout/line_layout.h"
+
+class QPainter;
 
 namespace vantorel::kit {
 
@@ -61,6 +67,12 @@ inline constexpr int kShapingPixels = 128;
 // the hinting grid.
 QFont window_font(const WindowFont& font);
 
+// The text as the window's text system is given it: a soft hyphen, which it
+// would show as a hyphen at the end of a text, as a zero-width space, so
+// that it shows nothing (the line layout puts a hyphen where a line breaks
+// at it). Each character stays one character.
+QString window_string(std::string_view text);
+
 // Shapes the text as one line in the font, measured at the size in pixels
 // (fractions kept); the line is not kept, its measures are (per font and
 // text, for the program's run). An empty text is 0 wide and has the font's
@@ -80,5 +92,47 @@ std::vector<LaidLine> layout_lines(const std::vector<WindowFont>& fonts, const s
 // The items with each picture wider than `available` narrowed to it, its
 // height scaled by the same factor.
 std::vector<WindowTextItem> fit_pictures_to_width(std::vector<WindowTextItem> items, float available);
+
+// A piece of a laid-out line, in the order the pieces stand from left to
+// right (visual_pieces, line_layout/bidi.h): a stretch of one laid run at
+// one level, and the width it takes.
+struct WindowVisualPiece {
+    std::size_t item = 0;   // into the line's runs
+    std::size_t start = 0;  // bytes of the run's text
+    std::size_t end = 0;
+    bool right_to_left = false;  // shaped right to left
+    float width = 0;             // unstretched
+
+    bool operator==(const WindowVisualPiece&) const = default;
+};
+
+// The line's runs (as layout_lines lays them) from left to right on a line
+// of the base direction; a stretch that is not its whole run is shaped again
+// in its run's font (a tab or a picture keeps its laid width).
+std::vector<WindowVisualPiece> visual_line(const std::vector<WindowFont>& fonts, const std::vector<LaidRun>& runs,
+                                           BaseDirection base);
+
+// A text shaped as one line in a font that window_font made, in the
+// direction of its place on a line, measured at `size` pixels: the piece
+// that is painted and hit-tested.
+class OneLineText {
+public:
+    OneLineText(const QFont& shaping_font, float size, std::string_view text, bool right_to_left);
+    OneLineText(const OneLineText&) = delete;
+    OneLineText& operator=(const OneLineText&) = delete;
+
+    float width() const;
+    float ascent() const;
+    float descent() const;
+    // Paints it in the painter's pen, its baseline's left end at `origin`.
+    void paint(QPainter& painter, QPointF origin) const;
+    // The characters before the cursor position nearest to `x` from its left
+    // end (its start is at the right when it is shaped right to left).
+    std::size_t characters_before(float x) const;
+
+private:
+    QTextLayout layout_;
+    float scale_ = 1;
+};
 
 }  // namespace vantorel::kit

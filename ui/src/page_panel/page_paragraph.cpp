@@ -6,9 +6,12 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "kit/window_text.h"
+#include "line_layout/changed_space.h"
 #include "line_layout/characters.h"
 #include "line_layout/font_choice.h"
 #include "panel/paragraph_text.h"
+#include "styles/symbol_fonts.h"
 
 namespace vantorel {
 
@@ -113,6 +116,8 @@ std::vector<PageRun> build_page_runs(std::string_view text, const std::vector<St
                                      const PanelPalette& palette) {
     std::vector<PageRun> runs;
     const float zoom = context.zoom;
+    const std::vector<std::pair<std::size_t, std::size_t>> marks = changed_space_ranges(text, spans);
+    auto mark = marks.begin();
     std::size_t start = 0;
     for (const StyledSpan& span : spans) {
         if (span.length == 0) continue;
@@ -124,6 +129,27 @@ std::vector<PageRun> build_page_runs(std::string_view text, const std::vector<St
         const float size = span.style.size > 0 ? static_cast<float>(span.style.size) * 2.0f / 3.0f * zoom : base_size;
 
         for (std::size_t pos = start; pos < end;) {
+            while (mark != marks.end() && mark->first < pos) ++mark;
+            if (mark != marks.end() && mark->first == pos) {
+                // The mark at the white space's width, then the white space at none.
+                const std::string_view blanks = text.substr(mark->first, mark->second - mark->first);
+                PageRun drawn;
+                drawn.text = "\uFFFC";
+                drawn.kind = PageRunKind::ChangedSpace;
+                drawn.image_width =
+                    std::max(kit::shape_piece(styles[style].font, size, blanks).width, kChangedSpaceMinimum * size);
+                drawn.style = style;
+                drawn.size = size;
+                runs.push_back(drawn);
+                shown_offsets.push_back(pos);
+                drawn.text = std::string(blanks);
+                drawn.image_width = 0;
+                runs.push_back(std::move(drawn));
+                for (std::size_t k = pos; k < mark->second; k += utf8_next(text, k).length) shown_offsets.push_back(k);
+                pos = mark->second;
+                ++mark;
+                continue;
+            }
             const auto [c, length] = utf8_next(text, pos);
             const std::size_t offset = pos;
             pos += length;
@@ -213,8 +239,9 @@ PageBox render_page_paragraph(const PreviewParagraph& paragraph, const StyledTex
     if (!piece.drop_space_after)
         box.pad_bottom =
             (format.after_autospacing ? kAutoParagraphSpacing : page_px(std::max(format.space_after, 0), 1)) * zoom;
-    box.pad_left = page_px(format.indent_left, zoom);
-    box.pad_right = page_px(format.indent_right, zoom);
+    // A right-to-left paragraph's left indent is Word's start indent, at the right.
+    box.pad_left = page_px(format.bidi ? format.indent_right : format.indent_left, zoom);
+    box.pad_right = page_px(format.bidi ? format.indent_left : format.indent_right, zoom);
 
     // The piece's text, without the line feeds that cut it from its neighbours.
     StyledPiece text = runs_in_range(styled, piece.start, piece.end);
@@ -299,6 +326,7 @@ PageBox render_page_paragraph(const PreviewParagraph& paragraph, const StyledTex
     input->left_room = indent_left;
     input->base_size = base_size;
     input->alignment = format.alignment;
+    input->right_to_left = format.bidi;
 
     PageBox text_box;
     text_box.kind = PageBox::Kind::Text;

@@ -158,8 +158,14 @@ PageBox render_page_table_row(const PreviewRow& row, std::int32_t text_width, bo
     std::int64_t table_width = 0;
     for (std::size_t i = 0; i < cells; ++i) table_width += widths[i];
 
+    // A right-to-left table stands at the right, its first cell rightmost
+    // and its indent measured from the right.
+    const std::int32_t left = row.right_to_left
+                                  ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                        std::int64_t{text_width} - row.indent - table_width, INT32_MIN, INT32_MAX))
+                                  : row.indent;
     PageBox line = PageBox::row();
-    line.margin_left = page_px(row.indent, zoom);
+    line.margin_left = page_px(left, zoom);
     const CellMargins& m = row.cell_margins;
     for (std::size_t i = 0; i < cells; ++i) {
         const PreviewCell& cell = row.cells[i];
@@ -170,7 +176,8 @@ PageBox render_page_table_row(const PreviewRow& row, std::int32_t text_width, bo
         box.pad_bottom = page_px(std::max(m.bottom, 0), zoom);
         box.pad_left = page_px(std::max(m.left, 0), zoom);
         const bool continues = cell.vertical_merge == VerticalMerge::Continue;
-        box.borders = PageBorders{true, i + 1 == cells, !continues, last_row && !row.header, kTableBorderColour};
+        const bool rightmost = row.right_to_left ? i == 0 : i + 1 == cells;
+        box.borders = PageBorders{true, rightmost, !continues, last_row && !row.header, kTableBorderColour};
         if (cell.shading) box.background = opaque_rgb(*cell.shading);
         if (std::optional<kit::Rgba> tint = cell_tint(cell.mark != RevisionMark::None ? cell.mark : row.mark, palette))
             box.background = tint;
@@ -181,6 +188,7 @@ PageBox render_page_table_row(const PreviewRow& row, std::int32_t text_width, bo
         }
         line.children.push_back(std::move(box));
     }
+    if (row.right_to_left) std::reverse(line.children.begin(), line.children.end());
 
     PageBox out = PageBox::column();
     out.children.push_back(std::move(line));
@@ -189,7 +197,7 @@ PageBox render_page_table_row(const PreviewRow& row, std::int32_t text_width, bo
             PageBox::spacer(page_px(static_cast<std::int32_t>(std::min<std::int64_t>(table_width, INT32_MAX)), zoom),
                             kHeaderRuleColour);
         rule.min_height = kHeaderRuleHeight;
-        rule.margin_left = page_px(row.indent, zoom);
+        rule.margin_left = page_px(left, zoom);
         out.children.push_back(std::move(rule));
     }
     return out;

@@ -2,8 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "kit/theme_qt.h"
+#include "line_layout/bidi.h"
 
 namespace vantorel {
 
@@ -26,6 +25,7 @@ constexpr float kStrikeRise = 0.25f;      // of the ascent, above the baseline
 constexpr float kActiveLeft = 48;         // a press this far left of the text still selects
 constexpr float kActiveRight = 4;         // and this far right
 constexpr kit::Rgba kPicturePlaceholder{240, 240, 240, 255};
+constexpr std::uint8_t kChangedSpaceShade = 64;  // the alpha of changed white space's shade
 
 std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
@@ -40,22 +40,6 @@ bool blank_only(std::string_view text) {
         pos += length;
     }
     return true;
-}
-
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// One line of text shaped in a font made by kit::window_font, as the line
-// layout measured it.
-void lay_out_one_line(QTextLayout& layout) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
 }
 
 // The fonts of the styles, each made once per use of the shaper.
@@ -95,6 +79,8 @@ std::vector<kit::WindowTextItem> items_of(const std::vector<PageRun>& runs) {
         item.text = run.text;
         if (run.kind == PageRunKind::Image)
             item.fixed_measure = InlineImage{run.image_width, run.image, run.image_height};
+        else if (run.kind == PageRunKind::ChangedSpace)
+            item.fixed_measure = InlineImage{run.image_width, kChangedSpaceImage, 0};
         item.font = run.style;
         item.font_size = run.size;
         item.shift = run.shift;
@@ -107,12 +93,14 @@ std::vector<kit::WindowTextItem> items_of(const std::vector<PageRun>& runs) {
 // text of blanks (a tab among them) is measured as "x". The extent of a
 // text is the largest of its words', which the line layout has shaped
 // already (a line's extent is its fonts', so the words give the same).
+bool is_changed_space(const LaidRun& item) { return item.image && item.image->index == kChangedSpaceImage; }
+
 PageItemMetrics item_metrics(Shaper& shaper, const LaidRun& item) {
-    if (item.image) return {item.image->height + item.rise, 0};
+    if (item.image && !is_changed_space(item)) return {item.image->height + item.rise, 0};
     float ascent = 0;
     float descent = 0;
     bool measured = false;
-    if (!item.is_tab && !blank_only(item.text)) {
+    if (!item.is_tab && !is_changed_space(item) && !blank_only(item.text)) {
         const std::string_view text = item.text;
         for (std::size_t from = 0; from < text.size();) {
             const std::size_t blank = std::min(text.find(' ', from), text.size());
@@ -138,6 +126,30 @@ std::vector<PageItemMetrics> metrics_of(Shaper& shaper, const std::vector<LaidRu
     out.reserve(items.size());
     for (const LaidRun& item : items) out.push_back(item_metrics(shaper, item));
     return out;
+}
+
+BaseDirection line_direction(const PageTextInput& input) {
+    return input.right_to_left ? BaseDirection::RightToLeft : BaseDirection::LeftToRight;
+}
+
+std::string_view piece_text(const LaidRun& item, const PageVisualPiece& piece) {
+    return std::string_view(item.text).substr(piece.start, piece.end - piece.start);
+}
+
+// The width the pieces take as painted, their blanks from the item
+// `stretch_start` on widened by `extra` each.
+float painted_width(const std::vector<LaidRun>& items, const std::vector<PageVisualPiece>& visual,
+                    std::size_t stretch_start, float extra) {
+    float width = 0;
+    for (const PageVisualPiece& piece : visual) {
+        width += piece.width;
+        const LaidRun& item = items[piece.item];
+        if (piece.item >= stretch_start && !item.is_tab && !item.image)
+            width +=
+                extra * static_cast<float>(std::count(item.text.begin() + static_cast<std::ptrdiff_t>(piece.start),
+                                                      item.text.begin() + static_cast<std::ptrdiff_t>(piece.end), ' '));
+    }
+    return width;
 }
 
 float line_height(const PageTextInput& input, float size, float ascent, float descent) {
@@ -217,6 +229,10 @@ struct LinePainter {
         if (style->background)
             fill(painter, QRectF(x, baseline - metrics.ascent, gap, metrics.ascent + metrics.descent),
                  *style->background);
+        gap_lines(style, metrics, x, baseline, gap);
+    }
+
+    void gap_lines(const PageRunStyle* style, const PageItemMetrics& metrics, float x, float baseline, float gap) {
         if (style->underline)
             fill(painter, QRectF(x, baseline + kUnderlineDrop * metrics.descent, gap, style->underline->thickness),
                  style->underline->colour.value_or(style->colour));
@@ -227,27 +243,17 @@ struct LinePainter {
 
     // The piece's ground, glyphs and lines; gives its painted width.
     float text_piece(const LaidRun& item, const PageItemMetrics& metrics, std::string_view text, float x,
-                     float baseline) {
+                     float baseline, bool right_to_left = false) {
         const PageRunStyle* style = style_of(item);
-        const QFont& font = shaper.font(item.font);
-        QTextLayout layout(qt_text(text), font);
-        lay_out_one_line(layout);
-        const QTextLine line = layout.lineAt(0);
-        const float scale = item.size / static_cast<float>(kit::kShapingPixels);
-        const float width = line.isValid() ? static_cast<float>(line.naturalTextWidth()) * scale : 0.0f;
-        const float ascent = line.isValid() ? static_cast<float>(line.ascent()) * scale : 0.0f;
-        const float descent = line.isValid() ? static_cast<float>(line.descent()) * scale : 0.0f;
+        const kit::OneLineText shaped(shaper.font(item.font), item.size, text, right_to_left);
+        const float width = shaped.width();
+        const float ascent = shaped.ascent();
+        const float descent = shaped.descent();
         const float glyph_baseline = baseline - item.rise;
         if (style && style->background)
             fill(painter, QRectF(x, glyph_baseline - ascent, width, ascent + descent), *style->background);
-        if (line.isValid()) {
-            painter.save();
-            painter.translate(x, glyph_baseline);
-            painter.scale(scale, scale);
-            painter.setPen(kit::qt_colour(style ? style->colour : kit::Rgba{}));
-            layout.draw(&painter, QPointF(0, -line.ascent()));
-            painter.restore();
-        }
+        painter.setPen(kit::qt_colour(style ? style->colour : kit::Rgba{}));
+        shaped.paint(painter, QPointF(x, glyph_baseline));
         if (style && style->underline)
             fill(painter, QRectF(x, baseline + kUnderlineDrop * metrics.descent, width, style->underline->thickness),
                  style->underline->colour.value_or(style->colour));
@@ -277,6 +283,17 @@ struct LinePainter {
         }
     }
 
+    // Changed white space: its width in a shade of the change's colour, with
+    // the change's underline or strike-through.
+    void changed_space(const LaidRun& item, const PageItemMetrics& metrics, float x, float baseline) {
+        const PageRunStyle* style = style_of(item);
+        if (!style || item.width <= 0) return;
+        kit::Rgba shade = style->colour;
+        shade.alpha = kChangedSpaceShade;
+        fill(painter, QRectF(x, baseline - metrics.ascent, item.width, metrics.ascent + metrics.descent), shade);
+        gap_lines(style, metrics, x, baseline, item.width);
+    }
+
     void tab(const LaidRun& item, const PageItemMetrics& metrics, float x, float baseline) {
         gap_decorations(item, metrics, x, baseline, item.width);
         if (!item.leader) return;
@@ -292,60 +309,51 @@ struct LinePainter {
         text_piece(text_item, metrics, dots, x + item.width - static_cast<float>(n) * c, baseline);
     }
 
-    void line(const std::vector<LaidRun>& items, const std::vector<PageItemMetrics>& metrics, float x, float baseline,
-              std::size_t stretch_start, float extra_per_blank) {
+    void line(const std::vector<LaidRun>& items, const std::vector<PageItemMetrics>& metrics,
+              const std::vector<PageVisualPiece>& visual, float x, float baseline, std::size_t stretch_start,
+              float extra_per_blank) {
         float a = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const LaidRun& item = items[i];
-            const PageItemMetrics& m = metrics[i];
-            const float extra = i < stretch_start ? 0.0f : extra_per_blank;
-            if (item.image) {
+        for (const PageVisualPiece& piece : visual) {
+            const LaidRun& item = items[piece.item];
+            const PageItemMetrics& m = metrics[piece.item];
+            const float extra = piece.item < stretch_start ? 0.0f : extra_per_blank;
+            const std::string_view text = piece_text(item, piece);
+            if (is_changed_space(item)) {
+                changed_space(item, m, x + a, baseline);
+                a += item.width;
+            } else if (item.image) {
                 picture(item, x + a, baseline);
                 a += item.width;
             } else if (item.is_tab) {
                 tab(item, m, x + a, baseline);
                 a += item.width;
-            } else if (extra > 0 && item.text.find(' ') != std::string::npos) {
+            } else if (extra > 0 && text.find(' ') != std::string_view::npos) {
+                // The words between the blanks, from left to right: a
+                // right-to-left piece's from its end.
+                std::vector<std::string_view> words;
+                for (std::size_t from = 0;;) {
+                    const std::size_t at = text.find(' ', from);
+                    words.push_back(
+                        text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+                    if (at == std::string_view::npos) break;
+                    from = at + 1;
+                }
+                if (piece.right_to_left) std::reverse(words.begin(), words.end());
                 const float blank = shaper.shape(item.font, item.size, " ").width;
-                std::size_t from = 0;
-                for (bool first = true;; first = false) {
-                    const std::size_t at = item.text.find(' ', from);
-                    const std::string_view piece = std::string_view(item.text).substr(
-                        from, at == std::string::npos ? std::string::npos : at - from);
-                    if (!first) {
+                for (std::size_t k = 0; k < words.size(); ++k) {
+                    if (k > 0) {
                         gap_decorations(item, m, x + a, baseline, blank + extra);
                         a += blank + extra;
                     }
-                    if (!piece.empty()) a += text_piece(item, m, piece, x + a, baseline);
-                    if (at == std::string::npos) break;
-                    from = at + 1;
+                    if (!words[k].empty()) a += text_piece(item, m, words[k], x + a, baseline, piece.right_to_left);
                 }
             } else {
-                text_piece(item, m, item.text, x + a, baseline);
-                a += item.width;
+                text_piece(item, m, text, x + a, baseline, piece.right_to_left);
+                a += piece.width;
             }
         }
     }
 };
-
-// The characters of the text before the glyph under `x` (from the text's start).
-std::size_t characters_before(const QFont& font, float size, std::string_view text, float x) {
-    QTextLayout layout(qt_text(text), font);
-    lay_out_one_line(layout);
-    const QTextLine line = layout.lineAt(0);
-    if (!line.isValid()) return 0;
-    const float scale = size / static_cast<float>(kit::kShapingPixels);
-    const int units = line.xToCursor(x / scale, QTextLine::CursorOnCharacter);
-    // UTF-16 units back to characters.
-    std::size_t characters = 0;
-    int seen = 0;
-    for (std::size_t pos = 0; pos < text.size() && seen < units; ++characters) {
-        const auto [c, length] = utf8_next(text, pos);
-        seen += c >= 0x10000 ? 2 : 1;
-        pos += length;
-    }
-    return characters;
-}
 
 }  // namespace
 
@@ -377,7 +385,8 @@ PageTextLayout layout_page_text(const PageTextInput& input, float width) {
             label_line.natural_width = lines.front().width;
         }
         label_line.metrics = metrics_of(shaper, label_line.items);
-        out.label_x = -reach;
+        label_line.visual = kit::visual_line(fonts, label_line.items, line_direction(input));
+        out.label_x = input.right_to_left ? w + reach - label_line.natural_width : -reach;
         indent = std::max(0.0f, label_line.natural_width - reach + kLabelGap * input.base_size);
         out.label_line = std::move(label_line);
     } else if ((!input.label_runs || input.label_runs->empty()) && input.hanging) {
@@ -397,6 +406,7 @@ PageTextLayout layout_page_text(const PageTextInput& input, float width) {
         PageLine line;
         line.items = source.runs;
         line.metrics = metrics_of(shaper, line.items);
+        line.visual = kit::visual_line(fonts, line.items, line_direction(input));
         line.natural_width = source.width;
         line.closing = source.hard_break;
         line.stretch_start = count_line_spaces(line.items).first_run;
@@ -445,6 +455,9 @@ PageTextLayout layout_page_text(const PageTextInput& input, float width) {
         }
         case ParagraphAlignment::Left: break;
         }
+        // A right-to-left line was placed from the start edge: mirrored.
+        if (input.right_to_left)
+            line.x = w - line.x - painted_width(line.items, line.visual, line.stretch_start, line.extra_per_blank);
         top += line.height;
         out.lines.push_back(std::move(line));
     }
@@ -465,27 +478,40 @@ std::size_t page_text_line_hit(const PageTextInput& input, const PageTextLayout&
         }
     const PageLine& line = layout.lines[index];
     const std::vector<std::size_t>& starts = layout.item_starts[index];
-    if (line.items.empty() || x <= line.x) return starts.empty() ? 0 : starts.front();
+    if (line.items.empty()) return starts.empty() ? 0 : starts.front();
+    // The line's two ends in its text: where it begins and where it ends.
+    const LaidRun& last = line.items.back();
+    const std::size_t line_start = starts.front();
+    const std::size_t line_end = starts.back() + (last.is_tab ? 1 : character_count(last.text));
+    if (x <= line.x) return input.right_to_left ? line_end : line_start;
 
     Shaper shaper(input);
     float x0 = line.x;
-    for (std::size_t i = 0; i < line.items.size(); ++i) {
-        const LaidRun& item = line.items[i];
+    for (const PageVisualPiece& piece : line.visual) {
+        const LaidRun& item = line.items[piece.item];
         const bool text = !item.is_tab && !item.image;
-        const std::size_t characters = item.is_tab ? 1 : character_count(item.text);
-        const float w = item.width + (text ? item_extra(line, i) * static_cast<float>(blanks_in(item.text)) : 0.0f);
+        const std::string_view shown = piece_text(item, piece);
+        // Where the piece begins among the runs' characters.
+        const std::size_t start =
+            starts[piece.item] + character_count(std::string_view(item.text).substr(0, piece.start));
+        const std::size_t characters = item.is_tab ? 1 : character_count(shown);
+        const float w =
+            piece.width + (text ? item_extra(line, piece.item) * static_cast<float>(blanks_in(shown)) : 0.0f);
         if (x0 + w > x) {
-            if (!text) return x < x0 + w / 2 ? starts[i] : starts[i] + characters;
+            const bool before_middle = x < x0 + w / 2;
+            if (!text) return before_middle != piece.right_to_left ? start : start + characters;
             // The point taken back to the unstretched width the text was shaped at.
-            const float scaled = (x - x0) * item.width / std::max(w, 0.01f);
-            const kit::ShapedPiece shaped = shaper.shape(item.font, item.size, item.text);
-            if (scaled >= shaped.width) return starts[i] + characters;
-            return starts[i] + characters_before(shaper.font(item.font), item.size, item.text, scaled);
+            const float scaled = (x - x0) * piece.width / std::max(w, 0.01f);
+            if (!piece.right_to_left) {
+                const kit::ShapedPiece shaped = shaper.shape(item.font, item.size, shown);
+                if (scaled >= shaped.width) return start + characters;
+            }
+            return start + kit::OneLineText(shaper.font(item.font), item.size, shown, piece.right_to_left)
+                               .characters_before(scaled);
         }
         x0 += w;
     }
-    const LaidRun& last = line.items.back();
-    return starts.back() + (last.is_tab ? 1 : character_count(last.text));
+    return input.right_to_left ? line_start : line_end;
 }
 
 PageText::PageText(std::shared_ptr<const PageTextInput> input)
@@ -507,10 +533,10 @@ void PageText::paint(QPainter& painter, QPointF origin) const {
     const float ox = static_cast<float>(origin.x());
     const float oy = static_cast<float>(origin.y());
     if (layout.label_line)
-        line_painter.line(layout.label_line->items, layout.label_line->metrics, ox + layout.label_x,
-                          oy + layout.lines.front().baseline, layout.label_line->items.size(), 0);
+        line_painter.line(layout.label_line->items, layout.label_line->metrics, layout.label_line->visual,
+                          ox + layout.label_x, oy + layout.lines.front().baseline, layout.label_line->items.size(), 0);
     for (const PageLine& line : layout.lines)
-        line_painter.line(line.items, line.metrics, ox + line.x, oy + line.baseline, line.stretch_start,
+        line_painter.line(line.items, line.metrics, line.visual, ox + line.x, oy + line.baseline, line.stretch_start,
                           line.extra_per_blank);
 }
 

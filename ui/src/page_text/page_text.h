@@ -51,7 +51,14 @@ struct PageRunStyle {
     bool operator==(const PageRunStyle&) const = default;
 };
 
-enum class PageRunKind : std::uint8_t { Text = 0, Image = 1 };
+// ChangedSpace: white space that is all there is of a change
+// (line_layout/changed_space.h), of a fixed width: its mark (one U+FFFC,
+// drawn at the width in a shade of the run's colour), then the white space
+// itself at no width, so that a line may still break there.
+enum class PageRunKind : std::uint8_t { Text = 0, Image = 1, ChangedSpace = 2 };
+
+// The image index the laid items of changed white space carry.
+inline constexpr std::uint16_t kChangedSpaceImage = 0xFFFF;
 
 struct PageRun {
     std::string text;  // UTF-8; a picture's is its one U+FFFC
@@ -95,6 +102,10 @@ struct PageTextInput {
     float left_room = 0;          // how far the first line may reach left of the element
     float base_size = 16;
     ParagraphAlignment alignment = ParagraphAlignment::Left;
+    // A right-to-left paragraph (w:bidi): laid out from the right edge, its
+    // alignment, label and first-line indent mirrored, its words in the
+    // paragraph's direction.
+    bool right_to_left = false;
 };
 
 // The ascent and descent of a laid item, as the line's metrics took them.
@@ -105,9 +116,14 @@ struct PageItemMetrics {
     bool operator==(const PageItemMetrics&) const = default;
 };
 
+// A stretch of one laid item as it stands on its line, the line's pieces
+// from left to right (the bidirectional order of the line).
+using PageVisualPiece = kit::WindowVisualPiece;
+
 struct PageLine {
     std::vector<LaidRun> items;  // a run's `font` is its style index, `rise` its shift
     std::vector<PageItemMetrics> metrics;
+    std::vector<PageVisualPiece> visual;  // left to right
     float natural_width = 0;
     bool closing = false;  // ends at a forced break or ends the text
     std::size_t stretch_start = 0;
@@ -121,6 +137,7 @@ struct PageLine {
 struct PageLabelLine {
     std::vector<LaidRun> items;
     std::vector<PageItemMetrics> metrics;
+    std::vector<PageVisualPiece> visual;
     float natural_width = 0;
 };
 

@@ -104,6 +104,7 @@ StyledParagraphText styled_paragraph_text(const PreviewParagraph& paragraph, con
                                           bool side_by_side, const std::optional<CurrentChangeRange>& current,
                                           std::span<const CommentHighlight> highlights) {
     StyledParagraphText out;
+    out.right_to_left = paragraph.format.bidi;
     std::string& text = out.text;
     std::vector<std::size_t>& offsets = out.offsets;
     const auto prefix = [&](std::string_view label) {
@@ -160,7 +161,7 @@ StyledParagraphText styled_paragraph_text(const PreviewParagraph& paragraph, con
 TextElement paragraph_text_element(const PreviewParagraph& paragraph, const PanelPalette& palette, bool side_by_side,
                                    const std::optional<CurrentChangeRange>& current) {
     StyledParagraphText styled = styled_paragraph_text(paragraph, palette, side_by_side, current, {});
-    return TextElement{std::move(styled.text), std::move(styled.pieces)};
+    return TextElement{std::move(styled.text), std::move(styled.pieces), styled.right_to_left};
 }
 
 std::size_t paragraph_offset(const StyledParagraphText& text, std::size_t display) {

@@ -39,10 +39,12 @@ struct TextPiece {
 };
 
 // A text and its styled pieces, in order and apart; bytes outside every
-// piece take the row's style.
+// piece take the row's style. A right-to-left text (a w:bidi paragraph's)
+// has its lines ordered from the right and standing at the right edge.
 struct TextElement {
     std::string text;
     std::vector<TextPiece> pieces;
+    bool right_to_left = false;
 
     bool operator==(const TextElement&) const = default;
 };

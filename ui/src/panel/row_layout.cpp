@@ -3,8 +3,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "base/utf8.h"
 #include "kit/theme_qt.h"
 #include "kit/window_text.h"
+#include "line_layout/bidi.h"
 #include "panel/paint.h"
 #include "panel/paint_text.h"
 
@@ -258,15 +257,11 @@ void paint_laid_text(QPainter& painter, const TextElement& element, const LaidTe
             const float left = static_cast<float>(laid.box.left()) + piece.x;
             if (style && style->background)
                 fill_row_rect(painter, QRectF(left, top, piece.width, laid.type.line_height), *style->background);
-            painter.save();
-            painter.translate(left, base);
-            painter.scale(scale, scale);
-            painter.setFont(shaping);
             painter.setPen(kit::qt_colour(style && style->colour ? *style->colour : colour));
-            painter.drawText(
-                QPointF(0, 0),
-                panel_paint::text_of(std::string_view(element.text).substr(piece.start, piece.end - piece.start)));
-            painter.restore();
+            kit::OneLineText(shaping, laid.type.font_size,
+                             std::string_view(element.text).substr(piece.start, piece.end - piece.start),
+                             piece.right_to_left)
+                .paint(painter, QPointF(left, base));
             if (style && style->underline)
                 fill_row_rect(painter, QRectF(left, std::round(base + underline), piece.width, 1), *style->underline);
             if (style && style->strikethrough)
@@ -358,31 +353,18 @@ struct RowPainter {
     }
 };
 
-// The display position nearest to `x` within a laid piece.
+// The display position nearest to `x` within a laid piece; a right-to-left
+// piece starts at its right end.
 std::size_t position_in_piece(std::string_view text, const LaidPiece& piece, float x, const TextType& type,
                               const QFont& font) {
-    if (x <= 0) return piece.start;
-    if (x >= piece.width) return piece.end;
+    if (x <= 0) return piece.right_to_left ? piece.end : piece.start;
+    if (x >= piece.width) return piece.right_to_left ? piece.start : piece.end;
     const std::string_view bytes = text.substr(piece.start, piece.end - piece.start);
-    QTextLayout layout(panel_paint::text_of(bytes), kit::window_font(row_window_font(font, type.weight)));
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid()) return piece.start;
-    const float scale = type.font_size / static_cast<float>(kit::kShapingPixels);
-    const int units = line.xToCursor(x / scale, QTextLine::CursorOnCharacter);
-    // UTF-16 units back to UTF-8 bytes.
+    const std::size_t characters = kit::OneLineText(kit::window_font(row_window_font(font, type.weight)),
+                                                    type.font_size, bytes, piece.right_to_left)
+                                       .characters_before(x);
     std::size_t pos = 0;
-    for (int seen = 0; pos < bytes.size() && seen < units;) {
-        const auto [c, length] = utf8_next(bytes, pos);
-        seen += c >= 0x10000 ? 2 : 1;
-        pos += length;
-    }
+    for (std::size_t seen = 0; pos < bytes.size() && seen < characters; ++seen) pos += utf8_next(bytes, pos).length;
     return piece.start + pos;
 }
 
@@ -403,6 +385,7 @@ LaidText lay_out_text(const TextElement& text, const TextType& type, float width
                                             std::nullopt, static_cast<std::uint16_t>(i % 2), type.font_size, 0});
     const float line_width = std::max(width, 1.0f);
     const std::vector<LaidLine> lines = kit::layout_lines(fonts, items, LineWidths{line_width, line_width, 0, 0});
+    const BaseDirection direction = text.right_to_left ? BaseDirection::RightToLeft : BaseDirection::LeftToRight;
 
     // The laid runs hold the text in order but for the blanks dropped where
     // lines wrap and the forced breaks between lines: walk the text alongside.
@@ -415,15 +398,28 @@ LaidText lay_out_text(const TextElement& text, const TextType& type, float width
         laid.top = static_cast<float>(index) * type.line_height;
         cursor = skip_wrap_blanks(all, cursor);
         laid.start = cursor;
-        float x = 0;
+        // Where each run's text starts, and its style.
+        std::vector<std::size_t> starts;
+        std::vector<std::optional<std::size_t>> styles;
         for (const LaidRun& run : line.runs) {
             const std::size_t start = std::min(cursor, all.size());
-            const std::size_t end = laid_run_source_end(all, start, run.text);
             while (stretch + 1 < stretches.size() && stretches[stretch].end <= start) ++stretch;
-            const std::optional<std::size_t> piece = stretches.empty() ? std::nullopt : stretches[stretch].piece;
-            laid.pieces.push_back(LaidPiece{start, end, x, run.width, piece});
-            x += run.width;
-            cursor = end;
+            starts.push_back(start);
+            styles.push_back(stretches.empty() ? std::nullopt : stretches[stretch].piece);
+            cursor = laid_run_source_end(all, start, run.text);
+        }
+        // The pieces from left to right, a right-to-left line at the right edge.
+        const std::vector<kit::WindowVisualPiece> visual = kit::visual_line(fonts, line.runs, direction);
+        float x = 0;
+        for (const kit::WindowVisualPiece& piece : visual) x += piece.width;
+        x = text.right_to_left ? std::max(line_width - x, 0.0f) : 0.0f;
+        for (const kit::WindowVisualPiece& piece : visual) {
+            const std::string_view shown = line.runs[piece.item].text;
+            const std::size_t start = starts[piece.item];
+            laid.pieces.push_back(LaidPiece{laid_run_source_end(all, start, shown.substr(0, piece.start)),
+                                            laid_run_source_end(all, start, shown.substr(0, piece.end)), x, piece.width,
+                                            styles[piece.item], piece.right_to_left});
+            x += piece.width;
         }
         laid.end = cursor;
         cursor = skip_wrap_blanks(all, cursor);
@@ -463,7 +459,8 @@ std::optional<TextHit> hit_test_row(const PanelRow& row, const LaidOutRow& laid,
         std::min(text.lines.size() - 1, static_cast<std::size_t>(std::max(0.0, std::floor(row_in_text))));
     const LaidTextLine& line = text.lines[index];
     const float x = static_cast<float>(point.x() - box.left());
-    std::size_t display = line.pieces.empty() ? line.start : line.end;
+    // Past the line's right end: its end, or its start when it reads from the right.
+    std::size_t display = line.pieces.empty() || paragraph->text.right_to_left ? line.start : line.end;
     for (const LaidPiece& piece : line.pieces)
         if (x < piece.x + piece.width) {
             display = position_in_piece(paragraph->text.text, piece, x - piece.x, text.type, font);

@@ -25,14 +25,15 @@ class AssetSource;
 
 namespace vantorel {
 
-// A stretch of one line in one style: display bytes [start, end), `x` from
-// the text's left edge.
+// A stretch of one line in one style and one direction: display bytes
+// [start, end), `x` from the text's left edge.
 struct LaidPiece {
     std::size_t start = 0;
     std::size_t end = 0;
     float x = 0;
     float width = 0;
     std::optional<std::size_t> piece;  // into the text's pieces; none: the row's style
+    bool right_to_left = false;        // shaped right to left: its start at its right end
 
     bool operator==(const LaidPiece&) const = default;
 };
@@ -41,6 +42,8 @@ struct LaidTextLine {
     std::size_t start = 0;  // display bytes the line shows; blanks where it wraps are left out
     std::size_t end = 0;
     float top = 0;  // from the text's top
+    // From left to right, in the order the bidirectional algorithm gives the
+    // line on the text's direction (text order for a left-to-right line).
     std::vector<LaidPiece> pieces;
 
     bool operator==(const LaidTextLine&) const = default;
@@ -53,7 +56,7 @@ struct LaidText {
 };
 
 // The lines of a text wrapped at `width` in the font's family at the type's
-// size and weight.
+// size and weight; a right-to-left text's lines end at the right edge.
 LaidText lay_out_text(const TextElement& text, const TextType& type, float width, const QFont& font);
 
 struct LaidOutRow {

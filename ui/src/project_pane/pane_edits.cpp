@@ -203,16 +203,19 @@ void add_files_to_document(AppView& view, const Services& services, std::size_t 
     if (files.empty() || !pane.project || document >= pane.project->documents.size()) return;
     const std::string folder = pane.project->documents[document].folder;
     const Project shown = clone_project(*pane.project);
-    std::vector<std::filesystem::path> copied;
-    Result<std::vector<std::size_t>> added =
-        edit_project(*pane.project, [&](Project& read) -> Result<std::vector<std::size_t>> {
+    // The copies stay hidden until the project that records them is saved:
+    // a copy the project file does not record would be taken for a new
+    // version by the next reading of the folder.
+    std::vector<PendingFile> copied;
+    Result<std::vector<std::size_t>> added = edit_project(
+        *pane.project,
+        [&](Project& read) -> Result<std::vector<std::size_t>> {
             Result<std::size_t> d = same_document(shown, read, document);
             if (!d) return fail(std::move(d.error()));
+            tidy_pending_copies(read, *d);
             return add_version_files(read, *d, files, copied);
-        });
-    // Copies the project file does not record would be taken for new
-    // versions by the next reading of the folder.
-    if (!added) remove_copied_files(copied);
+        },
+        [&] { return publish_copies(copied); });
     if (!edited(view, services, added)) return;
     redraw(services);
     if (!pane.project || added->empty()) return;

@@ -1,0 +1,54 @@
+#pragma once
+// Which projects met while looking around a file are believed: the project
+// that holds a document (where its comments are kept), the projects whose
+// versions and files an output must not replace, the project the window
+// opens for a dropped document. Another user who may write a folder above
+// the file (/tmp, a shared drive) could plant a project file there that
+// claims the document, beside a ".vantorel" that links to a folder of their
+// own: the comments kept there would be theirs to read and to rewrite. A
+// planted file of gigabytes would hold the lookup. So only the user's own
+// files, in folders that no one else may rearrange, are believed, and none
+// larger than a project can be is read. A project the user names is opened
+// as named (load_project): these rules are for the ones found.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "project/project.h"
+
+namespace vantorel {
+
+// Users other than this one and root may replace the folder's entries: it
+// is writable by all and without the sticky bit, or with the sticky bit but
+// owned by another user (who may still rename what it holds). A folder that
+// cannot be looked at counts as such; so does anything that is no folder.
+bool others_may_replace_entries(const std::filesystem::path& folder);
+
+// The project's app folder (".vantorel" beside the project file) may be
+// believed: there is none yet, or it is a folder of this user's whose
+// entries others may not replace, reached through a link only when the
+// link is this user's and ends inside the project's folder.
+bool app_folder_believed(const Project& project);
+
+// The project file met while looking around a file, loaded when it is
+// believed: a regular file (not a link) that this user owns and others may
+// not write, in a folder whose entries others may not replace, no larger
+// than project_file_limit, that loads as a project whose app folder is
+// believed. None otherwise; a file past the limit is not read and adds
+// "warning: ignored the project file {file}: larger than {limit} bytes".
+std::optional<Project> load_found_project(const std::filesystem::path& file,
+                                          std::vector<std::string>* warnings = nullptr);
+
+// Where the path leads: absolute, every link along it followed, a link at
+// its end too even when what it names does not exist yet (a write there
+// would create that file); the parts that do not exist kept as written.
+std::filesystem::path resolved_path(const std::filesystem::path& path);
+
+// The believed projects of the project files in the folder and in each
+// folder above it, nearest first. The folder is resolved through links
+// first. Reads only the project files.
+std::vector<Project> found_projects_from(const std::filesystem::path& folder);
+
+}  // namespace vantorel

@@ -1,0 +1,252 @@
+// Another user who may write a folder above the reviewer's document (a 1777
+// folder, as /tmp is) plants a project file there that claims the
+// document, a ".vantorel" link into a folder of their own, a rewritten
+// comment file in it and a project file of 4 GB. The comment commands, the
+// comparison and the MCP tools go on as if none of it were there: the
+// comments stay with the reviewer and nothing planted is read. Run both
+// ways: as root with the user nobody planting, and as nobody with root
+// planting.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "run_helpers.h"
+
+namespace vantorel {
+namespace {
+
+using namespace vantorel::test_support;
+using Json = nlohmann::ordered_json;
+
+struct Account {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string name;
+};
+
+struct PlantedRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    long peak_kib = 0;  // the most memory the program held
+};
+
+// The program as a process of the account, with the input on its standard
+// input and the given environment beside PATH.
+PlantedRun run_program_as(const Account& account, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& environment, const fs::path& scratch,
+                          const std::string& input = "") {
+    const fs::path in_path = scratch / "planted.in", out_path = scratch / "planted.out",
+                   err_path = scratch / "planted.err";
+    write_bytes(in_path, input);
+    const int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (account.uid != ::geteuid() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0))
+            ::_exit(126);
+        std::vector<std::string> env{"PATH=/usr/bin:/bin"};
+        for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = VANTOREL_PROGRAM;
+        std::vector<std::string> copies = args;
+        std::vector<char*> argv{program.data()};
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    PlantedRun ran;
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = read_bytes(out_path);
+    ran.err = read_bytes(err_path);
+    ran.peak_kib = usage.ru_maxrss;
+    return ran;
+}
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file()) files[it->path().lexically_relative(root).string()] = read_bytes(it->path());
+    return files;
+}
+
+// A project file naming the reviewer's two documents as versions.
+std::string project_claiming(const std::string& name) {
+    return fmt::format(R"({{"format": "vantorel-project", "version": 1, "name": "{}", "documents": [
+  {{"name": "Offer", "folder": "victim", "versions": [{{"file": "doc.docx", "label": "a"}},
+                                                     {{"file": "doc2.docx", "label": "b"}}]}}]}})",
+                       name);
+}
+
+const char* const kSecret = "Client will accept up to EUR 20,000";
+const char* const kForged = "Accept whatever they ask";
+
+// The reviewer, and the other user who plants.
+class PlantedProjects : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root: to plant as another user, or to run as one";
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "no user nobody";
+        const Account root{0, 0, "root"};
+        const Account other{nobody->pw_uid, nobody->pw_gid, "nobody"};
+        reviewer_ = GetParam() ? other : root;
+        planter_ = GetParam() ? root : other;
+
+        fs::permissions(dir_.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::create_directories(shared() / "victim");
+        fs::permissions(shared(), fs::perms::all | fs::perms::sticky_bit);
+        fs::copy_file(kOriginal, document());
+        fs::copy_file(kRevised, shared() / "victim" / "doc2.docx");
+        // The reviewer's own project file, out in the shared folder.
+        write_bytes(shared() / "mine.vantorel", project_claiming("Mine"));
+        // The reviewer's own file past the size a project can have.
+        write_bytes(shared() / "victim" / "huge own.vantorel", "{");
+        fs::resize_file(shared() / "victim" / "huge own.vantorel", std::uintmax_t{4} << 30);
+        fs::create_directories(home() / "reviews");
+        fs::create_directories(home() / "out");
+        for (const fs::path& made : {shared() / "victim", shared() / "mine.vantorel", home()}) own_all(made, reviewer_);
+
+        // What the other user plants.
+        write_bytes(shared() / "planted.vantorel", project_claiming("Planted"));
+        write_bytes(shared() / "huge.vantorel", "{");
+        fs::resize_file(shared() / "huge.vantorel", std::uintmax_t{4} << 30);
+        fs::create_directories(loot() / "reviews");
+        fs::permissions(loot(), fs::perms::all);
+        fs::create_symlink("loot", shared() / ".vantorel");
+        ASSERT_EQ(run({"comments", "add", document().string(), "--quote", "Eastmere EM4 2QT", "--comments-dir",
+                       (loot() / "reviews").string(), kForged})
+                      .status,
+                  0);
+        for (const fs::path& made : {shared() / "planted.vantorel", shared() / "huge.vantorel", loot()})
+            own_all(made, planter_);
+        ASSERT_EQ(::lchown((shared() / ".vantorel").c_str(), planter_.uid, planter_.gid), 0);
+        loot_before_ = files_below(loot());
+    }
+
+    static void own_all(const fs::path& path, const Account& account) {
+        ASSERT_EQ(::lchown(path.c_str(), account.uid, account.gid), 0) << path;
+        if (!fs::is_directory(fs::symlink_status(path))) return;
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), account.uid, account.gid), 0) << entry.path();
+        }
+    }
+
+    PlantedRun as_reviewer(const std::vector<std::string>& args, const std::string& input = "") {
+        const std::map<std::string, std::string> environment{{"HOME", home().string()},
+                                                             {"USER", reviewer_.name},
+                                                             {"VANTOREL_REVIEWS_DIR", (home() / "reviews").string()}};
+        return run_program_as(reviewer_, args, environment, dir_.path, input);
+    }
+
+    fs::path shared() const { return dir_.path / "shared"; }
+    fs::path loot() const { return shared() / "loot"; }
+    fs::path home() const { return dir_.path / "home"; }
+    fs::path document() const { return shared() / "victim" / "doc.docx"; }
+
+    TempDir dir_;
+    Account reviewer_;
+    Account planter_;
+    std::map<std::string, std::string> loot_before_;
+};
+
+// Reading the file whole would take gigabytes; the program itself needs
+// far less, with the sanitizers' shadow memory.
+constexpr long kUnreadBound = 1L << 20;  // KiB: 1 GiB
+
+TEST_P(PlantedProjects, CommentsComparisonsAndToolsIgnoreWhatAnotherUserPlanted) {
+    const std::string doc = document().string();
+    const std::string revised = (shared() / "victim" / "doc2.docx").string();
+    PlantedRun ran = as_reviewer({"comments", "add", doc, "--quote", "14 Tallow Street", kSecret});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ran = as_reviewer({"comments", "list", doc, "--json"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const Json listed = Json::parse(ran.out);
+    EXPECT_TRUE(fs::path(listed["comments_file"].get<std::string>()).parent_path() == home() / "reviews")
+        << listed["comments_file"];
+    EXPECT_NE(ran.out.find(kSecret), std::string::npos);
+    EXPECT_EQ(ran.out.find(kForged), std::string::npos) << ran.out;
+    ran = as_reviewer({"comments", "export", doc, "--markdown", (home() / "out" / "brief.md").string()});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string brief = read_bytes(home() / "out" / "brief.md");
+    EXPECT_NE(brief.find(kSecret), std::string::npos);
+    EXPECT_EQ(brief.find(kForged), std::string::npos) << brief;
+
+    ran = as_reviewer({"compare", doc, revised, "-o", (home() / "out" / "red.docx").string()});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_LT(ran.peak_kib, kUnreadBound) << "a planted project file was read";
+
+    const auto call = [](int id, const char* tool, Json arguments) {
+        return Json{{"jsonrpc", "2.0"},
+                    {"id", id},
+                    {"method", "tools/call"},
+                    {"params", {{"name", tool}, {"arguments", std::move(arguments)}}}}
+                   .dump() +
+               "\n";
+    };
+    const std::string markdown = (home() / "out" / "brief2.md").string();
+    ran = as_reviewer(
+        {"mcp"},
+        call(1, "add_comment", {{"path", doc}, {"quote", "Unit 7, Harbour Park"}, {"text", "Ask"}}) +
+            call(2, "list_comments", {{"path", doc}}) +
+            call(3, "export_comments", {{"path", doc}, {"markdown", markdown}}) +
+            call(4, "compare_documents",
+                 {{"original", doc}, {"revised", revised}, {"output", (home() / "out" / "red2.docx").string()}}));
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<std::string> answers = lines_of(ran.out);
+    ASSERT_EQ(answers.size(), 4u) << ran.out;
+    for (const std::string& answer : answers) EXPECT_EQ(Json::parse(answer)["result"]["isError"], false) << answer;
+    EXPECT_NE(answers[1].find(kSecret), std::string::npos) << answers[1];
+    EXPECT_EQ(answers[1].find(kForged), std::string::npos) << answers[1];
+    EXPECT_EQ(read_bytes(markdown).find(kForged), std::string::npos);
+    EXPECT_LT(ran.peak_kib, kUnreadBound) << "a planted project file was read";
+
+    // Nothing reached the other user's folder, and what they wrote stayed theirs.
+    EXPECT_EQ(files_below(loot()), loot_before_);
+
+    // With the planted link gone, the reviewer's own project in the shared
+    // folder is believed: its sticky bit keeps the file the reviewer's.
+    fs::remove(shared() / ".vantorel");
+    ran = as_reviewer({"comments", "list", doc, "--json"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(fs::path(Json::parse(ran.out)["comments_file"].get<std::string>()).parent_path(),
+              shared() / ".vantorel" / "reviews");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, PlantedProjects, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("AsNobodyRootPlanting") : std::string("AsRootNobodyPlanting");
+});
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,195 @@
+// Which project files met near a document are believed, and which paths
+// name a file the app keeps.
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/kept_files.h"
+#include "project/trust.h"
+#include "project_fixture.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectTrust : public testing::ProjectFolderTest {
+protected:
+    fs::path matter() const { return root_ / "matter"; }
+    fs::path file() const { return matter() / "Deal.vantorel"; }
+
+    void make_project() {
+        write(file(), R"({"version": 1, "name": "Deal"})");
+        fs::permissions(matter(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    }
+
+    static void give_away(const fs::path& path, const passwd& user) {
+        ASSERT_EQ(::lchown(path.c_str(), user.pw_uid, user.pw_gid), 0) << path;
+    }
+};
+
+TEST_F(ProjectTrust, OnlyTheUsersOwnFilesInFoldersNoOneElseRearrangesAreBelieved) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool can_give_away = ::geteuid() == 0 && nobody;
+    const fs::perms world_sticky = fs::perms::all | fs::perms::sticky_bit;
+    struct Case {
+        const char* what;
+        bool believed;
+        bool gives_away;  // needs root and the user nobody
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases{
+        {"the user's own file", true, false, [] {}},
+        {"a link to the user's own file", false, false,
+         [&] {
+             // Out of the folders above the matter, where it would be found of itself.
+             fs::create_directories(root_ / "elsewhere");
+             fs::rename(file(), root_ / "elsewhere" / "elsewhere.vantorel");
+             fs::create_symlink(root_ / "elsewhere" / "elsewhere.vantorel", file());
+         }},
+        {"a file anybody may write", false, false, [&] { fs::permissions(file(), fs::perms::all); }},
+        {"in a folder anybody may write", false, false, [&] { fs::permissions(matter(), fs::perms::all); }},
+        {"in a folder anybody may write, with the sticky bit", true, false,
+         [&] { fs::permissions(matter(), world_sticky); }},
+        {"with its app folder inside the matter folder through a link", true, false,
+         [&] {
+             fs::create_directories(matter() / "kept");
+             fs::create_directory_symlink("kept", matter() / ".vantorel");
+         }},
+        {"with its app folder a link out of the matter folder", false, false,
+         [&] {
+             fs::create_directories(root_ / "outside");
+             fs::create_directory_symlink(root_ / "outside", matter() / ".vantorel");
+         }},
+        {"with its app folder a dangling link", false, false,
+         [&] { fs::create_directory_symlink(matter() / "gone", matter() / ".vantorel"); }},
+        {"with its app folder a file", false, false, [&] { write(matter() / ".vantorel", ""); }},
+        {"with its app folder one anybody may write", false, false,
+         [&] {
+             fs::create_directories(matter() / ".vantorel");
+             fs::permissions(matter() / ".vantorel", fs::perms::all);
+         }},
+        {"another user's file", false, true, [&] { give_away(file(), *nobody); }},
+        {"in a sticky folder of another user", false, true,
+         [&] {
+             fs::permissions(matter(), world_sticky);
+             give_away(matter(), *nobody);
+         }},
+        {"with another user's app folder", false, true,
+         [&] {
+             fs::create_directories(matter() / ".vantorel");
+             give_away(matter() / ".vantorel", *nobody);
+         }},
+        {"with another user's link to an app folder inside", false, true,
+         [&] {
+             fs::create_directories(matter() / "kept");
+             fs::create_directory_symlink("kept", matter() / ".vantorel");
+             give_away(matter() / ".vantorel", *nobody);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.gives_away && !can_give_away) continue;
+        fs::remove_all(matter());
+        fs::remove_all(root_ / "outside");
+        fs::remove_all(root_ / "elsewhere");
+        make_project();
+        c.arrange();
+        std::vector<std::string> warnings;
+        const std::optional<Project> found = load_found_project(file(), &warnings);
+        EXPECT_EQ(found.has_value(), c.believed);
+        EXPECT_TRUE(warnings.empty());
+        // The lookup from below gives the same answer.
+        EXPECT_EQ(found_projects_from(matter() / "Lease").size(), c.believed ? 1u : 0u);
+        fs::permissions(matter(), fs::perms::owner_all);
+    }
+}
+
+TEST_F(ProjectTrust, AProjectFilePastTheLimitIsNeitherReadNorOpened) {
+    make_project();
+    // Sparse: 4 GB on paper; reading it would take as much memory.
+    fs::resize_file(file(), std::uintmax_t{4} << 30);
+    std::vector<std::string> warnings;
+    EXPECT_FALSE(load_found_project(file(), &warnings));
+    EXPECT_EQ(warnings, std::vector<std::string>{"warning: ignored the project file " + file().string() +
+                                                 ": larger than 16777216 bytes"});
+    const Result<Project> named = load_project(file());
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error().to_string(), "cannot read " + file().string() + ": larger than 16777216 bytes");
+}
+
+TEST_F(ProjectTrust, KeptFilesAreToldByTheirNamesAsGivenAndWhereTheyLead) {
+    const fs::path kept = matter() / ".vantorel";
+    fs::create_directories(kept / "reviews");
+    write(kept / "issues.json", "{}");
+    fs::create_directory_symlink(matter(), root_ / "linked matter");
+    fs::create_symlink(kept / "issues.json", root_ / "issues link.docx");
+    fs::create_symlink(kept / "not yet.json", root_ / "dangling.docx");
+    fs::create_symlink(root_ / "issues link.docx", root_ / "link to a link.docx");
+    fs::create_symlink(root_ / "loop b.docx", root_ / "loop a.docx");
+    fs::create_symlink(root_ / "loop a.docx", root_ / "loop b.docx");
+    const std::string_view project = "a project file", own = "one of the app's own files", comment = "a comment file",
+                           review = "a review file";
+    const struct {
+        fs::path path;
+        std::optional<std::string_view> kind;
+    } cases[] = {
+        {matter() / "Deal.vantorel", project},
+        {"Deal.VANTOREL", project},
+        {matter() / ".vantorel", own},
+        {kept / "issues.json", own},
+        {matter() / ".Vantorel" / "reviews" / "x.docx", own},
+        {matter() / "Lease" / ".." / ".vantorel" / "x.docx", own},
+        {root_ / "linked matter" / ".vantorel" / "issues.json", own},
+        {root_ / "issues link.docx", own},
+        {root_ / "link to a link.docx", own},
+        {root_ / "dangling.docx", own},
+        {root_ / "0123456789abcdef.comments.json", comment},
+        {root_ / "0123456789abcdef-fedcba9876543210.json", review},
+        {matter() / "Lease.docx", std::nullopt},
+        {matter() / ".vantorel.docx", std::nullopt},
+        {matter() / "vantorel", std::nullopt},
+        {root_ / "0123456789ABCDEF.comments.json", std::nullopt},
+        {root_ / "0123456789abcde.comments.json", std::nullopt},
+        {root_ / "0123456789abcdef.json", std::nullopt},
+        {root_ / "0123456789abcdef_fedcba9876543210.json", std::nullopt},
+        {root_ / "loop a.docx", std::nullopt},
+    };
+    for (const auto& [path, kind] : cases) EXPECT_EQ(kept_file_kind(path), kind) << path;
+}
+
+TEST_F(ProjectTrust, TheKeptFilesOfAProjectAndOfAReviewsFolder) {
+    make_project();
+    const fs::path kept = matter() / ".vantorel";
+    write(kept / "issues.json", "{}");
+    write(kept / "reviews" / "0123456789abcdef.comments.json", "{}");
+    fs::create_symlink(root_ / "elsewhere", kept / "a link");
+    const Result<Project> project = load_project(file());
+    ASSERT_TRUE(project);
+    std::vector<fs::path> files = kept_files_of(*project);
+    std::sort(files.begin() + 1, files.end());
+    EXPECT_EQ(files, (std::vector<fs::path>{file(), kept / "issues.json",
+                                            kept / "reviews" / "0123456789abcdef.comments.json"}));
+
+    const fs::path reviews = root_ / "reviews";
+    write(reviews / "0123456789abcdef.comments.json", "{}");
+    write(reviews / "0123456789abcdef-fedcba9876543210.json", "{}");
+    write(reviews / "notes.txt", "");
+    files = kept_files_in(reviews);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<fs::path>{reviews / "0123456789abcdef-fedcba9876543210.json",
+                                            reviews / "0123456789abcdef.comments.json"}));
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,278 @@
+// Reports of the layout fixtures (tests/report/fixtures/layout), set beside
+// what LibreOffice makes of the revised documents, and the page every
+// fixture's list of changes gives its changes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "line_layout/changed_space.h"
+#include "report/change_list.h"
+#include "report/cover.h"
+#include "report/doc_fonts.h"
+#include "report/fonts.h"
+#include "report/page.h"
+#include "report/render.h"
+#include "several_reports_helpers.h"
+#include "view/change_text.h"
+#include "view/changes.h"
+#include "writer_helpers.h"
+
+namespace vantorel {
+namespace {
+
+using namespace report_testing;
+
+const fs::path kLayout = fs::path(VANTOREL_FIXTURES) / "layout";
+
+ComparedPair layout_pair(std::string_view name) {
+    const std::string base(name);
+    return compare_pair(kLayout / (base + ".original.docx"), kLayout / (base + ".revised.docx"));
+}
+
+// The report of a comparison drawn as write_comparison_report draws it, in
+// the installed faces.
+struct DrawnReport {
+    std::shared_ptr<const ReportFonts> fonts;
+    std::optional<DocumentFonts> document;
+    ReportWriter writer;
+
+    DrawnReport(const ComparedPair& pair, const ReportOptions& options = {},
+                std::optional<std::string> revised_name = std::nullopt) {
+        auto loaded = load_builtin_fonts();
+        EXPECT_TRUE(loaded);
+        const PreviewDocument& preview = pair.entry.preview;
+        if (!is_presentation(preview))
+            document =
+                load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &preview), *loaded);
+        fonts = std::make_shared<const ReportFonts>(std::move(*loaded));
+        writer = make_report_writer(fonts);
+        ReportComparison comparison = pair.entry;
+        if (revised_name) comparison.revised = *revised_name;
+        render_comparison(writer, document ? &*document : nullptr, preview, pair.entry.comments, pair.entry.counts,
+                          nullptr, comparison, options);
+    }
+
+    // The Page column of the list of changes, one entry per row, in order.
+    std::vector<std::string> listed_pages() const {
+        std::uint64_t first = writer.pages.size();
+        for (const OutlineEntry& entry : writer.outline)
+            if (entry.title == "List of changes") first = entry.page;
+        std::vector<std::string> pages;
+        for (std::uint64_t page = first; page < writer.pages.size(); ++page)
+            for (const auto& text : test::page_items<page_item::Text>(writer.pages[page]))
+                if (text.x == 108 && text.size == 9) pages.push_back(text.text);
+        return pages;
+    }
+
+    std::size_t document_pages() const {
+        return static_cast<std::size_t>(std::count_if(writer.page_formats.begin(), writer.page_formats.end(),
+                                                      [](const PageFormat& format) { return format.document_page; }));
+    }
+};
+
+// Every pair of documents committed as a fixture of a comparison.
+std::vector<std::pair<fs::path, fs::path>> fixture_pairs() {
+    const fs::path source(VANTOREL_SOURCE_DIR);
+    std::vector<std::pair<fs::path, fs::path>> pairs;
+    for (const fs::path& folder :
+         {kPairs, fs::path(VANTOREL_FIXTURES) / "trust", fs::path(VANTOREL_FIXTURES) / "contents", kLayout}) {
+        std::vector<fs::path> originals;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".original.docx")) originals.push_back(entry.path());
+        }
+        std::sort(originals.begin(), originals.end());
+        for (const fs::path& original : originals) {
+            std::string revised = original.string();
+            revised.replace(revised.size() - std::string(".original.docx").size(), std::string::npos, ".revised.docx");
+            pairs.emplace_back(original, revised);
+        }
+    }
+    pairs.emplace_back(kVersions / "agreement-v1.docx", kVersions / "agreement-v2.docx");
+    pairs.emplace_back(kVersions / "agreement-v2.docx", kVersions / "agreement-v3.docx");
+    pairs.emplace_back(source / "examples/original.docx", source / "examples/revised.docx");
+    pairs.emplace_back(source / "tests/comments/fixtures/compare-original.docx",
+                       source / "tests/comments/fixtures/compare-revised.docx");
+    return pairs;
+}
+
+TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
+    const std::vector<std::pair<fs::path, fs::path>> pairs = fixture_pairs();
+    ASSERT_GE(pairs.size(), 50u);
+    for (const auto& [original, revised] : pairs) {
+        SCOPED_TRACE(revised.filename().string());
+        const ComparedPair pair = compare_pair(original, revised);
+        const PreviewDocument& preview = pair.entry.preview;
+        const std::vector<BlockChange> changes = changed_blocks(preview.stories);
+        const DrawnReport whole(pair);
+        const std::vector<std::string> pages = whole.listed_pages();
+        ASSERT_EQ(pages.size(), changes.size());
+        // Word's pages where they are known, else the report's document pages.
+        const std::size_t count =
+            word_pages_known(preview) ? preview.stated_page_count.value_or(preview.page_count) : whole.document_pages();
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            if (changes[i].story != 0) continue;  // a note or a header: on no page of the body
+            ASSERT_NE(pages[i], "–");
+            const int page = std::stoi(pages[i]);
+            EXPECT_GE(page, 1);
+            EXPECT_LE(static_cast<std::size_t>(page), count);
+        }
+        // A report of the changed paragraphs alone gives the same pages.
+        ReportOptions changes_only;
+        changes_only.changes_only = true;
+        EXPECT_EQ(DrawnReport(pair, changes_only).listed_pages(), pages);
+    }
+}
+
+TEST(LayoutFixtures, PagesAsLibreOfficeLaysOutTheRevisedDocument) {
+    // The pages LibreOffice gives each revised document, and the page of its
+    // one changed clause there.
+    struct Case {
+        const char* pair;
+        std::size_t pages;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"plain_pages", 4, "4"},   // no rendered break: the report's own pages
+        {"stale_breaks", 4, "4"},  // Word's breaks give 2 pages of the 4 it says
+        {"two_columns", 3, "3"},   // clauses in two columns
+        {"cover_break", 3, "3"},   // no blank page after the cover
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        const DrawnReport report(layout_pair(c.pair));
+        EXPECT_EQ(report.document_pages(), c.pages);
+        EXPECT_EQ(report.listed_pages(), std::vector<std::string>{c.listed});
+    }
+}
+
+TEST(LayoutFixtures, TwoColumnsStandSideBySide) {
+    const DrawnReport report(layout_pair("two_columns"));
+    ASSERT_TRUE(report.document);
+    const SectionLayout& columns = report.document->setup.sections.back();
+    ASSERT_EQ(columns.columns, 2);
+    // A4, one-inch margins, 708 twips between the columns.
+    const float left = 72, width = (595.3f - 144 - 35.4f) / 2;
+    std::map<std::string, float> starts;  // clause number -> x of its first line
+    for (std::size_t page = 0; page < report.writer.pages.size(); ++page) {
+        if (!report.writer.page_formats[page].document_page) continue;
+        for (const auto& text : test::page_items<page_item::Text>(report.writer.pages[page])) {
+            const std::size_t dot = text.text.find(". The supplier");
+            if (dot != std::string::npos) starts.emplace(text.text.substr(0, dot), text.x);
+        }
+    }
+    ASSERT_EQ(starts.size(), 40u);
+    EXPECT_NEAR(starts["1"], left, 0.5f);
+    EXPECT_NEAR(starts["12"], left + width + 35.4f, 0.5f);  // the second column of the first page
+    for (const auto& [clause, x] : starts) {
+        SCOPED_TRACE(clause);
+        EXPECT_TRUE(std::abs(x - left) < 0.5f || std::abs(x - (left + width + 35.4f)) < 0.5f) << x;
+    }
+}
+
+TEST(LayoutFixtures, CheckBoxesShowTheirStateAndATickedOneItsOldAndNewState) {
+    const ComparedPair pair = layout_pair("check_boxes");
+    std::vector<const PreviewParagraph*> paragraphs;
+    paragraph_blocks(pair.entry.preview.stories.front().blocks, paragraphs);
+    std::vector<std::string> texts;
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        std::string text;
+        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        texts.push_back(text);
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "Education: ☐ school  ☒ university  ☒ doctorate");
+    EXPECT_EQ(texts[3], "unchecked: ☐ / checked: ☒");
+    // Each box of the sex was ticked or cleared: the box that was is
+    // deleted and the box that is inserted.
+    std::vector<std::pair<RevisionMark, std::string>> marked;
+    for (const PreviewRun& run : paragraphs[2]->runs)
+        if (run.mark != RevisionMark::None) marked.emplace_back(run.mark, run.text);
+    const std::vector<std::pair<RevisionMark, std::string>> flips = {{RevisionMark::Inserted, "☐"},
+                                                                     {RevisionMark::Deleted, "☒"},
+                                                                     {RevisionMark::Inserted, "☒"},
+                                                                     {RevisionMark::Deleted, "☐"}};
+    EXPECT_EQ(marked, flips);
+    // The listed changes and their texts read the boxes.
+    std::vector<std::string> summary;
+    for (const RedlineChange& change : pair.redline.summary.changes) summary.push_back(change.text);
+    EXPECT_EQ(summary, (std::vector<std::string>{"☐", "☒", "☒", "☐"}));
+    const std::vector<BlockChange> changes = changed_blocks(pair.entry.preview.stories);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(change_text(changes[0]), "☐☒");
+    EXPECT_EQ(change_text(changes[1]), "☒☐");
+}
+
+TEST(LayoutFixtures, AChangeOfWhiteSpaceAloneIsDrawnAsAMarkOfItsWidth) {
+    const DrawnReport report(layout_pair("trailing_space"));
+    // The document's page: marks in a shade of the deletion's and the
+    // insertion's colours, each with its strike-through or underline.
+    std::size_t page = 0;
+    while (page < report.writer.page_formats.size() && !report.writer.page_formats[page].document_page) ++page;
+    ASSERT_LT(page, report.writer.pages.size());
+    const auto shapes = test::page_items<page_item::FilledShape>(report.writer.pages[page]);
+    const auto lines = test::page_items<page_item::Line>(report.writer.pages[page]);
+    const auto texts = test::page_items<page_item::Text>(report.writer.pages[page]);
+    const page_item::Text* month = nullptr;
+    for (const auto& text : texts)
+        if (text.text.ends_with("each month.")) month = &text;
+    ASSERT_NE(month, nullptr);
+    LayoutStyle style;
+    style.size = month->size;
+    style.font = month->font;
+    const float line_end = month->x + text_width(*report.fonts, style, month->text);
+    struct Mark {
+        Rgb shade;
+        Rgb colour;
+        std::size_t count;
+    };
+    // One deleted mark (the trailing space) and one inserted (the space
+    // typed into the gap between two words).
+    for (const Mark& m : {Mark{rgb(0xECC9C7), rgb(0xB3261E), 1}, Mark{rgb(0xC7D3EF), rgb(0x1F4FBF), 1}}) {
+        std::vector<page_item::FilledShape> found;
+        for (const auto& shape : shapes)
+            if (shape.colour == m.shade) found.push_back(shape);
+        ASSERT_EQ(found.size(), m.count);
+        for (const auto& shape : found) {
+            EXPECT_GE(shape.width, kChangedSpaceMinimum * 11 - 0.01f);
+            const bool crossed = std::any_of(lines.begin(), lines.end(), [&](const page_item::Line& line) {
+                return line.colour == m.colour && line.x1 == shape.x && line.x2 == shape.x + shape.width;
+            });
+            EXPECT_TRUE(crossed);
+        }
+    }
+    // The deleted trailing space stands right after the end of its line.
+    EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const page_item::FilledShape& shape) {
+        return shape.colour == rgb(0xECC9C7) && std::abs(shape.x - line_end) < 0.5f;
+    }));
+}
+
+TEST(LayoutFixtures, ALongFileNameLeavesTheCoverOnOnePage) {
+    const std::string name(160, 'x');
+    const DrawnReport report(layout_pair("trailing_space"), {}, "Master_Services_Agreement_" + name + ".docx");
+    // The redline starts on the second page: the whole cover, its legend's
+    // closing sentence included, stands on the first.
+    ASSERT_GE(report.writer.outline.size(), 2u);
+    EXPECT_EQ(report.writer.outline[1].title, "Redline");
+    EXPECT_EQ(report.writer.outline[1].page, 1u);
+    bool closing = false;
+    for (const auto& text : test::page_items<page_item::Text>(report.writer.pages[0]))
+        closing = closing || text.text.starts_with("A bar in the left margin");
+    EXPECT_TRUE(closing);
+    // The title is cut to two lines.
+    std::set<float> title_lines;
+    for (const auto& text : test::page_items<page_item::Text>(report.writer.pages[0]))
+        if (text.size == 22 && text.text.find("xxx") != std::string::npos) title_lines.insert(text.y);
+    EXPECT_EQ(title_lines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vantorel
