@@ -193,9 +193,12 @@ TEST_F(XdgFolders, RegisteringWritesNoDefaultAndUnregisteringLeavesTheFoldersAsT
         SCOPED_TRACE(start.name);
         fs::remove_all(root_ / "data");
         fs::remove_all(root_ / "config");
-        if (start.list) ASSERT_TRUE(write_file_atomically(root_ / "config" / "mimeapps.list", *start.list));
-        if (start.other_entry)
+        if (start.list) {
+            ASSERT_TRUE(write_file_atomically(root_ / "config" / "mimeapps.list", *start.list));
+        }
+        if (start.other_entry) {
             ASSERT_TRUE(write_file_atomically(root_ / "data" / "applications" / "writer.desktop", "x\n"));
+        }
         defaults_ = start.defaults;
         const std::map<std::string, std::string> before = tree(root_);
 
