@@ -173,11 +173,11 @@ void finish_copy_with_comments(AppView& view, const Services& services, const fs
     files.outputs.push_back({target, "the copy with comments"});
     const Project* project = view.project_pane.project ? &*view.project_pane.project : nullptr;
     Result<DocumentComments> opened = open_comment_store(document, export_start_folder(document));
+    // The names kept out of scans are held until the copy is written: a copy
+    // that was not written leaves the ignored files again.
     if (!opened) {
         result.error = opened.error().to_string();
     } else if (Result<KeptOutputs> kept = keep_outputs_out_of_scans(files, project); !kept) {
-        // Held until the copy is written: a copy that was not written leaves
-        // the ignored files again.
         result.error = kept.error().to_string();
     } else {
         opened->file = store.value_or(new_comment_file());
