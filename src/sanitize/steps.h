@@ -57,7 +57,8 @@ struct SanitizeRun {
     std::vector<std::string> unreferenced{};          // the removed parts no relationship reached
     std::vector<std::string> comment_warnings{};      // parts whose XML comments went, or could not
     std::vector<std::string> binding_warnings{};      // content controls that show removed data
-    std::set<std::string> shown_properties{};         // removed properties whose value a control still shows
+    std::set<std::string> shown_properties{};         // removed properties whose value a control or field shows
+    std::set<std::string> shown_custom_properties{};  // the same of custom properties, lower-cased
     std::vector<std::string> description_warnings{};  // picture descriptions and titles kept
     std::uint64_t vml_removed = 0;                    // VML titles and stored drawing copies
     bool mail_merge = false;                          // a settings part has mail-merge settings

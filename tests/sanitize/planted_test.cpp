@@ -321,8 +321,13 @@ TEST_F(SanitizePlanted, EachKindIsCleanedOrTold) {
                              kept_as_is,
                          "The property Last modified by was removed from the document properties, but the "
                          "content control bound to it in word/header1.xml still shows \"Mrk01_editor\"" +
+                             kept_as_is,
+                         // So do fields, in a case of their own at times.
+                         "The property Manager was removed from the document properties, but the field "
+                         "\"DOCPROPERTY Manager \\\\* Upper\" in word/document.xml still shows \"MRK01_MANAGER\"" +
                              kept_as_is});
-        // None of them is reported as a removal while it is on the page.
+        // None of them is reported as a removal while it is on the page, nor
+        // the manager, whose field shows it upper-cased.
         for (const RemovedProperty& property :
              copy_of(copies, "bound_controls.docx", accepted).report.document_properties)
             EXPECT_TRUE(property.value.find("Mrk01") == std::string::npos) << property.name << ": " << property.value;
