@@ -106,6 +106,20 @@ bool looks_like_file_name(std::string_view value) {
                        [&](std::string_view end) { return text.ends_with(end); });
 }
 
+// Word's own kind of name for a drawing ("Picture 3", "Text Box 2",
+// "Freeform: Shape 5", "Grafik 1" and the like in every language): a label
+// without digits or the punctuation of file names, a blank and a number.
+bool generic_drawing_name(std::string_view value) {
+    const std::string name = trim_whitespace(value);
+    const std::size_t blank = name.rfind(' ');
+    if (blank == std::string::npos || blank == 0) return false;
+    const std::string_view number = std::string_view(name).substr(blank + 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos ||
+        (number.size() > 1 && number.front() == '0'))
+        return false;
+    return std::string_view(name).substr(0, blank).find_first_of("0123456789_./\\~@#%") == std::string_view::npos;
+}
+
 // Authors, dates, initials, editing-session ids and file names in picture
 // descriptions of one element; only its attributes change.
 void scrub_element(XmlElement& element, SanitizeRun& run) {
@@ -128,11 +142,18 @@ void scrub_element(XmlElement& element, SanitizeRun& run) {
             remove_attr(element, name);
             ++run.report.image_file_names;
         }
-        // The name is required; a file's name gives way to Word's own kind of name.
-        if (const auto name = attr(element, "name"); name && looks_like_file_name(*name)) {
+        // The name is required; one Word did not give (a file's or a
+        // camera's name, or one someone typed) gives way to Word's own
+        // kind. Word shows it only in its selection pane: no reader sees
+        // it, nor does anything in the document refer to it.
+        if (const auto name = attr(element, "name"); name && !is_blank_text(*name) && !generic_drawing_name(*name)) {
+            const bool file_name = looks_like_file_name(*name);
             const auto id = attr(element, "id");
-            set_attr(element, "name", id ? fmt::format("Picture {}", *id) : std::string("Picture"));
-            ++run.report.image_file_names;
+            set_attr(element, "name", id ? fmt::format("Picture {}", trim_whitespace(*id)) : std::string("Picture"));
+            if (file_name)
+                ++run.report.image_file_names;
+            else
+                ++run.drawing_names_replaced;
         }
     }
     if (local == "docPr" || local == "cNvPr") {
@@ -608,6 +629,11 @@ Status add_warnings(SanitizeRun& run) {
         warnings.push_back(
             fmt::format("Removed {} title(s) and stored copies (o:gfxdata) of VML shapes, which Word does not show.",
                         run.vml_removed));
+    if (run.drawing_names_replaced != 0)
+        warnings.push_back(
+            fmt::format("Renamed {} picture(s) or shape(s) whose names, which Word shows only in its "
+                        "selection pane, were not of Word's kind and may name a file or a person.",
+                        run.drawing_names_replaced));
     if (run.ids_renumbered != 0)
         warnings.push_back(
             fmt::format("Renumbered {} paragraph, comment, list and drawing id(s), which would link "

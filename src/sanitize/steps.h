@@ -61,6 +61,7 @@ struct SanitizeRun {
     std::set<std::string> shown_custom_properties{};  // the same of custom properties, lower-cased
     std::vector<std::string> description_warnings{};  // picture descriptions and titles kept
     std::uint64_t vml_removed = 0;                    // VML titles and stored drawing copies
+    std::uint64_t drawing_names_replaced = 0;         // drawings' own names that were not Word's kind
     bool mail_merge = false;                          // a settings part has mail-merge settings
     std::string part_name{};                          // the part being passed over
     // Old id to new, by kind: paragraph, text, durable (comments and

@@ -172,7 +172,7 @@ TEST(SanitizePackage, FileNamesInPictureDescriptions) {
         escape_attr_value(c.value, descr);
         const Package package = make_package(
             {{"word/document.xml",
-              document_xml("<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"P\" descr=\"" + descr +
+              document_xml("<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"Picture 1\" descr=\"" + descr +
                            "\"/><pic:cNvPr id=\"0\" title=\"" + descr + "\"/></wp:inline></w:drawing></w:r></w:p>")}});
         const SanitizedPackage out = sanitized(package);
         EXPECT_EQ(out.report.image_file_names, c.removed ? 2u : 0u);
@@ -180,7 +180,7 @@ TEST(SanitizePackage, FileNamesInPictureDescriptions) {
         ASSERT_TRUE(document);
         EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "descr").has_value(), !c.removed);
         EXPECT_EQ(attr(*find_element(*document, "pic:cNvPr"), "title").has_value(), !c.removed);
-        EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "name"), "P");
+        EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "name"), "Picture 1");
     }
 }
 
@@ -364,6 +364,54 @@ TEST(SanitizePackage, PictureNamesVmlTitlesAndAltTextsThatNameFiles) {
         "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:imagedata r:id=\"rId1\"/></v:shape>"
         "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\"><v:imagedata r:id=\"rId1\"/>"
         "</v:shape></w:pict></w:r></w:p></w:body>");
+}
+
+TEST(SanitizePackage, DrawingNamesNotOfWordsKindAreReplaced) {
+    struct Case {
+        const char* name;
+        const char* after;
+    };
+    const Case cases[] = {
+        // Word's own names, in any language, stay.
+        {"Picture 3", "Picture 3"},
+        {"Text Box 12", "Text Box 12"},
+        {"Freeform: Shape 5", "Freeform: Shape 5"},
+        {"Grafik 0", "Grafik 0"},
+        {"\xE5\x9B\xB3 2", "\xE5\x9B\xB3 2"},
+        {" ", " "},
+        // A camera's file name, with or without its extension, and names someone gave.
+        {"IMG_2041", "Picture 7"},
+        {"DSC 0042", "Picture 7"},
+        {"Screenshot 2024-05-02 at 10.11.12", "Picture 7"},
+        {"Image1", "Picture 7"},
+        {"Ann at the signing", "Picture 7"},
+    };
+    std::string drawings;
+    for (const Case& c : cases)
+        drawings += "<wp:docPr id=\"7\" name=\"" + std::string(c.name) + "\"/><pic:cNvPr id=\" 7 \" name=\"" +
+                    std::string(c.name) + "\"/>";
+    const SanitizedPackage out =
+        sanitized(make_package({{"word/document.xml", document_xml("<w:p><w:r><w:drawing><wp:inline>" + drawings +
+                                                                   "</wp:inline></w:drawing></w:r></w:p>")}}));
+    auto document = read_xml_part(out.package, "word/document.xml");
+    ASSERT_TRUE(document);
+    std::vector<std::string> names;
+    walk_elements(*document, [&](XmlElement& element) {
+        if (const auto name = attr(element, "name")) names.emplace_back(*name);
+    });
+    ASSERT_EQ(names.size(), 2 * std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(names[2 * i], cases[i].after);
+        EXPECT_EQ(names[2 * i + 1], cases[i].after);
+    }
+    // Names without a file's ending or path are not counted as file names; they are told on their own.
+    EXPECT_EQ(out.report.image_file_names, 0u);
+    EXPECT_EQ(out.report.warnings,
+              (std::vector<std::string>{"Renamed 10 picture(s) or shape(s) whose names, which Word shows only in its "
+                                        "selection pane, were not of Word's kind and may name a file or a person."}));
+    // A copy sanitized again keeps the names it was given.
+    EXPECT_EQ(sanitized(out.package).package, out.package);
 }
 
 TEST(SanitizePackage, EditingPermissionsOfNamedUsersGo) {

@@ -403,7 +403,10 @@ TEST_F(SanitizePlanted, EachKindIsCleanedOrTold) {
             copy_of(copies, "picture_descriptions.docx", accepted),
             {"The picture description \"Photo of Mrk07_person at the signing\"" + needed,
              "The picture title \"Mrk07_title\"" + needed, "The picture description \"IMG_2041_Mrk07_cam\"" + needed,
-             "The picture description \"Mrk07_vmlalt portrait\"" + needed});
+             "The picture description \"Mrk07_vmlalt portrait\"" + needed,
+             // Names no reader sees give way to Word's kind of name.
+             "Renamed 2 picture(s) or shape(s) whose names, which Word shows only in its selection pane, were not of "
+             "Word's kind and may name a file or a person."});
 
         // The prefixes of the part's own namespaces stay with their names.
         const Copy& prefixes = copy_of(copies, "w14_prefix.docx", accepted);
