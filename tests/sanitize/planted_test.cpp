@@ -268,7 +268,8 @@ TEST_F(SanitizePlanted, TheTextAndThePicturesStayAsTheyWere) {
             };
             EXPECT_EQ(read(copy.output), read(copy.input));
         }
-        // Every picture the copy keeps decodes to the pixels it had.
+        // Every picture the copy keeps shows what it showed: the same pixels,
+        // the same drawn SVG content, the same EMF records.
         auto input = open_package(copy.input);
         ASSERT_TRUE(input);
         std::vector<std::string> files;
@@ -289,8 +290,14 @@ TEST_F(SanitizePlanted, TheTextAndThePicturesStayAsTheyWere) {
         const nlohmann::json digests = nlohmann::json::parse(run(command, status), nullptr, false);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(digests.is_object());
-        for (std::size_t i = 0; i + 1 < files.size(); i += 2)
-            EXPECT_EQ(digests.at(files[i + 1]), digests.at(files[i])) << name_of[files[i]];
+        for (std::size_t i = 0; i + 1 < files.size(); i += 2) {
+            const std::string& name = name_of[files[i]];
+            // A picture that cannot be compared fails rather than passes unseen.
+            if (name.starts_with("word/media/")) {
+                EXPECT_FALSE(digests.at(files[i]).is_null()) << name << " cannot be compared";
+            }
+            EXPECT_EQ(digests.at(files[i + 1]), digests.at(files[i])) << name;
+        }
     }
 }
 
