@@ -1,8 +1,9 @@
 // The sanitizer on the fixtures of fixtures/make_planted.py, each of which
 // plants unique markers where a name, a path, an id or a time once stayed
 // unreported. Sanitized as given and accepting changes and removing
-// comments, every marker is gone from the copy, or a warning names it or
-// the part that holds it; the text and the pictures stay as they were.
+// comments, every marker is gone from the copy, or a warning quotes it or
+// names the part kept whole that holds it; the text and the pictures stay
+// as they were.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,9 @@ std::vector<std::string> parts_holding(const Package& package, std::string_view 
     return out;
 }
 
+// A part the sanitizer reads as XML and writes back cleaned.
+bool is_rewritten_xml(std::string_view part) { return part.ends_with(".xml") || part.ends_with(".rels"); }
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\n";
@@ -226,10 +230,14 @@ TEST_F(SanitizePlanted, EveryMarkerIsGoneOrNamedInTheWarnings) {
             ASSERT_FALSE(parts_holding(*input, marker).empty()) << marker << " is not planted in " << copy.input;
             const std::vector<std::string> where = parts_holding(copy.package, marker);
             if (where.empty()) continue;
-            // What stays is told: the marker itself or a part that holds it.
+            // What stays is told: a warning quotes the marker, or, when every
+            // part that holds it is kept whole (macros, control data, a
+            // document of its own), a warning names each of those parts. A
+            // marker in a part the sanitizer rewrites is not excused by a
+            // warning about something else in that part.
             const bool told = warnings.find(marker) != std::string::npos ||
-                              std::any_of(where.begin(), where.end(), [&](const std::string& part) {
-                                  return warnings.find(part) != std::string::npos;
+                              std::all_of(where.begin(), where.end(), [&](const std::string& part) {
+                                  return !is_rewritten_xml(part) && warnings.find(part) != std::string::npos;
                               });
             EXPECT_TRUE(told) << marker << " stays in " << joined(where) << "and no warning names it:\n" << warnings;
         }
