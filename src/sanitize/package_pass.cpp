@@ -106,6 +106,20 @@ bool looks_like_file_name(std::string_view value) {
                        [&](std::string_view end) { return text.ends_with(end); });
 }
 
+// Word's own kind of name for a drawing ("Picture 3", "Text Box 2",
+// "Freeform: Shape 5", "Grafik 1" and the like in every language): a label
+// without digits or the punctuation of file names, a blank and a number.
+bool generic_drawing_name(std::string_view value) {
+    const std::string name = trim_whitespace(value);
+    const std::size_t blank = name.rfind(' ');
+    if (blank == std::string::npos || blank == 0) return false;
+    const std::string_view number = std::string_view(name).substr(blank + 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos ||
+        (number.size() > 1 && number.front() == '0'))
+        return false;
+    return std::string_view(name).substr(0, blank).find_first_of("0123456789_./\\~@#%") == std::string_view::npos;
+}
+
 // Authors, dates, initials, editing-session ids and file names in picture
 // descriptions of one element; only its attributes change.
 void scrub_element(XmlElement& element, SanitizeRun& run) {
@@ -128,11 +142,18 @@ void scrub_element(XmlElement& element, SanitizeRun& run) {
             remove_attr(element, name);
             ++run.report.image_file_names;
         }
-        // The name is required; a file's name gives way to Word's own kind of name.
-        if (const auto name = attr(element, "name"); name && looks_like_file_name(*name)) {
+        // The name is required; one Word did not give (a file's or a
+        // camera's name, or one someone typed) gives way to Word's own
+        // kind. Word shows it only in its selection pane: no reader sees
+        // it, nor does anything in the document refer to it.
+        if (const auto name = attr(element, "name"); name && !is_blank_text(*name) && !generic_drawing_name(*name)) {
+            const bool file_name = looks_like_file_name(*name);
             const auto id = attr(element, "id");
-            set_attr(element, "name", id ? fmt::format("Picture {}", *id) : std::string("Picture"));
-            ++run.report.image_file_names;
+            set_attr(element, "name", id ? fmt::format("Picture {}", trim_whitespace(*id)) : std::string("Picture"));
+            if (file_name)
+                ++run.report.image_file_names;
+            else
+                ++run.drawing_names_replaced;
         }
     }
     if (local == "docPr" || local == "cNvPr") {
@@ -322,6 +343,31 @@ void scan_mail_merge(const XmlElement& merge, SanitizeRun& run) {
     });
 }
 
+constexpr std::string_view kTextKept =
+    "; the text is kept as it is, so check that it names no one who should not be named.";
+
+// A removed property whose value the document still shows is taken out of
+// the report, which would otherwise claim gone what is on the page. True
+// when the text shows the value (compared without regard to case, which a
+// field may change), or when a control or field showed it before; a date
+// counts as shown in any form, as its field formats it as it likes.
+// Custom properties are named without regard to case, as Word names them.
+bool withdraw_shown_property(SanitizeRun& run, std::string_view name, bool custom, std::string_view text,
+                             bool any_form) {
+    std::vector<RemovedProperty>& removed = custom ? run.report.custom_properties : run.report.document_properties;
+    std::set<std::string>& shown_before = custom ? run.shown_custom_properties : run.shown_properties;
+    const std::string key = custom ? unicode_lower(name) : std::string(name);
+    const std::string shown = unicode_lower(collapse_whitespace(trim_whitespace(text)));
+    const auto entry = std::find_if(removed.begin(), removed.end(), [&](const RemovedProperty& p) {
+        if ((custom ? unicode_lower(p.name) : p.name) != key || p.value.empty()) return false;
+        return any_form || shown.find(unicode_lower(collapse_whitespace(p.value))) != std::string::npos;
+    });
+    if (entry == removed.end()) return shown_before.contains(key);
+    removed.erase(entry);
+    shown_before.insert(key);
+    return true;
+}
+
 // Content controls that Word fills from a document property or from
 // custom XML show that value as their text; when the sanitizer removes the
 // source, the text stays (it is the document's text), and is told.
@@ -354,34 +400,23 @@ void tell_bound_controls(const XmlElement& root, SanitizeRun& run) {
         // item ids may be anything, the properties' own store ids too).
         const bool core = !steps.empty() && steps.front() == "coreProperties";
         const bool extended = !steps.empty() && steps.front() == "Properties";
-        constexpr std::string_view kKept =
-            "; the text is kept as it is, so check that it names no one who should not be named.";
         std::string warning;
         if (core || extended) {
             if (steps.size() < 2) return;
             const std::optional<std::string> property = removed_property_name(steps.back(), core);
             if (!property) return;
-            // A removal is not reported while the control still shows the
-            // value: the report would claim a name gone that is on the page.
-            auto& removed = run.report.document_properties;
-            const auto shown = std::find_if(removed.begin(), removed.end(), [&](const RemovedProperty& p) {
-                return p.name == *property && !p.value.empty() &&
-                       text.find(collapse_whitespace(p.value)) != std::string::npos;
-            });
-            if (shown != removed.end() || run.shown_properties.contains(*property)) {
-                if (shown != removed.end()) removed.erase(shown);
-                run.shown_properties.insert(*property);
+            if (withdraw_shown_property(run, *property, false, text, false)) {
                 warning = fmt::format(
                     "The property {} was removed from the document properties, but the content control bound to "
                     "it in {} still shows {}{}",
-                    *property, run.part_name, quoted_text(text), kKept);
+                    *property, run.part_name, quoted_text(text), kTextKept);
             } else {
                 warning = fmt::format("The content control bound to the removed property {} in {} shows {}{}",
-                                      *property, run.part_name, quoted_text(text), kKept);
+                                      *property, run.part_name, quoted_text(text), kTextKept);
             }
         } else if (run.custom_xml_removed) {
             warning = fmt::format("The content control bound to the removed custom XML in {} shows {}{}", run.part_name,
-                                  quoted_text(text), kKept);
+                                  quoted_text(text), kTextKept);
         } else {
             return;
         }
@@ -390,9 +425,45 @@ void tell_bound_controls(const XmlElement& root, SanitizeRun& run) {
     });
 }
 
+// The document properties that fields show, by the field's kind or the
+// name DOCPROPERTY and INFO give (lower-cased, without blanks), with the
+// name the report gives them; dates are shown in a form of the field's own.
+struct FieldProperty {
+    std::string_view key;
+    std::string_view reported;
+    bool date = false;
+};
+constexpr std::array<FieldProperty, 18> kFieldProperties = {{
+    {"author", "Author"},
+    {"lastsavedby", "Last modified by"},
+    {"subject", "Subject"},
+    {"keywords", "Tags"},
+    {"comments", "Comments"},
+    {"category", "Category"},
+    {"manager", "Manager"},
+    {"company", "Company"},
+    {"template", "Template"},
+    {"hyperlinkbase", "Hyperlink base"},
+    {"edittime", "Total editing time (minutes)"},
+    {"totaleditingtime", "Total editing time (minutes)"},
+    {"createdate", "Created", true},
+    {"createtime", "Created", true},
+    {"savedate", "Modified", true},
+    {"lastsavedtime", "Modified", true},
+    {"printdate", "Last printed", true},
+    {"lastprinted", "Last printed", true},
+}};
+
+std::string property_key(std::string_view name) {
+    std::string key = unicode_lower(name);
+    std::erase_if(key, [](char c) { return c == ' ' || c == '\t'; });
+    return key;
+}
+
 // Fields that point at local files (INCLUDEPICTURE, HYPERLINK, LINK and the
 // rest) are told like links; fields that show a removed property keep
-// their text, which is told with the field.
+// their text, which is told with the field, and the property is not
+// reported as removed while the field shows its value.
 void scan_fields(const XmlElement& root, std::string_view part_name, SanitizeRun& run) {
     for (const FieldSeen& field : fields_of(root)) {
         const std::vector<std::string> words = field_words(field.instruction);
@@ -402,13 +473,28 @@ void scan_fields(const XmlElement& root, std::string_view part_name, SanitizeRun
         const std::string result = trim_whitespace(field.result);
         const std::string kind = unicode_upper(words[0]);
         if (result.empty() || !contains_name(kPropertyFields, kind)) continue;
-        if ((kind == "DOCPROPERTY" || kind == "INFO") && words.size() > 1 &&
-            contains_name(kKeptProperties, unicode_lower(words[1])))
-            continue;
-        std::string warning = fmt::format(
-            "The field {} in {} shows {}; the text is kept as it is, so check that it names no one who should not "
-            "be named.",
-            quoted_text(collapse_whitespace(trim_whitespace(field.instruction))), part_name, quoted_text(result));
+        const bool by_name = kind == "DOCPROPERTY" || kind == "INFO";
+        if (by_name && words.size() > 1 && contains_name(kKeptProperties, unicode_lower(words[1]))) continue;
+        const std::string instruction = quoted_text(collapse_whitespace(trim_whitespace(field.instruction)));
+        std::string warning;
+        const std::string key = property_key(by_name ? (words.size() > 1 ? words[1] : "") : words[0]);
+        const auto property = std::find_if(kFieldProperties.begin(), kFieldProperties.end(),
+                                           [&](const FieldProperty& p) { return p.key == key; });
+        if (property != kFieldProperties.end() &&
+            withdraw_shown_property(run, property->reported, false, result, property->date)) {
+            warning = fmt::format(
+                "The property {} was removed from the document properties, but the field {} in {} still shows {}{}",
+                property->reported, instruction, part_name, quoted_text(result), kTextKept);
+        } else if (property == kFieldProperties.end() && kind == "DOCPROPERTY" && words.size() > 1 &&
+                   withdraw_shown_property(run, words[1], true, result, false)) {
+            warning = fmt::format(
+                "The custom property {} was removed with the custom properties, but the field {} in {} still shows "
+                "{}{}",
+                quoted_text(words[1]), instruction, part_name, quoted_text(result), kTextKept);
+        } else {
+            warning =
+                fmt::format("The field {} in {} shows {}{}", instruction, part_name, quoted_text(result), kTextKept);
+        }
         if (std::find(run.field_warnings.begin(), run.field_warnings.end(), warning) == run.field_warnings.end())
             run.field_warnings.push_back(std::move(warning));
     }
@@ -543,6 +629,11 @@ Status add_warnings(SanitizeRun& run) {
         warnings.push_back(
             fmt::format("Removed {} title(s) and stored copies (o:gfxdata) of VML shapes, which Word does not show.",
                         run.vml_removed));
+    if (run.drawing_names_replaced != 0)
+        warnings.push_back(
+            fmt::format("Renamed {} picture(s) or shape(s) whose names, which Word shows only in its "
+                        "selection pane, were not of Word's kind and may name a file or a person.",
+                        run.drawing_names_replaced));
     if (run.ids_renumbered != 0)
         warnings.push_back(
             fmt::format("Renumbered {} paragraph, comment, list and drawing id(s), which would link "

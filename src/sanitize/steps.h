@@ -57,9 +57,11 @@ struct SanitizeRun {
     std::vector<std::string> unreferenced{};          // the removed parts no relationship reached
     std::vector<std::string> comment_warnings{};      // parts whose XML comments went, or could not
     std::vector<std::string> binding_warnings{};      // content controls that show removed data
-    std::set<std::string> shown_properties{};         // removed properties whose value a control still shows
+    std::set<std::string> shown_properties{};         // removed properties whose value a control or field shows
+    std::set<std::string> shown_custom_properties{};  // the same of custom properties, lower-cased
     std::vector<std::string> description_warnings{};  // picture descriptions and titles kept
     std::uint64_t vml_removed = 0;                    // VML titles and stored drawing copies
+    std::uint64_t drawing_names_replaced = 0;         // drawings' own names that were not Word's kind
     bool mail_merge = false;                          // a settings part has mail-merge settings
     std::string part_name{};                          // the part being passed over
     // Old id to new, by kind: paragraph, text, durable (comments and

@@ -107,6 +107,35 @@ TEST(FinalCheck, RefusalListsEveryFindingOnItsOwnLine) {
               "  - the attached template in word/glossary/document.xml");
 }
 
+// Stories stored outside "word/" are checked where they are: one found by
+// its content type, one only by the main part's relationship.
+TEST(RemainingIdentifyingData, StoriesOutsideTheWordFolder) {
+    const Package package = make_package({
+        {"[Content_Types].xml",
+         testing::content_types_xml("<Override PartName=\"/parts/header9.xml\" ContentType=\"application/"
+                                    "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>")},
+        {"word/_rels/document.xml.rels",
+         testing::relationships_xml("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                                    "officeDocument/2006/relationships/footer\" Target=\"../notes/footer.xml\"/>")},
+        {"parts/header9.xml", xml_part("w:hdr",
+                                       "<w:p><w:ins w:author=\"Ann\" w:date=\"d\"><w:r><w:t>x</w:t></w:r></w:ins></w:p>"
+                                       "<w:docVars><w:docVar w:name=\"Client\" w:val=\"Acme\"/></w:docVars>")},
+        {"notes/footer.xml", xml_part("w:ftr", "<w:p w:rsidR=\"00A1\"><w:del><w:r/></w:del></w:p>")},
+    });
+    EXPECT_EQ(remaining(package, {.accept_changes = true}),
+              (std::vector<std::string>{
+                  "author name \"Ann\" in parts/header9.xml", "change or comment timestamps in parts/header9.xml",
+                  "document variables in parts/header9.xml", "tracked changes in parts/header9.xml",
+                  "editing-session ids (rsid) in notes/footer.xml", "tracked changes in notes/footer.xml"}));
+    // The run cleans both, but a variable outside the settings part stays,
+    // and the final check refuses it there.
+    auto result = sanitize_package(package, {.accept_changes = true});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().to_string(),
+              "the sanitized document still contains identifying data, so nothing was written:\n"
+              "  - document variables in parts/header9.xml");
+}
+
 TEST(RemainingIdentifyingData, PartsFoundByWhatTheyAre) {
     const Package package = make_package({
         {"[Content_Types].xml",

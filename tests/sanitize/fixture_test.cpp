@@ -317,8 +317,11 @@ TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
         }
 
         EXPECT_EQ(report->custom_xml_parts, 1u);
+        // The author a field still shows is not reported as removed.
+        EXPECT_EQ(std::find(report->document_properties.begin(), report->document_properties.end(),
+                            RemovedProperty{"Author", "Antoni Nowak"}),
+                  report->document_properties.end());
         for (const RemovedProperty& property : std::initializer_list<RemovedProperty>{
-                 {"Author", "Antoni Nowak"},
                  {"Author", "Pieter Janssens"},
                  {"Last modified by", "Pieter Janssens"},
                  {"Author", "Lotte Verbeke"},
@@ -338,8 +341,9 @@ TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
               "C:\\Users\\jsmith\\Pictures\\logo.png",
               "A link points to a local or network path, which may name a user or server: "
               "file:///\\\\fileserver\\home\\jsmith\\notes.docx",
-              "The field \"AUTHOR \\\\* Upper\" in word/document.xml shows \"ANTONI NOWAK\"; the text is kept as it "
-              "is, so check that it names no one who should not be named.",
+              "The property Author was removed from the document properties, but the field \"AUTHOR \\\\* Upper\" in "
+              "word/document.xml still shows \"ANTONI NOWAK\"; the text is kept as it is, so check that it names no "
+              "one who should not be named.",
               "Removed 1 editing permission(s) given to a named user.",
               "Removed the stored settings of 1 add-in(s), which may name their user."})
             EXPECT_NE(std::find(report->warnings.begin(), report->warnings.end(), warning), report->warnings.end())

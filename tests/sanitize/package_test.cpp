@@ -172,7 +172,7 @@ TEST(SanitizePackage, FileNamesInPictureDescriptions) {
         escape_attr_value(c.value, descr);
         const Package package = make_package(
             {{"word/document.xml",
-              document_xml("<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"P\" descr=\"" + descr +
+              document_xml("<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"Picture 1\" descr=\"" + descr +
                            "\"/><pic:cNvPr id=\"0\" title=\"" + descr + "\"/></wp:inline></w:drawing></w:r></w:p>")}});
         const SanitizedPackage out = sanitized(package);
         EXPECT_EQ(out.report.image_file_names, c.removed ? 2u : 0u);
@@ -180,7 +180,7 @@ TEST(SanitizePackage, FileNamesInPictureDescriptions) {
         ASSERT_TRUE(document);
         EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "descr").has_value(), !c.removed);
         EXPECT_EQ(attr(*find_element(*document, "pic:cNvPr"), "title").has_value(), !c.removed);
-        EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "name"), "P");
+        EXPECT_EQ(attr(*find_element(*document, "wp:docPr"), "name"), "Picture 1");
     }
 }
 
@@ -366,6 +366,54 @@ TEST(SanitizePackage, PictureNamesVmlTitlesAndAltTextsThatNameFiles) {
         "</v:shape></w:pict></w:r></w:p></w:body>");
 }
 
+TEST(SanitizePackage, DrawingNamesNotOfWordsKindAreReplaced) {
+    struct Case {
+        const char* name;
+        const char* after;
+    };
+    const Case cases[] = {
+        // Word's own names, in any language, stay.
+        {"Picture 3", "Picture 3"},
+        {"Text Box 12", "Text Box 12"},
+        {"Freeform: Shape 5", "Freeform: Shape 5"},
+        {"Grafik 0", "Grafik 0"},
+        {"\xE5\x9B\xB3 2", "\xE5\x9B\xB3 2"},
+        {" ", " "},
+        // A camera's file name, with or without its extension, and names someone gave.
+        {"IMG_2041", "Picture 7"},
+        {"DSC 0042", "Picture 7"},
+        {"Screenshot 2024-05-02 at 10.11.12", "Picture 7"},
+        {"Image1", "Picture 7"},
+        {"Ann at the signing", "Picture 7"},
+    };
+    std::string drawings;
+    for (const Case& c : cases)
+        drawings += "<wp:docPr id=\"7\" name=\"" + std::string(c.name) + "\"/><pic:cNvPr id=\" 7 \" name=\"" +
+                    std::string(c.name) + "\"/>";
+    const SanitizedPackage out =
+        sanitized(make_package({{"word/document.xml", document_xml("<w:p><w:r><w:drawing><wp:inline>" + drawings +
+                                                                   "</wp:inline></w:drawing></w:r></w:p>")}}));
+    auto document = read_xml_part(out.package, "word/document.xml");
+    ASSERT_TRUE(document);
+    std::vector<std::string> names;
+    walk_elements(*document, [&](XmlElement& element) {
+        if (const auto name = attr(element, "name")) names.emplace_back(*name);
+    });
+    ASSERT_EQ(names.size(), 2 * std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(names[2 * i], cases[i].after);
+        EXPECT_EQ(names[2 * i + 1], cases[i].after);
+    }
+    // Names without a file's ending or path are not counted as file names; they are told on their own.
+    EXPECT_EQ(out.report.image_file_names, 0u);
+    EXPECT_EQ(out.report.warnings,
+              (std::vector<std::string>{"Renamed 10 picture(s) or shape(s) whose names, which Word shows only in its "
+                                        "selection pane, were not of Word's kind and may name a file or a person."}));
+    // A copy sanitized again keeps the names it was given.
+    EXPECT_EQ(sanitized(out.package).package, out.package);
+}
+
 TEST(SanitizePackage, EditingPermissionsOfNamedUsersGo) {
     const Package package = make_package(
         {{"word/document.xml",
@@ -395,21 +443,65 @@ std::string complex_field(std::string_view instruction, std::string_view result)
 TEST(SanitizePackage, FieldsThatShowPropertiesOrPointAtFilesAreTold) {
     const std::string shown = "; the text is kept as it is, so check that it names no one who should not be named.";
     const std::string link = "A link points to a local or network path, which may name a user or server: ";
+    const std::string removed = "The property ";
+    const std::string still = " was removed from the document properties, but the field ";
+    // The properties the sanitizer removes; a field that shows one keeps it
+    // out of the report.
+    const std::string core =
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\">"
+        "<dc:creator>Ann</dc:creator><cp:lastModifiedBy>Bob</cp:lastModifiedBy>"
+        "<dcterms:created>2024-05-02T10:11:12Z</dcterms:created></cp:coreProperties>";
+    const std::string app =
+        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+        "<Company>Acme  Ltd</Company></Properties>";
+    const std::string custom =
+        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><property "
+        "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Client\"><vt:lpwstr>Carol</vt:lpwstr>"
+        "</property></Properties>";
+    const std::vector<RemovedProperty> all_properties = {
+        {"Author", "Ann"}, {"Last modified by", "Bob"}, {"Created", "2024-05-02T10:11:12Z"}, {"Company", "Acme  Ltd"}};
     struct Case {
         const char* what;
         std::string paragraph;
         std::vector<std::string> warnings;
+        std::vector<std::string> still_shown{};  // the properties no longer reported as removed
     };
     const Case cases[] = {
         {"the author, upper-cased",
          complex_field(" AUTHOR  \\* Upper ", "ANN"),
-         {"The field \"AUTHOR \\\\* Upper\" in word/document.xml shows \"ANN\"" + shown}},
+         {removed + "Author" + still + "\"AUTHOR \\\\* Upper\" in word/document.xml still shows \"ANN\"" + shown},
+         {"Author"}},
         {"a property by name, the instruction split over runs",
          "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DOCPROPERTY </w:instrText></w:r>"
          "<w:r><w:instrText>Company</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
          "<w:r><w:t>Acme</w:t></w:r><w:r><w:t> Ltd</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
-         {"The field \"DOCPROPERTY Company\" in word/document.xml shows \"Acme Ltd\"" + shown}},
-        {"a simple field",
+         {removed + "Company" + still + "\"DOCPROPERTY Company\" in word/document.xml still shows \"Acme Ltd\"" +
+          shown},
+         {"Company"}},
+        {"the same property shown twice, by INFO and by its own field",
+         complex_field("INFO Author", "Ann") + complex_field("AUTHOR", "Ann"),
+         {removed + "Author" + still + "\"INFO Author\" in word/document.xml still shows \"Ann\"" + shown,
+          removed + "Author" + still + "\"AUTHOR\" in word/document.xml still shows \"Ann\"" + shown},
+         {"Author"}},
+        {"a date in a form of the field's own",
+         complex_field("CREATEDATE \\@ \"d MMMM yyyy\"", "2 May 2024"),
+         {removed + "Created" + still +
+          "\"CREATEDATE \\\\@ \\\"d MMMM yyyy\\\"\" in word/document.xml still shows "
+          "\"2 May 2024\"" +
+          shown},
+         {"Created"}},
+        {"a custom property, named in another case",
+         complex_field("DOCPROPERTY client", "Carol"),
+         {"The custom property \"client\" was removed with the custom properties, but the field \"DOCPROPERTY "
+          "client\" in word/document.xml still shows \"Carol\"" +
+          shown},
+         {"Client"}},
+        {"a result older than the property, which the report keeps",
+         complex_field("LASTSAVEDBY", "Dan"),
+         {"The field \"LASTSAVEDBY\" in word/document.xml shows \"Dan\"" + shown}},
+        {"a simple field of a property that was not there",
          "<w:fldSimple w:instr=\" savedate \"><w:r><w:t>3 May</w:t></w:r></w:fldSimple>",
          {"The field \"savedate\" in word/document.xml shows \"3 May\"" + shown}},
         {"an empty result, kept properties and other fields say nothing",
@@ -430,12 +522,25 @@ TEST(SanitizePackage, FieldsThatShowPropertiesOrPointAtFilesAreTold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const SanitizedPackage out =
-            sanitized(make_package({{"word/document.xml", document_xml("<w:p>" + c.paragraph + "</w:p>")}}));
+            sanitized(make_package({{"docProps/core.xml", core},
+                                    {"docProps/app.xml", app},
+                                    {"docProps/custom.xml", custom},
+                                    {"word/document.xml", document_xml("<w:p>" + c.paragraph + "</w:p>")}}));
         std::vector<std::string> expected = c.warnings;
         std::sort(expected.begin(), expected.end());
         std::vector<std::string> warnings = out.report.warnings;
         std::sort(warnings.begin(), warnings.end());
         EXPECT_EQ(warnings, expected);
+        const auto shown_now = [&](std::string_view name) {
+            return std::find(c.still_shown.begin(), c.still_shown.end(), name) != c.still_shown.end();
+        };
+        std::vector<RemovedProperty> properties;
+        for (const RemovedProperty& property : all_properties)
+            if (!shown_now(property.name)) properties.push_back(property);
+        EXPECT_EQ(out.report.document_properties, properties);
+        const std::vector<RemovedProperty> custom_properties =
+            shown_now("Client") ? std::vector<RemovedProperty>{} : std::vector<RemovedProperty>{{"Client", "Carol"}};
+        EXPECT_EQ(out.report.custom_properties, custom_properties);
         // The text stays as it was.
         EXPECT_EQ(part_data(out.package, "word/document.xml"), document_xml("<w:p>" + c.paragraph + "</w:p>"));
     }

@@ -1,8 +1,9 @@
 // The sanitizer on the fixtures of fixtures/make_planted.py, each of which
 // plants unique markers where a name, a path, an id or a time once stayed
 // unreported. Sanitized as given and accepting changes and removing
-// comments, every marker is gone from the copy, or a warning names it or
-// the part that holds it; the text and the pictures stay as they were.
+// comments, every marker is gone from the copy, or a warning quotes it or
+// names the part kept whole that holds it; the text and the pictures stay
+// as they were.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,9 @@ std::vector<std::string> parts_holding(const Package& package, std::string_view 
     return out;
 }
 
+// A part the sanitizer reads as XML and writes back cleaned.
+bool is_rewritten_xml(std::string_view part) { return part.ends_with(".xml") || part.ends_with(".rels"); }
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\n";
@@ -226,10 +230,14 @@ TEST_F(SanitizePlanted, EveryMarkerIsGoneOrNamedInTheWarnings) {
             ASSERT_FALSE(parts_holding(*input, marker).empty()) << marker << " is not planted in " << copy.input;
             const std::vector<std::string> where = parts_holding(copy.package, marker);
             if (where.empty()) continue;
-            // What stays is told: the marker itself or a part that holds it.
+            // What stays is told: a warning quotes the marker, or, when every
+            // part that holds it is kept whole (macros, control data, a
+            // document of its own), a warning names each of those parts. A
+            // marker in a part the sanitizer rewrites is not excused by a
+            // warning about something else in that part.
             const bool told = warnings.find(marker) != std::string::npos ||
-                              std::any_of(where.begin(), where.end(), [&](const std::string& part) {
-                                  return warnings.find(part) != std::string::npos;
+                              std::all_of(where.begin(), where.end(), [&](const std::string& part) {
+                                  return !is_rewritten_xml(part) && warnings.find(part) != std::string::npos;
                               });
             EXPECT_TRUE(told) << marker << " stays in " << joined(where) << "and no warning names it:\n" << warnings;
         }
@@ -268,7 +276,8 @@ TEST_F(SanitizePlanted, TheTextAndThePicturesStayAsTheyWere) {
             };
             EXPECT_EQ(read(copy.output), read(copy.input));
         }
-        // Every picture the copy keeps decodes to the pixels it had.
+        // Every picture the copy keeps shows what it showed: the same pixels,
+        // the same drawn SVG content, the same EMF records.
         auto input = open_package(copy.input);
         ASSERT_TRUE(input);
         std::vector<std::string> files;
@@ -289,8 +298,14 @@ TEST_F(SanitizePlanted, TheTextAndThePicturesStayAsTheyWere) {
         const nlohmann::json digests = nlohmann::json::parse(run(command, status), nullptr, false);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(digests.is_object());
-        for (std::size_t i = 0; i + 1 < files.size(); i += 2)
-            EXPECT_EQ(digests.at(files[i + 1]), digests.at(files[i])) << name_of[files[i]];
+        for (std::size_t i = 0; i + 1 < files.size(); i += 2) {
+            const std::string& name = name_of[files[i]];
+            // A picture that cannot be compared fails rather than passes unseen.
+            if (name.starts_with("word/media/")) {
+                EXPECT_FALSE(digests.at(files[i]).is_null()) << name << " cannot be compared";
+            }
+            EXPECT_EQ(digests.at(files[i + 1]), digests.at(files[i])) << name;
+        }
     }
 }
 
@@ -321,8 +336,13 @@ TEST_F(SanitizePlanted, EachKindIsCleanedOrTold) {
                              kept_as_is,
                          "The property Last modified by was removed from the document properties, but the "
                          "content control bound to it in word/header1.xml still shows \"Mrk01_editor\"" +
+                             kept_as_is,
+                         // So do fields, in a case of their own at times.
+                         "The property Manager was removed from the document properties, but the field "
+                         "\"DOCPROPERTY Manager \\\\* Upper\" in word/document.xml still shows \"MRK01_MANAGER\"" +
                              kept_as_is});
-        // None of them is reported as a removal while it is on the page.
+        // None of them is reported as a removal while it is on the page, nor
+        // the manager, whose field shows it upper-cased.
         for (const RemovedProperty& property :
              copy_of(copies, "bound_controls.docx", accepted).report.document_properties)
             EXPECT_TRUE(property.value.find("Mrk01") == std::string::npos) << property.name << ": " << property.value;
@@ -398,7 +418,10 @@ TEST_F(SanitizePlanted, EachKindIsCleanedOrTold) {
             copy_of(copies, "picture_descriptions.docx", accepted),
             {"The picture description \"Photo of Mrk07_person at the signing\"" + needed,
              "The picture title \"Mrk07_title\"" + needed, "The picture description \"IMG_2041_Mrk07_cam\"" + needed,
-             "The picture description \"Mrk07_vmlalt portrait\"" + needed});
+             "The picture description \"Mrk07_vmlalt portrait\"" + needed,
+             // Names no reader sees give way to Word's kind of name.
+             "Renamed 2 picture(s) or shape(s) whose names, which Word shows only in its selection pane, were not of "
+             "Word's kind and may name a file or a person."});
 
         // The prefixes of the part's own namespaces stay with their names.
         const Copy& prefixes = copy_of(copies, "w14_prefix.docx", accepted);
