@@ -55,9 +55,10 @@ std::vector<fs::path> project_entries(const fs::path& folder) {
     return entries;
 }
 
-Result<fs::path> choose_folder(const fs::path& document, const std::optional<fs::path>& folder) {
+Result<fs::path> choose_folder(const fs::path& document, const std::optional<fs::path>& folder,
+                               std::vector<std::string>& warnings) {
     if (folder) return *folder;
-    if (std::optional<Project> project = find_enclosing_project(document)) return reviews_dir(*project);
+    if (std::optional<Project> project = find_enclosing_project(document, &warnings)) return reviews_dir(*project);
     if (std::optional<fs::path> reviews = default_reviews_dir()) return *reviews;
     return fail("no folder to keep comments in: pass one");
 }
@@ -68,12 +69,12 @@ fs::path comment_file_path(const fs::path& folder, std::string_view key) {
     return folder / (content_hash(key) + std::string(comment_file_suffix));
 }
 
-std::optional<Project> find_enclosing_project(const fs::path& document) {
+std::optional<Project> find_enclosing_project(const fs::path& document, std::vector<std::string>* warnings) {
     const std::optional<fs::path> canonical = canonical_path(document);
     if (!canonical) return std::nullopt;
     for (fs::path folder = canonical->parent_path();; folder = folder.parent_path()) {
         for (const fs::path& entry : project_entries(folder)) {
-            std::optional<Project> project = load_found_project(entry);
+            std::optional<Project> project = load_found_project(entry, warnings);
             if (project && holds_version(*project, *canonical)) return std::move(*project);
         }
         if (folder == folder.parent_path()) return std::nullopt;
@@ -86,7 +87,8 @@ Result<DocumentComments> open_comment_store(const fs::path& document, const std:
     Result<Package> package = with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(document)));
     if (!package) return fail(std::move(package.error()));
     package->source = display_path(document);
-    Result<fs::path> chosen = choose_folder(document, folder);
+    std::vector<std::string> warnings;
+    Result<fs::path> chosen = choose_folder(document, folder, warnings);
     if (!chosen) return fail(std::move(chosen.error()));
     Result<PreviewDocument> preview = read_preview(*package);
     if (!preview) return fail(std::move(preview.error()));
@@ -99,7 +101,8 @@ Result<DocumentComments> open_comment_store(const fs::path& document, const std:
                             std::move(*package),
                             std::move(*preview),
                             std::move(paragraphs),
-                            *stored ? std::move(**stored) : new_comment_file()};
+                            *stored ? std::move(**stored) : new_comment_file(),
+                            std::move(warnings)};
 }
 
 namespace {

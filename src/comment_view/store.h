@@ -38,6 +38,10 @@ struct DocumentComments {
     PreviewDocument preview;
     CommentParagraphs paragraphs;  // the revised side
     CommentFile file;
+    // The lookup's warnings: each project file met on the way to the folder
+    // and not believed, with why (load_found_project), so that comments
+    // kept elsewhere than the user expects are never kept there unsaid.
+    std::vector<std::string> warnings{};
 };
 
 // "{folder}/{16 hexadecimal digits of the key's FNV-1a hash}.comments.json".
@@ -45,12 +49,15 @@ std::filesystem::path comment_file_path(const std::filesystem::path& folder, std
 
 // The project one of whose versions is this very file, found in the folder
 // of the document or the nearest ancestor holding one; only believed
-// project files count (load_found_project). None on any failure.
-std::optional<Project> find_enclosing_project(const std::filesystem::path& document);
+// project files count (load_found_project, whose warnings for the others
+// are added to `warnings`). None on any failure.
+std::optional<Project> find_enclosing_project(const std::filesystem::path& document,
+                                              std::vector<std::string>* warnings = nullptr);
 
 // Reads the document, its package, its preview and its comment file. The
 // folder is the one given, else the reviews folder of the enclosing
-// project, else the application's reviews folder. Errors: "cannot read
+// project, else the application's reviews folder (with the lookup's
+// warnings kept in the result). Errors: "cannot read
 // {document}", "cannot open {document}", "no folder to keep comments in:
 // pass one", the preview's errors, and those of read_comment_file.
 Result<DocumentComments> open_comment_store(const std::filesystem::path& document,

@@ -12,13 +12,18 @@
 namespace vantorel {
 namespace {
 
+// The document's comments, the lookup's warnings told first: a project
+// not believed leaves them in another folder than the user may expect.
 template <typename Subcommand>
-Result<DocumentComments> store_of(const Subcommand& subcommand) {
-    return open_comment_store(subcommand.document, subcommand.comments_store.comments_dir);
+Result<DocumentComments> store_of(const Subcommand& subcommand, Console& console) {
+    auto store = open_comment_store(subcommand.document, subcommand.comments_store.comments_dir);
+    if (store)
+        for (const std::string& warning : store->warnings) write_err(console, warning + "\n");
+    return store;
 }
 
 Result<std::uint32_t> run(CommentsCommand::List& list, Console& console) {
-    auto store = store_of(list);
+    auto store = store_of(list, console);
     if (!store) return fail(std::move(store.error()));
     if (list.json)
         print_pretty_json(console, comments_json(*store, list.all));
@@ -28,7 +33,7 @@ Result<std::uint32_t> run(CommentsCommand::List& list, Console& console) {
 }
 
 Result<std::uint32_t> run(CommentsCommand::Add& add, Console& console) {
-    auto store = store_of(add);
+    auto store = store_of(add, console);
     if (!store) return fail(std::move(store.error()));
     std::optional<std::string_view> near;
     if (add.near) near = *add.near;
@@ -41,7 +46,7 @@ Result<std::uint32_t> run(CommentsCommand::Add& add, Console& console) {
 }
 
 Result<std::uint32_t> run(CommentsCommand::Reply& reply, Console& console) {
-    auto store = store_of(reply);
+    auto store = store_of(reply, console);
     if (!store) return fail(std::move(store.error()));
     const std::string author = comment_author(reply.author);
     if (Status found = require_comment(store->file, reply.id, FrontEnd::CommandLine); !found)
@@ -53,7 +58,7 @@ Result<std::uint32_t> run(CommentsCommand::Reply& reply, Console& console) {
 }
 
 Result<std::uint32_t> run(CommentsCommand::Resolve& resolve, Console& console) {
-    auto store = store_of(resolve);
+    auto store = store_of(resolve, console);
     if (!store) return fail(std::move(store.error()));
     if (Status done = resolve_comment(*store, resolve.id, resolve.reopen, comment_author(resolve.author)); !done)
         return fail(std::move(done.error()));
@@ -62,7 +67,7 @@ Result<std::uint32_t> run(CommentsCommand::Resolve& resolve, Console& console) {
 }
 
 Result<std::uint32_t> run(CommentsCommand::Remove& remove, Console& console) {
-    auto store = store_of(remove);
+    auto store = store_of(remove, console);
     if (!store) return fail(std::move(store.error()));
     if (Status removed = remove_comment(*store, remove.id); !removed) return fail(std::move(removed.error()));
     write_out(console, fmt::format("Comment {} removed.\n", remove.id));
@@ -70,7 +75,7 @@ Result<std::uint32_t> run(CommentsCommand::Remove& remove, Console& console) {
 }
 
 Result<std::uint32_t> run(CommentsCommand::Export& exported, Console& console) {
-    auto store = store_of(exported);
+    auto store = store_of(exported, console);
     if (!store) return fail(std::move(store.error()));
     const CommentsExport request{exported.output, exported.markdown, comment_author(exported.author), exported.all};
     auto written = export_comments(*store, request);
@@ -80,10 +85,12 @@ Result<std::uint32_t> run(CommentsCommand::Export& exported, Console& console) {
 }
 
 Result<std::uint32_t> run(CommentsCommand::Carry& carry, Console& console) {
-    auto earlier_folder = carry_folder(carry.earlier, carry.comments_store.comments_dir);
+    std::vector<std::string> warnings;
+    auto earlier_folder = carry_folder(carry.earlier, carry.comments_store.comments_dir, &warnings);
     if (!earlier_folder) return fail(std::move(earlier_folder.error()));
-    auto later_folder = carry_folder(carry.later, carry.comments_store.comments_dir);
+    auto later_folder = carry_folder(carry.later, carry.comments_store.comments_dir, &warnings);
     if (!later_folder) return fail(std::move(later_folder.error()));
+    for (const std::string& warning : warnings) write_err(console, warning + "\n");
     auto report = carry_comments(carry.earlier, carry.later, *earlier_folder, *later_folder);
     if (!report) return fail(std::move(report.error()));
     write_out(console, carry_text(carry.earlier, *report));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/file.h"
 #include "base/text.h"
@@ -175,8 +176,10 @@ Result<Json> tool_compare_documents(const Json& arguments) {
     auto original = path_arg(arguments, "original");
     auto revised = path_arg(arguments, "revised");
     if (original && revised) {
-        const std::optional<std::filesystem::path> original_folder = comments_folder_of(*original);
-        const std::optional<std::filesystem::path> revised_folder = comments_folder_of(*revised);
+        std::vector<std::string> warnings;
+        const std::optional<std::filesystem::path> original_folder = comments_folder_of(*original, &warnings);
+        const std::optional<std::filesystem::path> revised_folder = comments_folder_of(*revised, &warnings);
+        for (std::string& warning : warnings) add_tool_note(std::move(warning));
         if (original_folder && revised_folder)
             add_carried_comments(*result, *original, *revised, *original_folder, *revised_folder);
     }

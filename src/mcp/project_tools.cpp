@@ -64,7 +64,12 @@ Result<DocumentComments> resolve_document_arg(const Json& arguments) {
     if (*path) {
         auto expanded = expand_home(**path);
         if (!expanded) return fail(std::move(expanded.error()));
-        return open_comment_store(*expanded, std::nullopt);
+        auto store = open_comment_store(*expanded, std::nullopt);
+        // Told with the answer: a project not believed leaves the comments
+        // in another folder than the user may expect.
+        if (store)
+            for (const std::string& warning : store->warnings) add_tool_note(warning);
+        return store;
     }
     auto project = resolve_project_arg(arguments);
     if (!project)

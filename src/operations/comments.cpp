@@ -110,9 +110,10 @@ std::string comments_export_text(const CommentsExport& request, const CommentsEx
 }
 
 Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
-                                           const std::optional<std::filesystem::path>& given) {
+                                           const std::optional<std::filesystem::path>& given,
+                                           std::vector<std::string>* warnings) {
     if (given) return *given;
-    if (std::optional<Project> project = find_enclosing_project(document)) return reviews_dir(*project);
+    if (std::optional<Project> project = find_enclosing_project(document, warnings)) return reviews_dir(*project);
     if (std::optional<std::filesystem::path> reviews = default_reviews_dir()) return *reviews;
     return fail("no folder to keep comments in: pass --comments-dir");
 }

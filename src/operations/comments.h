@@ -78,10 +78,12 @@ nlohmann::ordered_json comments_export_json(const DocumentComments& store, const
 std::string comments_export_text(const CommentsExport& request, const CommentsExported& exported);
 
 // The folder of each document's comments for a carry: the one given, else
-// the reviews folder of the project holding it, else the application's.
-// Error: "no folder to keep comments in: pass --comments-dir".
+// the reviews folder of the project holding it (the lookup's warnings added
+// to `warnings`), else the application's. Error: "no folder to keep
+// comments in: pass --comments-dir".
 Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
-                                           const std::optional<std::filesystem::path>& given);
+                                           const std::optional<std::filesystem::path>& given,
+                                           std::vector<std::string>* warnings = nullptr);
 
 // "Carried {n} comments: …", or that the earlier document has no open comments.
 std::string carry_text(const std::filesystem::path& earlier, const std::optional<CarryReport>& report);

@@ -103,6 +103,10 @@ Result<KeptOutputs> keep_out_of_scans(const OperationFiles& files, std::vector<P
             const std::optional<std::size_t> d = document_in(candidate, folder);
             if (!d || !scan_would_adopt(candidate.documents[*d], name)) continue;
             const std::optional<KeptOutputs::Kept::Stamp> before = KeptOutputs::Kept::stamp_of(output.path);
+            // Claimed before it is recorded, so that a writer killed at any
+            // moment leaves no name kept without its claim; a claim that
+            // cannot be made only leaves a killed writer's name kept.
+            Result<PendingFile> claim = write_pending_file(output.path, "");
             bool added = false;
             Status recorded = edit_project(candidate, [&](Project& reread) -> Status {
                 if (const std::optional<std::size_t> again = document_in(reread, folder);
@@ -113,7 +117,9 @@ Result<KeptOutputs> keep_out_of_scans(const OperationFiles& files, std::vector<P
                 return {};
             });
             if (!recorded) return fail(std::move(recorded.error()));
-            if (added) kept.add(KeptOutputs::Kept{candidate.path, folder, name, output.path, before});
+            if (added)
+                kept.add(KeptOutputs::Kept{candidate.path, folder, name, output.path, before,
+                                           claim ? std::optional<PendingFile>(std::move(*claim)) : std::nullopt});
         }
     }
     return kept;
@@ -130,7 +136,15 @@ Status refuse_overwrites_in(OperationFiles files, const std::vector<Project>& pr
                     [](const OperationFile& output) { return has_other_names(output.path); }))
         add_kept_files(guarded, projects);
     for (OperationFile& file : guarded) files.inputs.push_back(std::move(file));
-    return refuse_overwrites(files);
+    if (Status refused = refuse_overwrites(files); !refused) return refused;
+    // A file with other names may be kept under one of them by a project
+    // no lookup met (its matter elsewhere, or one not believed), and a
+    // write renamed into place would part it from them anyway.
+    for (const OperationFile& output : files.outputs)
+        if (has_other_names(output.path))
+            return fail(
+                fmt::format("{} {} has other hard links; choose another path", output.role, display_path(output.path)));
+    return {};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file.h"
 #include "base/result.h"
 #include "pipeline/pipeline.h"
 #include "project/project.h"
@@ -28,7 +29,10 @@ std::vector<OperationFile> project_version_files(const Project& project);
 // and the one a link there leads to), so that an output never replaces a
 // version of its own project whatever the inputs. An output that exists
 // under other names too (a hard link) is also held against the kept files
-// of those projects and of the app's reviews folder. Files are told apart
+// of those projects and of the app's reviews folder, and is then refused
+// whatever it is ("{output} {path} has other hard links; choose another
+// path"): a project no lookup met may keep it under another name, and a
+// write renamed into place would part it from them. Files are told apart
 // by identity, so a symbolic or hard link to a version is that version.
 // Reads no file but the project files and the listings of the kept files'
 // folders; writes nothing.
@@ -72,6 +76,11 @@ public:
         std::string name;
         std::filesystem::path output;
         std::optional<Stamp> before;
+        // An empty pending file of the output's name, held from before the
+        // name is recorded until it is taken back or kept: what a killed
+        // writer leaves of it tells the next scan that the name was kept
+        // for an output never written (unwritten_kept_names), and lets it go.
+        std::optional<PendingFile> claim{};
     };
 
     // A name this one now takes back when it goes.
@@ -91,7 +100,10 @@ Result<KeptOutputs> guard_outputs(OperationFiles files, const Project* project =
 // that folder's scans as redlines are: each name that a scan would take up
 // joins the document's ignored files (the project file edited under its
 // lock), before the file is written, so that no rescan adopts a redline,
-// a sanitized copy or an export as the newest version. The projects looked
+// a sanitized copy or an export as the newest version. Each name is
+// claimed first, by an empty pending file of the output held while the
+// operation runs, so that the name a writer killed before writing it kept
+// is let go by the next scan (unwritten_kept_names). The projects looked
 // at are those refuse_version_overwrites holds the outputs against.
 // Errors: those of the edit.
 Result<KeptOutputs> keep_outputs_out_of_scans(const OperationFiles& files, const Project* project = nullptr);

@@ -38,6 +38,21 @@ std::string part_name_of(const std::string& raw) {
     return cp437_to_utf8(raw);
 }
 
+// "[Content_Types].xml" in any case: part names ignore ASCII case, and a
+// package may come with "[content_types].xml". A package read holds it
+// under the one name, so that every reader and writer of the part finds it
+// and no package is written with two of them.
+bool is_content_types_name(std::string_view name) { return equal_ignoring_ascii_case(name, kContentTypesPart); }
+
+// The part of that exact name, else the first whose name differs from it
+// only in case; none when the package has neither.
+const Part* content_types_part(const Package& package) {
+    if (const Part* exact = find_part(package, kContentTypesPart)) return exact;
+    for (const Part& part : package.parts)
+        if (is_content_types_name(part.name)) return &part;
+    return nullptr;
+}
+
 constexpr std::string_view kRootRelationshipsPart = "_rels/.rels";
 // The office-document relationship type, transitional and strict.
 constexpr std::string_view kOfficeDocumentTypes[] = {
@@ -163,8 +178,10 @@ std::optional<MainPart> main_part(const Package& package) {
         if (!part) return std::nullopt;
         return std::string_view(part->data);
     };
+    const Part* types = content_types_part(package);
     return locate_main_part([&](std::string_view name) { return has_part(package, name); },
-                            data_of(kRootRelationshipsPart), data_of(kContentTypesPart));
+                            data_of(kRootRelationshipsPart),
+                            types ? std::optional<std::string_view>(types->data) : std::nullopt);
 }
 
 std::string resolve_part_target(std::string_view source_part_name, std::string_view target) {
@@ -219,6 +236,8 @@ Result<Package> read_package(std::string_view bytes) {
         wanted.emplace_back(&entry, part_name_of(entry.name));
     }
     if (auto s = check_distinct_part_names(wanted | std::views::values); !s) return fail(std::move(s.error()));
+    for (auto& named : wanted)
+        if (is_content_types_name(named.second)) named.second = std::string(kContentTypesPart);
     for (const auto& [entry_ptr, name] : wanted) {
         const ZipEntry& entry = *entry_ptr;
         if (auto s = check_zip_entry_limits(entry, ZipLimits{}, declared); !s) return fail(std::move(s.error()));
@@ -239,7 +258,11 @@ Result<Package> read_package(std::string_view bytes) {
     return package;
 }
 
-Result<std::string> read_document_file(const std::filesystem::path& path) {
+namespace {
+
+// A file larger than a document may be is refused from its size, before
+// anything of it is read.
+Status check_document_file_size(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!ec && std::filesystem::is_regular_file(status))
@@ -247,6 +270,13 @@ Result<std::string> read_document_file(const std::filesystem::path& path) {
             return fail(Error(fmt::format("the file is {} bytes, larger than a document may be ({} bytes, {} MiB)",
                                           size, kDocumentFileLimit, kDocumentFileLimit >> 20))
                             .context(fmt::format("cannot read {}", display_path(path))));
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> read_document_file(const std::filesystem::path& path) {
+    if (Status size = check_document_file_size(path); !size) return fail(std::move(size.error()));
     return path_read_context(read_file(path, kDocumentFileLimit), path);
 }
 
@@ -399,17 +429,18 @@ XmlElement default_content_types(const Package& package) {
 Result<std::string> write_parts(const Package& package, DosTime modified,
                                 const std::function<DosTime(const Part&)>& time_of) {
     ZipWriter writer(modified);
-    if (!has_part(package, kContentTypesPart)) {
-        Package types;
-        write_xml_part(types, kContentTypesPart, default_content_types(package));
-        if (auto s = writer.add(kContentTypesPart, types.parts.front().data); !s) return fail(std::move(s.error()));
+    // One content types part, under its name whatever the case it came
+    // with; of two (an exact one put over one that differs in case), the
+    // exact one.
+    if (const Part* types = content_types_part(package)) {
+        if (auto s = writer.add(kContentTypesPart, types->data, time_of(*types)); !s) return fail(std::move(s.error()));
+    } else {
+        Package made;
+        write_xml_part(made, kContentTypesPart, default_content_types(package));
+        if (auto s = writer.add(kContentTypesPart, made.parts.front().data); !s) return fail(std::move(s.error()));
     }
     for (const Part& part : package.parts) {
-        if (part.name != kContentTypesPart) continue;
-        if (auto s = writer.add(part.name, part.data, time_of(part)); !s) return fail(std::move(s.error()));
-    }
-    for (const Part& part : package.parts) {
-        if (part.name == kContentTypesPart) continue;
+        if (is_content_types_name(part.name)) continue;
         if (auto s = writer.add(part.name, part.data, time_of(part)); !s) return fail(std::move(s.error()));
     }
     return writer.finish();
@@ -418,8 +449,9 @@ Result<std::string> write_parts(const Package& package, DosTime modified,
 }  // namespace
 
 Result<XmlElement> read_content_types(const Package& package) {
-    if (!has_part(package, kContentTypesPart)) return default_content_types(package);
-    return read_xml_part(package, kContentTypesPart);
+    const Part* types = content_types_part(package);
+    if (!types) return default_content_types(package);
+    return read_xml_part(package, types->name);
 }
 
 Result<std::string> package_bytes(const Package& package) {
@@ -432,8 +464,11 @@ Result<PartTimes> read_part_times(std::string_view bytes) {
     if (!reader) return fail(std::move(reader.error()).context("not a zip archive"));
     PartTimes times;
     for (const ZipEntry& entry : reader->entries())
-        if (!is_folder_entry(entry.name))
-            times.emplace(part_name_of(entry.name), DosTime{entry.dos_time, entry.dos_date});
+        if (!is_folder_entry(entry.name)) {
+            std::string name = part_name_of(entry.name);
+            if (is_content_types_name(name)) name = std::string(kContentTypesPart);
+            times.emplace(std::move(name), DosTime{entry.dos_time, entry.dos_date});
+        }
     return times;
 }
 
@@ -547,6 +582,10 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
     const auto entry_named = [&](std::string_view wanted) -> const ZipEntry* {
         for (const ZipEntry& entry : *entries)
             if (entry.name == wanted) return &entry;
+        // The content types in whatever case they came, as a package read holds them.
+        if (is_content_types_name(wanted))
+            for (const ZipEntry& entry : *entries)
+                if (is_content_types_name(entry.name)) return &entry;
         return nullptr;
     };
     // The two small parts that name the main part; one that cannot be read
@@ -567,6 +606,9 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
 }
 
 Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
+    // Every command refuses to read a file this large, so none may become a
+    // version or be taken up by a scan.
+    if (Status size = check_document_file_size(path); !size) return fail(std::move(size.error()));
     auto kind = document_kind_of_file(path);
     if (!kind) return kind;
     const std::string extension = display_path(path.extension());

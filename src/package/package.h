@@ -94,7 +94,8 @@ Result<Package> open_package(const std::filesystem::path& path);
 Result<std::string> read_document_file(const std::filesystem::path& path);
 
 // The parts of a ZIP archive in central-directory order, folder entries
-// skipped. Errors: "not a zip archive" (cause: the ZIP reader's error), an
+// skipped; the content types part is held as "[Content_Types].xml"
+// whatever the case of its entry's name. Errors: "not a zip archive" (cause: the ZIP reader's error), an
 // entry's read error as it stands, "the package has two parts named {name}"
 // (with " and {other name}, which differ only in case" when they differ in
 // ASCII case alone), or "not a Word document or PowerPoint presentation:
@@ -109,11 +110,14 @@ Status save_package(const Package& package, const std::filesystem::path& path);
 
 // The ZIP archive: "[Content_Types].xml" first, then the other parts in
 // package order, each Deflate level 6 with one shared time stamp (now, UTC).
-// A package without "[Content_Types].xml", which no Office program opens,
-// is written with the one read_content_types gives it.
+// A part whose name differs from "[Content_Types].xml" only in case is
+// that part, written under that name, and never beside one of the exact
+// name (which wins), so that the archive holds exactly one. A package
+// without either, which no Office program opens, is written with the one
+// read_content_types gives it.
 Result<std::string> package_bytes(const Package& package);
 
-// The package's "[Content_Types].xml" parsed; for a package without it, the
+// The package's "[Content_Types].xml" (in any case) parsed; for a package without it, the
 // content types of the parts it holds: a Default for each extension (known
 // media types, else application/octet-stream) and an Override for each part
 // that a relationship of a known type reaches. Errors: those of
@@ -175,10 +179,13 @@ Status require_word_document(const Package& package, std::string_view subject);
 // "cannot open {path}: not a Word document or PowerPoint presentation".
 Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path);
 
-// document_kind_of_file, and a file named .docx or .pptx must be of that
-// kind, or every comparison of it fails. Errors: those of
-// document_kind_of_file, "cannot open {path}: a PowerPoint presentation
-// named as a Word document" and the reverse.
+// document_kind_of_file for a file no larger than a document may be (as
+// read_document_file, which every command reads documents with, refuses
+// it), and a file named .docx or .pptx must be of that kind, or every
+// comparison of it fails. Errors: read_document_file's "cannot read {path}"
+// above "the file is {size} bytes, larger than a document may be ({limit}
+// bytes, {MiB} MiB)", those of document_kind_of_file, "cannot open {path}:
+// a PowerPoint presentation named as a Word document" and the reverse.
 Result<DocumentKind> document_file_kind(const std::filesystem::path& path);
 
 // SipHash-1-3 (zero key) over the byte count as 8 little-endian bytes

@@ -339,7 +339,26 @@ std::size_t add_pending_version(Project& project, std::size_t document, const Pe
     return target.versions.size() - 1;
 }
 
-void tidy_pending_copies(const Project& project, std::size_t document) {
+std::vector<std::string> unwritten_kept_names(const Project& project, std::size_t document) {
+    std::vector<std::string> names;
+    const fs::path folder = document_folder_path(project, document);
+    for (const std::string& name : project.documents[document].ignored) {
+        if (!is_plain_file_name(name)) continue;
+        std::error_code ec;
+        // Anything at the name, a dangling link too, may be what was written.
+        if (fs::symlink_status(folder / name, ec).type() != fs::file_type::not_found) continue;
+        for (const fs::path& pending : stale_pending_files_of(folder / name))
+            if (fs::file_size(pending, ec) == 0 && !ec) {
+                names.push_back(name);
+                break;
+            }
+    }
+    return names;
+}
+
+void tidy_pending_copies(Project& project, std::size_t document) {
+    for (const std::string& name : unwritten_kept_names(project, document))
+        remove_string(project.documents[document].ignored, name);
     const fs::path folder = document_folder_path(project, document);
     for (const Version& version : project.documents[document].versions)
         if (!is_existing_file(folder / version.file)) (void)finish_pending_copy(folder, version);

@@ -93,11 +93,20 @@ Result<std::size_t> add_version_file(Project& project, std::size_t document, con
 // under the name it is to take (read from the pending file); its index.
 std::size_t add_pending_version(Project& project, std::size_t document, const PendingFile& file);
 
-// For the project as read under the lock of its file: the copies that
-// killed adds left pending in the document's folder are given the names
-// their versions record, and the others, which no record names, are
-// removed. Failures are passed over.
-void tidy_pending_copies(const Project& project, std::size_t document);
+// The names of the document's ignored files that were kept out of its
+// scans for outputs whose writers were killed before writing them: no file
+// has the name, and the empty pending file the writer held for it while it
+// ran (its claim, keep_outputs_out_of_scans) is left by a writer that is
+// gone. A name so kept would keep a file saved there later from being
+// taken up.
+std::vector<std::string> unwritten_kept_names(const Project& project, std::size_t document);
+
+// For the project as read under the lock of its file: the names of
+// unwritten_kept_names leave the document's ignored files; then the copies
+// that killed adds left pending in the document's folder are given the
+// names their versions record, and the others, which no record names (the
+// claims among them), are removed. Failures are passed over.
+void tidy_pending_copies(Project& project, std::size_t document);
 
 // add_version_file for each file in order, stopping at the first failure;
 // their indexes. Every copy made is added to `copied`, also when a later

@@ -97,8 +97,14 @@ Result<FolderChanges> refresh_project(Project& project, std::string_view suffix)
 Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project, std::string_view suffix) {
     Project scanned = clone_project(project);
     FolderChanges found;
-    for (std::size_t i = 0; i < scanned.documents.size(); ++i) scan_document_folder(scanned, i, suffix, found);
-    if (found.added.empty() && found.renamed.empty()) return std::optional<FolderChanges>();
+    bool unwritten = false;
+    for (std::size_t i = 0; i < scanned.documents.size(); ++i) {
+        scan_document_folder(scanned, i, suffix, found);
+        // A name kept for an output its killed writer never wrote is let go,
+        // so that a file saved there later is taken up.
+        unwritten = unwritten || !unwritten_kept_names(scanned, i).empty();
+    }
+    if (found.added.empty() && found.renamed.empty() && !unwritten) return std::optional<FolderChanges>();
     auto saved = refresh_project(project, suffix);
     if (!saved) return fail(std::move(saved.error()));
     return std::optional<FolderChanges>(std::move(*saved));

@@ -95,7 +95,9 @@ Result<FolderChanges> refresh_project(Project& project, std::string_view suffix 
 
 // The files saved into, or renamed in, the document folders since the last
 // run: the folders are scanned without writing; only when something was
-// added or renamed is the project re-read, scanned again and saved, and
+// added or renamed, or a name kept for an output that was never written is
+// to be let go (unwritten_kept_names), is the project re-read, scanned
+// again (tidy_pending_copies letting the names go) and saved, and
 // `project` becomes what was saved. Gives the second scan's findings, none
 // when nothing was saved. Files found missing alone never cause a write.
 Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project, std::string_view suffix = output_suffix);

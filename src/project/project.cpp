@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include "json/json.h"
 #include "project/documents.h"
 #include "project/storage.h"
+#include "project/trust.h"
 
 namespace vantorel {
 
@@ -156,6 +159,8 @@ Result<Project> load_project(const fs::path& path) {
         return fail(fmt::format("{} was saved by a newer version of Vantorel", display_path(file)));
     if (Status files = check_version_files(*stored); !files)
         return fail(std::move(files.error()).context(not_a_project));
+    // No project follows its app folder out of its matter folder.
+    if (std::optional<std::string> out = app_folder_link_out(file.parent_path())) return fail(std::move(*out));
 
     Project project;
     project.path = file;

@@ -82,7 +82,10 @@ Result<ProjectFile> parse_project_file(std::string_view text);
 
 // Opens a project file, or the one project file of a folder. A file larger
 // than project_file_limit is refused unread ("cannot read {file}" above
-// "larger than {limit} bytes").
+// "larger than {limit} bytes"); so is a project whose app folder is a link
+// out of its matter folder, with the message of app_folder_link_out
+// (project/trust.h), so that no command reads or writes its issues,
+// comments or reviews there.
 Result<Project> load_project(const std::filesystem::path& path);
 
 // The text of the project file, format and version set anew.

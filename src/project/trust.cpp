@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -28,7 +31,14 @@ bool others_may_replace(const struct stat& info) {
     return (info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0;
 }
 
-bool own_guarded_folder(const struct stat& info) { return own(info) && !others_may_replace(info); }
+// Why the folder (its attributes given) is not one of this user's whose
+// entries no one else may replace; none when it is. `what` names it.
+std::optional<std::string> folder_doubt(const struct stat& info, std::string_view what) {
+    if (!S_ISDIR(info.st_mode)) return fmt::format("{} is not a folder", what);
+    if (!own(info)) return fmt::format("{} belongs to another user", what);
+    if (others_may_replace(info)) return fmt::format("anyone may replace what {} holds", what);
+    return std::nullopt;
+}
 
 // The path lies in the folder or is the folder (both canonical).
 bool lies_in(const fs::path& path, const fs::path& folder) {
@@ -40,17 +50,20 @@ bool lies_in(const fs::path& path, const fs::path& folder) {
     return true;
 }
 
-// A link at the end of the app folder's path: this user's, ending in a
-// folder inside the project's folder.
-bool believed_link(const fs::path& link, const struct stat& info, const fs::path& project_folder) {
-    if (!own(info)) return false;
+// Why a link at the end of the app folder's path is not believed: it must
+// be this user's, ending in a folder inside the project's folder, of this
+// user's. None when it is believed.
+std::optional<std::string> link_doubt(const fs::path& link, const struct stat& info, const fs::path& project_folder) {
+    const std::string shown = display_path(link);
+    if (!own(info)) return fmt::format("its app folder {} is a link of another user", shown);
     std::error_code error;
     const fs::path target = fs::canonical(link, error);
-    if (error) return false;
-    const fs::path matter = fs::canonical(project_folder, error);
-    if (error || !lies_in(target, matter)) return false;
+    if (error) return fmt::format("its app folder {} is a link that leads nowhere", shown);
+    if (std::optional<std::string> out = app_folder_link_out(project_folder)) return out;
     struct stat reached {};
-    return ::stat(target.c_str(), &reached) == 0 && own_guarded_folder(reached);
+    if (::stat(target.c_str(), &reached) != 0)
+        return fmt::format("its app folder {} leads to {}, which cannot be looked at", shown, display_path(target));
+    return folder_doubt(reached, fmt::format("the folder {} its app folder {} leads to", display_path(target), shown));
 }
 
 // Enough for any chain of links a person makes; a loop ends here.
@@ -63,27 +76,60 @@ bool others_may_replace_entries(const fs::path& folder) {
     return ::stat((folder.empty() ? fs::path(".") : folder).c_str(), &info) != 0 || others_may_replace(info);
 }
 
-bool app_folder_believed(const Project& project) {
-    const fs::path folder = project_folder(project) / app_folder_name;
+std::optional<std::string> app_folder_link_out(const fs::path& project_folder) {
+    const fs::path folder = (project_folder.empty() ? fs::path(".") : project_folder) / app_folder_name;
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) return errno == ENOENT;
-    if (S_ISLNK(info.st_mode)) return believed_link(folder, info, project_folder(project));
-    return own_guarded_folder(info);
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+    // Where a write through it would land, also when nothing is there yet.
+    const fs::path target = resolved_path(folder);
+    const fs::path matter = resolved_path(folder.parent_path());
+    if (lies_in(target, matter)) return std::nullopt;
+    return fmt::format(
+        "{} is a link to {}, out of the matter folder {}; the project's own files are kept only in "
+        "its matter folder",
+        display_path(folder), display_path(target), display_path(matter));
 }
 
-std::optional<Project> load_found_project(const fs::path& file, std::vector<std::string>* warnings) {
+std::optional<std::string> app_folder_doubt(const Project& project) {
+    const fs::path folder = project_folder(project) / app_folder_name;
     struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !own(info) || (info.st_mode & S_IWOTH) != 0)
-        return std::nullopt;
-    if (others_may_replace_entries(file.parent_path())) return std::nullopt;
-    if (static_cast<std::uint64_t>(info.st_size) > project_file_limit) {
-        if (warnings)
-            warnings->push_back(fmt::format("warning: ignored the project file {}: larger than {} bytes",
-                                            display_path(file), project_file_limit));
-        return std::nullopt;
+    if (::lstat(folder.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return fmt::format("its app folder {} cannot be looked at", display_path(folder));
     }
+    if (S_ISLNK(info.st_mode)) return link_doubt(folder, info, project_folder(project));
+    return folder_doubt(info, fmt::format("its app folder {}", display_path(folder)));
+}
+
+bool app_folder_believed(const Project& project) { return !app_folder_doubt(project); }
+
+std::optional<Project> load_found_project(const fs::path& file, std::vector<std::string>* warnings) {
+    const auto ignored = [&](const std::string& why) -> std::optional<Project> {
+        if (warnings)
+            warnings->push_back(fmt::format("warning: ignored the project file {}: {}", display_path(file), why));
+        return std::nullopt;
+    };
+    struct stat info {};
+    // Gone since the folder was listed: nothing to tell.
+    if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+    if (S_ISLNK(info.st_mode)) return ignored("it is a link, which is not followed");
+    if (!S_ISREG(info.st_mode)) return ignored("it is not a regular file");
+    if (!own(info)) return ignored("it belongs to another user");
+    if ((info.st_mode & S_IWOTH) != 0) return ignored("anyone may write it");
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    struct stat folder_info {};
+    if (::stat(folder.c_str(), &folder_info) != 0)
+        return ignored(fmt::format("its folder {} cannot be looked at", display_path(folder)));
+    if (others_may_replace(folder_info)) {
+        if (!own(folder_info) && folder_info.st_uid != 0)
+            return ignored(fmt::format("its folder {} belongs to another user", display_path(folder)));
+        return ignored(fmt::format("anyone may replace what its folder {} holds", display_path(folder)));
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > project_file_limit)
+        return ignored(fmt::format("larger than {} bytes", project_file_limit));
     Result<Project> project = load_project(file);
-    if (!project || !app_folder_believed(*project)) return std::nullopt;
+    if (!project) return ignored(project.error().to_string());
+    if (std::optional<std::string> doubt = app_folder_doubt(*project)) return ignored(*doubt);
     return std::move(*project);
 }
 
@@ -107,7 +153,7 @@ fs::path resolved_path(const fs::path& path) {
     return error ? at.lexically_normal() : canonical;
 }
 
-std::vector<Project> found_projects_from(const fs::path& start) {
+std::vector<Project> found_projects_from(const fs::path& start, std::vector<std::string>* warnings) {
     std::vector<Project> projects;
     std::error_code error;
     fs::path folder = fs::weakly_canonical(fs::absolute(start.empty() ? fs::path(".") : start, error), error);
@@ -115,7 +161,8 @@ std::vector<Project> found_projects_from(const fs::path& start) {
     for (;; folder = folder.parent_path()) {
         if (Result<std::vector<fs::path>> files = list_project_files(folder))
             for (const fs::path& file : *files)
-                if (std::optional<Project> project = load_found_project(file)) projects.push_back(std::move(*project));
+                if (std::optional<Project> project = load_found_project(file, warnings))
+                    projects.push_back(std::move(*project));
         if (folder == folder.parent_path()) break;
     }
     return projects;

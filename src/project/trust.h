@@ -26,18 +26,39 @@ namespace vantorel {
 // cannot be looked at counts as such; so does anything that is no folder.
 bool others_may_replace_entries(const std::filesystem::path& folder);
 
-// The project's app folder (".vantorel" beside the project file) may be
-// believed: there is none yet, or it is a folder of this user's whose
-// entries others may not replace, reached through a link only when the
-// link is this user's and ends inside the project's folder.
+// When the app folder (".vantorel") in the project's folder is a link that
+// leads out of that folder (followed to its end, also when nothing is
+// there yet), the message that says so: "{app folder} is a link to
+// {target}, out of the matter folder {folder}; the project's own files are
+// kept only in its matter folder". None for a folder, a link that ends
+// inside, or nothing. load_project refuses such a project, named or found:
+// its issues, comments and reviews would be read from and written to a
+// folder the matter does not hold, perhaps another user's.
+std::optional<std::string> app_folder_link_out(const std::filesystem::path& project_folder);
+
+// Why the project's app folder (".vantorel" beside the project file) may
+// not be believed, for a warning ("its app folder {path} belongs to another
+// user", "anyone may replace what its app folder {path} holds", "... is a
+// link of another user", "... is a link that leads nowhere", the message
+// of app_folder_link_out, ...); none when it may be: there is none yet, or
+// it is a folder of this user's whose entries others may not replace,
+// reached through a link only when the link is this user's and ends inside
+// the project's folder.
+std::optional<std::string> app_folder_doubt(const Project& project);
 bool app_folder_believed(const Project& project);
 
 // The project file met while looking around a file, loaded when it is
 // believed: a regular file (not a link) that this user owns and others may
 // not write, in a folder whose entries others may not replace, no larger
-// than project_file_limit, that loads as a project whose app folder is
-// believed. None otherwise; a file past the limit is not read and adds
-// "warning: ignored the project file {file}: larger than {limit} bytes".
+// than project_file_limit (a larger one is not read), that loads as a
+// project whose app folder is believed. None otherwise, and, for a file
+// that is there, the line "warning: ignored the project file {file}:
+// {why}" added to the warnings, so that no one's comments or issues go to
+// another folder without a word: why is "it is a link, which is not
+// followed", "it belongs to another user", "anyone may write it", "its
+// folder {folder} belongs to another user", "anyone may replace what its
+// folder {folder} holds", "larger than {limit} bytes", the error of
+// load_project or the doubt about its app folder (app_folder_doubt).
 std::optional<Project> load_found_project(const std::filesystem::path& file,
                                           std::vector<std::string>* warnings = nullptr);
 
@@ -47,8 +68,10 @@ std::optional<Project> load_found_project(const std::filesystem::path& file,
 std::filesystem::path resolved_path(const std::filesystem::path& path);
 
 // The believed projects of the project files in the folder and in each
-// folder above it, nearest first. The folder is resolved through links
-// first. Reads only the project files.
-std::vector<Project> found_projects_from(const std::filesystem::path& folder);
+// folder above it, nearest first, with the warnings of load_found_project
+// for the others. The folder is resolved through links first. Reads only
+// the project files.
+std::vector<Project> found_projects_from(const std::filesystem::path& folder,
+                                         std::vector<std::string>* warnings = nullptr);
 
 }  // namespace vantorel

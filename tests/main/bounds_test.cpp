@@ -136,6 +136,79 @@ TEST_F(CheckedEdits, AVersionMustBeADocumentOfItsKindWithARealDate) {
     EXPECT_EQ(run({"project", "add-version", m(), "Lease", good.string(), "--date", "2026-02-28"}).status, 0);
 }
 
+// A ZIP archive of the document's parts with a hole of nothing before its
+// central directory, so that it reads as the document (its directory, its
+// parts) and has the given size while taking no room on disk.
+void write_sparse_document(const fs::path& path, const std::string& document, std::uint64_t size) {
+    // The end record, with no comment, closes the archive; its bytes 16-19
+    // are the offset of the central directory, whose size is bytes 12-15.
+    ASSERT_GE(document.size(), 22u);
+    std::string end = document.substr(document.size() - 22);
+    ASSERT_EQ(end.substr(0, 4), std::string("PK\x05\x06"));
+    const auto le32 = [](const std::string& bytes, std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const std::uint32_t directory_size = le32(end, 12), directory_at = le32(end, 16);
+    const std::string entries = document.substr(0, directory_at);
+    const std::string directory = document.substr(directory_at, directory_size);
+    const std::uint64_t moved_to = size - directory.size() - end.size();
+    ASSERT_LT(moved_to, std::uint64_t{1} << 32);
+    for (int i = 0; i < 4; ++i) end[16 + i] = static_cast<char>((moved_to >> (8 * i)) & 0xFF);
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(entries.data(), 1, entries.size(), file), entries.size());
+    ASSERT_EQ(::fseeko(file, static_cast<off_t>(moved_to), SEEK_SET), 0);
+    const std::string tail = directory + end;
+    ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), file), tail.size());
+    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_EQ(fs::file_size(path), size);
+}
+
+// A document no command would read (past 256 MiB) becomes no version: it is
+// refused by add-version over both front ends with the message every
+// command gives it, and a scan passes it over, so the default comparisons
+// still run.
+TEST_F(CheckedEdits, AFileLargerThanADocumentMayBeBecomesNoVersion) {
+    const fs::path v1 = dir_.path / "Lease v1.docx", v2 = dir_.path / "Lease v2.docx";
+    ASSERT_TRUE(save_package(test::docx(test::p("Rent is due monthly.")), v1));
+    ASSERT_TRUE(save_package(test::docx(test::p("Rent is due weekly.")), v2));
+    ASSERT_EQ(run({"project", "add-version", m(), "Lease", v1.string(), "--ours"}).status, 0);
+    ASSERT_EQ(run({"project", "add-version", m(), "Lease", v2.string(), "--party", "Bloggs"}).status, 0);
+    const std::uint64_t size = std::uint64_t{300} << 20;
+    const fs::path huge = dir_.path / "huge.docx";
+    write_sparse_document(huge, read_bytes(v2), size);
+    ASSERT_EQ(document_kind_of_file(huge), DocumentKind::Word) << "it reads as a document but for its size";
+    const std::string refused =
+        fmt::format("cannot read {}: the file is {} bytes, larger than a document may be ({} bytes, 256 MiB)",
+                    huge.string(), size, kDocumentFileLimit);
+    const fs::path project_file = dir_.path / "matter" / "matter.vantorel";
+    const std::string before = read_bytes(project_file);
+
+    const RunResult added = run({"project", "add-version", m(), "Lease", huge.string()});
+    EXPECT_EQ(added.status, 1);
+    EXPECT_EQ(added.err, "error: " + refused + "\n");
+    const ToolCallOutcome outcome =
+        call_tool(Json{{"name", "add_project_version"},
+                       {"arguments", {{"project", m()}, {"document", "Lease"}, {"file", huge.string()}}}});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ((*outcome)["isError"], true) << outcome->dump();
+    EXPECT_EQ((*outcome)["content"][0]["text"], refused);
+    EXPECT_EQ(read_bytes(project_file), before);
+    EXPECT_EQ(folder_names(dir_.path / "matter" / "Lease"),
+              (std::vector<std::string>{"Lease v1.docx", "Lease v2.docx"}));
+
+    // Saved into the document's folder, it is passed over by the scans.
+    fs::rename(huge, dir_.path / "matter" / "Lease" / "huge2.docx");
+    const RunResult listed = run({"project", "list", m(), "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(Json::parse(listed.out)["documents"][0]["versions"].size(), 2u) << listed.out;
+    const RunResult compared = run({"project", "compare", m(), "Lease", "--pdf", (dir_.path / "report.pdf").string()});
+    EXPECT_EQ(compared.status, 0) << compared.err;
+}
+
 TEST_F(CheckedEdits, StatusesThatWouldStrandIssuesAreRefused) {
     ASSERT_EQ(run({"project", "add-issue", m(), "--topic", "Rent", "--status", "agreed"}).status, 0);
     ASSERT_EQ(run({"project", "add-issue", m(), "--topic", "Term", "--status", "agreed"}).status, 0);

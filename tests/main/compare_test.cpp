@@ -151,6 +151,54 @@ TEST(CompareRunner, PackagesWrittenFromInputsWithoutContentTypesOpenInLibreOffic
     EXPECT_EQ(lo.at(working.string()).at("text"), lo.at(kOriginal.string()).at("text"));
 }
 
+// Inputs whose content types are named "[content_types].xml": what is
+// written from them holds the part once, under its name, and is read back.
+TEST(CompareRunner, PackagesWrittenFromInputsWithLowerCaseContentTypesHoldThePartOnce) {
+    TempDir dir;
+    const auto lower_case_copy = [&](const fs::path& document, const std::string& name) {
+        auto package = open_package(document);
+        EXPECT_TRUE(package) << package.error().to_string();
+        ZipWriter writer(DosTime{});
+        for (const Part& part : package->parts) {
+            EXPECT_TRUE(writer.add(part.name == "[Content_Types].xml" ? std::string("[content_types].xml") : part.name,
+                                   part.data));
+        }
+        const fs::path copy = dir.path / name;
+        write_bytes(copy, *writer.finish());
+        return copy;
+    };
+    const auto lower = [](std::string name) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    };
+    const fs::path original = lower_case_copy(kOriginal, "original.docx");
+    const fs::path revised = lower_case_copy(kRevised, "revised.docx");
+    const fs::path redline = dir.path / "redline.docx", sanitized = dir.path / "sanitized.docx",
+                   working = dir.path / "working.docx";
+    for (const std::vector<std::string>& command : {
+             std::vector<std::string>{"compare", original.string(), revised.string(), "-o", redline.string()},
+             std::vector<std::string>{"sanitize", revised.string(), "-o", sanitized.string()},
+             std::vector<std::string>{"turn", original.string(), revised.string(), "-o", working.string(),
+                                      "--decline-all"},
+         }) {
+        const RunResult ran = run(command);
+        ASSERT_EQ(ran.status, 0) << command.front() << ": " << ran.err;
+    }
+    for (const fs::path& written : {redline, sanitized, working}) {
+        const std::string bytes = read_bytes(written);
+        auto reader = ZipReader::open(bytes);
+        ASSERT_TRUE(reader) << written;
+        std::vector<std::string> types;
+        for (const ZipEntry& entry : reader->entries())
+            if (lower(entry.name) == "[content_types].xml") types.push_back(entry.name);
+        EXPECT_EQ(types, std::vector<std::string>{"[Content_Types].xml"}) << written;
+        const RunResult again = run({"compare", kOriginal.string(), written.string(), "-o",
+                                     (dir.path / "again.docx").string(), "--pdf", (dir.path / "again.pdf").string()});
+        EXPECT_EQ(again.status, 0) << written << ": " << again.err;
+    }
+}
+
 TEST(CompareRunner, OnlyAPdfAndIdenticalDocuments) {
     TempDir dir;
     const fs::path pdf = dir.path / "same.pdf";
@@ -524,10 +572,11 @@ TEST(CompareRunner, DeepNestingIsComparedWithoutOverflow) {
     EXPECT_EQ(ran.out.rfind("Wrote ", 0), 0u);
 }
 
-// The redline and the report are written beside their paths and renamed
-// over them: a second name of the old file still holds the old bytes, which
-// a write in place would have torn up.
-TEST(CompareRunner, OutputsReplaceTheOldFilesWhole) {
+// An output that has other names (hard links) is refused, whatever the
+// other names are: a project elsewhere may keep the file under one of them,
+// and the redline and the report, written beside their paths and renamed
+// over them, would part the file from its other names anyway.
+TEST(CompareRunner, OutputsWithOtherHardLinksAreRefused) {
     TempDir dir;
     const fs::path redline = dir.path / "r.docx";
     const fs::path pdf = dir.path / "r.pdf";
@@ -535,14 +584,27 @@ TEST(CompareRunner, OutputsReplaceTheOldFilesWhole) {
     write_bytes(pdf, "old report");
     fs::create_hard_link(redline, dir.path / "r-kept.docx");
     fs::create_hard_link(pdf, dir.path / "r-kept.pdf");
-    const RunResult ran =
-        run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string(), "--pdf", pdf.string()});
-    ASSERT_EQ(ran.status, 0) << ran.err;
+    for (const std::vector<std::string>& outputs :
+         {std::vector<std::string>{"-o", redline.string()}, std::vector<std::string>{"--pdf", pdf.string()}}) {
+        std::vector<std::string> args{"compare", kOriginal.string(), kRevised.string()};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        const RunResult ran = run(args);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, fmt::format("error: {} {} has other hard links; choose another path\n",
+                                       outputs[0] == "-o" ? "the redline output" : "the PDF report", outputs[1]));
+        EXPECT_EQ(ran.out, "");
+    }
+    EXPECT_EQ(read_bytes(redline), "old redline");
     EXPECT_EQ(read_bytes(dir.path / "r-kept.docx"), "old redline");
+    EXPECT_EQ(read_bytes(pdf), "old report");
     EXPECT_EQ(read_bytes(dir.path / "r-kept.pdf"), "old report");
-    EXPECT_EQ(read_bytes(redline).substr(0, 2), "PK");
-    EXPECT_EQ(read_bytes(pdf).substr(0, 5), "%PDF-");
     EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"r-kept.docx", "r-kept.pdf", "r.docx", "r.pdf"}));
+
+    // With its other name gone the file is replaced whole.
+    fs::remove(dir.path / "r-kept.docx");
+    const RunResult ran = run({"compare", kOriginal.string(), kRevised.string(), "-o", redline.string()});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(read_bytes(redline).substr(0, 2), "PK");
 }
 
 // Output to a pipe nobody reads any more ends the run with status 1 and an

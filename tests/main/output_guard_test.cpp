@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mcp/tools.h"
+#include "operations/output_guard.h"
 #include "package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"
@@ -227,20 +229,27 @@ TEST_F(OutputGuard, NoWriterTakesAFileTheAppKeepsOrAVersionOfTheOutputsProject) 
         {"a comment file of the app", app_comments, app_reviews},
     };
     std::vector<Target> targets;
-    const fs::path soft = dir_.path / "soft links", hard = matter() / "hard links";
+    // Hard links inside the matter folder, and outside it and every other
+    // project, where no lookup meets the project that keeps the file.
+    const fs::path soft = dir_.path / "soft links", hard = matter() / "hard links",
+                   far = dir_.path / "hard links elsewhere";
     fs::create_directories(soft);
     fs::create_directories(hard);
+    fs::create_directories(far);
     for (std::size_t i = 0; i < kept_files.size(); ++i) {
         const Kept& file = kept_files[i];
         const fs::path link = soft / fmt::format("link {}.docx", i);
         const fs::path hard_link = hard / fmt::format("hard {}.docx", i);
+        const fs::path far_link = far / fmt::format("hard {}.docx", i);
         const fs::path folder_link = soft / fmt::format("folder {}", i);
         fs::create_symlink(file.path, link);
         fs::create_hard_link(file.path, hard_link);
+        fs::create_hard_link(file.path, far_link);
         fs::create_directory_symlink(file.root, folder_link);
         targets.push_back({file.what, file.path});
         targets.push_back({fmt::format("{} through a link", file.what), link});
         targets.push_back({fmt::format("{} through a hard link", file.what), hard_link});
+        targets.push_back({fmt::format("{} through a hard link outside the matter", file.what), far_link});
         targets.push_back({fmt::format("{} through a linked folder", file.what),
                            folder_link / file.path.lexically_relative(file.root)});
     }
@@ -248,9 +257,29 @@ TEST_F(OutputGuard, NoWriterTakesAFileTheAppKeepsOrAVersionOfTheOutputsProject) 
     expect_writers_refuse(targets, a, b, [](const std::string& message, const fs::path& target) {
         // The memo's tool takes no name of another kind, whatever it names.
         if (message == "write the key-changes memo to a .pdf or .docx file, not " + display_path(target)) return true;
-        return message.find(display_path(target) + " is ") != std::string::npos &&
+        const std::string shown = display_path(target);
+        return (message.find(shown + " is ") != std::string::npos ||
+                message.ends_with(shown + " has other hard links; choose another path")) &&
                message.ends_with("; choose another path");
     });
+
+    // A file of no project with another name is refused as well, by the
+    // plain commands and tools that read documents of no project.
+    const fs::path loose_out = loose / "out.docx";
+    write_bytes(loose_out, "a file of the user's");
+    fs::create_hard_link(loose_out, loose / "its other name.docx");
+    const std::string refused =
+        fmt::format("the redline output {} has other hard links; choose another path", display_path(loose_out));
+    const RunResult ran = run({"compare", a.string(), b.string(), "-o", loose_out.string()});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "error: " + refused + "\n");
+    const ToolCallOutcome outcome = call_tool(
+        Json{{"name", "compare_documents"},
+             {"arguments", {{"original", a.string()}, {"revised", b.string()}, {"output", loose_out.string()}}}});
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ((*outcome)["isError"], true) << outcome->dump();
+    EXPECT_EQ((*outcome)["content"][0]["text"], refused);
+    EXPECT_EQ(read_bytes(loose_out), "a file of the user's");
     if (restore)
         ::setenv("VANTOREL_REVIEWS_DIR", restore->c_str(), 1);
     else
@@ -391,6 +420,73 @@ TEST_F(OutputGuard, AnOutputThatWasNotWrittenIsNotKeptOutOfTheScans) {
     const RunResult found = run({"project", "list", m, "--json"});
     ASSERT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(Json::parse(found.out)["documents"][0]["versions"].size(), 5u);
+}
+
+// A writer killed outright after it kept an output's name out of the scans
+// and before it wrote the file (here a process that ends without a word
+// once the name is kept, as SIGKILL ends one) leaves the name kept and its
+// claim behind: the next scan lets the name go, so that a file saved there
+// later is taken up. One killed after writing the file keeps the name.
+TEST_F(OutputGuard, ANameKeptByAWriterKilledBeforeItWroteIsLetGoByTheNextScan) {
+    const std::string m = matter().string();
+    const fs::path folder = matter() / "Lease";
+    const fs::path project_file = matter() / "Lease matter.vantorel";
+    const auto ignored = [&] {
+        return Json::parse(read_bytes(project_file))["documents"][0].value("ignored", Json::array());
+    };
+    const auto hidden = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : folder_names(folder))
+            if (name.starts_with(".")) names.push_back(name);
+        return names;
+    };
+    // Keeps the output's name, writes the file when asked, and ends.
+    const auto killed = [&](const fs::path& output, bool wrote) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Result<KeptOutputs> kept = guard_outputs(OperationFiles{{}, {{output, "the redline output"}}});
+            if (kept && wrote) write_bytes(output, read_bytes(version(2)));
+            ::_exit(kept ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    };
+
+    killed(folder / "red.docx", false);
+    EXPECT_EQ(ignored(), Json::array({"red.docx"}));
+    ASSERT_EQ(hidden().size(), 1u) << "the claim of the killed writer";
+    RunResult listed = run({"project", "list", m, "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(ignored(), Json::array());
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+    fs::copy_file(version(2), folder / "red.docx");
+    listed = run({"project", "list", m, "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(Json::parse(listed.out)["documents"][0]["versions"].size(), 4u) << "a file saved there is taken up";
+    EXPECT_EQ(listed.err, fmt::format("Found {} as Lease · v4 red\n", (folder / "red.docx").string()));
+
+    killed(folder / "written.docx", true);
+    EXPECT_EQ(ignored(), Json::array({"written.docx"}));
+    listed = run({"project", "list", m, "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(ignored(), Json::array({"written.docx"})) << "what was written stays out of the scans";
+    EXPECT_EQ(Json::parse(listed.out)["documents"][0]["versions"].size(), 4u);
+
+    // A name kept with no claim (a redline the user deleted) stays kept.
+    fs::remove(folder / "written.docx");
+    for (const std::string& name : hidden()) fs::remove(folder / name);
+    listed = run({"project", "list", m, "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(ignored(), Json::array({"written.docx"}));
+
+    // A writer that runs to its end leaves no claim.
+    const RunResult compared =
+        run({"compare", version(1).string(), version(2).string(), "-o", (folder / "plain.docx").string()});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+    EXPECT_EQ(ignored(), Json::array({"written.docx", "plain.docx"}));
 }
 
 TEST_F(OutputGuard, PickUpsAndVersionsPassedOverAreToldOverMcp) {

@@ -20,12 +20,14 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "mcp/tools.h"
 #include "run_helpers.h"
 
 namespace vantorel {
@@ -242,6 +244,120 @@ TEST_P(PlantedProjects, CommentsComparisonsAndToolsIgnoreWhatAnotherUserPlanted)
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(fs::path(Json::parse(ran.out)["comments_file"].get<std::string>()).parent_path(),
               shared() / ".vantorel" / "reviews");
+}
+
+// The user's own matter, whose project file a lookup does not believe (its
+// ".vantorel" a link out of the matter folder, a project file past the size
+// a project can have, one of another user): the comment commands and tools
+// keep the comments in the app's folder, and say which project file they
+// passed over and why. The project commands, which name the project, refuse
+// to follow the link.
+class ProjectsNotBelieved : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* saved = std::getenv("VANTOREL_REVIEWS_DIR")) saved_reviews_ = saved;
+        ::setenv("VANTOREL_REVIEWS_DIR", app_reviews().c_str(), 1);
+        ASSERT_EQ(run({"project", "new", matter().string(), "--name", "Deal"}).status, 0);
+        ASSERT_EQ(run({"project", "add-document", matter().string(), "Offer"}).status, 0);
+        const fs::path staged = dir_.path / "doc.docx";
+        fs::copy_file(kOriginal, staged);
+        ASSERT_EQ(run({"project", "add-version", matter().string(), "Offer", staged.string()}).status, 0);
+        ASSERT_TRUE(fs::is_regular_file(document()));
+        fs::create_directories(outside());
+    }
+    void TearDown() override {
+        if (saved_reviews_)
+            ::setenv("VANTOREL_REVIEWS_DIR", saved_reviews_->c_str(), 1);
+        else
+            ::unsetenv("VANTOREL_REVIEWS_DIR");
+    }
+
+    fs::path matter() const { return dir_.path / "matter"; }
+    fs::path project_file() const { return matter() / "Deal.vantorel"; }
+    fs::path document() const { return matter() / "Offer" / "doc.docx"; }
+    fs::path outside() const { return dir_.path / "outside"; }
+    fs::path app_reviews() const { return dir_.path / "app reviews"; }
+
+    std::string ignored(const std::string& why) const {
+        return "warning: ignored the project file " + project_file().string() + ": " + why;
+    }
+
+    // comments add and list on the command line and over MCP: each tells the
+    // warning, and the comment lands in the app's reviews folder.
+    void expect_comments_kept_in_the_apps_folder(const std::string& warning) {
+        SCOPED_TRACE(warning);
+        const std::string doc = document().string();
+        RunResult ran = run({"comments", "add", doc, "--quote", "14 Tallow Street", kSecret});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, warning + "\n");
+        ran = run({"comments", "list", doc, "--json"});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, warning + "\n");
+        EXPECT_EQ(fs::path(Json::parse(ran.out)["comments_file"].get<std::string>()).parent_path(), app_reviews());
+        EXPECT_NE(ran.out.find(kSecret), std::string::npos);
+        for (const char* tool : {"list_comments", "export_comments"}) {
+            const ToolCallOutcome outcome = call_tool(Json{{"name", tool}, {"arguments", {{"path", doc}}}});
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ((*outcome)["isError"], false) << outcome->dump();
+            const Json& content = (*outcome)["content"];
+            ASSERT_EQ(content.size(), 2u) << tool << " " << outcome->dump();
+            EXPECT_EQ(content[1]["text"], warning) << tool;
+        }
+        EXPECT_EQ(folder_names(outside()), std::vector<std::string>{});
+        fs::remove_all(app_reviews());
+    }
+
+    TempDir dir_;
+    std::optional<std::string> saved_reviews_;
+};
+
+TEST_F(ProjectsNotBelieved, AnAppFolderLinkedOutOfTheMatterIsToldAndNeverFollowed) {
+    fs::create_directory_symlink(outside(), matter() / ".vantorel");
+    const std::string out_of_matter = (matter() / ".vantorel").string() + " is a link to " +
+                                      fs::canonical(outside()).string() + ", out of the matter folder " +
+                                      fs::canonical(matter()).string() +
+                                      "; the project's own files are kept only in its matter folder";
+    expect_comments_kept_in_the_apps_folder(ignored(out_of_matter));
+
+    const std::string project_before = read_bytes(project_file());
+    using Args = std::vector<std::string>;
+    for (const Args& args :
+         {Args{"project", "add-issue", matter().string(), "--topic", "Rent"},
+          Args{"project", "issues", matter().string()}, Args{"project", "list", matter().string()}}) {
+        const RunResult ran = run(args);
+        EXPECT_EQ(ran.status, 1) << args[1];
+        EXPECT_EQ(ran.err, "error: " + out_of_matter + "\n") << args[1];
+        EXPECT_EQ(ran.out, "");
+    }
+    const ToolCallOutcome outcome =
+        call_tool(Json{{"name", "add_issue"}, {"arguments", {{"project", matter().string()}, {"topic", "Rent"}}}});
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ((*outcome)["isError"], true) << outcome->dump();
+    EXPECT_EQ((*outcome)["content"][0]["text"], out_of_matter);
+    EXPECT_EQ(folder_names(outside()), std::vector<std::string>{});
+    EXPECT_EQ(read_bytes(project_file()), project_before);
+
+    // Made a folder of the matter, the project is the comments' home again.
+    fs::remove(matter() / ".vantorel");
+    EXPECT_EQ(run({"project", "add-issue", matter().string(), "--topic", "Rent"}).status, 0);
+    const RunResult listed = run({"comments", "list", document().string(), "--json"});
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(fs::path(Json::parse(listed.out)["comments_file"].get<std::string>()).parent_path(),
+              matter() / ".vantorel" / "reviews");
+}
+
+TEST_F(ProjectsNotBelieved, AProjectFilePastTheLimitIsTold) {
+    const std::string project = read_bytes(project_file());
+    fs::resize_file(project_file(), std::uintmax_t{17} << 20);
+    expect_comments_kept_in_the_apps_folder(ignored("larger than 16777216 bytes"));
+    write_bytes(project_file(), project);
+}
+
+TEST_F(ProjectsNotBelieved, AProjectFileOfAnotherUserIsTold) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody to give the file away";
+    ASSERT_EQ(::lchown(project_file().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    expect_comments_kept_in_the_apps_folder(ignored("it belongs to another user"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, PlantedProjects, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {

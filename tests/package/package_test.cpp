@@ -290,6 +290,11 @@ TEST(MainPart, FollowsTheOfficeDocumentRelationship) {
           {"[Content_Types].xml", types("word/main.xml", word_type)},
           {"word/main.xml", kWord}},
          MainPart{"word/main.xml", DocumentKind::Word}},
+        {"the content types named in lower case",
+         {{"_rels/.rels", rels("/word/main.xml")},
+          {"[content_types].xml", types("word/main.xml", word_type)},
+          {"word/main.xml", kWord}},
+         MainPart{"word/main.xml", DocumentKind::Word}},
         {"a relative target and a macro-enabled deck",
          {{"_rels/.rels", rels("deck/show.xml")},
           {"[Content_Types].xml", types("DECK/Show.xml", macro_slides)},
@@ -453,6 +458,58 @@ TEST(PackageBytes, WritesContentTypesForAPackageWithoutThem) {
     ASSERT_TRUE(typed_back) << typed_back.error().to_string();
     EXPECT_EQ(typed_back->parts.front(), (Part{"[Content_Types].xml", "<Types/>"}));
     EXPECT_EQ(typed_back->parts.size(), typed.parts.size());
+}
+
+// Part names ignore case, and a package may name its content types
+// "[content_types].xml": it is read as "[Content_Types].xml", and a package
+// is written with exactly one of them whatever case its parts give it, so
+// that a redline of such a document is not refused when read back.
+TEST(PackageBytes, OneContentTypesPartWhateverTheCaseItCameWith) {
+    const std::string types = R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                              R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
+    const std::string archive = build_zip(
+        {RawEntry{.name = "[content_types].xml", .data = types}, RawEntry{.name = "word/document.xml", .data = kWord}});
+    const auto entry_names = [](const std::string& bytes) {
+        std::vector<std::string> names;
+        auto reader = ZipReader::open(bytes);
+        EXPECT_TRUE(reader);
+        if (reader)
+            for (const ZipEntry& entry : reader->entries()) names.push_back(entry.name);
+        return names;
+    };
+    auto read = read_package(archive);
+    ASSERT_TRUE(read) << read.error().to_string();
+    EXPECT_EQ(names_of(*read), (std::vector<std::string>{"[Content_Types].xml", "word/document.xml"}));
+    auto times = read_part_times(archive);
+    ASSERT_TRUE(times);
+    EXPECT_EQ(times->count("[Content_Types].xml"), 1u);
+
+    // Given a part of another name, a package assembled with the lower-case
+    // name writes it under the one name, its own content kept.
+    Package assembled{{Part{"[content_types].xml", types}, Part{"word/document.xml", kWord}}};
+    auto parsed = read_content_types(assembled);
+    ASSERT_TRUE(parsed) << parsed.error().to_string();
+    EXPECT_EQ(parsed->children.size(), 1u) << "its own types, not the defaults";
+    auto bytes = package_bytes(assembled);
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    EXPECT_EQ(entry_names(*bytes), (std::vector<std::string>{"[Content_Types].xml", "word/document.xml"}));
+    auto back = read_package(*bytes);
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_EQ(back->parts.front(), (Part{"[Content_Types].xml", types}));
+
+    // A redline puts the exact name over what it read: that one is written, once.
+    const std::string edited = R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
+    assembled.parts.push_back(Part{"[Content_Types].xml", edited});
+    bytes = package_bytes(assembled, PartTimes{});
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    EXPECT_EQ(entry_names(*bytes), (std::vector<std::string>{"[Content_Types].xml", "word/document.xml"}));
+    back = read_package(*bytes);
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_EQ(back->parts.front(), (Part{"[Content_Types].xml", edited}));
+
+    // The file's kind is read from its types in whatever case they came.
+    TempDir dir;
+    EXPECT_EQ(document_kind_of_file(dir.file("lower.docx", archive)), DocumentKind::Word);
 }
 
 TEST(PackageBytes, EachPartKeepsTheTimeItWasReadWith) {

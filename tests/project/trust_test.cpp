@@ -38,59 +38,69 @@ protected:
     }
 };
 
+// Each file not believed is told with why, so that the comments of the
+// user's own matter never go to another folder without a word.
 TEST_F(ProjectTrust, OnlyTheUsersOwnFilesInFoldersNoOneElseRearrangesAreBelieved) {
     const passwd* nobody = ::getpwnam("nobody");
     const bool can_give_away = ::geteuid() == 0 && nobody;
     const fs::perms world_sticky = fs::perms::all | fs::perms::sticky_bit;
+    const std::string m = matter().string(), app = (matter() / ".vantorel").string();
     struct Case {
         const char* what;
-        bool believed;
-        bool gives_away;  // needs root and the user nobody
+        std::optional<std::string> doubt;  // none: believed
+        bool gives_away;                   // needs root and the user nobody
         std::function<void()> arrange;
     };
     const std::vector<Case> cases{
-        {"the user's own file", true, false, [] {}},
-        {"a link to the user's own file", false, false,
+        {"the user's own file", std::nullopt, false, [] {}},
+        {"a link to the user's own file", "it is a link, which is not followed", false,
          [&] {
              // Out of the folders above the matter, where it would be found of itself.
              fs::create_directories(root_ / "elsewhere");
              fs::rename(file(), root_ / "elsewhere" / "elsewhere.vantorel");
              fs::create_symlink(root_ / "elsewhere" / "elsewhere.vantorel", file());
          }},
-        {"a file anybody may write", false, false, [&] { fs::permissions(file(), fs::perms::all); }},
-        {"in a folder anybody may write", false, false, [&] { fs::permissions(matter(), fs::perms::all); }},
-        {"in a folder anybody may write, with the sticky bit", true, false,
+        {"a file anybody may write", "anyone may write it", false, [&] { fs::permissions(file(), fs::perms::all); }},
+        {"in a folder anybody may write", "anyone may replace what its folder " + m + " holds", false,
+         [&] { fs::permissions(matter(), fs::perms::all); }},
+        {"in a folder anybody may write, with the sticky bit", std::nullopt, false,
          [&] { fs::permissions(matter(), world_sticky); }},
-        {"with its app folder inside the matter folder through a link", true, false,
+        {"with its app folder inside the matter folder through a link", std::nullopt, false,
          [&] {
              fs::create_directories(matter() / "kept");
              fs::create_directory_symlink("kept", matter() / ".vantorel");
          }},
-        {"with its app folder a link out of the matter folder", false, false,
+        {"with its app folder a link out of the matter folder",
+         app + " is a link to " + (fs::canonical(root_) / "outside").string() + ", out of the matter folder " +
+             (fs::canonical(root_) / "matter").string() +
+             "; the project's own files are kept only in its matter folder",
+         false,
          [&] {
              fs::create_directories(root_ / "outside");
              fs::create_directory_symlink(root_ / "outside", matter() / ".vantorel");
          }},
-        {"with its app folder a dangling link", false, false,
+        {"with its app folder a dangling link", "its app folder " + app + " is a link that leads nowhere", false,
          [&] { fs::create_directory_symlink(matter() / "gone", matter() / ".vantorel"); }},
-        {"with its app folder a file", false, false, [&] { write(matter() / ".vantorel", ""); }},
-        {"with its app folder one anybody may write", false, false,
+        {"with its app folder a file", "its app folder " + app + " is not a folder", false,
+         [&] { write(matter() / ".vantorel", ""); }},
+        {"with its app folder one anybody may write", "anyone may replace what its app folder " + app + " holds", false,
          [&] {
              fs::create_directories(matter() / ".vantorel");
              fs::permissions(matter() / ".vantorel", fs::perms::all);
          }},
-        {"another user's file", false, true, [&] { give_away(file(), *nobody); }},
-        {"in a sticky folder of another user", false, true,
+        {"another user's file", "it belongs to another user", true, [&] { give_away(file(), *nobody); }},
+        {"in a sticky folder of another user", "its folder " + m + " belongs to another user", true,
          [&] {
              fs::permissions(matter(), world_sticky);
              give_away(matter(), *nobody);
          }},
-        {"with another user's app folder", false, true,
+        {"with another user's app folder", "its app folder " + app + " belongs to another user", true,
          [&] {
              fs::create_directories(matter() / ".vantorel");
              give_away(matter() / ".vantorel", *nobody);
          }},
-        {"with another user's link to an app folder inside", false, true,
+        {"with another user's link to an app folder inside", "its app folder " + app + " is a link of another user",
+         true,
          [&] {
              fs::create_directories(matter() / "kept");
              fs::create_directory_symlink("kept", matter() / ".vantorel");
@@ -107,12 +117,44 @@ TEST_F(ProjectTrust, OnlyTheUsersOwnFilesInFoldersNoOneElseRearrangesAreBelieved
         c.arrange();
         std::vector<std::string> warnings;
         const std::optional<Project> found = load_found_project(file(), &warnings);
-        EXPECT_EQ(found.has_value(), c.believed);
-        EXPECT_TRUE(warnings.empty());
-        // The lookup from below gives the same answer.
-        EXPECT_EQ(found_projects_from(matter() / "Lease").size(), c.believed ? 1u : 0u);
+        EXPECT_EQ(found.has_value(), !c.doubt);
+        const std::vector<std::string> told =
+            c.doubt ? std::vector<std::string>{"warning: ignored the project file " + file().string() + ": " + *c.doubt}
+                    : std::vector<std::string>{};
+        EXPECT_EQ(warnings, told);
+        // The lookup from below gives the same answer, and tells it too.
+        std::vector<std::string> from_below;
+        EXPECT_EQ(found_projects_from(matter() / "Lease", &from_below).size(), c.doubt ? 0u : 1u);
+        EXPECT_EQ(from_below, told);
         fs::permissions(matter(), fs::perms::owner_all);
     }
+}
+
+// A project named by the user is opened as named, but never through an app
+// folder that leads out of its matter folder: its issues, comments and
+// reviews would be read and written there.
+TEST_F(ProjectTrust, ANamedProjectWhoseAppFolderLeadsOutOfItsMatterIsRefused) {
+    make_project();
+    fs::create_directories(root_ / "outside");
+    fs::create_directory_symlink(root_ / "outside", matter() / ".vantorel");
+    const std::string refused = (matter() / ".vantorel").string() + " is a link to " +
+                                (fs::canonical(root_) / "outside").string() + ", out of the matter folder " +
+                                fs::canonical(matter()).string() +
+                                "; the project's own files are kept only in its matter folder";
+    for (const fs::path& named : {file(), matter()}) {
+        const Result<Project> opened = load_project(named);
+        ASSERT_FALSE(opened) << named;
+        EXPECT_EQ(opened.error().to_string(), refused);
+    }
+    // A link that leads nowhere yet would create the folder where it points.
+    fs::remove(matter() / ".vantorel");
+    fs::create_directory_symlink(root_ / "not yet", matter() / ".vantorel");
+    EXPECT_FALSE(load_project(file()));
+    // Inside the matter folder it is followed.
+    fs::remove(matter() / ".vantorel");
+    fs::create_directories(matter() / "kept");
+    fs::create_directory_symlink("kept", matter() / ".vantorel");
+    EXPECT_TRUE(load_project(file()));
 }
 
 TEST_F(ProjectTrust, AProjectFilePastTheLimitIsNeitherReadNorOpened) {
