@@ -19,11 +19,13 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/compare_view.h"
+#include "app/comparison_area.h"
 #include "app/icons.h"
 #include "app/keys.h"
 #include "app/preferences.h"
@@ -82,6 +84,10 @@ protected:
         EXPECT_TRUE(window);
         (*window)->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(*window));
+        // Built before its view is laid out, the window may have grown past
+        // the width asked for: it is given that width again.
+        (*window)->resize(width, 900);
+        QCoreApplication::processEvents();
         return *view;
     }
 
@@ -127,8 +133,9 @@ TEST_F(SidePanelWindow, ADraggedWidthHoldsInANarrowerWindowAndIsKeptInTheSetting
     QWidget* panel = view.findChild<QWidget*>("browser");
     QWidget* handle = view.findChild<QWidget*>("browser-resize");
     ASSERT_TRUE(panel && handle);
-    // The default gives way to the document, which keeps 860 px.
-    const int narrowed = view.width() - 860;
+    // The default gives way to the document, which keeps 860 px, but no
+    // further than the panel's header needs.
+    const int narrowed = std::max(kSidePanelWhole, view.width() - 860);
     ASSERT_LT(narrowed, 260);
     EXPECT_EQ(panel->width(), narrowed);
     const QPoint left = panel->mapToGlobal(QPoint(0, 0));

@@ -89,8 +89,19 @@ float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone,
     const float one_page = layout == Layout::SideBySide && !reviewing_alone
                                ? (available - 22.0F - 1.0F - 12.0F - 16.0F) * 0.5F - 20.0F
                                : available - 44.0F - 16.0F;
-    const float zoom = std::clamp(one_page / widest, 0.2F, 1.0F);
+    const float zoom = std::clamp(one_page / widest, kLeastPageZoom, 1.0F);
     return std::floor(zoom * 100.0F) / 100.0F;
+}
+
+float page_rows_width(const PageSetup& setup, Layout layout, bool reviewing_alone, float zoom) {
+    float widest = 1.0F;
+    for (const SectionLayout& section : setup.sections)
+        widest = std::max(widest, static_cast<float>(section.page_width) / 15.0F);
+    const float page = widest * zoom;
+    // The marker column and the spacer beside one page; beside two, their
+    // padding, the divider and the trailing column.
+    return layout == Layout::SideBySide && !reviewing_alone ? 2.0F * (page + 20.0F) + 22.0F + 1.0F + 12.0F
+                                                            : page + 44.0F;
 }
 
 void update_page_zoom(AppView& view, std::optional<float> list_width, float window_width) {
@@ -113,7 +124,7 @@ int side_panel_limit(int window_width) { return std::max(kSidePanelMinimum, wind
 WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown, bool width_set) {
     constexpr int kMainColumnShare = 860;
     constexpr int kRowsShare = 560;
-    constexpr int kNarrowMain = 720;
+    constexpr int kNarrowMain = 800;
     constexpr int kSlotsSideBySide = 1040;
     // The overview strip and the two gaps of the body beside the rows.
     constexpr int kBesideRows = 14 + 2 * 12;
@@ -121,12 +132,14 @@ WindowShares window_shares(int window_width, float side_panel_width, bool side_p
     if (side_panel_shown) {
         const int wanted = static_cast<int>(std::lround(side_panel_width));
         const int limit = width_set ? window_width - kMainColumnMinimum : window_width - kMainColumnShare;
-        shares.side_panel = std::max(kSidePanelMinimum, std::min(wanted, limit));
+        shares.side_panel =
+            std::max(kSidePanelMinimum, std::max(std::min(wanted, kSidePanelWhole), std::min(wanted, limit)));
     }
     const int main = window_width - shares.side_panel;
     shares.area_margin = main < kNarrowMain ? 12 : 24;
     const int rows_and_card = main - 2 * shares.area_margin - kBesideRows;
     shares.card_column = std::max(kCardColumnMinimum, std::min(kCardColumnWidth, rows_and_card - kRowsShare));
+    shares.card_column_room = rows_and_card - shares.card_column >= kRowsLeast;
     shares.slots_side_by_side = main >= kSlotsSideBySide;
     return shares;
 }
