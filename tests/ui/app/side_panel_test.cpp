@@ -361,9 +361,16 @@ TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
     page->choose_section("Comparison");
     QPushButton* reset = view.findChild<QPushButton*>("settings-reset");
     EXPECT_FALSE(reset->isVisible());
+    QWidget* items = view.findChild<QWidget*>("settings-items");
+    ASSERT_TRUE(items);
+    QCoreApplication::processEvents();  // the layouts settled
+    const QPoint items_at = items->mapTo(&view, QPoint(0, 0));
     type_into(field("settings-redline-suffix"), "-blackline");
     EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-blackline");
     EXPECT_TRUE(reset->isVisible());
+    // Its coming moves nothing under it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items->mapTo(&view, QPoint(0, 0)), items_at);
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-redline");
     EXPECT_EQ(field("settings-redline-suffix")->text().toStdString(), "-redline");
