@@ -156,41 +156,6 @@ TEST(PageLayoutRows, ThePageIsTheSectionsWidthWithItsMarginsInside) {
     EXPECT_NEAR(texts[0]->rect.width(), 816 - 2 * 96, 0.01);
 }
 
-TEST(PageLayoutRows, TheCurrentRowsBandLiesOnItsPaperOnly) {
-    REQUIRE_PAGE_FONT();
-    const struct Case {
-        Layout layout;
-        std::optional<std::size_t> current;
-        std::size_t banded;  // boxes in the band's colour: the papers of the row
-    } cases[] = {
-        {Layout::Page, 1, 1},
-        {Layout::Page, std::nullopt, 0},
-        {Layout::SideBySide, 1, 2},
-        {Layout::SideBySide, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.layout));
-        RowListInputs inputs =
-            page_inputs(three_rows(), {body_record(1, 0), body_record(1, 1), body_record(1, 1)}, c.layout);
-        inputs.current_change_row = c.current;
-        const kit::Rgba band = page_palette(inputs.palette).current_row;
-        std::optional<PageBox> row = c.layout == Layout::Page ? render_page_layout_row(inputs, 1, nullptr)
-                                                              : render_side_by_side_page_row(inputs, 1, nullptr);
-        ASSERT_TRUE(row);
-        lay_out_page_box(*row, 2400, QFont());
-        std::size_t banded = 0;
-        const std::function<void(const PageBox&)> walk = [&](const PageBox& box) {
-            if (box.background == band) {
-                ++banded;
-                EXPECT_NEAR(box.rect.width(), 816, 0.5) << "a page's width, not the desk's";
-            }
-            for (const PageBox& child : box.children) walk(child);
-        };
-        walk(*row);
-        EXPECT_EQ(banded, c.banded);
-    }
-}
-
 PreviewRow table_row(std::vector<std::string> cells, bool header = false, RevisionMark mark = RevisionMark::None) {
     PreviewRow row;
     for (std::string& text : cells) {

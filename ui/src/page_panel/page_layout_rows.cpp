@@ -166,10 +166,9 @@ void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, con
     page.children.push_back(std::move(holder));
 }
 
-// The current row's band lies on its paper only, which the row's builder
-// colours: the desk beside the page stays bare, and the marker tells the row.
 PageBox row_line(const RowFrame& frame) {
     PageBox line = PageBox::row();
+    line.background = frame.background;
     line.opacity = frame.opacity;
     line.children.push_back(marker_box(frame.marker));
     return line;
@@ -322,7 +321,7 @@ std::optional<PageBox> render_page_layout_row(const RowListInputs& inputs, std::
 
     PageBox page = PageBox::column();
     page.width = body.page_width;
-    page.background = body.frame.current ? body.page_palette.current_row : body.context.paper;
+    page.background = body.context.paper;
     if (const ViewRow::Paragraph* paragraph = body.row.as_paragraph())
         paragraph_body(page, inputs, row, body, paragraph->paragraph, cards);
     else if (const ViewRow::TableRow* table = body.row.as_table_row())
@@ -396,8 +395,7 @@ std::optional<PageBox> render_side_by_side_page_row(const RowListInputs& inputs,
                                  body.page_palette,
                                  body.section,
                                  cards,
-                                 inputs.show_comments,
-                                 body.frame.current};
+                                 inputs.show_comments};
         return page_column_cell(body.page_width, render_page_row(input, side));
     };
     PageBox line = row_line(body.frame);

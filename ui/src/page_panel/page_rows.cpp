@@ -100,7 +100,7 @@ PageBox render_page_row(const PageRowInput& input, Side side) {
     const SectionLayout& section = input.section;
     PageBox strip = PageBox::column();
     strip.grow = true;
-    strip.background = input.current ? input.palette.current_row : context.paper;
+    strip.background = context.paper;
     strip.pad_left = page_px(section.margin_left + section.gutter, zoom);
     strip.pad_right = page_px(section.margin_right, zoom);
 

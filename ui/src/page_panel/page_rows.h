@@ -36,14 +36,12 @@ struct PageRowInput {
     const SectionLayout& section;
     const RowCards* cards = nullptr;  // with the row's cards already merged
     bool show_comments = true;
-    bool current = false;  // the current change's row: its paper takes the current-row colour
 };
 
 // The strip: the paragraph or table row as it reads on the side (an
 // #F0F0F0 filler where the row does not exist there), on the revised side
-// the row's cards, then the side's Word comments; on paper (in the
-// current-row colour for the current row), padded by the section's
-// margins, growing to the taller side.
+// the row's cards, then the side's Word comments; on paper, padded by the
+// section's margins, growing to the taller side.
 PageBox render_page_row(const PageRowInput& input, Side side);
 
 // A table row laid out at `text_width` twips less the table's indent.

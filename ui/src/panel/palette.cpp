@@ -65,8 +65,6 @@ PanelPalette page_palette(const PanelPalette& palette) {
         page.moved = rgb(0x107C10);
         page.formatting = rgb(0x986F0B);
         page.formatting_light = rgb(0xFFF4CE);
-        // The light theme's: the current row's paper must stay light under its ink.
-        page.current_row = rgb(0xEEEEEE);
     }
     page.text = rgb(0x1A1A1A);
     page.muted_text = rgb(0x605E5C);

@@ -42,8 +42,7 @@ PanelPalette panel_palette(const kit::Theme& theme);
 
 // The palette of rows drawn on paper, which stays white in a dark theme: ink
 // #1A1A1A, fixed muted text, divider, empty-side and fill colours, and in a
-// dark theme fixed change colours and the light current-row colour; never
-// dark.
+// dark theme fixed change colours; never dark.
 PanelPalette page_palette(const PanelPalette& palette);
 
 // A tag or group colour, opaque, in its light or dark form.
