@@ -163,26 +163,15 @@ TEST(PageZoom, FromTheWidestPageAndTheAvailableWidth) {
         {Layout::SideBySide, true, std::nullopt, 1000, 0.78F},   // one page when reviewed alone
         {Layout::Page, false, 0.0F, 1000, 0.78F},                // a list not yet measured
         {Layout::Page, false, 576.0F, 1000, 0.63F},              // the measured list: 516 / 816
-        // Too narrow for a page that reads: the least zoom, the rows scrolling sideways.
-        {Layout::SideBySide, false, std::nullopt, 1000, kLeastPageZoom},  // 304.5 / 816 = 0.37
-        {Layout::Page, false, std::nullopt, 320, kLeastPageZoom},
+        {Layout::SideBySide, false, std::nullopt, 1000, 0.37F},  // (700 - 51) / 2 - 20 = 304.5
+        {Layout::Page, false, std::nullopt, 320, 0.2F},          // too narrow: the least zoom
         {Layout::Page, false, std::nullopt, 4000, 1.0F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window_width);
         const float zoom = page_zoom_for(letter, c.layout, c.alone, c.list_width, c.window_width);
         EXPECT_FLOAT_EQ(zoom, c.zoom) << static_cast<int>(c.layout);
-        // The rows' width at the zoom: within what the page was fitted to
-        // when it fits, and the page's own width when it does not.
-        const float rows = page_rows_width(letter, c.layout, c.alone, zoom);
-        const float available = c.list_width && *c.list_width > 0 ? *c.list_width : c.window_width - 300.0F;
-        if (zoom > kLeastPageZoom) {
-            EXPECT_LE(rows, available - 16.0F);
-        }
     }
-    EXPECT_FLOAT_EQ(page_rows_width(letter, Layout::Page, false, 0.5F), 408 + 44);
-    EXPECT_FLOAT_EQ(page_rows_width(letter, Layout::SideBySide, false, 0.5F), 2 * (408 + 20) + 35);
-    EXPECT_FLOAT_EQ(page_rows_width(letter, Layout::SideBySide, true, 0.5F), 408 + 44);
 }
 
 TEST_F(ComparisonArea, ANewZoomMeasuresTheRowsAgainOutsideTheRedlineLayout) {

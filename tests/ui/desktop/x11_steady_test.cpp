@@ -4,13 +4,13 @@
 // words; the page fitted again when the card column comes; the counter, the
 // chevrons, the bars and the rows staying where they are while changes are
 // stepped through and tagged; the window at every width with a change
-// current, its toolbar on it, the side panel's header whole, the page at a
-// zoom that reads and the current row's band on the paper; the folder pane
-// of an empty start; a copy saved with comments that is no new version of
-// its document; and a folder of ten thousand files listed while the window
-// keeps answering (the longest stall is printed). Screenshots of each step
-// go to the shots folder for a person to look at. Runs in the test
-// ui_desktop_xvfb.
+// current, its toolbar on it, the side panel's header whole, the page at
+// its fitted zoom, the card column beside the rows and the current row's
+// band across its whole line; the folder pane of an empty start; a copy
+// saved with comments that is no new version of its document; and a folder
+// of ten thousand files listed while the window keeps answering (the
+// longest stall is printed). Screenshots of each step go to the shots
+// folder for a person to look at. Runs in the test ui_desktop_xvfb.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,6 @@
 #include <fmt/format.h>
 
 #include "app/compare_view.h"
-#include "app/comparison_area.h"
 #include "browser/browser_panel.h"
 #include "browser/folder_browser.h"
 #include "kit/root.h"
@@ -209,9 +208,9 @@ protected:
         EXPECT_TRUE(caption) << "the header's caption is cut";
     }
 
-    // The current row's band on the page only: beside the paper, on the
-    // current row's line, the desk shows.
-    static void expect_band_on_the_paper(kit::Window& window) {
+    // The current row's band across its whole line: beside the paper, on the
+    // current row, the band shows where the desk would be.
+    static void expect_band_across_the_line(kit::Window& window) {
         DocumentPanel* panel = panel_of(window);
         const AppView& state = view_of(window).state();
         ASSERT_TRUE(panel && state.current_change && state.shown_rows);
@@ -224,17 +223,21 @@ protected:
         const QImage picture = panel->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect paper = paper_of(picture);
         const QColor desk = panel->palette().color(QPalette::Base);
-        const int y = std::clamp(line->center().y(), 0, picture.height() - 1);
         if (paper.right() + 3 < picture.width()) {
-            EXPECT_EQ(picture.pixelColor(picture.width() - 3, y), desk) << "the band runs on beyond the paper";
+            // The row holds the desk of its page bands too; its line is banded.
+            const int x = picture.width() - 3;
+            int banded = 0;
+            for (int y = std::max(0, line->top()); y <= std::min(line->bottom(), picture.height() - 1); ++y)
+                banded += picture.pixelColor(x, y) != desk ? 1 : 0;
+            EXPECT_GT(banded, 0) << "the band stops at the paper";
         }
     }
 
     // The window at its least width and at three common ones, with a change
     // current: the toolbar on the window, the side panel's header whole, the
-    // page at a zoom that reads (scrolling sideways where it is wider than
-    // the rows), the card column where the rows keep room beside it, the
-    // band on the paper; a picture of each.
+    // page at a zoom between 0.2 and 1 with no rows scrolling sideways, the
+    // card column shown, the band across the current row's line; a picture
+    // of each.
     void toolbar_at_every_width(const std::string& appearance) {
         with_leases(appearance, 0, [&](kit::Window& window) {
             window.move(0, 0);  // the widest on the screen whole, for its picture
@@ -244,19 +247,18 @@ protected:
             DocumentPanel* panel = panel_of(window);
             QWidget* cards = window.findChild<QWidget*>("card-column");
             ASSERT_TRUE(panel && cards);
-            for (const auto& [width, card_column] :
-                 {std::pair{560, false}, std::pair{1024, true}, std::pair{1340, true}, std::pair{1920, true}}) {
+            for (const int width : {560, 1024, 1340, 1920}) {
                 SCOPED_TRACE(width);
                 window.resize(width, 860);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == width; }, 5000));
                 QTest::qWait(500);
                 expect_toolbar_on_window(window);
                 expect_side_panel_whole(window);
-                EXPECT_GE(state.page_zoom, kLeastPageZoom);
-                EXPECT_EQ(panel->horizontalScrollBar()->isVisible(),
-                          panel->measured_width() > static_cast<float>(panel->viewport()->width()));
-                EXPECT_EQ(cards->isVisible(), card_column);
-                expect_band_on_the_paper(window);
+                EXPECT_GE(state.page_zoom, 0.2F);
+                EXPECT_LE(state.page_zoom, 1.0F);
+                EXPECT_FALSE(panel->horizontalScrollBar()->isVisible()) << "the rows scroll sideways";
+                EXPECT_TRUE(cards->isVisible()) << "the card column of the current change is hidden";
+                expect_band_across_the_line(window);
                 shoot(window, fmt::format("steady-window-{}-{}.png", width, appearance));
             }
         });

@@ -240,32 +240,6 @@ TEST_F(Panel, ARowRevealedAgainInSightStaysWhereItIs) {
     EXPECT_LE(panel.row_rect(static_cast<std::size_t>(in_room))->bottom() + 1, view - 40);
 }
 
-TEST_F(Panel, RowsWiderThanTheViewScrollSideways) {
-    auto rows = show(std::vector<float>(20, 40));
-    panel.set_least_row_width(1000);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(panel.measured_width(), 1000.0F);
-    for (float width : std::vector<float>(rows->widths.end() - 3, rows->widths.end())) EXPECT_EQ(width, 1000.0F);
-    QScrollBar* bar = panel.horizontalScrollBar();
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->maximum(), 1000 - viewport()->width());
-    bar->setValue(300);
-    EXPECT_EQ(panel.left_offset(), 300);
-    EXPECT_EQ(panel.row_rect(2)->left(), -300);
-    EXPECT_EQ(panel.row_at(QPoint(50, 10)), 0u);
-    // A press 50 px into the view is 350 px into the row: its 35th byte.
-    QTest::mousePress(viewport(), Qt::LeftButton, {}, in_row(1, 50));
-    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, in_row(1, 50));
-    ASSERT_FALSE(rows->selections.empty());
-    EXPECT_EQ(rows->selections.front(), (FakeRows::Selection{1, SelectPhase::Press, 35}));
-    // Rows as wide as the view again: nothing to scroll.
-    panel.set_least_row_width(0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(panel.left_offset(), 0);
-    EXPECT_EQ(panel.measured_width(), static_cast<float>(viewport()->width()));
-    EXPECT_FALSE(bar->isVisible());
-}
-
 TEST_F(Panel, ClicksAndRightClicksReachTheirRow) {
     auto rows = show(std::vector<float>(20, 40));
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, in_row(2));

@@ -27,7 +27,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -822,14 +821,7 @@ void CompareView::refresh_status() {
         const std::optional<ChangeCardModel> card =
             model.shown && !comments && model.card_column == CardColumn::ChangeCard ? render_change_card(state_)
                                                                                     : std::nullopt;
-        // In a window too narrow for the rows and the column, the change card
-        // gives way to the rows (its actions keep their keys); the comments
-        // panel, which the reader asked for by choosing words, stays.
-        const bool room =
-            window_shares(width(), state_.folder_browser.width, !state_.settings_open && !state_.folder_browser.hidden,
-                          state_.folder_browser.width_set)
-                .card_column_room;
-        card_column_->setVisible(comments.has_value() || (card.has_value() && room));
+        card_column_->setVisible(card.has_value() || comments.has_value());
         change_card_->setVisible(card.has_value());
         comments_panel_->setVisible(comments.has_value());
         if (card) {
@@ -859,12 +851,6 @@ void CompareView::fit_page() {
     fitted_width_ = panel_->isVisible() ? std::optional<int>(panel_->contentsRect().width()) : std::nullopt;
     update_page_zoom(state_, fitted_width_ ? std::optional<float>(static_cast<float>(*fitted_width_)) : std::nullopt,
                      static_cast<float>(window()->width()));
-    // At the least zoom the page may be wider than the rows: they scroll sideways.
-    const bool pages = state_.page_setup && state_.preview && shown_layout(state_) != Layout::Redline;
-    panel_->set_least_row_width(
-        pages ? static_cast<int>(std::ceil(
-                    page_rows_width(*state_.page_setup, state_.layout, reviewing_alone(state_), state_.page_zoom)))
-              : 0);
 }
 
 void CompareView::refresh_panel(const kit::Theme& theme, const ComparisonAreaModel& model) {

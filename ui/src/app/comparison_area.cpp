@@ -89,19 +89,8 @@ float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone,
     const float one_page = layout == Layout::SideBySide && !reviewing_alone
                                ? (available - 22.0F - 1.0F - 12.0F - 16.0F) * 0.5F - 20.0F
                                : available - 44.0F - 16.0F;
-    const float zoom = std::clamp(one_page / widest, kLeastPageZoom, 1.0F);
+    const float zoom = std::clamp(one_page / widest, 0.2F, 1.0F);
     return std::floor(zoom * 100.0F) / 100.0F;
-}
-
-float page_rows_width(const PageSetup& setup, Layout layout, bool reviewing_alone, float zoom) {
-    float widest = 1.0F;
-    for (const SectionLayout& section : setup.sections)
-        widest = std::max(widest, static_cast<float>(section.page_width) / 15.0F);
-    const float page = widest * zoom;
-    // The marker column and the spacer beside one page; beside two, their
-    // padding, the divider and the trailing column.
-    return layout == Layout::SideBySide && !reviewing_alone ? 2.0F * (page + 20.0F) + 22.0F + 1.0F + 12.0F
-                                                            : page + 44.0F;
 }
 
 void update_page_zoom(AppView& view, std::optional<float> list_width, float window_width) {
@@ -139,7 +128,6 @@ WindowShares window_shares(int window_width, float side_panel_width, bool side_p
     shares.area_margin = main < kNarrowMain ? 12 : 24;
     const int rows_and_card = main - 2 * shares.area_margin - kBesideRows;
     shares.card_column = std::max(kCardColumnMinimum, std::min(kCardColumnWidth, rows_and_card - kRowsShare));
-    shares.card_column_room = rows_and_card - shares.card_column >= kRowsLeast;
     shares.slots_side_by_side = main >= kSlotsSideBySide;
     return shares;
 }

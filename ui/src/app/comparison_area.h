@@ -79,15 +79,9 @@ Layout shown_layout(const AppView& view);
 
 // The zoom of the page layout for the widest page of the setup: the
 // list's measured width when it has one above 0, else the window's width
-// less 300; between the least zoom at which a page reads (the rows then
-// scroll sideways) and 1.0, rounded down to hundredths.
-inline constexpr float kLeastPageZoom = 0.5F;
+// less 300; between 0.2 and 1.0, rounded down to hundredths.
 float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone, std::optional<float> list_width,
                     float window_width);
-
-// The width the rows take to show the widest page whole at the zoom, in
-// the layout (two pages side by side but for a document reviewed alone).
-float page_rows_width(const PageSetup& setup, Layout layout, bool reviewing_alone, float zoom);
 
 // Stores the page zoom of this frame (nothing without a page setup and a
 // preview); outside the redline layout a new zoom makes the list measure
@@ -98,17 +92,15 @@ void update_page_zoom(AppView& view, std::optional<float> list_width, float wind
 // panel narrows from its width while the main column would get less than
 // 860 px (kMainColumnMinimum for a width the user set), but only down to
 // the width that keeps its header and sort buttons whole (a panel dragged
-// narrower keeps its own width); the card
-// column narrows from 300 down to 220 px while the rows would get less
-// than 560 px, and gives up its place when the rows would keep less than
-// 240 px beside it. The area's margins shrink in a main column narrower
-// than 800 px, and the two slot rows sit side by side from 1040 px.
+// narrower keeps its own width); the card column narrows from 300 down to
+// 220 px while the rows would get less than 560 px. The area's margins
+// shrink in a main column narrower than 800 px, and the two slot rows sit
+// side by side from 1040 px.
 struct WindowShares {
     int side_panel = 0;  // 0 when it is not shown
     int card_column = 300;
     int area_margin = 24;
     bool slots_side_by_side = false;
-    bool card_column_room = true;
 
     bool operator==(const WindowShares&) const = default;
 };
@@ -118,7 +110,6 @@ inline constexpr int kSidePanelMinimum = 180;
 inline constexpr int kSidePanelWhole = 240;
 inline constexpr int kCardColumnWidth = 300;
 inline constexpr int kCardColumnMinimum = 220;
-inline constexpr int kRowsLeast = 240;
 
 // A width the user set gives way only while the main column would get less
 // than 560 px, so that a drag can widen the panel in any window.

@@ -43,20 +43,15 @@ WordSelectionHandler RowSource::word_selection(std::size_t) { return {}; }
 DocumentPanel::DocumentPanel(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName("document-panel");
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     // Right clicks reach the rows as mouse presses; the rows build their own menus.
     viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     verticalScrollBar()->setSingleStep(kLineStep);
-    horizontalScrollBar()->setSingleStep(kLineStep);
 }
 
 DocumentPanel::~DocumentPanel() = default;
-
-QSize DocumentPanel::minimumSizeHint() const {
-    return {verticalScrollBar()->sizeHint().width(), QAbstractScrollArea::minimumSizeHint().height()};
-}
 
 std::string DocumentPanel::row_id(std::size_t row) { return "row" + std::to_string(row); }
 
@@ -89,15 +84,6 @@ void DocumentPanel::invalidate_heights() {
     positions_dirty_ = true;
     after_scroll(lay_out());
     // Rows measured anew may push the revealed row out of sight.
-    if (kept_) reveal_now(*kept_, true);
-    viewport()->update();
-}
-
-void DocumentPanel::set_least_row_width(int pixels) {
-    pixels = std::max(0, pixels);
-    if (pixels == least_width_) return;
-    least_width_ = pixels;
-    after_scroll(lay_out());
     if (kept_) reveal_now(*kept_, true);
     viewport()->update();
 }
@@ -159,16 +145,14 @@ long DocumentPanel::settle_bottom() {
 
 int DocumentPanel::row_width() {
     const int width = viewport()->width();
-    // Nothing is laid out in a panel of no width, however wide the rows may be.
-    if (width <= 0) return width;
-    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return std::max(width, least_width_);
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || width <= 0) return width;
     if (positions_dirty_) rebuild_positions();
     const bool needed = !positions_.empty() && positions_.back() > viewport()->height();
     QScrollBar* bar = verticalScrollBar();
     const bool shown = bar->isVisibleTo(this);
-    if (needed == shown) return std::max(width, least_width_);
+    if (needed == shown) return width;
     const int extent = bar->sizeHint().width();
-    return std::max(std::max(0, needed ? width - extent : width + extent), least_width_);
+    return std::max(0, needed ? width - extent : width + extent);
 }
 
 // The scroll bar appears or goes only after its range is set, and the
@@ -195,20 +179,7 @@ long DocumentPanel::lay_out() {
         if (row_width() == width_) break;
     }
     sync_scroll_bar();
-    sync_horizontal_bar();
     return moved;
-}
-
-void DocumentPanel::sync_horizontal_bar() {
-    const int view = viewport()->width();
-    const int maximum = std::max(0, width_ - view);
-    left_ = std::clamp(left_, 0, maximum);
-    QScrollBar* bar = horizontalScrollBar();
-    syncing_bar_ = true;
-    bar->setRange(0, maximum);
-    bar->setPageStep(std::max(1, view));
-    bar->setValue(left_);
-    syncing_bar_ = false;
 }
 
 long DocumentPanel::measure_in_view() {
@@ -354,13 +325,8 @@ void DocumentPanel::reveal_now(Kept kept, bool again) {
     if (on_scrolled) on_scrolled(top_, top_offset());
 }
 
-void DocumentPanel::scrollContentsBy(int dx, int dy) {
-    if (syncing_bar_) return;
-    if (dx != 0) {
-        left_ = horizontalScrollBar()->value();
-        viewport()->update();
-    }
-    if (dy == 0 || count() == 0) return;
+void DocumentPanel::scrollContentsBy(int, int) {
+    if (syncing_bar_ || count() == 0) return;
     kept_.reset();
     // The scroll bar moved: its value names a row and a pixel within it.
     if (positions_dirty_) rebuild_positions();
@@ -393,14 +359,6 @@ void DocumentPanel::wheelEvent(QWheelEvent* event) {
         dy = -static_cast<long>(event->angleDelta().y()) * QApplication::wheelScrollLines() * kLineStep / 120;
     }
     if (dy == 0) {
-        // A sideways wheel moves rows wider than the view.
-        const int dx =
-            event->pixelDelta().isNull() ? -event->angleDelta().x() * kLineStep / 120 : -event->pixelDelta().x();
-        if (dx != 0 && horizontalScrollBar()->maximum() > 0) {
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
-            event->accept();
-            return;
-        }
         event->ignore();
         return;
     }
@@ -492,7 +450,7 @@ void DocumentPanel::paintEvent(QPaintEvent* event) {
     long y = -offset_;
     for (std::size_t i = top_; i < count() && y < view; ++i) {
         const int h = height_of(i);
-        const QRect rect(-left_, static_cast<int>(y), width_, h);
+        const QRect rect(0, static_cast<int>(y), width_, h);
         y += h;
         if (h == 0 || !rect.intersects(area)) continue;
         painter.save();
@@ -503,8 +461,7 @@ void DocumentPanel::paintEvent(QPaintEvent* event) {
 }
 
 std::optional<std::size_t> DocumentPanel::row_at(const QPoint& point) {
-    const int x = point.x() + left_;
-    if (!source_ || point.y() < 0 || x < 0 || x >= width_) return std::nullopt;
+    if (!source_ || point.y() < 0 || point.x() < 0 || point.x() >= width_) return std::nullopt;
     const long view = viewport()->height();
     long y = -offset_;
     for (std::size_t i = top_; i < count() && y < view; ++i) {
@@ -521,7 +478,7 @@ std::optional<QRect> DocumentPanel::row_rect(std::size_t row) {
     long y = -offset_;
     for (std::size_t i = top_; i < count() && i <= row && y < view; ++i) {
         const int h = height_of(i);
-        if (i == row) return QRect(-left_, static_cast<int>(y), width_, h);
+        if (i == row) return QRect(0, static_cast<int>(y), width_, h);
         y += h;
     }
     return std::nullopt;

@@ -81,12 +81,6 @@ public:
     // Pixels measured beyond the visible area, above and below.
     void set_overdraw(float pixels);
 
-    // The least width the rows are laid out at: a narrower view scrolls
-    // them sideways (0: the rows take the view's width).
-    void set_least_row_width(int pixels);
-    // The pixels of the rows scrolled out of sight at the left.
-    int left_offset() const { return left_; }
-
     // The first visible row and the pixels of it scrolled out of sight.
     std::size_t top_row() const { return top_; }
     float top_offset() const { return static_cast<float>(offset_); }
@@ -116,9 +110,6 @@ public:
     static std::string row_id(std::size_t row);
     // The context menu last opened, while it exists.
     QMenu* context_menu() const { return menu_.data(); }
-
-    // Rows wider than the view scroll: the panel asks for no width of theirs.
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -159,7 +150,6 @@ private:
     // scroll bar that the rows' height is about to show or hide.
     int row_width();
     void sync_scroll_bar();
-    void sync_horizontal_bar();
     // Whether the whole row lies in the view.
     bool wholly_in_view(std::size_t row);
     void rebuild_positions();
@@ -187,8 +177,6 @@ private:
     std::vector<long> positions_;
     bool positions_dirty_ = true;
     int width_ = 0;
-    int least_width_ = 0;
-    int left_ = 0;  // horizontal scroll, while the rows are wider than the view
     std::optional<std::size_t> last_revealed_;
     std::size_t top_ = 0;
     long offset_ = 0;
