@@ -13,13 +13,13 @@
 #include "base/utf8.h"
 
 namespace vantorel {
-namespace {
 
-// The length of the White_Space character at `at`, 0 when there is none.
 std::size_t white_space_length(std::string_view text, std::size_t at) {
     const Utf8Char c = utf8_char_at(text, at);
     return c.length != 0 && is_unicode_white_space(c.code_point) ? c.length : 0;
 }
+
+namespace {
 
 // Printable as a message shows it: not a control, format, surrogate,
 // private-use or unassigned character, and no separator but the space.

@@ -4,6 +4,7 @@
 // UTF-8; a byte that starts no well-formed sequence is never white space and
 // is kept as it is.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ constexpr bool is_unicode_white_space(char32_t c) {
 // non-joiners, the marks and controls of direction, the word joiner, the
 // soft hyphen where no line breaks at it, variation selectors).
 bool is_default_ignorable(char32_t c);
+
+// The length in bytes of the White_Space character at `at`, 0 when there is none.
+std::size_t white_space_length(std::string_view text, std::size_t at);
 
 // True when the text is empty or holds only White_Space characters.
 bool is_blank_text(std::string_view text);

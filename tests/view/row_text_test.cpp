@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "view/change_text.h"
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -29,6 +30,38 @@ TEST(RowParagraphText, WordsOfEachChange) {
         SCOPED_TRACE(change);
         EXPECT_EQ(row_paragraph_text(view, change), expected[change]);
     }
+}
+
+TEST(RowChangePieces, WordsRemovedAndAddedStayApart) {
+    // Changes: 0 «1,350» inserted before «1,200» deleted, 1 «, paid» (both
+    // in the first paragraph); 2 the whole second paragraph, a deletion and
+    // an insertion with blanks on both sides of the joint; 3 the whole third
+    // paragraph, moved away words, blanks between two runs of one mark, then
+    // moved in; 4 a blank insertion after words: its blank goes with them.
+    PreviewDocument doc = document({story(
+        "Document", StoryKind::Body,
+        {para({run("The rent is "), run("1,350", I), run("1,200", D), run(" per month"), run(", paid", I)}),
+         para({run("old  ", D), run(" new", I)}, I), para({run("from ", MF), run(" here", MF), run("to there", MT)}, I),
+         para({run("late", I), run("  ", I)}, I)})});
+    const ComparisonView view = build_view_model(doc, {});
+    ASSERT_EQ(view.change_rows.size(), 5u);
+    const std::string separator(kReplacementSeparator);
+    const std::vector<ChangePiece> expected[] = {
+        {{"1,350", I}, {separator, N}, {"1,200", D}},
+        {{", paid", I}},
+        {{"old", D}, {separator, N}, {"new", I}},
+        {{"from here", MF}, {separator, N}, {"to there", MT}},
+        {{"late", I}},
+    };
+    for (std::size_t change = 0; change < std::size(expected); ++change) {
+        SCOPED_TRACE(change);
+        EXPECT_EQ(row_change_pieces(view, change), expected[change]);
+        std::string joined;
+        for (const ChangePiece& piece : expected[change]) joined += piece.text;
+        EXPECT_EQ(row_paragraph_text(view, change), joined);
+    }
+    EXPECT_EQ(row_paragraph_text(view, 0), "1,350 / 1,200");
+    EXPECT_EQ(row_change_pieces(view, 5), std::nullopt);
 }
 
 TEST(RowParagraph, ParagraphsOfEachKindOfRow) {

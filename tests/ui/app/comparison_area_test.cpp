@@ -159,16 +159,19 @@ TEST(PageZoom, FromTheWidestPageAndTheAvailableWidth) {
     };
     const Case cases[] = {
         {Layout::Page, false, std::nullopt, 1000, 0.78F},        // 640 / 816, rounded down
-        {Layout::SideBySide, false, std::nullopt, 1000, 0.37F},  // (700 - 51) / 2 - 20 = 304.5
+        {Layout::SideBySide, false, std::nullopt, 1400, 0.61F},  // (1100 - 51) / 2 - 20 = 504.5
         {Layout::SideBySide, true, std::nullopt, 1000, 0.78F},   // one page when reviewed alone
         {Layout::Page, false, 0.0F, 1000, 0.78F},                // a list not yet measured
         {Layout::Page, false, 576.0F, 1000, 0.63F},              // the measured list: 516 / 816
-        {Layout::Page, false, std::nullopt, 320, 0.2F},
+        {Layout::SideBySide, false, std::nullopt, 1000, 0.37F},  // (700 - 51) / 2 - 20 = 304.5
+        {Layout::Page, false, std::nullopt, 320, 0.2F},          // too narrow: the least zoom
         {Layout::Page, false, std::nullopt, 4000, 1.0F},
     };
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(page_zoom_for(letter, c.layout, c.alone, c.list_width, c.window_width), c.zoom)
-            << static_cast<int>(c.layout) << " " << c.window_width;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window_width);
+        const float zoom = page_zoom_for(letter, c.layout, c.alone, c.list_width, c.window_width);
+        EXPECT_FLOAT_EQ(zoom, c.zoom) << static_cast<int>(c.layout);
+    }
 }
 
 TEST_F(ComparisonArea, ANewZoomMeasuresTheRowsAgainOutsideTheRedlineLayout) {

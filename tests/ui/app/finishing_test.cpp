@@ -538,15 +538,22 @@ TEST(WindowShares, TheDocumentGetsItsShareFirst) {
     for (const Case& c : std::vector<Case>{
              {1600, true, {260, 300, 24, true}},
              {1280, true, {260, 300, 24, false}},
-             {1080, true, {220, 220, 24, false}},
-             {1000, true, {180, 220, 24, false}},
-             {760, true, {180, 220, 12, false}},
-             {760, false, {0, 220, 24, false}},
+             // The panel narrows for the document, but never past its whole header.
+             {1080, true, {240, 220, 24, false}},
+             {1024, true, {240, 220, 12, false}},
+             {1000, true, {240, 220, 12, false}},
+             // Narrower still: the card column keeps its least width beside the rows.
+             {760, true, {240, 220, 12, false}},
+             {560, true, {240, 220, 12, false}},
+             {760, false, {0, 220, 12, false}},
+             {560, false, {0, 220, 12, false}},
              {1600, false, {0, 300, 24, true}},
              {1080, true, {400, 220, 12, false}, 400, true},
              {900, true, {340, 220, 12, false}, 400, true},
-             {700, true, {180, 220, 12, false}, 400, true},
+             {700, true, {240, 220, 12, false}, 400, true},
              {1600, true, {400, 300, 24, true}, 400, true},
+             // A panel dragged narrower than its header keeps its own width.
+             {560, true, {200, 220, 12, false}, 200, true},
          })
         EXPECT_EQ(window_shares(c.width, c.panel_width, c.side_panel, c.width_set), c.shares)
             << c.width << " " << c.side_panel << " " << c.panel_width;

@@ -19,11 +19,13 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/compare_view.h"
+#include "app/comparison_area.h"
 #include "app/icons.h"
 #include "app/keys.h"
 #include "app/preferences.h"
@@ -82,6 +84,10 @@ protected:
         EXPECT_TRUE(window);
         (*window)->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(*window));
+        // Built before its view is laid out, the window may have grown past
+        // the width asked for: it is given that width again.
+        (*window)->resize(width, 900);
+        QCoreApplication::processEvents();
         return *view;
     }
 
@@ -127,8 +133,9 @@ TEST_F(SidePanelWindow, ADraggedWidthHoldsInANarrowerWindowAndIsKeptInTheSetting
     QWidget* panel = view.findChild<QWidget*>("browser");
     QWidget* handle = view.findChild<QWidget*>("browser-resize");
     ASSERT_TRUE(panel && handle);
-    // The default gives way to the document, which keeps 860 px.
-    const int narrowed = view.width() - 860;
+    // The default gives way to the document, which keeps 860 px, but no
+    // further than the panel's header needs.
+    const int narrowed = std::max(kSidePanelWhole, view.width() - 860);
     ASSERT_LT(narrowed, 260);
     EXPECT_EQ(panel->width(), narrowed);
     const QPoint left = panel->mapToGlobal(QPoint(0, 0));
@@ -354,9 +361,16 @@ TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
     page->choose_section("Comparison");
     QPushButton* reset = view.findChild<QPushButton*>("settings-reset");
     EXPECT_FALSE(reset->isVisible());
+    QWidget* items = view.findChild<QWidget*>("settings-items");
+    ASSERT_TRUE(items);
+    QCoreApplication::processEvents();  // the layouts settled
+    const QPoint items_at = items->mapTo(&view, QPoint(0, 0));
     type_into(field("settings-redline-suffix"), "-blackline");
     EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-blackline");
     EXPECT_TRUE(reset->isVisible());
+    // Its coming moves nothing under it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items->mapTo(&view, QPoint(0, 0)), items_at);
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-redline");
     EXPECT_EQ(field("settings-redline-suffix")->text().toStdString(), "-redline");

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 #include "kit/assets.h"
@@ -56,6 +59,31 @@ TEST(SidePanelFrameWidget, TheHandleDragsFromThePanelsLeftEdgeAndResetsOnADouble
     EXPECT_EQ(widths, (std::vector<float>{100, 900}));
     send_mouse(handle, QEvent::MouseButtonDblClick, left + QPoint(257, 10), Qt::LeftButton);
     EXPECT_EQ(resets, 1);
+
+    // A quiet grip at mid-height shows where to drag; under the pointer the
+    // whole handle is shaded, and the shade goes with the pointer.
+    const auto marked_rows = [&] {
+        const QImage picture = handle->grab().toImage();
+        const QColor ground = picture.pixelColor(0, 0);
+        std::vector<int> rows;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y) != ground) {
+                    rows.push_back(y);
+                    break;
+                }
+        return std::pair{rows, picture.pixelColor(0, 0)};
+    };
+    const auto [quiet, quiet_ground] = marked_rows();
+    ASSERT_FALSE(quiet.empty());
+    EXPECT_GE(quiet.front(), handle->height() / 2 - 8);
+    EXPECT_LE(quiet.back(), handle->height() / 2 + 8);
+    QEnterEvent enter(QPointF(2, 10), QPointF(2, 10), handle->mapToGlobal(QPointF(2, 10)));
+    QApplication::sendEvent(handle, &enter);
+    EXPECT_NE(marked_rows().second, quiet_ground);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(handle, &leave);
+    EXPECT_EQ(marked_rows().second, quiet_ground);
 
     frame->show_panel(SidePanel::Project);
     EXPECT_EQ(frame->objectName().toStdString(), "project-pane");

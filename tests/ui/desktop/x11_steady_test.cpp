@@ -2,13 +2,15 @@
 // with xdotool: the theme changed from the preferences page while it is
 // open; a press on the page that moves nothing and a drag that takes whole
 // words; the page fitted again when the card column comes; the counter, the
-// chevrons and the bars staying where they are while changes are stepped
-// through and tagged, and the toolbar on the window at every width; the
-// folder pane of an empty start; a copy saved with comments that is no new
-// version of its document; and a folder of ten thousand files listed while
-// the window keeps answering (the longest stall is printed). Screenshots of
-// each step go to the shots folder for a person to look at. Runs in the
-// test ui_desktop_xvfb.
+// chevrons, the bars and the rows staying where they are while changes are
+// stepped through and tagged; the window at every width with a change
+// current, its toolbar on it, the side panel's header whole, the page at
+// its fitted zoom, the card column beside the rows and the current row's
+// band across its whole line; the folder pane of an empty start; a copy
+// saved with comments that is no new version of its document; and a folder
+// of ten thousand files listed while the window keeps answering (the
+// longest stall is printed). Screenshots of each step go to the shots
+// folder for a person to look at. Runs in the test ui_desktop_xvfb.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -30,7 +33,9 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -189,17 +194,71 @@ protected:
         EXPECT_GE(checked, 5);
     }
 
-    // The toolbar at the window's least width and at three common ones, with
-    // a picture of each.
+    // The side panel's header and sort buttons whole: the caption unabridged,
+    // both sort buttons on one line within the panel.
+    static void expect_side_panel_whole(kit::Window& window) {
+        QWidget* panel = window.findChild<QWidget*>("browser");
+        auto* by_name = window.findChild<QPushButton*>("browser-sort-name");
+        auto* by_date = window.findChild<QPushButton*>("browser-sort-modified");
+        ASSERT_TRUE(panel && by_name && by_date);
+        EXPECT_EQ(by_name->y(), by_date->y()) << "the sort buttons wrap in a panel " << panel->width() << " wide";
+        EXPECT_LE(by_date->mapTo(panel, QPoint(by_date->width(), 0)).x(), panel->width());
+        bool caption = false;
+        for (QLabel* label : panel->findChildren<QLabel*>()) caption = caption || label->text() == "Folder";
+        EXPECT_TRUE(caption) << "the header's caption is cut";
+    }
+
+    // The current row's band across its whole line: beside the paper, on the
+    // current row, the band shows where the desk would be.
+    static void expect_band_across_the_line(kit::Window& window) {
+        DocumentPanel* panel = panel_of(window);
+        const AppView& state = view_of(window).state();
+        ASSERT_TRUE(panel && state.current_change && state.shown_rows);
+        const std::size_t view_row = state.shown_view->change_rows.at(*state.current_change);
+        std::optional<QRect> line;
+        for (std::size_t row = 0; row < state.shown_rows->size() && !line; ++row)
+            if (const ShownRow::Row* shown = (*state.shown_rows)[row].as_row(); shown && shown->index == view_row)
+                line = panel->row_rect(row);
+        ASSERT_TRUE(line);
+        const QImage picture = panel->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect paper = paper_of(picture);
+        const QColor desk = panel->palette().color(QPalette::Base);
+        if (paper.right() + 3 < picture.width()) {
+            // The row holds the desk of its page bands too; its line is banded.
+            const int x = picture.width() - 3;
+            int banded = 0;
+            for (int y = std::max(0, line->top()); y <= std::min(line->bottom(), picture.height() - 1); ++y)
+                banded += picture.pixelColor(x, y) != desk ? 1 : 0;
+            EXPECT_GT(banded, 0) << "the band stops at the paper";
+        }
+    }
+
+    // The window at its least width and at three common ones, with a change
+    // current: the toolbar on the window, the side panel's header whole, the
+    // page at a zoom between 0.2 and 1 with no rows scrolling sideways, the
+    // card column shown, the band across the current row's line; a picture
+    // of each.
     void toolbar_at_every_width(const std::string& appearance) {
         with_leases(appearance, 0, [&](kit::Window& window) {
             window.move(0, 0);  // the widest on the screen whole, for its picture
+            key("alt+Down");
+            const AppView& state = view_of(window).state();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return state.current_change == std::optional<std::size_t>(0); }, 5000));
+            DocumentPanel* panel = panel_of(window);
+            QWidget* cards = window.findChild<QWidget*>("card-column");
+            ASSERT_TRUE(panel && cards);
             for (const int width : {560, 1024, 1340, 1920}) {
                 SCOPED_TRACE(width);
                 window.resize(width, 860);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == width; }, 5000));
                 QTest::qWait(500);
                 expect_toolbar_on_window(window);
+                expect_side_panel_whole(window);
+                EXPECT_GE(state.page_zoom, 0.2F);
+                EXPECT_LE(state.page_zoom, 1.0F);
+                EXPECT_FALSE(panel->horizontalScrollBar()->isVisible()) << "the rows scroll sideways";
+                EXPECT_TRUE(cards->isVisible()) << "the card column of the current change is hidden";
+                expect_band_across_the_line(window);
                 shoot(window, fmt::format("steady-window-{}-{}.png", width, appearance));
             }
         });
@@ -326,11 +385,15 @@ TEST_F(SteadyOnX11, TheCounterTheChevronsAndTheBarsStayWhereTheyAre) {
         // A tag on the change: the filter bar takes no second line, the page stays.
         const QRect filters_at = on_screen(filters);
         const QRect panel_at = on_screen(panel_of(window));
+        const std::size_t top_row = panel_of(window)->top_row();
+        const float top_offset = panel_of(window)->top_offset();
         click(window.findChild<QPushButton*>("tag0"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QWidget*>("filter-bar")->isVisible(); }, 5000));
         QTest::qWait(400);
         EXPECT_EQ(on_screen(window.findChild<QWidget*>("filter-bar")).height(), filters_at.height());
         EXPECT_EQ(on_screen(panel_of(window)).top(), panel_at.top());
+        EXPECT_EQ(panel_of(window)->top_row(), top_row) << "the rows scrolled";
+        EXPECT_EQ(panel_of(window)->top_offset(), top_offset) << "the rows scrolled";
         EXPECT_EQ(on_screen(next), next_at);
         shoot(window, "steady-counter-tagged.png");
     });
@@ -474,6 +537,7 @@ TEST_F(SteadyOnX11, AFolderOfTenThousandFilesIsListedWhileTheWindowKeepsAnswerin
                       << listed << " ms; the start took " << start << " ms, the longest stall after it " << longest
                       << " ms; " << ticks_while_reading << " ticks while the folder was read; " << rows
                       << " row widgets\n";
+            EXPECT_GT(ticks_while_reading, 0) << "the window answered while the folder was read";
             EXPECT_LT(rows, 100u) << "widgets only for the rows in sight";
             shoot(window, "steady-ten-thousand-files.png");
         });

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -188,6 +189,49 @@ TEST(PageTableRows, CellsAreFramedAndAHeaderRowHasItsRule) {
     EXPECT_TRUE(last.children[0].children[0].borders->bottom);  // the table's last row closes it
     EXPECT_EQ(last.children[0].children[0].background, with_alpha(palette.inserted, 0.08));
     EXPECT_EQ(texts_of(last), (std::vector<std::string>{"C", "D"}));
+}
+
+// The bottom borders of the cells of a table's rows, in drawing order.
+std::vector<bool> bottom_borders(const PageBox& box) {
+    std::vector<bool> bottoms;
+    const std::function<void(const PageBox&)> walk = [&](const PageBox& at) {
+        if (at.borders) bottoms.push_back(at.borders->bottom);
+        for (const PageBox& child : at.children) walk(child);
+    };
+    walk(box);
+    return bottoms;
+}
+
+TEST(PageTableRows, ARowWithCardsUnderItClosesItsBottomBorder) {
+    // Two rows of one table, the first with a tag on a change in it: the
+    // tag's chip parts the table under that row, whose cells close their
+    // frames.
+    const std::vector<ViewRow> rows = {ViewRow{ViewRow::TableRow{table_row({"A", "B"})}},
+                                       ViewRow{ViewRow::TableRow{table_row({"C", "D"})}}};
+    const std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1)};
+    RowCards tagged;
+    RowChangeEntry entry;
+    entry.annotations.tags = {{"Pricing", std::nullopt}};
+    tagged.changes = {entry};
+    const struct Case {
+        Layout layout;
+        const RowCards* cards;
+        std::vector<bool> bottoms;  // the original side's cells first side by side
+    } cases[] = {
+        {Layout::Page, nullptr, {false, false}},
+        {Layout::Page, &tagged, {true, true}},
+        {Layout::SideBySide, nullptr, {false, false, false, false}},
+        // The chip stands on the revised side only.
+        {Layout::SideBySide, &tagged, {false, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.layout));
+        const RowListInputs inputs = page_inputs(rows, records, c.layout);
+        const std::optional<PageBox> row = c.layout == Layout::Page ? render_page_layout_row(inputs, 0, c.cards)
+                                                                    : render_side_by_side_page_row(inputs, 0, c.cards);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(bottom_borders(*row), c.bottoms);
+    }
 }
 
 TEST(PageTableRows, ARightToLeftRowStandsAtTheRightWithItsFirstCellRightmost) {

@@ -217,6 +217,29 @@ TEST_F(Panel, RevealsRowsByTheLeastScrolling) {
     EXPECT_EQ(panel.top_offset(), 0.0F);
 }
 
+TEST_F(Panel, ARowRevealedAgainInSightStaysWhereItIs) {
+    auto rows = show(std::vector<float>(100, 50));
+    const int view = panel.viewport()->height();
+    panel.reveal_row(20, 40);  // below: at the bottom, 40 px of room under it
+    EXPECT_EQ(panel.row_rect(20)->bottom() + 1, view - 40);
+    const int top = panel.row_rect(20)->top();
+    // Its cards grow by 28 px, into the room under it: measured again and
+    // revealed again, it stays, and so do the rows above it.
+    rows->heights[20] = 78;
+    panel.invalidate_heights();
+    panel.reveal_row(20, 40);
+    EXPECT_EQ(panel.row_rect(20)->top(), top);
+    // Grown past the view's foot, it comes back into sight, with its room.
+    rows->heights[20] = 200;
+    panel.invalidate_heights();
+    EXPECT_EQ(panel.row_rect(20)->bottom() + 1, view - 40);
+    // Another row in the room under the view's foot moves up into the view as before.
+    panel.scroll_to(0);
+    const int in_room = (view - 30) / 50;  // a row whose bottom lies within 40 px of the foot
+    panel.reveal_row(static_cast<std::size_t>(in_room), 40);
+    EXPECT_LE(panel.row_rect(static_cast<std::size_t>(in_room))->bottom() + 1, view - 40);
+}
+
 TEST_F(Panel, ClicksAndRightClicksReachTheirRow) {
     auto rows = show(std::vector<float>(20, 40));
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, in_row(2));

@@ -37,7 +37,7 @@ CardAnnotations annotated(std::vector<TagWithColour> tags = {}, std::string note
 
 RowChangeEntry entry(std::size_t index, CardAnnotations annotations, std::optional<std::string> text = std::nullopt,
                      bool current = false) {
-    return RowChangeEntry{std::move(annotations), index, current, std::move(text)};
+    return RowChangeEntry{std::move(annotations), index, current, std::move(text), {}};
 }
 
 RowCards cards_of(std::vector<RowChangeEntry> changes, bool clickable = false) {
@@ -299,6 +299,23 @@ TEST(RowCards, ChangeBadges) {
     // A group of unknown colour is a plain chip.
     a.group.emplace("Misc", std::nullopt);
     EXPECT_EQ(render_change_badges(entry(0, a), palette).group, render_tag_chip("Group: Misc", std::nullopt, palette));
+
+    // The excerpt's words keep the page's marks, so that the words put in
+    // read apart from those taken out; an entry without pieces is plain.
+    RowChangeEntry replaced = entry(1, {}, "1,350 / 1,200");
+    replaced.change_pieces = {{"1,350", RevisionMark::Inserted},
+                              {" / ", RevisionMark::None},
+                              {"1,200", RevisionMark::Deleted},
+                              {" there", RevisionMark::MovedFrom},
+                              {" here", RevisionMark::MovedTo}};
+    EXPECT_EQ(render_change_badges(replaced, palette).header->pieces,
+              (std::vector<CardExcerptRun>{{"1,350", palette.inserted, false, true},
+                                           {" / ", palette.muted_text},
+                                           {"1,200", palette.deleted, true, false},
+                                           {" there", palette.moved, true, false},
+                                           {" here", palette.moved, false, true}}));
+    EXPECT_EQ(render_change_badges(entry(0, {}, "x"), palette).header->pieces,
+              (std::vector<CardExcerptRun>{{"x", palette.muted_text}}));
 }
 
 TEST(RowCards, TextCommentCards) {
@@ -506,6 +523,32 @@ TEST(RowCards, PaintedAndHit) {
         paint_row_cards(painter, *lone, QRectF(0, 0, 400, 24), font, &icons);
     }
     EXPECT_GT(non_white(with_icons, icon_area), 0);
+
+    // An excerpt of words put in and taken out is drawn in both change
+    // colours, and a narrow line cuts it, the words it still shows coloured.
+    RowCards replaced = cards_of({entry(0, {}, "1,350 / 1,200"), entry(1, {}, "x")}, true);
+    replaced.changes[0].change_pieces = {
+        {"1,350", RevisionMark::Inserted}, {" / ", RevisionMark::None}, {"1,200", RevisionMark::Deleted}};
+    const std::shared_ptr<const RowCardsModel> excerpt = render_row_cards(&replaced, palette);
+    const auto colours_in = [&](int width) {
+        QImage drawn = canvas(width, 22);
+        {
+            QPainter painter(&drawn);
+            paint_row_cards(painter, *excerpt, QRectF(0, 0, width, 22), font);
+        }
+        const auto has = [&](kit::Rgba colour) {
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (drawn.pixelColor(x, y) == kit::qt_colour(colour)) return true;
+            return false;
+        };
+        return std::pair{has(palette.inserted), has(palette.deleted)};
+    };
+    EXPECT_EQ(colours_in(400), (std::pair{true, true}));
+    bool cut_after_the_new_words = false;
+    for (int width = 80; width < 400 && !cut_after_the_new_words; width += 4)
+        cut_after_the_new_words = colours_in(width) == std::pair{true, false};
+    EXPECT_TRUE(cut_after_the_new_words);
 
     const std::string tooltip = untracked_tooltip();
     const auto hit = [&](const RowCardsModel& cards, qreal x, qreal y) {

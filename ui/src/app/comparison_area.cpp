@@ -113,7 +113,7 @@ int side_panel_limit(int window_width) { return std::max(kSidePanelMinimum, wind
 WindowShares window_shares(int window_width, float side_panel_width, bool side_panel_shown, bool width_set) {
     constexpr int kMainColumnShare = 860;
     constexpr int kRowsShare = 560;
-    constexpr int kNarrowMain = 720;
+    constexpr int kNarrowMain = 800;
     constexpr int kSlotsSideBySide = 1040;
     // The overview strip and the two gaps of the body beside the rows.
     constexpr int kBesideRows = 14 + 2 * 12;
@@ -121,7 +121,8 @@ WindowShares window_shares(int window_width, float side_panel_width, bool side_p
     if (side_panel_shown) {
         const int wanted = static_cast<int>(std::lround(side_panel_width));
         const int limit = width_set ? window_width - kMainColumnMinimum : window_width - kMainColumnShare;
-        shares.side_panel = std::max(kSidePanelMinimum, std::min(wanted, limit));
+        shares.side_panel =
+            std::max(kSidePanelMinimum, std::max(std::min(wanted, kSidePanelWhole), std::min(wanted, limit)));
     }
     const int main = window_width - shares.side_panel;
     shares.area_margin = main < kNarrowMain ? 12 : 24;

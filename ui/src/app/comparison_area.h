@@ -88,12 +88,14 @@ float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone,
 // its rows again.
 void update_page_zoom(AppView& view, std::optional<float> list_width, float window_width);
 
-// How the window's width is shared out, the document first: the side panel
-// narrows from its width down to 180 px while the main column would get
-// less than 860 px (kMainColumnMinimum for a width the user set), and the card column from 300 down to 220 px while the
-// rows would get less than 560 px. The area's margins shrink in a main
-// column narrower than 720 px, and the two slot rows sit side by side from
-// 1040 px.
+// How the window's width is shared out, the document first: the side
+// panel narrows from its width while the main column would get less than
+// 860 px (kMainColumnMinimum for a width the user set), but only down to
+// the width that keeps its header and sort buttons whole (a panel dragged
+// narrower keeps its own width); the card column narrows from 300 down to
+// 220 px while the rows would get less than 560 px. The area's margins
+// shrink in a main column narrower than 800 px, and the two slot rows sit
+// side by side from 1040 px.
 struct WindowShares {
     int side_panel = 0;  // 0 when it is not shown
     int card_column = 300;
@@ -104,6 +106,8 @@ struct WindowShares {
 };
 
 inline constexpr int kSidePanelMinimum = 180;
+// The folder pane's header (its caption and five buttons) and its sort row, whole.
+inline constexpr int kSidePanelWhole = 240;
 inline constexpr int kCardColumnWidth = 300;
 inline constexpr int kCardColumnMinimum = 220;
 

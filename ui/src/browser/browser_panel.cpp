@@ -37,6 +37,52 @@ QFont pixel_font(const QFont& base, int pixels, bool semibold) {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+// The resize handle along the panel's edge: a quiet grip of three dots at
+// mid-height, a shade over the handle while the pointer is on it or drags
+// it, so that a reader finds where the panel is widened.
+class ResizeHandle final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void set_dragging(bool dragging) {
+        if (dragging_ == dragging) return;
+        dragging_ = dragging;
+        update();
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override {
+        QWidget::enterEvent(event);
+        hovered_ = true;
+        update();
+    }
+    void leaveEvent(QEvent* event) override {
+        QWidget::leaveEvent(event);
+        hovered_ = false;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool lit = hovered_ || dragging_;
+        QColor ink = palette().color(QPalette::WindowText);
+        if (lit) {
+            QColor shade = ink;
+            shade.setAlphaF(0.12F);
+            painter.fillRect(rect(), shade);
+        }
+        ink.setAlphaF(lit ? 0.6F : 0.35F);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        const QPointF middle(width() / 2.0, height() / 2.0);
+        for (const int step : {-1, 0, 1}) painter.drawEllipse(middle + QPointF(0, step * 5.0), 1.25, 1.25);
+    }
+
+private:
+    bool hovered_ = false;
+    bool dragging_ = false;
+};
+
 // A label on one line whose text ends in "…" when the label is too narrow.
 class ElidedLabel final : public QLabel {
 public:
@@ -344,7 +390,7 @@ SidePanelFrame::SidePanelFrame(QWidget* parent, const kit::AssetSource& assets) 
     pages_->addWidget(browser_);
     pages_->addWidget(project_page_);
     layout->addWidget(content, 1);
-    handle_ = new QWidget(this);
+    handle_ = new ResizeHandle(this);
     handle_->setObjectName("browser-resize");
     handle_->setCursor(Qt::SizeHorCursor);
     handle_->setFixedWidth(kHandleWidth);
@@ -426,6 +472,7 @@ bool SidePanelFrame::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) dragging_ = true;
+        static_cast<ResizeHandle*>(handle_)->set_dragging(dragging_);
         return true;
     case QEvent::MouseMove:
         // The handle keeps the pointer while the button is held, so the width
@@ -436,10 +483,12 @@ bool SidePanelFrame::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     case QEvent::MouseButtonRelease:
+        static_cast<ResizeHandle*>(handle_)->set_dragging(false);
         if (std::exchange(dragging_, false) && on_resize_done) on_resize_done();
         return true;
     case QEvent::MouseButtonDblClick:
         dragging_ = false;
+        static_cast<ResizeHandle*>(handle_)->set_dragging(false);
         if (on_reset) on_reset();
         return true;
     default: return QFrame::eventFilter(watched, event);

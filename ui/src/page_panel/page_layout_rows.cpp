@@ -82,16 +82,21 @@ PageBox marker_box(const RowMarker& marker) {
     return box;
 }
 
-// The row's cards and Word comments under its last piece or its table.
-void append_cards_and_comments(PageBox& column, const RowListInputs& inputs, const BodyRow& body,
-                               const RowCards* cards) {
+// The row's cards and Word comments, for under its last piece or its table.
+std::vector<PageBox> cards_and_comments(const RowListInputs& inputs, const BodyRow& body, const RowCards* cards) {
+    std::vector<PageBox> boxes;
     if (std::shared_ptr<const RowCardsModel> model = render_row_cards(cards, body.page_palette))
-        column.children.push_back(padded_above(cards_box(std::move(model))));
+        boxes.push_back(padded_above(cards_box(std::move(model))));
     if (inputs.show_comments && !inputs.shown_view->comments.empty()) {
         std::vector<CommentCard> comments =
             row_comment_cards(*inputs.shown_view, body.view_row, inputs.show_comments, body.page_palette);
-        if (!comments.empty()) column.children.push_back(padded_above(comments_box(std::move(comments))));
+        if (!comments.empty()) boxes.push_back(padded_above(comments_box(std::move(comments))));
     }
+    return boxes;
+}
+
+void append_boxes(PageBox& column, std::vector<PageBox> boxes) {
+    for (PageBox& box : boxes) column.children.push_back(std::move(box));
 }
 
 PageBox margins_box(const BodyRow& body) {
@@ -139,7 +144,7 @@ void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row,
                                   PagePiece{start, std::max(start, end), k == 0, k == 0 && joined.join_previous,
                                             k + 1 == pieces && joined.join_next},
                                   body.context, body.page_palette, selection));
-        if (k + 1 == pieces) append_cards_and_comments(holder, inputs, body, cards);
+        if (k + 1 == pieces) append_boxes(holder, cards_and_comments(inputs, body, cards));
         page.children.push_back(std::move(holder));
     }
 }
@@ -152,10 +157,12 @@ void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, con
             next && next->index < inputs.shown_view->rows.size())
             if (const ViewRow::TableRow* next_table = inputs.shown_view->rows[next->index].as_table_row())
                 last = !same_table(next_table->row, table);
+    // Cards under the row part its table there: the row closes its bottom border.
+    std::vector<PageBox> below = cards_and_comments(inputs, body, cards);
     PageBox holder = margins_box(body);
-    holder.children.push_back(
-        render_page_table_row(table, page_text_width(body.section), last, body.context, body.page_palette));
-    append_cards_and_comments(holder, inputs, body, cards);
+    holder.children.push_back(render_page_table_row(table, page_text_width(body.section), last || !below.empty(),
+                                                    body.context, body.page_palette));
+    append_boxes(holder, std::move(below));
     page.children.push_back(std::move(holder));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "line_layout/runs.h"
 #include "page_panel/page_paragraph.h"
@@ -103,6 +104,19 @@ PageBox render_page_row(const PageRowInput& input, Side side) {
     strip.pad_left = page_px(section.margin_left + section.gutter, zoom);
     strip.pad_right = page_px(section.margin_right, zoom);
 
+    // What goes under the row on this side: its cards (on the revised side)
+    // and the side's Word comments.
+    std::vector<PageBox> below;
+    if (side == Side::Revised)
+        if (std::shared_ptr<const RowCardsModel> cards = render_row_cards(input.cards, input.palette))
+            below.push_back(padded_above(cards_box(std::move(cards))));
+    if (input.show_comments && !input.view.comments.empty()) {
+        const std::size_t index = input.shown[input.position].as_row()->index;
+        if (const auto found = input.view.row_comments.find(index); found != input.view.row_comments.end())
+            if (auto cards = render_side_comments(input.view, found->second, side, input.palette))
+                below.push_back(padded_above(comments_box(std::move(*cards))));
+    }
+
     std::optional<PageBox> content;
     if (const ViewRow::Paragraph* paragraph = input.row.as_paragraph()) {
         if (std::optional<PreviewParagraph> on_side = side_page_paragraph(paragraph->paragraph, side)) {
@@ -123,7 +137,9 @@ PageBox render_page_row(const PageRowInput& input, Side side) {
                     next && next->index < input.view.rows.size())
                     if (const ViewRow::TableRow* next_table = input.view.rows[next->index].as_table_row())
                         last = !same_table(next_table->row, table->row);
-            content = render_page_table_row(*on_side, page_text_width(section), last, context, input.palette);
+            // Cards under the row part its table there: the row closes its bottom border.
+            content = render_page_table_row(*on_side, page_text_width(section), last || !below.empty(), context,
+                                            input.palette);
         }
     }
     if (content) {
@@ -136,15 +152,7 @@ PageBox render_page_row(const PageRowInput& input, Side side) {
         filler.background = kEmptySideColour;
         strip.children.push_back(std::move(filler));
     }
-    if (side == Side::Revised)
-        if (std::shared_ptr<const RowCardsModel> cards = render_row_cards(input.cards, input.palette))
-            strip.children.push_back(padded_above(cards_box(std::move(cards))));
-    if (input.show_comments && !input.view.comments.empty()) {
-        const std::size_t index = input.shown[input.position].as_row()->index;
-        if (const auto found = input.view.row_comments.find(index); found != input.view.row_comments.end())
-            if (auto cards = render_side_comments(input.view, found->second, side, input.palette))
-                strip.children.push_back(padded_above(comments_box(std::move(*cards))));
-    }
+    for (PageBox& box : below) strip.children.push_back(std::move(box));
     return strip;
 }
 

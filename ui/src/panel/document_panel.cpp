@@ -84,7 +84,7 @@ void DocumentPanel::invalidate_heights() {
     positions_dirty_ = true;
     after_scroll(lay_out());
     // Rows measured anew may push the revealed row out of sight.
-    if (kept_) reveal_now(*kept_);
+    if (kept_) reveal_now(*kept_, true);
     viewport()->update();
 }
 
@@ -259,15 +259,25 @@ void DocumentPanel::place(std::size_t row, long offset) {
     if (on_scrolled) on_scrolled(top_, top_offset());
 }
 
-void DocumentPanel::reveal_row(std::size_t row, int margin) {
-    if (!source_ || row >= count()) return;
-    kept_ = Kept{row, std::max(0, margin)};
-    reveal_now(*kept_);
+bool DocumentPanel::wholly_in_view(std::size_t row) {
+    const std::optional<QRect> rect = row_rect(row);
+    return rect && rect->top() >= 0 && rect->bottom() < viewport()->height();
 }
 
-void DocumentPanel::reveal_now(Kept kept) {
+void DocumentPanel::reveal_row(std::size_t row, int margin) {
+    if (!source_ || row >= count()) return;
+    const bool again = last_revealed_ == row;
+    last_revealed_ = row;
+    kept_ = Kept{row, std::max(0, margin)};
+    reveal_now(*kept_, again);
+}
+
+void DocumentPanel::reveal_now(Kept kept, bool again) {
     const std::size_t row = kept.row;
     if (!source_ || row >= count()) return;
+    // The same row once more (measured again, its cards grown), still wholly
+    // in sight: the rows stay where the reader has them, margin or not.
+    if (again && width_ > 0 && wholly_in_view(row)) return;
     const long full_view = viewport()->height();
     // Not laid out yet: the row goes to the top, measured once there is a width.
     if (width_ <= 0) {
@@ -417,7 +427,7 @@ void DocumentPanel::resizeEvent(QResizeEvent* event) {
     after_scroll(lay_out());
     // A panel narrowed just after a change was revealed (the change card
     // coming in beside it) makes its rows taller: the row stays in sight.
-    if (kept_) reveal_now(*kept_);
+    if (kept_) reveal_now(*kept_, true);
     viewport()->update();
 }
 

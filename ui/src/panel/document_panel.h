@@ -92,7 +92,8 @@ public:
     // measured again (a narrower or wider panel, a new zoom), until the
     // reader scrolls. With a margin, that much room is left beyond the row
     // (as far as the row leaves room), so that it is not flush with the
-    // view's edge.
+    // view's edge; the row revealed last, revealed again while it is wholly
+    // in sight (its cards grew), stays where it is.
     void reveal_row(std::size_t row, int margin = 0);
     // Called after every move of the first visible row or its offset.
     std::function<void(std::size_t row, float offset)> on_scrolled;
@@ -149,6 +150,8 @@ private:
     // scroll bar that the rows' height is about to show or hide.
     int row_width();
     void sync_scroll_bar();
+    // Whether the whole row lies in the view.
+    bool wholly_in_view(std::size_t row);
     void rebuild_positions();
     void after_scroll(long moved);
     void scroll_by(long dy);
@@ -159,7 +162,8 @@ private:
         std::size_t row = 0;
         int margin = 0;
     };
-    void reveal_now(Kept kept);
+    // `again` for the row revealed last, revealed once more.
+    void reveal_now(Kept kept, bool again = false);
     // The last row's foot at the view's foot.
     void scroll_to_end();
     void open_context_menu(std::size_t row, const QPoint& global);
@@ -173,6 +177,7 @@ private:
     std::vector<long> positions_;
     bool positions_dirty_ = true;
     int width_ = 0;
+    std::optional<std::size_t> last_revealed_;
     std::size_t top_ = 0;
     long offset_ = 0;
     int overdraw_ = 200;

@@ -35,6 +35,28 @@ bool has_line(const RowChangeEntry& entry) {
            !is_blank_text(a.note);
 }
 
+// The excerpt's pieces in the page's change colours; an entry made without
+// pieces is one plain piece.
+std::vector<CardExcerptRun> excerpt_pieces(const RowChangeEntry& entry, const PanelPalette& palette) {
+    std::vector<CardExcerptRun> pieces;
+    if (entry.change_pieces.empty()) {
+        pieces.push_back({entry.change_text.value_or(std::string()), palette.muted_text});
+        return pieces;
+    }
+    for (const ChangePiece& piece : entry.change_pieces) {
+        CardExcerptRun shown{piece.text, palette.muted_text};
+        switch (piece.mark) {
+        case RevisionMark::None: break;
+        case RevisionMark::Inserted: shown = {piece.text, palette.inserted, false, true}; break;
+        case RevisionMark::Deleted: shown = {piece.text, palette.deleted, true, false}; break;
+        case RevisionMark::MovedFrom: shown = {piece.text, palette.moved, true, false}; break;
+        case RevisionMark::MovedTo: shown = {piece.text, palette.moved, false, true}; break;
+        }
+        pieces.push_back(std::move(shown));
+    }
+    return pieces;
+}
+
 TagChip boxed_label(std::string label, kit::Rgba border, kit::Rgba text) {
     return TagChip{std::move(label), border, std::nullopt, text};
 }
@@ -57,7 +79,12 @@ std::optional<RowCards> row_change_entries(const ComparisonView& view, std::size
         if (change < annotations.size()) entry.annotations = annotations[change];
         entry.change_index = change;
         entry.current = current == change;
-        if (several) entry.change_text = row_paragraph_text(view, change).value_or(std::string());
+        if (several) {
+            entry.change_pieces = row_change_pieces(view, change).value_or(std::vector<ChangePiece>());
+            std::string text;
+            for (const ChangePiece& piece : entry.change_pieces) text += piece.text;
+            entry.change_text = std::move(text);
+        }
         cards.changes.push_back(std::move(entry));
     }
     if (cards.changes.empty()) return std::nullopt;
@@ -111,9 +138,9 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
     line.change_index = entry.change_index;
     line.colour = palette.muted_text;
     if (entry.change_text)
-        line.header = ChangeLineHeader{fmt::format("Change {}", entry.change_index + 1),
-                                       entry.current ? palette.primary : palette.text,
-                                       fmt::format("\u201C{}\u201D", *entry.change_text), palette.muted_text};
+        line.header = ChangeLineHeader{
+            fmt::format("Change {}", entry.change_index + 1), entry.current ? palette.primary : palette.text,
+            fmt::format("\u201C{}\u201D", *entry.change_text), palette.muted_text, excerpt_pieces(entry, palette)};
     if (a.untracked)
         line.untracked = CardBadge{CardElementId{"untracked", std::nullopt},
                                    "icons/triangle-alert.svg",

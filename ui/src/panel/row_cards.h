@@ -18,6 +18,7 @@
 #include "panel/palette.h"
 #include "review/editing.h"
 #include "text_comments/comment_file.h"
+#include "view/row_text.h"
 #include "view/view.h"
 
 class QFont;
@@ -36,8 +37,10 @@ struct RowChangeEntry {
     CardAnnotations annotations;
     std::size_t change_index = 0;
     bool current = false;
-    // The change's own words, only when the row holds several changes.
+    // The change's own words, only when the row holds several changes, and
+    // the same words as pieces of one mark each (row_change_pieces).
     std::optional<std::string> change_text;
+    std::vector<ChangePiece> change_pieces;
 
     bool operator==(const RowChangeEntry&) const = default;
 };
@@ -155,6 +158,18 @@ struct CardBadge {
     bool operator==(const CardBadge&) const = default;
 };
 
+// A stretch of an excerpt drawn as the page draws its change: words added
+// underlined in their change's colour, words removed struck through in
+// theirs, the rest in the excerpt's colour.
+struct CardExcerptRun {
+    std::string text;
+    kit::Rgba colour;
+    bool struck = false;
+    bool underlined = false;
+
+    bool operator==(const CardExcerptRun&) const = default;
+};
+
 // "Change {}" and the change's words, shown when the row holds several changes.
 struct ChangeLineHeader {
     static constexpr float kGap = 6;
@@ -165,6 +180,7 @@ struct ChangeLineHeader {
     kit::Rgba label_colour;
     std::string excerpt;  // in curly quotes, on one line cut with an ellipsis
     kit::Rgba excerpt_colour;
+    std::vector<CardExcerptRun> pieces;  // the excerpt's words between its quotes
 
     bool operator==(const ChangeLineHeader&) const = default;
 };

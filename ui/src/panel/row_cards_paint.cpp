@@ -152,6 +152,48 @@ Item badge_item(const CardBadge& badge, const QFont& base, qreal line_height) {
     return item;
 }
 
+// The excerpt in curly quotes from the baseline's start, its pieces each in
+// their colour and lines, cut with an ellipsis where `room` ends.
+void draw_excerpt(QPainter& painter, const ChangeLineHeader& header, const QFont& font, const QPointF& baseline,
+                  qreal room) {
+    struct Segment {
+        QString text;
+        kit::Rgba colour;
+        bool struck = false;
+        bool underlined = false;
+    };
+    std::vector<Segment> segments;
+    segments.push_back({QString(QChar(0x201C)), header.excerpt_colour});
+    for (const CardExcerptRun& piece : header.pieces)
+        segments.push_back({text_of(piece.text), piece.colour, piece.struck, piece.underlined});
+    segments.push_back({QString(QChar(0x201D)), header.excerpt_colour});
+    const QFontMetricsF metrics(font);
+    qreal total = 0;
+    for (const Segment& segment : segments) total += metrics.horizontalAdvance(segment.text);
+    const bool cut = total > room + 0.5;
+    const qreal ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+    const qreal end = baseline.x() + room;
+    qreal x = baseline.x();
+    for (const Segment& segment : segments) {
+        QFont lined = font;
+        lined.setStrikeOut(segment.struck);
+        lined.setUnderline(segment.underlined);
+        painter.setFont(lined);
+        painter.setPen(kit::qt_colour(segment.colour));
+        const qreal width = metrics.horizontalAdvance(segment.text);
+        if (!cut || x + width + ellipsis <= end) {
+            painter.drawText(QPointF(x, baseline.y()), segment.text);
+            x += width;
+            continue;
+        }
+        // The last segment in sight, cut to what is left with its ellipsis.
+        QString shown = metrics.elidedText(segment.text, Qt::ElideRight, end - x);
+        if (shown.isEmpty() && x + ellipsis <= end) shown = QString(QChar(0x2026));
+        painter.drawText(QPointF(x, baseline.y()), shown);
+        break;
+    }
+}
+
 // "Change {}" never gives way; the excerpt takes what is left of the
 // header's 360 px, or of the line when that is narrower.
 Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal line_width) {
@@ -164,8 +206,8 @@ Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal
     const qreal width =
         std::max(label_width, std::min({natural, static_cast<qreal>(ChangeLineHeader::kMaxWidth), line_width}));
     return Item{QSizeF(width, ChangeLine::kLineHeight),
-                [&header, label_font, excerpt_font, label, excerpt, label_width](
-                    QPainter& painter, const kit::AssetSource*, const QRectF& rect) {
+                [&header, label_font, excerpt_font, label, label_width](QPainter& painter, const kit::AssetSource*,
+                                                                        const QRectF& rect) {
                     const QFontMetricsF label_metrics(label_font);
                     painter.setFont(label_font);
                     painter.setPen(kit::qt_colour(header.label_colour));
@@ -174,10 +216,8 @@ Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal
                     const qreal room = rect.width() - label_width - ChangeLineHeader::kGap;
                     if (room <= 0) return;
                     const QFontMetricsF metrics(excerpt_font);
-                    painter.setFont(excerpt_font);
-                    painter.setPen(kit::qt_colour(header.excerpt_colour));
-                    painter.drawText(QPointF(rect.right() - room, baseline_in(rect.top(), rect.height(), metrics)),
-                                     metrics.elidedText(excerpt, Qt::ElideRight, room));
+                    draw_excerpt(painter, header, excerpt_font,
+                                 QPointF(rect.right() - room, baseline_in(rect.top(), rect.height(), metrics)), room);
                 }};
 }
 

@@ -137,6 +137,11 @@ PreferencesWidget::PreferencesWidget(QWidget* parent, const kit::AssetSource& as
         // from a new model while the reset still walks the items.
         if (const PrefSection* shown = section(chosen_)) reset_section(PrefSection(*shown));
     });
+    // The button keeps its room while hidden, so that the first change of
+    // a value, which shows it, moves nothing below the title.
+    QSizePolicy keep = reset_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    reset_->setSizePolicy(keep);
     title_row->addWidget(section_title_);
     title_row->addStretch(1);
     title_row->addWidget(reset_);
