@@ -14,6 +14,7 @@
 #include "app/window_start.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/project_versions.h"
+#include "compare_window/version_details.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
 #include "issues/operations.h"
@@ -29,7 +30,6 @@
 #include "project_pane/pane_menus.h"
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/version_details.h"
 #include "rename_counter.h"
 
 namespace vantorel {

@@ -8,13 +8,13 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
+#include "compare_window/untracked_check.h"
+#include "compare_window/version_details.h"
 #include "prefs/prefs.h"
 #include "project/documents.h"
 #include "project/versions.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/untracked_check.h"
-#include "project_pane/version_details.h"
 
 namespace vantorel {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "compare_window/version_details.h"
 #include "issues_pane/issues_tab.h"
 #include "kit/theme.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/project_page_model.h"
-#include "project_pane/version_details.h"
 
 class QFrame;
 class QLabel;
