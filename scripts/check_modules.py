@@ -17,6 +17,13 @@ test programs share live in tests/support/ (no program of its own), for the
 desktop program's tests too; a test that includes one answers for that
 helper's includes too.
 
+The desktop modules lie in tiers, lowest first: the kit (toolkit, platform,
+settings), the window's state and its shared roads, the features, app (the
+window put together) and the program. A desktop module includes no module of
+a higher tier, and a feature never includes another feature: what features
+share lies in the window tier, and app wires one to another through the
+window's services. The core's modules lie below every tier.
+
 A desktop module's toolkit-free files (its sources outside the WINDOW list,
 which go into the program rather than the window library) include no Qt
 header, neither directly nor through the desktop program's headers they
@@ -33,6 +40,21 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z][^>]*)>', re.M)
+
+# The desktop program's tiers, lowest first, each with its modules (named as
+# in the lists of dependencies). Only tier_of reads it, so that the tiers can
+# come from the folders the modules lie in instead.
+DESKTOP_TIERS = [
+    ('kit', ['kit', 'ipc', 'prefs', 'style', 'install']),
+    ('window', ['compare_window', 'compare_job', 'panel', 'page_text', 'page_panel', 'exports', 'project_issues',
+                'comment_stores']),
+    ('features', ['issues_pane', 'project_pane', 'ui/review', 'ui/turn', 'memo', 'earlier', 'documents_report',
+                  'text_review', 'browser']),
+    ('app', ['app']),
+    ('desktop', ['desktop']),
+]
+# The tier whose modules never include one another.
+FEATURES = 'features'
 
 
 def declarations(folder, function, window=None):
@@ -57,6 +79,28 @@ def declarations(folder, function, window=None):
         if window is not None:
             window[match.group(1)] = files
     return found
+
+
+def tier_of(module):
+    """The desktop module's tier and its rank (0 the lowest), or None."""
+    for rank, (tier, modules) in enumerate(DESKTOP_TIERS):
+        if module in modules:
+            return tier, rank
+    return None
+
+
+def tier_refusal(name, module):
+    """Why the desktop module `name` may not include `module`, or None."""
+    if module == name:
+        return None
+    mine, theirs = tier_of(name), tier_of(module)
+    if mine is None or theirs is None:
+        return None
+    if theirs[1] > mine[1]:
+        return f'{name} of the {mine[0]} tier includes no module of the higher {theirs[0]} tier'
+    if mine[0] == theirs[0] == FEATURES:
+        return f'{name} and {module} are both features, which never include one another'
+    return None
 
 
 class Names:
@@ -106,6 +150,8 @@ def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_s
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", which is no module')
                 continue
             used.add(module)
+            if desktop_side and tests_root is None and (refusal := tier_refusal(name, module)):
+                problems.append(f'{path.relative_to(ROOT)}: includes "{include}" of {module}, but {refusal}')
             if module not in allowed:
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", '
                                 f'but {what} {name} does not declare {module} in its DEPS')
@@ -309,6 +355,9 @@ def main():
         problems += check_folder('module', key, deps, folder, modules, None, names, key not in core)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
+        if tier_of(key) is None:
+            problems.append(f'{folder.relative_to(ROOT)}: module {key} lies in no tier of the desktop program '
+                            '(DESKTOP_TIERS in scripts/check_modules.py)')
         problems += check_toolkit_free(key, folder, window[name], ui_src)
         problems += file_cycles(key, folder)
     for name, (deps, folder) in sorted(declarations(tests, 'vantorel_test').items()):

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The module check's rules for the desktop program, on small trees: a desktop
 module named like a core module, the toolkit-free files that must not reach a
-Qt header, and files of one module that include each other."""
+Qt header, files of one module that include each other, and the tiers: no
+module includes one of a higher tier, no feature another feature, and every
+module lies in a tier."""
 import subprocess
 import sys
 import tempfile
@@ -11,7 +13,8 @@ from pathlib import Path
 CHECK = Path(__file__).resolve().parents[2] / 'scripts' / 'check_modules.py'
 
 # A core module base, a core module review, and the desktop modules kit (one
-# file on the toolkit), review (named like the core's) and app.
+# file on the toolkit, of the kit tier), review (named like the core's, a
+# feature) and app (of the tier above the features).
 BASE_TREE = {
     'src/base/CMakeLists.txt': 'vantorel_module(base)',
     'src/base/result.h': '',
@@ -54,6 +57,34 @@ CASES = [
     ('a core module used without declaring it', {
         'ui/src/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS kit)',
     }, [['ui/src/review/bar.h', 'includes "review/review.h"', 'module ui/review does not declare review']]),
+    # The tiers: kit, window, features, app, desktop.
+    ('a feature on a module of the window tier, which is on the kit', {
+        'ui/src/compare_window/CMakeLists.txt': 'vantorel_ui_module(compare_window DEPS kit)',
+        'ui/src/compare_window/app_view.h': '#include "kit/plain.h"',
+        'ui/src/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS compare_window kit review)',
+        'ui/src/review/bar.cpp': '#include "review/bar.h"\n#include "compare_window/app_view.h"',
+    }, []),
+    ('a feature including another feature', {
+        'ui/src/browser/CMakeLists.txt': 'vantorel_ui_module(browser DEPS ui/review)',
+        'ui/src/browser/panel.h': '#include "review/bar.h"',
+    }, [['ui/src/browser/panel.h', 'includes "review/bar.h" of ui/review',
+         'browser and ui/review are both features, which never include one another']]),
+    ('a module of the window tier including a feature', {
+        'ui/src/compare_window/CMakeLists.txt': 'vantorel_ui_module(compare_window DEPS ui/review)',
+        'ui/src/compare_window/app_view.h': '#include "review/bar.h"',
+    }, [['ui/src/compare_window/app_view.h', 'includes "review/bar.h" of ui/review',
+         'compare_window of the window tier includes no module of the higher features tier']]),
+    ('a module of the kit tier including one of the window tier', {
+        'ui/src/compare_window/CMakeLists.txt': 'vantorel_ui_module(compare_window)',
+        'ui/src/compare_window/app_view.h': '',
+        'ui/src/kit/CMakeLists.txt': 'vantorel_ui_module(kit DEPS base compare_window WINDOW widget.cpp)',
+        'ui/src/kit/plain.h': '#include "base/result.h"\n#include "compare_window/app_view.h"',
+    }, [['ui/src/kit/plain.h', 'includes "compare_window/app_view.h" of compare_window',
+         'kit of the kit tier includes no module of the higher window tier']]),
+    ('a desktop module in no tier', {
+        'ui/src/extras/CMakeLists.txt': 'vantorel_ui_module(extras DEPS kit)',
+        'ui/src/extras/extra.h': '#include "kit/plain.h"',
+    }, [['ui/src/extras: module extras lies in no tier of the desktop program']]),
     ('a desktop module named plainly where the core has that name', {
         'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS review kit WINDOW view.cpp)',
     }, [['ui/src/app/logic.h', 'includes "review/bar.h"', 'module app does not declare ui/review'],

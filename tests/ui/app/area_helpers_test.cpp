@@ -13,13 +13,13 @@
 #include "app/area_helpers.h"
 #include "app/toolbar.h"
 #include "base/file.h"
+#include "comment_stores/text_review.h"
 #include "comment_view/export.h"
 #include "compare_job/copied_comments.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"
-#include "issues_pane/issues_pane.h"
+#include "project_issues/project_issues.h"
 #include "project_pane/project_pane.h"
-#include "text_review/text_review.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

@@ -35,6 +35,7 @@
 #include "app/keys.h"
 #include "app/toolbar.h"
 #include "base/file.h"
+#include "comment_stores/text_review.h"
 #include "comment_view/operations.h"
 #include "comment_view/store.h"
 #include "compare_window/saving.h"
@@ -50,7 +51,6 @@
 #include "prefs/prefs.h"
 #include "process.h"
 #include "support/tools.h"
-#include "text_review/text_review.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/feature_roads.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
-#include "project_pane/project_pane.h"
 
 namespace vantorel::testing {
 
@@ -118,7 +118,7 @@ public:
         s.data_reviews = [this] { return reviews_folder; };
         s.warn = [this](const std::string& line) { warnings.push_back(line); };
         s.take_launch_compare = [this] { return std::exchange(launch, nullptr); };
-        s.comparison_applied = follow_applied_comparison;
+        connect_features(s);
         s.integration = integration;
         s.updates = [this] { return updates; };
         s.check_for_updates = [this] { ++update_checks; };

@@ -424,6 +424,21 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
     }
 }
 
+TEST_F(FilterBar, StartOurTurnStartsTheTurnOnTheShownDraft) {
+    // The bar knows nothing of the turn but the window's hook: a loose draft
+    // asks where its working copy goes, a turn being written starts none.
+    open();
+    decide(1, ChangeDecision::Decline);
+    view().turn_running = true;
+    click("start-turn");
+    EXPECT_TRUE(window.dialog_prompts.empty());
+    view().turn_running = false;
+    click("start-turn");
+    ASSERT_EQ(window.dialog_prompts.size(), 1u);
+    EXPECT_EQ(window.dialog_prompts.back(), "b - working copy.docx");
+    EXPECT_EQ(window.save_folders.back(), fs::path("/m/Offer"));
+}
+
 TEST_F(FilterBar, TechnicalChangesNotTaggedYetAreOfferedAndTaggedInOneGo) {
     open();
     const fs::path file = keep_review_in_folder();

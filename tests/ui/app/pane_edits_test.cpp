@@ -14,9 +14,11 @@
 #include "app/window_start.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/project_versions.h"
+#include "compare_window/version_details.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
 #include "issues/operations.h"
+#include "issues_pane/issues_list.h"
 #include "matter_folder.h"
 #include "menu_lines.h"
 #include "process.h"
@@ -29,7 +31,6 @@
 #include "project_pane/pane_menus.h"
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/version_details.h"
 #include "rename_counter.h"
 
 namespace vantorel {
@@ -374,21 +375,23 @@ TEST_F(PaneEdits, TheIssuesTabShowsTheFileAndALinkedIssueOpensThere) {
     // A change card's issue chip: the tab, the side panel and the issue open.
     open_issue(window.view, window.services(), 1);
     ProjectPageModel page = project_page_model(window.view);
+    // The tab shown in the documents' place while chosen.
+    IssuesTabModel tab = issues_tab_model(window.view.project_pane);
     EXPECT_TRUE(page.issues_chosen);
     EXPECT_FALSE(window.view.folder_browser.hidden);
     EXPECT_TRUE(window.prefs.folder_pane);
-    ASSERT_EQ(page.issues.rows.size(), 3u);
-    const IssueRowModel& first = page.issues.rows[0];
+    ASSERT_EQ(tab.rows.size(), 3u);
+    const IssueRowModel& first = tab.rows[0];
     EXPECT_EQ(first.label, "#1 Cap on liability");
     EXPECT_EQ(first.details, "Offer \u00b7 12.3");
     EXPECT_TRUE(first.open);
     EXPECT_FALSE(first.faded);
-    EXPECT_EQ(page.issues.rows[1].label, "#2 7.1");
-    EXPECT_TRUE(page.issues.rows[1].changed);
-    EXPECT_FALSE(page.issues.rows[1].faded);  // agreed, but its clause changed
-    EXPECT_TRUE(page.issues.rows[2].faded);
-    EXPECT_TRUE(page.issues.rows[2].high);
-    EXPECT_EQ(page.issues.rows[2].details, "Offer \u00b7 high");
+    EXPECT_EQ(tab.rows[1].label, "#2 7.1");
+    EXPECT_TRUE(tab.rows[1].changed);
+    EXPECT_FALSE(tab.rows[1].faded);  // agreed, but its clause changed
+    EXPECT_TRUE(tab.rows[2].faded);
+    EXPECT_TRUE(tab.rows[2].high);
+    EXPECT_EQ(tab.rows[2].details, "Offer \u00b7 high");
 
     // The row of the open issue closes it; another row opens that one.
     toggle_open_issue(window.view, window.services(), 1);
@@ -398,9 +401,9 @@ TEST_F(PaneEdits, TheIssuesTabShowsTheFileAndALinkedIssueOpensThere) {
 
     // Hiding closed issues keeps the agreed one whose clause changed.
     window.view.project_pane.issues_pane.hide_closed = true;
-    page = project_page_model(window.view);
-    ASSERT_EQ(page.issues.rows.size(), 2u);
-    EXPECT_EQ(page.issues.rows[1].label, "#2 7.1");
+    tab = issues_tab_model(window.view.project_pane);
+    ASSERT_EQ(tab.rows.size(), 2u);
+    EXPECT_EQ(tab.rows[1].label, "#2 7.1");
 
     // A damaged file: a warning each time the tab reads it, and the tab says so.
     std::ofstream(issues_path(project_file()), std::ios::trunc) << "{ not json";
@@ -408,8 +411,9 @@ TEST_F(PaneEdits, TheIssuesTabShowsTheFileAndALinkedIssueOpensThere) {
     choose_pane_tab(window.view, window.services(), true);
     EXPECT_EQ(texts(window, Kind::Warning).size(), 1u);
     page = project_page_model(window.view);
-    EXPECT_EQ(page.issues.message, "The project's issues could not be read.");
-    EXPECT_TRUE(page.issues.rows.empty());
+    tab = issues_tab_model(window.view.project_pane);
+    EXPECT_EQ(tab.message, "The project's issues could not be read.");
+    EXPECT_TRUE(tab.rows.empty());
     EXPECT_EQ(page.issues_tab, "Issues");
     // Nor does a project whose issues cannot be read get their carry-over.
     start_issues_load(window.view, window.services());

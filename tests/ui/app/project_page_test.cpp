@@ -14,6 +14,8 @@
 #include "app/window_start.h"
 #include "app_fixtures.h"
 #include "compare_window/project_versions.h"
+#include "compare_window/untracked_check.h"
+#include "compare_window/version_details.h"
 #include "fake_services.h"
 #include "matter_folder.h"
 #include "project/documents.h"
@@ -22,8 +24,6 @@
 #include "project_pane/page_actions.h"
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/untracked_check.h"
-#include "project_pane/version_details.h"
 #include "rename_counter.h"
 #include "ui_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "app_fixtures.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/slots.h"
+#include "compare_window/untracked_check.h"
 #include "compare_window/untracked_marks.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
@@ -22,7 +23,6 @@
 #include "project/documents.h"
 #include "project/versions.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/untracked_check.h"
 #include "turn/our_turn.h"
 #include "ui_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "base/file.h"
 #include "documents_report/documents_report.h"
 #include "earlier/earlier_report.h"
-#include "issues_pane/export_flow.h"
+#include "exports/export_flow.h"
 #include "project_pane/pane_menus.h"
 #include "reports_window.h"
 

@@ -18,7 +18,7 @@
 
 #include "app/compare_view.h"
 #include "app/icons.h"
-#include "browser/folder_browser.h"
+#include "compare_window/folder_browser.h"
 #include "desktop/start.h"
 #include "install/installer.h"
 #include "ipc/instance.h"

@@ -42,7 +42,7 @@
 
 #include "app/compare_view.h"
 #include "browser/browser_panel.h"
-#include "browser/folder_browser.h"
+#include "compare_window/folder_browser.h"
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"

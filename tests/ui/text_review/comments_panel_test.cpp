@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "comment_stores/text_review.h"
 #include "comment_view/anchoring.h"
 #include "comment_view/operations.h"
 #include "comment_view/store.h"
@@ -16,7 +17,6 @@
 #include "preview/model.h"
 #include "text_comments/comment_file.h"
 #include "text_review/comments_panel.h"
-#include "text_review/text_review.h"
 #include "view/view.h"
 
 namespace vantorel {

@@ -37,6 +37,7 @@
 #include "app/comparison_area.h"
 #include "app/comparison_status.h"
 #include "app/document_rows.h"
+#include "app/feature_roads.h"
 #include "app/keys.h"
 #include "app/menus_qt.h"
 #include "app/preferences.h"
@@ -51,11 +52,10 @@
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
 #include "compare_window/text_comments.h"
+#include "compare_window/version_details.h"
 #include "install/action_items.h"
 #include "install/update_tasks.h"
-#include "issues_pane/issue_inputs.h"
 #include "issues_pane/issues_list.h"
-#include "issues_pane/issues_pane.h"
 #include "issues_pane/issues_tab.h"
 #include "kit/app_context.h"
 #include "kit/drops.h"
@@ -73,13 +73,14 @@
 #include "prefs/preferences_widget.h"
 #include "prefs/prefs.h"
 #include "prefs/setters.h"
+#include "project_issues/issue_inputs.h"
+#include "project_issues/project_issues.h"
 #include "project_pane/page_actions.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/pane_menus.h"
 #include "project_pane/project_page.h"
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/version_details.h"
 #include "review/change_card.h"
 #include "review/note_inputs.h"
 #include "review/review_menus.h"
@@ -216,7 +217,9 @@ CompareView::CompareView(kit::AppContext& cx, kit::Window& window, QWidget* pare
     project_page_->fill_menu = [this](const std::string& id, std::size_t number, QMenu& menu) {
         fill_window_menu(menu, project_page_menu(state_, services(), id, number));
     };
-    IssuesTab* issues = project_page_->issues_tab();
+    // The issues pane's tab, in the project page's place for it.
+    IssuesTab* issues = issues_tab_ = new IssuesTab(project_page_, cx_.assets());
+    project_page_->set_issues_tab(issues);
     issues->on_button = [this](const std::string& id, std::uint32_t number) {
         issues_tab_button(state_, services(), id, number);
     };
@@ -314,7 +317,7 @@ CompareView::~CompareView() {
         QObject::disconnect(qApp, nullptr, this, nullptr);
     }
     // So does the issues tab's, whose inputs report leaving.
-    IssuesTab* issues = project_page_->issues_tab();
+    IssuesTab* issues = issues_tab_;
     issues->on_input = nullptr;
     issues->on_button = nullptr;
     issues->fill_menu = nullptr;
@@ -634,7 +637,7 @@ Services CompareView::services() {
     s.data_reviews = application_reviews_folder;
     s.take_launch_compare = [this] { return std::exchange(launch_compare_, nullptr); };
     s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
-    s.comparison_applied = follow_applied_comparison;
+    connect_features(s);
     s.integration = integration_;
     s.updates = [this] {
         const Updates* updates = cx_.try_global<Updates>();
@@ -659,7 +662,7 @@ Focus CompareView::focus_of_widget(const QWidget* widget) const {
     if (widget && widget == project_page_->new_document_input()) return Focus::NewDocumentInput;
     if (widget && widget == project_page_->version_party_input()) return Focus::VersionPartyInput;
     if (widget && widget == comments_panel_->comment_input()) return Focus::CommentInput;
-    if (widget && widget == project_page_->issues_tab()->topic_input()) return Focus::IssueTopicInput;
+    if (widget && widget == issues_tab_->topic_input()) return Focus::IssueTopicInput;
     return Focus::View;
 }
 
@@ -703,7 +706,7 @@ void CompareView::apply_focus() {
     case Focus::OriginalInput: target = rows_[0].input; break;
     case Focus::RevisedInput: target = rows_[1].input; break;
     case Focus::CommentInput: target = comments_panel_->comment_input(); break;
-    case Focus::IssueTopicInput: target = project_page_->issues_tab()->topic_input(); break;
+    case Focus::IssueTopicInput: target = issues_tab_->topic_input(); break;
     case Focus::View:
         // The view's focus lies on the preferences page while it is the
         // whole body, so that escape reaches the page's context.
@@ -736,8 +739,12 @@ void CompareView::refresh() {
         // Only the rows in sight are built: a folder of many files costs what a screenful does.
         side_panel_->browser()->apply(browser_panel_frame(input), cx_.global<kit::ThemeSettings>().current(),
                                       [input](std::size_t row) { return browser_row_model(input, row); });
-        if (panel == SidePanel::Project)
-            project_page_->apply(project_page_model(state_), cx_.global<kit::ThemeSettings>().current());
+        if (panel == SidePanel::Project) {
+            const ProjectPageModel page = project_page_model(state_);
+            const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
+            project_page_->apply(page, theme);
+            if (page.issues_chosen) issues_tab_->apply(issues_tab_model(state_.project_pane), theme);
+        }
     }
     apply_widths();
     refresh_icons();

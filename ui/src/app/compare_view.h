@@ -44,6 +44,7 @@ struct ComparisonAreaModel;
 class DocumentPanel;
 class RowListSource;
 struct PageContext;
+class IssuesTab;
 class ProjectPage;
 class SidePanelFrame;
 class PreferencesWidget;
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<kit::KeyContext> settings_keys_;
     SidePanelFrame* side_panel_ = nullptr;
     ProjectPage* project_page_ = nullptr;
+    IssuesTab* issues_tab_ = nullptr;  // the issues pane's, on the project page
     QPushButton* settings_back_ = nullptr;
     PreferencesWidget* preferences_ = nullptr;
     DesktopIntegration* integration_ = nullptr;

@@ -9,9 +9,9 @@
 #include <tuple>
 #include <utility>
 
-#include "browser/folder_browser.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/compare_run.h"
+#include "compare_window/folder_browser.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/slots.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "browser/entry_text.h"
-#include "browser/folder_browser.h"
+#include "compare_window/folder_browser.h"
 
 namespace vantorel {
 

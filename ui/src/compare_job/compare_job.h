@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "comment_stores/comment_stores.h"
 #include "comments/word_comments.h"
 #include "compare_job/compare_counts.h"
 #include "compare_job/full_view.h"
@@ -21,7 +22,6 @@
 #include "redline/state.h"
 #include "review/editing.h"
 #include "review/store.h"
-#include "text_review/comment_stores.h"
 
 namespace vantorel {
 

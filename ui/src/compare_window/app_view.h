@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "browser/folder_browser.h"
+#include "comment_stores/text_review.h"
 #include "compare_job/compare_counts.h"
 #include "compare_job/slot_checks.h"
+#include "compare_window/folder_browser.h"
 #include "compare_window/project_pane_state.h"
 #include "install/integration.h"
 #include "pages/row_sections.h"
 #include "review/editing.h"
 #include "review/group_operations.h"
-#include "text_review/text_review.h"
 #include "view/layout.h"
 #include "view/shown.h"
 

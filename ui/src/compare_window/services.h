@@ -19,6 +19,7 @@
 namespace vantorel {
 
 struct AppView;
+struct MenuEntryModel;
 struct Services;
 class DesktopIntegration;
 class LaunchCompare;
@@ -88,10 +89,16 @@ struct Services {
     std::function<void()> refresh_updates_if_stale;
     // Puts the stored appearance setting into effect.
     std::function<void()> apply_appearance;
+    // The roads from one feature of the window to another, which never
+    // include each other: set by the window that puts the features together.
     // What the panes do once a comparison has been applied (the marks of the
     // changes made without tracking, an issue's link that waited for it):
-    // set by the window that puts the panes together.
     ViewTask comparison_applied;
+    // Our turn on the shown draft, which the filter bar's "start-turn" starts.
+    ViewTask start_turn;
+    // What other features add to the open project's menu in the pane's
+    // header (the documents report's submenu), appended to the entries.
+    std::function<void(const AppView&, std::vector<MenuEntryModel>&)> project_menu_entries;
 };
 
 // The dialogs' filters.

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "comment_stores/text_review.h"
 #include "compare_window/app_view.h"
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "prefs/prefs.h"
-#include "text_review/text_review.h"
 #include "view/row_text.h"
 #include "view/view.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
-#include "issues_pane/export_flow.h"
+#include "exports/export_flow.h"
 #include "project/project.h"
 #include "project/versions.h"
 #include "redline/options.h"

@@ -16,7 +16,7 @@
 
 #include "comments/word_comments.h"
 #include "compare_window/menu_model.h"
-#include "issues_pane/export_flow.h"
+#include "exports/export_flow.h"
 #include "preview/model.h"
 #include "redline/options.h"
 #include "report/inputs.h"

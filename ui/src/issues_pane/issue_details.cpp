@@ -8,7 +8,7 @@
 
 #include "base/time.h"
 #include "issues/operations.h"
-#include "issues_pane/issue_operations.h"
+#include "project_issues/issue_operations.h"
 
 namespace vantorel {
 

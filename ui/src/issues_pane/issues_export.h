@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
+#include "exports/export_flow.h"
 #include "issue_table/table.h"
 #include "issues/issues_file.h"
-#include "issues_pane/export_flow.h"
 
 namespace vantorel {
 

@@ -9,9 +9,9 @@
 #include "compare_window/app_view.h"
 #include "issue_table/table.h"
 #include "issues/operations.h"
-#include "issues_pane/issue_operations.h"
 #include "issues_pane/issues_export.h"
-#include "issues_pane/issues_pane.h"
+#include "project_issues/issue_operations.h"
+#include "project_issues/project_issues.h"
 
 namespace vantorel {
 

@@ -14,7 +14,7 @@
 #include "compare_window/project_pane_state.h"
 #include "issues/issues_file.h"
 #include "issues_pane/issue_details.h"
-#include "issues_pane/issue_labels.h"
+#include "project_issues/issue_labels.h"
 
 namespace vantorel {
 

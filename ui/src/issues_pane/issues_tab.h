@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "issues_pane/issue_inputs.h"
 #include "issues_pane/issues_list.h"
 #include "kit/theme.h"
+#include "project_issues/issue_inputs.h"
 
 class QCheckBox;
 class QFrame;

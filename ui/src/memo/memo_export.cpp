@@ -7,9 +7,9 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "issues/operations.h"
-#include "issues_pane/issues_pane.h"
 #include "key_changes/memo_docx.h"
 #include "project/versions.h"
+#include "project_issues/project_issues.h"
 
 namespace vantorel {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
-#include "issues_pane/export_flow.h"
+#include "exports/export_flow.h"
 #include "key_changes/memo.h"
 
 namespace vantorel {

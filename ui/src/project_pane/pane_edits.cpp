@@ -11,17 +11,17 @@
 #include "base/text.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
+#include "compare_window/untracked_check.h"
 #include "compare_window/untracked_marks.h"
-#include "issues_pane/issues_pane.h"
+#include "compare_window/version_details.h"
 #include "prefs/prefs.h"
 #include "project/arrangement.h"
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project/project.h"
 #include "project/versions.h"
+#include "project_issues/project_issues.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/untracked_check.h"
-#include "project_pane/version_details.h"
 
 namespace vantorel {
 

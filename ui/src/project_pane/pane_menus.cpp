@@ -8,13 +8,13 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
+#include "compare_window/untracked_check.h"
+#include "compare_window/version_details.h"
 #include "prefs/prefs.h"
 #include "project/documents.h"
 #include "project/versions.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/project_pane.h"
-#include "project_pane/untracked_check.h"
-#include "project_pane/version_details.h"
 
 namespace vantorel {
 
@@ -82,7 +82,7 @@ ProjectMenuInput project_menu_input(const AppView& view, const Services& service
     const std::optional<Project>& project = view.project_pane.project;
     if (project && !in_browser) {
         input.matter = project_folder(*project);
-        input.report = documents_report_entries(view);
+        if (services.project_menu_entries) services.project_menu_entries(view, input.added);
     }
     return input;
 }
@@ -159,7 +159,7 @@ std::vector<MenuEntryModel> project_menu(const ProjectMenuInput& input) {
     if (!input.matter) return menu;
     const fs::path matter = *input.matter;
     menu.push_back(menu_separator_entry());
-    documents_report_menu(menu, input.report);
+    menu.insert(menu.end(), input.added.begin(), input.added.end());
     menu.push_back(
         menu_item_entry("Show matter folder", "icons/folder-open.svg", true, [matter](AppView&, const Services& s) {
             if (s.show_in_folder) s.show_in_folder(matter);

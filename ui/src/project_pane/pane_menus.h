@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
-#include "documents_report/documents_report.h"
 
 namespace vantorel {
 
@@ -42,9 +41,8 @@ struct DocumentMenuInput {
 struct ProjectMenuInput {
     std::vector<std::filesystem::path> recent;    // newest first
     std::optional<std::filesystem::path> matter;  // the open project's folder; none in the browser's header
-    std::vector<DocumentsReportEntry> report;     // the documents report's entries, with the matter folder
-
-    bool operator==(const ProjectMenuInput&) const = default;
+    // What other features add to the menu (Services::project_menu_entries), with the matter folder.
+    std::vector<MenuEntryModel> added;
 };
 
 // What the version row's menu is given for version `version` of the open project.

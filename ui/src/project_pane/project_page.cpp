@@ -295,9 +295,6 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
         area->installEventFilter(this);
     }
     page->addWidget(scroll, 1);
-    issues_ = new IssuesTab(this, assets);
-    issues_->hide();
-    page->addWidget(issues_, 1);
 
     // Kept across drawings, so that what is typed stays while rows come and go.
     new_document_ = new QLineEdit(rows_);
@@ -430,6 +427,14 @@ QPushButton* ProjectPage::menu_button(QWidget* parent, const std::string& id, st
     return button;
 }
 
+void ProjectPage::set_issues_tab(QWidget* tab) {
+    auto* page = static_cast<QVBoxLayout*>(layout());
+    tab->setVisible(model_.issues_chosen);
+    // Below the tab buttons, in the documents' place.
+    page->insertWidget(page->indexOf(documents_) + 1, tab, 1);
+    issues_ = tab;
+}
+
 void ProjectPage::apply(const ProjectPageModel& model, const kit::Theme& theme) {
     // A new theme repaints the rows and icons even when the model is the same.
     const kit::Rgba colour = theme.colour("foreground");
@@ -467,8 +472,7 @@ void ProjectPage::apply(const ProjectPageModel& model, const kit::Theme& theme) 
         sync_input(new_document_, before.new_document.value_or(PaneInput{}), *model.new_document, first);
     if (rows_changed) rebuild_rows(theme);
     documents_->setVisible(!model.issues_chosen);
-    issues_->setVisible(model.issues_chosen);
-    if (model.issues_chosen) issues_->apply(model.issues, theme);
+    if (issues_) issues_->setVisible(model.issues_chosen);
     details_->setStyleSheet(
         QString("QFrame#project-details { border-top: 1px solid %1; }").arg(kit::theme_colour(theme, "border").name()));
     details_close_->setToolTip(text(model.details.close_tooltip));

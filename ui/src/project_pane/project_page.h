@@ -2,7 +2,7 @@
 // The project pane's widgets in the side panel: the header with the
 // project's name, its add-document, menu and refresh buttons and the party
 // we act for, the two tab buttons, the documents with their versions (or
-// the issues tab), the new-document input and the selected version's details
+// the issues tab the window puts in their place), the new-document input and the selected version's details
 // editor, drawn from the page's model. They keep no state beyond the last
 // model; every click, menu and input event goes to a callback.
 
@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "issues_pane/issues_tab.h"
+#include "compare_window/version_details.h"
 #include "kit/theme.h"
 #include "project_pane/pane_edits.h"
 #include "project_pane/project_page_model.h"
-#include "project_pane/version_details.h"
 
 class QFrame;
 class QLabel;
@@ -65,8 +64,9 @@ public:
 
     QLineEdit* new_document_input() const { return new_document_; }
     QLineEdit* version_party_input() const { return detail_inputs_[1]; }
-    // The issues tab, shown in place of the documents while it is chosen.
-    IssuesTab* issues_tab() const { return issues_; }
+    // The issues tab, shown in place of the documents while it is chosen:
+    // the issues pane's widget, which the window puts here and draws.
+    void set_issues_tab(QWidget* tab);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,7 +96,7 @@ private:
     QPushButton* documents_tab_ = nullptr;
     QPushButton* issues_tab_ = nullptr;
     QScrollArea* documents_ = nullptr;  // the scrolled documents and versions
-    IssuesTab* issues_ = nullptr;
+    QWidget* issues_ = nullptr;         // none until the window puts it here
     QWidget* rows_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
     QLineEdit* new_document_ = nullptr;

@@ -13,6 +13,7 @@
 #include "prefs/path_equality.h"
 #include "project/arrangement.h"
 #include "project/versions.h"
+#include "project_issues/issue_labels.h"
 
 namespace vantorel {
 
@@ -204,10 +205,7 @@ ProjectPageModel project_page_model(const AppView& view) {
     for (std::size_t d = 0; d < project.documents.size(); ++d)
         model.documents.push_back(document_row(view, project, d));
     if (pane.adding_document) model.new_document = pane.new_document_input;
-    if (pane.issues_tab)
-        model.issues = issues_tab_model(pane);
-    else
-        model.details = version_details_model(pane);
+    if (!pane.issues_tab) model.details = version_details_model(pane);
     return model;
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "compare_window/project_pane_state.h"
-#include "issues_pane/issues_list.h"
 
 namespace vantorel {
 
@@ -116,8 +115,9 @@ struct ProjectPageModel {
     std::vector<PaneButtonModel> empty_buttons;
     std::vector<ProjectDocumentRowModel> documents;
     std::optional<PaneInput> new_document;  // while adding a document
-    VersionDetailsModel details;            // the documents tab's
-    IssuesTabModel issues;                  // while the issues tab is chosen
+    // The documents tab's; the issues tab, shown in its place while chosen,
+    // is the issues pane's own (its model and widgets).
+    VersionDetailsModel details;
 
     bool operator==(const ProjectPageModel&) const = default;
 };

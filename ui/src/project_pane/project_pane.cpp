@@ -9,13 +9,13 @@
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
-#include "issues_pane/issues_pane.h"
+#include "compare_window/untracked_check.h"
+#include "compare_window/version_details.h"
 #include "prefs/path_equality.h"
 #include "prefs/prefs.h"
 #include "project/edits.h"
 #include "project/versions.h"
-#include "project_pane/untracked_check.h"
-#include "project_pane/version_details.h"
+#include "project_issues/project_issues.h"
 
 namespace vantorel {
 

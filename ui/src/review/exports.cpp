@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "comment_stores/text_review.h"
 #include "comment_view/export.h"
 #include "comment_view/listings.h"
 #include "comment_view/store.h"
@@ -12,13 +13,13 @@
 #include "compare_window/app_view.h"
 #include "compare_window/file_tasks.h"
 #include "compare_window/services.h"
+#include "exports/report_counts.h"
 #include "operations/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "prefs/prefs.h"
 #include "project/project.h"
 #include "report/comparison_report.h"
 #include "review/markdown.h"
-#include "text_review/comments_panel.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -32,20 +33,6 @@ bool done_with_preview(const AppView& view) {
 }
 
 }  // namespace
-
-ReportCounts comparison_report_counts(const AppView& view) {
-    ReportCounts counts;
-    if (!view.comparison.done) return counts;
-    if (const std::optional<CompareCounts>& c = view.comparison.done->counts) {
-        counts.insertions = c->insertions;
-        counts.deletions = c->deletions;
-        counts.moves = c->moves;
-        counts.formatting_changes = c->formatting_changes;
-        counts.untracked_blocks = c->untracked_blocks;
-        counts.untracked_stories = c->untracked_stories;
-    }
-    return counts;
-}
 
 void export_comparison_report(AppView& view, const Services& services) {
     if (!done_with_preview(view) || !services.save_file) return;

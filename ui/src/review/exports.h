@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "comments/word_comments.h"
-#include "issues_pane/export_flow.h"
+#include "exports/export_flow.h"
 #include "preview/model.h"
 #include "report/inputs.h"
 #include "review/review.h"
@@ -23,9 +23,6 @@ namespace vantorel {
 
 struct AppView;
 struct Services;
-
-// The six counts of the finished comparison as its report shows them.
-ReportCounts comparison_report_counts(const AppView& view);
 
 // What the report job owns, taken when the export starts, so that later
 // edits do not change the report being written.

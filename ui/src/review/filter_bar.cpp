@@ -7,11 +7,10 @@
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/shown_rows.h"
-#include "issues_pane/issues_pane.h"
+#include "project_issues/project_issues.h"
 #include "review/deciding.h"
 #include "review/filter_commands.h"
 #include "review/group_operations.h"
-#include "turn/our_turn.h"
 
 namespace vantorel {
 
@@ -193,9 +192,11 @@ void add_review_controls(std::vector<FilterControl>& controls, const AppView& vi
                         }));
 
     if (deciding && counts.decided > 0) {
-        FilterControl turn =
-            filter_button(group, "start-turn", counts.our_version ? "Start our turn" : "Save working copy\u2026",
-                          turn_tooltip(counts.declined, counts.our_version), start_turn_or_save_copy);
+        FilterControl turn = filter_button(
+            group, "start-turn", counts.our_version ? "Start our turn" : "Save working copy\u2026",
+            turn_tooltip(counts.declined, counts.our_version), [](AppView& view, const Services& services) {
+                if (services.start_turn) services.start_turn(view, services);
+            });
         turn.enabled = !view.turn_running;
         controls.push_back(std::move(turn));
     }

@@ -7,7 +7,7 @@
 
 #include "compare_window/app_view.h"
 #include "compare_window/shown_rows.h"
-#include "issues_pane/issues_pane.h"
+#include "project_issues/project_issues.h"
 #include "review/filter_bar.h"
 #include "review/review_actions.h"
 

@@ -77,12 +77,6 @@ std::optional<CommentsPanelModel> render_comments_panel(const TextReview& review
     return model;
 }
 
-std::size_t open_comment_count(const TextReview& review) {
-    if (!review.store) return 0;
-    return static_cast<std::size_t>(std::count_if(review.store->comments.begin(), review.store->comments.end(),
-                                                  [](const TextComment& comment) { return !comment.resolved; }));
-}
-
 std::optional<CommentsBarModel> comments_bar_model(const TextReview& review, bool reviewing_alone) {
     if (!review.store || !review.paragraphs) return std::nullopt;
     const std::size_t comments = review.store->comments.size();

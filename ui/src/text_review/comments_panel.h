@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "comment_stores/text_review.h"
 #include "text_comments/comment_file.h"
-#include "text_review/text_review.h"
 
 namespace vantorel {
 
@@ -74,8 +74,5 @@ inline constexpr std::string_view kCopyBriefTooltip =
     "list_comments.";
 
 std::optional<CommentsBarModel> comments_bar_model(const TextReview& review, bool reviewing_alone);
-
-// The number of open comments of the store (0 without one).
-std::size_t open_comment_count(const TextReview& review);
 
 }  // namespace vantorel

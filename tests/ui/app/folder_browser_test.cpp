@@ -1,4 +1,4 @@
-#include "browser/folder_browser.h"
+#include "compare_window/folder_browser.h"
 
 #include <gtest/gtest.h>
 

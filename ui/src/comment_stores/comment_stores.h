@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "comment_stores/text_review.h"
 #include "comment_view/listings.h"
 #include "preview/model.h"
 #include "text_comments/comment_file.h"
-#include "text_review/text_review.h"
 
 namespace vantorel {
 

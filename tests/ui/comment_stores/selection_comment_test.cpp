@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "comment_stores/text_review.h"
 #include "comment_view/anchoring.h"
 #include "comment_view/store.h"
-#include "text_review/text_review.h"
 #include "view/view.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "issues_pane/issue_operations.h"
+#include "project_issues/issue_operations.h"
 
 #include <fmt/format.h>
 
@@ -9,9 +9,9 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "issues/links.h"
-#include "issues_pane/issue_inputs.h"
-#include "issues_pane/issue_labels.h"
 #include "project/versions.h"
+#include "project_issues/issue_inputs.h"
+#include "project_issues/issue_labels.h"
 #include "sites/sites.h"
 
 namespace vantorel {

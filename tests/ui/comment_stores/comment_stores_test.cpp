@@ -1,4 +1,4 @@
-#include "text_review/comment_stores.h"
+#include "comment_stores/comment_stores.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 
 #include "issues/issues_file.h"
 #include "issues/operations.h"
-#include "issues_pane/issues_pane.h"
+#include "project_issues/project_issues.h"
 
 namespace vantorel {
 

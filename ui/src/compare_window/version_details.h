@@ -2,7 +2,8 @@
 // The project pane's version details editor: choosing the version it
 // shows, its four inputs (label, from whom, date, note), and writing them
 // to the project file; a new sender of a draft from the other side puts the
-// draft beside the version it answers into the slots.
+// draft beside the version it answers into the slots. Part of the window's
+// state, as the turn selects the version it records.
 
 #include <cstddef>
 #include <string>

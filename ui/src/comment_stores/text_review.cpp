@@ -1,4 +1,4 @@
-#include "text_review/text_review.h"
+#include "comment_stores/text_review.h"
 
 #include <algorithm>
 #include <tuple>
@@ -66,6 +66,12 @@ void place_comments(TextReview& review, const ComparisonView* view) {
 
 const TextComment* find_text_comment(const TextReview& review, std::uint32_t id) {
     return review.store ? find_comment(*review.store, id) : nullptr;
+}
+
+std::size_t open_comment_count(const TextReview& review) {
+    if (!review.store) return 0;
+    return static_cast<std::size_t>(std::count_if(review.store->comments.begin(), review.store->comments.end(),
+                                                  [](const TextComment& comment) { return !comment.resolved; }));
 }
 
 std::unordered_set<std::uint32_t> listed_comment_ids(const TextReview& review) {

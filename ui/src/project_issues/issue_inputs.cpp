@@ -1,4 +1,4 @@
-#include "issues_pane/issue_inputs.h"
+#include "project_issues/issue_inputs.h"
 
 #include <algorithm>
 #include <array>

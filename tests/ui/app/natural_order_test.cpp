@@ -1,4 +1,4 @@
-#include "browser/natural_order.h"
+#include "compare_window/natural_order.h"
 
 #include <gtest/gtest.h>
 

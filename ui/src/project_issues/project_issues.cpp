@@ -1,4 +1,4 @@
-#include "issues_pane/issues_pane.h"
+#include "project_issues/project_issues.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -10,10 +10,10 @@
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
-#include "issues_pane/issue_labels.h"
 #include "prefs/path_equality.h"
 #include "prefs/prefs.h"
 #include "project/versions.h"
+#include "project_issues/issue_labels.h"
 #include "review/review.h"
 
 namespace vantorel {

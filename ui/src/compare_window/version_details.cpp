@@ -1,4 +1,4 @@
-#include "project_pane/version_details.h"
+#include "compare_window/version_details.h"
 
 #include <fmt/format.h>
 
@@ -7,10 +7,10 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
+#include "compare_window/untracked_check.h"
 #include "prefs/path_equality.h"
 #include "project/edits.h"
 #include "project/versions.h"
-#include "project_pane/untracked_check.h"
 
 namespace vantorel {
 

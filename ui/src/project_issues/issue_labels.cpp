@@ -1,4 +1,4 @@
-#include "issues_pane/issue_labels.h"
+#include "project_issues/issue_labels.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

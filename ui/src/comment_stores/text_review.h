@@ -3,7 +3,8 @@
 // compared (or reviewed) document with its location, the paragraphs its
 // comments are anchored on, where each comment sits in the shown rows, the
 // selection and the selected comment, and the edit counter that the delayed
-// save follows.
+// save follows. Part of the window's state; the comments panel's models
+// (text_review) and the exports read it.
 
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +119,9 @@ std::vector<std::uint32_t> ordered_comment_ids(const TextReview& review);
 
 // The comment with the id in the store, if any.
 const TextComment* find_text_comment(const TextReview& review, std::uint32_t id);
+
+// The number of open comments of the store (0 without one).
+std::size_t open_comment_count(const TextReview& review);
 
 // The previous or the next listed comment in document order becomes the
 // selected one (the last or the first when none is, no wrapping), the

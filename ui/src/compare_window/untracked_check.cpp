@@ -1,4 +1,4 @@
-#include "project_pane/untracked_check.h"
+#include "compare_window/untracked_check.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,8 @@
 #pragma once
-// The project pane's checks of a returned draft for changes made without
-// tracking. The automatic one marks the changes of the shown comparison,
-// when it is a draft from the other side against the last version we sent:
-// run in the background once the comparison is applied, and again whenever
-// the open project changes; the window applies its marks
+// The window's checks of a returned draft for changes made without
+// tracking, which the project pane and the turn both start. The automatic one marks the changes of the shown
+// comparison, when it is a draft from the other side against the last version we sent: run in the background once the
+// comparison is applied, and again whenever the open project changes; the window applies its marks
 // (compare_window/untracked_marks.h). The one asked for from a version's
 // menu writes the redline of those changes into the project's checks
 // folder and shows it beside the version we sent.

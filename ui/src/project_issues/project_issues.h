@@ -3,7 +3,8 @@
 // issues file into the issues tab, filling the issue editor's inputs, the
 // project coordinates of the comparison on screen, and showing the change or
 // the review group an issue links to (at once, or once the comparison it
-// waits for has been applied).
+// waits for has been applied). The issues tab, the change card, the memo,
+// the turn and the project pane all work on these, so they lie below them.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@
 #include "compare_window/project_pane_state.h"
 #include "issues/drift.h"
 #include "issues/issues_file.h"
-#include "issues_pane/issue_inputs.h"
+#include "project_issues/issue_inputs.h"
 
 namespace vantorel {
 

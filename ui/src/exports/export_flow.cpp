@@ -1,4 +1,4 @@
-#include "issues_pane/export_flow.h"
+#include "exports/export_flow.h"
 
 #include <exception>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "browser/folder_browser.h"
+#include "compare_window/folder_browser.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,7 +10,7 @@
 
 #include "base/file.h"
 #include "base/text.h"
-#include "browser/natural_order.h"
+#include "compare_window/natural_order.h"
 #include "prefs/path_equality.h"
 
 namespace vantorel {

@@ -1,0 +1,15 @@
+#pragma once
+// The counts of the finished comparison as the PDF reports of the window
+// show them, the comparison's own report and the report with earlier
+// versions alike.
+
+#include "report/inputs.h"
+
+namespace vantorel {
+
+struct AppView;
+
+// The six counts of the finished comparison as its report shows them.
+ReportCounts comparison_report_counts(const AppView& view);
+
+}  // namespace vantorel
