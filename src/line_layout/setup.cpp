@@ -1,7 +1,6 @@
 #include "line_layout/setup.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace vantorel {
 
@@ -63,15 +62,7 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
     setup.sections = document.sections;
     if (setup.sections.empty()) setup.sections.push_back(read_section_layout(XmlElement("w:sectPr")));
 
-    std::size_t index = 0;
-    for (const auto& section : setup.sections) {
-        std::uint32_t page = index < body.size() ? body[index]->page : 0;
-        setup.section_first_pages.push_back(page == 0 ? 1 : page);
-        if (section.last_paragraph) {
-            const std::size_t last = *section.last_paragraph;
-            index = last == std::numeric_limits<std::size_t>::max() ? last : last + 1;
-        }
-    }
+    setup.section_first_pages = section_first_pages(setup.sections, body);
     return setup;
 }
 

@@ -75,7 +75,16 @@ bool word_pages_known(const PreviewDocument& preview) {
 
 std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position) {
-    if (word_pages_known(preview)) return change_page(change);
+    if (word_pages_known(preview)) {
+        if (const std::optional<NoteKey> note = change_note(preview.stories, change))
+            return note_reference_page(preview.stories, *note);
+        if (change.story < preview.stories.size()) {
+            const StoryKind kind = preview.stories[change.story].kind;
+            if (kind == StoryKind::Header || kind == StoryKind::Footer)
+                return header_footer_page(preview, change.story);
+        }
+        return change_page(change);
+    }
     if (position.document_page == 0) return std::nullopt;
     return position.document_page;
 }

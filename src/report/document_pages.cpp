@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pages/page_numbers.h"
+
 namespace vantorel {
 
 namespace {
@@ -114,24 +116,21 @@ void start_document_page(DocumentPages& state, ReportWriter& writer) {
     begin_columns(state, writer, writer.left, writer.right);
 }
 
+std::optional<std::size_t> header_footer_story(const DocumentFonts& document, const DocumentPage& page, bool footer) {
+    const SectionLayout& s = section_for_page(document, page.section);
+    return header_footer_reference(
+        s, header_footer_kind(s, page.starts_section, document.setup.even_and_odd_headers, page.number), footer);
+}
+
 std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,
                                                   const DocumentPage& page, bool footer, const PageNumbers& numbers) {
-    const SectionLayout& s = section_for_page(document, page.section);
-    HeaderFooterType kind = HeaderFooterType::Default;
-    if (s.title_page && page.starts_section) {
-        kind = HeaderFooterType::First;
-    } else if (document.setup.even_and_odd_headers && page.number % 2 == 0) {
-        kind = HeaderFooterType::Even;
-    }
-    const auto& references = footer ? s.footers : s.headers;
-    const auto reference =
-        std::find_if(references.begin(), references.end(), [&](const auto& entry) { return entry.first == kind; });
-    if (reference == references.end()) return std::nullopt;
+    const std::optional<std::size_t> reference = header_footer_story(document, page, footer);
+    if (!reference) return std::nullopt;
 
     static const std::vector<PreviewBlock> no_blocks;
     const std::vector<PreviewBlock>* blocks = &no_blocks;
-    if (document.preview && reference->second < document.preview->stories.size()) {
-        const Story& story = document.preview->stories[reference->second];
+    if (document.preview && *reference < document.preview->stories.size()) {
+        const Story& story = document.preview->stories[*reference];
         if (story.kind == StoryKind::Header || story.kind == StoryKind::Footer) blocks = &story.blocks;
     }
     const PageFieldBlocks filled = fill_page_fields(*blocks, numbers);

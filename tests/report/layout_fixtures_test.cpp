@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "line_layout/changed_space.h"
+#include "pages/page_numbers.h"
 #include "report/change_list.h"
 #include "report/cover.h"
 #include "report/doc_fonts.h"
@@ -82,7 +83,9 @@ std::vector<std::pair<fs::path, fs::path>> fixture_pairs() {
     const fs::path source(VANTOREL_SOURCE_DIR);
     std::vector<std::pair<fs::path, fs::path>> pairs;
     for (const fs::path& folder :
-         {kPairs, fs::path(VANTOREL_FIXTURES) / "trust", fs::path(VANTOREL_FIXTURES) / "contents", kLayout}) {
+         {kPairs, fs::path(VANTOREL_FIXTURES) / "trust", fs::path(VANTOREL_FIXTURES) / "contents", kLayout,
+          fs::path(VANTOREL_FIXTURES) / "writing", source / "tests/main/fixtures/counts",
+          source / "tests/redline/fixtures/story"}) {
         std::vector<fs::path> originals;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
@@ -103,9 +106,22 @@ std::vector<std::pair<fs::path, fs::path>> fixture_pairs() {
     return pairs;
 }
 
+// Whether the body refers to the note a change of a notes story belongs to.
+bool referred_note(const std::vector<Story>& stories, const BlockChange& change) {
+    const std::optional<NoteKey> note = change_note(stories, change);
+    if (!note) return false;
+    std::vector<const PreviewParagraph*> body;
+    paragraph_blocks(stories.front().blocks, body);
+    return std::any_of(body.begin(), body.end(), [&](const PreviewParagraph* paragraph) {
+        return std::any_of(paragraph->note_references.begin(), paragraph->note_references.end(),
+                           [&](const NoteReference& reference) { return refers_to(reference, *note); });
+    });
+}
+
 TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
     const std::vector<std::pair<fs::path, fs::path>> pairs = fixture_pairs();
-    ASSERT_GE(pairs.size(), 50u);
+    ASSERT_GE(pairs.size(), 70u);
+    std::size_t notes = 0;
     for (const auto& [original, revised] : pairs) {
         SCOPED_TRACE(revised.filename().string());
         const ComparedPair pair = compare_pair(original, revised);
@@ -119,8 +135,15 @@ TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
             word_pages_known(preview) ? preview.stated_page_count.value_or(preview.page_count) : whole.document_pages();
         for (std::size_t i = 0; i < changes.size(); ++i) {
             SCOPED_TRACE(i + 1);
-            if (changes[i].story != 0) continue;  // a note or a header: on no page of the body
-            ASSERT_NE(pages[i], "–");
+            // A note's change stands on the page of its reference; a header's
+            // may stand on no page (an even header of a one-page section).
+            const bool note = referred_note(preview.stories, changes[i]);
+            if (changes[i].story != 0 && !note) {
+                if (pages[i] == "–") continue;
+            } else {
+                ASSERT_NE(pages[i], "–");
+            }
+            if (note) ++notes;
             const int page = std::stoi(pages[i]);
             EXPECT_GE(page, 1);
             EXPECT_LE(static_cast<std::size_t>(page), count);
@@ -129,6 +152,29 @@ TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
         ReportOptions changes_only;
         changes_only.changes_only = true;
         EXPECT_EQ(DrawnReport(pair, changes_only).listed_pages(), pages);
+    }
+    EXPECT_GE(notes, 4u);
+}
+
+// A header's or footer's change stands on the first page that shows the
+// header or footer, and on no page when none does: a section of one page
+// with a title page shows only its first-page header, and no even one.
+TEST(ListedPages, HeadersAndFootersStandOnTheFirstPageThatShowsThem) {
+    struct Case {
+        const char* pair;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        // Three sections of one page each, every one with a title page.
+        {"pd_sections_first_even", {"1", "–", "–", "–", "2", "–"}},
+        // One header for both sections in the original, one each in the revised.
+        {"pd_shared_header_split", {"1", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        const std::string base(c.pair);
+        const DrawnReport report(compare_pair(kPairs / (base + ".original.docx"), kPairs / (base + ".revised.docx")));
+        EXPECT_EQ(report.listed_pages(), c.listed);
     }
 }
 
