@@ -4,10 +4,42 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace vantorel {
 
-std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::size_t change) {
+namespace {
+
+// The pieces with the white space of their joined text collapsed as
+// collapse_whitespace does it: a stretch of blanks becomes one, in the piece
+// of its last blank (a separator's rather than a struck-through word's).
+std::vector<ShownPiece> collapse_piece_whitespace(const std::vector<ShownPiece>& pieces) {
+    std::vector<ShownPiece> out;
+    bool written = false;
+    std::optional<std::size_t> pending;  // the piece of a blank not yet written
+    for (const ShownPiece& piece : pieces) {
+        out.push_back({{}, piece.mark});
+        const std::string_view text = piece.text;
+        for (std::size_t i = 0; i < text.size();) {
+            const Utf8Char c = utf8_next(text, i);
+            if (is_unicode_white_space(c.code_point)) {
+                if (written) pending = out.size() - 1;
+            } else {
+                if (pending) out[*pending].text += ' ';
+                pending.reset();
+                written = true;
+                out.back().text += text.substr(i, c.length);
+            }
+            i += c.length;
+        }
+    }
+    std::erase_if(out, [](const ShownPiece& piece) { return piece.text.empty(); });
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<ShownPiece>> row_paragraph_pieces(const ComparisonView& view, std::size_t change) {
     if (change >= view.change_rows.size()) return std::nullopt;
     const std::size_t row = view.change_rows[change];
     if (row >= view.rows.size()) return std::nullopt;
@@ -24,11 +56,17 @@ std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::s
         first = std::min(part.start, end);
         mark_change = part.includes_mark;
     }
+    std::vector<ShownPiece> pieces = collapse_piece_whitespace(shown_run_pieces(paragraph, first, end));
+    if (!pieces.empty()) return pieces;
+    return std::vector<ShownPiece>{{mark_change ? std::string("\u00B6") : std::string("paragraph formatting")}};
+}
+
+std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::size_t change) {
+    const std::optional<std::vector<ShownPiece>> pieces = row_paragraph_pieces(view, change);
+    if (!pieces) return std::nullopt;
     std::string text;
-    for (std::size_t i = first; i < end; ++i) text += paragraph.runs[i].text;
-    text = collapse_whitespace(text);
-    if (!text.empty()) return text;
-    return mark_change ? std::string("\u00B6") : std::string("paragraph formatting");
+    for (const ShownPiece& piece : *pieces) text += piece.text;
+    return text;
 }
 
 const PreviewParagraph* row_paragraph(const ComparisonView& view, std::size_t row, std::size_t index) {

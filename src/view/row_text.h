@@ -9,14 +9,19 @@
 #include <string>
 
 #include "preview/model.h"
+#include "view/change_text.h"
 #include "view/view.h"
 
 namespace vantorel {
 
-// The words of the change's runs, white space collapsed; "¶" for a
-// paragraph-mark change without words and "paragraph formatting" for any
-// other. None when the change is not in the view or its row is no
-// paragraph row.
+// The words of the change's runs as shown_run_pieces gives them (the deleted
+// and the inserted words apart), white space collapsed over the whole text;
+// "¶" for a paragraph-mark change without words and "paragraph formatting"
+// for any other, each one unmarked piece. None when the change is not in the
+// view or its row is no paragraph row.
+std::optional<std::vector<ShownPiece>> row_paragraph_pieces(const ComparisonView& view, std::size_t change);
+
+// The pieces' texts joined.
 std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::size_t change);
 
 // A paragraph row's paragraph (index 0), or the index-th paragraph of a

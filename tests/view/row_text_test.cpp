@@ -31,6 +31,24 @@ TEST(RowParagraphText, WordsOfEachChange) {
     }
 }
 
+// The deleted and the inserted words of a change stand apart, each piece with
+// its mark, white space collapsed over the joined text: a stretch of blanks
+// becomes one, in the piece of its last blank.
+TEST(RowParagraphText, PiecesOfAReplacement) {
+    PreviewDocument doc = document({story("Document", StoryKind::Body,
+                                          {para({run("Sex:  "), run("\u2610", I), run("\u2612", D), run("  male ")}),
+                                           para({run(" one  ", D), run("two", I)})})});
+    const ComparisonView view = build_view_model(doc, {});
+    ASSERT_EQ(view.change_rows.size(), 2u);
+    using P = std::vector<ShownPiece>;
+    EXPECT_EQ(
+        row_paragraph_pieces(view, 0),
+        (P{{"Sex: "}, {"\u2610", RevisionMark::Inserted}, {" / "}, {"\u2612", RevisionMark::Deleted}, {" male"}}));
+    EXPECT_EQ(row_paragraph_text(view, 0), "Sex: \u2610 / \u2612 male");
+    EXPECT_EQ(row_paragraph_pieces(view, 1),
+              (P{{"one", RevisionMark::Deleted}, {" / "}, {"two", RevisionMark::Inserted}}));
+}
+
 TEST(RowParagraph, ParagraphsOfEachKindOfRow) {
     PreviewTable nested = table({row({cell({plain("n1")}), cell({plain("n2")})})});
     PreviewDocument doc = document(

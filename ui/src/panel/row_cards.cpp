@@ -41,6 +41,12 @@ TagChip boxed_label(std::string label, kit::Rgba border, kit::Rgba text) {
 
 }  // namespace
 
+std::string excerpt_text(const ChangeLineHeader& header) {
+    std::string text;
+    for (const HeaderPiece& piece : header.excerpt) text += piece.text;
+    return text;
+}
+
 std::optional<RowCards> row_change_entries(const ComparisonView& view, std::size_t row,
                                            std::span<const CardAnnotations> annotations,
                                            const std::vector<bool>& formatting_only, std::optional<std::size_t> current,
@@ -57,7 +63,7 @@ std::optional<RowCards> row_change_entries(const ComparisonView& view, std::size
         if (change < annotations.size()) entry.annotations = annotations[change];
         entry.change_index = change;
         entry.current = current == change;
-        if (several) entry.change_text = row_paragraph_text(view, change).value_or(std::string());
+        if (several) entry.change_text = row_paragraph_pieces(view, change).value_or(std::vector<ShownPiece>());
         cards.changes.push_back(std::move(entry));
     }
     if (cards.changes.empty()) return std::nullopt;
@@ -110,10 +116,24 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
     ChangeLine line;
     line.change_index = entry.change_index;
     line.colour = palette.muted_text;
-    if (entry.change_text)
-        line.header = ChangeLineHeader{fmt::format("Change {}", entry.change_index + 1),
-                                       entry.current ? palette.primary : palette.text,
-                                       fmt::format("\u201C{}\u201D", *entry.change_text), palette.muted_text};
+    if (entry.change_text) {
+        ChangeLineHeader header{
+            fmt::format("Change {}", entry.change_index + 1), entry.current ? palette.primary : palette.text, {}};
+        header.excerpt.push_back({"\u201C", palette.muted_text});
+        for (const ShownPiece& piece : *entry.change_text) {
+            HeaderPiece shown{piece.text, palette.muted_text};
+            switch (piece.mark) {
+            case RevisionMark::None: break;
+            case RevisionMark::Inserted: shown = {piece.text, palette.inserted, true, false}; break;
+            case RevisionMark::Deleted: shown = {piece.text, palette.deleted, false, true}; break;
+            case RevisionMark::MovedFrom: shown = {piece.text, palette.moved, false, true}; break;
+            case RevisionMark::MovedTo: shown = {piece.text, palette.moved, true, false}; break;
+            }
+            header.excerpt.push_back(std::move(shown));
+        }
+        header.excerpt.push_back({"\u201D", palette.muted_text});
+        line.header = std::move(header);
+    }
     if (a.untracked)
         line.untracked = CardBadge{CardElementId{"untracked", std::nullopt},
                                    "icons/triangle-alert.svg",

@@ -18,6 +18,7 @@
 #include "panel/palette.h"
 #include "review/editing.h"
 #include "text_comments/comment_file.h"
+#include "view/change_text.h"
 #include "view/view.h"
 
 class QFont;
@@ -36,8 +37,9 @@ struct RowChangeEntry {
     CardAnnotations annotations;
     std::size_t change_index = 0;
     bool current = false;
-    // The change's own words, only when the row holds several changes.
-    std::optional<std::string> change_text;
+    // The change's own words, only when the row holds several changes: the
+    // deleted and the inserted ones apart (row_paragraph_pieces).
+    std::optional<std::vector<ShownPiece>> change_text;
 
     bool operator==(const RowChangeEntry&) const = default;
 };
@@ -155,6 +157,16 @@ struct CardBadge {
     bool operator==(const CardBadge&) const = default;
 };
 
+// A stretch of a change header's excerpt in one colour and decoration.
+struct HeaderPiece {
+    std::string text;
+    kit::Rgba colour;
+    bool underline = false;
+    bool strike_out = false;
+
+    bool operator==(const HeaderPiece&) const = default;
+};
+
 // "Change {}" and the change's words, shown when the row holds several changes.
 struct ChangeLineHeader {
     static constexpr float kGap = 6;
@@ -163,11 +175,17 @@ struct ChangeLineHeader {
 
     std::string label;  // in tabular lining figures
     kit::Rgba label_colour;
-    std::string excerpt;  // in curly quotes, on one line cut with an ellipsis
-    kit::Rgba excerpt_colour;
+    // In curly quotes, on one line cut with an ellipsis: the unchanged words
+    // and the separator in the muted colour, inserted words underlined and
+    // deleted ones struck through in their change's colour, so that a box
+    // ticked reads as the box that was and the box that is.
+    std::vector<HeaderPiece> excerpt;
 
     bool operator==(const ChangeLineHeader&) const = default;
 };
+
+// The excerpt's pieces joined.
+std::string excerpt_text(const ChangeLineHeader& header);
 
 // The line of one change: its items flow left to right and wrap.
 struct ChangeLine {

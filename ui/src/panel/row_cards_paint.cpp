@@ -158,7 +158,7 @@ Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal
     const QFont label_font = sized(base, ChangeLine::kFontSize, ChangeLineHeader::kLabelWeight);
     const QFont excerpt_font = sized(base, ChangeLine::kFontSize);
     const QString label = text_of(header.label);
-    const QString excerpt = text_of(header.excerpt);
+    const QString excerpt = text_of(excerpt_text(header));
     const qreal label_width = tabular_width(label, QFontMetricsF(label_font));
     const qreal natural = label_width + ChangeLineHeader::kGap + QFontMetricsF(excerpt_font).horizontalAdvance(excerpt);
     const qreal width =
@@ -174,10 +174,29 @@ Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal
                     const qreal room = rect.width() - label_width - ChangeLineHeader::kGap;
                     if (room <= 0) return;
                     const QFontMetricsF metrics(excerpt_font);
-                    painter.setFont(excerpt_font);
-                    painter.setPen(kit::qt_colour(header.excerpt_colour));
-                    painter.drawText(QPointF(rect.right() - room, baseline_in(rect.top(), rect.height(), metrics)),
-                                     metrics.elidedText(excerpt, Qt::ElideRight, room));
+                    const qreal baseline = baseline_in(rect.top(), rect.height(), metrics);
+                    // The pieces as far as the cut text reaches, then its ellipsis.
+                    const QString elided = metrics.elidedText(excerpt, Qt::ElideRight, room);
+                    const bool cut = elided != excerpt;
+                    qsizetype left = cut ? std::max<qsizetype>(elided.size() - 1, 0) : excerpt.size();
+                    qreal x = rect.right() - room;
+                    for (const HeaderPiece& piece : header.excerpt) {
+                        if (left <= 0) break;
+                        const QString part = text_of(piece.text).left(left);
+                        left -= part.size();
+                        QFont font = excerpt_font;
+                        font.setUnderline(piece.underline);
+                        font.setStrikeOut(piece.strike_out);
+                        painter.setFont(font);
+                        painter.setPen(kit::qt_colour(piece.colour));
+                        painter.drawText(QPointF(x, baseline), part);
+                        x += metrics.horizontalAdvance(part);
+                    }
+                    if (cut && !header.excerpt.empty()) {
+                        painter.setFont(excerpt_font);
+                        painter.setPen(kit::qt_colour(header.excerpt.front().colour));
+                        painter.drawText(QPointF(x, baseline), elided.right(1));
+                    }
                 }};
 }
 
