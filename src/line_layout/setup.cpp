@@ -58,12 +58,18 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
 
     const std::vector<const PreviewParagraph*> body = body_paragraphs(document);
     setup.rendered_page_breaks = has_rendered_page_breaks(document);
+    setup.own_pages = document.own_pages;
 
     setup.sections = document.sections;
     if (setup.sections.empty()) setup.sections.push_back(read_section_layout(XmlElement("w:sectPr")));
 
     setup.section_first_pages = section_first_pages(setup.sections, body);
     return setup;
+}
+
+bool word_pages_known(const PreviewDocument& document) {
+    return has_rendered_page_breaks(document) &&
+           (!document.stated_page_count || document.page_count == *document.stated_page_count);
 }
 
 FontChoice font_for_family(const DocumentSetup& setup, std::string_view family) {

@@ -149,6 +149,7 @@ struct PreviewParagraph {
     std::optional<std::string> note_id;  // in a notes story: the w:id of the note the paragraph belongs to
     std::vector<std::uint32_t> revision_ids;
     std::uint32_t page = 0;                  // body paragraphs: 1-based page as last laid out; 0 elsewhere
+    std::uint8_t column = 0;                 // body paragraphs: the column of that page it starts in, from 0
     bool properties_changed = false;         // w:pPr holds a w:pPrChange
     bool has_numbering = false;              // w:pPr holds a w:numPr
     bool ends_section = false;               // w:pPr holds a w:sectPr
@@ -290,6 +291,9 @@ struct PreviewDocument {
     std::uint32_t page_count = 0;         // body pages as Word last laid the document out
     // The pages the document says it has (docProps/app.xml Pages), when it says so.
     std::optional<std::uint32_t> stated_page_count;
+    // The body's pages (page_count, its paragraphs' pages and columns) are
+    // those of this program's own layout, set where Word's are not known.
+    bool own_pages = false;
     bool even_and_odd_headers = false;
 
     bool operator==(const PreviewDocument&) const = default;

@@ -68,11 +68,6 @@ std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Revie
 
 }  // namespace
 
-bool word_pages_known(const PreviewDocument& preview) {
-    return has_rendered_page_breaks(preview) &&
-           (!preview.stated_page_count || preview.page_count == *preview.stated_page_count);
-}
-
 std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position) {
     if (word_pages_known(preview)) {

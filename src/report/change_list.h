@@ -14,13 +14,6 @@
 
 namespace vantorel {
 
-// Whether the pages Word's rendered breaks give the body can be printed:
-// the document records such breaks, and they give it as many pages as the
-// count it gives for itself (docProps/app.xml), when it gives one. Breaks
-// that give more or fewer would put changes on pages that do not exist or
-// on the wrong ones.
-bool word_pages_known(const PreviewDocument& preview);
-
 // The page the list gives for a change: Word's page of it where
 // word_pages_known holds, else the page of the body's own layout that the
 // report drew it on (`position`). A note's change takes the page of the

@@ -135,12 +135,14 @@ struct RowContext {
     std::optional<Rgb> bar;                     // drawn with the margin label
     const DocumentPages* body_pages = nullptr;  // set for a row of the body
     std::uint32_t drawn_page = 0;               // the document page the row began on, once drawn
+    std::uint8_t drawn_column = 0;
 };
 
 void record(RowContext& row) {
     const ChangePosition here{row.writer.pages.empty() ? 0 : row.writer.pages.size() - 1, row.writer.y,
                               row.body_pages ? row.body_pages->page_count : 0};
     row.drawn_page = here.document_page;
+    row.drawn_column = row.body_pages ? row.body_pages->column : 0;
     for (std::size_t k = row.first; k < row.end && k < row.positions.size(); ++k) row.positions[k] = here;
     if (row.bar) change_number_label(row.writer, row.first, row.end, row.writer.y, *row.bar);
 }
@@ -372,8 +374,9 @@ void render_row_annotations(ReportWriter& writer, const ComparisonView& view, st
 
 std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const DocumentFonts& document,
                                                  const ComparisonView& view, const Review* review,
-                                                 const ReportOptions& options) {
+                                                 const ReportOptions& options, std::vector<RowPlace>* body_places) {
     std::vector<ChangePosition> positions(view.change_rows.size());
+    if (body_places) body_places->assign(view.rows.size(), RowPlace{});
     const std::vector<ShownRow> shown = visible_rows(view, options.changes_only, {}, options.word_comments, {});
     const std::vector<RowSection> sections = assign_row_sections(view, shown, document.setup.sections);
     auto row_section = [&](std::size_t at) -> std::optional<std::size_t> {
@@ -455,6 +458,7 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
             draw_table_row(row, table_row->row, last_row, current);
         }
         if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
+        if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};
         render_row_annotations(writer, view, t, first, end, review);
     }
 

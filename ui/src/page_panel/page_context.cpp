@@ -108,6 +108,8 @@ std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext&
 std::string page_label_text(const PageContext& context, std::uint32_t page) {
     if (context.setup && context.setup->rendered_page_breaks)
         return fmt::format("Page {} · as last laid out by Word in the revised document", page);
+    if (context.setup && context.setup->own_pages)
+        return fmt::format("Page {} · as the report lays out the revised document", page);
     return "Page break";
 }
 
