@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pages/columns.h"
 #include "pages/page_numbers.h"
 
 namespace vantorel {
@@ -41,15 +42,9 @@ namespace {
 
 // The writer's edges for the state's column of the current section.
 void place_column(const DocumentPages& state, const SectionLayout& s, ReportWriter& writer) {
-    writer.left = state.text_left;
-    writer.right = state.text_right;
-    if (s.columns < 2) return;
-    const float space = std::max(pt(s.column_space), 0.0f);
-    const float count = static_cast<float>(s.columns);
-    // Columns too narrow for a word or two are drawn 36 points wide, past the margin if need be.
-    const float width = std::max((state.text_right - state.text_left - (count - 1) * space) / count, 36.0f);
-    writer.left = state.text_left + static_cast<float>(state.column) * (width + space);
-    writer.right = writer.left + width;
+    const ColumnPlace place = column_place(s, state.column, state.text_right - state.text_left);
+    writer.left = state.text_left + place.left;
+    writer.right = writer.left + place.width;
 }
 
 }  // namespace
