@@ -39,6 +39,114 @@ ContentStep& push_changed(std::vector<ContentStep>& steps) {
     return steps.back();
 }
 
+// The w:fldCharType of an item that is one w:fldChar, else empty.
+std::string_view field_char_type(const ContentItem& item) {
+    if (item.pieces().size() != 1 || !is_element_piece(item.pieces().front(), "w:fldChar")) return {};
+    return attr(*item.pieces().front().source.element, "w:fldCharType").value_or(std::string_view());
+}
+
+// A complex field that begins and ends among one paragraph's items: the
+// items [begin, end] and the positions of its own begin, separate and end
+// (not those of the fields nested in it).
+struct ItemField {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<std::size_t> own_chars;
+};
+
+std::vector<ItemField> closed_fields(std::span<const ContentItem> items) {
+    std::vector<ItemField> fields;
+    std::vector<ItemField> open;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string_view type = field_char_type(items[i]);
+        if (type == "begin") {
+            open.push_back({i, i, {i}});
+        } else if (type == "separate" && !open.empty()) {
+            open.back().own_chars.push_back(i);
+        } else if (type == "end" && !open.empty()) {
+            open.back().end = i;
+            open.back().own_chars.push_back(i);
+            fields.push_back(std::move(open.back()));
+            open.pop_back();
+        }
+    }
+    return fields;
+}
+
+// A field whose begin, separate or end changed while the rest of it stayed
+// would leave the redline with two field starts for one end (a check box
+// ticked between the versions changes only its begin): readers then lose
+// the text up to where their count of field ends comes right. Such a field
+// is changed whole, on both sides, so that the old field is deleted and the
+// new one inserted, each with its own instruction and end.
+void keep_fields_whole(std::vector<ContentStep>& steps, std::span<const ContentItem> original,
+                       std::span<const ContentItem> revised) {
+    const std::vector<ItemField> original_fields = closed_fields(original);
+    const std::vector<ItemField> revised_fields = closed_fields(revised);
+    if (original_fields.empty() && revised_fields.empty()) return;
+
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<bool> original_changed(original.size(), false);
+    std::vector<bool> revised_changed(revised.size(), false);
+    std::vector<std::size_t> original_partner(original.size(), kNone);
+    std::vector<std::size_t> revised_partner(revised.size(), kNone);
+    for (const ContentStep& step : steps) {
+        for (const auto& [i, j] : step.same) {
+            original_partner[i] = j;
+            revised_partner[j] = i;
+        }
+        for (std::size_t i : step.original) original_changed[i] = true;
+        for (std::size_t j : step.revised) revised_changed[j] = true;
+    }
+
+    // A side's field changed whole takes the partners of its items with it,
+    // which may reach a field of the other side: repeated until nothing moves.
+    const auto widen = [&](const std::vector<ItemField>& fields, std::vector<bool>& changed,
+                           const std::vector<std::size_t>& partner, std::vector<bool>& other_changed) {
+        bool moved = false;
+        for (const ItemField& field : fields) {
+            const bool touched =
+                std::ranges::any_of(field.own_chars, [&](std::size_t at) { return bool(changed[at]); });
+            if (!touched) continue;
+            for (std::size_t at = field.begin; at <= field.end; ++at) {
+                if (changed[at]) continue;
+                changed[at] = true;
+                if (partner[at] != kNone) other_changed[partner[at]] = true;
+                moved = true;
+            }
+        }
+        return moved;
+    };
+    bool widened = false;
+    for (bool moved = true; moved;) {
+        moved = widen(original_fields, original_changed, original_partner, revised_changed);
+        moved = widen(revised_fields, revised_changed, revised_partner, original_changed) || moved;
+        widened = widened || moved;
+    }
+    if (!widened) return;
+
+    std::vector<ContentStep> out;
+    for (ContentStep& step : steps) {
+        if (step.kind == ContentStep::Kind::Changed) {
+            ContentStep& changed = push_changed(out);
+            changed.original.insert(changed.original.end(), step.original.begin(), step.original.end());
+            changed.revised.insert(changed.revised.end(), step.revised.begin(), step.revised.end());
+            continue;
+        }
+        for (const auto& [i, j] : step.same) {
+            if (original_changed[i] || revised_changed[j]) {
+                ContentStep& changed = push_changed(out);
+                changed.original.push_back(i);
+                changed.revised.push_back(j);
+                continue;
+            }
+            if (out.empty() || out.back().kind != ContentStep::Kind::Same) out.emplace_back();
+            out.back().same.emplace_back(i, j);
+        }
+    }
+    steps = std::move(out);
+}
+
 }  // namespace
 
 std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
@@ -75,6 +183,7 @@ std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> origin
         for (std::size_t k = 0; k < run.length; ++k) step.same.emplace_back(run.original + k, run.revised + k);
         steps.push_back(std::move(step));
     }
+    keep_fields_whole(steps, original, revised);
     return steps;
 }
 

@@ -70,7 +70,9 @@ bool content_items_equal(const ContentItem& original, const ContentItem& revised
 
 // The word diff of two item lists, with equal stretches of white space,
 // punctuation and tabs between two changes absorbed into one change (never
-// the last stretch of the paragraph).
+// the last stretch of the paragraph), and a complex field of the paragraph
+// whose own begin, separate or end changed taken into the change whole, on
+// both sides.
 std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
                                              std::span<const ContentItem> revised);
 

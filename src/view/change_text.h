@@ -43,6 +43,26 @@ constexpr bool is_replacement(RevisionMark before, RevisionMark after) {
     return (removed(before) && added(after)) || (added(before) && removed(after));
 }
 
+// A stretch of a change's text as a reader is shown it: the words of runs
+// of one mark, or the separator between replaced words (marked None).
+struct ShownPiece {
+    std::string text;
+    RevisionMark mark = RevisionMark::None;
+
+    bool operator==(const ShownPiece&) const = default;
+};
+
+// Appends the piece, joined to the last one when that carries the same mark;
+// an empty piece is left out.
+void append_shown_piece(std::vector<ShownPiece>& pieces, ShownPiece piece);
+
+// The runs [first, end) of the paragraph (cut to its runs) as pieces of one
+// mark each, empty runs left out, with kReplacementSeparator between the
+// words a change deletes and those it inserts, so that a check box ticked
+// reads as the box that was and the box that is ("☐ / ☒"), not as two boxes
+// side by side, and "1,200" replaced by "1,350" never as "1,3501,200".
+std::vector<ShownPiece> shown_run_pieces(const PreviewParagraph& paragraph, std::size_t first, std::size_t end);
+
 // change_text with kReplacementSeparator between deleted and inserted words.
 std::string shown_change_text(const BlockChange& change);
 

@@ -22,6 +22,7 @@
 #include "compare/build.h"
 #include "compare/pairs.h"
 #include "compare/sections.h"
+#include "model/form_fields.h"
 #include "package/package.h"
 #include "redline/state.h"
 #include "revisions/revisions.h"
@@ -67,6 +68,21 @@ std::vector<std::string> note_texts(const Package& package, std::string_view par
     return texts;
 }
 
+// The check boxes of a part after resolving it, in document order: their
+// state is all a reader sees of them.
+std::vector<std::string_view> check_boxes(const Package& package, std::string_view part,
+                                          const RevisionDecider& decider) {
+    std::vector<std::string_view> boxes;
+    Result<XmlElement> root = read_xml_part(package, part);
+    if (!root) return boxes;
+    resolve_revisions(*root, decider);
+    std::vector<const XmlElement*> chars;
+    descendants_named(*root, "w:fldChar", chars);
+    for (const XmlElement* fld_char : chars)
+        if (const std::optional<std::string_view> box = check_box_text(*fld_char)) boxes.push_back(*box);
+    return boxes;
+}
+
 std::uint64_t section_count(const Package& package) {
     Result<XmlElement> root = read_xml_part(package, "word/document.xml");
     if (!root) return 0;
@@ -96,6 +112,11 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // box after Accept All, the old one after Reject All), and our own
     // resolution of the body is checked in full above.
     {{"rd_text_box", "body"}, "zero-width anchors of tracked text boxes kept"},
+    // LibreOffice 7.4 keeps a tracked check box through Accept All and Reject
+    // All, even one among deleted words that go: both versions of a flipped
+    // box stay. The text around them resolves rightly (the body), and our
+    // own resolution of the boxes is checked above.
+    {{"pd_check_boxes", "boxes"}, "tracked check boxes kept"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a
@@ -179,6 +200,10 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
                   part_texts(built->revised, "word/document.xml", accept_all));
         EXPECT_EQ(part_texts(redline, "word/document.xml", reject_all),
                   part_texts(built->original, "word/document.xml", accept_all));
+        EXPECT_EQ(check_boxes(redline, "word/document.xml", accept_all),
+                  check_boxes(built->revised, "word/document.xml", accept_all));
+        EXPECT_EQ(check_boxes(redline, "word/document.xml", reject_all),
+                  check_boxes(built->original, "word/document.xml", accept_all));
         for (const char* notes : {"word/footnotes.xml", "word/endnotes.xml"}) {
             SCOPED_TRACE(notes);
             EXPECT_EQ(note_texts(redline, notes, accept_all), note_texts(built->revised, notes, accept_all));
@@ -290,6 +315,13 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": [
                {"kind": "move", "text": "The supplier shall deliver the goods to the customer within ten days of the order."},
                {"kind": "deletion", "text": "This agreement is governed by the laws of England and Wales."}]})"},
+        // Each box that was flipped: the box that is, then the box that was.
+        {"pd_check_boxes",
+         R"({"insertions": 2, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "\u2610"},
+                                                 {"kind": "deletion", "text": "\u2612"},
+                                                 {"kind": "insertion", "text": "\u2612"},
+                                                 {"kind": "deletion", "text": "\u2610"}]})"},
         {"ls_space_deleted",
          R"({"insertions": 0, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
@@ -373,7 +405,7 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
                 EXPECT_EQ(result.at(reading).at("tables"), nlohmann::json::parse("[[1, 2]]")) << reading;
             continue;
         }
-        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables"}) {
+        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables", "boxes"}) {
             SCOPED_TRACE(story);
             if (kLibreOfficeDiffers.contains({name, story})) continue;
             if (auto kept = kLibreOfficeKeepsDeletedSectionHeaders.find(name);
