@@ -167,6 +167,38 @@ TEST(RedlineFixtures, ThereAreEnoughVariedPairs) {
     EXPECT_GE(names.size(), 20u);
 }
 
+bool all_empty(const std::vector<std::string>& texts) {
+    return std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); });
+}
+
+// The sections of the redline with every change rejected (a
+// tracked-inserted section break gone, and its properties with it): their
+// number and the header and footer stories each shows.
+struct RejectedSections {
+    std::uint64_t count = 0;
+    SectionStoryRefs refs;
+};
+
+Result<RejectedSections> rejected_sections(const Package& redline) {
+    Result<PackageInfo> info = read_package_info(redline);
+    if (!info) return fail(std::move(info.error()));
+    Result<XmlElement> root = read_xml_part(redline, info->main.name);
+    if (!root) return fail(std::move(root.error()));
+    resolve_revisions(*root, reject_all);
+    Result<SectionStoryRefs> refs = section_story_refs_of(*root, *info);
+    if (!refs) return fail(std::move(refs.error()));
+    return RejectedSections{count_section_breaks(*child(*root, "w:body")), std::move(*refs)};
+}
+
+// The paragraph texts of the story a slot shows, empty when it shows none.
+std::vector<std::string> slot_texts(const Package& package, const SectionStoryRefs& refs, const HeaderFooterSlot& slot,
+                                    const RevisionDecider& decider) {
+    const auto found = refs.find(slot);
+    if (found == refs.end()) return {};
+    std::vector<std::string> texts = part_texts(package, found->second, decider);
+    return all_empty(texts) ? std::vector<std::string>{} : texts;
+}
+
 // Our own resolution of each story of the redline gives each input back.
 TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
     for (const std::string& name : pair_names()) {
@@ -198,6 +230,45 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
             EXPECT_EQ(part_texts(redline, redline_refs->at(slot), accept_all),
                       part_texts(built->revised, part, accept_all));
         }
+        // Every section left after rejecting shows the original's stories:
+        // those of the original's section of its place, or of its last
+        // section for a section past it (a rejected break folds them into
+        // it); where the original shows none, nothing. A first page of its
+        // own that only the revised document gives shows the original's
+        // default stories.
+        Result<RejectedSections> rejected = rejected_sections(redline);
+        ASSERT_TRUE(rejected) << rejected.error().to_string();
+        SectionStoryRefs original_shown = original_refs;
+        SectionStoryRefs revised_shown = *inputs->revised;
+        first_page_slots(original_shown, revised_shown, inputs->original_title_pages, inputs->revised_title_pages,
+                         inputs->revised_sections);
+        ASSERT_GT(inputs->original_sections, 0u);
+        for (std::uint64_t section = 0; section < rejected->count; ++section) {
+            const std::uint64_t original_section = std::min(section, inputs->original_sections - 1);
+            std::set<std::pair<bool, std::string>> kinds;
+            const auto add_kinds = [&](const SectionStoryRefs& refs, std::uint64_t in_section) {
+                for (const auto& [slot, part] : refs)
+                    if (slot.section == in_section) kinds.emplace(slot.is_header, slot.reference_type);
+            };
+            add_kinds(rejected->refs, section);
+            add_kinds(original_shown, original_section);
+            for (const auto& [is_header, type] : kinds) {
+                SCOPED_TRACE(testing::Message()
+                             << "rejected section " << section << (is_header ? " header " : " footer ") << type);
+                const std::vector<std::string> texts =
+                    slot_texts(redline, rejected->refs, {section, is_header, type}, reject_all);
+                const std::vector<std::string> expected =
+                    slot_texts(built->original, original_shown, {original_section, is_header, type}, accept_all);
+                // A section only the original has shows what the redline can
+                // show there; the original's own stories count as not shown.
+                if (section >= inputs->revised_sections && texts != expected) {
+                    EXPECT_GT(built->redline.summary.untracked_stories, 0u);
+                    continue;
+                }
+                EXPECT_EQ(texts, expected);
+            }
+        }
+
         // Rejecting shows the original's stories where the redline has the
         // revised document's sections.
         if (section_count(redline) != inputs->revised_sections) continue;
@@ -253,6 +324,18 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": []})"},
         {"ls_tracked_section_break_original",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": []})"},
+        // A tracked-inserted section break whose new section shows the
+        // original's header and footer: no header or footer changed. The
+        // break's empty paragraph is written inserted, which the writer
+        // lists nothing for (the pipeline lists it as its mark); on an
+        // existing paragraph's mark the break is no change (section
+        // properties follow the revised document).
+        {"ls_section_break_inserted",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": []})"},
+        {"ls_section_break_inserted_explicit",
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": []})"},
         // The first page's header and footer as each document shows them.
