@@ -101,8 +101,10 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
 // Stories where only LibreOffice's Reject All differs: it cannot join a
 // rejected paragraph mark across a table that goes with the rejection, and
 // keeps an empty paragraph where a nested table was inserted at the end of a
-// cell. Our own resolution of the same redline is checked in full above.
-const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"}};
+// cell, and where a paragraph moved to just before a table arrived. Our own
+// resolution of the same redline is checked in full above.
+const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"},
+                                                                                 {"ls_move_before_table", "body"}};
 
 // Bodies whose texts LibreOffice 7.4 does not resolve: it leaves tracked
 // changes inside block-level content controls as they are through Accept
@@ -373,6 +375,13 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": [
                {"kind": "move", "text": "The supplier shall deliver the goods to the customer within ten days of the order."},
                {"kind": "deletion", "text": "This agreement is governed by the laws of England and Wales."}]})"},
+        // A paragraph moved up past a table whose cell gained a word: the
+        // move and the word, not the table and what follows it moving down.
+        {"ls_move_before_table",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "Notes: the office keeps this form for six years after the end of the application and then destroys it."},
+               {"kind": "insertion", "text": "first "}]})"},
         {"ls_space_deleted",
          R"({"insertions": 0, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
