@@ -23,23 +23,41 @@
 #include "compare/pairs.h"
 #include "compare/sections.h"
 #include "package/package.h"
+#include "preview/reader.h"
 #include "redline/state.h"
 #include "revisions/revisions.h"
 #include "support/libreoffice.h"
+#include "untracked/marks.h"
 
 namespace vantorel {
 namespace {
 
 using test::kPairs;
 
+// The folders of pairs NAME.original.docx / NAME.revised.docx whose
+// redlines are checked here: this program's own and those on which every
+// count of a comparison must agree. A name is used in one folder only.
+const std::filesystem::path kPairFolders[] = {
+    kPairs, std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/main/fixtures/counts"};
+
 std::vector<std::string> pair_names() {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(kPairs)) {
-        const std::string file = entry.path().filename().string();
-        const std::string suffix = ".original.docx";
-        if (file.ends_with(suffix)) names.insert(file.substr(0, file.size() - suffix.size()));
+    for (const std::filesystem::path& folder : kPairFolders) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            const std::string suffix = ".original.docx";
+            if (file.ends_with(suffix)) names.insert(file.substr(0, file.size() - suffix.size()));
+        }
     }
     return {names.begin(), names.end()};
+}
+
+// NAME.original.docx or NAME.revised.docx (side) of the folder that holds the pair.
+std::filesystem::path pair_file(const std::string& name, const std::string& side) {
+    const std::string file = name + "." + side + ".docx";
+    for (const std::filesystem::path& folder : kPairFolders)
+        if (std::filesystem::exists(folder / file)) return folder / file;
+    return kPairs / file;
 }
 
 CompareOptions test_options() { return {"Vantorel Test", "2024-06-01T12:00:00Z", true}; }
@@ -149,9 +167,9 @@ struct Built {
 };
 
 Result<Built> build_pair(const std::string& name) {
-    Result<Package> original = open_package(kPairs / (name + ".original.docx"));
+    Result<Package> original = open_package(pair_file(name, "original"));
     if (!original) return fail(std::move(original.error()));
-    Result<Package> revised = open_package(kPairs / (name + ".revised.docx"));
+    Result<Package> revised = open_package(pair_file(name, "revised"));
     if (!revised) return fail(std::move(revised.error()));
     Result<Redline> redline = build_redline(*original, *revised, test_options(), true);
     if (!redline) return fail(std::move(redline.error()));
@@ -330,13 +348,12 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": []})"},
         // A tracked-inserted section break whose new section shows the
         // original's header and footer: no header or footer changed. The
-        // break's empty paragraph is written inserted, which the writer
-        // lists nothing for (the pipeline lists it as its mark); on an
+        // break's empty paragraph is the change, listed as its mark; on an
         // existing paragraph's mark the break is no change (section
         // properties follow the revised document).
         {"ls_section_break_inserted",
-         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": []})"},
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
         {"ls_section_break_inserted_explicit",
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": []})"},
@@ -386,12 +403,40 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
          R"({"insertions": 0, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
                                                  {"kind": "deletion", "text": "space deleted"}]})"},
+        // The pairs every count of a comparison must agree on: an empty
+        // paragraph is its mark, a row inserted, deleted or moved whole one
+        // change with its cells' text, a deleted or empty last paragraph
+        // one change and not the mark carried before it.
+        {"empty_paragraph",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+        {"empty_last_paragraph",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+        {"last_paragraph_deleted",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "deletion", "text": "We can agree to the rent review clause as you have drafted it."}]})"},
+        {"table_row",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "insertion", "text": "Support during office hours\tEUR 50 a month\tSix months from the start"}]})"},
+        {"rows_deleted_and_moved",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "Nightly backup of all data\tEUR 20 a month\tThree months from the start"},
+               {"kind": "deletion", "text": "Support during office hours\tEUR 50 a month\tSix months from the start"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Result<Built> built = build_pair(c.name);
         ASSERT_TRUE(built) << built.error().to_string();
-        const RedlineSummary& summary = built->redline.summary;
+        // Completed from the redline read back, as every output of a
+        // comparison lists its changes.
+        Result<PreviewDocument> preview = read_preview(built->redline.package);
+        ASSERT_TRUE(preview) << preview.error().to_string();
+        RedlineSummary summary = built->redline.summary;
+        complete_listed_changes(summary, *preview);
         const ChangeCounts counts = count_changes(summary);
         nlohmann::ordered_json listed = {{"insertions", counts.insertions},
                                          {"deletions", counts.deletions},
@@ -425,8 +470,8 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         Result<Built> built = build_pair(name);
         ASSERT_TRUE(built) << name << ": " << built.error().to_string();
         ASSERT_TRUE(save_package(built->redline.package, folder / (name + ".redline.docx")));
-        std::filesystem::copy_file(kPairs / (name + ".original.docx"), folder / (name + ".original.docx"));
-        std::filesystem::copy_file(kPairs / (name + ".revised.docx"), folder / (name + ".revised.docx"));
+        std::filesystem::copy_file(pair_file(name, "original"), folder / (name + ".original.docx"));
+        std::filesystem::copy_file(pair_file(name, "revised"), folder / (name + ".revised.docx"));
     }
     // Forms also compared with themselves: nothing may change, rows and
     // cells in content controls included.
