@@ -421,6 +421,12 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
          R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [
                {"kind": "insertion", "text": "Support during office hours\tEUR 50 a month\tSix months from the start"}]})"},
+        {"closing_added",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Yours faithfully, the records office."}]})"},
+        {"closing_removed",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "Yours faithfully, the records office."}]})"},
         {"rows_deleted_and_moved",
          R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [
