@@ -418,6 +418,10 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
     for (std::size_t i = 0; i < paragraphs.size(); ++i)
         for (std::uint32_t id : paragraphs[i].paragraph->revision_ids) holder_of_id.try_emplace(id, i);
     std::vector<std::optional<std::size_t>> numbers(changes.size());
+    // The paragraphs whose property change was found: the writer lists it
+    // before the changes of the paragraph's runs, with the text the
+    // paragraph reads after the change.
+    std::vector<bool> properties_found(paragraphs.size(), false);
     for (std::size_t c = 0; c < changes.size(); ++c) {
         const RedlineChange& change = changes[c];
         auto found = holder_of_id.find(change.id);
@@ -428,6 +432,10 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
         // One of several parts: the one whose changed words of the change's kind hold its text.
         const std::string text = collapse_whitespace(change.text);
         const std::vector<ChangePart> parts = changed_run_ranges(*holder.paragraph);
+        const bool property_change =
+            change.kind == ChangeKind::Formatting && !properties_found[found->second] &&
+            holder.paragraph->properties_changed &&
+            (text.empty() || text == paragraph_side_text(*holder.paragraph, SharedSide::Original));
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const ChangePart& part = parts[k];
             // A paragraph mark's own change (complete_listed_changes).
@@ -435,8 +443,9 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
                 numbers[c] = holder.first_change + k;
                 break;
             }
-            if (change.kind == ChangeKind::Formatting && part.includes_properties && text.empty()) {
+            if (property_change && part.includes_properties) {
                 numbers[c] = holder.first_change + k;
+                properties_found[found->second] = true;
                 break;
             }
             std::string words;

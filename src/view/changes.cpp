@@ -89,7 +89,13 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
 
     const bool mark_changed = paragraph.mark != RevisionMark::None;
     std::vector<ChangePart> parts;
-    if (ranges.size() >= 2) {
+    // A change of the properties of a paragraph whose text stays is a part
+    // of its own beside changed runs, as a reader sees two edits (a word
+    // replaced and the paragraph centred), each accepted or declined alone.
+    // Those of a paragraph wholly inserted or deleted come and go with it.
+    const bool properties_apart =
+        paragraph.properties_changed && !ranges.empty() && content_side(paragraph) == EndSide::None;
+    if (ranges.size() >= 2 || properties_apart) {
         if (paragraph.properties_changed) parts.push_back({0, 0, 0, 0, false, true});
         for (const auto& [start, end] : ranges) parts.push_back({0, 0, start, end, false, false});
         if (mark_changed) {

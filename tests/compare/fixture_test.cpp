@@ -427,6 +427,18 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
         {"closing_removed",
          R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "Yours faithfully, the records office."}]})"},
+        // The centring is listed with the text that now carries it, before
+        // the words of the paragraph, and is a change of its own.
+        {"replaced_and_centred",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 1, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "formatting", "text": "We can agree to the service review clause as you have drafted it."},
+               {"kind": "insertion", "text": "service"}, {"kind": "deletion", "text": "rent"}]})"},
+        {"bolded_and_centred",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 2, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "formatting", "text": "We can agree to the rent review clause as you have drafted it."},
+               {"kind": "formatting", "text": "rent"}]})"},
         {"rows_deleted_and_moved",
          R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [
