@@ -105,15 +105,6 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     {{"pd_content_controls", "body"}, "content control paragraphs joined"},
     // LibreOffice joins list paragraphs around a rejected inserted list item.
     {{"pd_lists", "body"}, "list paragraphs joined"},
-    // LibreOffice 7.4 reads a DrawingML text box inside a tracked change as
-    // two zero-width spaces (U+200B) in the paragraph, under that change, and
-    // keeps those of the box that stays: "Summary: " reads "Summary: " and
-    // two U+200B after Accept All and after Reject All alike. It does so
-    // whether or not the box's own paragraphs are marked too, and with or
-    // without the VML fallback. The boxes resolve rightly ("shapes": the new
-    // box after Accept All, the old one after Reject All), and our own
-    // resolution of the body is checked in full above.
-    {{"rd_text_box", "body"}, "zero-width anchors of tracked text boxes kept"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a
@@ -302,17 +293,17 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
     }
 }
 
-// A text box is written twice (DrawingML and its VML fallback); the list of
-// changes gives its text once per side, as a reader sees it.
+// A text box is written twice (DrawingML and its VML fallback); an edit of
+// its text is marked word by word in both, and the list of changes gives it
+// once, as a reader sees it.
 TEST(RedlineFixtures, AChangedTextBoxListsItsTextOncePerSide) {
     Result<Built> built = build_pair("rd_text_box");
     ASSERT_TRUE(built) << built.error().to_string();
     std::vector<std::pair<ChangeKind, std::string>> changes;
     for (const RedlineChange& change : built->redline.summary.changes) changes.emplace_back(change.kind, change.text);
     std::sort(changes.begin(), changes.end());
-    EXPECT_EQ(changes, (std::vector<std::pair<ChangeKind, std::string>>{
-                           {ChangeKind::Insertion, "The fee is 120 dollars per hour, paid monthly."},
-                           {ChangeKind::Deletion, "The fee is 100 dollars per hour, paid monthly."}}));
+    EXPECT_EQ(changes, (std::vector<std::pair<ChangeKind, std::string>>{{ChangeKind::Insertion, "120"},
+                                                                        {ChangeKind::Deletion, "100"}}));
 }
 
 // What the comparison of each pair lists, as the command line's JSON gives
@@ -399,6 +390,17 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": [
                {"kind": "move", "text": "Notes: the office keeps this form for six years after the end of the application and then destroys it."},
                {"kind": "insertion", "text": "first "}]})"},
+        // Two paragraphs joined: the mark between them deleted, the space
+        // put in its place and the word changed in the second, not the
+        // second's words deleted and inserted; one split, likewise.
+        {"ls_paragraphs_joined",
+         R"({"insertions": 2, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "space inserted"},
+                                                 {"kind": "insertion", "text": "second"},
+                                                 {"kind": "deletion", "text": "first"}]})"},
+        {"ls_paragraph_split",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"}]})"},
         {"ls_space_deleted",
          R"({"insertions": 0, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
