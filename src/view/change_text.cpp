@@ -73,9 +73,15 @@ std::string change_text_with_tab(const ChangeTarget& target) {
 std::optional<std::string> white_space_change_name(const BlockChange& change) {
     const PreviewParagraph* paragraph = change.target.paragraph();
     if (!paragraph) return std::nullopt;
-    const bool mark = change.part ? change.part->includes_mark : paragraph->mark != RevisionMark::None;
+    // The mark of a paragraph whose text stays, changed beside it (two
+    // paragraphs joined with a space put between them), shows as its own
+    // "¶"; a part that holds the mark reads "¶", and a paragraph of nothing
+    // but new or old white space is an empty one.
     const bool properties = paragraph->properties_changed && (!change.part || change.part->includes_properties);
-    if (mark || properties) return std::nullopt;
+    if (properties || (change.part && change.part->includes_mark)) return std::nullopt;
+    if (!change.part && paragraph->mark != RevisionMark::None &&
+        std::ranges::none_of(paragraph->runs, [](const PreviewRun& run) { return !is_changed_run(run); }))
+        return std::nullopt;
     const std::size_t start = change.part ? change.part->start : 0;
     const std::size_t end = std::min(change.part ? change.part->end : paragraph->runs.size(), paragraph->runs.size());
     std::string text;

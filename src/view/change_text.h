@@ -20,8 +20,10 @@ namespace vantorel {
 std::string change_text(const BlockChange& change);
 
 // "space deleted", "tab inserted" and the like for a paragraph change whose
-// only changes insert or delete white space (no other changed words, no
-// formatting, paragraph mark or property change): its text shows nothing.
+// only changed words insert or delete white space (no other changed words,
+// no formatting or property change; the mark of a whole paragraph may
+// change beside them, as where two paragraphs were joined): its text shows
+// nothing.
 std::optional<std::string> white_space_change_name(const BlockChange& change);
 
 // What stands between the words a change deletes and the words it inserts

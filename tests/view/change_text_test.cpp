@@ -90,6 +90,9 @@ TEST(ChangeText, PartsWithoutText) {
     EXPECT_EQ(change_text(BlockChange{ChangeTarget{&formatted}, std::nullopt, 0, nullptr}), "Whole text");
     PreviewParagraph empty = para({}, N, true);
     EXPECT_EQ(change_text(BlockChange{ChangeTarget{&empty}, std::nullopt, 0, nullptr}), "");
+    // Two paragraphs joined with a space: the space is named, the mark shows apart.
+    PreviewParagraph joined = para({run("First clause."), run(" ", I)}, D);
+    EXPECT_EQ(change_text(BlockChange{ChangeTarget{&joined}, std::nullopt, 0, nullptr}), "space inserted");
 }
 
 TEST(ChangeText, RowTextJoinsCellsWithTabsAndParagraphsWithLineFeeds) {
