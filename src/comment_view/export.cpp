@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "comment_view/listings.h"
@@ -15,11 +16,6 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool same_existing_file(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
-}
 
 std::string not_placed_error(const std::vector<const TextComment*>& listed, const std::vector<std::size_t>& missing) {
     std::string ids;
@@ -73,7 +69,7 @@ std::vector<NewWordComment> comments_for_export(const CommentFile& file, const C
 Result<std::size_t> export_word_comments(const DocumentComments& store, const fs::path& output,
                                          std::string_view default_author, bool all) {
     // The copy must never replace the document: its bytes name its comments.
-    if (same_existing_file(output, store.path)) return fail("output is the document itself; choose another file");
+    if (same_file(output, store.path)) return fail("output is the document itself; choose another file");
     Package copy = store.package;
     const std::vector<NewWordComment> comments = comments_for_export(store.file, store.paragraphs, all);
     Result<WordCommentsWritten> written = write_word_comments(copy, comments, default_author, now_utc_text());

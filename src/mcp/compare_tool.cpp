@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "entry/entry.h"
@@ -28,27 +29,6 @@ constexpr std::size_t kDefaultMaxChanges = 200;
 std::filesystem::path beside_revised(const std::filesystem::path& revised, std::string_view suffix) {
     const std::string stem = lossy_utf8(revised.stem().native());
     return revised.parent_path() / (stem + std::string(suffix));
-}
-
-// Parts compared as written, "/" and "\" alike and a doubled separator once.
-bool same_parts(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const auto parts = [](const std::filesystem::path& path) {
-        std::vector<std::string> out;
-        std::string current;
-        for (char c : path.native()) {
-            if (c == '/' || c == '\\') {
-                if (!current.empty()) out.push_back(std::move(current));
-                current.clear();
-            } else {
-                current += c;
-            }
-        }
-        if (!current.empty()) out.push_back(std::move(current));
-        return out;
-    };
-    const bool a_rooted = !a.native().empty() && (a.native()[0] == '/' || a.native()[0] == '\\');
-    const bool b_rooted = !b.native().empty() && (b.native()[0] == '/' || b.native()[0] == '\\');
-    return a_rooted == b_rooted && parts(a) == parts(b);
 }
 
 Result<std::optional<std::filesystem::path>> optional_path_arg(const Json& arguments, std::string_view name) {
@@ -107,7 +87,7 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
         if (!*output) *output = default_redline_path(*revised);
     } else if (*output) {
         const bool pdf_name = equal_ignoring_ascii_case(lossy_utf8((**output).extension().native()), ".pdf");
-        if (!pdf_name || (*pdf && !same_parts(**pdf, **output)))
+        if (!pdf_name || (*pdf && !same_path_text(**pdf, **output)))
             return fail(std::string(kPresentationRedlineRefusal) + " (`pdf`)");
         *pdf = std::move(*output);
         output->reset();

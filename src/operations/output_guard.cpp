@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "comment_view/store.h"
 #include "project/documents.h"
 #include "project/edits.h"
@@ -79,7 +80,7 @@ void add_kept_files(std::vector<OperationFile>& inputs, const std::vector<Projec
 // The document of the project whose folder is the given one.
 std::optional<std::size_t> document_in(const Project& project, const std::filesystem::path& folder) {
     for (std::size_t d = 0; d < project.documents.size(); ++d)
-        if (same_path(document_folder_path(project, d), folder)) return d;
+        if (same_file(document_folder_path(project, d), folder)) return d;
     return std::nullopt;
 }
 

@@ -1,7 +1,5 @@
 #include "pipeline/pipeline.h"
 
-#include <sys/stat.h>
-
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -159,19 +157,6 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
                      const std::optional<std::filesystem::path>& output,
                      const std::optional<std::filesystem::path>& pdf) {
     return refuse_overwrites(comparison_files(original, revised, output, pdf));
-}
-
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-    struct stat first {};
-    struct stat second {};
-    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-    std::error_code error;
-    const auto ca = std::filesystem::weakly_canonical(a, error);
-    if (error) return a.lexically_normal() == b.lexically_normal();
-    const auto cb = std::filesystem::weakly_canonical(b, error);
-    if (error) return a.lexically_normal() == b.lexically_normal();
-    return ca == cb;
 }
 
 Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/result.h"
 #include "comments/word_comments.h"
 #include "package/package.h"
@@ -158,11 +159,6 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
 OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                 const std::optional<std::filesystem::path>& output,
                                 const std::optional<std::filesystem::path>& pdf);
-
-// Whether two paths name the same file: by file identity (device and inode,
-// links followed, so a symbolic or hard link to a file is that file) when
-// both exist, else their weakly canonical forms are equal.
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The report's bytes written through a temporary file renamed over the
 // path; a failure is "writing {path}" above the cause.

@@ -10,6 +10,7 @@
 
 #include "base/content_hash.h"
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "base/utf8.h"
@@ -247,7 +248,7 @@ Result<std::size_t> add_document_folder(Project& project, const fs::path& folder
     }
 
     for (std::size_t i = 0; i < project.documents.size(); ++i)
-        if (same_path(document_folder_path(project, i), folder))
+        if (same_file(document_folder_path(project, i), folder))
             return fail(fmt::format("{} is already the folder of {}", given, project.documents[i].name));
 
     std::string document_name;
@@ -292,7 +293,7 @@ Result<std::size_t> add_version_file(Project& project, std::size_t document, con
     fs::path parent = file.parent_path();
     if (parent.empty()) parent = ".";
     std::string recorded;
-    if (same_path(parent, folder)) {
+    if (same_file(parent, folder)) {
         for (std::size_t i = 0; i < target.versions.size(); ++i)
             if (target.versions[i].file == name) return i;
         recorded = name;
@@ -599,13 +600,6 @@ bool is_document_file(std::string_view name) {
 bool has_output_suffix(std::string_view name, std::string_view suffix) {
     if (suffix.empty()) return false;
     return unicode_lower(file_stem(name)).ends_with(unicode_lower(suffix));
-}
-
-bool same_path(const fs::path& a, const fs::path& b) {
-    if (path_parts(a) == path_parts(b)) return true;
-    auto ra = resolved(a);
-    auto rb = resolved(b);
-    return ra && rb && path_parts(*ra) == path_parts(*rb);
 }
 
 std::vector<DirDocument> collect_dir_documents(const fs::path& folder) {

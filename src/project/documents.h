@@ -173,9 +173,6 @@ bool is_document_file(std::string_view name);
 // True when the lower-cased stem ends with the lower-cased suffix (never for an empty suffix).
 bool has_output_suffix(std::string_view name, std::string_view suffix);
 
-// Equal part by part, or the same once both are resolved through the file system.
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
-
 // The document files of a folder with their modification times, in listing
 // order; a folder that cannot be listed has none.
 std::vector<DirDocument> collect_dir_documents(const std::filesystem::path& folder);

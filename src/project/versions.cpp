@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "project/documents.h"
 #include "project/storage.h"
@@ -294,7 +295,7 @@ Result<ComparedVersions> resolve_compared_versions(const Project& project, std::
 std::optional<std::string> document_of_version_file(const Project& project, const std::filesystem::path& path) {
     for (std::size_t d = 0; d < project.documents.size(); ++d)
         for (std::size_t v = 0; v < project.documents[d].versions.size(); ++v)
-            if (same_path(path, version_path(project, d, v))) return project.documents[d].name;
+            if (same_file(path, version_path(project, d, v))) return project.documents[d].name;
     return std::nullopt;
 }
 

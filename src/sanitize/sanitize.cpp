@@ -10,26 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/utf8.h"
 
 namespace vantorel {
 namespace {
-
-// True when the output would write over the input: the same path once both
-// are resolved (or as given, when one cannot be), or the same file reached
-// by another name, such as a hard link.
-bool same_file(const std::filesystem::path& input, const std::filesystem::path& output) {
-    std::error_code in_error, out_error;
-    const std::filesystem::path in = std::filesystem::canonical(input, in_error);
-    const std::filesystem::path out = std::filesystem::canonical(output, out_error);
-    if (!in_error && !out_error) {
-        if (in == out) return true;
-    } else if (input == output) {
-        return true;
-    }
-    std::error_code error;
-    return std::filesystem::equivalent(input, output, error) && !error;
-}
 
 // A password-protected Word file is no ZIP archive but an OLE compound file
 // whose directory holds an "EncryptionInfo" stream beside the encrypted

@@ -401,11 +401,6 @@ TEST(DocumentNames, StemsAndStoredFolders) {
     EXPECT_EQ(join_stored_path("/m/Acme", "../Other"), fs::path("/m/Acme/../Other"));
     EXPECT_EQ(join_stored_path("/m/Acme", "/elsewhere/SPA"), fs::path("/elsewhere/SPA"));
 
-    EXPECT_TRUE(same_path("/m/a/b/", "/m/a/b"));
-    EXPECT_TRUE(same_path("/m/./a", "/m/a"));
-    EXPECT_FALSE(same_path("/m/a", "/m/A"));
-    EXPECT_FALSE(same_path("/no/such/x", "/no/such/x/../x"));
-
     std::vector<std::string> list{"a", "b", "a", "A"};
     remove_string(list, "a");
     EXPECT_EQ(list, (std::vector<std::string>{"b", "A"}));

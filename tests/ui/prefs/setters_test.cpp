@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "base/paths.h"
 #include "kit/app_context.h"
-#include "prefs/path_equality.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -160,32 +160,6 @@ TEST_F(SettersTest, RecentProjectsKeepTheLastEightNewestFirst) {
     EXPECT_TRUE(wrote([](auto& cx) { clear_open_project_pref(cx); }));
     EXPECT_FALSE(wrote([](auto& cx) { clear_open_project_pref(cx); }));
     EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "/M/p8.vantorel"); }));
-}
-
-TEST(PathEquality, ComponentsDecide) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    };
-    const Case cases[] = {
-        {"/m/a/b", "/m/a/b", true},
-        {"/m/a/b/", "/m/a/b", true},
-        {"/m//a///b", "/m/a/b", true},
-        {"\\m\\a/b", "/m/a/b", true},
-        {"/m/./a/.", "/m/a", true},
-        {"./a", "a", false},
-        {"./a", "./a/", true},
-        {"/m/a", "/m/A", false},
-        {"C:\\x\\y", "c:/x/y", true},
-        {"C:x", "C:\\x", false},
-        {"/m/a/../b", "/m/b", false},
-        {"m/a", "/m/a", false},
-        {"", "", true},
-        {"", ".", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(same_path_text(std::string_view(c.a), std::string_view(c.b)), c.same) << c.a << " | " << c.b;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "prefs/path_equality.h"
+#include "base/paths.h"
 
 namespace vantorel {
 

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "pipeline/pipeline.h"
-#include "prefs/path_equality.h"
 #include "project/project.h"
 
 namespace vantorel {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
 #include "base/time.h"
 #include "compare_window/app_view.h"
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/untracked_marks.h"
-#include "prefs/path_equality.h"
 
 namespace vantorel {
 

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "compare_window/natural_order.h"
-#include "prefs/path_equality.h"
 
 namespace vantorel {
 

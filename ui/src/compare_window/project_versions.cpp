@@ -6,9 +6,9 @@
 
 #include "base/file.h"
 
+#include "base/paths.h"
 #include "base/utf8.h"
 #include "compare_window/app_view.h"
-#include "prefs/path_equality.h"
 #include "project/documents.h"
 #include "project/trust.h"
 #include "project/versions.h"
@@ -66,7 +66,7 @@ std::optional<Project> project_for_path(const fs::path& document, std::vector<st
                 std::optional<Project> project = load_found_project(file, warnings);
                 if (!project) continue;
                 for (std::size_t d = 0; d < project->documents.size(); ++d)
-                    if (same_path(document_folder_path(*project, d), own)) return std::move(*project);
+                    if (same_file(document_folder_path(*project, d), own)) return std::move(*project);
                 if (level < kFallbackLevels && !fallback) fallback = std::move(*project);
             }
         fs::path parent = folder.parent_path();

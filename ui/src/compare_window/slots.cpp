@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "compare_window/app_view.h"
@@ -12,7 +13,6 @@
 #include "compare_window/saving.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
-#include "prefs/path_equality.h"
 
 namespace vantorel {
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/time.h"
 #include "compare_job/compare_job.h"
 #include "compare_window/app_view.h"
@@ -17,7 +18,6 @@
 #include "compare_window/untracked_marks.h"
 #include "package/package.h"
 #include "pipeline/pipeline.h"
-#include "prefs/path_equality.h"
 #include "project/documents.h"
 #include "project/project.h"
 #include "project/versions.h"

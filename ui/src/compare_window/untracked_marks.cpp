@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
-#include "prefs/path_equality.h"
 
 namespace vantorel {
 

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "base/paths.h"
 #include "base/text.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
 #include "compare_window/untracked_check.h"
-#include "prefs/path_equality.h"
 #include "project/edits.h"
 #include "project/versions.h"
 

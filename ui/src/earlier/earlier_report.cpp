@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "base/paths.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "exports/report_counts.h"
 #include "pipeline/pipeline.h"
-#include "prefs/path_equality.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "report/several_reports.h"

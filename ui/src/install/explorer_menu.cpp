@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "prefs/path_equality.h"
+#include "base/paths.h"
 
 namespace vantorel {
 namespace {

@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "json/json.h"
 #include "kit/app_context.h"
 #include "prefs/data_folder.h"
-#include "prefs/path_equality.h"
 #include "text_comments/comment_file.h"
 
 namespace vantorel {

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "base/paths.h"
 #include "kit/app_context.h"
 #include "prefs/changes.h"
-#include "prefs/path_equality.h"
 
 namespace vantorel {
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
-#include "prefs/path_equality.h"
 #include "prefs/prefs.h"
 #include "project/versions.h"
 #include "project_issues/issue_labels.h"

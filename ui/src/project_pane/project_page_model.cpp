@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "compare_window/app_view.h"
-#include "prefs/path_equality.h"
 #include "project/arrangement.h"
 #include "project/versions.h"
 #include "project_issues/issue_labels.h"

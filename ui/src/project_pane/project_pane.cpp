@@ -6,12 +6,12 @@
 #include <system_error>
 #include <vector>
 
+#include "base/paths.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/untracked_check.h"
 #include "compare_window/version_details.h"
-#include "prefs/path_equality.h"
 #include "prefs/prefs.h"
 #include "project/edits.h"
 #include "project/versions.h"

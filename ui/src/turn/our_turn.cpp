@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/saving.h"
@@ -13,7 +14,6 @@
 #include "compare_window/untracked_check.h"
 #include "compare_window/version_details.h"
 #include "package/package.h"
-#include "prefs/path_equality.h"
 #include "project/versions.h"
 #include "project_issues/project_issues.h"
 #include "review/fingerprint.h"

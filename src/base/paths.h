@@ -1,0 +1,34 @@
+#pragma once
+// When two paths name the same thing. There are two questions, each with
+// one answer here: whether writing to one would replace the file the other
+// names (same_file, asked of outputs and inputs), and whether two paths are
+// written alike (same_path_text, asked where nothing is looked up on disk,
+// such as the window's checks of its slots and a tool's two spellings of
+// one output).
+
+#include <filesystem>
+#include <string_view>
+
+namespace vantorel {
+
+// Whether the two paths name the same file: when both exist, the same file
+// by identity (device and inode, links followed, so a symbolic or a hard
+// link to a file is that file); otherwise the same place once each is made
+// absolute and the part of it that exists resolved, the rest compared
+// component by component ("." and trailing separators not counted; ".."
+// after a folder that does not exist is not folded, since nothing says
+// where it leads).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether the two paths are written alike: "/" and "\" both separate
+// components; repeated separators, a trailing separator and "." components
+// (except a leading one) do not count; a drive letter matches in either
+// case; every other character, letter case included, must be equal.
+// Nothing is looked up on disk.
+bool same_path_text(std::string_view a, std::string_view b);
+
+inline bool same_path_text(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return same_path_text(std::string_view(a.native()), std::string_view(b.native()));
+}
+
+}  // namespace vantorel
