@@ -168,7 +168,7 @@ Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8
 
 Result<std::vector<std::uint8_t>> comparison_report_bytes(const PairComparison& comparison,
                                                           const ReportComparison& entry, const ReportOptions& options) {
-    return write_comparison_report(*comparison.preview, comparison.word_comments, report_counts(comparison.summary),
+    return write_comparison_report(*comparison.preview, comparison.word_comments, count_changes(comparison.summary),
                                    nullptr, entry, options);
 }
 

@@ -48,7 +48,10 @@ ChangeCounts count_changes(std::span<const RedlineChange> changes) {
 }
 
 ChangeCounts count_changes(const RedlineSummary& summary) {
-    return count_changes(std::span<const RedlineChange>(summary.changes));
+    ChangeCounts counts = count_changes(std::span<const RedlineChange>(summary.changes));
+    counts.untracked_blocks = summary.untracked_blocks;
+    counts.untracked_stories = summary.untracked_stories;
+    return counts;
 }
 
 namespace {

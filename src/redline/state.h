@@ -57,19 +57,25 @@ struct RedlineSummary {
     bool operator==(const RedlineSummary&) const = default;
 };
 
-// The counts of a comparison's changes, as every output shows them: those of
-// the listed changes by kind. Pieces of one change were joined into one
-// listed change when they were recorded (record_stretch_change).
+// The counts of a comparison, the one record every output, report and window
+// takes them from, in the order they are shown (moves third): those of the
+// listed changes by kind, and what was carried over or left out untracked.
+// Pieces of one change were joined into one listed change when they were
+// recorded (record_stretch_change).
 struct ChangeCounts {
     std::uint64_t insertions = 0;
     std::uint64_t deletions = 0;
-    std::uint64_t formatting_changes = 0;
     std::uint64_t moves = 0;
+    std::uint64_t formatting_changes = 0;
+    std::uint64_t untracked_blocks = 0;
+    std::uint64_t untracked_stories = 0;
 
     bool operator==(const ChangeCounts&) const = default;
 };
 
+// The counts of the listed changes by kind; no untracked content.
 ChangeCounts count_changes(std::span<const RedlineChange> changes);
+// Those of the summary's listed changes, with its untracked blocks and stories.
 ChangeCounts count_changes(const RedlineSummary& summary);
 
 // The stretch of changed text of one paragraph being written: pieces of one

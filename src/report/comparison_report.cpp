@@ -43,12 +43,12 @@ Result<std::vector<std::uint8_t>> prepare_comparison_report(const Package& redli
         // Comments that cannot be read leave the report without them.
         if (auto placed = compared_word_comments(*preview, original, revised)) comments = std::move(*placed);
     }
-    return write_comparison_report(*preview, comments, report_counts(summary), nullptr, comparison, options);
+    return write_comparison_report(*preview, comments, count_changes(summary), nullptr, comparison, options);
 }
 
 Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,
                                                           const std::vector<PlacedComment>& comments,
-                                                          const ReportCounts& counts, const Review* review,
+                                                          const ChangeCounts& counts, const Review* review,
                                                           const ReportComparison& comparison,
                                                           const ReportOptions& options) {
     if (Status words = check_report_words(preview); !words) return fail(std::move(words.error()));

@@ -34,7 +34,7 @@ Result<std::vector<std::uint8_t>> prepare_comparison_report(const Package& redli
 // comparison's preview draws as slide text).
 Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,
                                                           const std::vector<PlacedComment>& comments,
-                                                          const ReportCounts& counts, const Review* review,
+                                                          const ChangeCounts& counts, const Review* review,
                                                           const ReportComparison& comparison,
                                                           const ReportOptions& options);
 

@@ -74,7 +74,7 @@ void draw_facts(ReportWriter& writer, std::size_t changed_rows, const std::vecto
     writer.y += 26;
 }
 
-void draw_tiles(ReportWriter& writer, const ReportCounts& counts, bool presentation) {
+void draw_tiles(ReportWriter& writer, const ChangeCounts& counts, bool presentation) {
     draw_subheading(writer, "Summary of changes");
     ensure_page_room(writer, 62);
     struct Tile {
@@ -118,7 +118,7 @@ struct Note {
     bool warning = true;
 };
 
-std::vector<Note> cover_notes(const ReportCounts& counts, std::size_t changed_rows, std::size_t untracked_rows,
+std::vector<Note> cover_notes(const ChangeCounts& counts, std::size_t changed_rows, std::size_t untracked_rows,
                               const ReportComparison& comparison) {
     std::vector<Note> notes;
     if (comparison.untracked) {
@@ -354,7 +354,7 @@ float draw_tag_chip(ReportWriter& writer, float x, float y, const std::string& t
     return width;
 }
 
-void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::size_t changed_rows,
+void render_report_cover(ReportWriter& writer, const ChangeCounts& counts, std::size_t changed_rows,
                          std::size_t untracked_rows, const std::vector<PlacedComment>& comments, const Review* review,
                          const ReportComparison& comparison, bool changes_only, bool presentation) {
     start_page(writer);

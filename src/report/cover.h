@@ -38,7 +38,7 @@ float draw_tag_chip(ReportWriter& writer, float x, float y, const std::string& t
 // report leaves Word comments out. `changed_rows` is the number of paragraphs
 // and rows that hold changes, `untracked_rows` of those holding changes made
 // without tracking.
-void render_report_cover(ReportWriter& writer, const ReportCounts& counts, std::size_t changed_rows,
+void render_report_cover(ReportWriter& writer, const ChangeCounts& counts, std::size_t changed_rows,
                          std::size_t untracked_rows, const std::vector<PlacedComment>& comments, const Review* review,
                          const ReportComparison& comparison, bool changes_only, bool presentation);
 

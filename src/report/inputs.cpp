@@ -5,12 +5,6 @@
 
 namespace vantorel {
 
-ReportCounts report_counts(const RedlineSummary& summary) {
-    const ChangeCounts counts = count_changes(summary);
-    return ReportCounts{counts.insertions,         counts.deletions,         counts.moves,
-                        counts.formatting_changes, summary.untracked_blocks, summary.untracked_stories};
-}
-
 std::string path_file_name_text(const std::filesystem::path& path) {
     // "a/b/" and "a/b/." name b; "a/.." and "/" name nothing.
     std::filesystem::path last;

@@ -20,21 +20,6 @@
 
 namespace vantorel {
 
-// The change counts in the report's own order.
-struct ReportCounts {
-    std::uint64_t insertions = 0;
-    std::uint64_t deletions = 0;
-    std::uint64_t moves = 0;
-    std::uint64_t formatting_changes = 0;
-    std::uint64_t untracked_blocks = 0;
-    std::uint64_t untracked_stories = 0;
-
-    bool operator==(const ReportCounts&) const = default;
-};
-
-// The summary keeps moves last; the report shows them third.
-ReportCounts report_counts(const RedlineSummary& summary);
-
 struct ReportComparison {
     std::string original;  // file names
     std::string revised;
@@ -47,7 +32,7 @@ struct ReportComparison {
     std::optional<std::string> revised_caption;
     PreviewDocument preview;
     std::vector<PlacedComment> comments;
-    ReportCounts counts;
+    ChangeCounts counts;
     std::optional<Review> review;
 };
 

@@ -43,7 +43,7 @@ std::vector<std::optional<std::string>> change_since_notes(const ReportCompariso
 }
 
 void render_comparison(ReportWriter& writer, const DocumentFonts* document, const PreviewDocument& preview,
-                       const std::vector<PlacedComment>& comments, const ReportCounts& counts, const Review* review,
+                       const std::vector<PlacedComment>& comments, const ChangeCounts& counts, const Review* review,
                        const ReportComparison& comparison, const ReportOptions& options) {
     if (review && review->entries.empty()) review = nullptr;
     const auto view_comments = [&] { return options.word_comments ? comments : std::vector<PlacedComment>{}; };

@@ -18,7 +18,7 @@ namespace vantorel {
 // Without document fonts (a presentation) the body is the slide text. The
 // review counts only when it holds a change entry. Leaves the last page open.
 void render_comparison(ReportWriter& writer, const DocumentFonts* document, const PreviewDocument& preview,
-                       const std::vector<PlacedComment>& comments, const ReportCounts& counts, const Review* review,
+                       const std::vector<PlacedComment>& comments, const ChangeCounts& counts, const Review* review,
                        const ReportComparison& comparison, const ReportOptions& options);
 
 // One margin note per change index below `change_count`: the since note of

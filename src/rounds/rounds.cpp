@@ -22,7 +22,7 @@ std::string earlier_name(const EarlierVersion& version) {
 // The parts of a report entry every kind of report fills from its comparison.
 void fill_entry(ReportComparison& entry, ReportedComparison& comparison) {
     if (comparison.untracked) entry.untracked = comparison.untracked->marks.rows;
-    entry.counts = report_counts(comparison.summary);
+    entry.counts = count_changes(comparison.summary);
     entry.comments = std::move(comparison.comments);
     entry.preview = std::move(comparison.preview);
     entry.review = std::move(comparison.review);

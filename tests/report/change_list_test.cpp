@@ -296,7 +296,7 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     std::set<std::size_t> changed_rows(view.change_rows.begin(), view.change_rows.end());
 
     ReportWriter writer = make_report_writer(builtin_fonts());
-    render_report_cover(writer, report_counts(redline->summary), changed_rows.size(), 0, view.comments, &review,
+    render_report_cover(writer, count_changes(redline->summary), changed_rows.size(), 0, view.comments, &review,
                         comparison, false, false);
 
     // The groups section's pages are reserved, then drawn once the changes' places are known.

@@ -213,7 +213,7 @@ TEST(ComparisonReport, MovedAndEditedSlideShowsItsChangedWords) {
     auto comparison = compare_presentations(*original, *revised, CompareOptions{});
     ASSERT_TRUE(comparison) << comparison.error().to_string();
     const ReportComparison entry = new_report_comparison("deck-v1.pptx", "deck-v2.pptx", "2024-05-06T07:08:09Z");
-    const auto bytes = write_comparison_report(comparison->document, {}, report_counts(comparison->summary), nullptr,
+    const auto bytes = write_comparison_report(comparison->document, {}, count_changes(comparison->summary), nullptr,
                                                entry, ReportOptions{});
     ASSERT_TRUE(bytes) << bytes.error().to_string();
     TempDir dir;

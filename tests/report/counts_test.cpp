@@ -96,7 +96,7 @@ ShownKinds shown_kinds(const PreviewDocument& document) {
     return shown;
 }
 
-TEST(ReportCounts, AgreeWithTheListOfChangesOnEveryFixture) {
+TEST(ChangeCounts, AgreeWithTheListOfChangesOnEveryFixture) {
     const std::vector<FixturePair> pairs = fixture_pairs();
     ASSERT_GE(pairs.size(), 40u);
     const CompareOptions options{"T", "2024-01-01T00:00:00Z", true};
@@ -120,8 +120,8 @@ TEST(ReportCounts, AgreeWithTheListOfChangesOnEveryFixture) {
             ASSERT_TRUE(preview) << preview.error().to_string();
             listed = std::move(*preview);
         }
-        const ReportCounts counts = report_counts(summary);
-        ReportCounts tallied{0, 0, 0, 0, counts.untracked_blocks, counts.untracked_stories};
+        const ChangeCounts counts = count_changes(summary);
+        ChangeCounts tallied{0, 0, 0, 0, counts.untracked_blocks, counts.untracked_stories};
         for (const RedlineChange& change : summary.changes) {
             switch (change.kind) {
             case ChangeKind::Insertion: ++tallied.insertions; break;

@@ -25,7 +25,7 @@ PlacedComment placed(CommentVersion version, bool done = false) {
 }
 
 struct CoverInput {
-    ReportCounts counts;
+    ChangeCounts counts;
     std::size_t changed_rows = 0;
     std::vector<PlacedComment> comments;
     std::optional<Review> review;
@@ -184,7 +184,7 @@ TEST_F(Cover, TextsOfTheCover) {
 
 TEST_F(Cover, OpeningPageTilesAndNotes) {
     CoverInput input;
-    input.counts = ReportCounts{3, 2, 1, 4, 1, 0};
+    input.counts = ChangeCounts{3, 2, 1, 4, 1, 0};
     input.comparison.untracked = std::vector<bool>{true};
     const ReportWriter writer = draw_cover(input);
     ASSERT_FALSE(writer.pages.empty());

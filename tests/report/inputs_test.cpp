@@ -35,7 +35,7 @@ TEST(NewReportComparison, TakesFileNamesAndDate) {
     }
 }
 
-TEST(ReportCounts, PutsMovesThird) {
+TEST(ChangeCounts, PutsMovesThird) {
     // The counts are those of the listed changes.
     RedlineSummary summary;
     const std::pair<ChangeKind, int> listed[] = {
@@ -44,7 +44,7 @@ TEST(ReportCounts, PutsMovesThird) {
         for (int k = 0; k < n; ++k) record_change(summary, RedlineChange{"text", 0, kind});
     summary.untracked_blocks = 4;
     summary.untracked_stories = 5;
-    EXPECT_EQ(report_counts(summary), (ReportCounts{1, 2, 6, 3, 4, 5}));
+    EXPECT_EQ(count_changes(summary), (ChangeCounts{1, 2, 6, 3, 4, 5}));
 }
 
 TEST(IsPresentation, AnySlideStory) {

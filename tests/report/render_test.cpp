@@ -45,7 +45,7 @@ struct Rendered {
         comparison.revised = "b.docx";
         comparison.date = "2024-05-06";
         writer = make_report_writer(builtin_fonts());
-        render_comparison(writer, &document, preview, {}, ReportCounts{1, 1, 0, 0, 0, 0}, review, comparison,
+        render_comparison(writer, &document, preview, {}, ChangeCounts{1, 1, 0, 0, 0, 0}, review, comparison,
                           ReportOptions{});
     }
 
@@ -77,7 +77,7 @@ TEST(RenderComparison, CoverCountsTheListsChangesAndTheirRows) {
     document.setup.default_font = "Carlito";
     ReportComparison comparison = new_report_comparison("a.docx", "b.docx", "2024-05-06");
     ReportWriter writer = make_report_writer(builtin_fonts());
-    render_comparison(writer, &document, preview, {}, ReportCounts{2, 1, 0, 0, 0, 0}, nullptr, comparison,
+    render_comparison(writer, &document, preview, {}, ChangeCounts{2, 1, 0, 0, 0, 0}, nullptr, comparison,
                       ReportOptions{});
     const std::string text = test::flat_text(writer);
     EXPECT_NE(text.find("Changes 2 changed paragraphs or rows"), std::string::npos) << text;

@@ -85,7 +85,7 @@ inline ComparedPair compare_pair(const fs::path& original, const fs::path& revis
     pair.entry.preview = std::move(*preview);
     if (auto comments = compared_word_comments(pair.entry.preview, pair.original, pair.revised))
         pair.entry.comments = std::move(*comments);
-    pair.entry.counts = report_counts(pair.redline.summary);
+    pair.entry.counts = count_changes(pair.redline.summary);
     return pair;
 }
 

@@ -258,7 +258,7 @@ TEST(ReportTrust, ATextBoxWhoseFallbackCopyAloneDiffersIsNoChange) {
 // The changes an entry of the list shows, counted as the cover counts them:
 // each stretch of changed words of a paragraph (ended by unchanged or moved
 // words) once for each kind it holds, and a moved paragraph once.
-ReportCounts entry_counts(const BlockChange& change) {
+ChangeCounts entry_counts(const BlockChange& change) {
     std::vector<const PreviewParagraph*> paragraphs;
     if (change.excerpt) {
         paragraphs.push_back(change.excerpt.get());
@@ -267,7 +267,7 @@ ReportCounts entry_counts(const BlockChange& change) {
     } else if (const PreviewRow* row = change.target.row()) {
         for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
     }
-    ReportCounts counts;
+    ChangeCounts counts;
     for (const PreviewParagraph* paragraph : paragraphs) {
         bool inserted = false, deleted = false, formatting = false, moved = false;
         auto end_stretch = [&] {
@@ -307,7 +307,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
         const ComparedPair pair = trust_pair(name);
         const PreviewDocument& preview = pair.entry.preview;
         const std::vector<BlockChange> changes = changed_blocks(preview.stories);
-        ReportCounts listed;
+        ChangeCounts listed;
         for (const BlockChange& change : changes) {
             const std::optional<std::uint32_t> page = listed_change_page(preview, change, ChangePosition{});
             if (page) {
@@ -320,13 +320,13 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
             if (auto found = expected_page.find(name); found != expected_page.end()) {
                 EXPECT_EQ(page, found->second);
             }
-            const ReportCounts entry = entry_counts(change);
+            const ChangeCounts entry = entry_counts(change);
             listed.insertions += entry.insertions;
             listed.deletions += entry.deletions;
             listed.moves += entry.moves;
             listed.formatting_changes += entry.formatting_changes;
         }
-        const ReportCounts& counts = pair.entry.counts;
+        const ChangeCounts& counts = pair.entry.counts;
         EXPECT_EQ(counts.insertions, listed.insertions);
         EXPECT_EQ(counts.deletions, listed.deletions);
         EXPECT_EQ(counts.moves, listed.moves);

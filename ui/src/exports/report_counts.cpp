@@ -6,8 +6,8 @@
 
 namespace vantorel {
 
-ReportCounts comparison_report_counts(const AppView& view) {
-    ReportCounts counts;
+ChangeCounts comparison_report_counts(const AppView& view) {
+    ChangeCounts counts;
     if (!view.comparison.done) return counts;
     if (const std::optional<CompareCounts>& c = view.comparison.done->counts) {
         counts.insertions = c->insertions;

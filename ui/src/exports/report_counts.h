@@ -10,6 +10,6 @@ namespace vantorel {
 struct AppView;
 
 // The six counts of the finished comparison as its report shows them.
-ReportCounts comparison_report_counts(const AppView& view);
+ChangeCounts comparison_report_counts(const AppView& view);
 
 }  // namespace vantorel

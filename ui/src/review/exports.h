@@ -28,7 +28,7 @@ struct Services;
 // edits do not change the report being written.
 struct ComparisonReportJob {
     std::shared_ptr<const PreviewDocument> preview;
-    ReportCounts counts;
+    ChangeCounts counts;
     ReportComparison entry;  // its preview stays empty: `preview` is shared
     ReportOptions options;
     std::vector<PlacedComment> comments;
