@@ -16,12 +16,12 @@
 #include "app/menus_qt.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/text_comments.h"
+#include "exports/comparison_exports.h"
 #include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
 #include "kit/widgets.h"
 #include "panel/palette.h"
-#include "review/exports.h"
 
 namespace vantorel {
 

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "app/redline_save.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
+#include "exports/comparison_exports.h"
+#include "exports/redline_save.h"
 #include "issues_pane/issues_export.h"
-#include "review/exports.h"
 #include "turn/our_turn.h"
 
 namespace vantorel {

@@ -1,6 +1,5 @@
 #include "app/root_view.h"
 
-#include "app/redline_save.h"
 #include "app/window_start.h"
 #include "compare_window/app_view.h"
 #include "compare_window/compare_run.h"
@@ -8,6 +7,7 @@
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/text_comments.h"
+#include "exports/redline_save.h"
 #include "project_pane/project_pane.h"
 #include "review/review_actions.h"
 

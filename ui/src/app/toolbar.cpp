@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/document_menu.h"
-#include "app/redline_save.h"
 #include "app/root_view.h"
 #include "base/file.h"
 #include "compare_window/app_view.h"
@@ -16,10 +15,11 @@
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
+#include "exports/annotations.h"
+#include "exports/comparison_exports.h"
+#include "exports/redline_save.h"
 #include "prefs/path_equality.h"
 #include "redline/caveats.h"
-#include "review/annotations.h"
-#include "review/exports.h"
 #include "review/font_caption.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "review/exports.h"
+#include "exports/comparison_exports.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #pragma once
-// The exports that start from the open comparison: the PDF report of the
+// The exports that start from the open comparison, which the toolbar, its
+// document menu, Ctrl+S and the comments panel offer: the PDF report of the
 // comparison (written by a background job, its notice that of the window's
-// file tasks), and the entry points of the review's Markdown export and of
-// the comment exports of a document reviewed alone, which the review's and
-// the comments panel's work fill in.
+// file tasks), the review's Markdown, and the copy with comments and the
+// comments' brief of a document reviewed alone.
 
 #include <filesystem>
 #include <memory>

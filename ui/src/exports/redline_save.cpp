@@ -1,4 +1,4 @@
-#include "app/redline_save.h"
+#include "exports/redline_save.h"
 
 #include <fmt/format.h>
 
@@ -13,11 +13,11 @@
 #include "comment_view/export.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
+#include "exports/annotations.h"
+#include "exports/comparison_exports.h"
 #include "package/package.h"
 #include "prefs/prefs.h"
 #include "project/documents.h"
-#include "review/annotations.h"
-#include "review/exports.h"
 #include "view/changes.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "review/annotations.h"
+#include "exports/annotations.h"
 
 #include "base/text.h"
 
