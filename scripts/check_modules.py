@@ -47,7 +47,7 @@ QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z][^>]*)>', re.M)
 DESKTOP_TIERS = [
     ('kit', ['kit', 'ipc', 'prefs', 'style', 'install']),
     ('window', ['compare_window', 'compare_job', 'panel', 'page_text', 'page_panel', 'exports', 'project_issues',
-                'comment_stores']),
+                'comment_stores', 'window_views']),
     ('features', ['issues_pane', 'project_pane', 'ui/review', 'ui/turn', 'memo', 'earlier', 'documents_report',
                   'text_review', 'browser']),
     ('app', ['app']),

@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
-#include "app/keys.h"
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "exports/comparison_exports.h"
@@ -39,6 +37,8 @@
 #include "sample_comparison.h"
 #include "sites/sites.h"
 #include "ui_fixture.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
 
 namespace vantorel::card_cases {
 

@@ -14,11 +14,11 @@
 
 #include <algorithm>
 
-#include "app/menus_qt.h"
 #include "kit/flow_layout.h"
 #include "kit/icons.h"
 #include "kit/theme_qt.h"
 #include "kit/widgets.h"
+#include "window_views/menus_qt.h"
 
 namespace vantorel {
 

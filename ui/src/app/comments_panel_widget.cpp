@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "app/menus_qt.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/text_comments.h"
 #include "exports/comparison_exports.h"
@@ -22,6 +21,7 @@
 #include "kit/theme_qt.h"
 #include "kit/widgets.h"
 #include "panel/palette.h"
+#include "window_views/menus_qt.h"
 
 namespace vantorel {
 

@@ -58,10 +58,6 @@ std::vector<RootHandler> root_handlers() {
     };
 }
 
-void toggle_folder_pane(AppView& view, const Services& services) {
-    set_side_panel_shown(view, services, view.folder_browser.hidden);
-}
-
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<fs::path>& paths) {
     add_dropped_documents(view, services, paths);
 }

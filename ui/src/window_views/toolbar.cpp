@@ -1,4 +1,4 @@
-#include "app/toolbar.h"
+#include "window_views/toolbar.h"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/document_menu.h"
-#include "app/root_view.h"
 #include "base/file.h"
 #include "compare_window/app_view.h"
 #include "compare_window/compare_run.h"
@@ -20,7 +18,8 @@
 #include "exports/redline_save.h"
 #include "prefs/path_equality.h"
 #include "redline/caveats.h"
-#include "review/font_caption.h"
+#include "window_views/document_menu.h"
+#include "window_views/font_caption.h"
 
 namespace vantorel {
 
@@ -193,7 +192,7 @@ std::vector<ToolbarAlert> toolbar_alerts(const AppView& view) {
     return alerts;
 }
 
-ToolbarModel toolbar_model(const AppView& view, int window_width) {
+ToolbarModel toolbar_model(const AppView& view, const Services& services, int window_width) {
     ToolbarModel model;
     model.narrow = window_width < 720;
     model.banners = toolbar_alerts(view);
@@ -254,7 +253,7 @@ ToolbarModel toolbar_model(const AppView& view, int window_width) {
             controls.push_back(std::move(save));
         }
         controls.push_back(dropdown("save-menu", done != nullptr,
-                                    [state = document_menu_state(view)] { return document_menu(state); }));
+                                    [state = document_menu_state(view, services)] { return document_menu(state); }));
     }
     controls.push_back(button("settings", "icons/settings.svg", {}, "Settings (Ctrl+,)", open_settings));
     return model;

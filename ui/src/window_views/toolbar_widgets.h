@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/toolbar.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
+#include "window_views/toolbar.h"
 
 class QGridLayout;
 class QHBoxLayout;

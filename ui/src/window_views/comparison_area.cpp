@@ -1,4 +1,4 @@
-#include "app/comparison_area.h"
+#include "window_views/comparison_area.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/area_helpers.h"
+#include "window_views/area_helpers.h"
 
 #include <algorithm>
 

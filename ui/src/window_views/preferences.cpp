@@ -1,4 +1,4 @@
-#include "app/preferences.h"
+#include "window_views/preferences.h"
 
 #include <utility>
 

@@ -123,8 +123,9 @@ struct ToolbarModel {
 
 // The row, left to right: "browser-open" (while the folder pane is hidden),
 // the original slot, "swap", the revised slot, "review-alone", "compare",
-// the output buttons with their dropdown, "settings".
-ToolbarModel toolbar_model(const AppView& view, int window_width);
+// the output buttons with their dropdown (the document menu, with what the
+// features add to it through the services), "settings".
+ToolbarModel toolbar_model(const AppView& view, const Services& services, int window_width);
 
 // The toolbar's swap: the two slots exchange their documents, and the
 // swapped pair is compared when it is valid.

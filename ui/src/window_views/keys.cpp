@@ -1,4 +1,4 @@
-#include "app/keys.h"
+#include "window_views/keys.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/toolbar_widgets.h"
+#include "window_views/toolbar_widgets.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -16,8 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "app/menus_qt.h"
 #include "kit/icons.h"
+#include "window_views/menus_qt.h"
 
 namespace vantorel {
 

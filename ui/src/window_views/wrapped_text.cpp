@@ -1,4 +1,4 @@
-#include "app/wrapped_text.h"
+#include "window_views/wrapped_text.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

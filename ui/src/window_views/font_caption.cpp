@@ -1,4 +1,4 @@
-#include "review/font_caption.h"
+#include "window_views/font_caption.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/icons.h"
+#include "window_views/icons.h"
 
 #include <algorithm>
 #include <array>

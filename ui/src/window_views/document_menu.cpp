@@ -1,4 +1,4 @@
-#include "app/document_menu.h"
+#include "window_views/document_menu.h"
 
 #include <fmt/format.h>
 
@@ -8,10 +8,17 @@
 #include "compare_window/shown_rows.h"
 #include "exports/comparison_exports.h"
 #include "exports/redline_save.h"
-#include "issues_pane/issues_export.h"
-#include "turn/our_turn.h"
 
 namespace vantorel {
+
+namespace {
+
+// Our turn is a feature of its own: the entry starts it through the window's hook.
+void start_turn(AppView& view, const Services& services) {
+    if (services.start_turn) services.start_turn(view, services);
+}
+
+}  // namespace
 
 std::string turn_entry_label(bool revised_in_project, std::uint64_t declined) {
     const char* base = revised_in_project ? "Start our turn" : "Save working copy\u2026";
@@ -19,7 +26,7 @@ std::string turn_entry_label(bool revised_in_project, std::uint64_t declined) {
     return fmt::format("{} ({} declined)", base, declined);
 }
 
-DocumentMenuState document_menu_state(const AppView& view) {
+DocumentMenuState document_menu_state(const AppView& view, const Services& services) {
     DocumentMenuState state;
     const bool done = view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done;
     if (done) {
@@ -35,10 +42,7 @@ DocumentMenuState document_menu_state(const AppView& view) {
     state.review_entries = review.entries.size();
     for (const auto& [change, entry] : review.entries)
         if (entry.decision == ChangeDecision::Decline) ++state.declined;
-    const std::optional<IssueList>& issues = view.project_pane.issues_pane.issues;
-    state.issues_present = view.project_pane.project && issues && !issues->issues.empty();
-    state.earlier_versions = earlier_versions_of_comparison(view);
-    state.memo_info = memo_menu_info(view);
+    if (services.document_menu_entries) services.document_menu_entries(view, state.added);
     return state;
 }
 
@@ -57,18 +61,14 @@ std::vector<MenuEntryModel> document_menu(const DocumentMenuState& state) {
                                        std::move(show)));
         menu.push_back(menu_separator_entry());
         menu.push_back(menu_item_entry(turn_entry_label(state.revised_in_project, state.declined),
-                                       "icons/file-plus.svg", state.turn_possible, start_turn_or_save_copy));
+                                       "icons/file-plus.svg", state.turn_possible, start_turn));
         menu.push_back(menu_separator_entry());
         menu.push_back(
             menu_item_entry("Export PDF\u2026", "icons/file.svg", state.comparison_held, export_comparison_report));
     }
     menu.push_back(
         menu_item_entry("Export review\u2026", "icons/file-text.svg", state.review_entries != 0, export_review));
-    // Without linked issues it writes the review's groups; without any issue it is off.
-    menu.push_back(menu_item_entry("Export issues list\u2026", "icons/file-text.svg",
-                                   state.comparison_held && state.issues_present, export_comparison_issues));
-    earlier_versions_menu(menu, state.earlier_versions);
-    memo_menu(menu, !state.comparison_held, state.memo_info.statuses, state.memo_info.decision_status);
+    menu.insert(menu.end(), state.added.begin(), state.added.end());
     return menu;
 }
 

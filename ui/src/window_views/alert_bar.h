@@ -3,7 +3,7 @@
 
 #include <QFrame>
 
-#include "app/toolbar.h"
+#include "window_views/toolbar.h"
 
 class QLabel;
 

@@ -1,13 +1,13 @@
-#include "app/comparison_status.h"
+#include "window_views/comparison_status.h"
 
 #include <fmt/format.h>
 
 #include <variant>
 
-#include "app/area_helpers.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/app_view.h"
 #include "compare_window/shown_rows.h"
+#include "window_views/area_helpers.h"
 
 namespace vantorel {
 

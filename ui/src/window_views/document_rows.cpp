@@ -1,14 +1,14 @@
-#include "app/document_rows.h"
+#include "window_views/document_rows.h"
 
 #include <QPainter>
 
-#include "app/comparison_area.h"
 #include "compare_window/shown_rows.h"
 #include "page_panel/page_layout_rows.h"
 #include "panel/gap_row.h"
 #include "panel/redline_row.h"
 #include "panel/row_layout.h"
 #include "panel/side_by_side_row.h"
+#include "window_views/comparison_area.h"
 
 namespace vantorel {
 

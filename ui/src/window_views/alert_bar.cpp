@@ -1,15 +1,15 @@
-#include "app/alert_bar.h"
+#include "window_views/alert_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/wrapped_text.h"
 #include "kit/app_context.h"
 #include "kit/icons.h"
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
+#include "window_views/wrapped_text.h"
 
 namespace vantorel {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The widgets of the comparison area around the rows: its header, the
-// filter bar, the overview strip and the column headers of the side-by-side
-// layout. Each is built once and brought up to date from the area's model;
-// clicks go to the callbacks.
+// overview strip and the column headers of the side-by-side layout (the
+// filter bar under the header is the review's). Each is built once and
+// brought up to date from the area's model; clicks go to the callbacks.
 
 #include <QWidget>
 
@@ -12,11 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/area_helpers.h"
-#include "app/comparison_area.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
-#include "review/filter_bar.h"
+#include "window_views/area_helpers.h"
+#include "window_views/comparison_area.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -56,39 +55,6 @@ private:
     QPushButton* next_ = nullptr;
     std::optional<kit::Rgba> icon_colour_;
     bool applying_ = false;
-};
-
-// The filter bar: its controls made afresh whenever their set changes,
-// their menus built as they open. A click runs the control's task through
-// `run`, which the window gives the state and its services.
-class FilterBar final : public QWidget {
-public:
-    explicit FilterBar(QWidget* parent);
-
-    void apply(const FilterBarModel& model, const kit::Theme& theme, const kit::AssetSource& icons);
-
-    std::function<void(const ViewTask&)> run;
-
-private:
-    // What a control looks like: the widgets are made anew only when it changes.
-    struct Look {
-        std::string id;
-        FilterControlKind kind;
-        std::string label;
-        std::string tooltip;
-        std::string icon;
-        std::optional<TagColour> colour;
-        bool selected;
-        bool enabled;
-        bool reserve;  // only room kept for a control that may come
-        bool operator==(const Look&) const = default;
-    };
-
-    kit::FlowLayout* row_ = nullptr;
-    std::vector<Look> looks_;
-    std::vector<QWidget*> widgets_;
-    std::vector<FilterControl> controls_;  // the tasks of the frame last applied
-    bool dark_ = false;
 };
 
 // The strip of change marks beside the rows: a click on a mark goes to its change.

@@ -4,7 +4,7 @@
 // header (legend, layout switch, view toggles, change counter and arrows),
 // whether the filter bar, the column headers, the overview strip and which
 // card show, and the zoom the page layout draws at. The widgets
-// (compare_view.h) only apply it.
+// (area_widgets.h and the root view's) only apply it.
 
 #include <array>
 #include <cstddef>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/comparison_status.h"
 #include "view/layout.h"
+#include "window_views/comparison_status.h"
 
 namespace vantorel {
 

@@ -1,14 +1,14 @@
-#include "app/menus_qt.h"
+#include "window_views/menus_qt.h"
 
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 
-#include "app/keys.h"
 #include "kit/actions.h"
 #include "kit/icons.h"
 #include "panel/palette.h"
+#include "window_views/keys.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
 // The alert bars (colours by kind and theme, which bars the state calls for,
 // the drawn bar), the window's icon source and the slot path tooltip.
 
-#include "app/toolbar.h"
+#include "window_views/toolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "app/alert_bar.h"
-#include "app/icons.h"
-#include "app/wrapped_text.h"
 #include "compare_window/shown_rows.h"
 #include "kit/app_context.h"
 #include "kit/assets.h"
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
-#include "review/font_caption.h"
+#include "window_views/alert_bar.h"
+#include "window_views/font_caption.h"
+#include "window_views/icons.h"
+#include "window_views/wrapped_text.h"
 
 namespace vantorel {
 namespace {
