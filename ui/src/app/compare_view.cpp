@@ -30,8 +30,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/change_card_widget.h"
-#include "app/comments_panel_widget.h"
 #include "app/feature_roads.h"
 #include "app/window_start.h"
 #include "base/file.h"
@@ -72,11 +70,13 @@
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
 #include "review/change_card.h"
+#include "review/change_card_widget.h"
 #include "review/filter_bar_widget.h"
 #include "review/note_inputs.h"
 #include "review/review_menus.h"
 #include "style/themes.h"
 #include "text_review/comments_panel.h"
+#include "text_review/comments_panel_widget.h"
 #include "window_views/alert_bar.h"
 #include "window_views/area_widgets.h"
 #include "window_views/comparison_area.h"

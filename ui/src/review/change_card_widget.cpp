@@ -1,4 +1,4 @@
-#include "app/change_card_widget.h"
+#include "review/change_card_widget.h"
 
 #include <QCheckBox>
 #include <QEvent>

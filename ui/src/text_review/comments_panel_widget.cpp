@@ -1,4 +1,4 @@
-#include "app/comments_panel_widget.h"
+#include "text_review/comments_panel_widget.h"
 
 #include <QCheckBox>
 #include <QEvent>
