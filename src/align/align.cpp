@@ -1,6 +1,7 @@
 #include "align/align.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -65,6 +66,41 @@ std::vector<AnchorKey> row_anchor_keys(std::span<const Row> rows, AnchorTag uniq
 
 bool is_substantial(const Block& block) { return block.word_count >= 3 && !is_other(block); }
 
+using Anchors = std::vector<std::pair<std::size_t, std::size_t>>;  // (original, revised), ascending on both
+
+Anchors anchor_pairs(std::span<const DiffRun> runs) {
+    Anchors anchors;
+    for (const DiffRun& run : runs)
+        if (run.op == DiffOp::Equal)
+            for (std::size_t k = 0; k < run.length; ++k) anchors.emplace_back(run.original + k, run.revised + k);
+    return anchors;
+}
+
+std::vector<DiffRun> anchor_runs(const Anchors& anchors) {
+    std::vector<DiffRun> out;
+    for (const auto& [i, j] : anchors) {
+        if (!out.empty() && out.back().original + out.back().length == i && out.back().revised + out.back().length == j)
+            ++out.back().length;
+        else
+            out.push_back({DiffOp::Equal, i, j, 1});
+    }
+    return out;
+}
+
+// The one anchor that (i, j) crosses, when it crosses exactly one: the
+// anchors are in order on both lists, so those before i on the original and
+// those before j on the revised are prefixes, and the anchors between the
+// two prefixes' ends cross (i, j). Put in its place, (i, j) lies between the
+// anchors on either side of it.
+std::optional<std::size_t> single_crossing(const Anchors& anchors, std::size_t i, std::size_t j) {
+    const auto before_i = static_cast<std::size_t>(
+        std::ranges::lower_bound(anchors, i, {}, [](const auto& anchor) { return anchor.first; }) - anchors.begin());
+    const auto before_j = static_cast<std::size_t>(
+        std::ranges::lower_bound(anchors, j, {}, [](const auto& anchor) { return anchor.second; }) - anchors.begin());
+    if (before_i != before_j + 1 && before_j != before_i + 1) return std::nullopt;
+    return std::min(before_i, before_j);
+}
+
 // Only substantial blocks can be found as moves. Where the anchors leave a
 // short paragraph unmatched on both sides and moving one substantial
 // anchor out of its way would let it match, that anchor gives way: it is
@@ -74,10 +110,7 @@ bool is_substantial(const Block& block) { return block.word_count >= 3 && !is_ot
 std::vector<DiffRun> prefer_short_anchors(std::span<const Block> original, std::span<const Block> revised,
                                           std::span<const AnchorKey> original_keys,
                                           std::span<const AnchorKey> revised_keys, std::vector<DiffRun> runs) {
-    std::vector<std::pair<std::size_t, std::size_t>> anchors;
-    for (const DiffRun& run : runs)
-        if (run.op == DiffOp::Equal)
-            for (std::size_t k = 0; k < run.length; ++k) anchors.emplace_back(run.original + k, run.revised + k);
+    Anchors anchors = anchor_pairs(runs);
     std::vector<bool> original_matched(original.size(), false);
     std::vector<bool> revised_matched(revised.size(), false);
     for (const auto& [i, j] : anchors) {
@@ -102,36 +135,18 @@ std::vector<DiffRun> prefer_short_anchors(std::span<const Block> original, std::
         std::size_t& used = tried[found->first];
         if (used == found->second.size()) continue;
         const std::size_t j = found->second[used];
-        // The anchors are in order on both lists: those before i on the
-        // original and those before j on the revised are prefixes, and the
-        // anchors between the two prefixes' ends cross (i, j).
-        const auto before_i = static_cast<std::size_t>(
-            std::ranges::lower_bound(anchors, i, {}, [](const auto& anchor) { return anchor.first; }) -
-            anchors.begin());
-        const auto before_j = static_cast<std::size_t>(
-            std::ranges::lower_bound(anchors, j, {}, [](const auto& anchor) { return anchor.second; }) -
-            anchors.begin());
-        if (before_i != before_j + 1 && before_j != before_i + 1) continue;
-        const std::size_t in_the_way = std::min(before_i, before_j);
-        if (!is_substantial(original[anchors[in_the_way].first])) continue;
-        original_matched[anchors[in_the_way].first] = false;
-        revised_matched[anchors[in_the_way].second] = false;
-        // (i, j) lies between the anchors on either side of the one it replaces.
-        anchors[in_the_way] = {i, j};
+        const std::optional<std::size_t> in_the_way = single_crossing(anchors, i, j);
+        if (!in_the_way || !is_substantial(original[anchors[*in_the_way].first])) continue;
+        original_matched[anchors[*in_the_way].first] = false;
+        revised_matched[anchors[*in_the_way].second] = false;
+        anchors[*in_the_way] = {i, j};
         original_matched[i] = true;
         revised_matched[j] = true;
         ++used;
         changed = true;
     }
     if (!changed) return runs;
-    std::vector<DiffRun> out;
-    for (const auto& [i, j] : anchors) {
-        if (!out.empty() && out.back().original + out.back().length == i && out.back().revised + out.back().length == j)
-            ++out.back().length;
-        else
-            out.push_back({DiffOp::Equal, i, j, 1});
-    }
-    return out;
+    return anchor_runs(anchors);
 }
 
 // Which substantial blocks of each list hold an anchor key that the anchor
@@ -172,6 +187,80 @@ MovedKeys moved_keys(std::span<const Block> original, std::span<const Block> rev
         moved.revised[j] =
             left(revised, revised_keys, revised_matched, j) && original_values.contains(revised_keys[j].value);
     return moved;
+}
+
+// The total similarity of the pairs that the alignment of one stretch of
+// the two lists makes; a block marked moving pairs with nothing.
+double paired_similarity(std::span<const Block> original, std::span<const Block> revised, std::size_t o_from,
+                         std::size_t o_to, std::size_t r_from, std::size_t r_to, const MovedKeys& moving) {
+    const auto is_moving = [&](const Block& o, const Block& r) {
+        return moving.original[static_cast<std::size_t>(&o - original.data())] ||
+               moving.revised[static_cast<std::size_t>(&r - revised.data())];
+    };
+    std::vector<AlignStep> steps;
+    align_blocks(
+        original, revised, o_from, o_to, r_from, r_to, block_list_config,
+        [&](const Block& o, const Block& r) { return is_moving(o, r) ? 0.0 : block_similarity(o, r); },
+        [&](const Block& o, const Block& r) { return !is_moving(o, r) && block_gap_test(o, r); }, steps);
+    double total = 0.0;
+    for (const AlignStep& step : steps)
+        if (step.tag == AlignTag::Paired) total += block_similarity(original[step.original], revised[step.revised]);
+    return total;
+}
+
+// Where the anchors leave a substantial block unmatched on both sides and
+// it crosses exactly one substantial anchor, either of the two can be the
+// block that moved, and Myers' choice between them is blind to the blocks
+// around them that anchor on nothing, such as a table whose cells changed.
+// The anchor gives way when the blocks between its neighbours then pair
+// better: a paragraph moved up past a changed table is the move, and the
+// table stays paired, instead of the table and the paragraphs after it
+// moving down. Gives the runs of the anchors.
+std::vector<DiffRun> prefer_pairing_anchors(std::span<const Block> original, std::span<const Block> revised,
+                                            std::span<const AnchorKey> original_keys,
+                                            std::span<const AnchorKey> revised_keys, std::vector<DiffRun> runs) {
+    MovedKeys moving = moved_keys(original, revised, original_keys, revised_keys, runs);
+    // The revised blocks that moved, by key, in order; only the first of
+    // each key not yet anchored is tried.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> revised_moved;
+    for (std::size_t j = 0; j < revised.size(); ++j)
+        if (moving.revised[j]) revised_moved[revised_keys[j].value].push_back(j);
+    if (revised_moved.empty()) return runs;
+    std::unordered_map<std::uint64_t, std::size_t> tried;  // key -> entries of revised_moved used
+    Anchors anchors = anchor_pairs(runs);
+    bool changed = false;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (!moving.original[i]) continue;
+        const auto found = revised_moved.find(original_keys[i].value);
+        if (found == revised_moved.end()) continue;
+        std::size_t& used = tried[found->first];
+        if (used == found->second.size()) continue;
+        const std::size_t j = found->second[used];
+        const std::optional<std::size_t> crossed = single_crossing(anchors, i, j);
+        if (!crossed) continue;
+        const auto [a, b] = anchors[*crossed];
+        if (!is_substantial(original[a])) continue;
+        // The stretch between the neighbours of the crossed anchor, aligned
+        // around it as it stands and around (i, j) in its place.
+        const std::size_t o_from = *crossed > 0 ? anchors[*crossed - 1].first + 1 : 0;
+        const std::size_t r_from = *crossed > 0 ? anchors[*crossed - 1].second + 1 : 0;
+        const std::size_t o_to = *crossed + 1 < anchors.size() ? anchors[*crossed + 1].first : original.size();
+        const std::size_t r_to = *crossed + 1 < anchors.size() ? anchors[*crossed + 1].second : revised.size();
+        const double kept = paired_similarity(original, revised, o_from, a, r_from, b, moving) +
+                            paired_similarity(original, revised, a + 1, o_to, b + 1, r_to, moving);
+        MovedKeys swapped = moving;
+        swapped.original[i] = swapped.revised[j] = false;
+        swapped.original[a] = swapped.revised[b] = true;
+        const double given_way = paired_similarity(original, revised, o_from, i, r_from, j, swapped) +
+                                 paired_similarity(original, revised, i + 1, o_to, j + 1, r_to, swapped);
+        if (given_way <= kept + align_tolerance) continue;
+        anchors[*crossed] = {i, j};
+        moving = std::move(swapped);
+        ++used;
+        changed = true;
+    }
+    if (!changed) return runs;
+    return anchor_runs(anchors);
 }
 
 // The final paragraphs of two lists pair when both are left over after the
@@ -375,8 +464,9 @@ std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Bl
     if (auto found = memo.find(key); found != memo.end()) return found->second;
     const std::vector<AnchorKey> original_keys = block_anchor_keys(original, AnchorTag::OriginalOnly);
     const std::vector<AnchorKey> revised_keys = block_anchor_keys(revised, AnchorTag::RevisedOnly);
-    const std::vector<DiffRun> runs =
-        prefer_short_anchors(original, revised, original_keys, revised_keys, diff_ranges(original_keys, revised_keys));
+    const std::vector<DiffRun> runs = prefer_pairing_anchors(
+        original, revised, original_keys, revised_keys,
+        prefer_short_anchors(original, revised, original_keys, revised_keys, diff_ranges(original_keys, revised_keys)));
     // A block whose text stands unanchored on both sides moved: it pairs
     // with nothing where it stands (not with a similar neighbour there), so
     // that the story writer finds its move.

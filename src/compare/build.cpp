@@ -422,9 +422,9 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
                            std::move(*revised_info)};
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
-    SectionInputs sections{std::move(original_side.sections), std::move(revised_side.sections),
-                           revised_side.section_breaks, std::move(original_side.title_pages),
-                           std::move(revised_side.title_pages)};
+    SectionInputs sections{std::move(original_side.sections),   std::move(revised_side.sections),
+                           revised_side.section_breaks,         std::move(original_side.title_pages),
+                           std::move(revised_side.title_pages), original_side.section_breaks};
     Result<DocumentModel>& original_model = original_side.model;
     Result<DocumentModel>& revised_model = revised_side.model;
     if (!original_model) return fail(std::move(original_model.error()).context("original document"));

@@ -30,6 +30,11 @@ bool paragraph_mark_leaves(const XmlElement& properties) {
     return run_properties && (has_child(*run_properties, "w:del") || has_child(*run_properties, "w:moveFrom"));
 }
 
+bool paragraph_mark_arrives(const XmlElement& properties) {
+    const XmlElement* run_properties = child(properties, "w:rPr");
+    return run_properties && (has_child(*run_properties, "w:ins") || has_child(*run_properties, "w:moveTo"));
+}
+
 // A section of the redline body: its own "w:sectPr" (no index) or a
 // paragraph's at this child index.
 using SectionLocation = std::optional<std::size_t>;
@@ -59,6 +64,22 @@ XmlElement* section_properties_at(XmlElement& body, const SectionLocation& locat
     return properties ? child(*properties, "w:sectPr") : nullptr;
 }
 
+// The sections that follow a section break the redline inserted. Rejected,
+// such a break goes with its properties, and the section after it would
+// inherit from an earlier one what it inherited from the break's: these
+// sections name every story in force themselves.
+std::set<std::uint64_t> sections_after_inserted_breaks(const XmlElement& body,
+                                                       const std::vector<SectionLocation>& locations) {
+    std::set<std::uint64_t> sections;
+    for (std::size_t s = 1; s < locations.size(); ++s) {
+        if (!locations[s - 1]) continue;
+        const XmlElement* paragraph = body.children[*locations[s - 1]].as_element();
+        const XmlElement* properties = paragraph ? child(*paragraph, "w:pPr") : nullptr;
+        if (properties && paragraph_mark_arrives(*properties)) sections.insert(s);
+    }
+    return sections;
+}
+
 bool is_reference_element(const XmlNode& node) {
     const XmlElement* element = node.as_element();
     return element && (element->name == "w:headerReference" || element->name == "w:footerReference");
@@ -83,10 +104,47 @@ void give_title_page(XmlElement& section_properties) {
     children.insert(at, XmlNode(new_element("w:titlePg")));
 }
 
+// Sets the reference of the slot's kind and type in the section properties
+// to the relationship id, adding the reference where there is none.
+void set_reference(XmlElement& properties, const HeaderFooterSlot& slot, const std::string& id) {
+    const std::string_view name = slot.is_header ? "w:headerReference" : "w:footerReference";
+    for (XmlNode& node : properties.children) {
+        XmlElement* reference = node.as_element();
+        if (reference && reference->name == name && header_footer_reference_type(*reference) == slot.reference_type) {
+            set_attr(*reference, "r:id", id);
+            return;
+        }
+    }
+    XmlElement reference{std::string(name)};
+    reference.attributes.push_back({"w:type", slot.reference_type});
+    reference.attributes.push_back({"r:id", id});
+    std::size_t at = 0;
+    while (at < properties.children.size() && is_reference_element(properties.children[at])) ++at;
+    properties.children.insert(properties.children.begin() + static_cast<std::ptrdiff_t>(at),
+                               XmlNode(std::move(reference)));
+}
+
+bool has_reference(const XmlElement& properties, bool is_header, std::string_view reference_type) {
+    const std::string_view name = is_header ? "w:headerReference" : "w:footerReference";
+    for (const XmlNode& node : properties.children) {
+        const XmlElement* reference = node.as_element();
+        if (reference && reference->name == name && attr(*reference, "r:id") &&
+            header_footer_reference_type(*reference) == reference_type)
+            return true;
+    }
+    return false;
+}
+
+// Points the redline's sections at the parts assigned to their slots, makes
+// the sections in `explicit_sections` name every story in force, and gives
+// the sections in `title_pages_given` a first page of their own. Stores the
+// main part when it changed anything, or when any part was assigned or any
+// first page given.
 Status rewrite_references(Package& redline_package, std::string_view redline_main, XmlElement& root, XmlElement& body,
                           const std::vector<SectionLocation>& locations, const SectionStoryRefs& revised_refs,
                           const std::map<HeaderFooterSlot, std::string>& assignments,
-                          const std::set<std::uint64_t>& title_pages_given) {
+                          const std::set<std::uint64_t>& title_pages_given,
+                          const std::set<std::uint64_t>& explicit_sections) {
     SectionStoryRefs final_refs = revised_refs;
     for (const auto& [slot, part] : assignments) final_refs[slot] = part;
 
@@ -108,6 +166,7 @@ Status rewrite_references(Package& redline_package, std::string_view redline_mai
         id_parts.insert_or_assign(std::move(id), part);
     }
 
+    bool changed = !assignments.empty();
     std::map<std::pair<bool, std::string>, std::string> in_force;
     for (std::size_t s = 0; s < locations.size(); ++s) {
         XmlElement* properties = section_properties_at(body, locations[s]);
@@ -130,31 +189,25 @@ Status rewrite_references(Package& redline_package, std::string_view redline_mai
                 continue;
             const auto id = part_ids.find(part);
             if (id == part_ids.end()) continue;  // no relationship reaches it: the reference cannot name it
-            const std::string_view name = slot.is_header ? "w:headerReference" : "w:footerReference";
-            XmlElement* existing = nullptr;
-            for (XmlNode& node : properties->children) {
-                XmlElement* reference = node.as_element();
-                if (reference && reference->name == name &&
-                    header_footer_reference_type(*reference) == slot.reference_type) {
-                    existing = reference;
-                    break;
-                }
-            }
-            if (existing) {
-                set_attr(*existing, "r:id", id->second);
-            } else {
-                XmlElement reference{std::string(name)};
-                reference.attributes.push_back({"w:type", slot.reference_type});
-                reference.attributes.push_back({"r:id", id->second});
-                std::size_t at = 0;
-                while (at < properties->children.size() && is_reference_element(properties->children[at])) ++at;
-                properties->children.insert(properties->children.begin() + static_cast<std::ptrdiff_t>(at),
-                                            XmlNode(std::move(reference)));
-            }
+            set_reference(*properties, slot, id->second);
             in_force[kind] = part;
+            changed = true;
         }
-        if (title_pages_given.contains(s)) give_title_page(*properties);
+        if (explicit_sections.contains(s)) {
+            for (const auto& [kind, part] : in_force) {
+                if (has_reference(*properties, kind.first, kind.second)) continue;
+                const auto id = part_ids.find(part);
+                if (id == part_ids.end()) continue;
+                set_reference(*properties, HeaderFooterSlot{s, kind.first, kind.second}, id->second);
+                changed = true;
+            }
+        }
+        if (title_pages_given.contains(s)) {
+            give_title_page(*properties);
+            changed = true;
+        }
     }
+    if (!changed) return {};
     if (!attr(root, "xmlns:r")) root.attributes.push_back({"xmlns:r", std::string(relationships_namespace)});
     write_xml_part(redline_package, redline_main, root);
     return {};
@@ -176,7 +229,8 @@ Status take_out_parts(Package& redline_package, const std::map<HeaderFooterSlot,
 }  // namespace
 
 std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, const SectionStoryRefs& revised,
-                                          std::uint64_t revised_section_count, std::set<std::string>& not_shown) {
+                                          std::uint64_t original_section_count, std::uint64_t revised_section_count,
+                                          std::set<std::string>& not_shown) {
     std::vector<SlotGroup> groups;
     const auto place = [&](const HeaderFooterSlot& slot, std::optional<std::string> o, std::optional<std::string> r) {
         for (SlotGroup& group : groups)
@@ -207,6 +261,11 @@ std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, cons
             r = r_it->second;
             ++o_it;
             ++r_it;
+        }
+        if (!o && original_section_count > 0 && slot->section >= original_section_count) {
+            const auto last =
+                original.find(HeaderFooterSlot{original_section_count - 1, slot->is_header, slot->reference_type});
+            if (last != original.end()) o = last->second;
         }
         if (r || slot->section < revised_section_count) {
             place(*slot, std::move(o), std::move(r));
@@ -314,9 +373,9 @@ Result<SectionInputs> read_section_inputs(const Package& original, const Package
     if (!original_sections) return fail(std::move(original_sections.error()));
     Result<ResolvedSections> revised_sections = resolved_sections(revised);
     if (!revised_sections) return fail(std::move(revised_sections.error()));
-    return SectionInputs{std::move(original_sections->refs), std::move(revised_sections->refs),
-                         revised_sections->breaks, std::move(original_sections->title_pages),
-                         std::move(revised_sections->title_pages)};
+    return SectionInputs{
+        std::move(original_sections->refs),        std::move(revised_sections->refs),        revised_sections->breaks,
+        std::move(original_sections->title_pages), std::move(revised_sections->title_pages), original_sections->breaks};
 }
 
 Status build_redline_sections(RedlineContext& context, Package& redline_package) {
@@ -346,7 +405,7 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
 
     std::set<std::string> not_shown;
     const std::vector<SlotGroup> groups =
-        pair_section_slots(original_shown, *revised_refs, revised_sections, not_shown);
+        pair_section_slots(original_shown, *revised_refs, inputs.original_sections, revised_sections, not_shown);
 
     std::set<std::string, std::less<>> used_revised_parts;
     std::map<HeaderFooterSlot, std::string> assignments;
@@ -382,7 +441,8 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
     }
 
     bool parts_kept = true;
-    if (!assignments.empty() || !first_pages.given.empty()) {
+    const bool repoint = !assignments.empty() || !first_pages.given.empty();
+    if (repoint || revised_sections > 1) {
         Result<XmlElement> stored = redline_document ? Result<XmlElement>(XmlElement())
                                                      : read_xml_part(redline_package, context.revised_info.main.name);
         if (!stored) return fail(std::move(stored.error()));
@@ -399,10 +459,11 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
         const std::vector<SectionLocation> locations = locate_sections(body);
         if (locations.size() == revised_sections) {
             if (Status status = rewrite_references(redline_package, context.revised_info.main.name, *root, body,
-                                                   locations, *revised_refs, assignments, first_pages.given);
+                                                   locations, *revised_refs, assignments, first_pages.given,
+                                                   sections_after_inserted_breaks(body, locations));
                 !status)
                 return status;
-        } else {
+        } else if (repoint) {
             parts_kept = false;
             if (Status status = take_out_parts(redline_package, assignments); !status) return status;
             std::vector<std::string> names;

@@ -36,9 +36,13 @@ struct SlotGroup {
 
 // Pairs the slots of the two documents into groups (both parts first, then
 // revised only, then original only). Original parts of sections the revised
-// document lacks are added to not_shown, each once.
+// document lacks are added to not_shown, each once. A slot of a section
+// past the original's last pairs with the original's story in force in its
+// last section, which those sections fold into when their breaks are
+// rejected.
 std::vector<SlotGroup> pair_section_slots(const SectionStoryRefs& original, const SectionStoryRefs& revised,
-                                          std::uint64_t revised_section_count, std::set<std::string>& not_shown);
+                                          std::uint64_t original_section_count, std::uint64_t revised_section_count,
+                                          std::set<std::string>& not_shown);
 
 // Where one document gives a section's first page stories of its own
 // (w:titlePg) and the other does not, the redline's section has a first
@@ -65,6 +69,7 @@ struct SectionInputs {
     std::uint64_t revised_sections = 0;
     std::vector<bool> original_title_pages;  // per section: w:titlePg
     std::vector<bool> revised_title_pages;
+    std::uint64_t original_sections = 0;
 };
 Result<SectionInputs> read_section_inputs(const Package& original, const Package& revised);
 // The same as build_redline_sections; `redline_document` (optional) is the

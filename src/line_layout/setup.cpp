@@ -1,7 +1,6 @@
 #include "line_layout/setup.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace vantorel {
 
@@ -59,20 +58,18 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
 
     const std::vector<const PreviewParagraph*> body = body_paragraphs(document);
     setup.rendered_page_breaks = has_rendered_page_breaks(document);
+    setup.own_pages = document.own_pages;
 
     setup.sections = document.sections;
     if (setup.sections.empty()) setup.sections.push_back(read_section_layout(XmlElement("w:sectPr")));
 
-    std::size_t index = 0;
-    for (const auto& section : setup.sections) {
-        std::uint32_t page = index < body.size() ? body[index]->page : 0;
-        setup.section_first_pages.push_back(page == 0 ? 1 : page);
-        if (section.last_paragraph) {
-            const std::size_t last = *section.last_paragraph;
-            index = last == std::numeric_limits<std::size_t>::max() ? last : last + 1;
-        }
-    }
+    setup.section_first_pages = section_first_pages(setup.sections, body);
     return setup;
+}
+
+bool word_pages_known(const PreviewDocument& document) {
+    return has_rendered_page_breaks(document) &&
+           (!document.stated_page_count || document.page_count == *document.stated_page_count);
 }
 
 FontChoice font_for_family(const DocumentSetup& setup, std::string_view family) {

@@ -30,6 +30,7 @@ struct DocumentSetup {
     std::uint32_t page_count = 1;                    // at least 1
     std::int32_t default_tab_stop = 0;               // twips
     bool rendered_page_breaks = false;               // the body holds a w:lastRenderedPageBreak
+    bool own_pages = false;                          // the pages are this program's own layout's
     bool even_and_odd_headers = false;
 
     bool operator==(const DocumentSetup&) const = default;
@@ -42,6 +43,14 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
 // Whether the body story (the first story of kind Body) holds a rendered page
 // break, so that the page numbers of its paragraphs are Word's own.
 bool has_rendered_page_breaks(const PreviewDocument& document);
+
+// Whether the pages Word's rendered breaks give the body can be printed:
+// the document records such breaks, and they give it as many pages as the
+// count it gives for itself (docProps/app.xml), when it gives one. Breaks
+// that give more or fewer would put changes on pages that do not exist or
+// on the wrong ones. Where they cannot, the report's own layout gives the
+// pages, to the report's list of changes and to the window's pages alike.
+bool word_pages_known(const PreviewDocument& document);
 
 // The choice made for exactly that name, or the default family without fallbacks.
 FontChoice font_for_family(const DocumentSetup& setup, std::string_view family);

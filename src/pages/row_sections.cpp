@@ -58,6 +58,7 @@ std::vector<RowSection> assign_row_sections(const ComparisonView& view, const st
         if (const auto* paragraph_row = row.as_paragraph()) {
             row_section.page_starts = paragraph_page_starts(paragraph_row->paragraph);
             row_section.first_page = paragraph_row->paragraph.page == 0 ? 1 : paragraph_row->paragraph.page;
+            row_section.column = paragraph_row->paragraph.column;
         } else if (const auto* table_row = row.as_table_row()) {
             std::vector<const PreviewParagraph*> paragraphs;
             for (const auto& cell : table_row->row.cells) paragraph_blocks(cell.blocks, paragraphs);
@@ -65,6 +66,7 @@ std::vector<RowSection> assign_row_sections(const ComparisonView& view, const st
             for (const PreviewParagraph* p : paragraphs) {
                 if (p->page != 0) {
                     page = p->page;
+                    row_section.column = p->column;
                     break;
                 }
             }

@@ -22,6 +22,7 @@ struct RowSection {
     std::vector<PageStart> page_starts;  // body paragraph rows only
     std::uint32_t in_body = 0;           // 1 for a paragraph or table row of the body
     std::uint32_t first_page = 0;        // meaningful only in the body
+    std::uint8_t column = 0;             // of that page, where the row begins
     std::size_t section = 0;
     std::size_t previous_section = 0;
     std::uint32_t previous_last_page = 0;

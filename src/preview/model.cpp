@@ -1,6 +1,7 @@
 #include "preview/model.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "styles/styles.h"
 
@@ -44,6 +45,21 @@ void paragraph_blocks(const std::vector<PreviewBlock>& blocks, std::vector<const
 
 void paragraph_blocks(std::vector<PreviewBlock>& blocks, std::vector<PreviewParagraph*>& out) {
     walk_paragraphs<std::vector<PreviewBlock>, PreviewParagraph>(blocks, out);
+}
+
+std::vector<std::uint32_t> section_first_pages(const std::vector<SectionLayout>& sections,
+                                               const std::vector<const PreviewParagraph*>& body) {
+    std::vector<std::uint32_t> pages;
+    std::size_t index = 0;
+    for (const auto& section : sections) {
+        const std::uint32_t page = index < body.size() ? body[index]->page : 0;
+        pages.push_back(page == 0 ? 1 : page);
+        if (section.last_paragraph) {
+            const std::size_t last = *section.last_paragraph;
+            index = last == std::numeric_limits<std::size_t>::max() ? last : last + 1;
+        }
+    }
+    return pages;
 }
 
 bool is_heading_style(const PreviewParagraph& paragraph) {

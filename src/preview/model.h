@@ -125,6 +125,15 @@ struct ListLabel {
 };
 
 // One w:p.
+// A footnote or endnote reference in a paragraph's text.
+struct NoteReference {
+    std::size_t offset = 0;  // where its marker ("[1]") begins
+    std::string id;          // the note's w:id as written
+    bool endnote = false;
+
+    bool operator==(const NoteReference&) const = default;
+};
+
 struct PreviewParagraph {
     std::vector<PreviewRun> runs;         // split where mark or formatting_changed changes
     std::vector<StyleSpan> style_spans;   // the same bytes, split where the formatting changes
@@ -136,8 +145,11 @@ struct PreviewParagraph {
     std::vector<BreakMark> breaks;
     std::vector<ImageRef> images;
     std::vector<PageFieldMark> page_fields;  // in the order the fields end
+    std::vector<NoteReference> note_references;
+    std::optional<std::string> note_id;  // in a notes story: the w:id of the note the paragraph belongs to
     std::vector<std::uint32_t> revision_ids;
     std::uint32_t page = 0;                  // body paragraphs: 1-based page as last laid out; 0 elsewhere
+    std::uint8_t column = 0;                 // body paragraphs: the column of that page it starts in, from 0
     bool properties_changed = false;         // w:pPr holds a w:pPrChange
     bool has_numbering = false;              // w:pPr holds a w:numPr
     bool ends_section = false;               // w:pPr holds a w:sectPr
@@ -279,6 +291,9 @@ struct PreviewDocument {
     std::uint32_t page_count = 0;         // body pages as Word last laid the document out
     // The pages the document says it has (docProps/app.xml Pages), when it says so.
     std::optional<std::uint32_t> stated_page_count;
+    // The body's pages (page_count, its paragraphs' pages and columns) are
+    // those of this program's own layout, set where Word's are not known.
+    bool own_pages = false;
     bool even_and_odd_headers = false;
 
     bool operator==(const PreviewDocument&) const = default;
@@ -289,6 +304,12 @@ struct PreviewDocument {
 // blocks, which must outlive the list. Walks without recursion.
 void paragraph_blocks(const std::vector<PreviewBlock>& blocks, std::vector<const PreviewParagraph*>& out);
 void paragraph_blocks(std::vector<PreviewBlock>& blocks, std::vector<PreviewParagraph*>& out);
+
+// The page each of the sections begins on: the page of the body paragraph
+// (of `body`, in body paragraph order) that follows the section before it,
+// 1 where that page is not known; one entry per section.
+std::vector<std::uint32_t> section_first_pages(const std::vector<SectionLayout>& sections,
+                                               const std::vector<const PreviewParagraph*>& body);
 
 // is_heading_style_id of the paragraph's w:pStyle value.
 bool is_heading_style(const PreviewParagraph& paragraph);

@@ -458,7 +458,10 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             continue;
         } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
             const bool endnote = name == "w:endnoteReference";
-            lines.push(current, "[" + note_marker(context, attr(item, "w:id").value_or("?"), endnote) + "]");
+            const std::string marker = "[" + note_marker(context, attr(item, "w:id").value_or("?"), endnote) + "]";
+            lines.push(current, marker);
+            if (const auto id = attr(item, "w:id"))
+                content.note_references.push_back({content.length - marker.size(), std::string(*id), endnote});
         } else if (name == "w:footnoteRef" || name == "w:endnoteRef") {
             if (context.note_id) lines.push(current, note_marker(context, *context.note_id, context.endnote));
         } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd" || name == "w:commentReference") {
@@ -682,6 +685,8 @@ PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElem
     paragraph.breaks = std::move(content.breaks);
     paragraph.images = std::move(content.images);
     paragraph.page_fields = std::move(content.page_fields);
+    paragraph.note_references = std::move(content.note_references);
+    paragraph.note_id = context.note_id;
 
     paragraph.mark = revision_mark_of(mark_rpr);
     if (ppr) {

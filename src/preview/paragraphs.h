@@ -101,6 +101,7 @@ struct ParagraphContent {
     std::vector<ImageRef> images;
     std::vector<OpenField> open_fields;  // innermost last
     std::vector<PageFieldMark> page_fields;
+    std::vector<NoteReference> note_references;
     std::optional<ElementRanges> element_ranges;  // only when asked for
     std::size_t length = 0;                       // total bytes pushed so far: the current offset
 };

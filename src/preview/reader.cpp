@@ -157,6 +157,7 @@ struct PageWalk {
         for (const BreakMark& mark : paragraph.breaks) {
             if (!assigned && !(mark.kind == BreakKind::RenderedPage && mark.offset == 0)) {
                 paragraph.page = page;
+                paragraph.column = column;
                 assigned = true;
             }
             if (!mark.revised) continue;
@@ -174,7 +175,10 @@ struct PageWalk {
                 pending = false;
             }
         }
-        if (!assigned) paragraph.page = page;
+        if (!assigned) {
+            paragraph.page = page;
+            paragraph.column = column;
+        }
         if (pending && has_revised_text(paragraph, after, length)) empty = false;
     }
 };

@@ -39,6 +39,114 @@ ContentStep& push_changed(std::vector<ContentStep>& steps) {
     return steps.back();
 }
 
+// The w:fldCharType of an item that is one w:fldChar, else empty.
+std::string_view field_char_type(const ContentItem& item) {
+    if (item.pieces().size() != 1 || !is_element_piece(item.pieces().front(), "w:fldChar")) return {};
+    return attr(*item.pieces().front().source.element, "w:fldCharType").value_or(std::string_view());
+}
+
+// A complex field that begins and ends among one paragraph's items: the
+// items [begin, end] and the positions of its own begin, separate and end
+// (not those of the fields nested in it).
+struct ItemField {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<std::size_t> own_chars;
+};
+
+std::vector<ItemField> closed_fields(std::span<const ContentItem> items) {
+    std::vector<ItemField> fields;
+    std::vector<ItemField> open;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string_view type = field_char_type(items[i]);
+        if (type == "begin") {
+            open.push_back({i, i, {i}});
+        } else if (type == "separate" && !open.empty()) {
+            open.back().own_chars.push_back(i);
+        } else if (type == "end" && !open.empty()) {
+            open.back().end = i;
+            open.back().own_chars.push_back(i);
+            fields.push_back(std::move(open.back()));
+            open.pop_back();
+        }
+    }
+    return fields;
+}
+
+// A field whose begin, separate or end changed while the rest of it stayed
+// would leave the redline with two field starts for one end (a check box
+// ticked between the versions changes only its begin): readers then lose
+// the text up to where their count of field ends comes right. Such a field
+// is changed whole, on both sides, so that the old field is deleted and the
+// new one inserted, each with its own instruction and end.
+void keep_fields_whole(std::vector<ContentStep>& steps, std::span<const ContentItem> original,
+                       std::span<const ContentItem> revised) {
+    const std::vector<ItemField> original_fields = closed_fields(original);
+    const std::vector<ItemField> revised_fields = closed_fields(revised);
+    if (original_fields.empty() && revised_fields.empty()) return;
+
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<bool> original_changed(original.size(), false);
+    std::vector<bool> revised_changed(revised.size(), false);
+    std::vector<std::size_t> original_partner(original.size(), kNone);
+    std::vector<std::size_t> revised_partner(revised.size(), kNone);
+    for (const ContentStep& step : steps) {
+        for (const auto& [i, j] : step.same) {
+            original_partner[i] = j;
+            revised_partner[j] = i;
+        }
+        for (std::size_t i : step.original) original_changed[i] = true;
+        for (std::size_t j : step.revised) revised_changed[j] = true;
+    }
+
+    // A side's field changed whole takes the partners of its items with it,
+    // which may reach a field of the other side: repeated until nothing moves.
+    const auto widen = [&](const std::vector<ItemField>& fields, std::vector<bool>& changed,
+                           const std::vector<std::size_t>& partner, std::vector<bool>& other_changed) {
+        bool moved = false;
+        for (const ItemField& field : fields) {
+            const bool touched =
+                std::ranges::any_of(field.own_chars, [&](std::size_t at) { return bool(changed[at]); });
+            if (!touched) continue;
+            for (std::size_t at = field.begin; at <= field.end; ++at) {
+                if (changed[at]) continue;
+                changed[at] = true;
+                if (partner[at] != kNone) other_changed[partner[at]] = true;
+                moved = true;
+            }
+        }
+        return moved;
+    };
+    bool widened = false;
+    for (bool moved = true; moved;) {
+        moved = widen(original_fields, original_changed, original_partner, revised_changed);
+        moved = widen(revised_fields, revised_changed, revised_partner, original_changed) || moved;
+        widened = widened || moved;
+    }
+    if (!widened) return;
+
+    std::vector<ContentStep> out;
+    for (ContentStep& step : steps) {
+        if (step.kind == ContentStep::Kind::Changed) {
+            ContentStep& changed = push_changed(out);
+            changed.original.insert(changed.original.end(), step.original.begin(), step.original.end());
+            changed.revised.insert(changed.revised.end(), step.revised.begin(), step.revised.end());
+            continue;
+        }
+        for (const auto& [i, j] : step.same) {
+            if (original_changed[i] || revised_changed[j]) {
+                ContentStep& changed = push_changed(out);
+                changed.original.push_back(i);
+                changed.revised.push_back(j);
+                continue;
+            }
+            if (out.empty() || out.back().kind != ContentStep::Kind::Same) out.emplace_back();
+            out.back().same.emplace_back(i, j);
+        }
+    }
+    steps = std::move(out);
+}
+
 }  // namespace
 
 std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
@@ -75,6 +183,7 @@ std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> origin
         for (std::size_t k = 0; k < run.length; ++k) step.same.emplace_back(run.original + k, run.revised + k);
         steps.push_back(std::move(step));
     }
+    keep_fields_whole(steps, original, revised);
     return steps;
 }
 
@@ -413,6 +522,97 @@ bool append_space_length_change(const ContentItem& x, const ContentItem& y, std:
     return true;
 }
 
+// The w:txbxContent elements of an element, in document order (a box inside
+// a box is the outer one's content).
+template <class Element>
+std::vector<Element*> text_box_contents(Element& element) {
+    std::vector<Element*> contents;
+    std::vector<Element*> stack{&element};
+    while (!stack.empty()) {
+        Element* item = stack.back();
+        stack.pop_back();
+        if (item->name == "w:txbxContent") {
+            contents.push_back(item);
+            continue;
+        }
+        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
+            if (Element* next = it->as_element()) stack.push_back(next);
+    }
+    return contents;
+}
+
+// The element as text, its text boxes emptied.
+std::string text_box_shell(const XmlElement& element) {
+    XmlElement shell = element;
+    for (XmlElement* content : text_box_contents(shell)) content->children.clear();
+    std::string out;
+    write_xml(shell, out);
+    return out;
+}
+
+// Two drawings (a text box, with its VML copy beside it) that differ only in
+// the text of their boxes.
+bool only_text_boxes_differ(const XmlElement& original, const XmlElement& revised) {
+    const std::size_t boxes = text_box_contents(original).size();
+    return boxes > 0 && boxes == text_box_contents(revised).size() &&
+           text_box_shell(original) == text_box_shell(revised);
+}
+
+// The one object of a change's items, when it has exactly one.
+std::optional<std::size_t> only_object(const std::vector<std::size_t>& items, std::span<const ContentItem> content) {
+    std::optional<std::size_t> found;
+    for (std::size_t i : items) {
+        if (content[i].kind != TokenKind::Object) continue;
+        if (found) return std::nullopt;
+        found = i;
+    }
+    return found;
+}
+
+// A changed item of a change: the new items inserted, then the old deleted.
+void append_change_pieces(RedlineWriter& writer, std::span<const std::size_t> old_items,
+                          std::span<const std::size_t> new_items, std::span<const ContentItem> o,
+                          std::span<const ContentItem> r, std::vector<MarkedPiece>& pieces) {
+    for (std::size_t j : new_items) append_item_pieces(r[j], RevisionState::Inserted, true, pieces);
+    // A change whose old side is only comment references deletes nothing;
+    // the run writer keeps those whose comment was merged.
+    const std::vector<std::size_t> old_list(old_items.begin(), old_items.end());
+    const RevisionState old_state =
+        only_comment_references(old_list, o) ? RevisionState::Unchanged : RevisionState::Deleted;
+    for (std::size_t i : old_items) append_old_item_pieces(writer, o[i], old_state, pieces);
+}
+
+// A change holding one text box on each side whose drawings differ only in
+// the boxes' text: the words around the box changed as they are, the box
+// unchanged, its stories redlined when it is written. False when it holds
+// no such pair.
+bool append_text_box_change(RedlineWriter& writer, const ContentStep& step, std::span<const ContentItem> o,
+                            std::span<const ContentItem> r, std::vector<MarkedPiece>& pieces) {
+    const std::optional<std::size_t> x = only_object(step.original, o);
+    const std::optional<std::size_t> y = only_object(step.revised, r);
+    if (!x || !y || o[*x].pieces().size() != 1 || r[*y].pieces().size() != 1) return false;
+    const RunPiece& old_piece = o[*x].pieces().front();
+    const RunPiece& new_piece = r[*y].pieces().front();
+    if (old_piece.source.kind != PieceSourceKind::RunElement || new_piece.source.kind != PieceSourceKind::RunElement)
+        return false;
+    if (!only_text_boxes_differ(*old_piece.source.element, *new_piece.source.element)) return false;
+    const auto split = [](const std::vector<std::size_t>& items, std::size_t at) {
+        const auto middle = std::ranges::find(items, at);
+        return std::pair{std::span<const std::size_t>(items.begin(), middle),
+                         std::span<const std::size_t>(middle + 1, items.end())};
+    };
+    const auto [old_before, old_after] = split(step.original, *x);
+    const auto [new_before, new_after] = split(step.revised, *y);
+    append_change_pieces(writer, old_before, new_before, o, r, pieces);
+    const std::size_t first = pieces.size();
+    equal_pair_pieces(writer, o[*x], r[*y], pieces);
+    for (std::size_t k = first; k < pieces.size(); ++k)
+        if (pieces[k].source.element == new_piece.source.element)
+            pieces[k].text_box_original = old_piece.source.element;
+    append_change_pieces(writer, old_after, new_after, o, r, pieces);
+    return true;
+}
+
 // The pieces of a paired paragraph's content as its word diff marks them.
 std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const ContentItem> o,
                                        std::span<const ContentItem> r) {
@@ -432,12 +632,8 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
         if (step.original.size() == 1 && step.revised.size() == 1 &&
             append_space_length_change(o[step.original.front()], r[step.revised.front()], pieces))
             continue;
-        for (std::size_t j : step.revised) append_item_pieces(r[j], RevisionState::Inserted, true, pieces);
-        // A change whose old side is only comment references deletes nothing;
-        // the run writer keeps those whose comment was merged.
-        const RevisionState old_state =
-            only_comment_references(step.original, o) ? RevisionState::Unchanged : RevisionState::Deleted;
-        for (std::size_t i : step.original) append_old_item_pieces(writer, o[i], old_state, pieces);
+        if (append_text_box_change(writer, step, o, r, pieces)) continue;
+        append_change_pieces(writer, step.original, step.revised, o, r, pieces);
     }
     return pieces;
 }
@@ -513,6 +709,22 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
         record_change(writer.summary, std::move(*property_change), property_change_position);
     }
     return paragraph;
+}
+
+// The w:pPr of a written paragraph, made its first child when it has none.
+XmlElement& properties_of(XmlElement& paragraph) {
+    if (XmlElement* properties = child(paragraph, "w:pPr")) return *properties;
+    paragraph.children.insert(paragraph.children.begin(), XmlNode(XmlElement("w:pPr")));
+    return paragraph.children.front().element();
+}
+
+// A part of a paragraph: its items from `from` to `to`, the trailing
+// markers only with its end.
+Paragraph paragraph_part(const Paragraph& paragraph, std::size_t from, std::size_t to) {
+    Paragraph part = paragraph;
+    part.content = paragraph.content.subspan(from, to - from);
+    if (to != paragraph.content.size()) part.trailing_markers.clear();
+    return part;
 }
 
 // A paired cell: its blocks as a story of their own.
@@ -648,6 +860,94 @@ XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, c
     const Container* rc = revised.as_container();
     if (oc && rc) return container_pair(writer, *oc, *rc);
     return revised_unchanged(writer, revised);
+}
+
+XmlElement redlined_text_box(RedlineWriter& writer, const XmlElement& original, const XmlElement& revised) {
+    const std::vector<const XmlElement*> old_boxes = text_box_contents(original);
+    XmlElement written = revised;
+    const std::vector<XmlElement*> new_boxes = text_box_contents(written);
+    // The boxes' content is read without the part's relationship keys: a
+    // picture in a box compares by its relationship id.
+    static const RelationshipKeys no_keys;
+    std::uint64_t wrappers = 0;
+    // The stretch of changed text of the paragraph that holds the box goes
+    // on after it as it stood.
+    const ChangeStretch around = writer.stretch;
+    for (std::size_t k = 0; k < new_boxes.size() && k < old_boxes.size(); ++k) {
+        BlockList& old_story = writer.text_box_stories.emplace_back(
+            blocks_from_xml(ParseContext{no_keys, wrappers, false}, old_boxes[k]->children));
+        std::uint64_t revised_wrappers = wrappers + (std::uint64_t{1} << 48);
+        BlockList& new_story = writer.text_box_stories.emplace_back(
+            blocks_from_xml(ParseContext{no_keys, revised_wrappers, true}, new_boxes[k]->children));
+        // The copies after the first show the same edits: only the first lists them.
+        std::optional<RedlineSummary> listed;
+        if (k > 0) listed = writer.summary;
+        // A story inside the paragraph being written: no moves of its own.
+        ++writer.story_depth;
+        std::vector<XmlNode> nodes = redline_story(writer, old_story.blocks, new_story.blocks);
+        --writer.story_depth;
+        if (listed) writer.summary = std::move(*listed);
+        ensure_paragraph(nodes);
+        nodes.insert(nodes.end(), new_story.trailing_markers.begin(), new_story.trailing_markers.end());
+        new_boxes[k]->children = std::move(nodes);
+    }
+    writer.stretch = around;
+    return written;
+}
+
+std::optional<std::size_t> paragraph_join_point(std::span<const ContentItem> first, std::span<const ContentItem> second,
+                                                std::span<const ContentItem> one) {
+    const auto two = [&](std::size_t t) -> const ContentItem& {
+        return t < first.size() ? first[t] : second[t - first.size()];
+    };
+    const std::vector<DiffRun> runs =
+        diff_indices(first.size() + second.size(), one.size(),
+                     [&](std::size_t t, std::size_t u) { return content_items_equal(two(t), one[u]); });
+    const auto words = [](std::span<const ContentItem> items) {
+        return static_cast<std::size_t>(
+            std::ranges::count_if(items, [](const ContentItem& item) { return !is_weak(item); }));
+    };
+    std::size_t first_kept = 0;
+    std::size_t second_kept = 0;
+    std::optional<std::size_t> point;
+    for (const DiffRun& run : runs) {
+        if (run.op != DiffOp::Equal) continue;
+        for (std::size_t k = 0; k < run.length; ++k) {
+            const std::size_t t = run.original + k;
+            if (t >= first.size() && !point) point = run.revised + k;
+            if (is_weak(two(t))) continue;
+            ++(t < first.size() ? first_kept : second_kept);
+        }
+    }
+    const auto enough = [](std::size_t kept, std::size_t all) { return kept >= 1 && 2 * kept >= all; };
+    if (!point || !enough(first_kept, words(first)) || !enough(second_kept, words(second))) return std::nullopt;
+    return point;
+}
+
+void write_joined_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& out, const Paragraph& first,
+                             const Paragraph& second, const Paragraph& joined, std::size_t point) {
+    // The first keeps its own properties and ids of none: accepted, it is
+    // joined into the paragraph after it and takes that one's properties.
+    Paragraph first_words = paragraph_part(joined, 0, point);
+    first_words.attributes = first.attributes;
+    remove_paragraph_ids(first_words.attributes);
+    first_words.properties = first.properties;
+    XmlElement head = paragraph_pair(writer, first, first_words);
+    set_paragraph_mark_revision(properties_of(head), new_revision_element(writer, "w:del"));
+    out.emplace_back(std::move(head));
+    out.emplace_back(paragraph_pair(writer, second, paragraph_part(joined, point, joined.content.size())));
+}
+
+void write_split_paragraph(RedlineWriter& writer, std::vector<XmlNode>& out, const Paragraph& whole,
+                           const Paragraph& first, const Paragraph& second, std::size_t point,
+                           std::span<const XmlNode> second_markers) {
+    // Rejected, the first's mark goes: its words join the second, whose
+    // properties go back to the whole's.
+    XmlElement head = paragraph_pair(writer, paragraph_part(whole, 0, point), first);
+    set_paragraph_mark_revision(properties_of(head), new_revision_element(writer, "w:ins"));
+    out.emplace_back(std::move(head));
+    out.insert(out.end(), second_markers.begin(), second_markers.end());
+    out.emplace_back(paragraph_pair(writer, paragraph_part(whole, point, whole.content.size()), second));
 }
 
 }  // namespace vantorel

@@ -70,9 +70,38 @@ bool content_items_equal(const ContentItem& original, const ContentItem& revised
 
 // The word diff of two item lists, with equal stretches of white space,
 // punctuation and tabs between two changes absorbed into one change (never
-// the last stretch of the paragraph).
+// the last stretch of the paragraph), and a complex field of the paragraph
+// whose own begin, separate or end changed taken into the change whole, on
+// both sides.
 std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
                                              std::span<const ContentItem> revised);
+
+// A text box of the revised document (a drawing whose boxes' text alone
+// differs from the original's) with each box's story redlined against the
+// original's, word by word. Its copies (DrawingML and VML) are redlined
+// alike; only the first lists its changes.
+XmlElement redlined_text_box(RedlineWriter& writer, const XmlElement& original, const XmlElement& revised);
+
+// One paragraph of one side that holds the words of two consecutive
+// paragraphs of the other, the two joined or the one split: the position
+// among the one's items where the words of the second begin, when at least
+// half of the words of each of the two (one at the least) stand in the one
+// in their order; none when it does not read as a join.
+std::optional<std::size_t> paragraph_join_point(std::span<const ContentItem> first, std::span<const ContentItem> second,
+                                                std::span<const ContentItem> one);
+
+// Two paragraphs of the original that the revised document joined, written
+// word by word against the joined one cut at `point`: the first with its own
+// properties and its mark deleted, the second as the joined paragraph.
+void write_joined_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& out, const Paragraph& first,
+                             const Paragraph& second, const Paragraph& joined, std::size_t point);
+
+// A paragraph of the original that the revised document split, written word
+// by word, cut at `point`, against the two: the first with its mark
+// inserted, then the second's leading markers and the second.
+void write_split_paragraph(RedlineWriter& writer, std::vector<XmlNode>& out, const Paragraph& whole,
+                           const Paragraph& first, const Paragraph& second, std::size_t point,
+                           std::span<const XmlNode> second_markers);
 
 // The content of one copy of a moved paragraph whose words also changed,
 // marked against the other copy: the words both copies share are moved

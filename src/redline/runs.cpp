@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "model/form_fields.h"
+#include "redline/pair.h"
 #include "rels/importer.h"
 
 namespace vantorel {
@@ -248,7 +249,10 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
             }
             continue;
         }
-        std::optional<XmlElement> kept = apply_reference_rules(writer, *piece, state, *piece->source.element);
+        std::optional<XmlElement> kept =
+            piece->text_box_original
+                ? std::optional(redlined_text_box(writer, *piece->text_box_original, *piece->source.element))
+                : apply_reference_rules(writer, *piece, state, *piece->source.element);
         if (!kept) continue;
         if (!piece->revised) import_relationships(writer.importer, *kept);
         push_child(*run, std::move(*kept));

@@ -71,6 +71,9 @@ struct MarkedPiece {
     bool revised = false;                   // from the revised document
     bool page_break_before = false;
     RevisionState state = RevisionState::Unchanged;
+    // A text box of the original whose stories the source's are written
+    // redlined against, word by word; null for any other piece.
+    const XmlElement* text_box_original = nullptr;
 };
 
 // An element of this name with exactly w:id (the next revision id), w:author

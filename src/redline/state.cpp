@@ -148,7 +148,8 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .alignment_memo = {},
                          .comment_ids = {},
                          .story_depth = 0,
-                         .stretch = {}};
+                         .stretch = {},
+                         .text_box_stories = {}};
 }
 
 RedlineWriter with_comment_ids(RedlineWriter writer, CommentIdMap comment_ids) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -172,6 +173,10 @@ struct RedlineWriter {
     CommentIdMap comment_ids;
     unsigned story_depth = 0;  // nesting of story calls
     ChangeStretch stretch;     // of the paragraph being written
+    // The stories of text boxes written word by word, read into block
+    // lists: kept while the top-level story's alignment memo may refer to
+    // them.
+    std::deque<BlockList> text_box_stories;
 };
 
 RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,

@@ -417,6 +417,80 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
                               {*new_block.as_paragraph(), new_move, new_move ? move_partner(new_block) : nullptr});
     };
 
+    // Two paragraphs joined into one, or one split in two: the alignment
+    // pairs the one with one of the two and leaves the other beside the
+    // pair. Written word by word, a paragraph mark deleted or inserted
+    // between them, instead of the other's words deleted and inserted.
+    struct Rejoined {
+        bool split = false;
+        std::size_t one = 0;    // the paragraph of the side that has one
+        std::size_t first = 0;  // the two of the other side
+        std::size_t point = 0;  // where the second's words begin in the one
+    };
+    std::vector<std::optional<Rejoined>> rejoined(steps.size());
+    std::vector<bool> taken(steps.size(), false);
+    const auto free_paragraph = [&](std::size_t k, AlignTag tag, std::size_t index) {
+        if (k >= steps.size() || taken[k] || steps[k].tag != tag) return false;
+        if (last_pair && (k == last_pair->first || k == last_pair->second)) return false;
+        const bool from_original = tag == AlignTag::OriginalOnly;
+        const Block& block = from_original ? original[steps[k].original] : revised[steps[k].revised];
+        if ((from_original ? steps[k].original : steps[k].revised) != index || !block.as_paragraph()) return false;
+        return !move_name(from_original ? writer.moved_from : writer.moved_to, block);
+    };
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (steps[k].tag != AlignTag::Paired || taken[k]) continue;
+        if (last_pair && (k == last_pair->first || k == last_pair->second)) continue;
+        const std::size_t i = steps[k].original;
+        const std::size_t j = steps[k].revised;
+        const Paragraph* o = original[i].as_paragraph();
+        const Paragraph* r = revised[j].as_paragraph();
+        if (!o || !r || move_name(writer.moved_from, original[i]) || move_name(writer.moved_to, revised[j])) continue;
+        // The step after the pair, whose paragraph would be the second of
+        // the two, then the one before it, whose paragraph would be the first.
+        const std::pair<std::size_t, bool> beside[] = {{k + 1, true}, {k - 1, false}};
+        for (const auto& [other, pair_first] : beside) {
+            if (other >= steps.size()) continue;
+            std::optional<Rejoined> found;
+            if (const std::size_t o2 = pair_first ? i + 1 : i - 1;
+                (pair_first || i > 0) && free_paragraph(other, AlignTag::OriginalOnly, o2)) {
+                const Paragraph& a = *original[pair_first ? i : o2].as_paragraph();
+                const Paragraph& b = *original[pair_first ? o2 : i].as_paragraph();
+                if (auto point = paragraph_join_point(a.content, b.content, r->content))
+                    found = Rejoined{false, j, pair_first ? i : o2, *point};
+            } else if (const std::size_t r2 = pair_first ? j + 1 : j - 1;
+                       (pair_first || j > 0) && free_paragraph(other, AlignTag::RevisedOnly, r2)) {
+                const Paragraph& a = *revised[pair_first ? j : r2].as_paragraph();
+                const Paragraph& b = *revised[pair_first ? r2 : j].as_paragraph();
+                if (auto point = paragraph_join_point(a.content, b.content, o->content))
+                    found = Rejoined{true, i, pair_first ? j : r2, *point};
+            }
+            if (!found) continue;
+            rejoined[k] = found;
+            taken[k] = taken[other] = true;
+            break;
+        }
+    }
+    const auto write_rejoined = [&](const Rejoined& plan) {
+        if (plan.split) {
+            const Block& whole = original[plan.one];
+            const Block& first = revised[plan.first];
+            const Block& second = revised[plan.first + 1];
+            carried_comment_ranges(whole);
+            out.insert(out.end(), first.leading_markers.begin(), first.leading_markers.end());
+            write_split_paragraph(writer, out, *whole.as_paragraph(), *first.as_paragraph(), *second.as_paragraph(),
+                                  plan.point, second.leading_markers);
+            return;
+        }
+        const Block& first = original[plan.first];
+        const Block& second = original[plan.first + 1];
+        const Block& joined = revised[plan.one];
+        carried_comment_ranges(first);
+        carried_comment_ranges(second);
+        out.insert(out.end(), joined.leading_markers.begin(), joined.leading_markers.end());
+        write_joined_paragraphs(writer, out, *first.as_paragraph(), *second.as_paragraph(), *joined.as_paragraph(),
+                                plan.point);
+    };
+
     std::optional<PlainParagraphs> plain;
     if (writer.story_depth == 1) plain.emplace(writer.options, original, revised, steps);
     for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -427,6 +501,11 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             write_last_pair();
             continue;
         }
+        if (rejoined[k]) {
+            write_rejoined(*rejoined[k]);
+            continue;
+        }
+        if (taken[k]) continue;
         switch (step.tag) {
         case AlignTag::Paired: {
             const Block& old_block = original[step.original];
@@ -484,6 +563,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         writer.moved_to = MoveNames{};
         writer.move_partners = MovePartners{};
         writer.alignment_memo.clear();
+        writer.text_box_stories.clear();
     }
     return out;
 }

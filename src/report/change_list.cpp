@@ -68,14 +68,18 @@ std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Revie
 
 }  // namespace
 
-bool word_pages_known(const PreviewDocument& preview) {
-    return has_rendered_page_breaks(preview) &&
-           (!preview.stated_page_count || preview.page_count == *preview.stated_page_count);
-}
-
 std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position) {
-    if (word_pages_known(preview)) return change_page(change);
+    if (word_pages_known(preview)) {
+        if (const std::optional<NoteKey> note = change_note(preview.stories, change))
+            return note_reference_page(preview.stories, *note);
+        if (change.story < preview.stories.size()) {
+            const StoryKind kind = preview.stories[change.story].kind;
+            if (kind == StoryKind::Header || kind == StoryKind::Footer)
+                return header_footer_page(preview, change.story);
+        }
+        return change_page(change);
+    }
     if (position.document_page == 0) return std::nullopt;
     return position.document_page;
 }
@@ -114,6 +118,8 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
         const BlockChange& change = changes[i];
         std::vector<ReportLine> lines =
             fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9), kTextWidth, 3);
+        const std::size_t excerpt_lines = lines.size();
+        const BaseDirection direction = change_direction(change);
         if (std::vector<StyledRun> notes = note_runs(comparison, review, i); !notes.empty()) {
             const auto note_lines = lay_out_at_most(*writer.fonts, notes, kTextWidth, 2);
             lines.insert(lines.end(), note_lines.begin(), note_lines.end());
@@ -163,7 +169,11 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
                     writer, page_item::Text{std::string(kind.label), 138, baseline, 9, kBuiltinRegular, kind.colour});
             }
             float line_top = top + 4;
-            for (std::size_t k = from; k < next; ++k) line_top += draw_text_line(writer, lines[k], kTextX, line_top, 9);
+            // The notes under the excerpt are the report's own words, left to right.
+            for (std::size_t k = from; k < next; ++k)
+                line_top += k < excerpt_lines
+                                ? draw_excerpt_line(writer, lines[k], kTextX, kTextWidth, line_top, 9, direction)
+                                : draw_text_line(writer, lines[k], kTextX, line_top, 9);
             push_page_item(writer, page_item::LinkArea{target.page, target.y, kContentLeft, top, 58, height});
             writer.y = top + height;
             first_piece = false;

@@ -14,17 +14,13 @@
 
 namespace vantorel {
 
-// Whether the pages Word's rendered breaks give the body can be printed:
-// the document records such breaks, and they give it as many pages as the
-// count it gives for itself (docProps/app.xml), when it gives one. Breaks
-// that give more or fewer would put changes on pages that do not exist or
-// on the wrong ones.
-bool word_pages_known(const PreviewDocument& preview);
-
 // The page the list gives for a change: Word's page of it where
 // word_pages_known holds, else the page of the body's own layout that the
-// report drew it on (`position`); none ("–") for a change that stands on
-// no page of the body.
+// report drew it on (`position`). A note's change takes the page of the
+// note's reference in the body, a header's or footer's change the first page
+// that shows the header or footer. None ("–") for a change that stands on no
+// page: a note the body never refers to, a header no page shows (the even
+// header of a one-page section).
 std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position);
 

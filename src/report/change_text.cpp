@@ -73,6 +73,18 @@ struct KindFlags {
 
 }  // namespace
 
+BaseDirection change_direction(const BlockChange& change) {
+    const std::vector<const PreviewParagraph*> paragraphs = change_paragraphs(change);
+    return !paragraphs.empty() && paragraphs.front()->format.bidi ? BaseDirection::RightToLeft
+                                                                  : BaseDirection::LeftToRight;
+}
+
+float draw_excerpt_line(ReportWriter& writer, const ReportLine& line, float x, float width, float y, float size,
+                        BaseDirection direction) {
+    const float start = direction == BaseDirection::RightToLeft ? x + std::max(width - line.width, 0.0f) : x;
+    return draw_text_line(writer, line, start, y, size, direction);
+}
+
 bool same_run_format(const StyledRun& run, const LayoutStyle& base) {
     return static_cast<const LayoutStyle&>(run) == base;
 }

@@ -50,6 +50,16 @@ struct ChangeKindLabel {
 
 ChangeKindLabel change_kind_label(const BlockChange& change);
 
+// The direction of the changed paragraph (of a row, its first paragraph):
+// right to left for a w:bidi paragraph, else left to right. An excerpt is
+// ordered in it and stands at the edge it starts from.
+BaseDirection change_direction(const BlockChange& change);
+
+// Draws one line of an excerpt in a column from x, `width` wide: at the
+// column's right edge when the direction is right to left. Returns its height.
+float draw_excerpt_line(ReportWriter& writer, const ReportLine& line, float x, float width, float y, float size,
+                        BaseDirection direction);
+
 // The excerpt laid out at `width`, shortened until it takes at most
 // `max_lines` lines where that is possible.
 std::vector<ReportLine> fit_change_excerpt(const ReportFonts& fonts, const std::vector<ExcerptRun>& runs, float width,

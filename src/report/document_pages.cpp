@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pages/columns.h"
+#include "pages/page_numbers.h"
+
 namespace vantorel {
 
 namespace {
@@ -39,15 +42,9 @@ namespace {
 
 // The writer's edges for the state's column of the current section.
 void place_column(const DocumentPages& state, const SectionLayout& s, ReportWriter& writer) {
-    writer.left = state.text_left;
-    writer.right = state.text_right;
-    if (s.columns < 2) return;
-    const float space = std::max(pt(s.column_space), 0.0f);
-    const float count = static_cast<float>(s.columns);
-    // Columns too narrow for a word or two are drawn 36 points wide, past the margin if need be.
-    const float width = std::max((state.text_right - state.text_left - (count - 1) * space) / count, 36.0f);
-    writer.left = state.text_left + static_cast<float>(state.column) * (width + space);
-    writer.right = writer.left + width;
+    const ColumnPlace place = column_place(s, state.column, state.text_right - state.text_left);
+    writer.left = state.text_left + place.left;
+    writer.right = writer.left + place.width;
 }
 
 }  // namespace
@@ -114,24 +111,21 @@ void start_document_page(DocumentPages& state, ReportWriter& writer) {
     begin_columns(state, writer, writer.left, writer.right);
 }
 
+std::optional<std::size_t> header_footer_story(const DocumentFonts& document, const DocumentPage& page, bool footer) {
+    const SectionLayout& s = section_for_page(document, page.section);
+    return header_footer_reference(
+        s, header_footer_kind(s, page.starts_section, document.setup.even_and_odd_headers, page.number), footer);
+}
+
 std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,
                                                   const DocumentPage& page, bool footer, const PageNumbers& numbers) {
-    const SectionLayout& s = section_for_page(document, page.section);
-    HeaderFooterType kind = HeaderFooterType::Default;
-    if (s.title_page && page.starts_section) {
-        kind = HeaderFooterType::First;
-    } else if (document.setup.even_and_odd_headers && page.number % 2 == 0) {
-        kind = HeaderFooterType::Even;
-    }
-    const auto& references = footer ? s.footers : s.headers;
-    const auto reference =
-        std::find_if(references.begin(), references.end(), [&](const auto& entry) { return entry.first == kind; });
-    if (reference == references.end()) return std::nullopt;
+    const std::optional<std::size_t> reference = header_footer_story(document, page, footer);
+    if (!reference) return std::nullopt;
 
     static const std::vector<PreviewBlock> no_blocks;
     const std::vector<PreviewBlock>* blocks = &no_blocks;
-    if (document.preview && reference->second < document.preview->stories.size()) {
-        const Story& story = document.preview->stories[reference->second];
+    if (document.preview && *reference < document.preview->stories.size()) {
+        const Story& story = document.preview->stories[*reference];
         if (story.kind == StoryKind::Header || story.kind == StoryKind::Footer) blocks = &story.blocks;
     }
     const PageFieldBlocks filled = fill_page_fields(*blocks, numbers);

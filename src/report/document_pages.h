@@ -61,6 +61,11 @@ struct LaidOutStory {
 // Opens a page in the document's own size and margins for the current section.
 void start_document_page(DocumentPages& state, ReportWriter& writer);
 
+// The index of the header (or footer) story that serves the page among the
+// document's stories; none when its section has no story of the kind the
+// page takes.
+std::optional<std::size_t> header_footer_story(const DocumentFonts& document, const DocumentPage& page, bool footer);
+
 // The header (or footer) that serves the page, its page fields filled with
 // `numbers`; none when the page has no story of the wanted kind.
 std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document, const ReportFonts& fonts,

@@ -231,7 +231,7 @@ SharedFontData builtin_font_data(std::uint16_t which) {
     }
 }
 
-Result<ReportFace> parse_report_font(SharedFontData data, int face_number) {
+Result<ReportFace> parse_report_font(SharedFontData data, int face_number, bool bold) {
     if (!data || data->bytes.empty()) return fail("the report font is broken");
     // The PDF writer's font object: cairo over its own FreeType face. The face
     // is released when cairo drops its last reference, whichever thread that is.
@@ -255,6 +255,13 @@ Result<ReportFace> parse_report_font(SharedFontData data, int face_number) {
     face.units_per_em = static_cast<float>((*parsed)->face->units_per_EM);
     face.bold = ((*parsed)->face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     face.italic = ((*parsed)->face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    if (bold && !face.bold) {
+        // The cairo face is this face's own (its own FreeType face), so the
+        // emboldening reaches no other text in the family.
+        cairo_ft_font_face_set_synthesize(cairo_face, CAIRO_FT_SYNTHESIZE_BOLD);
+        face.bold = true;
+        face.synthetic_bold = true;
+    }
     face.face = std::move(*parsed);
     face.pdf_font = std::move(pdf_font);
     face.data = std::move(data);
@@ -271,12 +278,12 @@ Result<ReportFonts> load_builtin_fonts() {
     return fonts;
 }
 
-Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number) {
+Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number, bool bold) {
     if (!data) return fail("the report font is broken");
-    const auto key = std::make_pair(data.get(), face_number);
+    const auto key = std::make_tuple(data.get(), face_number, bold);
     if (auto found = fonts.face_positions.find(key); found != fonts.face_positions.end()) return found->second;
     if (fonts.faces.size() > 0xFFFF) return fail("too many report fonts");
-    auto face = parse_report_font(std::move(data), face_number);
+    auto face = parse_report_font(std::move(data), face_number, bold);
     if (!face) return fail(face.error());
     const auto position = static_cast<std::uint16_t>(fonts.faces.size());
     fonts.faces.push_back(std::move(*face));
@@ -297,6 +304,8 @@ GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
         FT_Fixed advance = 0;
         if (FT_Get_Advance(face.face->face, result.glyph, FT_LOAD_NO_SCALE, &advance) == 0 && face.units_per_em > 0) {
             result.advance = static_cast<float>(advance) / face.units_per_em;
+            // FreeType's emboldening widens each glyph by 1/24 em and moves the next on by as much.
+            if (face.synthetic_bold) result.advance += 1.0f / 24;
         }
         // The ideographic space is as wide as an ideograph, a whole em:
         // Japanese text indents with it.
@@ -319,10 +328,10 @@ const ReportFace* fallback_face(const ReportFonts& fonts, char32_t c, bool bold,
     std::int32_t position = -1;
     if (auto found = find_covering_face(c, bold, italic)) {
         if (auto data = installed_face_data(*found)) {
-            const auto data_key = std::make_pair(data->get(), found->index);
+            const auto data_key = std::make_tuple(data->get(), found->index, bold);
             if (auto known = fallback.positions.find(data_key); known != fallback.positions.end()) {
                 position = static_cast<std::int32_t>(known->second);
-            } else if (auto face = parse_report_font(*data, found->index)) {
+            } else if (auto face = parse_report_font(*data, found->index, bold)) {
                 position = static_cast<std::int32_t>(fallback.faces.size());
                 fallback.faces.push_back(std::move(*face));
                 fallback.positions.emplace(data_key, fallback.faces.size() - 1);
@@ -550,7 +559,7 @@ std::uint16_t report_face_for(ReportFonts& fonts, std::string_view family, bool 
     if (!found) return fallback;
     auto data = installed_face_data(*found);
     if (!data) return fallback;
-    auto position = add_face(fonts, *data, found->index);
+    auto position = add_face(fonts, *data, found->index, bold);
     return position ? *position : fallback;
 }
 

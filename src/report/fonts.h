@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,23 +53,27 @@ struct ReportFace {
     SharedFontData data;
     std::shared_ptr<FreeTypeFace> face;
     float units_per_em = 0;
-    bool bold = false;  // the face's own style, as its file declares it
+    bool bold = false;  // the face's own style, as its file declares it, or synthesised
     bool italic = false;
+    // Drawn emboldened by the PDF writer, for bold text in a family without a
+    // bold face (the installed CJK faces have none): its advances are those
+    // of the emboldened glyphs, 1/24 em wider.
+    bool synthetic_bold = false;
 };
 
 // Installed faces that draw the characters no face of a report maps (another
 // script, check boxes, symbols), found by their coverage when first needed.
 struct FallbackFaces {
     std::deque<ReportFace> faces;  // a face stays where it is while the report is drawn
-    std::map<std::pair<const FontData*, int>, std::size_t> positions;
+    std::map<std::tuple<const FontData*, int, bool>, std::size_t> positions;
     // (character, bold, italic) -> position in `faces`; -1 when no installed face has it.
     std::unordered_map<std::uint64_t, std::int32_t> chosen;
 };
 
 struct ReportFonts {
     std::vector<ReportFace> faces;
-    // (font data, face number in the file) -> position in `faces`, so a face is added once.
-    std::map<std::pair<const FontData*, int>, std::uint16_t> face_positions;
+    // (font data, face number in the file, emboldened) -> position in `faces`, so a face is added once.
+    std::map<std::tuple<const FontData*, int, bool>, std::uint16_t> face_positions;
     // Filled while text is measured and drawn, like the faces' glyph caches.
     mutable FallbackFaces fallback;
 };
@@ -93,11 +98,13 @@ SharedFontData builtin_font_data(std::uint16_t which);
 Result<ReportFonts> load_builtin_fonts();
 
 // "the report font is broken" when no PDF font can be made of the data, "the
-// report font is broken: {}" when FreeType cannot parse the face.
-Result<ReportFace> parse_report_font(SharedFontData data, int face_number);
+// report font is broken: {}" when FreeType cannot parse the face. With
+// `bold`, a face that is not bold itself is drawn emboldened.
+Result<ReportFace> parse_report_font(SharedFontData data, int face_number, bool bold = false);
 
-// The face's position, the existing one when the same data and face number were added before.
-Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number);
+// The face's position, the existing one when the same data, face number and
+// boldness were added before.
+Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number, bool bold = false);
 
 // The face's glyph for the character and its advance in em, cached; glyph 0
 // when the face lacks it, except that a space character the face lacks

@@ -60,8 +60,10 @@ struct ReportOptions {
 struct ChangePosition {
     std::uint64_t page = 0;
     float y = 0;
-    // The number of the document page the body drew it on; 0 for a change
-    // outside the body's rows (notes, headers, slides) or never drawn.
+    // The number of the document page the body drew it on; for a note's
+    // change the page its reference was drawn on, for a header's or footer's
+    // the first page that shows it; 0 for a change on no page of the body
+    // (slides, a change never drawn).
     std::uint32_t document_page = 0;
 
     bool operator==(const ChangePosition&) const = default;

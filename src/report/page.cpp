@@ -140,12 +140,12 @@ std::vector<DrawnRun> visual_order(const ReportFonts& fonts, const std::vector<L
     return out;
 }
 
-float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, float y, float size) {
+float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, float y, float size, BaseDirection base) {
     const float s = line.size > 0 ? line.size : size;
     if (line.runs.empty()) return kLineHeightFactor * s;
     const float baseline = y + 1.02f * s;
     float pen = x;
-    for (const auto& run : visual_order(*writer.fonts, line.runs, BaseDirection::FirstStrong)) {
+    for (const auto& run : visual_order(*writer.fonts, line.runs, base)) {
         const float rs = run.size;
         if (run.highlight) {
             push_page_item(

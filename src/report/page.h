@@ -172,8 +172,10 @@ void draw_paragraph_text(ReportWriter& writer, const std::vector<StyledRun>& run
                          std::optional<Rgb> bar_colour = std::nullopt,
                          std::size_t max_lines = std::numeric_limits<std::size_t>::max());
 
-// Draws one line with its top at y; returns its height. Moves no cursor.
-float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, float y, float size);
+// Draws one line with its top at y, its pieces in the order the base
+// direction gives them; returns its height. Moves no cursor.
+float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, float y, float size,
+                     BaseDirection base = BaseDirection::FirstStrong);
 
 void append_report_run(ReportLine& line, LaidRun run);
 

@@ -21,6 +21,7 @@ float group_line_height(const ReportLine& line, float empty_height) {
 void draw_change_row(ReportWriter& writer, const PreviewDocument& preview, const BlockChange& change, std::size_t index,
                      const ChangePosition& place) {
     const auto lines = fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9.5f), 321.28f, 8);
+    const BaseDirection direction = change_direction(change);
     float height = 10;
     for (const ReportLine& line : lines) height += group_line_height(line, 12.35f);
     const float minimum = lines.empty() ? 22.35f : group_line_height(lines.front(), 12.35f) + 10;
@@ -41,7 +42,7 @@ void draw_change_row(ReportWriter& writer, const PreviewDocument& preview, const
     for (const ReportLine& line : lines) {
         const float h = group_line_height(line, 12.35f);
         ensure_page_room(writer, line.size > 0 ? h + 5 : 17.35f);
-        draw_text_line(writer, line, 216, writer.y, 9.5f);
+        draw_excerpt_line(writer, line, 216, 321.28f, writer.y, 9.5f, direction);
         writer.y += h;
     }
     writer.y += 5;

@@ -9,11 +9,13 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "line_layout/runs.h"
+#include "pages/page_numbers.h"
 #include "pages/row_sections.h"
 #include "report/cover.h"
 #include "report/document_pages.h"
 #include "report/rationale.h"
 #include "report/report_comments.h"
+#include "view/changes.h"
 #include "view/shown.h"
 
 namespace vantorel {
@@ -132,11 +134,15 @@ struct RowContext {
     std::size_t end = 0;
     std::optional<Rgb> bar;                     // drawn with the margin label
     const DocumentPages* body_pages = nullptr;  // set for a row of the body
+    std::uint32_t drawn_page = 0;               // the document page the row began on, once drawn
+    std::uint8_t drawn_column = 0;
 };
 
 void record(RowContext& row) {
     const ChangePosition here{row.writer.pages.empty() ? 0 : row.writer.pages.size() - 1, row.writer.y,
                               row.body_pages ? row.body_pages->page_count : 0};
+    row.drawn_page = here.document_page;
+    row.drawn_column = row.body_pages ? row.body_pages->column : 0;
     for (std::size_t k = row.first; k < row.end && k < row.positions.size(); ++k) row.positions[k] = here;
     if (row.bar) change_number_label(row.writer, row.first, row.end, row.writer.y, *row.bar);
 }
@@ -269,6 +275,56 @@ void draw_headers_and_footers(ReportWriter& writer, const DocumentFonts& documen
     }
 }
 
+// The pages of the notes referred to in a row of the body, drawn on `page`
+// (the first page found for a note stays).
+void note_reference_pages(const ViewRow& row, std::uint32_t page,
+                          std::vector<std::pair<NoteKey, std::uint32_t>>& pages) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    if (const auto* paragraph = row.as_paragraph()) paragraphs.push_back(&paragraph->paragraph);
+    if (const auto* table_row = row.as_table_row())
+        for (const auto& cell : table_row->row.cells) paragraph_blocks(cell.blocks, paragraphs);
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        for (const NoteReference& reference : paragraph->note_references) {
+            const bool known = std::any_of(pages.begin(), pages.end(),
+                                           [&](const auto& entry) { return refers_to(reference, entry.first); });
+            if (!known) pages.emplace_back(NoteKey{reference.id, reference.endnote}, page);
+        }
+    }
+}
+
+// Gives the changes outside the body's rows the page of the body they stand
+// for: a note's change the page its reference was drawn on, a header's or
+// footer's the first page that shows it. Their place in the report (page and
+// y) stays where their own rows were drawn.
+void give_pages_of_the_body(std::vector<ChangePosition>& positions, const DocumentFonts& document,
+                            const DocumentPages& state,
+                            const std::vector<std::pair<NoteKey, std::uint32_t>>& note_pages) {
+    if (!document.preview) return;
+    const std::vector<Story>& stories = document.preview->stories;
+    std::vector<std::pair<std::size_t, std::uint32_t>> story_pages;  // header or footer story -> first page
+    for (const DocumentPage& page : state.pages) {
+        for (const bool footer : {false, true}) {
+            const std::optional<std::size_t> story = header_footer_story(document, page, footer);
+            if (story && std::none_of(story_pages.begin(), story_pages.end(),
+                                      [&](const auto& entry) { return entry.first == *story; }))
+                story_pages.emplace_back(*story, page.number);
+        }
+    }
+    const std::vector<BlockChange> changes = changed_blocks(stories);
+    for (std::size_t k = 0; k < positions.size() && k < changes.size(); ++k) {
+        if (positions[k].document_page != 0 || changes[k].story >= stories.size()) continue;
+        if (const std::optional<NoteKey> note = change_note(stories, changes[k])) {
+            for (const auto& [key, page] : note_pages)
+                if (key == *note) positions[k].document_page = page;
+            continue;
+        }
+        const StoryKind kind = stories[changes[k].story].kind;
+        if (kind != StoryKind::Header && kind != StoryKind::Footer) continue;
+        for (const auto& [story, page] : story_pages)
+            if (story == changes[k].story) positions[k].document_page = page;
+    }
+}
+
 }  // namespace
 
 std::optional<Rgb> change_bar_colour(const ViewRow& row) {
@@ -318,8 +374,9 @@ void render_row_annotations(ReportWriter& writer, const ComparisonView& view, st
 
 std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const DocumentFonts& document,
                                                  const ComparisonView& view, const Review* review,
-                                                 const ReportOptions& options) {
+                                                 const ReportOptions& options, std::vector<RowPlace>* body_places) {
     std::vector<ChangePosition> positions(view.change_rows.size());
+    if (body_places) body_places->assign(view.rows.size(), RowPlace{});
     const std::vector<ShownRow> shown = visible_rows(view, options.changes_only, {}, options.word_comments, {});
     const std::vector<RowSection> sections = assign_row_sections(view, shown, document.setup.sections);
     auto row_section = [&](std::size_t at) -> std::optional<std::size_t> {
@@ -348,6 +405,7 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     writer.outline.push_back(OutlineEntry{"Redline", writer.pages.size() - 1, writer.y, 0});
 
     std::optional<BreakKind> ended;  // the break the row drawn last ended with
+    std::vector<std::pair<NoteKey, std::uint32_t>> note_pages;
     for (std::size_t at = 0; at < shown.size(); ++at) {
         if (const auto* gap = shown[at].as_gap()) {
             ended.reset();
@@ -399,11 +457,14 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
             }
             draw_table_row(row, table_row->row, last_row, current);
         }
+        if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
+        if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};
         render_row_annotations(writer, view, t, first, end, review);
     }
 
     auto mode = std::move(writer.document_pages);
     draw_headers_and_footers(writer, document, *state);
+    give_pages_of_the_body(positions, document, *state, note_pages);
     mode.reset();
     return positions;
 }

@@ -21,10 +21,21 @@ namespace vantorel {
 // The bar colour of a row with a change, by the kind of its first change.
 std::optional<Rgb> change_bar_colour(const ViewRow& row);
 
+// Where a row of the body began on the document's pages.
+struct RowPlace {
+    std::uint32_t page = 0;  // from 1; 0: not drawn
+    std::uint8_t column = 0;
+
+    bool operator==(const RowPlace&) const = default;
+};
+
 // Draws the document's pages; one position per numbered change of the view.
+// With `body_places`, one entry per row of the view is set there for every
+// row of the body drawn.
 std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const DocumentFonts& document,
                                                  const ComparisonView& view, const Review* review,
-                                                 const ReportOptions& options);
+                                                 const ReportOptions& options,
+                                                 std::vector<RowPlace>* body_places = nullptr);
 
 // The margin label of the changes [first, end) beside a row whose first band's top is y.
 void change_number_label(ReportWriter& writer, std::size_t first, std::size_t end, float y, Rgb colour);

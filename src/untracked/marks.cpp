@@ -192,39 +192,6 @@ bool row_moved_from_only(const PreviewRow& row) {
     return any && only;
 }
 
-enum class MarkSide : std::uint8_t { None, Inserted, Deleted };
-
-MarkSide side_of(RevisionMark mark) {
-    if (mark == RevisionMark::Inserted || mark == RevisionMark::MovedTo) return MarkSide::Inserted;
-    if (mark == RevisionMark::Deleted || mark == RevisionMark::MovedFrom) return MarkSide::Deleted;
-    return MarkSide::None;
-}
-
-// The side of the paragraph's content when all of it was inserted or all deleted.
-MarkSide content_side(const PreviewParagraph& paragraph) {
-    if (paragraph.runs.empty()) return MarkSide::None;
-    const MarkSide side = side_of(paragraph.runs.front().mark);
-    for (const PreviewRun& run : paragraph.runs)
-        if (side_of(run.mark) != side) return MarkSide::None;
-    return side;
-}
-
-// A story's last paragraph keeps the story's final mark, so the mark of the
-// paragraph before an inserted or deleted last paragraph is marked in its
-// place: that mark is part of the insertion or deletion after it, as the
-// turn decides them together.
-bool carries_last_paragraph(const Story& story, std::size_t index) {
-    const MarkSide side = side_of(story.blocks[index].paragraph()->mark);
-    if (side == MarkSide::None || index + 1 >= story.blocks.size()) return false;
-    for (std::size_t k = index + 1; k < story.blocks.size(); ++k) {
-        const PreviewParagraph* next = story.blocks[k].paragraph();
-        if (!next || content_side(*next) != side) return false;
-        const bool last = k + 1 == story.blocks.size();
-        if ((side_of(next->mark) == side) == last) return false;
-    }
-    return true;
-}
-
 // The row was moved whole (what it holds moved to it, the row itself marked
 // inserted or not at all), or inserted or deleted whole: the kind of the one
 // change it is.
@@ -361,9 +328,11 @@ std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview,
             if (held ? exists_on(side, holder) : exists_on(side, paragraph.mark)) ++shared_count;
             out.push_back(entry);
         };
-        for (const PreviewBlock& block : story.blocks) {
+        const std::vector<bool> carried = marks_carried_for_last(story);
+        for (std::size_t b = 0; b < story.blocks.size(); ++b) {
+            const PreviewBlock& block = story.blocks[b];
             if (const PreviewParagraph* paragraph = block.paragraph()) {
-                if (is_changed_paragraph(*paragraph)) {
+                if (is_changed_paragraph(*paragraph) && !carried[b]) {
                     const std::size_t changes = std::max<std::size_t>(1, changed_run_ranges(*paragraph).size());
                     add(*paragraph, RevisionMark::None, true, counter, changes);
                     counter += changes;
@@ -449,6 +418,10 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
     for (std::size_t i = 0; i < paragraphs.size(); ++i)
         for (std::uint32_t id : paragraphs[i].paragraph->revision_ids) holder_of_id.try_emplace(id, i);
     std::vector<std::optional<std::size_t>> numbers(changes.size());
+    // The paragraphs whose property change was found: the writer lists it
+    // before the changes of the paragraph's runs, with the text the
+    // paragraph reads after the change.
+    std::vector<bool> properties_found(paragraphs.size(), false);
     for (std::size_t c = 0; c < changes.size(); ++c) {
         const RedlineChange& change = changes[c];
         auto found = holder_of_id.find(change.id);
@@ -459,6 +432,10 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
         // One of several parts: the one whose changed words of the change's kind hold its text.
         const std::string text = collapse_whitespace(change.text);
         const std::vector<ChangePart> parts = changed_run_ranges(*holder.paragraph);
+        const bool property_change =
+            change.kind == ChangeKind::Formatting && !properties_found[found->second] &&
+            holder.paragraph->properties_changed &&
+            (text.empty() || text == paragraph_side_text(*holder.paragraph, SharedSide::Original));
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const ChangePart& part = parts[k];
             // A paragraph mark's own change (complete_listed_changes).
@@ -466,8 +443,9 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
                 numbers[c] = holder.first_change + k;
                 break;
             }
-            if (change.kind == ChangeKind::Formatting && part.includes_properties && text.empty()) {
+            if (property_change && part.includes_properties) {
                 numbers[c] = holder.first_change + k;
+                properties_found[found->second] = true;
                 break;
             }
             std::string words;
@@ -490,12 +468,6 @@ void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& red
     std::vector<std::vector<std::size_t>> held(blocks.size());
     for (std::size_t c = 0; c < numbers.size(); ++c)
         if (numbers[c] && *numbers[c] < held.size()) held[*numbers[c]].push_back(c);
-
-    // Where each top-level paragraph stands in its story.
-    std::unordered_map<const PreviewParagraph*, std::size_t> positions;
-    for (const Story& story : redline.stories)
-        for (std::size_t i = 0; i < story.blocks.size(); ++i)
-            if (const PreviewParagraph* paragraph = story.blocks[i].paragraph()) positions.emplace(paragraph, i);
 
     std::vector<bool> dropped(summary.changes.size(), false);
     std::vector<std::pair<std::size_t, RedlineChange>> added;  // listed position to go before, change
@@ -528,10 +500,7 @@ void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& red
                 for (std::size_t k = first; k < first + change.part->count && k < held.size(); ++k)
                     listed_nearby = listed_nearby || !held[k].empty();
             }
-            const Story& story = redline.stories[change.story];
-            const auto position = positions.find(paragraph);
-            companion = moved_from_only(*paragraph, scope) || listed_nearby ||
-                        (only_mark && position != positions.end() && carries_last_paragraph(story, position->second));
+            companion = moved_from_only(*paragraph, scope) || listed_nearby;
         } else {
             companion = row_moved_from_only(*change.target.row());
         }

@@ -97,10 +97,10 @@ inline constexpr std::string_view kParagraphMarkText = "\u00B6";
 //   joined, an empty paragraph or row inserted or deleted) gets a listed
 //   change of its own, in document order among the others, with the text
 //   of its changed runs, or kParagraphMarkText for a paragraph mark alone;
-// - the copy a moved paragraph left, and a paragraph mark marked for the
-//   inserted or deleted last paragraph of its story, get none: they belong
-//   to the move, the insertion or the deletion listed beside them, with
-//   which the turn decides them;
+// - the copy a moved paragraph left gets none: it belongs to the move
+//   listed where the paragraph arrives, with which the turn decides it (a
+//   paragraph mark marked for the inserted or deleted paragraphs that end
+//   its story is no numbered change at all, marks_carried_for_last);
 // - a row inserted, deleted or moved whole is one listed change, with the
 //   row's text (cells joined by tabs), not one per cell.
 // The counts are those of the completed list by kind. Running it again

@@ -73,9 +73,15 @@ std::string change_text_with_tab(const ChangeTarget& target) {
 std::optional<std::string> white_space_change_name(const BlockChange& change) {
     const PreviewParagraph* paragraph = change.target.paragraph();
     if (!paragraph) return std::nullopt;
-    const bool mark = change.part ? change.part->includes_mark : paragraph->mark != RevisionMark::None;
+    // The mark of a paragraph whose text stays, changed beside it (two
+    // paragraphs joined with a space put between them), shows as its own
+    // "¶"; a part that holds the mark reads "¶", and a paragraph of nothing
+    // but new or old white space is an empty one.
     const bool properties = paragraph->properties_changed && (!change.part || change.part->includes_properties);
-    if (mark || properties) return std::nullopt;
+    if (properties || (change.part && change.part->includes_mark)) return std::nullopt;
+    if (!change.part && paragraph->mark != RevisionMark::None &&
+        std::ranges::none_of(paragraph->runs, [](const PreviewRun& run) { return !is_changed_run(run); }))
+        return std::nullopt;
     const std::size_t start = change.part ? change.part->start : 0;
     const std::size_t end = std::min(change.part ? change.part->end : paragraph->runs.size(), paragraph->runs.size());
     std::string text;
@@ -108,22 +114,36 @@ std::string change_text(const BlockChange& change) {
     return part.includes_mark ? "\xC2\xB6" : "(paragraph formatting)";
 }
 
+void append_shown_piece(std::vector<ShownPiece>& pieces, ShownPiece piece) {
+    if (piece.text.empty()) return;
+    if (!pieces.empty() && pieces.back().mark == piece.mark)
+        pieces.back().text += piece.text;
+    else
+        pieces.push_back(std::move(piece));
+}
+
+std::vector<ShownPiece> shown_run_pieces(const PreviewParagraph& paragraph, std::size_t first, std::size_t end) {
+    std::vector<ShownPiece> pieces;
+    end = std::min(end, paragraph.runs.size());
+    for (std::size_t i = first; i < end; ++i) {
+        const PreviewRun& run = paragraph.runs[i];
+        if (run.text.empty()) continue;
+        if (!pieces.empty() && is_replacement(pieces.back().mark, run.mark))
+            pieces.push_back({std::string(kReplacementSeparator), RevisionMark::None});
+        append_shown_piece(pieces, {run.text, run.mark});
+    }
+    return pieces;
+}
+
 std::string shown_change_text(const BlockChange& change) {
     const PreviewParagraph* found = change.target.paragraph();
     if (found == nullptr) return change_text(change);
     if (std::optional<std::string> name = white_space_change_name(change)) return std::move(*name);
     const PreviewParagraph& paragraph = *found;
     std::string text;
-    std::optional<RevisionMark> last;
     const std::size_t start = change.part ? change.part->start : 0;
-    const std::size_t end = std::min(change.part ? change.part->end : paragraph.runs.size(), paragraph.runs.size());
-    for (std::size_t i = start; i < end; ++i) {
-        const PreviewRun& run = paragraph.runs[i];
-        if (run.text.empty()) continue;
-        if (last && is_replacement(*last, run.mark)) text += kReplacementSeparator;
-        text += run.text;
-        last = run.mark;
-    }
+    const std::size_t end = change.part ? change.part->end : paragraph.runs.size();
+    for (const ShownPiece& piece : shown_run_pieces(paragraph, start, end)) text += piece.text;
     if (!is_blank_text(text)) return text;
     return change_text(change);
 }

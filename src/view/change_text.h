@@ -20,8 +20,10 @@ namespace vantorel {
 std::string change_text(const BlockChange& change);
 
 // "space deleted", "tab inserted" and the like for a paragraph change whose
-// only changes insert or delete white space (no other changed words, no
-// formatting, paragraph mark or property change): its text shows nothing.
+// only changed words insert or delete white space (no other changed words,
+// no formatting or property change; the mark of a whole paragraph may
+// change beside them, as where two paragraphs were joined): its text shows
+// nothing.
 std::optional<std::string> white_space_change_name(const BlockChange& change);
 
 // What stands between the words a change deletes and the words it inserts
@@ -42,6 +44,26 @@ constexpr bool is_replacement(RevisionMark before, RevisionMark after) {
     };
     return (removed(before) && added(after)) || (added(before) && removed(after));
 }
+
+// A stretch of a change's text as a reader is shown it: the words of runs
+// of one mark, or the separator between replaced words (marked None).
+struct ShownPiece {
+    std::string text;
+    RevisionMark mark = RevisionMark::None;
+
+    bool operator==(const ShownPiece&) const = default;
+};
+
+// Appends the piece, joined to the last one when that carries the same mark;
+// an empty piece is left out.
+void append_shown_piece(std::vector<ShownPiece>& pieces, ShownPiece piece);
+
+// The runs [first, end) of the paragraph (cut to its runs) as pieces of one
+// mark each, empty runs left out, with kReplacementSeparator between the
+// words a change deletes and those it inserts, so that a check box ticked
+// reads as the box that was and the box that is ("☐ / ☒"), not as two boxes
+// side by side, and "1,200" replaced by "1,350" never as "1,3501,200".
+std::vector<ShownPiece> shown_run_pieces(const PreviewParagraph& paragraph, std::size_t first, std::size_t end);
 
 // change_text with kReplacementSeparator between deleted and inserted words.
 std::string shown_change_text(const BlockChange& change);

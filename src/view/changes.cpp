@@ -37,6 +37,34 @@ bool block_has_changes(const PreviewRow& row) {
     return false;
 }
 
+namespace {
+
+enum class EndSide : std::uint8_t { None, Inserted, Deleted };
+
+EndSide side_of(RevisionMark mark) {
+    if (mark == RevisionMark::Inserted || mark == RevisionMark::MovedTo) return EndSide::Inserted;
+    if (mark == RevisionMark::Deleted || mark == RevisionMark::MovedFrom) return EndSide::Deleted;
+    return EndSide::None;
+}
+
+// The side of the paragraph's content when all of it was inserted or all deleted.
+EndSide content_side(const PreviewParagraph& paragraph) {
+    if (paragraph.runs.empty()) return EndSide::None;
+    const EndSide side = side_of(paragraph.runs.front().mark);
+    for (const PreviewRun& run : paragraph.runs)
+        if (side_of(run.mark) != side) return EndSide::None;
+    return side;
+}
+
+bool mark_only(const PreviewParagraph& paragraph) {
+    if (paragraph.properties_changed) return false;
+    for (const PreviewRun& run : paragraph.runs)
+        if (is_changed_run(run)) return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
     const std::size_t run_count = paragraph.runs.size();
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
@@ -61,7 +89,13 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
 
     const bool mark_changed = paragraph.mark != RevisionMark::None;
     std::vector<ChangePart> parts;
-    if (ranges.size() >= 2) {
+    // A change of the properties of a paragraph whose text stays is a part
+    // of its own beside changed runs, as a reader sees two edits (a word
+    // replaced and the paragraph centred), each accepted or declined alone.
+    // Those of a paragraph wholly inserted or deleted come and go with it.
+    const bool properties_apart =
+        paragraph.properties_changed && !ranges.empty() && content_side(paragraph) == EndSide::None;
+    if (ranges.size() >= 2 || properties_apart) {
         if (paragraph.properties_changed) parts.push_back({0, 0, 0, 0, false, true});
         for (const auto& [start, end] : ranges) parts.push_back({0, 0, start, end, false, false});
         if (mark_changed) {
@@ -81,6 +115,29 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
     return parts;
 }
 
+std::vector<bool> marks_carried_for_last(std::span<const PreviewParagraph* const> blocks) {
+    std::vector<bool> carried(blocks.size(), false);
+    if (blocks.empty() || !blocks.back()) return carried;
+    // The paragraphs that end the story: the last, whose content is all of
+    // one side and whose mark is the story's own, and before it those whose
+    // content and mark are both of that side.
+    const EndSide side = content_side(*blocks.back());
+    if (side == EndSide::None || side_of(blocks.back()->mark) == side) return carried;
+    std::size_t k = blocks.size() - 1;
+    while (k > 0 && blocks[k - 1] && content_side(*blocks[k - 1]) == side && side_of(blocks[k - 1]->mark) == side) --k;
+    if (k == 0 || !blocks[k - 1]) return carried;
+    const PreviewParagraph& before = *blocks[k - 1];
+    if (side_of(before.mark) == side && mark_only(before)) carried[k - 1] = true;
+    return carried;
+}
+
+std::vector<bool> marks_carried_for_last(const Story& story) {
+    std::vector<const PreviewParagraph*> blocks;
+    blocks.reserve(story.blocks.size());
+    for (const PreviewBlock& block : story.blocks) blocks.push_back(block.paragraph());
+    return marks_carried_for_last(blocks);
+}
+
 namespace {
 
 // Walks the changes in order; `take` receives each change (the excerpt not
@@ -88,7 +145,9 @@ namespace {
 template <typename Take>
 void walk_changes(const std::vector<Story>& stories, Take take) {
     for (std::size_t s = 0; s < stories.size(); ++s) {
-        for (const PreviewBlock& block : stories[s].blocks) {
+        const std::vector<bool> carried = marks_carried_for_last(stories[s]);
+        for (std::size_t b = 0; b < stories[s].blocks.size(); ++b) {
+            const PreviewBlock& block = stories[s].blocks[b];
             if (const PreviewTable* table = block.table()) {
                 for (const PreviewRow& row : table->rows) {
                     if (!block_has_changes(row)) continue;
@@ -97,7 +156,7 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
                 continue;
             }
             const PreviewParagraph& paragraph = *block.paragraph();
-            if (!is_changed_paragraph(paragraph)) continue;
+            if (!is_changed_paragraph(paragraph) || carried[b]) continue;
             std::vector<ChangePart> parts = changed_run_ranges(paragraph);
             if (parts.size() >= 2) {
                 for (const ChangePart& part : parts)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -63,7 +64,22 @@ bool is_changed_paragraph(const PreviewParagraph& paragraph);
 bool block_has_changes(const PreviewRow& row);
 
 // The separate parts of the paragraph's changes; empty when it has none.
+// Runs changed apart (unchanged text between them) are parts of their own,
+// and so is a change of the paragraph's properties beside changed runs,
+// unless its text is wholly inserted or deleted.
 std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph);
+
+// Per top-level block of a story (a paragraph, or null for a table): whether
+// it is a paragraph whose one change is its mark, marked for the inserted
+// or deleted paragraphs that end the story after it. The story's last
+// paragraph keeps the story's final mark, so the writer marks the mark
+// before them in its place (a new closing paragraph is written as an
+// inserted mark on the paragraph before it, and its own text inserted).
+// That mark is no change of its own but part of theirs: it is accepted and
+// rejected with them, and neither numbered nor listed apart.
+std::vector<bool> marks_carried_for_last(std::span<const PreviewParagraph* const> blocks);
+// The same for a story's blocks.
+std::vector<bool> marks_carried_for_last(const Story& story);
 
 // Every change of the stories in change-number order. The changes point into
 // the stories, which must outlive them unchanged.

@@ -11,31 +11,23 @@ namespace vantorel {
 
 namespace {
 
-// Neighbours of one mark as one piece; empty pieces dropped.
-void merge_pieces(std::vector<ChangePiece>& pieces) {
-    std::vector<ChangePiece> merged;
-    merged.reserve(pieces.size());
-    for (ChangePiece& piece : pieces) {
-        if (piece.text.empty()) continue;
-        if (!merged.empty() && merged.back().mark == piece.mark)
-            merged.back().text += piece.text;
-        else
-            merged.push_back(std::move(piece));
-    }
-    pieces = std::move(merged);
-}
-
-// Runs of white space become one space, none at either end; a run that
-// crosses pieces stays with the piece it starts in.
-void collapse_piece_spaces(std::vector<ChangePiece>& pieces) {
+// The pieces with the white space of their joined text collapsed as
+// collapse_whitespace does it: a stretch of blanks becomes one, none at
+// either end. A stretch over several pieces goes to the first unmarked one
+// (the separator, or unchanged words) so that no change's words are
+// underlined or struck through past their ends, else to the piece it starts
+// in. Pieces left empty go, and neighbours of one mark become one.
+std::vector<ShownPiece> collapse_piece_whitespace(const std::vector<ShownPiece>& pieces) {
     std::vector<std::string> collapsed(pieces.size());
     bool written = false;
-    std::optional<std::size_t> space_in;  // the piece where pending white space began
+    std::optional<std::size_t> space_in;  // the piece that takes the pending stretch
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const std::string& text = pieces[k].text;
         for (std::size_t i = 0; i < text.size();) {
             if (const std::size_t length = white_space_length(text, i)) {
-                if (written && !space_in) space_in = k;
+                if (written && (!space_in ||
+                                (pieces[*space_in].mark != RevisionMark::None && pieces[k].mark == RevisionMark::None)))
+                    space_in = k;
                 i += length;
                 continue;
             }
@@ -44,21 +36,15 @@ void collapse_piece_spaces(std::vector<ChangePiece>& pieces) {
             written = true;
         }
     }
-    for (std::size_t k = 0; k < pieces.size(); ++k) pieces[k].text = std::move(collapsed[k]);
-}
-
-void trim_spaces(std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    std::vector<ShownPiece> out;
+    out.reserve(pieces.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) append_shown_piece(out, {std::move(collapsed[k]), pieces[k].mark});
+    return out;
 }
 
 }  // namespace
 
-std::optional<std::vector<ChangePiece>> row_change_pieces(const ComparisonView& view, std::size_t change) {
+std::optional<std::vector<ShownPiece>> row_paragraph_pieces(const ComparisonView& view, std::size_t change) {
     if (change >= view.change_rows.size()) return std::nullopt;
     const std::size_t row = view.change_rows[change];
     if (row >= view.rows.size()) return std::nullopt;
@@ -75,34 +61,16 @@ std::optional<std::vector<ChangePiece>> row_change_pieces(const ComparisonView& 
         first = std::min(part.start, end);
         mark_change = part.includes_mark;
     }
-    std::vector<ChangePiece> pieces;
-    for (std::size_t i = first; i < end; ++i) pieces.push_back({paragraph.runs[i].text, paragraph.runs[i].mark});
-    merge_pieces(pieces);
-    collapse_piece_spaces(pieces);
-    // A piece of nothing but white space went with the piece before it.
-    merge_pieces(pieces);
-    if (pieces.empty())
-        return std::vector<ChangePiece>{
-            {mark_change ? std::string("\u00B6") : std::string("paragraph formatting"), RevisionMark::None}};
-    std::vector<ChangePiece> shown;
-    shown.reserve(2 * pieces.size());
-    for (ChangePiece& piece : pieces) {
-        if (!shown.empty() && is_replacement(shown.back().mark, piece.mark)) {
-            // The separator brings its own spaces.
-            trim_spaces(shown.back().text);
-            trim_spaces(piece.text);
-            shown.push_back({std::string(kReplacementSeparator), RevisionMark::None});
-        }
-        shown.push_back(std::move(piece));
-    }
-    return shown;
+    std::vector<ShownPiece> pieces = collapse_piece_whitespace(shown_run_pieces(paragraph, first, end));
+    if (!pieces.empty()) return pieces;
+    return std::vector<ShownPiece>{{mark_change ? std::string("\u00B6") : std::string("paragraph formatting")}};
 }
 
 std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::size_t change) {
-    const std::optional<std::vector<ChangePiece>> pieces = row_change_pieces(view, change);
+    const std::optional<std::vector<ShownPiece>> pieces = row_paragraph_pieces(view, change);
     if (!pieces) return std::nullopt;
     std::string text;
-    for (const ChangePiece& piece : *pieces) text += piece.text;
+    for (const ShownPiece& piece : *pieces) text += piece.text;
     return text;
 }
 

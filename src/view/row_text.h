@@ -10,28 +10,21 @@
 #include <vector>
 
 #include "preview/model.h"
+#include "view/change_text.h"
 #include "view/view.h"
 
 namespace vantorel {
 
-// A stretch of a change's words that carry one mark.
-struct ChangePiece {
-    std::string text;
-    RevisionMark mark = RevisionMark::None;
+// The words of the change's runs as shown_run_pieces gives them, pieces of
+// one mark each with kReplacementSeparator (an unmarked piece) between the
+// deleted and the inserted words, white space collapsed over the whole text
+// (a blank between pieces goes to the separator or the unchanged words, not
+// to a change's words); a change without words is one unmarked piece, "¶"
+// for a paragraph-mark change and "paragraph formatting" for any other. None
+// when the change is not in the view or its row is no paragraph row.
+std::optional<std::vector<ShownPiece>> row_paragraph_pieces(const ComparisonView& view, std::size_t change);
 
-    bool operator==(const ChangePiece&) const = default;
-};
-
-// The words of the change's runs as pieces of one mark each, white space
-// collapsed over them all, with kReplacementSeparator (an unmarked piece)
-// between words removed and words added, so that "1,200" replaced by
-// "1,350" never reads "1,3501,200"; a change without words is one unmarked
-// piece, "¶" for a paragraph-mark change and "paragraph formatting" for any
-// other. None when the change is not in the view or its row is no
-// paragraph row.
-std::optional<std::vector<ChangePiece>> row_change_pieces(const ComparisonView& view, std::size_t change);
-
-// The texts of row_change_pieces joined: the change's words as one text.
+// The pieces' texts joined: the change's words as one text.
 std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::size_t change);
 
 // A paragraph row's paragraph (index 0), or the index-th paragraph of a

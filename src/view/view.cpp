@@ -1,6 +1,7 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vantorel {
 
@@ -168,12 +169,15 @@ void skip_story_rows(ComparisonView& view, const Story& story) {
 // row for any story but the body; every paragraph of the story (those in
 // table cells included) is mapped to its row.
 void add_story_rows(ComparisonView& view, const Story& story, std::size_t story_index,
-                    StoryParagraphRows& story_paragraph_rows) {
+                    StoryParagraphRows& story_paragraph_rows, std::unordered_set<std::size_t>& carried_rows) {
     if (story.kind != StoryKind::Body) view.rows.push_back(ViewRow{ViewRow::Title{story.name}});
     std::size_t paragraph_index = 0;  // within the story
-    for (const PreviewBlock& block : story.blocks) {
+    const std::vector<bool> carried = marks_carried_for_last(story);
+    for (std::size_t b = 0; b < story.blocks.size(); ++b) {
+        const PreviewBlock& block = story.blocks[b];
         if (const PreviewParagraph* paragraph = block.paragraph()) {
             const std::size_t row_index = view.rows.size();
+            if (carried[b]) carried_rows.insert(row_index);
             story_paragraph_rows[{story_index, paragraph_index}] = row_index;
             view.row_first_paragraph[row_index] = view.paragraph_rows.size();
             view.paragraph_rows.push_back(ParagraphRow{row_index, 0});
@@ -197,12 +201,13 @@ void add_story_rows(ComparisonView& view, const Story& story, std::size_t story_
 }
 
 // The row of every change, in change-number order: a paragraph whose
-// changes fall into several parts has one change per part.
-void number_changes(ComparisonView& view) {
+// changes fall into several parts has one change per part; a paragraph
+// mark carried for the paragraphs after it has none.
+void number_changes(ComparisonView& view, const std::unordered_set<std::size_t>& carried_rows) {
     for (std::size_t row_index = 0; row_index < view.rows.size(); ++row_index) {
         const ViewRow& row = view.rows[row_index];
         if (const auto* paragraph = row.as_paragraph()) {
-            if (!is_changed_paragraph(paragraph->paragraph)) continue;
+            if (!is_changed_paragraph(paragraph->paragraph) || carried_rows.contains(row_index)) continue;
             std::vector<ChangePart> parts = changed_run_ranges(paragraph->paragraph);
             if (parts.size() >= 2) {
                 for (const ChangePart& part : parts) {
@@ -333,14 +338,15 @@ ComparisonView build_view_model(const PreviewDocument& preview, std::vector<Plac
     view.paragraph_rows.reserve(paragraphs);
     view.row_first_paragraph.reserve(rows);
     story_paragraph_rows.reserve(shown_paragraphs);
+    std::unordered_set<std::size_t> carried_rows;
     for (std::size_t story_index = 0; story_index < preview.stories.size(); ++story_index) {
         const Story& story = preview.stories[story_index];
         if (shown[story_index])
-            add_story_rows(view, story, story_index, story_paragraph_rows);
+            add_story_rows(view, story, story_index, story_paragraph_rows, carried_rows);
         else
             skip_story_rows(view, story);
     }
-    number_changes(view);
+    number_changes(view, carried_rows);
     thread_comments(view, comments, comment_rows(view, comments, story_paragraph_rows));
     view.comments = std::move(comments);
     return view;

@@ -81,7 +81,8 @@ void walk_blocks(XmlElement& container, OnParagraph on_paragraph,
 }
 
 // Lists and parses the stories and hands each container (with a fresh
-// context) to `visit`, which returns whether it changed something.
+// context and the index its story will have among the results) to
+// `visit`, which returns whether it changed something.
 template <typename Visit>
 Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) {
     auto sources = document_stories(package);
@@ -106,7 +107,7 @@ Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) 
             XmlElement* container = nullptr;
             if (story.source.kind == StoryKind::Body) container = child(story.root, "w:body");
             if (!container) container = &story.root;
-            story.modified = visit(*container, story_context()) || story.modified;
+            story.modified = visit(*container, story_context(), stories.size()) || story.modified;
         } else {
             std::string_view note = story.source.container == StoryContainer::FootnoteList ? "w:footnote" : "w:endnote";
             for (XmlNode& node : story.root.children) {
@@ -115,7 +116,7 @@ Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) 
                 StoryContext context = story_context();
                 if (auto id = attr(*element, "w:id")) context.note_id = std::string(*id);
                 context.endnote = story.source.container == StoryContainer::EndnoteList;
-                story.modified = visit(*element, context) || story.modified;
+                story.modified = visit(*element, context, stories.size()) || story.modified;
             }
         }
         stories.push_back(std::move(story));
@@ -189,7 +190,7 @@ void walk_revision_elements(XmlElement& element, const std::function<void(XmlEle
 
 Result<std::vector<StoryXml>> comment_story_blocks(const Package& package, const ParagraphEditor& editor) {
     std::size_t counter = 0;
-    return walk_stories(package, [&](XmlElement& container, const StoryContext& context) {
+    return walk_stories(package, [&](XmlElement& container, const StoryContext& context, std::size_t) {
         bool modified = false;
         walk_blocks(
             container,
@@ -203,31 +204,68 @@ Result<std::vector<StoryXml>> comment_story_blocks(const Package& package, const
 }
 
 Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeEditor& editor) {
-    std::size_t counter = 0;
-    auto stories = walk_stories(package, [&](XmlElement& container, const StoryContext& context) {
-        bool modified = false;
+    // A story's paragraph mark carried for the paragraphs that end it is
+    // known once its last paragraph is read: its changed blocks are
+    // gathered first and numbered when all stories are read. The editor
+    // only changes the elements it is handed, so the others stay in place.
+    struct Changed {
+        std::size_t story = 0;
+        XmlElement* element = nullptr;
+        bool row = false;
+        PreviewParagraph paragraph;  // of a paragraph
+        std::optional<ParagraphChanges> changes;
+    };
+    std::vector<Changed> blocks;
+    // Per story, its top-level blocks as marks_carried_for_last reads them:
+    // the index of a paragraph's entry in `blocks`, or none for a row.
+    std::vector<std::vector<std::optional<std::size_t>>> story_blocks;
+    auto stories = walk_stories(package, [&](XmlElement& container, const StoryContext& context, std::size_t story) {
+        if (story_blocks.size() <= story) story_blocks.resize(story + 1);
         const std::function<void(XmlElement&, std::uint32_t)> on_row = [&](XmlElement& tr, std::uint32_t depth) {
             StoryContext row_context = context;
             row_context.depth = depth;
+            story_blocks[story].emplace_back();
             if (!block_has_changes(read_table_row(row_context, tr))) return;
-            modified = editor(ChangeVisit{std::nullopt, counter}, tr) || modified;
-            ++counter;
+            blocks.push_back(Changed{story, &tr, true, {}, std::nullopt});
         };
         walk_blocks(
             container,
             [&](XmlElement& p, std::uint32_t) {
-                PreviewParagraph paragraph = read_paragraph_block(context, p);
-                if (!is_changed_paragraph(paragraph)) return;
-                ChangeVisit visit{std::nullopt, counter};
-                if (changed_run_ranges(paragraph).size() >= 2) visit.changes = read_paragraph_with_changes(context, p);
-                const std::size_t count = visit.changes ? visit.changes->parts.size() : 1;
-                modified = editor(visit, p) || modified;
-                counter += count;
+                Changed entry{story, &p, false, read_paragraph_block(context, p), std::nullopt};
+                if (changed_run_ranges(entry.paragraph).size() >= 2)
+                    entry.changes = read_paragraph_with_changes(context, p);
+                story_blocks[story].emplace_back(blocks.size());
+                blocks.push_back(std::move(entry));
             },
             &on_row);
-        return modified;
+        return false;
     });
     if (!stories) return std::unexpected(std::move(stories.error()));
+
+    std::vector<bool> carried(blocks.size(), false);
+    for (const std::vector<std::optional<std::size_t>>& story : story_blocks) {
+        std::vector<const PreviewParagraph*> paragraphs;
+        for (const std::optional<std::size_t>& entry : story)
+            paragraphs.push_back(entry ? &blocks[*entry].paragraph : nullptr);
+        const std::vector<bool> flags = marks_carried_for_last(paragraphs);
+        for (std::size_t k = 0; k < story.size(); ++k)
+            if (flags[k]) carried[*story[k]] = true;
+    }
+
+    std::size_t counter = 0;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        Changed& entry = blocks[k];
+        bool& modified = (*stories)[entry.story].modified;
+        if (entry.row) {
+            modified = editor(ChangeVisit{std::nullopt, counter}, *entry.element) || modified;
+            ++counter;
+            continue;
+        }
+        if (!is_changed_paragraph(entry.paragraph)) continue;
+        ChangeVisit visit{std::move(entry.changes), counter, carried[k]};
+        modified = editor(visit, *entry.element) || modified;
+        if (!carried[k]) counter += visit.changes ? visit.changes->parts.size() : 1;
+    }
     return ChangeWalk{std::move(*stories), counter};
 }
 

@@ -43,6 +43,10 @@ struct ParagraphChanges {
 struct ChangeVisit {
     std::optional<ParagraphChanges> changes;  // only for two or more parts
     std::size_t first_change = 0;             // 0-based number of its first change
+    // A paragraph mark carried for the paragraphs that end its story
+    // (marks_carried_for_last): no change of its own, it goes with change
+    // first_change, the next one.
+    bool carried = false;
 };
 
 struct ChangeWalk {
@@ -69,7 +73,8 @@ void walk_revision_elements(XmlElement& element, const std::function<void(XmlEle
 Result<std::vector<StoryXml>> comment_story_blocks(const Package& package, const ParagraphEditor& editor);
 
 // Every changed paragraph and changed top-level row, each with the number of
-// its first change as changed_blocks numbers the preview of the same package;
+// its first change as changed_blocks numbers the preview of the same package
+// (a carried paragraph mark with the number of the change it goes with);
 // the result carries the number of changes visited. Errors as above.
 Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeEditor& editor);
 

@@ -201,6 +201,23 @@ TEST(AlignBlockLists, Cases) {
                      {anchor(1), text("Payment"), moved, anchor(3)},
                      {anchor(1), moved, text("Payment"), anchor(3)},
                      {P(0, 0), R(1), P(1, 2), O(2), P(3, 3)}});
+    // Either the paragraph moved up past the table and the closing line, or
+    // those two moved down past it: the table, whose cells changed, anchors
+    // on nothing, and pairs only when the paragraph is the one that moved.
+    const Block form = table_of({row_of({{text("Name")}, {text("the applicant named in the letter")}}),
+                                 row_of({{text("Reference")}, {text("the year of the agreement")}})},
+                                77);
+    const Block form_edited = table_of({row_of({{text("Name")}, {text("the applicant named in the letter")}}),
+                                        row_of({{text("Reference")}, {text("the year of the first agreement")}})},
+                                       78);
+    cases.push_back({"a paragraph moved past a changed table is the move",
+                     {anchor(1), form, anchor(2), moved},
+                     {anchor(1), moved, form_edited, anchor(2)},
+                     {P(0, 0), R(1), P(1, 2), P(2, 3), O(3)}});
+    cases.push_back({"a paragraph moved down past a changed table is the move",
+                     {anchor(1), moved, form, anchor(2)},
+                     {anchor(1), form_edited, anchor(2), moved},
+                     {P(0, 0), O(1), P(2, 1), P(3, 2), R(3)}});
     for (Case& c : cases) {
         AlignmentMemo memo;
         EXPECT_EQ(align_block_lists(memo, c.original, c.revised), c.want) << c.name;

@@ -22,24 +22,43 @@
 #include "compare/build.h"
 #include "compare/pairs.h"
 #include "compare/sections.h"
+#include "model/form_fields.h"
 #include "package/package.h"
+#include "preview/reader.h"
 #include "redline/state.h"
 #include "revisions/revisions.h"
 #include "support/libreoffice.h"
+#include "untracked/marks.h"
 
 namespace vantorel {
 namespace {
 
 using test::kPairs;
 
+// The folders of pairs NAME.original.docx / NAME.revised.docx whose
+// redlines are checked here: this program's own and those on which every
+// count of a comparison must agree. A name is used in one folder only.
+const std::filesystem::path kPairFolders[] = {
+    kPairs, std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/main/fixtures/counts"};
+
 std::vector<std::string> pair_names() {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(kPairs)) {
-        const std::string file = entry.path().filename().string();
-        const std::string suffix = ".original.docx";
-        if (file.ends_with(suffix)) names.insert(file.substr(0, file.size() - suffix.size()));
+    for (const std::filesystem::path& folder : kPairFolders) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            const std::string suffix = ".original.docx";
+            if (file.ends_with(suffix)) names.insert(file.substr(0, file.size() - suffix.size()));
+        }
     }
     return {names.begin(), names.end()};
+}
+
+// NAME.original.docx or NAME.revised.docx (side) of the folder that holds the pair.
+std::filesystem::path pair_file(const std::string& name, const std::string& side) {
+    const std::string file = name + "." + side + ".docx";
+    for (const std::filesystem::path& folder : kPairFolders)
+        if (std::filesystem::exists(folder / file)) return folder / file;
+    return kPairs / file;
 }
 
 CompareOptions test_options() { return {"Vantorel Test", "2024-06-01T12:00:00Z", true}; }
@@ -67,6 +86,21 @@ std::vector<std::string> note_texts(const Package& package, std::string_view par
     return texts;
 }
 
+// The check boxes of a part after resolving it, in document order: their
+// state is all a reader sees of them.
+std::vector<std::string_view> check_boxes(const Package& package, std::string_view part,
+                                          const RevisionDecider& decider) {
+    std::vector<std::string_view> boxes;
+    Result<XmlElement> root = read_xml_part(package, part);
+    if (!root) return boxes;
+    resolve_revisions(*root, decider);
+    std::vector<const XmlElement*> chars;
+    descendants_named(*root, "w:fldChar", chars);
+    for (const XmlElement* fld_char : chars)
+        if (const std::optional<std::string_view> box = check_box_text(*fld_char)) boxes.push_back(*box);
+    return boxes;
+}
+
 std::uint64_t section_count(const Package& package) {
     Result<XmlElement> root = read_xml_part(package, "word/document.xml");
     if (!root) return 0;
@@ -87,22 +121,20 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     {{"pd_content_controls", "body"}, "content control paragraphs joined"},
     // LibreOffice joins list paragraphs around a rejected inserted list item.
     {{"pd_lists", "body"}, "list paragraphs joined"},
-    // LibreOffice 7.4 reads a DrawingML text box inside a tracked change as
-    // two zero-width spaces (U+200B) in the paragraph, under that change, and
-    // keeps those of the box that stays: "Summary: " reads "Summary: " and
-    // two U+200B after Accept All and after Reject All alike. It does so
-    // whether or not the box's own paragraphs are marked too, and with or
-    // without the VML fallback. The boxes resolve rightly ("shapes": the new
-    // box after Accept All, the old one after Reject All), and our own
-    // resolution of the body is checked in full above.
-    {{"rd_text_box", "body"}, "zero-width anchors of tracked text boxes kept"},
+    // LibreOffice 7.4 keeps a tracked check box through Accept All and Reject
+    // All, even one among deleted words that go: both versions of a flipped
+    // box stay. The text around them resolves rightly (the body), and our
+    // own resolution of the boxes is checked above.
+    {{"pd_check_boxes", "boxes"}, "tracked check boxes kept"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a
 // rejected paragraph mark across a table that goes with the rejection, and
 // keeps an empty paragraph where a nested table was inserted at the end of a
-// cell. Our own resolution of the same redline is checked in full above.
-const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"}};
+// cell, and where a paragraph moved to just before a table arrived. Our own
+// resolution of the same redline is checked in full above.
+const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"},
+                                                                                 {"ls_move_before_table", "body"}};
 
 // Bodies whose texts LibreOffice 7.4 does not resolve: it leaves tracked
 // changes inside block-level content controls as they are through Accept
@@ -147,9 +179,9 @@ struct Built {
 };
 
 Result<Built> build_pair(const std::string& name) {
-    Result<Package> original = open_package(kPairs / (name + ".original.docx"));
+    Result<Package> original = open_package(pair_file(name, "original"));
     if (!original) return fail(std::move(original.error()));
-    Result<Package> revised = open_package(kPairs / (name + ".revised.docx"));
+    Result<Package> revised = open_package(pair_file(name, "revised"));
     if (!revised) return fail(std::move(revised.error()));
     Result<Redline> redline = build_redline(*original, *revised, test_options(), true);
     if (!redline) return fail(std::move(redline.error()));
@@ -167,6 +199,38 @@ TEST(RedlineFixtures, ThereAreEnoughVariedPairs) {
     EXPECT_GE(names.size(), 20u);
 }
 
+bool all_empty(const std::vector<std::string>& texts) {
+    return std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); });
+}
+
+// The sections of the redline with every change rejected (a
+// tracked-inserted section break gone, and its properties with it): their
+// number and the header and footer stories each shows.
+struct RejectedSections {
+    std::uint64_t count = 0;
+    SectionStoryRefs refs;
+};
+
+Result<RejectedSections> rejected_sections(const Package& redline) {
+    Result<PackageInfo> info = read_package_info(redline);
+    if (!info) return fail(std::move(info.error()));
+    Result<XmlElement> root = read_xml_part(redline, info->main.name);
+    if (!root) return fail(std::move(root.error()));
+    resolve_revisions(*root, reject_all);
+    Result<SectionStoryRefs> refs = section_story_refs_of(*root, *info);
+    if (!refs) return fail(std::move(refs.error()));
+    return RejectedSections{count_section_breaks(*child(*root, "w:body")), std::move(*refs)};
+}
+
+// The paragraph texts of the story a slot shows, empty when it shows none.
+std::vector<std::string> slot_texts(const Package& package, const SectionStoryRefs& refs, const HeaderFooterSlot& slot,
+                                    const RevisionDecider& decider) {
+    const auto found = refs.find(slot);
+    if (found == refs.end()) return {};
+    std::vector<std::string> texts = part_texts(package, found->second, decider);
+    return all_empty(texts) ? std::vector<std::string>{} : texts;
+}
+
 // Our own resolution of each story of the redline gives each input back.
 TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
     for (const std::string& name : pair_names()) {
@@ -179,6 +243,10 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
                   part_texts(built->revised, "word/document.xml", accept_all));
         EXPECT_EQ(part_texts(redline, "word/document.xml", reject_all),
                   part_texts(built->original, "word/document.xml", accept_all));
+        EXPECT_EQ(check_boxes(redline, "word/document.xml", accept_all),
+                  check_boxes(built->revised, "word/document.xml", accept_all));
+        EXPECT_EQ(check_boxes(redline, "word/document.xml", reject_all),
+                  check_boxes(built->original, "word/document.xml", accept_all));
         for (const char* notes : {"word/footnotes.xml", "word/endnotes.xml"}) {
             SCOPED_TRACE(notes);
             EXPECT_EQ(note_texts(redline, notes, accept_all), note_texts(built->revised, notes, accept_all));
@@ -198,6 +266,45 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
             EXPECT_EQ(part_texts(redline, redline_refs->at(slot), accept_all),
                       part_texts(built->revised, part, accept_all));
         }
+        // Every section left after rejecting shows the original's stories:
+        // those of the original's section of its place, or of its last
+        // section for a section past it (a rejected break folds them into
+        // it); where the original shows none, nothing. A first page of its
+        // own that only the revised document gives shows the original's
+        // default stories.
+        Result<RejectedSections> rejected = rejected_sections(redline);
+        ASSERT_TRUE(rejected) << rejected.error().to_string();
+        SectionStoryRefs original_shown = original_refs;
+        SectionStoryRefs revised_shown = *inputs->revised;
+        first_page_slots(original_shown, revised_shown, inputs->original_title_pages, inputs->revised_title_pages,
+                         inputs->revised_sections);
+        ASSERT_GT(inputs->original_sections, 0u);
+        for (std::uint64_t section = 0; section < rejected->count; ++section) {
+            const std::uint64_t original_section = std::min(section, inputs->original_sections - 1);
+            std::set<std::pair<bool, std::string>> kinds;
+            const auto add_kinds = [&](const SectionStoryRefs& refs, std::uint64_t in_section) {
+                for (const auto& [slot, part] : refs)
+                    if (slot.section == in_section) kinds.emplace(slot.is_header, slot.reference_type);
+            };
+            add_kinds(rejected->refs, section);
+            add_kinds(original_shown, original_section);
+            for (const auto& [is_header, type] : kinds) {
+                SCOPED_TRACE(testing::Message()
+                             << "rejected section " << section << (is_header ? " header " : " footer ") << type);
+                const std::vector<std::string> texts =
+                    slot_texts(redline, rejected->refs, {section, is_header, type}, reject_all);
+                const std::vector<std::string> expected =
+                    slot_texts(built->original, original_shown, {original_section, is_header, type}, accept_all);
+                // A section only the original has shows what the redline can
+                // show there; the original's own stories count as not shown.
+                if (section >= inputs->revised_sections && texts != expected) {
+                    EXPECT_GT(built->redline.summary.untracked_stories, 0u);
+                    continue;
+                }
+                EXPECT_EQ(texts, expected);
+            }
+        }
+
         // Rejecting shows the original's stories where the redline has the
         // revised document's sections.
         if (section_count(redline) != inputs->revised_sections) continue;
@@ -211,17 +318,17 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
     }
 }
 
-// A text box is written twice (DrawingML and its VML fallback); the list of
-// changes gives its text once per side, as a reader sees it.
+// A text box is written twice (DrawingML and its VML fallback); an edit of
+// its text is marked word by word in both, and the list of changes gives it
+// once, as a reader sees it.
 TEST(RedlineFixtures, AChangedTextBoxListsItsTextOncePerSide) {
     Result<Built> built = build_pair("rd_text_box");
     ASSERT_TRUE(built) << built.error().to_string();
     std::vector<std::pair<ChangeKind, std::string>> changes;
     for (const RedlineChange& change : built->redline.summary.changes) changes.emplace_back(change.kind, change.text);
     std::sort(changes.begin(), changes.end());
-    EXPECT_EQ(changes, (std::vector<std::pair<ChangeKind, std::string>>{
-                           {ChangeKind::Insertion, "The fee is 120 dollars per hour, paid monthly."},
-                           {ChangeKind::Deletion, "The fee is 100 dollars per hour, paid monthly."}}));
+    EXPECT_EQ(changes, (std::vector<std::pair<ChangeKind, std::string>>{{ChangeKind::Insertion, "120"},
+                                                                        {ChangeKind::Deletion, "100"}}));
 }
 
 // What the comparison of each pair lists, as the command line's JSON gives
@@ -253,6 +360,17 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": []})"},
         {"ls_tracked_section_break_original",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": []})"},
+        // A tracked-inserted section break whose new section shows the
+        // original's header and footer: no header or footer changed. The
+        // break's empty paragraph is the change, listed as its mark; on an
+        // existing paragraph's mark the break is no change (section
+        // properties follow the revised document).
+        {"ls_section_break_inserted",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+        {"ls_section_break_inserted_explicit",
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": []})"},
         // The first page's header and footer as each document shows them.
@@ -290,16 +408,87 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": [
                {"kind": "move", "text": "The supplier shall deliver the goods to the customer within ten days of the order."},
                {"kind": "deletion", "text": "This agreement is governed by the laws of England and Wales."}]})"},
+        // Each box that was flipped: the box that is, then the box that was.
+        {"pd_check_boxes",
+         R"({"insertions": 2, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "\u2610"},
+                                                 {"kind": "deletion", "text": "\u2612"},
+                                                 {"kind": "insertion", "text": "\u2612"},
+                                                 {"kind": "deletion", "text": "\u2610"}]})"},
+        // A paragraph moved up past a table whose cell gained a word: the
+        // move and the word, not the table and what follows it moving down.
+        {"ls_move_before_table",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "Notes: the office keeps this form for six years after the end of the application and then destroys it."},
+               {"kind": "insertion", "text": "first "}]})"},
+        // Two paragraphs joined: the mark between them deleted, the space
+        // put in its place and the word changed in the second, not the
+        // second's words deleted and inserted; one split, likewise.
+        {"ls_paragraphs_joined",
+         R"({"insertions": 2, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "space inserted"},
+                                                 {"kind": "insertion", "text": "second"},
+                                                 {"kind": "deletion", "text": "first"}]})"},
+        {"ls_paragraph_split",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"}]})"},
         {"ls_space_deleted",
          R"({"insertions": 0, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
                                                  {"kind": "deletion", "text": "space deleted"}]})"},
+        // The pairs every count of a comparison must agree on: an empty
+        // paragraph is its mark, a row inserted, deleted or moved whole one
+        // change with its cells' text, a deleted or empty last paragraph
+        // one change and not the mark carried before it.
+        {"empty_paragraph",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+        {"empty_last_paragraph",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+        {"last_paragraph_deleted",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "deletion", "text": "We can agree to the rent review clause as you have drafted it."}]})"},
+        {"table_row",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "insertion", "text": "Support during office hours\tEUR 50 a month\tSix months from the start"}]})"},
+        {"closing_added",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Yours faithfully, the records office."}]})"},
+        {"closing_removed",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "Yours faithfully, the records office."}]})"},
+        // The centring is listed with the text that now carries it, before
+        // the words of the paragraph, and is a change of its own.
+        {"replaced_and_centred",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 1, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "formatting", "text": "We can agree to the service review clause as you have drafted it."},
+               {"kind": "insertion", "text": "service"}, {"kind": "deletion", "text": "rent"}]})"},
+        {"bolded_and_centred",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 2, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "formatting", "text": "We can agree to the rent review clause as you have drafted it."},
+               {"kind": "formatting", "text": "rent"}]})"},
+        {"rows_deleted_and_moved",
+         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "Nightly backup of all data\tEUR 20 a month\tThree months from the start"},
+               {"kind": "deletion", "text": "Support during office hours\tEUR 50 a month\tSix months from the start"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Result<Built> built = build_pair(c.name);
         ASSERT_TRUE(built) << built.error().to_string();
-        const RedlineSummary& summary = built->redline.summary;
+        // Completed from the redline read back, as every output of a
+        // comparison lists its changes.
+        Result<PreviewDocument> preview = read_preview(built->redline.package);
+        ASSERT_TRUE(preview) << preview.error().to_string();
+        RedlineSummary summary = built->redline.summary;
+        complete_listed_changes(summary, *preview);
         const ChangeCounts counts = count_changes(summary);
         nlohmann::ordered_json listed = {{"insertions", counts.insertions},
                                          {"deletions", counts.deletions},
@@ -333,8 +522,8 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         Result<Built> built = build_pair(name);
         ASSERT_TRUE(built) << name << ": " << built.error().to_string();
         ASSERT_TRUE(save_package(built->redline.package, folder / (name + ".redline.docx")));
-        std::filesystem::copy_file(kPairs / (name + ".original.docx"), folder / (name + ".original.docx"));
-        std::filesystem::copy_file(kPairs / (name + ".revised.docx"), folder / (name + ".revised.docx"));
+        std::filesystem::copy_file(pair_file(name, "original"), folder / (name + ".original.docx"));
+        std::filesystem::copy_file(pair_file(name, "revised"), folder / (name + ".revised.docx"));
     }
     // Forms also compared with themselves: nothing may change, rows and
     // cells in content controls included.
@@ -373,7 +562,7 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
                 EXPECT_EQ(result.at(reading).at("tables"), nlohmann::json::parse("[[1, 2]]")) << reading;
             continue;
         }
-        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables"}) {
+        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables", "boxes"}) {
             SCOPED_TRACE(story);
             if (kLibreOfficeDiffers.contains({name, story})) continue;
             if (auto kept = kLibreOfficeKeepsDeletedSectionHeaders.find(name);

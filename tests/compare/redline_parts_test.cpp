@@ -179,7 +179,7 @@ TEST(SectionPairing, GroupsAndSectionsOnlyTheOriginalHas) {
     const SectionStoryRefs revised = {
         {{0, true, "default"}, "r1"}, {{0, true, "first"}, "r1"}, {{1, true, "default"}, "r1"}};
     std::set<std::string> not_shown;
-    const std::vector<SlotGroup> groups = pair_section_slots(original, revised, 2, not_shown);
+    const std::vector<SlotGroup> groups = pair_section_slots(original, revised, 3, 2, not_shown);
     const std::vector<SlotGroup> expected = {
         {"o1", "r1", {{0, true, "default"}}},
         {"o2", "r1", {{1, true, "default"}}},
@@ -187,6 +187,29 @@ TEST(SectionPairing, GroupsAndSectionsOnlyTheOriginalHas) {
     };
     EXPECT_EQ(groups, expected);
     EXPECT_EQ(not_shown, (std::set<std::string>{"o2", "o3"}));
+}
+
+// A section past the original's last (its break inserted) pairs with the
+// stories in force in the original's last section, which it folds into
+// when its break is rejected; a kind that section does not show stays
+// revised only.
+TEST(SectionPairing, SectionsPastTheOriginalsPairWithItsLastSection) {
+    const SectionStoryRefs original = {{{0, true, "default"}, "o1"}, {{1, true, "default"}, "o2"}};
+    const SectionStoryRefs revised = {{{0, true, "default"}, "r1"},
+                                      {{1, true, "default"}, "r1"},
+                                      {{2, true, "default"}, "r1"},
+                                      {{2, false, "default"}, "f1"},
+                                      {{3, true, "default"}, "r2"}};
+    std::set<std::string> not_shown;
+    const std::vector<SlotGroup> groups = pair_section_slots(original, revised, 2, 4, not_shown);
+    const std::vector<SlotGroup> expected = {
+        {"o1", "r1", {{0, true, "default"}}},
+        {"o2", "r1", {{1, true, "default"}, {2, true, "default"}}},
+        {"o2", "r2", {{3, true, "default"}}},
+        {std::nullopt, "f1", {{2, false, "default"}}},
+    };
+    EXPECT_EQ(groups, expected);
+    EXPECT_TRUE(not_shown.empty());
 }
 
 // Where only one document gives a section's first page stories of its own,

@@ -221,11 +221,14 @@ TEST(Counts, EveryOutputOfAComparisonCountsTheSameChanges) {
 
         // Every listed change stands in one numbered change; every numbered
         // change holds one, or is decided with one that does (the place a
-        // moved paragraph left, a paragraph mark carried for the paragraph
-        // after it).
+        // moved paragraph left, a note's reference with the note). A
+        // paragraph mark carried for the paragraph after it is no numbered
+        // change at all (checked by the labels below): the list shows one
+        // change for one edit.
         const Json& rows = turn.at("change_list");
         EXPECT_EQ(turn.at("changes"), rows.size());
         std::set<std::uint64_t> held;
+        std::set<std::uint64_t> unheld;
         for (const Json& change : changes) {
             ASSERT_TRUE(change.at("change").is_number()) << change.dump();
             const std::uint64_t n = change.at("change");
@@ -236,6 +239,7 @@ TEST(Counts, EveryOutputOfAComparisonCountsTheSameChanges) {
         for (const Json& row : rows) {
             const std::uint64_t n = row.at("change");
             if (held.contains(n)) continue;
+            unheld.insert(n);
             bool with_held = false;
             if (row.contains("decided_with"))
                 for (const Json& other : row.at("decided_with")) with_held = with_held || held.contains(other);
@@ -282,6 +286,14 @@ TEST(Counts, EveryOutputOfAComparisonCountsTheSameChanges) {
             }
             for (const std::string& kind : kinds)
                 EXPECT_TRUE(rule->kinds.contains(kind)) << "change " << n << ", " << label << ", " << kind;
+        }
+        // A paragraph mark that holds no listed change is one carried for
+        // the paragraphs after it, and no change of its own.
+        for (const std::uint64_t n : unheld) {
+            const auto label = report->labels.find(n);
+            if (label == report->labels.end()) continue;  // every number has a label: checked above
+            EXPECT_TRUE(label->second != "Paragraph split" && label->second != "Paragraphs joined")
+                << "change " << n << ", " << label->second;
         }
         EXPECT_EQ(report->untracked_rows, marked_rows);
         if (all_untracked) {

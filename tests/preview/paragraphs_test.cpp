@@ -257,6 +257,12 @@ TEST(ParagraphRuns, CommentAnchorsAndNotes) {
         "<w:footnoteReference w:id=\"3\"/><w:endnoteReference/></w:r>",
         note);
     EXPECT_EQ(text_of(paragraph), "3ab[3][?]");
+    // The paragraph knows its note, and where its references stand (one
+    // without an id refers to no note).
+    EXPECT_EQ(paragraph.note_id, std::optional<std::string>("3"));
+    EXPECT_EQ(paragraph.note_references, (std::vector<NoteReference>{{3, "3", false}}));
+    EXPECT_EQ(read("<w:r><w:t>x</w:t><w:endnoteReference w:id=\"2\"/></w:r>").note_references,
+              (std::vector<NoteReference>{{1, "2", true}}));
     using K = CommentAnchorKind;
     EXPECT_EQ(paragraph.comment_anchors,
               (std::vector<CommentAnchor>{{"c1", 1, K::Start}, {"c1", 3, K::End}, {"c1", 3, K::Reference}}));

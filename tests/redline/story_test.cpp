@@ -156,6 +156,185 @@ TEST(RedlineStory, Examples) {
     }
 }
 
+// The paragraphs of a body with their alignment ("center" or "") and text.
+std::vector<std::pair<std::string, std::string>> aligned_texts(const std::vector<XmlNode>& nodes,
+                                                               const RevisionDecider& decider) {
+    XmlElement body("w:body");
+    body.children = nodes;
+    resolve_revisions(body, decider);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const XmlNode& node : body.children) {
+        const XmlElement* paragraph = node.as_element();
+        if (!paragraph || paragraph->name != "w:p") continue;
+        const XmlElement* properties = child(*paragraph, "w:pPr");
+        const XmlElement* jc = properties ? child(*properties, "w:jc") : nullptr;
+        std::vector<std::string> text;
+        XmlElement one("w:body");
+        one.children.push_back(node);
+        paragraph_texts(one, text);
+        out.emplace_back(jc ? std::string(attr(*jc, "w:val").value_or("")) : "", text.empty() ? "" : text.front());
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> aligned_texts_of(std::string_view body_xml) {
+    auto root = parse_xml("<w:body " + std::string(word_namespace) + ">" + std::string(body_xml) + "</w:body>");
+    return root ? aligned_texts(root->children, accept_all) : std::vector<std::pair<std::string, std::string>>{};
+}
+
+std::string centred(std::string_view text) {
+    return "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t xml:space=\"preserve\">" + std::string(text) +
+           "</w:t></w:r></w:p>";
+}
+
+// Two paragraphs joined into one, or one split in two, are written word by
+// word with the paragraph mark between them deleted or inserted, whichever
+// of the two the alignment paired; each side's paragraphs come back with
+// their own alignment when the changes are resolved.
+TEST(RedlineStory, JoinedAndSplitParagraphs) {
+    const std::string deliver = "The supplier shall deliver the goods within ten days.";
+    const std::string prices = "Prices are fixed for the first year of this agreement and reviewed each year after.";
+    const std::string end = "This agreement is governed by the laws of England.";
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        std::string expected;
+        std::vector<RedlineChange> changes;
+    };
+    const Case cases[] = {
+        {"joined, the first paired",
+         p("Intro.") + p(deliver) + p("Short one.") + p(end),
+         p("Intro.") + p(deliver + " Short one.") + p(end),
+         "Intro.\nThe supplier shall deliver the goods within ten days.{+ +}\nShort one.\n"
+         "This agreement is governed by the laws of England.\n",
+         {{"space inserted", 1, ChangeKind::Insertion}}},
+        {"joined, the second paired, a word changed in it",
+         p("Intro.") + p("Short one.") + p(prices) + p(end),
+         p("Intro.") +
+             p("Short one. Prices are fixed for the second year of this agreement and reviewed each year "
+               "after.") +
+             p(end),
+         "Intro.\nShort one.{+ +}\nPrices are fixed for the {+second+}[-first-] year of this agreement and reviewed "
+         "each year after.\nThis agreement is governed by the laws of England.\n",
+         {{"space inserted", 1, ChangeKind::Insertion},
+          {"second", 3, ChangeKind::Insertion},
+          {"first", 4, ChangeKind::Deletion}}},
+        {"joined, the first centred",
+         p("Intro.") + centred(deliver) + p(prices) + p(end),
+         p("Intro.") + p(deliver + " " + prices) + p(end),
+         "Intro.\nThe supplier shall deliver the goods within ten days.{+ +}\nPrices are fixed for the first year of "
+         "this agreement and reviewed each year after.\nThis agreement is governed by the laws of England.\n",
+         {{"space inserted", 1, ChangeKind::Insertion}}},
+        {"split, the second centred",
+         p("Intro.") + p(deliver + " " + prices) + p(end),
+         p("Intro.") + p(deliver) + centred(prices) + p(end),
+         "Intro.\nThe supplier shall deliver the goods within ten days.[- -]\nPrices are fixed for the first year of "
+         "this agreement and reviewed each year after.\nThis agreement is governed by the laws of England.\n",
+         {{"space deleted", 1, ChangeKind::Deletion}, {prices, 3, ChangeKind::Formatting}}},
+        // Too few of the deleted paragraph's words stand in the one: a pair
+        // and a deletion.
+        {"no join",
+         p("Intro.") + p(deliver) + p(prices) + p(end),
+         p("Intro.") + p(deliver + " Prices vary.") + p(end),
+         "Intro.\nThe supplier shall deliver the goods within ten days.{+ Prices vary.+}\n[-" + prices +
+             "-]\nThis agreement is governed by the laws of England.\n",
+         {{" Prices vary.", 1, ChangeKind::Insertion}, {prices, 3, ChangeKind::Deletion}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoryResult result = write_story(c.original, c.revised);
+        EXPECT_EQ(render(result.nodes), c.expected);
+        EXPECT_EQ(result.summary.changes, c.changes);
+        EXPECT_EQ(aligned_texts(result.nodes, accept_all), aligned_texts_of(c.revised));
+        EXPECT_EQ(aligned_texts(result.nodes, reject_all), aligned_texts_of(c.original));
+    }
+}
+
+// The texts of every text box copy of the body, after resolving.
+std::vector<std::string> box_texts(const std::vector<XmlNode>& nodes, const RevisionDecider& decider) {
+    XmlElement body("w:body");
+    body.children = nodes;
+    resolve_revisions(body, decider);
+    std::vector<std::string> texts;
+    std::vector<const XmlElement*> stack{&body};
+    while (!stack.empty()) {
+        const XmlElement* item = stack.back();
+        stack.pop_back();
+        if (item->name == "w:txbxContent") {
+            std::vector<std::string> paragraphs;
+            paragraph_texts(*item, paragraphs);
+            std::string text;
+            for (const std::string& paragraph : paragraphs) text += paragraph + "|";
+            texts.push_back(text);
+            continue;
+        }
+        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
+            if (const XmlElement* next = it->as_element()) stack.push_back(next);
+    }
+    return texts;
+}
+
+std::vector<std::string> box_texts_of(std::string_view body_xml) {
+    auto root = parse_xml("<w:body " + std::string(word_namespace) + ">" + std::string(body_xml) + "</w:body>");
+    return root ? box_texts(root->children, accept_all) : std::vector<std::string>{};
+}
+
+// A paragraph holding a text box as Word writes it: DrawingML with its VML
+// copy, both holding the box's paragraphs.
+std::string box_paragraph(std::string_view before, const std::vector<std::string>& box,
+                          std::string_view width = "2743200") {
+    std::string content;
+    for (const std::string& text : box) content += p(text);
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(before) +
+           "</w:t></w:r><w:r><mc:AlternateContent xmlns:mc=\"m\" xmlns:wp=\"p\" xmlns:wps=\"s\" xmlns:v=\"v\">"
+           "<mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wp:extent cx=\"" +
+           std::string(width) + "\" cy=\"457200\"/><wps:wsp><wps:txbx><w:txbxContent>" + content +
+           "</w:txbxContent></wps:txbx></wps:wsp></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape>"
+           "<v:textbox><w:txbxContent>" +
+           content + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+}
+
+// An edit of a text box's text is marked word by word inside the box, in
+// both its copies, and listed once; a box that changed otherwise (here its
+// size) is deleted and inserted whole, its text listed once per side.
+TEST(RedlineStory, TextBoxes) {
+    const std::string fee100 = "The fee is 100 dollars per hour.";
+    const std::string fee120 = "The fee is 120 dollars per hour.";
+    const std::string later = "Paid at the end of each month.";
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        std::vector<std::pair<ChangeKind, std::string>> changes;
+    };
+    const Case cases[] = {
+        {"a word of the box",
+         box_paragraph("Summary: ", {fee100, later}),
+         box_paragraph("Summary: ", {fee120, later}),
+         {{ChangeKind::Insertion, "120"}, {ChangeKind::Deletion, "100"}}},
+        {"a paragraph of the box and a word beside it",
+         box_paragraph("Summary: ", {fee100, later}),
+         box_paragraph("In short: ", {fee100}),
+         {{ChangeKind::Insertion, "In short: "}, {ChangeKind::Deletion, "Summary: "}, {ChangeKind::Deletion, later}}},
+        {"the box resized",
+         box_paragraph("Summary: ", {fee100}),
+         box_paragraph("Summary: ", {fee120}, "3000000"),
+         {{ChangeKind::Insertion, fee120}, {ChangeKind::Deletion, fee100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoryResult result = write_story(c.original, c.revised);
+        std::vector<std::pair<ChangeKind, std::string>> changes;
+        for (const RedlineChange& change : result.summary.changes) changes.emplace_back(change.kind, change.text);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(box_texts(result.nodes, accept_all), box_texts_of(c.revised));
+        EXPECT_EQ(box_texts(result.nodes, reject_all), box_texts_of(c.original));
+        EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(c.revised));
+        EXPECT_EQ(texts_of(result.nodes, reject_all), texts_of(c.original));
+    }
+}
+
 TEST(RedlineStory, MovedParagraphXml) {
     const std::string a = "This paragraph is going to move.";
     const std::string b = "The second paragraph stays put.";

@@ -13,7 +13,10 @@
 // - with require_move_pairs, every move name has exactly one moveFrom and
 //   one moveTo range start;
 // - every w:t and w:delText has xml:space="preserve";
-// - w:delText and w:delInstrText only inside w:del; w:t and w:instrText never inside w:del.
+// - w:delText and w:delInstrText only inside w:del; w:t and w:instrText never inside w:del;
+// - a complex field that begins and ends in the fragment has its begin,
+//   separate and end in one revision state (all unchanged, all inserted, ...):
+//   a reader showing the changes counts every field character, both sides'.
 // Content inside copied objects (w:drawing, w:pict, w:object,
 // mc:AlternateContent) is not the writer's and is not checked for text rules.
 
@@ -68,8 +71,10 @@ inline std::vector<std::string> check_redline_structure(const XmlElement& root,
         const XmlElement* element;
         bool in_del;
         bool in_object;
+        std::string_view state;  // the innermost w:ins, w:del, w:moveFrom or w:moveTo; empty outside them
     };
-    std::vector<Frame> pending{{&root, false, false}};
+    std::vector<Frame> pending{{&root, false, false, {}}};
+    std::vector<std::string_view> open_fields;  // the state each open field began in
     while (!pending.empty()) {
         Frame frame = pending.back();
         pending.pop_back();
@@ -122,13 +127,30 @@ inline std::vector<std::string> check_redline_structure(const XmlElement& root,
             if ((name == "w:delText" || name == "w:delInstrText") && !frame.in_del)
                 violations.push_back(name + " outside w:del");
             if ((name == "w:t" || name == "w:instrText") && frame.in_del) violations.push_back(name + " inside w:del");
+            if (name == "w:fldChar") {
+                const std::string_view type = attr(element, "w:fldCharType").value_or("");
+                const auto state_name = [](std::string_view state) {
+                    return state.empty() ? std::string("unchanged") : std::string(state);
+                };
+                if (type == "begin") {
+                    open_fields.push_back(frame.state);
+                } else if ((type == "separate" || type == "end") && !open_fields.empty()) {
+                    if (open_fields.back() != frame.state)
+                        violations.push_back("field begun " + state_name(open_fields.back()) + " has its " +
+                                             std::string(type) + " " + state_name(frame.state));
+                    if (type == "end") open_fields.pop_back();
+                }
+            }
         }
 
         const bool in_del = frame.in_del || name == "w:del";
         const bool in_object = frame.in_object || name == "w:drawing" || name == "w:pict" || name == "w:object" ||
                                name == "mc:AlternateContent";
+        const std::string_view state = name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo"
+                                           ? std::string_view(element.name)
+                                           : frame.state;
         for (auto node = element.children.rbegin(); node != element.children.rend(); ++node) {
-            if (const XmlElement* inner = node->as_element()) pending.push_back({inner, in_del, in_object});
+            if (const XmlElement* inner = node->as_element()) pending.push_back({inner, in_del, in_object, state});
         }
     }
 

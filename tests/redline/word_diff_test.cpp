@@ -142,6 +142,73 @@ TEST(ParagraphWordDiff, StepsOfTheNormalisedDiff) {
     EXPECT_EQ(steps[1].same, (std::vector<std::pair<std::size_t, std::size_t>>{{4, 4}, {5, 5}}));
 }
 
+// A complex field whose own characters changed is written as the old field
+// deleted and the new one inserted, each whole: a redline reader counts the
+// field characters of both sides, and two begins with one end lose the text
+// that follows (the field rule of check_redline_structure). A field whose
+// instruction or result changed keeps its characters and marks the words.
+TEST(ParagraphWordDiff, AFieldWhoseCharactersChangedIsReplacedWhole) {
+    const auto field = [](std::string_view begin, std::string_view instruction, std::string_view result) {
+        return "<w:r><w:fldChar w:fldCharType=\"begin\">" + std::string(begin) +
+               "</w:fldChar></w:r><w:r><w:instrText xml:space=\"preserve\">" + std::string(instruction) +
+               "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(result) +
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    };
+    const auto box = [](bool checked) {
+        return std::string(
+                   "<w:ffData><w:name w:val=\"Check\"/><w:checkBox><w:default w:val=\"0\"/><w:checked "
+                   "w:val=\"") +
+               (checked ? "1" : "0") + "\"/></w:checkBox></w:ffData>";
+    };
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+        const char* expected;
+        std::vector<RedlineChange> changes;
+    };
+    const Case cases[] = {
+        {"a check box ticked",
+         para(run("Sex: ") + field(box(false), " FORMCHECKBOX ", "") + run(" male")),
+         para(run("Sex: ") + field(box(true), " FORMCHECKBOX ", "") + run(" male")),
+         "Sex: {++}[--] male\n",
+         {{"\u2612", 1, ChangeKind::Insertion}, {"\u2610", 2, ChangeKind::Deletion}}},
+        {"a check box ticked beside another one cleared",
+         para(field(box(true), " FORMCHECKBOX ", "") + run(" yes ") + field(box(false), " FORMCHECKBOX ", "") +
+              run(" no")),
+         para(field(box(false), " FORMCHECKBOX ", "") + run(" yes ") + field(box(true), " FORMCHECKBOX ", "") +
+              run(" no")),
+         "{++}[--] yes {++}[--] no\n",
+         {{"\u2610", 1, ChangeKind::Insertion},
+          {"\u2612", 2, ChangeKind::Deletion},
+          {"\u2612", 3, ChangeKind::Insertion},
+          {"\u2610", 4, ChangeKind::Deletion}}},
+        {"a field's result changed",
+         para(run("Page ") + field("", " PAGE ", "3")),
+         para(run("Page ") + field("", " PAGE ", "4")),
+         "Page {+4+}[-3-]\n",
+         {{"4", 1, ChangeKind::Insertion}, {"3", 2, ChangeKind::Deletion}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PairResult result = write_pair(c.original, c.revised);
+        EXPECT_EQ(render(result.node), c.expected);
+        EXPECT_EQ(result.summary.changes, c.changes);
+        // Each side keeps exactly one field per box: one begin and one end each.
+        for (const char* name : {"w:ins", "w:del"}) {
+            std::vector<const XmlElement*> wrappers;
+            descendants_named(*result.node.as_element(), name, wrappers);
+            for (const XmlElement* wrapper : wrappers) {
+                std::vector<const XmlElement*> chars;
+                descendants_named(*wrapper, "w:fldChar", chars);
+                if (!chars.empty()) {
+                    EXPECT_EQ(chars.size(), 3u) << name;
+                }
+            }
+        }
+    }
+}
+
 TEST(ParagraphWordDiff, FormattingOfEqualText) {
     struct Case {
         const char* name;

@@ -136,11 +136,13 @@ const PreviewParagraph* body_paragraph_with(const PreviewDocument& preview, std:
     return nullptr;
 }
 
-TEST(ComparisonReport, TextBoxEditReadsAsItsOldTextDeletedAndItsNewTextInserted) {
+// An edit of a text box's text reads as the words it replaced, inside the
+// one box, in the redline and in the list of changes.
+TEST(ComparisonReport, TextBoxEditReadsAsItsWordsReplaced) {
     ComparedPair pair = compare_pair(kPairs / "rd_text_box.original.docx", kPairs / "rd_text_box.revised.docx");
     const PreviewParagraph* summary = body_paragraph_with(pair.entry.preview, "Summary:");
     ASSERT_NE(summary, nullptr);
-    // Each box stands on a line of its own, in each reading and in both drawn together.
+    // The box stands on a line of its own, in each reading and drawn with its changes.
     std::string both, original, revised;
     for (const PreviewRun& run : summary->runs) {
         both += run.text;
@@ -152,10 +154,13 @@ TEST(ComparisonReport, TextBoxEditReadsAsItsOldTextDeletedAndItsNewTextInserted)
         if (run.text.find("120") != std::string::npos) {
             EXPECT_EQ(run.mark, RevisionMark::Inserted);
         }
+        if (run.text.find("dollars") != std::string::npos) {
+            EXPECT_EQ(run.mark, RevisionMark::None);
+        }
     }
     EXPECT_EQ(original, "Summary: \nThe fee is 100 dollars per hour, paid monthly.");
     EXPECT_EQ(revised, "Summary: \nThe fee is 120 dollars per hour, paid monthly.");
-    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2) << both;
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 1) << both;
 
     if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
     const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
@@ -166,14 +171,13 @@ TEST(ComparisonReport, TextBoxEditReadsAsItsOldTextDeletedAndItsNewTextInserted)
     const PdfView pdf = read_pdf(dir.path / "box.pdf");
     EXPECT_EQ(pdf.check_status, 0) << pdf.check;
     EXPECT_FALSE(contains(pdf.text, "[image]")) << pdf.text;
-    // In the redline and in the list of changes, as a replacement.
+    // In the redline, the box's words with both numbers; in the list of
+    // changes, as a replacement of the one number by the other.
     const std::string& list = pdf.page_texts.back();
     EXPECT_TRUE(contains(list, "Replacement")) << list;
-    for (const char* fee :
-         {"The fee is 100 dollars per hour, paid monthly.", "The fee is 120 dollars per hour, paid monthly."}) {
-        EXPECT_TRUE(contains(list, fee)) << list;
-        EXPECT_TRUE(contains(pdf.page_texts.at(1), fee)) << pdf.page_texts.at(1);
-    }
+    EXPECT_TRUE(contains(list, "The fee is 120 / 100 dollars per hour, paid monthly.")) << list;
+    EXPECT_TRUE(contains(pdf.page_texts.at(1), "The fee is 120100 dollars per hour, paid monthly."))
+        << pdf.page_texts.at(1);
     // No rendered page breaks in these documents: the page is that of the
     // document's own pages in the report.
     EXPECT_TRUE(contains(list, "1 1 Replacement")) << list;

@@ -207,6 +207,33 @@ TEST(FontDatabase, InstalledFacesAreLoadedOnceAndFallBackToBuiltins) {
     for (const auto* data : seen) EXPECT_EQ(data, fonts.faces[3].data.get());
 }
 
+// Bold text in a family without a bold face, as the installed CJK faces
+// are, is drawn emboldened, wider by what the emboldening adds; the regular
+// face stays as it is.
+TEST(FontDatabase, BoldTextOfAFamilyWithoutABoldFaceIsEmboldened) {
+    if (test::fallback_faces_missing()) GTEST_SKIP() << "fonts-wqy-zenhei is not installed";
+    ReportFonts fonts = fresh_builtin_fonts();
+    const char32_t ideograph = U'\u696D';  // 業
+    // An ideograph in bold Carlito comes from the covering face, emboldened.
+    const DrawnGlyph bold = drawn_glyph(fonts, kBuiltinBold, ideograph);
+    const DrawnGlyph regular = drawn_glyph(fonts, kBuiltinRegular, ideograph);
+    ASSERT_NE(bold.face, nullptr);
+    ASSERT_NE(regular.face, nullptr);
+    EXPECT_NE(bold.face, regular.face);
+    EXPECT_TRUE(bold.face->synthetic_bold && bold.face->bold);
+    EXPECT_FALSE(regular.face->synthetic_bold || regular.face->bold);
+    EXPECT_EQ(bold.glyph.glyph, regular.glyph.glyph);
+    EXPECT_FLOAT_EQ(bold.glyph.advance, regular.glyph.advance + 1.0f / 24);
+    // The family asked for by name: its one face, emboldened for bold text.
+    const std::uint16_t named_bold = report_face_for(fonts, "WenQuanYi Zen Hei", true, false);
+    const std::uint16_t named_regular = report_face_for(fonts, "WenQuanYi Zen Hei", false, false);
+    EXPECT_NE(named_bold, named_regular);
+    EXPECT_TRUE(fonts.faces[named_bold].synthetic_bold);
+    EXPECT_FALSE(fonts.faces[named_regular].synthetic_bold);
+    // Carlito has a bold face of its own.
+    EXPECT_FALSE(fonts.faces[kBuiltinBold].synthetic_bold);
+}
+
 TEST(ReportFonts, LayoutLinesMeasuresInTheFaces) {
     ReportFonts fonts = fresh_builtin_fonts();
     LayoutRun run;

@@ -10,13 +10,17 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "line_layout/changed_space.h"
+#include "line_layout/setup.h"
+#include "pages/page_numbers.h"
 #include "report/change_list.h"
 #include "report/cover.h"
 #include "report/doc_fonts.h"
 #include "report/fonts.h"
+#include "report/own_pages.h"
 #include "report/page.h"
 #include "report/render.h"
 #include "several_reports_helpers.h"
@@ -82,7 +86,9 @@ std::vector<std::pair<fs::path, fs::path>> fixture_pairs() {
     const fs::path source(VANTOREL_SOURCE_DIR);
     std::vector<std::pair<fs::path, fs::path>> pairs;
     for (const fs::path& folder :
-         {kPairs, fs::path(VANTOREL_FIXTURES) / "trust", fs::path(VANTOREL_FIXTURES) / "contents", kLayout}) {
+         {kPairs, fs::path(VANTOREL_FIXTURES) / "trust", fs::path(VANTOREL_FIXTURES) / "contents", kLayout,
+          fs::path(VANTOREL_FIXTURES) / "writing", source / "tests/main/fixtures/counts",
+          source / "tests/redline/fixtures/story"}) {
         std::vector<fs::path> originals;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
@@ -103,9 +109,22 @@ std::vector<std::pair<fs::path, fs::path>> fixture_pairs() {
     return pairs;
 }
 
+// Whether the body refers to the note a change of a notes story belongs to.
+bool referred_note(const std::vector<Story>& stories, const BlockChange& change) {
+    const std::optional<NoteKey> note = change_note(stories, change);
+    if (!note) return false;
+    std::vector<const PreviewParagraph*> body;
+    paragraph_blocks(stories.front().blocks, body);
+    return std::any_of(body.begin(), body.end(), [&](const PreviewParagraph* paragraph) {
+        return std::any_of(paragraph->note_references.begin(), paragraph->note_references.end(),
+                           [&](const NoteReference& reference) { return refers_to(reference, *note); });
+    });
+}
+
 TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
     const std::vector<std::pair<fs::path, fs::path>> pairs = fixture_pairs();
-    ASSERT_GE(pairs.size(), 50u);
+    ASSERT_GE(pairs.size(), 70u);
+    std::size_t notes = 0;
     for (const auto& [original, revised] : pairs) {
         SCOPED_TRACE(revised.filename().string());
         const ComparedPair pair = compare_pair(original, revised);
@@ -119,17 +138,120 @@ TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
             word_pages_known(preview) ? preview.stated_page_count.value_or(preview.page_count) : whole.document_pages();
         for (std::size_t i = 0; i < changes.size(); ++i) {
             SCOPED_TRACE(i + 1);
-            if (changes[i].story != 0) continue;  // a note or a header: on no page of the body
-            ASSERT_NE(pages[i], "–");
+            // A note's change stands on the page of its reference; a header's
+            // may stand on no page (an even header of a one-page section).
+            const bool note = referred_note(preview.stories, changes[i]);
+            if (changes[i].story != 0 && !note) {
+                if (pages[i] == "–") continue;
+            } else {
+                ASSERT_NE(pages[i], "–");
+            }
+            if (note) ++notes;
             const int page = std::stoi(pages[i]);
             EXPECT_GE(page, 1);
             EXPECT_LE(static_cast<std::size_t>(page), count);
+        }
+        // Where Word gives no pages, the window draws the report's own: they
+        // put every change of the body on the page the list gives it.
+        if (!word_pages_known(preview)) {
+            PreviewDocument own = preview;
+            auto fonts = load_builtin_fonts();
+            ASSERT_TRUE(fonts);
+            lay_out_own_pages(own, std::move(*fonts));
+            EXPECT_TRUE(own.own_pages);
+            EXPECT_EQ(own.page_count, whole.document_pages());
+            const std::vector<BlockChange> own_changes = changed_blocks(own.stories);
+            ASSERT_EQ(own_changes.size(), changes.size());
+            for (std::size_t i = 0; i < own_changes.size(); ++i) {
+                if (own_changes[i].story != 0) continue;
+                std::vector<const PreviewParagraph*> paragraphs;
+                if (const PreviewRow* row = own_changes[i].target.row())
+                    for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
+                else if (const PreviewParagraph* paragraph = own_changes[i].target.paragraph())
+                    paragraphs.push_back(paragraph);
+                ASSERT_FALSE(paragraphs.empty());
+                EXPECT_EQ(std::to_string(paragraphs.front()->page), pages[i]) << "change " << i + 1;
+            }
         }
         // A report of the changed paragraphs alone gives the same pages.
         ReportOptions changes_only;
         changes_only.changes_only = true;
         EXPECT_EQ(DrawnReport(pair, changes_only).listed_pages(), pages);
     }
+    EXPECT_GE(notes, 4u);
+}
+
+// A header's or footer's change stands on the first page that shows the
+// header or footer, and on no page when none does: a section of one page
+// with a title page shows only its first-page header, and no even one.
+TEST(ListedPages, HeadersAndFootersStandOnTheFirstPageThatShowsThem) {
+    struct Case {
+        const char* pair;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        // Three sections of one page each, every one with a title page.
+        {"pd_sections_first_even", {"1", "–", "–", "–", "2", "–"}},
+        // One header for both sections in the original, one each in the revised.
+        {"pd_shared_header_split", {"1", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        const std::string base(c.pair);
+        const DrawnReport report(compare_pair(kPairs / (base + ".original.docx"), kPairs / (base + ".revised.docx")));
+        EXPECT_EQ(report.listed_pages(), c.listed);
+    }
+}
+
+// The report's own pages, given to a document Word gives none: each
+// paragraph's page and column as the report's pages draw it; a document
+// whose pages Word gives keeps them.
+TEST(OwnPages, ADocumentWithoutWordsPagesTakesTheReportsPagesAndColumns) {
+    const auto own_pages_of = [](const ComparedPair& pair) {
+        PreviewDocument own = pair.entry.preview;
+        auto fonts = load_builtin_fonts();
+        EXPECT_TRUE(fonts);
+        if (fonts) lay_out_own_pages(own, std::move(*fonts));
+        return own;
+    };
+    // Clause n's paragraph of the two-column fixture: the heading and the
+    // line under it come first.
+    const PreviewDocument columns = own_pages_of(layout_pair("two_columns"));
+    std::vector<const PreviewParagraph*> body;
+    paragraph_blocks(columns.stories.front().blocks, body);
+    ASSERT_EQ(body.size(), 42u);
+    EXPECT_TRUE(columns.own_pages);
+    EXPECT_EQ(columns.page_count, 3u);
+    const std::vector<std::tuple<std::size_t, std::uint32_t, std::uint8_t>> clauses = {
+        {1, 1, 0}, {8, 1, 0}, {9, 1, 1}, {16, 1, 1}, {17, 2, 0}, {26, 2, 1}, {38, 3, 0}, {40, 3, 0}};
+    for (const auto& [clause, page, column] : clauses) {
+        SCOPED_TRACE(clause);
+        EXPECT_EQ(body[clause + 1]->page, page);
+        EXPECT_EQ(body[clause + 1]->column, column);
+    }
+
+    // Word's breaks that disagree with the document's own count are dropped.
+    const PreviewDocument stale = own_pages_of(layout_pair("stale_breaks"));
+    EXPECT_EQ(stale.page_count, 4u);
+    EXPECT_FALSE(has_rendered_page_breaks(stale));
+
+    // Word's own pages stay, their columns those Word's breaks begin: three
+    // columns on one page, each begun by a column break.
+    const fs::path trust = fs::path(VANTOREL_FIXTURES) / "trust";
+    const ComparedPair words = compare_pair(trust / "columns.original.docx", trust / "columns.revised.docx");
+    ASSERT_TRUE(word_pages_known(words.entry.preview));
+    EXPECT_EQ(own_pages_of(words), words.entry.preview);
+    std::vector<const PreviewParagraph*> word_body;
+    paragraph_blocks(words.entry.preview.stories.front().blocks, word_body);
+    std::map<std::string, std::pair<std::uint32_t, std::uint8_t>> starts;  // clause -> page, column
+    for (const PreviewParagraph* paragraph : word_body) {
+        std::string text;
+        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        if (text.starts_with("Column ")) starts[text.substr(0, 18)] = {paragraph->page, paragraph->column};
+    }
+    EXPECT_EQ(starts["Column 1, clause 1"], (std::pair<std::uint32_t, std::uint8_t>{1, 0}));
+    EXPECT_EQ(starts["Column 2, clause 1"], (std::pair<std::uint32_t, std::uint8_t>{1, 1}));
+    EXPECT_EQ(starts["Column 3, clause 3"], (std::pair<std::uint32_t, std::uint8_t>{1, 2}));
 }
 
 TEST(LayoutFixtures, PagesAsLibreOfficeLaysOutTheRevisedDocument) {

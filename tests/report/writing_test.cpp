@@ -57,10 +57,10 @@ std::string reversed(std::string_view text) {
     return out;
 }
 
-// The lines of the report's second page (the redline's first), margin
-// numbers and the running footer left out.
-std::vector<Line> redline_lines(const fs::path& pdf) {
-    const ToolRun boxes = run_tool(fmt::format("pdftotext -bbox -f 2 -l 2 '{}' -", pdf.string()));
+// The lines of one page of the report (from 1), margin numbers and the
+// running footer left out.
+std::vector<Line> page_lines(const fs::path& pdf, int page) {
+    const ToolRun boxes = run_tool(fmt::format("pdftotext -bbox -f {0} -l {0} '{1}' -", page, pdf.string()));
     EXPECT_EQ(boxes.status, 0) << boxes.output;
     const std::regex pattern(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">([^<]*)</word>)re");
     std::vector<Word> words;
@@ -82,6 +82,16 @@ std::vector<Line> redline_lines(const fs::path& pdf) {
     for (Line& line : lines)
         std::sort(line.words.begin(), line.words.end(), [](const Word& a, const Word& b) { return a.x_min < b.x_min; });
     return lines;
+}
+
+// The lines of the report's second page, the redline's first.
+std::vector<Line> redline_lines(const fs::path& pdf) { return page_lines(pdf, 2); }
+
+// The lines of the report's last page, where its list of changes ends.
+std::vector<Line> last_page_lines(const fs::path& pdf) {
+    const ToolRun pages = run_tool(fmt::format("qpdf --show-npages '{}'", pdf.string()));
+    EXPECT_EQ(pages.status, 0) << pages.output;
+    return page_lines(pdf, std::stoi(pages.output));
 }
 
 // The word as a reader's tool gives it, drawn right to left or not.
@@ -196,6 +206,57 @@ TEST(ReportWriting, MixedRightToLeftLinesReadInWordsOrder) {
             ASSERT_NE(drawn, nullptr) << word;
             EXPECT_LE(drawn->x_min, previous) << word;
             previous = drawn->x_min;
+        }
+    }
+}
+
+// The list of changes shows a right-to-left paragraph's excerpt in its
+// direction, from the right edge of the Change column, wrapped lines too;
+// a left-to-right excerpt stays at the column's left edge.
+TEST(ReportWriting, TheListOfChangesShowsRightToLeftExcerptsFromTheRight) {
+    if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    if (fallback_faces_missing()) GTEST_SKIP() << "fonts-dejavu-core or fonts-wqy-zenhei is not installed";
+    constexpr double kColumnLeft = 220, kColumnRight = 220 + 313.28;
+    struct Case {
+        const char* fixture;
+        const char* what;
+        std::vector<std::string> from_the_right;  // words of the line, its first word first
+        Edge edge;
+    };
+    const Case cases[] = {
+        {"arabic", "a line that begins with a Latin name", {"Ltd", "Vantorel", "هي", "العقد،"}, Edge::Right},
+        {"arabic", "Arabic text, an amount and an inserted Latin name", {"يدفع", "1500", "إلى", "Smith"}, Edge::Right},
+        {"arabic", "a footnote, after its story's name", {"Footnotes:", "وفقا", "للمادة"}, Edge::Right},
+        {"persian", "the second line of a wrapped excerpt", {"می‌شود."}, Edge::Right},
+        {"persian", "a left-to-right paragraph", {"change", "amendment"}, Edge::Left},
+    };
+    TempDir dir;
+    std::string fixture;
+    std::vector<Line> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{}: {}", c.fixture, c.what));
+        if (fixture != c.fixture) {
+            fixture = c.fixture;
+            lines = last_page_lines(write_report(fixture, dir));
+        }
+        const std::optional<Line> line = line_with(lines, c.from_the_right.front());
+        ASSERT_TRUE(line) << c.from_the_right.front();
+        // The number, page and kind stand in their own columns at the left.
+        std::vector<Word> excerpt;
+        for (const Word& word : line->words)
+            if (word.x_min > kColumnLeft - 1) excerpt.push_back(word);
+        ASSERT_FALSE(excerpt.empty());
+        if (c.edge == Edge::Right) {
+            EXPECT_NEAR(excerpt.back().x_max, kColumnRight, kNear);
+            double previous = kColumnRight + 1;
+            for (const std::string& word : c.from_the_right) {
+                const Word* drawn = find_in_line(*line, word);
+                ASSERT_NE(drawn, nullptr) << word;
+                EXPECT_LE(drawn->x_min, previous) << word;
+                previous = drawn->x_min;
+            }
+        } else {
+            EXPECT_NEAR(excerpt.front().x_min, kColumnLeft, kNear);
         }
     }
 }

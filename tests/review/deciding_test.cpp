@@ -131,8 +131,10 @@ TEST(DecideChange, SetsFoundByTheComparison) {
         {"a note reference with its note", docx(p("Payment is due.") + p("Other clause.")),
          docx("<w:p>" + r("Payment is due.") + reference + "</w:p>" + p("Other clause."),
               R"(<w:footnote w:id="1">)" + p("See the schedule.") + "</w:footnote>")},
-        {"the last paragraph with the mark before it", docx(p("One.") + p("Two.")),
-         docx(p("One.") + p("Two.") + p("Three added at the end."))},
+        // The mark before them carries the first one's insertion, that
+        // paragraph's own mark the last one's.
+        {"the last paragraphs with the marks before them", docx(p("One.") + p("Two.")),
+         docx(p("One.") + p("Two.") + p("Three added at the end.") + p("Four added at the end."))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

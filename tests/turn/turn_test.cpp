@@ -162,11 +162,13 @@ TEST(LinkedChanges, ANoteReferenceWithItsNote) {
     EXPECT_EQ(turn.linked[0].size(), turn_change_count(turn));
 }
 
+// The paragraph mark before an added last paragraph, which carries its
+// insertion, is no change of its own: the one change is the paragraph.
 TEST(LinkedChanges, AnAddedLastParagraphWithTheMarkBeforeIt) {
     const TurnComparison turn =
         turn_of_bodies(docx(p("One.") + p("Two.")), docx(p("One.") + p("Two.") + p("Three added at the end.")));
-    ASSERT_EQ(turn_change_count(turn), 2u);
-    EXPECT_EQ(turn.linked, (LinkedGroups{{0, 1}}));
+    ASSERT_EQ(turn_change_count(turn), 1u);
+    EXPECT_EQ(turn.linked, LinkedGroups{});
 }
 
 TEST(LinkedChanges, PresentationsAreRefused) {

@@ -149,10 +149,13 @@ TEST(WorkingCopy, DecliningAnAddedLastParagraphLeavesNoEmptyParagraph) {
     auto redline = build_redline(docx(p("One.") + p("Two.")), docx(p("One.") + p("Two.") + p("Three at the end.")),
                                  test_options(), false);
     ASSERT_TRUE(redline);
-    auto copy = resolve_tracked_changes(redline->package, {1});
+    // One change, the paragraph with the mark before it that carries it.
+    auto copy = resolve_tracked_changes(redline->package, {0});
     ASSERT_TRUE(copy) << copy.error().to_string();
-    EXPECT_EQ(copy->declined, 2u);
+    EXPECT_EQ(copy->total, 1u);
+    EXPECT_EQ(copy->declined, 1u);
     EXPECT_EQ(body_texts(copy->package), (std::vector<std::string>{"One.", "Two."}));
+    EXPECT_EQ(leftovers(copy->package), std::vector<std::string>{});
 }
 
 // Declining every change of a table they added takes all its rows back: the
@@ -251,14 +254,14 @@ TEST(WorkingCopy, MarksInTheDraftFileDecideNothing) {
                      draft));
     auto turn = compare_for_turn(original, draft, test_options());
     ASSERT_TRUE(turn) << turn.error().to_string();
-    ASSERT_EQ(turn_change_count(*turn), 3u);
     // The added last paragraph goes with the paragraph mark before it, not
     // with the change the planted mark names.
-    EXPECT_EQ(turn->linked, (LinkedGroups{{1, 2}}));
-    const std::size_t declines[] = {2};
+    ASSERT_EQ(turn_change_count(*turn), 2u);
+    EXPECT_EQ(turn->linked, LinkedGroups{});
+    const std::size_t declines[] = {1};
     auto copy = resolve_tracked_changes(turn->redline, declined_change_set(*turn, nullptr, declines, {}, false));
     ASSERT_TRUE(copy) << copy.error().to_string();
-    EXPECT_EQ(copy->declined, 2u);
+    EXPECT_EQ(copy->declined, 1u);
     EXPECT_EQ(body_texts(copy->package), (std::vector<std::string>{"Alpha clause changed.", "One.", "Two."}));
     EXPECT_EQ(leftovers(copy->package), std::vector<std::string>{});
 }

@@ -16,6 +16,25 @@ PreviewParagraph pay_paragraph() {
     return p;
 }
 
+// The pieces a reader is shown: runs of one mark joined, empty runs left
+// out, the separator between removed and added words only, cut to the runs.
+TEST(ShownRunPieces, RunsOfOneMarkWithTheSeparatorBetweenReplacedWords) {
+    const PreviewParagraph p = para({run("Pay "), run("ten", D), run(" days", D), run(""), run("twenty", I),
+                                     run(" and", MF), run("net", I), run(" more", I), run("!", MT)});
+    const std::string separator(kReplacementSeparator);
+    EXPECT_EQ(shown_run_pieces(p, 0, 99), (std::vector<ShownPiece>{{"Pay ", N},
+                                                                   {"ten days", D},
+                                                                   {separator, N},
+                                                                   {"twenty", I},
+                                                                   {separator, N},
+                                                                   {" and", MF},
+                                                                   {separator, N},
+                                                                   {"net more", I},
+                                                                   {"!", MT}}));
+    EXPECT_EQ(shown_run_pieces(p, 1, 3), (std::vector<ShownPiece>{{"ten days", D}}));
+    EXPECT_EQ(shown_run_pieces(p, 3, 3), std::vector<ShownPiece>{});
+}
+
 TEST(ChangeText, PayTenTwentyDays) {
     PreviewDocument doc = document({story("Document", StoryKind::Body, {pay_paragraph()})});
     std::vector<BlockChange> changes = changed_blocks(doc.stories);
@@ -71,6 +90,9 @@ TEST(ChangeText, PartsWithoutText) {
     EXPECT_EQ(change_text(BlockChange{ChangeTarget{&formatted}, std::nullopt, 0, nullptr}), "Whole text");
     PreviewParagraph empty = para({}, N, true);
     EXPECT_EQ(change_text(BlockChange{ChangeTarget{&empty}, std::nullopt, 0, nullptr}), "");
+    // Two paragraphs joined with a space: the space is named, the mark shows apart.
+    PreviewParagraph joined = para({run("First clause."), run(" ", I)}, D);
+    EXPECT_EQ(change_text(BlockChange{ChangeTarget{&joined}, std::nullopt, 0, nullptr}), "space inserted");
 }
 
 TEST(ChangeText, RowTextJoinsCellsWithTabsAndParagraphsWithLineFeeds) {

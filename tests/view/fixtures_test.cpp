@@ -62,6 +62,18 @@ std::size_t check_numbering(const Package& package, const std::string& label) {
     std::size_t expected_next = 0;
     auto walk = story_blocks_with_notes(package, [&](const ChangeVisit& visit, XmlElement& block) {
         EXPECT_EQ(visit.first_change, expected_next);
+        if (visit.carried) {
+            // A paragraph mark carried for the paragraph after it: no change
+            // of the list, whose next change is that paragraph's.
+            EXPECT_EQ(block.name, "w:p");
+            EXPECT_FALSE(visit.changes);
+            const StoryContext context = new_story_context();
+            if (visit.first_change < changes.size()) {
+                EXPECT_NE(changes[visit.first_change].target.paragraph(), nullptr);
+            }
+            EXPECT_NE(read_paragraph_block(context, block).mark, RevisionMark::None);
+            return false;
+        }
         if (visit.first_change >= changes.size()) {
             ADD_FAILURE() << "change " << visit.first_change << " is past the list of " << changes.size();
             return false;

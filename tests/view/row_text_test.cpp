@@ -32,7 +32,7 @@ TEST(RowParagraphText, WordsOfEachChange) {
     }
 }
 
-TEST(RowChangePieces, WordsRemovedAndAddedStayApart) {
+TEST(RowParagraphPieces, WordsRemovedAndAddedStayApart) {
     // Changes: 0 «1,350» inserted before «1,200» deleted, 1 «, paid» (both
     // in the first paragraph); 2 the whole second paragraph, a deletion and
     // an insertion with blanks on both sides of the joint; 3 the whole third
@@ -46,7 +46,7 @@ TEST(RowChangePieces, WordsRemovedAndAddedStayApart) {
     const ComparisonView view = build_view_model(doc, {});
     ASSERT_EQ(view.change_rows.size(), 5u);
     const std::string separator(kReplacementSeparator);
-    const std::vector<ChangePiece> expected[] = {
+    const std::vector<ShownPiece> expected[] = {
         {{"1,350", I}, {separator, N}, {"1,200", D}},
         {{", paid", I}},
         {{"old", D}, {separator, N}, {"new", I}},
@@ -55,13 +55,43 @@ TEST(RowChangePieces, WordsRemovedAndAddedStayApart) {
     };
     for (std::size_t change = 0; change < std::size(expected); ++change) {
         SCOPED_TRACE(change);
-        EXPECT_EQ(row_change_pieces(view, change), expected[change]);
+        EXPECT_EQ(row_paragraph_pieces(view, change), expected[change]);
         std::string joined;
-        for (const ChangePiece& piece : expected[change]) joined += piece.text;
+        for (const ShownPiece& piece : expected[change]) joined += piece.text;
         EXPECT_EQ(row_paragraph_text(view, change), joined);
     }
     EXPECT_EQ(row_paragraph_text(view, 0), "1,350 / 1,200");
-    EXPECT_EQ(row_change_pieces(view, 5), std::nullopt);
+    EXPECT_EQ(row_paragraph_pieces(view, 5), std::nullopt);
+}
+
+// The deleted and the inserted words of a change stand apart, each piece with
+// its mark, white space collapsed over the joined text: a stretch of blanks
+// becomes one, in the separator rather than in a struck-through word.
+TEST(RowParagraphText, PiecesOfAReplacement) {
+    PreviewDocument doc = document({story("Document", StoryKind::Body,
+                                          {para({run("Sex:  "), run("\u2610", I), run("\u2612", D), run("  male ")}),
+                                           para({run(" one  ", D), run("two", I)})})});
+    const ComparisonView view = build_view_model(doc, {});
+    ASSERT_EQ(view.change_rows.size(), 2u);
+    using P = std::vector<ShownPiece>;
+    EXPECT_EQ(
+        row_paragraph_pieces(view, 0),
+        (P{{"Sex: "}, {"\u2610", RevisionMark::Inserted}, {" / "}, {"\u2612", RevisionMark::Deleted}, {" male"}}));
+    EXPECT_EQ(row_paragraph_text(view, 0), "Sex: \u2610 / \u2612 male");
+    EXPECT_EQ(row_paragraph_pieces(view, 1),
+              (P{{"one", RevisionMark::Deleted}, {" / "}, {"two", RevisionMark::Inserted}}));
+}
+
+// A blank between a change's words and their neighbours is no word of the
+// change: it is shown with the unchanged words, neither underlined nor
+// struck through.
+TEST(RowParagraphPieces, BlanksAtAChangesEdgesGoWithTheUnchangedWords) {
+    PreviewDocument doc =
+        document({story("Document", StoryKind::Body, {para({run("Pay  "), run(" ten ", I), run("  days ")})})});
+    const ComparisonView view = build_view_model(doc, {});
+    ASSERT_EQ(view.change_rows.size(), 1u);
+    EXPECT_EQ(row_paragraph_pieces(view, 0), (std::vector<ShownPiece>{{"Pay ", N}, {"ten", I}, {" days", N}}));
+    EXPECT_EQ(row_paragraph_text(view, 0), "Pay ten days");
 }
 
 TEST(RowParagraph, ParagraphsOfEachKindOfRow) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/compare_view.h"
+#include "compare_window/shown_rows.h"
 #include "entry/entry.h"
 #include "kit/root.h"
 #include "kit/window.h"
@@ -203,6 +204,32 @@ std::vector<InkBand> ink_bands_below_paper(const QImage& image, int from) {
     return bands;
 }
 
+// The lines of the paper that hold ink in both halves of it, away from its
+// edges and its middle: lines of two columns side by side.
+int lines_in_both_halves(const QImage& image) {
+    int paper_right = -1;
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, run = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) & 0xffffff) == 0xffffff ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                paper_right = x;
+            }
+        }
+    const int paper_left = paper_right - longest + 1;
+    const int middle = (paper_left + paper_right) / 2;
+    const auto ink = [&](int y, int from, int to) {
+        for (int x = from; x < to; ++x)
+            if (qGray(image.pixel(x, y)) < 150) return true;
+        return false;
+    };
+    int lines = 0;
+    for (int y = 0; y < image.height(); ++y)
+        if (ink(y, paper_left + 40, middle - 8) && ink(y, middle + 8, paper_right - 40)) ++lines;
+    return lines;
+}
+
 // The first body row on that page of the revised document.
 std::optional<std::size_t> first_row_on_page(const AppView& state, std::uint32_t page) {
     const std::vector<RowSection>& records = *state.row_sections;
@@ -270,9 +297,30 @@ TEST_F(PageLayoutOnX11, LayoutFixturesAtTheirFirstChange) {
          {"check_boxes", "trailing_space", "two_columns", "plain_pages", "stale_breaks", "cover_break"})
         cases.push_back(
             {name, layout / (std::string(name) + ".original.docx"), layout / (std::string(name) + ".revised.docx")});
-    each_on_pages(cases, [&](kit::Window& window, CompareView&, DocumentPanel& panel, const std::string& name) {
+    each_on_pages(cases, [&](kit::Window& window, CompareView& view, DocumentPanel& panel, const std::string& name) {
         QTest::qWait(200);
         EXPECT_EQ(paper_width(panel.viewport()->grab().toImage()), 794) << name;  // A4, at 96 px an inch
+        if (name == "two_columns") {
+            // Word gives no pages: the report's own give the clauses three
+            // pages, the first two in two columns side by side, and the
+            // window draws those pages, the change on page 3 as the report
+            // lists it.
+            const std::optional<std::size_t> second = first_row_on_page(view.state(), 2);
+            ASSERT_TRUE(second);
+            EXPECT_TRUE(first_row_on_page(view.state(), 3));
+            EXPECT_FALSE(first_row_on_page(view.state(), 4));
+            const std::optional<std::size_t> changed = shown_row_of_change(view.state(), 0);
+            ASSERT_TRUE(changed);
+            EXPECT_EQ((*view.state().row_sections)[*changed].first_page, 3U);
+            panel.scroll_to(*second);
+            QTest::qWait(300);
+            EXPECT_GT(lines_in_both_halves(panel.viewport()->grab().toImage()), 300);
+            shoot(window, "page-two_columns-page-2.png");
+            panel.scroll_to(0);
+            QTest::qWait(300);
+            EXPECT_GT(lines_in_both_halves(panel.viewport()->grab().toImage()), 200);
+            shoot(window, "page-two_columns-page-1.png");
+        }
         auto* next = window.findChild<QPushButton*>("next-change");
         ASSERT_TRUE(next);
         next->click();

@@ -4,6 +4,8 @@
 #include "kit/window_text.h"
 
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,37 @@ TEST(WindowText, FallbackFamiliesDrawWhatTheFirstCannot) {
     const auto lines = layout_lines({}, {item("Hello", 3)}, width(1000));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_GT(lines[0].width, 0);
+}
+
+// The dark pixels of a text painted as a page paints it.
+int ink(const WindowFont& font, std::string_view text) {
+    QImage image(400, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        OneLineText(window_font(font), 32, text, false).paint(painter, QPointF(4, 44));
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return dark;
+}
+
+// A family without a bold face (the CJK fallback) draws bold text
+// emboldened, though pages are shaped at a size past Qt's own emboldening,
+// as a face that has one draws it bold.
+TEST(WindowText, BoldTextIsBoldAlsoInAFaceWithoutABoldOne) {
+    REQUIRE_FONT(kCarlito);
+    REQUIRE_FONT(kZenHei);
+    const std::string cjk = "\u696D\u52D9\u59D4\u8A17";
+    const int regular = ink({"Carlito", {"WenQuanYi Zen Hei"}, {}, 400, false}, cjk);
+    ASSERT_GT(regular, 0);
+    // Bolder, and still letters: not ink run together.
+    const int bold = ink({"Carlito", {"WenQuanYi Zen Hei"}, {}, 700, false}, cjk);
+    EXPECT_GT(bold, regular * 6 / 5);
+    EXPECT_LT(bold, regular * 2);
+    EXPECT_GT(ink({"Carlito", {}, {}, 700, false}, "Terms"), ink(kCarlito, "Terms") * 6 / 5);
 }
 
 // The lines a greedy filler makes of words of the given widths with blanks

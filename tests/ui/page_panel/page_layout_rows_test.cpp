@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -44,8 +45,10 @@ RowSection body_record(std::uint32_t first_page, std::uint32_t previous_last_pag
 
 // A view of the rows, every one shown, on pages with a default header
 // "HEAD" and a default footer "FOOT".
-RowListInputs page_inputs(std::vector<ViewRow> rows, std::vector<RowSection> records, Layout layout = Layout::Page) {
+RowListInputs page_inputs(std::vector<ViewRow> rows, std::vector<RowSection> records, Layout layout = Layout::Page,
+                          std::uint8_t columns = 1) {
     DocumentSetup setup = letter_setup();
+    setup.sections[0].columns = columns;
     setup.sections[0].headers = {{HeaderFooterType::Default, 1}};
     setup.sections[0].footers = {{HeaderFooterType::Default, 2}};
     auto view = std::make_shared<ComparisonView>();
@@ -328,6 +331,72 @@ TEST(PageLayoutRows, ADragOverThePageTextReachesTheRowsWordSelection) {
     EXPECT_EQ(std::get<2>(heard.back()), SelectPhase::Release);
     EXPECT_GT(std::get<3>(heard.back()), 4u);  // past "aaaa"
     EXPECT_LE(std::get<3>(heard.back()), 14u);
+}
+
+RowSection column_record(std::uint32_t page, std::uint8_t column, std::uint32_t previous_last_page) {
+    RowSection record = body_record(page, previous_last_page);
+    record.column = column;
+    return record;
+}
+
+// Four rows on page 1 of a section in two columns, two in each, and a fifth
+// on page 2: the first draws the four, each in its column, side by side.
+TEST(PageLayoutRows, RowsInColumnsAreDrawnByTheFirstOfThemInTheirColumns) {
+    std::vector<ViewRow> rows;
+    for (const char* text : {"one", "two", "three", "four", "five"})
+        rows.push_back(paragraph_row(text_paragraph(text)));
+    std::vector<RowSection> records = {column_record(1, 0, 0), column_record(1, 0, 1), column_record(1, 1, 1),
+                                       column_record(1, 1, 1), column_record(2, 0, 1)};
+    records.front().first_body_row = true;
+    records.back().last_body_row = true;
+    RowListInputs inputs = page_inputs(std::move(rows), records, Layout::Page, 2);
+    inputs.comments.highlights = [](std::size_t, const PanelPalette&) { return RowComments(); };
+    inputs.comments.word_selection_handler = [](std::size_t) -> WordSelectionHandler {
+        return [](std::size_t, SelectPhase, std::size_t) {};
+    };
+
+    EXPECT_EQ(column_run(inputs, 0), (ColumnRun{0, 4}));
+    EXPECT_EQ(column_run(inputs, 3), (ColumnRun{0, 4}));
+    EXPECT_EQ(column_run(inputs, 4), (ColumnRun{4, 5}));
+    EXPECT_FALSE(render_page_layout_row(inputs, 1, nullptr));
+    std::optional<PageBox> first = render_page_layout_row(inputs, 0, nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(texts_of(*first), (std::vector<std::string>{"HEAD", "one", "two", "three", "four"}));
+    // The second page starts after the run, with its boundary; the footer ends the body.
+    EXPECT_EQ(texts_of(*render_page_layout_row(inputs, 4, nullptr)),
+              (std::vector<std::string>{"FOOT", "HEAD", "five", "FOOT"}));
+
+    // Letter at zoom 1: 816 px, margins of 96 px, 720 twips (48 px) between
+    // the columns, each (816 - 192 - 48) / 2 = 288 px wide.
+    const QFont font;
+    lay_out_page_box(*first, 1000, font);
+    std::map<std::string, QRectF> placed;
+    for (const PageBox* leaf : page_box_leaves(*first, PageBox::Kind::Text))
+        placed[leaf->text->input().runs.front().text] = leaf->rect;
+    const float left = (1000.0f - 816) / 2 + 96;
+    EXPECT_NEAR(placed["one"].left(), left, 1);
+    EXPECT_NEAR(placed["three"].left(), left + 288 + 48, 1);
+    EXPECT_NEAR(placed["one"].width(), 288, 1);
+    EXPECT_NEAR(placed["three"].width(), 288, 1);
+    EXPECT_NEAR(placed["three"].top(), placed["one"].top(), 0.5);
+    EXPECT_NEAR(placed["four"].top(), placed["two"].top(), 0.5);
+
+    // In the panel: the others draw nothing, and are revealed, clicked and
+    // selected in where the first draws them.
+    RowRenderers renderers{nullptr, nullptr, gap_row_renderer(font),
+                           side_by_side_page_row_renderer(font, nullptr, nullptr),
+                           page_row_renderer(font, nullptr, nullptr)};
+    RowListSource source(inputs, renderers);
+    EXPECT_EQ(source.row_height(2, 1000), 0);
+    EXPECT_EQ(source.drawing_row(2), 0U);
+    EXPECT_EQ(source.drawing_row(4), 4U);
+    const float height = source.row_height(0, 1000);
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(source.row_at_point(0, placed["three"].center(), 1000), 2U);
+    EXPECT_EQ(source.row_at_point(0, placed["two"].center(), 1000), 1U);
+    const RowHit hit = source.hit_test(0, placed["three"].center(), 1000);
+    EXPECT_EQ(hit.kind, RowHit::Kind::Text);
+    EXPECT_EQ(hit.row, std::optional<std::size_t>(2));
 }
 
 TEST(PageLayoutRows, AClickOnAHeaderWithAChangeMakesItCurrent) {

@@ -37,7 +37,9 @@ CardAnnotations annotated(std::vector<TagWithColour> tags = {}, std::string note
 
 RowChangeEntry entry(std::size_t index, CardAnnotations annotations, std::optional<std::string> text = std::nullopt,
                      bool current = false) {
-    return RowChangeEntry{std::move(annotations), index, current, std::move(text), {}};
+    std::optional<std::vector<ShownPiece>> pieces;
+    if (text) pieces = std::vector<ShownPiece>{{std::move(*text)}};
+    return RowChangeEntry{std::move(annotations), index, current, std::move(pieces)};
 }
 
 RowCards cards_of(std::vector<RowChangeEntry> changes, bool clickable = false) {
@@ -127,7 +129,7 @@ TEST(RowCards, EntriesOfAComparisonsRows) {
             EXPECT_EQ(got.annotations, change < c.annotations.size() ? c.annotations[change] : CardAnnotations{});
             EXPECT_EQ(got.change_text.has_value(), c.texts);
             if (c.texts) {
-                EXPECT_EQ(got.change_text, row_paragraph_text(view, change));
+                EXPECT_EQ(got.change_text, row_paragraph_pieces(view, change));
             }
         }
         EXPECT_EQ(cards->current_change_range, c.range);
@@ -138,8 +140,13 @@ TEST(RowCards, EntriesOfAComparisonsRows) {
     // The excerpts are the changes' own words.
     const std::optional<RowCards> fee = row_change_entries(view, fee_row, annotations, {}, std::nullopt, click);
     ASSERT_TRUE(fee);
-    EXPECT_NE(fee->changes[0].change_text->find("twelve"), std::string::npos);
-    EXPECT_NE(fee->changes[1].change_text->find("sixty"), std::string::npos);
+    const auto words = [](const RowChangeEntry& entry) {
+        std::string text;
+        for (const ShownPiece& piece : *entry.change_text) text += piece.text;
+        return text;
+    };
+    EXPECT_NE(words(fee->changes[0]).find("twelve"), std::string::npos);
+    EXPECT_NE(words(fee->changes[1]).find("sixty"), std::string::npos);
 }
 
 TEST(RowCards, RowMarks) {
@@ -252,7 +259,7 @@ TEST(RowCards, ChangeLines) {
             EXPECT_EQ(got.header.has_value(), want.label.has_value());
             if (got.header && want.label) {
                 EXPECT_EQ(got.header->label, *want.label);
-                EXPECT_EQ(got.header->excerpt, *want.excerpt);
+                EXPECT_EQ(excerpt_text(*got.header), *want.excerpt);
             }
             EXPECT_EQ(got.id, want.id);
             EXPECT_EQ(got.clickable, want.id.has_value());
@@ -260,6 +267,44 @@ TEST(RowCards, ChangeLines) {
         }
     }
     EXPECT_EQ(render_row_cards(nullptr, palette), nullptr);
+}
+
+// Two boxes of one line flipped: each change's line reads as the box that
+// was and the box that is, the old one struck through in the deletion's
+// colour and the new one underlined in the insertion's, a separator between.
+TEST(RowCards, AFlippedCheckBoxReadsAsTheBoxThatWasAndTheBoxThatIs) {
+    const auto box = [](bool checked) {
+        return std::string("<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:checkBox><w:checked w:val=\"") +
+               (checked ? "1" : "0") +
+               "\"/></w:checkBox></w:ffData></w:fldChar></w:r><w:r><w:instrText> FORMCHECKBOX </w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    };
+    const auto form = [&](bool male) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">Sex: </w:t></w:r>" + box(male) +
+               "<w:r><w:t xml:space=\"preserve\"> male </w:t></w:r>" + box(!male) +
+               "<w:r><w:t xml:space=\"preserve\"> female</w:t></w:r></w:p>";
+    };
+    const test::Comparison comparison = test::compare_documents(test::docx(form(true)), test::docx(form(false)));
+    const PanelPalette palette = test::light_palette();
+    const std::optional<RowCards> cards = row_change_entries(comparison.view, 0, {}, {}, std::nullopt, {});
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->changes.size(), 2U);
+    const HeaderPiece open{"\u201C", palette.muted_text}, close{"\u201D", palette.muted_text};
+    const HeaderPiece separator{" / ", palette.muted_text};
+    const HeaderPiece unchecked_now{"\u2610", palette.inserted, true, false};
+    const HeaderPiece checked_was{"\u2612", palette.deleted, false, true};
+    const HeaderPiece checked_now{"\u2612", palette.inserted, true, false};
+    const HeaderPiece unchecked_was{"\u2610", palette.deleted, false, true};
+    const std::vector<HeaderPiece> want[] = {
+        {open, unchecked_now, separator, checked_was, close},
+        {open, checked_now, separator, unchecked_was, close},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const ChangeLine line = render_change_badges(cards->changes[i], palette);
+        ASSERT_TRUE(line.header);
+        EXPECT_EQ(line.header->excerpt, want[i]);
+    }
 }
 
 TEST(RowCards, ChangeBadges) {
@@ -275,7 +320,9 @@ TEST(RowCards, ChangeBadges) {
     ASSERT_TRUE(line.header);
     EXPECT_EQ(line.header->label, "Change 7");
     EXPECT_EQ(line.header->label_colour, palette.primary);  // the current change
-    EXPECT_EQ(line.header->excerpt_colour, palette.muted_text);
+    EXPECT_EQ(line.header->excerpt,
+              (std::vector<HeaderPiece>{
+                  {"\u201C", palette.muted_text}, {"twelve", palette.muted_text}, {"\u201D", palette.muted_text}}));
     EXPECT_EQ(
         line.untracked,
         (CardBadge{CardElementId{"untracked", std::nullopt}, "icons/triangle-alert.svg", "Untracked", palette.warning,
@@ -301,21 +348,25 @@ TEST(RowCards, ChangeBadges) {
     EXPECT_EQ(render_change_badges(entry(0, a), palette).group, render_tag_chip("Group: Misc", std::nullopt, palette));
 
     // The excerpt's words keep the page's marks, so that the words put in
-    // read apart from those taken out; an entry without pieces is plain.
-    RowChangeEntry replaced = entry(1, {}, "1,350 / 1,200");
-    replaced.change_pieces = {{"1,350", RevisionMark::Inserted},
-                              {" / ", RevisionMark::None},
-                              {"1,200", RevisionMark::Deleted},
-                              {" there", RevisionMark::MovedFrom},
-                              {" here", RevisionMark::MovedTo}};
-    EXPECT_EQ(render_change_badges(replaced, palette).header->pieces,
-              (std::vector<CardExcerptRun>{{"1,350", palette.inserted, false, true},
-                                           {" / ", palette.muted_text},
-                                           {"1,200", palette.deleted, true, false},
-                                           {" there", palette.moved, true, false},
-                                           {" here", palette.moved, false, true}}));
-    EXPECT_EQ(render_change_badges(entry(0, {}, "x"), palette).header->pieces,
-              (std::vector<CardExcerptRun>{{"x", palette.muted_text}}));
+    // read apart from those taken out; an entry of one unmarked piece is
+    // plain.
+    RowChangeEntry replaced = entry(1, {});
+    replaced.change_text = std::vector<ShownPiece>{{"1,350", RevisionMark::Inserted},
+                                                   {" / ", RevisionMark::None},
+                                                   {"1,200", RevisionMark::Deleted},
+                                                   {" there", RevisionMark::MovedFrom},
+                                                   {" here", RevisionMark::MovedTo}};
+    EXPECT_EQ(render_change_badges(replaced, palette).header->excerpt,
+              (std::vector<HeaderPiece>{{"\u201C", palette.muted_text},
+                                        {"1,350", palette.inserted, true, false},
+                                        {" / ", palette.muted_text},
+                                        {"1,200", palette.deleted, false, true},
+                                        {" there", palette.moved, false, true},
+                                        {" here", palette.moved, true, false},
+                                        {"\u201D", palette.muted_text}}));
+    EXPECT_EQ(render_change_badges(entry(0, {}, "x"), palette).header->excerpt,
+              (std::vector<HeaderPiece>{
+                  {"\u201C", palette.muted_text}, {"x", palette.muted_text}, {"\u201D", palette.muted_text}}));
 }
 
 TEST(RowCards, TextCommentCards) {
@@ -527,7 +578,7 @@ TEST(RowCards, PaintedAndHit) {
     // An excerpt of words put in and taken out is drawn in both change
     // colours, and a narrow line cuts it, the words it still shows coloured.
     RowCards replaced = cards_of({entry(0, {}, "1,350 / 1,200"), entry(1, {}, "x")}, true);
-    replaced.changes[0].change_pieces = {
+    replaced.changes[0].change_text = std::vector<ShownPiece>{
         {"1,350", RevisionMark::Inserted}, {" / ", RevisionMark::None}, {"1,200", RevisionMark::Deleted}};
     const std::shared_ptr<const RowCardsModel> excerpt = render_row_cards(&replaced, palette);
     const auto colours_in = [&](int width) {

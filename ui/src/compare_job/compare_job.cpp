@@ -13,6 +13,8 @@
 #include "prefs/data_folder.h"
 #include "preview/reader.h"
 #include "project/storage.h"
+#include "report/fonts.h"
+#include "report/own_pages.h"
 #include "review/fingerprint.h"
 #include "review/reference_only.h"
 
@@ -21,6 +23,13 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A document whose pages Word does not give gets the report's own, so that
+// the window's page layout numbers its pages as the report's list does. A
+// report face that cannot be read leaves the pages as they are.
+void lay_out_pages(PreviewDocument& preview) {
+    if (Result<ReportFonts> fonts = load_builtin_fonts()) lay_out_own_pages(preview, std::move(*fonts));
+}
 
 CompareCounts counts_of(const RedlineSummary& summary) {
     return {summary.insertions,         summary.deletions,        summary.moves,
@@ -44,6 +53,7 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
             drop_copied_word_comments(std::move(outcome.word_comments), outcome.text_comments->store.comments);
     }
     outcome.even_and_odd_headers = preview->even_and_odd_headers;
+    lay_out_pages(*preview);
     if (!has_slides(*preview))
         outcome.comment_paragraphs =
             std::make_shared<const CommentParagraphs>(comment_paragraphs(*preview, CommentSide::Revised));
@@ -84,6 +94,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     PreviewDocument& preview = *compared->preview;
     // Only the pages drawn from the view need it.
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
+    lay_out_pages(preview);
     // What needs only the read-back redline goes on beside the comments and
     // the view: the large pair is applied 9 to 16 ms sooner on two cores and
     // 6 ms on eight (medians of 15 launches).

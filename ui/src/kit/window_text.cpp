@@ -1,7 +1,9 @@
 #include "kit/window_text.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -205,13 +207,36 @@ float OneLineText::descent() const {
     return line.isValid() ? static_cast<float>(line.descent()) * scale_ : 0.0f;
 }
 
+namespace {
+
+// Whether the face is of a weight below semibold (its OS/2 usWeightClass).
+bool light_face(const QRawFont& font) {
+    const QByteArray os2 = font.fontTable("OS/2");
+    if (os2.size() < 6) return false;
+    const auto weight =
+        static_cast<unsigned>(static_cast<unsigned char>(os2[4]) << 8 | static_cast<unsigned char>(os2[5]));
+    return weight < 600;
+}
+
+}  // namespace
+
 void OneLineText::paint(QPainter& painter, QPointF origin) const {
     const QTextLine line = layout_.lineAt(0);
     if (!line.isValid()) return;
     painter.save();
     painter.translate(origin);
     painter.scale(scale_, scale_);
-    layout_.draw(&painter, QPointF(0, -line.ascent()));
+    const QPointF at(0, -line.ascent());
+    const bool bold = layout_.font().weight() >= QFont::DemiBold;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        painter.drawGlyphRun(at, run);
+        // Qt emboldens a face without a bold one (the installed CJK faces)
+        // only below 64 px, and text is shaped at kShapingPixels: bold text
+        // in such a face is drawn once more a 24th of an em to the right, the
+        // widening FreeType emboldens a face by (and the report draws).
+        if (bold && light_face(run.rawFont()))
+            painter.drawGlyphRun(at + QPointF(run.rawFont().pixelSize() / 24, 0), run);
+    }
     painter.restore();
 }
 

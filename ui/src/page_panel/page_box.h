@@ -64,6 +64,10 @@ struct PageBox {
     std::vector<PageBox> children;
     // A page's header or footer: the index of the story it draws.
     std::optional<std::size_t> story;
+    // In a box that draws several shown rows (the columns of a page): the
+    // shown row this box draws, and on its cards the cards their clicks reach.
+    std::optional<std::size_t> shown_row;
+    std::shared_ptr<const RowCards> click_cards;
 
     // Leaves.
     std::shared_ptr<PageText> text;

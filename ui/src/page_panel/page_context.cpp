@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "pages/page_numbers.h"
 #include "pages/side_pages.h"
 
 namespace vantorel {
@@ -77,25 +78,19 @@ PageNumbers page_numbers_for(const PageContext& context, std::uint32_t page, std
 }
 
 HeaderFooterType header_kind_for(const PageContext& context, std::uint32_t page, std::size_t section) {
-    const SectionLayout& layout = page_section(context, section);
     const std::uint32_t first = context.setup ? first_page_of(context, clamped_section(context, section)) : 1;
-    if (page == first && layout.title_page) return HeaderFooterType::First;
-    if (context.setup && context.setup->even_and_odd_headers && page % 2 == 0) return HeaderFooterType::Even;
-    return HeaderFooterType::Default;
+    return header_footer_kind(page_section(context, section), page == first,
+                              context.setup && context.setup->even_and_odd_headers, page);
 }
 
 std::optional<std::size_t> header_footer_story(const PageContext& context, std::uint32_t page, std::size_t section,
                                                bool footer) {
-    const SectionLayout& layout = page_section(context, section);
-    const HeaderFooterType kind = header_kind_for(context, page, section);
-    const auto& references = footer ? layout.footers : layout.headers;
-    const auto reference =
-        std::find_if(references.begin(), references.end(), [&](const auto& entry) { return entry.first == kind; });
-    if (reference == references.end() || !context.stories || reference->second >= context.stories->size())
-        return std::nullopt;
-    const StoryKind story_kind = (*context.stories)[reference->second].kind;
+    const std::optional<std::size_t> reference =
+        header_footer_reference(page_section(context, section), header_kind_for(context, page, section), footer);
+    if (!reference || !context.stories || *reference >= context.stories->size()) return std::nullopt;
+    const StoryKind story_kind = (*context.stories)[*reference].kind;
     if (story_kind != StoryKind::Header && story_kind != StoryKind::Footer) return std::nullopt;
-    return reference->second;
+    return reference;
 }
 
 std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext& context, std::uint32_t page,
@@ -113,6 +108,8 @@ std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext&
 std::string page_label_text(const PageContext& context, std::uint32_t page) {
     if (context.setup && context.setup->rendered_page_breaks)
         return fmt::format("Page {} · as last laid out by Word in the revised document", page);
+    if (context.setup && context.setup->own_pages)
+        return fmt::format("Page {} · as the report lays out the revised document", page);
     return "Page break";
 }
 

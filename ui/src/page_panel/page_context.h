@@ -98,7 +98,8 @@ std::optional<std::vector<PreviewBlock>> header_footer_blocks(const PageContext&
                                                               std::size_t section, bool footer);
 
 // "Page {} · as last laid out by Word in the revised document" when the page
-// numbers are Word's own, else "Page break".
+// numbers are Word's own, "Page {} · as the report lays out the revised
+// document" when they are the report's layout's, else "Page break".
 std::string page_label_text(const PageContext& context, std::uint32_t page);
 
 }  // namespace vantorel

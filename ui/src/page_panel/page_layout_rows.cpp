@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "line_layout/runs.h"
 #include "page_panel/page_paragraph.h"
 #include "page_panel/page_rows.h"
+#include "pages/columns.h"
 #include "panel/palette.h"
 #include "panel/redline_row.h"
 #include "view/view.h"
@@ -106,8 +108,11 @@ PageBox margins_box(const BodyRow& body) {
     return box;
 }
 
+// The paragraph of a body row, one piece per page it falls on, each within
+// the margins; in the columns of a page (`in_columns`) one piece, whole, in
+// its column.
 void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row, const BodyRow& body,
-                    const PreviewParagraph& paragraph, const RowCards* cards) {
+                    const PreviewParagraph& paragraph, const RowCards* cards, bool in_columns = false) {
     const std::span<const ShownRow> shown(*inputs.shown_rows);
     const auto at = static_cast<std::ptrdiff_t>(row);
     const ContextualSpacing joined = same_paragraph_style(paragraph, shown_paragraph(*inputs.shown_view, shown, at - 1),
@@ -122,9 +127,11 @@ void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row,
             if (highlight.part == 0) highlight_run_range(styled, highlight.start, highlight.end, highlight.rgba);
     const PageSelectionCallback selection = bind_row_selection(cards, 0);
 
-    // One piece per page the paragraph falls on; a break at its very start makes none.
+    // One piece per page the paragraph falls on; a break at its very start
+    // makes none. A paragraph in columns turns no page within itself: the
+    // page turns after its run of columns.
     std::vector<std::pair<std::size_t, std::uint32_t>> breaks;
-    for (const auto& [offset, number] : body.record.page_starts) {
+    for (const auto& [offset, number] : in_columns ? std::vector<PageStart>() : body.record.page_starts) {
         const std::size_t moved = display_offset(styled.shifts, offset);
         if (moved != 0) breaks.emplace_back(moved, number);
     }
@@ -138,7 +145,7 @@ void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row,
             page.children.push_back(render_page_boundary(body.context, body.page_palette, before, body.section_index,
                                                          number, body.section_index));
         }
-        PageBox holder = margins_box(body);
+        PageBox holder = in_columns ? PageBox::column() : margins_box(body);
         holder.children.push_back(
             render_page_paragraph(paragraph, styled,
                                   PagePiece{start, std::max(start, end), k == 0, k == 0 && joined.join_previous,
@@ -149,8 +156,11 @@ void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row,
     }
 }
 
+// A table row of the body within the margins, or, in the columns of a
+// page, within its column `column_width` twips wide.
 void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, const BodyRow& body,
-                const PreviewRow& table, const RowCards* cards) {
+                const PreviewRow& table, const RowCards* cards,
+                std::optional<std::int32_t> column_width = std::nullopt) {
     bool last = true;
     if (row + 1 < inputs.shown_rows->size())
         if (const ShownRow::Row* next = (*inputs.shown_rows)[row + 1].as_row();
@@ -159,9 +169,9 @@ void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, con
                 last = !same_table(next_table->row, table);
     // Cards under the row part its table there: the row closes its bottom border.
     std::vector<PageBox> below = cards_and_comments(inputs, body, cards);
-    PageBox holder = margins_box(body);
-    holder.children.push_back(render_page_table_row(table, page_text_width(body.section), last || !below.empty(),
-                                                    body.context, body.page_palette));
+    PageBox holder = column_width ? PageBox::column() : margins_box(body);
+    holder.children.push_back(render_page_table_row(table, column_width.value_or(page_text_width(body.section)),
+                                                    last || !below.empty(), body.context, body.page_palette));
     append_boxes(holder, std::move(below));
     page.children.push_back(std::move(holder));
 }
@@ -173,6 +183,126 @@ PageBox row_line(const RowFrame& frame) {
     line.children.push_back(marker_box(frame.marker));
     return line;
 }
+
+// Whether the shown entry is a body row of a section set in columns.
+bool in_columns(const RowListInputs& inputs, std::size_t row) {
+    if (!inputs.page_context || !inputs.page_context->records || !inputs.shown_rows || !inputs.shown_view) return false;
+    const std::vector<RowSection>& records = *inputs.page_context->records;
+    if (row >= records.size() || row >= inputs.shown_rows->size() || !records[row].in_body) return false;
+    const ShownRow::Row* entry = (*inputs.shown_rows)[row].as_row();
+    if (!entry || entry->index >= inputs.shown_view->rows.size() || inputs.shown_view->rows[entry->index].as_title())
+        return false;
+    return page_section(*inputs.page_context, records[row].section).columns > 1;
+}
+
+// The cards of another shown row than the one being drawn, with the text
+// comments merged as the row builder merges them.
+std::optional<RowCards> cards_of_row(const RowListInputs& inputs, std::size_t row) {
+    return dispatch_row(inputs, row).cards;
+}
+
+// The cards leaves of a box take the clicks of `cards`.
+void route_card_clicks(PageBox& box, const std::shared_ptr<const RowCards>& cards) {
+    if (box.kind == PageBox::Kind::Cards) box.click_cards = cards;
+    for (PageBox& child : box.children) route_card_clicks(child, cards);
+}
+
+// One row of a run of columns: its marker beside it (in the margin or the
+// space before its column), then its paragraph or table row whole, its
+// cards and comments under it; on the row's ground.
+PageBox column_piece(const RowListInputs& inputs, std::size_t row, const BodyRow& body, const RowCards* cards,
+                     std::int32_t column_width) {
+    PageBox content = PageBox::column();
+    content.grow = true;
+    if (const ViewRow::Paragraph* paragraph = body.row.as_paragraph())
+        paragraph_body(content, inputs, row, body, paragraph->paragraph, cards, true);
+    else if (const ViewRow::TableRow* table = body.row.as_table_row())
+        table_body(content, inputs, row, body, table->row, cards, column_width);
+    if (cards) route_card_clicks(content, std::make_shared<const RowCards>(*cards));
+    PageBox piece = PageBox::row();
+    piece.background = body.frame.background;
+    piece.opacity = body.frame.opacity;
+    piece.shown_row = row;
+    piece.children.push_back(marker_box(body.frame.marker));
+    piece.children.push_back(std::move(content));
+    return piece;
+}
+
+}  // namespace
+
+std::optional<ColumnRun> column_run(const RowListInputs& inputs, std::size_t row) {
+    if (!in_columns(inputs, row)) return std::nullopt;
+    const std::vector<RowSection>& records = *inputs.page_context->records;
+    const auto together = [&](std::size_t other) {
+        return in_columns(inputs, other) && records[other].section == records[row].section &&
+               records[other].first_page == records[row].first_page;
+    };
+    ColumnRun run{row, row + 1};
+    while (run.first > 0 && together(run.first - 1)) --run.first;
+    while (together(run.end)) ++run.end;
+    return run;
+}
+
+namespace {
+
+// The page of a run of rows in columns: the columns side by side within the
+// margins, the column space between them, each row in the column it begins
+// in, whole.
+PageBox column_page(const RowListInputs& inputs, const ColumnRun& run, const BodyRow& head,
+                    const RowCards* head_cards) {
+    const SectionLayout& section = head.section;
+    const float zoom = head.context.zoom;
+    const std::int32_t text_width = page_text_width(section);
+    constexpr float kTwipsPerPoint = 20;
+    std::vector<PageBox> columns(section.columns, PageBox::column());
+    std::vector<ColumnPlace> places;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        places.push_back(column_place(section, c, static_cast<float>(text_width), kTwipsPerPoint));
+        // Each column reaches back over the space before it (the margin for
+        // the first) by a marker's width, where its rows' markers stand.
+        columns[c].width = page_px(static_cast<std::int32_t>(places.back().width), zoom) + kMarkerColumn;
+        columns[c].margin_left = -kMarkerColumn;
+    }
+    for (std::size_t row = run.first; row < run.end; ++row) {
+        std::optional<RowCards> own;
+        const RowCards* cards = head_cards;
+        if (row != run.first) {
+            own = cards_of_row(inputs, row);
+            cards = own ? &*own : nullptr;
+        }
+        const std::optional<BodyRow> body = body_row(inputs, row, cards);
+        if (!body) continue;
+        const std::size_t c = std::min<std::size_t>(body->record.column, columns.size() - 1);
+        columns[c].children.push_back(
+            column_piece(inputs, row, *body, cards, static_cast<std::int32_t>(places[c].width)));
+    }
+    PageBox grid = PageBox::row();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) {
+            const float gap =
+                page_px(static_cast<std::int32_t>(places[c].left - places[c - 1].left - places[c - 1].width), zoom);
+            grid.children.push_back(PageBox::spacer(std::max(gap - kMarkerColumn, 0.0f)));
+        }
+        grid.children.push_back(std::move(columns[c]));
+    }
+    PageBox page = margins_box(head);
+    page.width = head.page_width;
+    page.background = head.context.paper;
+    page.children.push_back(std::move(grid));
+    return page;
+}
+
+// What a shown row drawn by another row holds: nothing, no height.
+class DrawnWithAnother final : public RowContent {
+public:
+    explicit DrawnWithAnother(std::size_t row) : row_(row) {}
+    float height(float) override { return 0; }
+    void paint(QPainter&, const QRectF&) override {}
+    std::optional<std::size_t> drawn_by() const override { return row_; }
+
+private:
+    std::size_t row_;
+};
 
 // The content of a page row: laid out at the row's width.
 class PageRowContent final : public RowContent {
@@ -198,11 +328,11 @@ public:
 
     RowHit hit_test(const QPointF& point, float width) override {
         lay(width);
-        for (const PageBox* text : texts_) {
+        for (const auto& [text, owner] : texts_) {
             const QPointF origin = text_origin(*text);
             if (!text->text->in_active_area(point - origin, text_height(*text))) continue;
             if (const std::optional<std::size_t> position = text->text->index_at(point - origin))
-                return RowHit{RowHit::Kind::Text, 0, *position};
+                return RowHit{RowHit::Kind::Text, 0, *position, owner};
         }
         return RowHit{RowHit::Kind::Row};
     }
@@ -210,16 +340,28 @@ public:
     RowHit drag_hit_test(const QPointF& point, float width) override {
         lay(width);
         if (texts_.empty()) return {};
-        // The piece under the pointer, or the nearest one above or below it.
-        const PageBox* text = texts_.back();
-        for (const PageBox* candidate : texts_)
+        // The piece under the pointer, or the nearest one above or below it;
+        // in columns, of the column under the pointer when there is one.
+        std::vector<std::pair<const PageBox*, std::optional<std::size_t>>> candidates;
+        for (const auto& entry : texts_)
+            if (point.x() >= entry.first->rect.left() && point.x() < entry.first->rect.right())
+                candidates.push_back(entry);
+        if (candidates.empty()) candidates = texts_;
+        auto [text, owner] = candidates.back();
+        for (const auto& [candidate, candidate_owner] : candidates)
             if (point.y() < candidate->rect.bottom()) {
                 text = candidate;
+                owner = candidate_owner;
                 break;
             }
         const std::optional<std::size_t> position = text->text->index_at(point - text_origin(*text));
         if (!position) return {};
-        return RowHit{RowHit::Kind::Text, 0, *position};
+        return RowHit{RowHit::Kind::Text, 0, *position, owner};
+    }
+
+    std::optional<std::size_t> row_at(const QPointF& point, float width) override {
+        lay(width);
+        return shown_row_at(box_, point);
     }
 
     std::optional<std::string> tooltip(const QPointF& point, float width) override {
@@ -228,8 +370,11 @@ public:
     }
 
     bool click(const QPointF& point, float width) override {
-        if (const std::optional<RowCardsHit> hit = cards_hit(point, width))
+        const PageBox* box = nullptr;
+        if (const std::optional<RowCardsHit> hit = cards_hit(point, width, &box)) {
+            if (box && box->click_cards) return click_row_cards(*box->click_cards, *hit);
             return cards_ && click_row_cards(*cards_, *hit);
+        }
         if (!on_story_click_) return false;
         const PageBox* band = story_band_at(box_, point);
         return band && on_story_click_(*band->story);
@@ -245,6 +390,22 @@ private:
             if (const PageBox* band = story_band_at(child, point)) return band;
         return nullptr;
     }
+    // The shown row drawn at the point, where the box draws several.
+    static std::optional<std::size_t> shown_row_at(const PageBox& box, const QPointF& point) {
+        if (!box.rect.contains(point)) return std::nullopt;
+        if (box.shown_row) return box.shown_row;
+        for (const PageBox& child : box.children)
+            if (const std::optional<std::size_t> row = shown_row_at(child, point)) return row;
+        return std::nullopt;
+    }
+    // The page texts that take word selections, each with the shown row it
+    // draws where the box draws several.
+    static void selectable_texts(const PageBox& box, std::optional<std::size_t> owner,
+                                 std::vector<std::pair<const PageBox*, std::optional<std::size_t>>>& out) {
+        if (box.shown_row) owner = box.shown_row;
+        if (box.kind == PageBox::Kind::Text && box.text && box.text->input().selection) out.emplace_back(&box, owner);
+        for (const PageBox& child : box.children) selectable_texts(child, owner, out);
+    }
     static float text_height(const PageBox& box) {
         return static_cast<float>(box.rect.height()) - box.pad_top - box.pad_bottom;
     }
@@ -254,14 +415,14 @@ private:
         height_ = lay_out_page_box(box_, width, font_);
         laid_ = width;
         texts_.clear();
-        for (const PageBox* text : page_box_leaves(box_, PageBox::Kind::Text))
-            if (text->text && text->text->input().selection) texts_.push_back(text);
+        selectable_texts(box_, std::nullopt, texts_);
     }
 
-    std::optional<RowCardsHit> cards_hit(const QPointF& point, float width) {
+    std::optional<RowCardsHit> cards_hit(const QPointF& point, float width, const PageBox** found = nullptr) {
         lay(width);
         for (const PageBox* cards : page_box_leaves(box_, PageBox::Kind::Cards)) {
             if (!cards->cards || !cards->rect.contains(point)) continue;
+            if (found) *found = cards;
             return hit_row_cards(*cards->cards, static_cast<float>(cards->rect.width()), font_,
                                  point - cards->rect.topLeft());
         }
@@ -275,7 +436,8 @@ private:
     StoryClick on_story_click_;
     float laid_ = -1;
     float height_ = 0;
-    std::vector<const PageBox*> texts_;  // the page texts that take word selections
+    // The page texts that take word selections, with the shown rows they draw.
+    std::vector<std::pair<const PageBox*, std::optional<std::size_t>>> texts_;
 };
 
 }  // namespace
@@ -318,14 +480,23 @@ std::optional<PageBox> render_page_layout_row(const RowListInputs& inputs, std::
     if (!found) return std::nullopt;
     const BodyRow& body = *found;
     const RowSection& record = body.record;
+    // A run of rows in columns is drawn by its first row, with the footer of
+    // its last row's page where that row ends the body.
+    const std::optional<ColumnRun> run = column_run(inputs, row);
+    if (run && run->first != row) return std::nullopt;
+    const RowSection& last = run ? (*body.context.records)[run->end - 1] : record;
 
     PageBox page = PageBox::column();
-    page.width = body.page_width;
-    page.background = body.context.paper;
-    if (const ViewRow::Paragraph* paragraph = body.row.as_paragraph())
-        paragraph_body(page, inputs, row, body, paragraph->paragraph, cards);
-    else if (const ViewRow::TableRow* table = body.row.as_table_row())
-        table_body(page, inputs, row, body, table->row, cards);
+    if (run) {
+        page = column_page(inputs, *run, body, cards);
+    } else {
+        page.width = body.page_width;
+        page.background = body.context.paper;
+        if (const ViewRow::Paragraph* paragraph = body.row.as_paragraph())
+            paragraph_body(page, inputs, row, body, paragraph->paragraph, cards);
+        else if (const ViewRow::TableRow* table = body.row.as_table_row())
+            table_body(page, inputs, row, body, table->row, cards);
+    }
 
     PageBox element = PageBox::column();
     element.background = body.context.desk;
@@ -338,16 +509,17 @@ std::optional<PageBox> render_page_layout_row(const RowListInputs& inputs, std::
             frame_page_band(render_page_boundary(body.context, body.page_palette, record.previous_last_page,
                                                  record.previous_section, record.first_page, body.section_index),
                             body.page_width));
-    PageBox line = row_line(body.frame);
+    // In columns every row carries its own marker and ground.
+    PageBox line = run ? PageBox::row() : row_line(body.frame);
+    if (run) line.children.push_back(PageBox::spacer(kMarkerColumn));
     line.centre = true;
     line.grow = true;  // takes what the row's whole pixels add
     line.children.push_back(std::move(page));
     line.children.push_back(PageBox::spacer(kMarkerColumn));
     element.children.push_back(std::move(line));
-    if (record.last_body_row)
-        element.children.push_back(
-            frame_page_band(render_page_footer(body.context, body.page_palette, end_page(record), body.section_index),
-                            body.page_width));
+    if (last.last_body_row)
+        element.children.push_back(frame_page_band(
+            render_page_footer(body.context, body.page_palette, end_page(last), body.section_index), body.page_width));
     return element;
 }
 
@@ -446,9 +618,13 @@ namespace {
 // The rows a page renderer draws as boxes, the others by the plain renderer.
 using PageRowRender = std::optional<PageBox> (*)(const RowListInputs&, std::size_t, const RowCards*);
 
-RowRenderer boxed_row_renderer(PageRowRender render, QFont font, const kit::AssetSource* icons, RowRenderer plain) {
-    return [render, font = std::move(font), icons, plain = std::move(plain)](
+RowRenderer boxed_row_renderer(PageRowRender render, QFont font, const kit::AssetSource* icons, RowRenderer plain,
+                               bool columns) {
+    return [render, font = std::move(font), icons, plain = std::move(plain), columns](
                const RowListInputs& inputs, std::size_t row, const RowCards* cards) -> std::unique_ptr<RowContent> {
+        if (columns)
+            if (const std::optional<ColumnRun> run = column_run(inputs, row); run && run->first != row)
+                return std::make_unique<DrawnWithAnother>(run->first);
         if (std::optional<PageBox> box = render(inputs, row, cards))
             return page_row_content(std::move(*box), cards, font, icons, story_change_click(inputs));
         return plain ? plain(inputs, row, cards) : nullptr;
@@ -458,11 +634,11 @@ RowRenderer boxed_row_renderer(PageRowRender render, QFont font, const kit::Asse
 }  // namespace
 
 RowRenderer page_row_renderer(QFont font, const kit::AssetSource* icons, RowRenderer plain) {
-    return boxed_row_renderer(&render_page_layout_row, std::move(font), icons, std::move(plain));
+    return boxed_row_renderer(&render_page_layout_row, std::move(font), icons, std::move(plain), true);
 }
 
 RowRenderer side_by_side_page_row_renderer(QFont font, const kit::AssetSource* icons, RowRenderer plain) {
-    return boxed_row_renderer(&render_side_by_side_page_row, std::move(font), icons, std::move(plain));
+    return boxed_row_renderer(&render_side_by_side_page_row, std::move(font), icons, std::move(plain), false);
 }
 
 }  // namespace vantorel

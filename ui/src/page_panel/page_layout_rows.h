@@ -37,6 +37,21 @@ PageSelectionCallback bind_row_selection(const RowCards* cards, std::size_t part
 std::pair<std::size_t, std::size_t> run_range_text_range(const CurrentChangeRange& range,
                                                          const PreviewParagraph& paragraph);
 
+// Shown rows [first, end): body rows one after the other in one section set
+// in columns, on one page. In the page layout the first of them draws them
+// all, each in the column it begins in, whole, and the others are drawn
+// empty; the side-by-side pages keep each side's page in one column.
+struct ColumnRun {
+    std::size_t first = 0;
+    std::size_t end = 0;
+
+    bool operator==(const ColumnRun&) const = default;
+};
+
+// The run of columns the shown row stands in; none for a row of a section of
+// one column (or no body row).
+std::optional<ColumnRun> column_run(const RowListInputs& inputs, std::size_t row);
+
 // The page row of shown entry `row` in the page layout, and in the
 // side-by-side layout; none when the entry is no body row of the view (the
 // caller draws it as a plain row).

@@ -40,6 +40,10 @@ bool RowSource::has_context_menu(std::size_t) { return false; }
 void RowSource::fill_context_menu(std::size_t, QMenu&) {}
 WordSelectionHandler RowSource::word_selection(std::size_t) { return {}; }
 
+std::size_t RowSource::row_at_point(std::size_t row, const QPointF&, float) { return row; }
+
+std::size_t RowSource::drawing_row(std::size_t row) { return row; }
+
 DocumentPanel::DocumentPanel(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName("document-panel");
     setFrameShape(QFrame::NoFrame);
@@ -266,6 +270,8 @@ bool DocumentPanel::wholly_in_view(std::size_t row) {
 
 void DocumentPanel::reveal_row(std::size_t row, int margin) {
     if (!source_ || row >= count()) return;
+    // A row drawn with another is seen where that one is.
+    row = std::min(source_->drawing_row(row), count() - 1);
     const bool again = last_revealed_ == row;
     last_revealed_ = row;
     kept_ = Kept{row, std::max(0, margin)};
@@ -488,7 +494,7 @@ void DocumentPanel::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const std::optional<std::size_t> row = row_at(at);
     if (event->button() == Qt::RightButton) {
-        if (row) open_context_menu(*row, event->globalPosition().toPoint());
+        if (row) open_context_menu(owner_at(*row, at), event->globalPosition().toPoint());
         event->accept();
         return;
     }
@@ -504,9 +510,10 @@ void DocumentPanel::mousePressEvent(QMouseEvent* event) {
     const QRect rect = row_rect(*row).value_or(QRect());
     const RowHit hit = source->hit_test(*row, QPointF(at - rect.topLeft()), static_cast<float>(width_));
     if (hit.kind != RowHit::Kind::Text) return;
-    WordSelectionHandler handler = source->word_selection(*row);
+    const std::size_t owner = hit.row.value_or(*row);
+    WordSelectionHandler handler = source->word_selection(owner);
     if (!handler) return;
-    drag_ = Drag{*row, hit.part, hit.offset, handler};
+    drag_ = Drag{*row, owner, hit.part, hit.offset, handler};
     handler(hit.part, SelectPhase::Press, hit.offset);
 }
 
@@ -522,7 +529,9 @@ void DocumentPanel::mouseMoveEvent(QMouseEvent* event) {
     const std::optional<QRect> rect = row_rect(drag_->row);
     if (!rect) return;
     const RowHit hit = source_->drag_hit_test(drag_->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
-    if (hit.kind != RowHit::Kind::Text || (hit.part == drag_->part && hit.offset == drag_->offset)) return;
+    if (hit.kind != RowHit::Kind::Text || hit.row.value_or(drag_->row) != drag_->owner ||
+        (hit.part == drag_->part && hit.offset == drag_->offset))
+        return;
     drag_->part = hit.part;
     drag_->offset = hit.offset;
     const WordSelectionHandler handler = drag_->handler;
@@ -542,7 +551,7 @@ void DocumentPanel::mouseReleaseEvent(QMouseEvent* event) {
             if (const std::optional<QRect> rect = row_rect(drag->row)) {
                 const RowHit hit =
                     source_->hit_test(drag->row, QPointF(at - rect->topLeft()), static_cast<float>(width_));
-                if (hit.kind == RowHit::Kind::Text) {
+                if (hit.kind == RowHit::Kind::Text && hit.row.value_or(drag->row) == drag->owner) {
                     drag->part = hit.part;
                     drag->offset = hit.offset;
                 }
@@ -556,7 +565,7 @@ void DocumentPanel::mouseReleaseEvent(QMouseEvent* event) {
         const std::shared_ptr<RowSource> source = source_;
         const std::optional<QRect> rect = row_rect(*row);
         if (rect && source->click_within(*row, QPointF(at - rect->topLeft()), static_cast<float>(width_))) return;
-        source->click(*row);
+        source->click(owner_at(*row, at));
     }
 }
 
@@ -573,9 +582,15 @@ void DocumentPanel::open_context_menu(std::size_t row, const QPoint& global) {
     if (menu_ && !menu->isEmpty()) menu->popup(global);
 }
 
+std::size_t DocumentPanel::owner_at(std::size_t row, const QPoint& viewport_point) {
+    const std::optional<QRect> rect = row_rect(row);
+    if (!source_ || !rect) return row;
+    return source_->row_at_point(row, QPointF(viewport_point - rect->topLeft()), static_cast<float>(width_));
+}
+
 void DocumentPanel::update_cursor(const QPoint& point) {
     const std::optional<std::size_t> row = row_at(point);
-    const bool pointing = row && source_->has_change_entries(*row);
+    const bool pointing = row && source_->has_change_entries(owner_at(*row, point));
     if (pointing_ == pointing) return;
     pointing_ = pointing;
     if (pointing)

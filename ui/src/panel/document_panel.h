@@ -31,6 +31,9 @@ struct RowHit {
     Kind kind = Kind::Nothing;
     std::size_t part = 0;    // Text: the paragraph part, 0 for a body paragraph
     std::size_t offset = 0;  // Text: byte offset into that part's text
+    // Text: the row whose text it is, where a row draws other rows' content
+    // with its own (the columns of a page); none: the row hit.
+    std::optional<std::size_t> row = std::nullopt;
 
     bool operator==(const RowHit&) const = default;
 };
@@ -52,6 +55,13 @@ public:
     virtual RowHit drag_hit_test(std::size_t row, const QPointF& point, float width);
     // Rows with change entries show the pointing hand.
     virtual bool has_change_entries(std::size_t row);
+    // The row whose content stands at the point of row `row`: itself, or,
+    // where the row draws other rows' content with its own (the columns of a
+    // page), the row drawn there. Clicks, menus and word selections go to it.
+    virtual std::size_t row_at_point(std::size_t row, const QPointF& point, float width);
+    // The row that draws the row's content: itself, or the row that draws it
+    // with its own (the row itself is then drawn empty).
+    virtual std::size_t drawing_row(std::size_t row);
     virtual std::optional<std::string> tooltip(std::size_t row, const QPointF& point, float width);
 
     // A click, of any count, on the row.
@@ -126,7 +136,8 @@ protected:
 
 private:
     struct Drag {
-        std::size_t row = 0;
+        std::size_t row = 0;    // the row hit-tested
+        std::size_t owner = 0;  // the row whose text is selected
         std::size_t part = 0;
         std::size_t offset = 0;
         WordSelectionHandler handler;
@@ -167,6 +178,8 @@ private:
     // The last row's foot at the view's foot.
     void scroll_to_end();
     void open_context_menu(std::size_t row, const QPoint& global);
+    // The row whose content stands at a point of the viewport over `row`.
+    std::size_t owner_at(std::size_t row, const QPoint& viewport_point);
     void update_cursor(const QPoint& viewport_point);
 
     std::shared_ptr<RowSource> source_;

@@ -35,26 +35,25 @@ bool has_line(const RowChangeEntry& entry) {
            !is_blank_text(a.note);
 }
 
-// The excerpt's pieces in the page's change colours; an entry made without
-// pieces is one plain piece.
-std::vector<CardExcerptRun> excerpt_pieces(const RowChangeEntry& entry, const PanelPalette& palette) {
-    std::vector<CardExcerptRun> pieces;
-    if (entry.change_pieces.empty()) {
-        pieces.push_back({entry.change_text.value_or(std::string()), palette.muted_text});
-        return pieces;
-    }
-    for (const ChangePiece& piece : entry.change_pieces) {
-        CardExcerptRun shown{piece.text, palette.muted_text};
+// The excerpt in curly quotes, its pieces in the page's change colours and
+// lines.
+std::vector<HeaderPiece> header_excerpt(const std::vector<ShownPiece>& pieces, const PanelPalette& palette) {
+    std::vector<HeaderPiece> excerpt;
+    excerpt.reserve(pieces.size() + 2);
+    excerpt.push_back({"\u201C", palette.muted_text});
+    for (const ShownPiece& piece : pieces) {
+        HeaderPiece shown{piece.text, palette.muted_text};
         switch (piece.mark) {
         case RevisionMark::None: break;
-        case RevisionMark::Inserted: shown = {piece.text, palette.inserted, false, true}; break;
-        case RevisionMark::Deleted: shown = {piece.text, palette.deleted, true, false}; break;
-        case RevisionMark::MovedFrom: shown = {piece.text, palette.moved, true, false}; break;
-        case RevisionMark::MovedTo: shown = {piece.text, palette.moved, false, true}; break;
+        case RevisionMark::Inserted: shown = {piece.text, palette.inserted, true, false}; break;
+        case RevisionMark::Deleted: shown = {piece.text, palette.deleted, false, true}; break;
+        case RevisionMark::MovedFrom: shown = {piece.text, palette.moved, false, true}; break;
+        case RevisionMark::MovedTo: shown = {piece.text, palette.moved, true, false}; break;
         }
-        pieces.push_back(std::move(shown));
+        excerpt.push_back(std::move(shown));
     }
-    return pieces;
+    excerpt.push_back({"\u201D", palette.muted_text});
+    return excerpt;
 }
 
 TagChip boxed_label(std::string label, kit::Rgba border, kit::Rgba text) {
@@ -62,6 +61,12 @@ TagChip boxed_label(std::string label, kit::Rgba border, kit::Rgba text) {
 }
 
 }  // namespace
+
+std::string excerpt_text(const ChangeLineHeader& header) {
+    std::string text;
+    for (const HeaderPiece& piece : header.excerpt) text += piece.text;
+    return text;
+}
 
 std::optional<RowCards> row_change_entries(const ComparisonView& view, std::size_t row,
                                            std::span<const CardAnnotations> annotations,
@@ -79,12 +84,7 @@ std::optional<RowCards> row_change_entries(const ComparisonView& view, std::size
         if (change < annotations.size()) entry.annotations = annotations[change];
         entry.change_index = change;
         entry.current = current == change;
-        if (several) {
-            entry.change_pieces = row_change_pieces(view, change).value_or(std::vector<ChangePiece>());
-            std::string text;
-            for (const ChangePiece& piece : entry.change_pieces) text += piece.text;
-            entry.change_text = std::move(text);
-        }
+        if (several) entry.change_text = row_paragraph_pieces(view, change).value_or(std::vector<ShownPiece>());
         cards.changes.push_back(std::move(entry));
     }
     if (cards.changes.empty()) return std::nullopt;
@@ -138,9 +138,9 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
     line.change_index = entry.change_index;
     line.colour = palette.muted_text;
     if (entry.change_text)
-        line.header = ChangeLineHeader{
-            fmt::format("Change {}", entry.change_index + 1), entry.current ? palette.primary : palette.text,
-            fmt::format("\u201C{}\u201D", *entry.change_text), palette.muted_text, excerpt_pieces(entry, palette)};
+        line.header = ChangeLineHeader{fmt::format("Change {}", entry.change_index + 1),
+                                       entry.current ? palette.primary : palette.text,
+                                       header_excerpt(*entry.change_text, palette)};
     if (a.untracked)
         line.untracked = CardBadge{CardElementId{"untracked", std::nullopt},
                                    "icons/triangle-alert.svg",

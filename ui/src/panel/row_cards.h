@@ -18,7 +18,7 @@
 #include "panel/palette.h"
 #include "review/editing.h"
 #include "text_comments/comment_file.h"
-#include "view/row_text.h"
+#include "view/change_text.h"
 #include "view/view.h"
 
 class QFont;
@@ -37,10 +37,9 @@ struct RowChangeEntry {
     CardAnnotations annotations;
     std::size_t change_index = 0;
     bool current = false;
-    // The change's own words, only when the row holds several changes, and
-    // the same words as pieces of one mark each (row_change_pieces).
-    std::optional<std::string> change_text;
-    std::vector<ChangePiece> change_pieces;
+    // The change's own words, only when the row holds several changes: the
+    // deleted and the inserted ones apart (row_paragraph_pieces).
+    std::optional<std::vector<ShownPiece>> change_text;
 
     bool operator==(const RowChangeEntry&) const = default;
 };
@@ -158,16 +157,16 @@ struct CardBadge {
     bool operator==(const CardBadge&) const = default;
 };
 
-// A stretch of an excerpt drawn as the page draws its change: words added
-// underlined in their change's colour, words removed struck through in
-// theirs, the rest in the excerpt's colour.
-struct CardExcerptRun {
+// A stretch of a change header's excerpt drawn as the page draws its change:
+// words added underlined in their change's colour, words removed struck
+// through in theirs, the rest in the excerpt's colour.
+struct HeaderPiece {
     std::string text;
     kit::Rgba colour;
-    bool struck = false;
-    bool underlined = false;
+    bool underline = false;
+    bool strike_out = false;
 
-    bool operator==(const CardExcerptRun&) const = default;
+    bool operator==(const HeaderPiece&) const = default;
 };
 
 // "Change {}" and the change's words, shown when the row holds several changes.
@@ -178,12 +177,17 @@ struct ChangeLineHeader {
 
     std::string label;  // in tabular lining figures
     kit::Rgba label_colour;
-    std::string excerpt;  // in curly quotes, on one line cut with an ellipsis
-    kit::Rgba excerpt_colour;
-    std::vector<CardExcerptRun> pieces;  // the excerpt's words between its quotes
+    // In curly quotes, on one line cut with an ellipsis: the unchanged words
+    // and the separator in the muted colour, inserted words underlined and
+    // deleted ones struck through in their change's colour, so that a box
+    // ticked reads as the box that was and the box that is.
+    std::vector<HeaderPiece> excerpt;
 
     bool operator==(const ChangeLineHeader&) const = default;
 };
+
+// The excerpt's pieces joined.
+std::string excerpt_text(const ChangeLineHeader& header);
 
 // The line of one change: its items flow left to right and wrap.
 struct ChangeLine {

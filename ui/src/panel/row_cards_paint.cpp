@@ -152,42 +152,37 @@ Item badge_item(const CardBadge& badge, const QFont& base, qreal line_height) {
     return item;
 }
 
-// The excerpt in curly quotes from the baseline's start, its pieces each in
-// their colour and lines, cut with an ellipsis where `room` ends.
+// The excerpt's width, its pieces measured one by one as they are drawn.
+qreal excerpt_width(const ChangeLineHeader& header, const QFontMetricsF& metrics) {
+    qreal total = 0;
+    for (const HeaderPiece& piece : header.excerpt) total += metrics.horizontalAdvance(text_of(piece.text));
+    return total;
+}
+
+// The excerpt from the baseline's start, its pieces each in their colour
+// and lines, cut with an ellipsis where `room` ends.
 void draw_excerpt(QPainter& painter, const ChangeLineHeader& header, const QFont& font, const QPointF& baseline,
                   qreal room) {
-    struct Segment {
-        QString text;
-        kit::Rgba colour;
-        bool struck = false;
-        bool underlined = false;
-    };
-    std::vector<Segment> segments;
-    segments.push_back({QString(QChar(0x201C)), header.excerpt_colour});
-    for (const CardExcerptRun& piece : header.pieces)
-        segments.push_back({text_of(piece.text), piece.colour, piece.struck, piece.underlined});
-    segments.push_back({QString(QChar(0x201D)), header.excerpt_colour});
     const QFontMetricsF metrics(font);
-    qreal total = 0;
-    for (const Segment& segment : segments) total += metrics.horizontalAdvance(segment.text);
-    const bool cut = total > room + 0.5;
+    const bool cut = excerpt_width(header, metrics) > room + 0.5;
     const qreal ellipsis = metrics.horizontalAdvance(QChar(0x2026));
     const qreal end = baseline.x() + room;
     qreal x = baseline.x();
-    for (const Segment& segment : segments) {
+    for (const HeaderPiece& piece : header.excerpt) {
+        const QString text = text_of(piece.text);
         QFont lined = font;
-        lined.setStrikeOut(segment.struck);
-        lined.setUnderline(segment.underlined);
+        lined.setStrikeOut(piece.strike_out);
+        lined.setUnderline(piece.underline);
         painter.setFont(lined);
-        painter.setPen(kit::qt_colour(segment.colour));
-        const qreal width = metrics.horizontalAdvance(segment.text);
+        painter.setPen(kit::qt_colour(piece.colour));
+        const qreal width = metrics.horizontalAdvance(text);
         if (!cut || x + width + ellipsis <= end) {
-            painter.drawText(QPointF(x, baseline.y()), segment.text);
+            painter.drawText(QPointF(x, baseline.y()), text);
             x += width;
             continue;
         }
-        // The last segment in sight, cut to what is left with its ellipsis.
-        QString shown = metrics.elidedText(segment.text, Qt::ElideRight, end - x);
+        // The last piece in sight, cut to what is left with its ellipsis.
+        QString shown = metrics.elidedText(text, Qt::ElideRight, end - x);
         if (shown.isEmpty() && x + ellipsis <= end) shown = QString(QChar(0x2026));
         painter.drawText(QPointF(x, baseline.y()), shown);
         break;
@@ -200,9 +195,8 @@ Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal
     const QFont label_font = sized(base, ChangeLine::kFontSize, ChangeLineHeader::kLabelWeight);
     const QFont excerpt_font = sized(base, ChangeLine::kFontSize);
     const QString label = text_of(header.label);
-    const QString excerpt = text_of(header.excerpt);
     const qreal label_width = tabular_width(label, QFontMetricsF(label_font));
-    const qreal natural = label_width + ChangeLineHeader::kGap + QFontMetricsF(excerpt_font).horizontalAdvance(excerpt);
+    const qreal natural = label_width + ChangeLineHeader::kGap + excerpt_width(header, QFontMetricsF(excerpt_font));
     const qreal width =
         std::max(label_width, std::min({natural, static_cast<qreal>(ChangeLineHeader::kMaxWidth), line_width}));
     return Item{QSizeF(width, ChangeLine::kLineHeight),

@@ -117,6 +117,10 @@ void fill_row_context_menu(const RowListInputs& inputs, const RowDispatch& dispa
 
 RowHit RowContent::hit_test(const QPointF&, float) { return {RowHit::Kind::Row}; }
 
+std::optional<std::size_t> RowContent::row_at(const QPointF&, float) { return std::nullopt; }
+
+std::optional<std::size_t> RowContent::drawn_by() const { return std::nullopt; }
+
 RowHit RowContent::drag_hit_test(const QPointF& point, float width) { return hit_test(point, width); }
 
 std::optional<std::string> RowContent::tooltip(const QPointF&, float) { return std::nullopt; }
@@ -181,6 +185,18 @@ RowHit RowListSource::drag_hit_test(std::size_t row, const QPointF& point, float
 }
 
 bool RowListSource::has_change_entries(std::size_t row) { return element(row).dispatch.has_change_entries; }
+
+std::size_t RowListSource::row_at_point(std::size_t row, const QPointF& point, float width) {
+    RowElement& built = element(row);
+    const std::optional<std::size_t> drawn = built.content ? built.content->row_at(point, width) : std::nullopt;
+    return drawn && *drawn < row_count() ? *drawn : row;
+}
+
+std::size_t RowListSource::drawing_row(std::size_t row) {
+    RowElement& built = element(row);
+    const std::optional<std::size_t> by = built.content ? built.content->drawn_by() : std::nullopt;
+    return by && *by < row_count() ? *by : row;
+}
 
 std::optional<std::string> RowListSource::tooltip(std::size_t row, const QPointF& point, float width) {
     RowElement& built = element(row);

@@ -128,6 +128,11 @@ public:
     virtual std::optional<std::string> tooltip(const QPointF& point, float width);
     // A click at the point that the content takes itself (a card's).
     virtual bool click(const QPointF& point, float width);
+    // Content that draws other rows with its own: the row drawn at the point
+    // (none: the content's own row).
+    virtual std::optional<std::size_t> row_at(const QPointF& point, float width);
+    // Content left empty because another row draws it: that row.
+    virtual std::optional<std::size_t> drawn_by() const;
 };
 
 // One renderer per kind of content, each given the inputs, the shown row and
@@ -168,6 +173,8 @@ public:
     RowHit hit_test(std::size_t row, const QPointF& point, float width) override;
     RowHit drag_hit_test(std::size_t row, const QPointF& point, float width) override;
     bool has_change_entries(std::size_t row) override;
+    std::size_t row_at_point(std::size_t row, const QPointF& point, float width) override;
+    std::size_t drawing_row(std::size_t row) override;
     std::optional<std::string> tooltip(std::size_t row, const QPointF& point, float width) override;
     bool click_within(std::size_t row, const QPointF& point, float width) override;
     void click(std::size_t row) override;

@@ -1,0 +1,53 @@
+#include "report/own_pages.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "line_layout/setup.h"
+#include "report/doc_fonts.h"
+#include "report/inputs.h"
+#include "report/page.h"
+#include "report/redline_pages.h"
+#include "view/view.h"
+
+namespace vantorel {
+
+void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts) {
+    if (document.stories.empty() || document.stories.front().kind != StoryKind::Body || is_presentation(document) ||
+        word_pages_known(document))
+        return;
+
+    std::vector<RowPlace> places;
+    std::uint32_t pages = 0;
+    const ComparisonView view = build_view_model(document, {}, true);
+    {
+        // The document is read, not owned, while it is laid out.
+        const std::shared_ptr<const PreviewDocument> read(std::shared_ptr<void>(), &document);
+        const DocumentFonts faces = load_report_fonts(read, fonts);
+        ReportWriter writer = make_report_writer(std::make_shared<const ReportFonts>(std::move(fonts)));
+        render_redline_pages(writer, faces, view, nullptr, ReportOptions{}, &places);
+        pages =
+            static_cast<std::uint32_t>(std::count_if(writer.page_formats.begin(), writer.page_formats.end(),
+                                                     [](const PageFormat& format) { return format.document_page; }));
+    }
+
+    std::vector<PreviewParagraph*> body;
+    paragraph_blocks(document.stories.front().blocks, body);
+    // A paragraph that is drawn nowhere (the empty line of a lone page break
+    // at a page's foot) stands where the one before it ends.
+    RowPlace last{1, 0};
+    for (std::size_t p = 0; p < body.size(); ++p) {
+        PreviewParagraph& paragraph = *body[p];
+        if (p < view.paragraph_rows.size() && view.paragraph_rows[p] && view.paragraph_rows[p]->row < places.size())
+            if (const RowPlace& place = places[view.paragraph_rows[p]->row]; place.page != 0) last = place;
+        paragraph.page = last.page;
+        paragraph.column = last.column;
+        std::erase_if(paragraph.breaks, [](const BreakMark& mark) { return mark.kind == BreakKind::RenderedPage; });
+    }
+    document.page_count = std::max<std::uint32_t>(pages, 1);
+    document.own_pages = true;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,20 @@
+#pragma once
+// The pages of a Word document's body as this program lays it out, for a
+// document whose pages Word's rendered breaks do not give: the report's list
+// of changes prints these pages, and the window's page layout draws them.
+
+#include "preview/model.h"
+#include "report/fonts.h"
+
+namespace vantorel {
+
+// Where word_pages_known fails for a Word document, gives each body
+// paragraph the page and column the report's document pages draw it on (the
+// page of the row it stands in), the document that many pages, and marks
+// them its own (own_pages); its rendered page breaks, which say nothing of
+// these pages, are left out. Anything else (a presentation, a document whose
+// pages Word gives) is left as it is. `fonts` are the report's built-in faces;
+// the faces the document needs are loaded beside them.
+void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts);
+
+}  // namespace vantorel
