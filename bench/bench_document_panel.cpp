@@ -24,8 +24,6 @@
 #include <vector>
 
 #include "app/compare_view.h"
-#include "app/document_rows.h"
-#include "app/icons.h"
 #include "desktop/desktop_main.h"
 #include "desktop/start.h"
 #include "install/installer.h"
@@ -37,6 +35,8 @@
 #include "large_pair.h"
 #include "panel/document_panel.h"
 #include "panel/row_list.h"
+#include "window_views/document_rows.h"
+#include "window_views/icons.h"
 
 using namespace vantorel;
 using Clock = std::chrono::steady_clock;

@@ -24,6 +24,9 @@ a higher tier, and a feature never includes another feature: what features
 share lies in the window tier, and app wires one to another through the
 window's services. The core's modules lie below every tier.
 
+The app module holds no view of its own: its files are only the few that
+put the window together, which APP_FILES names.
+
 A desktop module's toolkit-free files (its sources outside the WINDOW list,
 which go into the program rather than the window library) include no Qt
 header, neither directly nor through the desktop program's headers they
@@ -47,7 +50,7 @@ QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z][^>]*)>', re.M)
 DESKTOP_TIERS = [
     ('kit', ['kit', 'ipc', 'prefs', 'style', 'install']),
     ('window', ['compare_window', 'compare_job', 'panel', 'page_text', 'page_panel', 'exports', 'project_issues',
-                'comment_stores']),
+                'comment_stores', 'window_views']),
     ('features', ['issues_pane', 'project_pane', 'ui/review', 'ui/turn', 'memo', 'earlier', 'documents_report',
                   'text_review', 'browser']),
     ('app', ['app']),
@@ -55,6 +58,13 @@ DESKTOP_TIERS = [
 ]
 # The tier whose modules never include one another.
 FEATURES = 'features'
+# The files of app (by name, without extension), which puts the window
+# together and holds nothing else: the root view built from the window's
+# views and the features' views, the root's action handlers, the window's
+# start, and the roads between the features. A view of the window lies in
+# the window tier, a feature's view in its feature.
+APP = 'app'
+APP_FILES = ['compare_view', 'root_view', 'window_start', 'feature_roads']
 
 
 def declarations(folder, function, window=None):
@@ -268,6 +278,14 @@ def file_cycles(name, folder):
     return problems
 
 
+def check_composition(folder):
+    """The app module's files are only those APP_FILES names."""
+    return [f'{path.relative_to(ROOT)}: app only puts the window together, and {path.stem} is none of its files '
+            '(APP_FILES in scripts/check_modules.py): a view of the window lies in the window tier, a feature\'s in '
+            'its feature'
+            for path in sorted(folder.rglob('*')) if path.suffix in ('.h', '.cpp') and path.stem not in APP_FILES]
+
+
 def check_shadowing(name, ui_folder, core_folder):
     """A desktop module named like a core module holds no header the core's has."""
     return [f'{header.relative_to(ROOT)}: hides {(core_folder / header.name).relative_to(ROOT)} '
@@ -360,6 +378,8 @@ def main():
                             '(DESKTOP_TIERS in scripts/check_modules.py)')
         problems += check_toolkit_free(key, folder, window[name], ui_src)
         problems += file_cycles(key, folder)
+        if key == APP:
+            problems += check_composition(folder)
     for name, (deps, folder) in sorted(declarations(tests, 'vantorel_test').items()):
         problems += check_folder('test', name, deps, folder, modules, tests, names, False)
     for name, (deps, folder) in sorted(declarations(tests / 'ui', 'vantorel_ui_test').items()):

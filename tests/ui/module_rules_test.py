@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The module check's rules for the desktop program, on small trees: a desktop
 module named like a core module, the toolkit-free files that must not reach a
-Qt header, files of one module that include each other, and the tiers: no
-module includes one of a higher tier, no feature another feature, and every
-module lies in a tier."""
+Qt header, files of one module that include each other, the tiers (no module
+includes one of a higher tier, no feature another feature, and every module
+lies in a tier), and app, which holds only the files that put the window
+together."""
 import subprocess
 import sys
 import tempfile
@@ -14,7 +15,8 @@ CHECK = Path(__file__).resolve().parents[2] / 'scripts' / 'check_modules.py'
 
 # A core module base, a core module review, and the desktop modules kit (one
 # file on the toolkit, of the kit tier), review (named like the core's, a
-# feature) and app (of the tier above the features).
+# feature) and app (of the tier above the features, with files of the names
+# it may hold).
 BASE_TREE = {
     'src/base/CMakeLists.txt': 'vantorel_module(base)',
     'src/base/result.h': '',
@@ -27,28 +29,28 @@ BASE_TREE = {
     'ui/src/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS kit review)',
     'ui/src/review/bar.h': '#include "kit/plain.h"\n#include "review/review.h"',
     'ui/src/review/bar.cpp': '#include "review/bar.h"',
-    'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review kit WINDOW view.cpp)',
-    'ui/src/app/logic.h': '#include "review/bar.h"',
-    'ui/src/app/logic.cpp': '#include "app/logic.h"',
-    'ui/src/app/view.cpp': '#include "app/logic.h"\n#include "kit/widget.h"',
+    'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review kit WINDOW compare_view.cpp)',
+    'ui/src/app/root_view.h': '#include "review/bar.h"',
+    'ui/src/app/root_view.cpp': '#include "app/root_view.h"',
+    'ui/src/app/compare_view.cpp': '#include "app/root_view.h"\n#include "kit/widget.h"',
 }
 
 CASES = [
     # (what, files changed or added, the problems expected: each a list of parts of one line)
     ('a sound tree passes', {}, []),
     ('a toolkit-free file reaching Qt through a desktop header', {
-        'ui/src/app/logic.cpp': '#include "app/logic.h"\n#include "app/shown.h"',
-        'ui/src/app/shown.h': '#include "kit/widget.h"',
-    }, [['ui/src/app/logic.cpp', 'toolkit-free file of module app includes Qt',
-         'ui/src/app/shown.h -> ui/src/kit/widget.h -> <QWidget>']]),
+        'ui/src/app/root_view.cpp': '#include "app/root_view.h"\n#include "app/feature_roads.h"',
+        'ui/src/app/feature_roads.h': '#include "kit/widget.h"',
+    }, [['ui/src/app/root_view.cpp', 'toolkit-free file of module app includes Qt',
+         'ui/src/app/feature_roads.h -> ui/src/kit/widget.h -> <QWidget>']]),
     ('a toolkit-free file including Qt itself', {
         'ui/src/review/bar.cpp': '#include <QtCore/QString>\n#include "review/bar.h"',
     }, [['ui/src/review/bar.cpp', 'module ui/review includes Qt', '<QtCore/QString>']]),
     ('files including each other', {
-        'ui/src/app/logic.cpp': '#include "app/logic.h"\n#include "app/rows.h"',
-        'ui/src/app/rows.h': '',
-        'ui/src/app/rows.cpp': '#include "app/rows.h"\n#include "app/logic.h"',
-    }, [['ui/src/app', 'files of module app include each other in a cycle: logic -> rows -> logic']]),
+        'ui/src/app/root_view.cpp': '#include "app/root_view.h"\n#include "app/window_start.h"',
+        'ui/src/app/window_start.h': '',
+        'ui/src/app/window_start.cpp': '#include "app/window_start.h"\n#include "app/root_view.h"',
+    }, [['ui/src/app', 'files of module app include each other in a cycle: root_view -> window_start -> root_view']]),
     # The desktop files then get the desktop header in place of the core's.
     ('a desktop header named like a header of the core module of that name', {
         'ui/src/review/review.h': '',
@@ -81,13 +83,19 @@ CASES = [
         'ui/src/kit/plain.h': '#include "base/result.h"\n#include "compare_window/app_view.h"',
     }, [['ui/src/kit/plain.h', 'includes "compare_window/app_view.h" of compare_window',
          'kit of the kit tier includes no module of the higher window tier']]),
+    # app puts the window together from the files APP_FILES names, and holds no view of its own.
+    ('a view of the window in app', {
+        'ui/src/app/toolbar.h': '#include "kit/plain.h"',
+        'ui/src/app/toolbar.cpp': '#include "app/toolbar.h"',
+    }, [['ui/src/app/toolbar.cpp', 'app only puts the window together, and toolbar is none of its files'],
+        ['ui/src/app/toolbar.h', 'app only puts the window together, and toolbar is none of its files']]),
     ('a desktop module in no tier', {
         'ui/src/extras/CMakeLists.txt': 'vantorel_ui_module(extras DEPS kit)',
         'ui/src/extras/extra.h': '#include "kit/plain.h"',
     }, [['ui/src/extras: module extras lies in no tier of the desktop program']]),
     ('a desktop module named plainly where the core has that name', {
-        'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS review kit WINDOW view.cpp)',
-    }, [['ui/src/app/logic.h', 'includes "review/bar.h"', 'module app does not declare ui/review'],
+        'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS review kit WINDOW compare_view.cpp)',
+    }, [['ui/src/app/root_view.h', 'includes "review/bar.h"', 'module app does not declare ui/review'],
         ['module app declares review but includes nothing of it']]),
 ]
 

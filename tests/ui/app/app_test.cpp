@@ -1,15 +1,15 @@
-#include "app/toolbar.h"
 #include "app/window_start.h"
 #include "compare_window/app_view.h"
+#include "window_views/toolbar.h"
 
 #include <gtest/gtest.h>
 
 #include <QSvgRenderer>
 
-#include "app/icons.h"
-#include "app/keys.h"
 #include "compare_window/slots.h"
 #include "fake_services.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
 
 namespace vantorel {
 namespace {

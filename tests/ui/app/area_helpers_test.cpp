@@ -10,8 +10,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/area_helpers.h"
-#include "app/toolbar.h"
 #include "base/file.h"
 #include "comment_stores/text_review.h"
 #include "comment_view/export.h"
@@ -21,6 +19,8 @@
 #include "project_issues/project_issues.h"
 #include "project_pane/project_pane.h"
 #include "ui_fixture.h"
+#include "window_views/area_helpers.h"
+#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {

@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
-#include "app/keys.h"
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
+#include "exports/comparison_exports.h"
 #include "fake_services.h"
 #include "kit/app_context.h"
 #include "kit/appearance.h"
@@ -31,7 +30,6 @@
 #include "panel/document_panel.h"
 #include "prefs/prefs.h"
 #include "review/change_card.h"
-#include "review/exports.h"
 #include "review/note_inputs.h"
 #include "review/review_actions.h"
 #include "review/review_file.h"
@@ -39,6 +37,8 @@
 #include "sample_comparison.h"
 #include "sites/sites.h"
 #include "ui_fixture.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
 
 namespace vantorel::card_cases {
 

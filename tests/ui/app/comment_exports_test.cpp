@@ -8,8 +8,8 @@
 #include "comment_view/operations.h"
 #include "comment_view/store.h"
 #include "compare_window/app_view.h"
+#include "exports/comparison_exports.h"
 #include "fake_services.h"
-#include "review/exports.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

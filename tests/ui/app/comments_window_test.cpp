@@ -31,9 +31,6 @@
 #include <vector>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
-#include "app/keys.h"
-#include "app/toolbar.h"
 #include "base/file.h"
 #include "comment_stores/text_review.h"
 #include "comment_view/operations.h"
@@ -52,6 +49,9 @@
 #include "process.h"
 #include "support/tools.h"
 #include "ui_fixture.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
+#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {

@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "app/comparison_area.h"
 #include "app/window_start.h"
 #include "app_fixtures.h"
 #include "base/file.h"
@@ -22,6 +21,7 @@
 #include "sample_comparison.h"
 #include "support/temp_dir.h"
 #include "ui_fixture.h"
+#include "window_views/comparison_area.h"
 
 namespace vantorel {
 namespace {

@@ -1,8 +1,8 @@
 // What the comparison area says of the comparison: the empty state's title
 // and hint by the state, the legend of the counts, the change counter.
 
-#include "app/comparison_status.h"
-#include "app/toolbar.h"
+#include "window_views/comparison_status.h"
+#include "window_views/toolbar.h"
 
 #include <gtest/gtest.h>
 

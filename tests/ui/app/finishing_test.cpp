@@ -17,18 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "app/comparison_area.h"
-#include "app/document_menu.h"
-#include "app/icons.h"
-#include "app/keys.h"
-#include "app/redline_save.h"
-#include "app/toolbar.h"
-#include "app/toolbar_widgets.h"
 #include "app/window_start.h"
 #include "app_fixtures.h"
 #include "compare_window/compare_run.h"
 #include "compare_window/file_tasks.h"
 #include "compare_window/folder_browser.h"
+#include "exports/redline_save.h"
 #include "fake_services.h"
 #include "ipc/request.h"
 #include "kit/actions.h"
@@ -37,6 +31,12 @@
 #include "support/libreoffice.h"
 #include "support/tools.h"
 #include "ui_fixture.h"
+#include "window_views/comparison_area.h"
+#include "window_views/document_menu.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
+#include "window_views/toolbar.h"
+#include "window_views/toolbar_widgets.h"
 
 namespace vantorel {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(SavingTheRedline, TheWriteIsAnnouncedAndTheNextSaveStartsWhereItWent) {
     const fs::path target = deals_ / "Lease terms-redline.docx";
     save_as(target);
     EXPECT_EQ(done().redline_save.kind, RedlineSave::Kind::Saving);
-    const ToolbarModel saving = toolbar_model(window_.view, 1200);
+    const ToolbarModel saving = toolbar_model(window_.view, window_.services(), 1200);
     ASSERT_TRUE(toolbar_control(saving, "save-result"));
     EXPECT_TRUE(toolbar_control(saving, "save-result")->busy);
     EXPECT_FALSE(toolbar_control(saving, "save-result")->enabled);
@@ -153,13 +153,13 @@ TEST_F(SavingTheRedline, TheWriteIsAnnouncedAndTheNextSaveStartsWhereItWent) {
     EXPECT_GT(fs::file_size(target), 0u);
 
     // "open-result" takes the place of "save-result"; the menu shows the file.
-    const ToolbarModel saved = toolbar_model(window_.view, 1200);
+    const ToolbarModel saved = toolbar_model(window_.view, window_.services(), 1200);
     EXPECT_FALSE(toolbar_control(saved, "save-result"));
     ASSERT_TRUE(toolbar_control(saved, "open-result"));
     EXPECT_EQ(toolbar_control(saved, "open-result")->tooltip, "Open " + target.string() + " (saved)");
     toolbar_control(saved, "open-result")->click(window_.view, window_.services());
     EXPECT_EQ(window_.opened, (std::vector<fs::path>{target}));
-    const std::vector<MenuEntryModel> menu = document_menu(document_menu_state(window_.view));
+    const std::vector<MenuEntryModel> menu = document_menu(document_menu_state(window_.view, window_.services()));
     ASSERT_EQ(menu[1].label, "Show in folder");
     ASSERT_TRUE(menu[1].enabled);
     menu[1].action(window_.view, window_.services());
@@ -258,7 +258,7 @@ TEST_F(SavingTheRedline, TwoPresentationsExportTheirPdfInstead) {
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
     ASSERT_FALSE(window.view.comparison.done->redline);
 
-    const ToolbarModel model = toolbar_model(window.view, 1200);
+    const ToolbarModel model = toolbar_model(window.view, window.services(), 1200);
     EXPECT_FALSE(toolbar_control(model, "save-result"));
     ASSERT_TRUE(toolbar_control(model, "export-pdf-result"));
     EXPECT_TRUE(toolbar_control(model, "export-pdf-result")->enabled);
@@ -295,6 +295,8 @@ TEST(DocumentMenu, EntriesForEachKindOfComparison) {
     word.turn_possible = true;
     word.review_entries = 3;
     word.declined = 2;
+    // What the features add comes after the window's own entries.
+    word.added = {menu_item_entry("Added", "", true, {})};
     DocumentMenuState deck = word;
     deck.no_redline = true;
     deck.turn_possible = false;
@@ -303,23 +305,21 @@ TEST(DocumentMenu, EntriesForEachKindOfComparison) {
     saving.saved_output = "/m/b-redline.docx";
     saving.turn_possible = false;
     saving.revised_in_project = true;
-    saving.earlier_versions = {EarlierVersionChoice{}};
-    saving.issues_present = true;
     struct Case {
         const char* name;
         DocumentMenuState state;
         std::vector<std::string> labels;
     };
     for (const Case& c : std::vector<Case>{
-             {"two presentations", deck, {"Export review…", "Export issues list… (off)", "Key changes memo"}},
+             {"two presentations", deck, {"Export review…", "Added"}},
              {"two Word documents",
               word,
               {"Save as…", "Show in folder (off)", "---", "Save working copy… (2 declined)", "---", "Export PDF…",
-               "Export review…", "Export issues list… (off)", "Key changes memo"}},
+               "Export review…", "Added"}},
              {"a project's version, being saved",
               saving,
               {"Save as… (off)", "Show in folder", "---", "Start our turn (2 declined) (off)", "---", "Export PDF…",
-               "Export review…", "Export issues list…", "Export PDF with earlier versions", "Key changes memo"}},
+               "Export review…", "Added"}},
          })
         EXPECT_EQ(menu_labels(document_menu(c.state)), c.labels) << c.name;
 
@@ -327,7 +327,6 @@ TEST(DocumentMenu, EntriesForEachKindOfComparison) {
     EXPECT_EQ(menu[0].shortcut_action, "compare_window::SaveRedline");
     EXPECT_EQ(menu[1].icon, "icons/folder-open.svg");
     EXPECT_EQ(menu[3].icon, "icons/file-plus.svg");
-    EXPECT_TRUE(menu.back().is_submenu);
     EXPECT_EQ(turn_entry_label(false, 0), "Save working copy…");
     EXPECT_EQ(turn_entry_label(true, 0), "Start our turn");
 }
@@ -339,22 +338,37 @@ TEST(DocumentMenu, TheStateIsTakenFromTheWindow) {
     window.view.review_state.review.entries[0].decision = ChangeDecision::Decline;
     window.view.review_state.review.entries[4].decision = ChangeDecision::Decline;
     window.view.review_state.review.entries[2].decision = ChangeDecision::Accept;
-    const DocumentMenuState state = document_menu_state(window.view);
+    const DocumentMenuState state = document_menu_state(window.view, window.services());
     EXPECT_EQ(state.declined, 2u);
     EXPECT_EQ(state.review_entries, 3u);
     EXPECT_TRUE(state.comparison_held);
     EXPECT_FALSE(state.no_redline);
     EXPECT_FALSE(state.revised_in_project);
-    EXPECT_FALSE(state.issues_present) << "no project";
-    EXPECT_EQ(document_menu(state)[3].label, "Save working copy… (2 declined)");
+    // The features add the issues list (off without a project) and the memo's submenu.
+    EXPECT_EQ(
+        menu_labels(document_menu(state)),
+        (std::vector<std::string>{"Save as…", "Show in folder (off)", "---", "Save working copy… (2 declined)", "---",
+                                  "Export PDF…", "Export review…", "Export issues list… (off)", "Key changes memo"}));
+    EXPECT_TRUE(document_menu(state).back().is_submenu);
     // A project whose issues list is read: its first issue turns "Export issues list…" on.
+    const auto issues_entry = [&] { return document_menu(document_menu_state(window.view, window.services()))[7]; };
     window.view.project_pane.project = Project{};
     window.view.project_pane.issues_pane.issues = IssueList{};
-    EXPECT_FALSE(document_menu_state(window.view).issues_present);
+    EXPECT_FALSE(issues_entry().enabled);
     window.view.project_pane.issues_pane.issues->issues.push_back(Issue{});
-    EXPECT_TRUE(document_menu_state(window.view).issues_present);
+    EXPECT_EQ(issues_entry().label, "Export issues list…");
+    EXPECT_TRUE(issues_entry().enabled);
+    // Our turn's entry, off while a turn is written, starts the turn through the window's hook.
     window.view.turn_running = true;
-    EXPECT_FALSE(document_menu(document_menu_state(window.view))[3].enabled);
+    EXPECT_FALSE(document_menu(document_menu_state(window.view, window.services()))[3].enabled);
+    window.view.turn_running = false;
+    Services services = window.services();
+    int turns = 0;
+    services.start_turn = [&turns](AppView&, const Services&) { ++turns; };
+    const MenuEntryModel turn = document_menu(document_menu_state(window.view, services))[3];
+    ASSERT_TRUE(turn.enabled);
+    turn.action(window.view, services);
+    EXPECT_EQ(turns, 1);
 }
 
 TEST(FileTasks, EachTaskHasItsNotices) {
@@ -457,7 +471,7 @@ TEST(Toolbar, ControlsFollowTheWindowsState) {
     testing::FakeWindow window;
     AppView& view = window.view;
     // Nothing compared: the pane's button only while it is hidden; save is off.
-    ToolbarModel model = toolbar_model(view, 1200);
+    ToolbarModel model = toolbar_model(view, window.services(), 1200);
     EXPECT_FALSE(toolbar_control(model, "browser-open"));
     ASSERT_TRUE(toolbar_control(model, "compare"));
     EXPECT_FALSE(toolbar_control(model, "compare")->enabled);
@@ -467,7 +481,7 @@ TEST(Toolbar, ControlsFollowTheWindowsState) {
     EXPECT_FALSE(toolbar_control(model, "save-menu")->enabled);
     EXPECT_EQ(toolbar_control(model, "settings")->tooltip, "Settings (Ctrl+,)");
     view.folder_browser.hidden = true;
-    model = toolbar_model(view, 1200);
+    model = toolbar_model(view, window.services(), 1200);
     ASSERT_TRUE(toolbar_control(model, "browser-open"));
     EXPECT_EQ(toolbar_control(model, "browser-open")->tooltip, "Show the folder pane (Ctrl+B)");
     EXPECT_EQ(model.controls.front().id, "browser-open");
@@ -478,7 +492,7 @@ TEST(Toolbar, ControlsFollowTheWindowsState) {
     view.comparison.done->redline = std::make_shared<const Package>();
     view.review_state.review.entries[0].note = "a";
     view.review_state.review.entries[1].tags = {"Risk"};
-    model = toolbar_model(view, 1200);
+    model = toolbar_model(view, window.services(), 1200);
     EXPECT_TRUE(toolbar_control(model, "save-result")->enabled);
     EXPECT_TRUE(toolbar_control(model, "save-result")->emphasised);
     EXPECT_EQ(toolbar_control(model, "save-result")->tooltip,
@@ -489,11 +503,11 @@ TEST(Toolbar, ControlsFollowTheWindowsState) {
     EXPECT_TRUE(toolbar_control(model, "compare")->label.empty());
     EXPECT_FALSE(toolbar_control(model, "review-alone"));
     EXPECT_FALSE(model.narrow);
-    EXPECT_TRUE(toolbar_model(view, 700).narrow);
+    EXPECT_TRUE(toolbar_model(view, window.services(), 700).narrow);
 
     // Running: swap, save and the menu are off, compare is busy.
     view.comparison.kind = ComparisonState::Kind::Running;
-    model = toolbar_model(view, 1200);
+    model = toolbar_model(view, window.services(), 1200);
     EXPECT_FALSE(toolbar_control(model, "swap")->enabled);
     EXPECT_FALSE(toolbar_control(model, "save-result")->enabled);
     EXPECT_FALSE(toolbar_control(model, "save-menu")->enabled);
@@ -576,7 +590,8 @@ TEST(ToolbarRowWidgets, DrawTheModelAndBuildTheMenuAsItOpens) {
     };
     const IconAssets icons;
     const kit::Keymap keymap{compare_key_bindings()};
-    row.apply(toolbar_model(window.view, 1200), test::bundled_theme(kit::ThemeMode::Light), icons, &keymap, true);
+    row.apply(toolbar_model(window.view, window.services(), 1200), test::bundled_theme(kit::ThemeMode::Light), icons,
+              &keymap, true);
     QPushButton* save = row.button("save-result");
     ASSERT_TRUE(save);
     EXPECT_EQ(save->objectName(), "save-result");
@@ -605,7 +620,8 @@ TEST(ToolbarRowWidgets, DrawTheModelAndBuildTheMenuAsItOpens) {
 
     // Hiding the folder pane brings its button in.
     window.view.folder_browser.hidden = true;
-    row.apply(toolbar_model(window.view, 1200), test::bundled_theme(kit::ThemeMode::Dark), icons, &keymap, false);
+    row.apply(toolbar_model(window.view, window.services(), 1200), test::bundled_theme(kit::ThemeMode::Dark), icons,
+              &keymap, false);
     EXPECT_FALSE(row.button("browser-open")->isHidden());
     EXPECT_EQ(row.button("browser-open")->toolTip(), "Show the folder pane (Ctrl+B)");
 }

@@ -21,9 +21,6 @@
 #include <fmt/format.h>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
-#include "app/keys.h"
-#include "app/toolbar.h"
 #include "app/window_start.h"
 #include "app_fixtures.h"
 #include "compare_job/compare_job.h"
@@ -38,6 +35,9 @@
 #include "kit/window.h"
 #include "matter_folder.h"
 #include "project/project.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
+#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {

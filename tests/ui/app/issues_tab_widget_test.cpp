@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/icons.h"
 #include "issues_pane/issues_tab.h"
 #include "kit/app_context.h"
 #include "kit/appearance.h"
 #include "kit/theme.h"
+#include "window_views/icons.h"
 
 namespace vantorel {
 namespace {

@@ -23,11 +23,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/icons.h"
 #include "kit/app_context.h"
 #include "kit/appearance.h"
 #include "kit/theme.h"
 #include "project_pane/project_page.h"
+#include "window_views/icons.h"
 
 namespace vantorel {
 namespace {

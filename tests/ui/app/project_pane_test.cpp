@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "app/root_view.h"
-#include "app/toolbar.h"
 #include "app/window_start.h"
 #include "app_fixtures.h"
 #include "compare_window/project_versions.h"
@@ -25,6 +24,7 @@
 #include "project_pane/project_pane.h"
 #include "turn/our_turn.h"
 #include "ui_fixture.h"
+#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {

@@ -18,6 +18,7 @@
 #include "exports/export_flow.h"
 #include "project_pane/pane_menus.h"
 #include "reports_window.h"
+#include "window_views/document_menu.h"
 
 namespace vantorel {
 namespace {
@@ -286,6 +287,18 @@ TEST_F(EarlierVersions, TheVersionsBeforeTheOriginalAreOfferedNewestFirst) {
     // A version whose file is gone is not offered.
     fs::remove(version("Lease", 3));
     EXPECT_EQ(offered(), (std::vector<std::string>{"[x] v2 · Our draft (sent)", "[ ] v1 · Heads of terms"}));
+}
+
+TEST_F(EarlierVersions, TheDocumentMenuOffersThemAfterTheIssuesListAndBeforeTheMemo) {
+    compare(window_, "Lease", 3, 5);
+    const std::vector<MenuEntryModel> menu = document_menu(document_menu_state(window_.view, window_.services()));
+    ASSERT_GE(menu.size(), 3u);
+    EXPECT_EQ(menu[menu.size() - 3].label, "Export issues list…");
+    EXPECT_EQ(menu[menu.size() - 2].label, "Export PDF with earlier versions");
+    EXPECT_EQ(testing::entry_labels(menu[menu.size() - 2].submenu),
+              (std::vector<std::string>{"Also compare with", "[x] v2 · Our draft (sent)", "[ ] v1 · Heads of terms",
+                                        "---", "Export PDF…"}));
+    EXPECT_EQ(menu.back().label, "Key changes memo");
 }
 
 TEST_F(EarlierVersions, TicksFollowTheUserAndTheReportFollowsTheOfferedOrder) {

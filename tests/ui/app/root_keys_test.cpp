@@ -16,10 +16,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/alert_bar.h"
 #include "app/compare_view.h"
-#include "app/icons.h"
-#include "app/keys.h"
 #include "app/root_view.h"
 #include "kit/app_context.h"
 #include "kit/appearance.h"
@@ -28,6 +25,9 @@
 #include "kit/window.h"
 #include "prefs/prefs.h"
 #include "ui_fixture.h"
+#include "window_views/alert_bar.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
 
 namespace vantorel {
 namespace {

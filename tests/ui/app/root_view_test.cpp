@@ -9,11 +9,11 @@
 
 #include <set>
 
-#include "app/keys.h"
 #include "app/window_start.h"
 #include "compare_window/text_comments.h"
 #include "fake_services.h"
 #include "review/review_actions.h"
+#include "window_views/keys.h"
 
 namespace vantorel {
 namespace {

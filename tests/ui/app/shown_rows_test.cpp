@@ -9,8 +9,8 @@
 #include "app/window_start.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"
-#include "review/font_caption.h"
 #include "sample_comparison.h"
+#include "window_views/font_caption.h"
 
 namespace vantorel {
 namespace {

@@ -25,10 +25,6 @@
 #include <vector>
 
 #include "app/compare_view.h"
-#include "app/comparison_area.h"
-#include "app/icons.h"
-#include "app/keys.h"
-#include "app/preferences.h"
 #include "app_fixtures.h"
 #include "browser/browser_panel.h"
 #include "compare_window/slots.h"
@@ -46,6 +42,10 @@
 #include "project/project.h"
 #include "project_pane/project_pane.h"
 #include "ui_fixture.h"
+#include "window_views/comparison_area.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
+#include "window_views/preferences.h"
 
 namespace vantorel {
 namespace {

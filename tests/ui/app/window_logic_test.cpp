@@ -8,7 +8,6 @@
 #include <thread>
 #include <variant>
 
-#include "app/toolbar.h"
 #include "app/window_start.h"
 #include "app_fixtures.h"
 #include "compare_job/launch_compare.h"
@@ -18,6 +17,7 @@
 #include "compare_window/slots.h"
 #include "fake_services.h"
 #include "ui_fixture.h"
+#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {

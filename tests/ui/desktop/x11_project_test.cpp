@@ -28,7 +28,6 @@
 #include <memory>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
 #include "desktop/start.h"
 #include "install/installer.h"
 #include "ipc/instance.h"
@@ -42,6 +41,7 @@
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project_pane/project_pane.h"
+#include "window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {

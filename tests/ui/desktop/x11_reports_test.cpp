@@ -32,7 +32,6 @@
 #include <fmt/format.h>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
 #include "compare_window/slots.h"
 #include "desktop/start.h"
 #include "install/installer.h"
@@ -47,6 +46,7 @@
 #include "project_pane/project_pane.h"
 #include "support/docx.h"
 #include "support/lease.h"
+#include "window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {

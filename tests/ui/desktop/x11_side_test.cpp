@@ -17,7 +17,6 @@
 #include <cstdlib>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
 #include "compare_window/folder_browser.h"
 #include "desktop/start.h"
 #include "install/installer.h"
@@ -26,6 +25,7 @@
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
+#include "window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
 #include "desktop/desktop_main.h"
 #include "desktop/start.h"
 #include "install/installer.h"
@@ -33,6 +32,7 @@
 #include "kit/window.h"
 #include "main_fixture.h"
 #include "panel/document_panel.h"
+#include "window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel::testing {

@@ -30,19 +30,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/alert_bar.h"
-#include "app/area_widgets.h"
-#include "app/change_card_widget.h"
-#include "app/comments_panel_widget.h"
-#include "app/comparison_area.h"
-#include "app/comparison_status.h"
-#include "app/document_rows.h"
 #include "app/feature_roads.h"
-#include "app/keys.h"
-#include "app/menus_qt.h"
-#include "app/preferences.h"
-#include "app/toolbar.h"
-#include "app/toolbar_widgets.h"
 #include "app/window_start.h"
 #include "base/file.h"
 #include "browser/browser_model.h"
@@ -82,10 +70,23 @@
 #include "project_pane/project_page_model.h"
 #include "project_pane/project_pane.h"
 #include "review/change_card.h"
+#include "review/change_card_widget.h"
+#include "review/filter_bar_widget.h"
 #include "review/note_inputs.h"
 #include "review/review_menus.h"
 #include "style/themes.h"
 #include "text_review/comments_panel.h"
+#include "text_review/comments_panel_widget.h"
+#include "window_views/alert_bar.h"
+#include "window_views/area_widgets.h"
+#include "window_views/comparison_area.h"
+#include "window_views/comparison_status.h"
+#include "window_views/document_rows.h"
+#include "window_views/keys.h"
+#include "window_views/menus_qt.h"
+#include "window_views/preferences.h"
+#include "window_views/toolbar.h"
+#include "window_views/toolbar_widgets.h"
 
 namespace vantorel {
 
@@ -787,7 +788,8 @@ void CompareView::refresh_slots() {
 
 void CompareView::refresh_status() {
     const kit::Theme& theme = cx_.global<kit::ThemeSettings>().current();
-    toolbar_->apply(toolbar_model(state_, window()->width()), theme, cx_.assets(), cx_.try_global<kit::Keymap>(),
+    toolbar_->apply(toolbar_model(state_, services(), window()->width()), theme, cx_.assets(),
+                    cx_.try_global<kit::Keymap>(),
                     window_shares(width(), state_.folder_browser.width, !state_.folder_browser.hidden,
                                   state_.folder_browser.width_set)
                         .slots_side_by_side);

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/root_view.h"
-#include "app/toolbar.h"
 #include "compare_window/app_view.h"
 #include "compare_window/menu_model.h"
 #include "compare_window/services.h"
 #include "kit/actions.h"
 #include "kit/theme.h"
+#include "window_views/toolbar.h"
 
 class QFrame;
 class QLabel;

@@ -1,6 +1,5 @@
 #include "app/root_view.h"
 
-#include "app/redline_save.h"
 #include "app/window_start.h"
 #include "compare_window/app_view.h"
 #include "compare_window/compare_run.h"
@@ -8,6 +7,7 @@
 #include "compare_window/services.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/text_comments.h"
+#include "exports/redline_save.h"
 #include "project_pane/project_pane.h"
 #include "review/review_actions.h"
 
@@ -56,10 +56,6 @@ std::vector<RootHandler> root_handlers() {
                  toggle_tag_on_change(view, services, static_cast<std::size_t>(*action.argument));
          }},
     };
-}
-
-void toggle_folder_pane(AppView& view, const Services& services) {
-    set_side_panel_shown(view, services, view.folder_browser.hidden);
 }
 
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<fs::path>& paths) {

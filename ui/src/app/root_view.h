@@ -30,9 +30,6 @@ struct RootHandler {
 // The sixteen handlers; each checks its own precondition and otherwise does nothing.
 std::vector<RootHandler> root_handlers();
 
-// ToggleBrowser: the folder pane shown or hidden, and the setting stored.
-void toggle_folder_pane(AppView& view, const Services& services);
-
 // Files dropped anywhere on the window, in the order the system gives them.
 void drop_files_on_window(AppView& view, const Services& services, const std::vector<std::filesystem::path>& paths);
 

@@ -99,6 +99,10 @@ void set_side_panel_shown(AppView& view, const Services& services, bool shown) {
     redraw(services);
 }
 
+void toggle_folder_pane(AppView& view, const Services& services) {
+    set_side_panel_shown(view, services, view.folder_browser.hidden);
+}
+
 void resize_side_panel(AppView& view, const Services& services, float pointer_x) {
     resize_side_panel(view.folder_browser, pointer_x);
     redraw(services);

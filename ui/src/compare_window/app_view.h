@@ -200,6 +200,9 @@ void read_folders_in_background(FolderBrowser& browser, const Services& services
 // The side panel shown or hidden, with "folder-pane" stored as the shown state.
 void set_side_panel_shown(AppView& view, const Services& services, bool shown);
 
+// ToggleBrowser: the folder pane shown or hidden, and the setting stored.
+void toggle_folder_pane(AppView& view, const Services& services);
+
 // A drag of the side panel's resize handle, its end, which keeps the width
 // in "side-panel-width", and its double-click, which takes that away.
 void resize_side_panel(AppView& view, const Services& services, float pointer_x);

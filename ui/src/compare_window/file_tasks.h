@@ -4,7 +4,7 @@
 // of a document with its comments, and the check of a received version for
 // changes made without tracking. The file-writing tasks share one table of
 // notices (file_tasks.cpp): a new task is one more row there. Saving the
-// redline reports for itself (app/redline_save.h).
+// redline reports for itself (exports/redline_save.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // One entry of a menu that the window builds each time the menu opens: a
 // plain item, a check item, a label line, a separator or a submenu, with
 // what its click runs captured by value. The widgets only draw the entries
-// (app/menus_qt.h) and run the click's task on the window's state.
+// (window_views/menus_qt.h) and run the click's task on the window's state.
 
 #include <optional>
 #include <string>

@@ -94,11 +94,16 @@ struct Services {
     // What the panes do once a comparison has been applied (the marks of the
     // changes made without tracking, an issue's link that waited for it):
     ViewTask comparison_applied;
-    // Our turn on the shown draft, which the filter bar's "start-turn" starts.
+    // Our turn on the shown draft, which the filter bar's "start-turn" and
+    // the document menu's turn entry start.
     ViewTask start_turn;
     // What other features add to the open project's menu in the pane's
     // header (the documents report's submenu), appended to the entries.
     std::function<void(const AppView&, std::vector<MenuEntryModel>&)> project_menu_entries;
+    // What the features add to the toolbar's document menu (the issues
+    // list's export, the submenus of the report with earlier versions and
+    // of the key changes memo), appended to the window's own entries.
+    std::function<void(const AppView&, std::vector<MenuEntryModel>&)> document_menu_entries;
 };
 
 // The dialogs' filters.

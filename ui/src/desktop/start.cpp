@@ -5,8 +5,6 @@
 #include <QScreen>
 
 #include "app/compare_view.h"
-#include "app/icons.h"
-#include "app/keys.h"
 #include "app/window_start.h"
 #include "base/time.h"
 #include "compare_job/compare_job.h"
@@ -21,6 +19,8 @@
 #include "kit/window.h"
 #include "prefs/prefs.h"
 #include "style/themes.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
 
 namespace vantorel {
 

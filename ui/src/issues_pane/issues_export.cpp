@@ -105,6 +105,15 @@ void export_matter_issues(AppView& view, const Services& services, TableLayout l
                         fmt::format("{} {}.{}", project.name, layout_title(layout), format_extension(format)), {});
 }
 
+void comparison_issues_menu(std::vector<MenuEntryModel>& menu, const AppView& view) {
+    const bool held = view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done;
+    const std::optional<IssueList>& issues = view.project_pane.issues_pane.issues;
+    // Without linked issues it writes the review's groups; without any issue it is off.
+    menu.push_back(menu_item_entry("Export issues list\u2026", "icons/file-text.svg",
+                                   held && view.project_pane.project && issues && !issues->issues.empty(),
+                                   export_comparison_issues));
+}
+
 void export_comparison_issues(AppView& view, const Services& services) {
     if (!comparison_with_view(view)) return;
     const CompareRequest& request = view.comparison.done->request;

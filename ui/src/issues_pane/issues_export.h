@@ -50,6 +50,10 @@ void export_matter_issues(AppView& view, const Services& services, TableLayout l
 // notice; "{stem}-issues.docx" suggested beside the revised document.
 void export_comparison_issues(AppView& view, const Services& services);
 
+// The document menu's entry for it: on while a comparison is finished and
+// the open project's issues list holds an issue.
+void comparison_issues_menu(std::vector<MenuEntryModel>& menu, const AppView& view);
+
 // The table of the comparison's review groups that hold changes, one row per
 // group; the document's name, and which side the revised version is, from
 // the comparison's place in the open project when it has one.

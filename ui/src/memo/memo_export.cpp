@@ -129,4 +129,10 @@ void memo_menu(std::vector<MenuEntryModel>& menu, bool disabled, const std::vect
     menu.push_back(menu_submenu_entry("Key changes memo", "icons/file-text.svg", std::move(entries)));
 }
 
+void memo_menu(std::vector<MenuEntryModel>& menu, const AppView& view) {
+    const bool held = view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done;
+    const MemoMenuInfo info = memo_menu_info(view);
+    memo_menu(menu, !held, info.statuses, info.decision_status);
+}
+
 }  // namespace vantorel

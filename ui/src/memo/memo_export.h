@@ -57,4 +57,8 @@ void choose_decision_status(AppView& view, const Services& services, const std::
 void memo_menu(std::vector<MenuEntryModel>& menu, bool disabled, const std::vector<std::string>& statuses,
                const std::optional<std::string>& decision_status);
 
+// The submenu for the window's comparison: disabled until one is finished,
+// with the statuses memo_menu_info gives.
+void memo_menu(std::vector<MenuEntryModel>& menu, const AppView& view);
+
 }  // namespace vantorel

@@ -1,0 +1,95 @@
+#include "window_views/alert_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "kit/app_context.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "kit/theme_qt.h"
+#include "window_views/wrapped_text.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr int kRem = 16;
+constexpr int kIconSize = kRem;
+constexpr int kTextPixels = 14;
+constexpr int kLineHeight = 20;
+
+WrappedText* text_column_entry(QWidget* parent, const char* name, QFont::Weight weight) {
+    QFont font = parent->font();
+    font.setPixelSize(kTextPixels);
+    font.setWeight(weight);
+    auto* text = new WrappedText(parent, font, kLineHeight);
+    text->setObjectName(name);
+    return text;
+}
+
+void set_text_colour(QWidget* widget, kit::Rgba colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, kit::qt_colour(colour));
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+AlertBar::AlertBar(kit::AppContext& cx, QWidget* parent) : QFrame(parent), cx_(cx) {
+    setProperty("alertBar", true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);  // 0.75 rem across, 0.625 rem down
+    layout->setSpacing(12);
+    icon_ = new QLabel(this);
+    icon_->setObjectName("alert-icon");
+    icon_->setContentsMargins(0, 2, 0, 0);
+    icon_->setFixedSize(kIconSize, kIconSize + 2);
+    layout->addWidget(icon_, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);  // 0.125 rem
+    title_ = text_column_entry(this, "alert-title", QFont::DemiBold);
+    // The numbers in messages (counts, paths with versions) would be set with
+    // tabular lining figures; Qt 6.4 sets no OpenType features.
+    message_ = text_column_entry(this, "alert-message", QFont::Normal);
+    column->addWidget(title_);
+    column->addWidget(message_);
+    // The text column takes the rest of the width and may narrow below its text.
+    layout->addLayout(column, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+void AlertBar::apply(const AlertBannerModel& model) {
+    if (applied_ && model == model_) return;
+    applied_ = true;
+    model_ = model;
+    icon_->setPixmap(kit::render_icon(cx_.assets(), model.icon, model.colours.icon, kIconSize, devicePixelRatioF()));
+    set_text_colour(title_, model.foreground);
+    set_text_colour(message_, model.foreground);
+    title_->set_text(QString::fromStdString(model.title));
+    message_->set_text(QString::fromStdString(model.message));
+    message_->setVisible(!model.message.empty());
+    update();
+}
+
+void AlertBar::paintEvent(QPaintEvent*) {
+    // The box drawn here rather than by a style sheet of its own, which had
+    // every bar's widgets polished again.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kit::qt_colour(model_.border), 1));
+    painter.setBrush(kit::qt_colour(model_.colours.background));
+    const qreal radius = model_.radius;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+AlertBar* alert_banner(kit::AppContext& cx, AlertKind kind, std::string title, std::string message, QWidget* parent) {
+    auto* bar = new AlertBar(cx, parent);
+    const kit::ThemeSettings& theme = cx.global<kit::ThemeSettings>();
+    bar->apply(alert_banner_model(theme.current(), kind, std::move(title), std::move(message)));
+    return bar;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,40 @@
+#pragma once
+// The alert bar's widget: it draws an AlertBannerModel and nothing more.
+
+#include <QFrame>
+
+#include "window_views/toolbar.h"
+
+class QLabel;
+
+namespace vantorel {
+
+namespace kit {
+class AppContext;
+}
+
+class WrappedText;
+
+class AlertBar final : public QFrame {
+public:
+    AlertBar(kit::AppContext& cx, QWidget* parent);
+
+    void apply(const AlertBannerModel& model);
+    const AlertBannerModel& model() const { return model_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    kit::AppContext& cx_;
+    AlertBannerModel model_;
+    bool applied_ = false;
+    QLabel* icon_ = nullptr;
+    WrappedText* title_ = nullptr;
+    WrappedText* message_ = nullptr;
+};
+
+// A bar of the kind with its texts in the current theme.
+AlertBar* alert_banner(kit::AppContext& cx, AlertKind kind, std::string title, std::string message, QWidget* parent);
+
+}  // namespace vantorel
