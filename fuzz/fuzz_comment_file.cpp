@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "comment_view/store.h"
+#include "comment_store/store.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

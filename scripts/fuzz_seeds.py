@@ -33,7 +33,7 @@ ROOT = Path(__file__).resolve().parent.parent
 
 # Tests whose raw string literals are records of each reader.
 RECORD_TESTS = {
-    'fuzz_comment_file': ['tests/text_comments/*.cpp', 'tests/comment_view/store_test.cpp',
+    'fuzz_comment_file': ['tests/text_comments/*.cpp', 'tests/comment_store/store_test.cpp',
                           'tests/main/comments_test.cpp'],
     'fuzz_review_file': ['tests/review/*.cpp'],
     'fuzz_project_file': ['tests/project/*.cpp', 'tests/main/project_test.cpp'],

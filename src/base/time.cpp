@@ -109,6 +109,8 @@ Status check_date_time(std::string_view text) {
     return {};
 }
 
+std::string today_utc_text() { return now_utc_text().substr(0, 10); }
+
 std::string now_utc_text() { return utc_text(std::chrono::system_clock::now()); }
 
 std::string shown_date(int year, unsigned month, unsigned day) {

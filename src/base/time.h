@@ -12,6 +12,9 @@ namespace vantorel {
 // The current time in UTC as "%Y-%m-%dT%H:%M:%SZ", whole seconds (the
 // fraction is dropped, not rounded).
 std::string now_utc_text();
+
+// The current UTC date, "%Y-%m-%d".
+std::string today_utc_text();
 // The same form for a given instant.
 std::string utc_text(std::chrono::system_clock::time_point when);
 

@@ -11,7 +11,9 @@
 
 #include "base/file.h"
 #include "base/text.h"
-#include "comment_view/clauses.h"
+#include "base/time.h"
+#include "change_sites/change_sites.h"
+#include "change_sites/clauses.h"
 #include "issues/issue_json.h"
 #include "issues/operations.h"
 #include "json/arrays.h"

@@ -15,7 +15,7 @@
 #include "base/result.h"
 #include "issues/issues_file.h"
 #include "project/project.h"
-#include "sites/sites.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 

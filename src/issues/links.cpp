@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "comment_view/clauses.h"
+#include "base/time.h"
+#include "change_sites/change_sites.h"
+#include "change_sites/clauses.h"
 #include "project/versions.h"
 #include "view/change_text.h"
 #include "view/changes.h"

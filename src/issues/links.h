@@ -17,7 +17,7 @@
 #include "issues/operations.h"
 #include "project/project.h"
 #include "review/review.h"
-#include "sites/sites.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 

@@ -6,7 +6,6 @@
 
 #include "base/text.h"
 #include "base/time.h"
-#include "sites/sites.h"
 
 namespace vantorel {
 

@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "change_sites/change_sites.h"
 #include "issues/operations.h"
 #include "json/arrays.h"
 #include "project/versions.h"

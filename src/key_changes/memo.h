@@ -21,7 +21,7 @@
 #include "preview/model.h"
 #include "project/project.h"
 #include "review/review.h"
-#include "sites/sites.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/file.h"
-#include "comment_view/carry.h"
-#include "comment_view/operations.h"
+#include "comment_store/carry.h"
+#include "comment_store/operations.h"
 #include "operations/comments.h"
 
 namespace vantorel {

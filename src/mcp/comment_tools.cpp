@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "comment_view/operations.h"
+#include "comment_store/operations.h"
 #include "mcp/tools.h"
 #include "operations/comments.h"
 

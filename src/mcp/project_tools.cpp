@@ -10,7 +10,7 @@
 
 #include "base/file.h"
 #include "base/text.h"
-#include "comment_view/store.h"
+#include "comment_store/store.h"
 #include "mcp/tools.h"
 #include "operations/project.h"
 #include "project/storage.h"

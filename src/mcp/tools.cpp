@@ -10,7 +10,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "comment_view/listings.h"
+#include "comment_store/listings.h"
 #include "json/json.h"
 #include "mcp/rpc.h"
 #include "operations/compare.h"

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "comment_view/store.h"
+#include "comment_store/store.h"
 #include "project/project.h"
 #include "project/versions.h"
 

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "comment_view/listings.h"
-#include "comment_view/store.h"
+#include "comment_store/listings.h"
+#include "comment_store/store.h"
 #include "operations/front_end.h"
 
 namespace vantorel {

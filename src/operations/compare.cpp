@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "comment_view/carry.h"
+#include "comment_store/carry.h"
 #include "entry/entry.h"
 #include "operations/output_guard.h"
 #include "package/package.h"

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "comment_view/listings.h"
+#include "comment_store/listings.h"
 #include "operations/front_end.h"
 #include "pipeline/pipeline.h"
 #include "project/project.h"

@@ -15,7 +15,7 @@
 #include "operations/front_end.h"
 #include "project/project.h"
 #include "project/versions.h"
-#include "sites/sites.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 

@@ -13,7 +13,7 @@
 
 #include "base/file.h"
 #include "base/paths.h"
-#include "comment_view/store.h"
+#include "comment_store/store.h"
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project/kept_files.h"

@@ -12,12 +12,12 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "change_sites/change_sites.h"
 #include "model/model.h"
 #include "pipeline/pipeline.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "revisions/revisions.h"
-#include "sites/sites.h"
 #include "view/change_text.h"
 #include "view/changes.h"
 

@@ -10,10 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
+#include "base/time.h"
 #include "issues/operations.h"
 #include "project/versions.h"
-#include "sites/sites.h"
 #include "support/matter.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 namespace {

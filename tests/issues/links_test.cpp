@@ -8,11 +8,12 @@
 #include <filesystem>
 
 #include "base/file.h"
+#include "base/time.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "review/review.h"
-#include "sites/sites.h"
 #include "support/matter.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 namespace {

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "base/file.h"
-#include "sites/sites.h"
+#include "base/time.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "issues/issues_file.h"
-#include "sites/sites.h"
 #include "support/matter.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel::test {
 

@@ -199,7 +199,7 @@ std::string commented_words(const std::string& document, const std::string& id) 
 TEST(CommentsRunner, AnExportedCommentCoversItsWordsInARunWithARenderedPageBreak) {
     TempDir dir;
     const fs::path doc = dir.path / "notice.docx";
-    fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_view/fixtures/notice.docx", doc);
+    fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_export/fixtures/notice.docx", doc);
     const std::string comments = (dir.path / "comments").string();
     const std::string quote = "10 Business Days\u2019 notice of any";
     RunResult ran = run({"comments", "add", doc.string(), "--quote", quote, "--comments-dir", comments, "Say 20"});

@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file.h"
+#include "base/time.h"
 #include "issues/issues_file.h"
 #include "issues/operations.h"
 #include "package/zip.h"
 #include "project/versions.h"
-#include "sites/sites.h"
 #include "support/matter.h"
 #include "tool_calls.h"
 

@@ -16,8 +16,8 @@
 #include "project/storage.h"
 #include "project/versions.h"
 #include "review/review.h"
-#include "sites/sites.h"
 #include "tool_calls.h"
+#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 namespace {

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "base/file.h"
+#include "comment_export/export.h"
 #include "comment_stores/text_review.h"
-#include "comment_view/export.h"
 #include "compare_job/copied_comments.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"

@@ -35,7 +35,7 @@
 #include "review/review_file.h"
 #include "review/review_menus.h"
 #include "sample_comparison.h"
-#include "sites/sites.h"
+#include "change_sites/change_sites.h"
 #include "ui_fixture.h"
 #include "window_views/icons.h"
 #include "window_views/keys.h"

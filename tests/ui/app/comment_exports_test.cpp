@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/file.h"
-#include "comment_view/listings.h"
-#include "comment_view/operations.h"
-#include "comment_view/store.h"
+#include "comment_store/listings.h"
+#include "comment_store/operations.h"
+#include "comment_store/store.h"
 #include "compare_window/app_view.h"
 #include "exports/comparison_exports.h"
 #include "fake_services.h"

@@ -32,9 +32,9 @@
 
 #include "app/compare_view.h"
 #include "base/file.h"
+#include "comment_store/operations.h"
+#include "comment_store/store.h"
 #include "comment_stores/text_review.h"
-#include "comment_view/operations.h"
-#include "comment_view/store.h"
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"
@@ -400,7 +400,7 @@ TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
 // the copy saved from the window marks the dragged words alone.
 TEST_F(CommentsOnWindow, TheCopyWithCommentsMarksTheDraggedWordsOfARunWithAPageBreak) {
     document_ = root_ / "notice.docx";
-    fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_view/fixtures/notice.docx", document_);
+    fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_export/fixtures/notice.docx", document_);
     CompareView& view = open();
     drag(1, 104, 137);  // "10 Business Days’ notice of any"
     QTest::keyClicks(comment_input(), "Say 20");

@@ -16,6 +16,7 @@
 
 #include "app/window_start.h"
 #include "base/file.h"
+#include "base/time.h"
 #include "fake_services.h"
 #include "issues/issues_file.h"
 #include "issues/operations.h"
@@ -32,7 +33,6 @@
 #include "project_pane/page_actions.h"
 #include "project_pane/project_pane.h"
 #include "review/editing.h"
-#include "sites/sites.h"
 
 namespace vantorel {
 namespace {

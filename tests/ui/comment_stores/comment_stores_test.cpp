@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/content_hash.h"
-#include "comment_view/store.h"
+#include "comment_store/store.h"
 #include "ui_fixture.h"
 #include "view/helpers.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/file.h"
+#include "comment_store/store.h"
 #include "comment_stores/text_review.h"
-#include "comment_view/store.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

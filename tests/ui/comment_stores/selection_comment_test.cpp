@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "comment_store/anchoring.h"
+#include "comment_store/store.h"
 #include "comment_stores/text_review.h"
-#include "comment_view/anchoring.h"
-#include "comment_view/store.h"
 #include "view/view.h"
 
 namespace vantorel {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "comment_store/anchoring.h"
+#include "comment_store/operations.h"
+#include "comment_store/store.h"
 #include "comment_stores/text_review.h"
-#include "comment_view/anchoring.h"
-#include "comment_view/operations.h"
-#include "comment_view/store.h"
 #include "panel/paragraph_text.h"
 #include "preview/model.h"
 #include "text_comments/comment_file.h"

@@ -4,8 +4,8 @@
 
 #include "base/content_hash.h"
 #include "base/file.h"
-#include "comment_view/carry.h"
-#include "comment_view/store.h"
+#include "comment_store/carry.h"
+#include "comment_store/store.h"
 #include "prefs/data_folder.h"
 
 namespace vantorel {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "comment_store/listings.h"
 #include "comment_stores/text_review.h"
-#include "comment_view/listings.h"
 #include "preview/model.h"
 #include "text_comments/comment_file.h"
 

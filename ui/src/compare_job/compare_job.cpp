@@ -6,7 +6,7 @@
 
 #include "base/run_beside.h"
 #include "base/text.h"
-#include "comment_view/export.h"
+#include "comment_export/export.h"
 #include "compare_job/copied_comments.h"
 #include "package/package.h"
 #include "pipeline/pipeline.h"

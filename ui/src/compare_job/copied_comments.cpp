@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "comment_view/export.h"
+#include "comment_export/export.h"
 
 namespace vantorel {
 

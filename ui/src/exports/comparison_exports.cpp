@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "comment_export/export.h"
+#include "comment_store/listings.h"
+#include "comment_store/store.h"
 #include "comment_stores/text_review.h"
-#include "comment_view/export.h"
-#include "comment_view/listings.h"
-#include "comment_view/store.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/app_view.h"
 #include "compare_window/file_tasks.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "comment_view/word_writer.h"
+#include "comment_export/word_writer.h"
 
 namespace vantorel {
 

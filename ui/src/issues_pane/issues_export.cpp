@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "change_sites/change_sites.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "issues/issue_json.h"
@@ -17,7 +18,6 @@
 #include "project/versions.h"
 #include "project_issues/project_issues.h"
 #include "review/review.h"
-#include "sites/sites.h"
 #include "view/changes.h"
 
 namespace vantorel {

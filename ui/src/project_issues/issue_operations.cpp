@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/text.h"
+#include "change_sites/change_sites.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "issues/links.h"
 #include "project/versions.h"
 #include "project_issues/issue_inputs.h"
 #include "project_issues/issue_labels.h"
-#include "sites/sites.h"
 
 namespace vantorel {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "change_sites/change_sites.h"
 #include "compare_window/app_view.h"
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
@@ -14,7 +15,6 @@
 #include "review/filter_bar.h"
 #include "review/review_actions.h"
 #include "review/review_menus.h"
-#include "sites/sites.h"
 #include "view/view.h"
 
 namespace vantorel {

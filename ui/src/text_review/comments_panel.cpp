@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "comment_view/listings.h"
+#include "comment_store/listings.h"
 #include "view/row_text.h"
 #include "view/view.h"
 

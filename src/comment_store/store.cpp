@@ -1,0 +1,209 @@
+#include "comment_store/store.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/content_hash.h"
+#include "base/file.h"
+#include "base/text.h"
+#include "base/time.h"
+#include "preview/reader.h"
+#include "project/storage.h"
+#include "project/trust.h"
+#include "project/versions.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> canonical_path(const fs::path& path) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return canonical;
+}
+
+// The first version of the project that is this file.
+bool holds_version(const Project& project, const fs::path& canonical_document) {
+    for (std::size_t d = 0; d < project.documents.size(); ++d) {
+        for (std::size_t v = 0; v < project.documents[d].versions.size(); ++v) {
+            const std::optional<fs::path> version = canonical_path(version_path(project, d, v));
+            if (version && *version == canonical_document) return true;
+        }
+    }
+    return false;
+}
+
+// The project files a folder lists, in listing order; a folder that cannot
+// be listed gives none.
+std::vector<fs::path> project_entries(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& entry = it->path();
+        // Byte for byte: "x.VANTOREL" is no project file here.
+        if (entry.extension().native() != "." + std::string(project_file_extension)) continue;
+        std::error_code type_error;
+        if (it->is_directory(type_error)) continue;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+Result<fs::path> choose_folder(const fs::path& document, const std::optional<fs::path>& folder,
+                               std::vector<std::string>& warnings) {
+    if (folder) return *folder;
+    if (std::optional<Project> project = find_enclosing_project(document, &warnings)) return reviews_dir(*project);
+    if (std::optional<fs::path> reviews = default_reviews_dir()) return *reviews;
+    return fail("no folder to keep comments in: pass one");
+}
+
+}  // namespace
+
+fs::path comment_file_path(const fs::path& folder, std::string_view key) {
+    return folder / (content_hash(key) + std::string(comment_file_suffix));
+}
+
+std::optional<Project> find_enclosing_project(const fs::path& document, std::vector<std::string>* warnings) {
+    const std::optional<fs::path> canonical = canonical_path(document);
+    if (!canonical) return std::nullopt;
+    for (fs::path folder = canonical->parent_path();; folder = folder.parent_path()) {
+        for (const fs::path& entry : project_entries(folder)) {
+            std::optional<Project> project = load_found_project(entry, warnings);
+            if (project && holds_version(*project, *canonical)) return std::move(*project);
+        }
+        if (folder == folder.parent_path()) return std::nullopt;
+    }
+}
+
+Result<DocumentComments> open_comment_store(const fs::path& document, const std::optional<fs::path>& folder) {
+    Result<std::string> bytes = read_document_file(document);
+    if (!bytes) return fail(std::move(bytes.error()));
+    Result<Package> package = with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(document)));
+    if (!package) return fail(std::move(package.error()));
+    package->source = display_path(document);
+    std::vector<std::string> warnings;
+    Result<fs::path> chosen = choose_folder(document, folder, warnings);
+    if (!chosen) return fail(std::move(chosen.error()));
+    Result<PreviewDocument> preview = read_preview(*package);
+    if (!preview) return fail(std::move(preview.error()));
+    CommentParagraphs paragraphs = comment_paragraphs(*preview, CommentSide::Revised);
+    Result<std::optional<CommentFile>> stored = read_comment_file(*chosen, *bytes);
+    if (!stored) return fail(std::move(stored.error()));
+    return DocumentComments{document,
+                            std::move(*chosen),
+                            std::move(*bytes),
+                            std::move(*package),
+                            std::move(*preview),
+                            std::move(paragraphs),
+                            *stored ? std::move(**stored) : new_comment_file(),
+                            std::move(warnings)};
+}
+
+namespace {
+
+// The file at the path, none when nothing is there.
+Result<std::optional<CommentFile>> read_comment_file_at(const fs::path& path) {
+    std::error_code ec;
+    if (fs::status(path, ec).type() == fs::file_type::not_found) return std::optional<CommentFile>();
+    Result<std::string> text = path_read_context(read_file(path), path);
+    if (!text) return fail(std::move(text.error()));
+    Result<CommentFile> file = load_comment_file(*text);
+    if (!file) return fail(std::move(file.error()).context(fmt::format("cannot read {}", display_path(path))));
+    return std::optional<CommentFile>(std::move(*file));
+}
+
+}  // namespace
+
+Result<std::optional<CommentFile>> read_comment_file(const fs::path& folder, std::string_view key) {
+    return read_comment_file_at(comment_file_path(folder, key));
+}
+
+Result<CommentFile> load_comment_file(std::string_view text) {
+    Result<CommentFile> stored = parse_comment_file(text);
+    if (!stored) return fail(std::move(stored.error()).context("not a comments file"));
+    CommentFile file;
+    file.next_id = 1;
+    for (const std::string& tag : stored->tags) intern_tag(file.tags, tag);
+    for (const auto& [tag, name] : stored->tag_colours)
+        if (std::optional<TagColour> colour = parse_tag_colour(name)) set_tag_colour(file, tag, colour);
+    std::uint64_t next = std::max<std::uint64_t>(stored->next_id, 1);
+    for (const TextComment& comment : stored->comments) {
+        for (const std::string& tag : comment.tags) intern_tag(file.tags, tag);
+        next = std::max<std::uint64_t>(next, std::uint64_t{comment.id} + 1);
+    }
+    // An id of 4294967295 leaves no number above it; the largest one is kept.
+    file.next_id = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, UINT32_MAX));
+    file.comments = std::move(stored->comments);
+    return file;
+}
+
+std::string comment_file_text(const CommentFile& file, std::string_view document_name, std::string_view saved) {
+    CommentFile written;
+    written.version = 1;
+    written.document = std::string(document_name);
+    written.saved = std::string(saved);
+    written.tags = file.tags;
+    written.tag_colours = file.tag_colours;
+    written.next_id = file.next_id;
+    written.comments = file.comments;
+    return comment_file_json(written);
+}
+
+std::string save_comment_file(const CommentFile& file, std::string_view document_name) {
+    return comment_file_text(file, document_name, now_utc_text());
+}
+
+Status store_comment_file(const fs::path& path, std::string_view document_name, const CommentFile& file) {
+    // Comments this version could not read must outlive every save.
+    if (Result<std::optional<CommentFile>> existing = read_comment_file_at(path); !existing)
+        return fail(std::move(existing.error()));
+    if (!file.comments.empty()) return write_file_atomically(path, save_comment_file(file, document_name));
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) return fail(Error(ec.message()).context(fmt::format("cannot remove {}", display_path(path))));
+    return {};
+}
+
+Status write_comment_file(const fs::path& folder, std::string_view key, std::string_view document_name,
+                          const CommentFile& file) {
+    return store_comment_file(comment_file_path(folder, key), document_name, file);
+}
+
+Status save_comment_store(const DocumentComments& store) {
+    return write_comment_file(store.folder, store.key, path_file_name(store.path), store.file);
+}
+
+CommentFile new_comment_file() {
+    CommentFile file;
+    for (std::string_view tag : {"Technical", "Pricing", "Liability", "Term", "For client"}) intern_tag(file.tags, tag);
+    file.next_id = 1;
+    return file;
+}
+
+std::string path_file_name(const fs::path& path) { return display_path(path.filename()); }
+
+std::optional<std::string> intern_tag(std::vector<std::string>& tags, std::string_view tag) {
+    std::string collapsed = collapse_whitespace(tag);
+    if (collapsed.empty()) return std::nullopt;
+    const std::string lower = unicode_lower(collapsed);
+    for (const std::string& existing : tags)
+        if (unicode_lower(existing) == lower) return existing;
+    tags.push_back(collapsed);
+    return collapsed;
+}
+
+void set_tag_colour(CommentFile& file, std::string_view tag, std::optional<TagColour> colour) {
+    if (std::find(file.tags.begin(), file.tags.end(), tag) == file.tags.end()) return;
+    if (colour)
+        file.tag_colours[std::string(tag)] = std::string(tag_colour_name(*colour));
+    else
+        file.tag_colours.erase(std::string(tag));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,37 @@
+#include "version_comparison/version_comparison.h"
+
+#include <utility>
+
+#include "pipeline/pipeline.h"
+#include "project/storage.h"
+#include "project/versions.h"
+#include "redline/options.h"
+
+namespace vantorel {
+
+Result<VersionComparison> open_comparison(const Project& project, std::size_t document, std::size_t from,
+                                          std::size_t to) {
+    // Callers resolve the indexes first; a wrong one must still not read past the lists.
+    if (document >= project.documents.size() || from >= project.documents[document].versions.size() ||
+        to >= project.documents[document].versions.size())
+        return fail("the project has no such document or version");
+    const std::filesystem::path from_path = version_path(project, document, from);
+    const std::filesystem::path to_path = version_path(project, document, to);
+    const ComparisonSteps steps{
+        .preview = true, .review = ReviewLookup{reviews_dir(project), from_path, to_path}, .name_unopened = true};
+    auto compared = compare_paths(from_path, to_path, default_compare_options(), steps);
+    if (!compared) return fail(std::move(compared.error()));
+
+    VersionComparison comparison;
+    comparison.original = project.documents[document].versions[from].file;
+    comparison.revised = project.documents[document].versions[to].file;
+    comparison.preview = std::move(*compared->preview);
+    comparison.fingerprints = std::move(compared->fingerprints);
+    comparison.review = std::move(compared->review);
+    comparison.document = document;
+    comparison.from = from;
+    comparison.to = to;
+    return comparison;
+}
+
+}  // namespace vantorel

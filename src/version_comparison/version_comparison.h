@@ -1,0 +1,37 @@
+#pragma once
+// Two versions of one project document compared, with the review the desktop
+// program keeps of that pair: what issues, their links and the key-changes
+// memo open to name a change and to read the reviewer's tags and groups.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "preview/model.h"
+#include "project/project.h"
+#include "review/review.h"
+
+namespace vantorel {
+
+// The opened comparison of two versions of one project document.
+struct VersionComparison {
+    std::string original;  // the versions' file names
+    std::string revised;
+    PreviewDocument preview;
+    std::vector<std::string> fingerprints;  // one per change, in change order
+    std::optional<Review> review;
+    std::size_t document = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
+
+// Compares version `from` with version `to` of the document (author
+// "vantorel", now, formatting tracked) and finds its stored review. Errors:
+// "could not open {path}" above the package error, those of telling the
+// kinds apart, of the comparison and of reading the redline back.
+Result<VersionComparison> open_comparison(const Project& project, std::size_t document, std::size_t from,
+                                          std::size_t to);
+
+}  // namespace vantorel
