@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/compare_view.h"
+#include "change_sites/change_sites.h"
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "exports/comparison_exports.h"
@@ -35,7 +36,6 @@
 #include "review/review_file.h"
 #include "review/review_menus.h"
 #include "sample_comparison.h"
-#include "change_sites/change_sites.h"
 #include "ui_fixture.h"
 #include "window_views/icons.h"
 #include "window_views/keys.h"
