@@ -342,7 +342,7 @@ TEST(SanitizeDocument, RefusesBadArgumentsWithTheirMessages) {
         {Json{{"path", path}, {"accept_changes", "yes"}}, "accept_changes must be true or false"},
         {Json{{"path", path}, {"remove_comments", 0}}, "remove_comments must be true or false"},
         {Json{{"path", path}, {"output", path}},
-         "the output " + path + " is the same file as the input document " + path + "; choose another path"},
+         "the output " + path + " would overwrite the input document; choose another output path"},
         {Json{{"path", path}, {"author", " "}}, "cannot sanitize " + path},
         {Json{{"path", s.copy("deck-original.pptx").string()}},
          "cannot sanitize " + (s.dir.path / "deck-original.pptx").string()},
