@@ -336,9 +336,8 @@ TEST(ExportDocumentsReport, RefusesWithTheirMessages) {
         {n.with(args(R"({"documents":[1]})")), "documents holds document names"},
         {n.with(args(R"({"documents":["Solo"]})")),
          "no document has two versions to compare (Solo: it has only one version)"},
-        {n.with(Json{{"pdf", latest.string()}}), "the PDF report " + latest.string() +
-                                                     " is the same file as the revised version of SPA " +
-                                                     latest.string() + "; choose another path"},
+        {n.with(Json{{"pdf", latest.string()}}),
+         "the PDF report " + latest.string() + " would overwrite a version of SPA; choose another path"},
         {n.with(args(R"({"title":3})")), "title must be a string"},
         {n.with(args(R"({"pdf_comments":"no"})")), "pdf_comments must be true or false"},
     };
