@@ -69,7 +69,7 @@ std::vector<NewWordComment> comments_for_export(const CommentFile& file, const C
 Result<std::size_t> export_word_comments(const DocumentComments& store, const fs::path& output,
                                          std::string_view default_author, bool all) {
     // The copy must never replace the document: its bytes name its comments.
-    if (same_file(output, store.path)) return fail("output is the document itself; choose another file");
+    if (same_file(output, store.path)) return fail(std::string(kCopyOverDocumentRefusal));
     Package copy = store.package;
     const std::vector<NewWordComment> comments = comments_for_export(store.file, store.paragraphs, all);
     Result<WordCommentsWritten> written = write_word_comments(copy, comments, default_author, now_utc_text());

@@ -17,6 +17,9 @@
 
 namespace vantorel {
 
+// The refusal of a copy that would replace the document itself.
+inline constexpr std::string_view kCopyOverDocumentRefusal = "output is the document itself; choose another file";
+
 // Writes the copy to `output` with the open comments (every comment with
 // `all`), the default author standing for those without one; gives the
 // number of comments written. Errors: "output is the document itself;

@@ -93,7 +93,11 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
     for (const DocumentPair& pair : comparisons->pairs)
         warn_all(console, default_comparison_warnings(project, pair.document));
     DocumentsReportRequest request{std::move(*comparisons), args.pdf, args.title ? *args.title : project.name, {}, {}};
-    if (Status checked = check_report_path(project, request); !checked) return fail(std::move(checked.error()));
+    const ReportOverwrite overwrite{[](const std::filesystem::path&, std::string_view document) {
+        return fmt::format("the report would overwrite a version of {}; choose another file", document);
+    }};
+    if (Status checked = check_report_path(project, request, overwrite); !checked)
+        return fail(std::move(checked.error()));
     auto options = comparison_options(args.author, args.date, args.ignore_formatting);
     if (!options) return fail(std::move(options.error()));
     request.options = std::move(*options);

@@ -166,7 +166,16 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
     } else {
         request.pdf = default_documents_report_path(*project);
     }
-    if (Status checked = check_report_path(*project, request); !checked) return fail(std::move(checked.error()));
+    // A report over an older version that is not compared is the caller's choice here.
+    const ReportOverwrite overwrite{[](const std::filesystem::path& pdf, std::string_view document) {
+                                        return fmt::format(
+                                            "the PDF report {} would overwrite a version of {}; "
+                                            "choose another path",
+                                            display_path(pdf), document);
+                                    },
+                                    false};
+    if (Status checked = check_report_path(*project, request, overwrite); !checked)
+        return fail(std::move(checked.error()));
 
     auto author = string_arg(arguments, "author");
     if (!author) return fail(std::move(author.error()));

@@ -70,7 +70,10 @@ Status remove_comment(DocumentComments& store, std::uint32_t id) {
 
 Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request) {
     OperationFiles files{{{store.path, "the document"}}, {}};
-    if (request.word_copy) files.outputs.push_back({*request.word_copy, "the Word copy"});
+    if (request.word_copy) {
+        files.outputs.push_back({*request.word_copy, "the Word copy"});
+        files.worded.push_back({*request.word_copy, store.path, std::string(kCopyOverDocumentRefusal)});
+    }
     if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief"});
     auto kept = guard_outputs(std::move(files));
     if (!kept) return fail(std::move(kept.error()));

@@ -65,7 +65,8 @@ struct CommentsExported {
     std::optional<std::size_t> count{};  // Word comments written into the copy
 };
 
-// Neither output may be the document itself, a version of a project holding
+// Neither output may be the document itself (the copy: "output is the
+// document itself; choose another file"), a version of a project holding
 // it or the other output (guard_outputs). Errors: that refusal, those of
 // writing the copy and the brief.
 Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request);

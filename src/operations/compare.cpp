@@ -135,6 +135,34 @@ Json server_json(const ComparisonRequest& request, const ComparisonResult& resul
     return json;
 }
 
+// The refusals of a comparison's outputs in the words its users are told,
+// in the order they are tried: the two outputs as one file, either over the
+// original and then the revised document, the report over an earlier version.
+std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
+    const ComparisonOutputs& outputs = request.outputs;
+    std::vector<WordedRefusal> worded;
+    if (outputs.redline && outputs.pdf)
+        worded.push_back({*outputs.redline, *outputs.pdf, "the PDF report and the redline cannot be the same file"});
+    const std::filesystem::path& original = request.earlier.empty() ? request.original : request.earlier.front().path;
+    for (const auto& [document, which] : {std::pair{&original, "original"}, std::pair{&request.revised, "revised"}}) {
+        if (outputs.redline)
+            worded.push_back({*outputs.redline, *document,
+                              fmt::format("the output {} would overwrite the {} document; choose another output path",
+                                          display_path(*outputs.redline), which)});
+        if (outputs.pdf)
+            worded.push_back({*outputs.pdf, *document,
+                              fmt::format("the PDF report {} would overwrite the {} document; choose another path",
+                                          display_path(*outputs.pdf), which)});
+    }
+    if (outputs.pdf)
+        for (const EarlierVersion& version : request.earlier)
+            worded.push_back(
+                {*outputs.pdf, version.path,
+                 fmt::format("the PDF report {} would overwrite the earlier version {}; choose another path",
+                             display_path(*outputs.pdf), display_path(version.path))});
+    return worded;
+}
+
 }  // namespace
 
 std::string counts_text(const RedlineSummary& summary) {
@@ -153,13 +181,15 @@ std::string written_paths(const std::optional<std::filesystem::path>& output,
 
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
-    if (request.earlier.empty())
-        return {comparison_files(request.original, request.revised, outputs.redline, outputs.pdf)};
     std::vector<OperationFiles> files;
+    if (request.earlier.empty())
+        files.push_back(comparison_files(request.original, request.revised, outputs.redline, outputs.pdf));
     for (const EarlierVersion& version : request.earlier) {
         files.push_back(comparison_files(version.path, request.revised, outputs.redline, outputs.pdf));
         if (files.size() > 1) files.back().inputs.front().role = "the earlier version";
     }
+    // All in the first set, tried before any of the guard's own checks.
+    files.front().worded = worded_refusals(request);
     return files;
 }
 

@@ -56,6 +56,11 @@ struct ComparisonResult {
 
 // The files of each comparison the request makes: the two documents, or
 // each earlier version with the revised one; the redline and the report.
+// Refused first in these words: "the PDF report and the redline cannot be
+// the same file", "the output {} would overwrite the {original|revised}
+// document; choose another output path", "the PDF report {} would
+// overwrite the {original|revised} document; choose another path", "the
+// PDF report {} would overwrite the earlier version {}; choose another path".
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request);
 
 // Errors: an output that would replace an input or the other output (before

@@ -49,12 +49,15 @@ Result<DefaultComparisons> documents_to_report(const Project& project, const std
     return fail("no document has two versions to compare" + reasons);
 }
 
-Status check_report_path(const Project& project, const DocumentsReportRequest& request) {
+Status check_report_path(const Project& project, const DocumentsReportRequest& request, const ReportOverwrite& rule) {
     OperationFiles files;
     for (const DocumentPair& pair : request.comparisons.pairs) {
         files.inputs.push_back({pair.pair.original, fmt::format("the original of {}", pair.pair.document)});
         files.inputs.push_back({pair.pair.revised, fmt::format("the revised version of {}", pair.pair.document)});
+        for (const std::filesystem::path& version : {pair.pair.original, pair.pair.revised})
+            files.worded.push_back({request.pdf, version, rule.refusal(request.pdf, pair.pair.document)});
     }
+    files.own_versions_guarded = rule.other_versions_refused;
     files.outputs.push_back({request.pdf, "the PDF report"});
     // A PDF report is no document a scan takes up: nothing is kept out of one.
     auto kept = guard_outputs(std::move(files), &project);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,9 +35,18 @@ struct DocumentsReportRequest {
 Result<DefaultComparisons> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen,
                                                FrontEnd front);
 
-// A report over one of the compared versions, or over any other version of
-// the project, is refused as guard_outputs refuses it.
-Status check_report_path(const Project& project, const DocumentsReportRequest& request);
+// How a front end refuses a report over a compared version: in its own
+// words (given the PDF path and the document's name), and whether the
+// project's other versions are refused too, in the guard's words.
+struct ReportOverwrite {
+    std::string (*refusal)(const std::filesystem::path& pdf, std::string_view document) = nullptr;
+    bool other_versions_refused = true;
+};
+
+// A report over one of the compared versions (tried pair by pair, the
+// original first) is refused in the front end's words; over anything else
+// guard_outputs keeps, as guard_outputs refuses it.
+Status check_report_path(const Project& project, const DocumentsReportRequest& request, const ReportOverwrite& rule);
 
 Result<std::vector<ComparisonSummary>> run_documents_report(const Project& project,
                                                             const DocumentsReportRequest& request);

@@ -126,13 +126,17 @@ Result<KeptOutputs> keep_out_of_scans(const OperationFiles& files, std::vector<P
     return kept;
 }
 
-Status refuse_overwrites_in(OperationFiles files, const std::vector<Project>& projects) {
+Status refuse_overwrites_in(OperationFiles files, const std::vector<Project>& projects, const Project* project) {
+    for (const WordedRefusal& refusal : files.worded)
+        if (same_file(refusal.output, refusal.file)) return fail(refusal.text);
     for (const OperationFile& output : files.outputs)
         if (std::optional<std::string_view> kind = kept_file_kind(output.path))
             return fail(fmt::format("{} {} is {}; choose another path", output.role, display_path(output.path), *kind));
     std::vector<OperationFile> guarded;
-    for (const Project& holder : projects)
+    for (const Project& holder : projects) {
+        if (!files.own_versions_guarded && project && same_file(holder.path, project->path)) continue;
         for (OperationFile& version : project_version_files(holder)) guarded.push_back(std::move(version));
+    }
     if (std::any_of(files.outputs.begin(), files.outputs.end(),
                     [](const OperationFile& output) { return has_other_names(output.path); }))
         add_kept_files(guarded, projects);
@@ -211,14 +215,15 @@ std::vector<OperationFile> project_version_files(const Project& project) {
 Status refuse_version_overwrites(OperationFiles files, const Project* project) {
     if (files.outputs.empty()) return {};
     const std::vector<Project> projects = projects_of(files, project);
-    return refuse_overwrites_in(std::move(files), projects);
+    return refuse_overwrites_in(std::move(files), projects, project);
 }
 
 Result<KeptOutputs> guard_outputs(OperationFiles files, const Project* project) {
     if (files.outputs.empty()) return KeptOutputs{};
     // The projects are looked for once, for both steps.
     std::vector<Project> projects = projects_of(files, project);
-    if (Status refused = refuse_overwrites_in(files, projects); !refused) return fail(std::move(refused.error()));
+    if (Status refused = refuse_overwrites_in(files, projects, project); !refused)
+        return fail(std::move(refused.error()));
     return keep_out_of_scans(files, projects);
 }
 

@@ -21,13 +21,16 @@ namespace vantorel {
 // The version files of the project as inputs: "version {n} of {document}".
 std::vector<OperationFile> project_version_files(const Project& project);
 
-// No output may be a file the app keeps (kept_file_kind: "{output} {path}
-// is {kind}; choose another path"), then refuse_overwrites over the files,
+// An output refused in the operation's own words is refused in them first
+// (files.worded, in order). No output may be a file the app keeps
+// (kept_file_kind: "{output} {path} is {kind}; choose another path"), then
+// refuse_overwrites over the files,
 // the inputs joined by every version of the given project, of each project
 // holding an input as a version and of each believed project whose file
 // lies in an output's folder or above it (the folder the output lands in
 // and the one a link there leads to), so that an output never replaces a
-// version of its own project whatever the inputs. An output that exists
+// version of its own project whatever the inputs (unless the files say
+// otherwise of the given project's versions). An output that exists
 // under other names too (a hard link) is also held against the kept files
 // of those projects and of the app's reviews folder, and is then refused
 // whatever it is ("{output} {path} has other hard links; choose another

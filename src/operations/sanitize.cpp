@@ -11,7 +11,9 @@ namespace vantorel {
 
 Result<SanitizedCopy> write_sanitized_copy(const SanitizeRequest& request) {
     std::filesystem::path output = request.output ? *request.output : sanitized_output_path(request.input);
-    auto kept = guard_outputs(OperationFiles{{{request.input, "the input document"}}, {{output, "the output"}}});
+    OperationFiles files{{{request.input, "the input document"}}, {{output, "the output"}}};
+    files.worded.push_back({output, request.input, input_overwrite_refusal(output)});
+    auto kept = guard_outputs(std::move(files));
     if (!kept) return fail(std::move(kept.error()));
     auto report = sanitize_file(request.input, output, request.options);
     if (!report) return fail(std::move(report.error()));

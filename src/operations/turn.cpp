@@ -39,9 +39,11 @@ Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
     if (!request.output) output.replace_filename(working_copy_name(request.received));
     KeptOutputs kept;
     if (!request.list) {
-        auto guarded = guard_outputs(
-            OperationFiles{{{request.sent, "the document sent"}, {request.received, "the draft received"}},
-                           {{output, "the working copy"}}});
+        OperationFiles files{{{request.sent, "the document sent"}, {request.received, "the draft received"}},
+                             {{output, "the working copy"}}};
+        for (const std::filesystem::path& read : {request.sent, request.received})
+            files.worded.push_back({output, read, "the working copy would overwrite one of the two documents"});
+        auto guarded = guard_outputs(std::move(files));
         if (!guarded) return fail(std::move(guarded.error()));
         kept = std::move(*guarded);
     }

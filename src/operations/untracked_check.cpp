@@ -40,7 +40,19 @@ std::string clip_text(std::string_view text, std::size_t limit) {
 }
 
 OperationFiles operation_files(const UntrackedCheckRequest& request) {
-    return comparison_files(request.sent, request.received, request.outputs.redline, request.outputs.pdf);
+    const ComparisonOutputs& outputs = request.outputs;
+    OperationFiles files = comparison_files(request.sent, request.received, outputs.redline, outputs.pdf);
+    // Each output over either version first, then the two outputs as one file.
+    for (const std::optional<std::filesystem::path>& output : {outputs.redline, outputs.pdf})
+        if (output)
+            for (const std::filesystem::path& version : {request.sent, request.received})
+                files.worded.push_back(
+                    {*output, version,
+                     fmt::format("{} would overwrite a version; choose another path", display_path(*output))});
+    if (outputs.redline && outputs.pdf)
+        files.worded.push_back(
+            {*outputs.redline, *outputs.pdf, "the PDF report and the redline cannot be the same file"});
+    return files;
 }
 
 Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request) {

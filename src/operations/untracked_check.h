@@ -27,7 +27,9 @@ struct UntrackedCheckRequest {
     CompareOptions options{};  // stamped now
 };
 
-// The draft sent, the received one; the redline and the report.
+// The draft sent, the received one; the redline and the report. Refused
+// first in these words: "{output} would overwrite a version; choose another
+// path", "the PDF report and the redline cannot be the same file".
 OperationFiles operation_files(const UntrackedCheckRequest& request);
 
 // Errors: an output that would replace an input or the other output (before

@@ -135,10 +135,23 @@ struct OperationFile {
     std::string role{};
 };
 
+// An output refused in words of the operation's own when it is the same
+// file as `file` (an input, or another output): the words its users are
+// told, where the guard's would name the files otherwise.
+struct WordedRefusal {
+    std::filesystem::path output{};
+    std::filesystem::path file{};
+    std::string text{};
+};
+
 // What an operation reads and what it writes, known before it runs.
 struct OperationFiles {
     std::vector<OperationFile> inputs{};
     std::vector<OperationFile> outputs{};
+    std::vector<WordedRefusal> worded{};  // tried first, in order
+    // False: of the versions of the project the operation works on, only
+    // those among the inputs are held against the outputs.
+    bool own_versions_guarded = true;
 };
 
 // Writing an output over an input, or one output over another, would

@@ -84,11 +84,14 @@ nlohmann::ordered_json removed_property_json(const RemovedProperty& property) {
     return out;
 }
 
+std::string input_overwrite_refusal(const std::filesystem::path& output) {
+    return fmt::format("the output {} would overwrite the input document; choose another output path",
+                       display_path(output));
+}
+
 Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const std::filesystem::path& output,
                                      const SanitizeOptions& options) {
-    if (same_file(input, output))
-        return fail(fmt::format("the output {} would overwrite the input document; choose another output path",
-                                display_path(output)));
+    if (same_file(input, output)) return fail(input_overwrite_refusal(output));
     auto bytes = read_document_file(input);
     if (!bytes) return fail(std::move(bytes.error()));
     const std::string opening = fmt::format("cannot open {}", display_path(input));

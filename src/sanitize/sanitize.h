@@ -81,6 +81,10 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
 Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const std::filesystem::path& output,
                                      const SanitizeOptions& options);
 
+// The refusal of an output that names the input: "the output {output} would
+// overwrite the input document; choose another output path".
+std::string input_overwrite_refusal(const std::filesystem::path& output);
+
 // "{stem}-sanitized.docx" in the input's folder.
 std::filesystem::path sanitized_output_path(const std::filesystem::path& input);
 

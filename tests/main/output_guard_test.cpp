@@ -176,8 +176,25 @@ TEST_F(OutputGuard, NoCommandOrToolWritesOverAVersionOrAnInput) {
         {"a hard link to a version", links() / "hard v1.docx"},
         {"a hard link to the draft", links() / "hard v3.docx"},
     };
-    expect_writers_refuse(targets, version(2), version(3), [](const std::string& message, const fs::path& target) {
-        return message.find(display_path(target) + " is the same file as ") != std::string::npos &&
+    expect_writers_refuse(targets, version(2), version(3), [&](const std::string& message, const fs::path& target) {
+        const std::string shown = display_path(target);
+        // What the writers that read the draft call writing over it.
+        const std::vector<std::string> worded{
+            fmt::format("the output {} would overwrite the input document; choose another output path", shown),
+            fmt::format("the output {} would overwrite the revised document; choose another output path", shown),
+            fmt::format("the PDF report {} would overwrite the revised document; choose another path", shown),
+            fmt::format("{} would overwrite a version; choose another path", shown),
+            fmt::format("the PDF report {} would overwrite a version of Lease; choose another path", shown),
+            "the report would overwrite a version of Lease; choose another file",
+            "the working copy would overwrite one of the two documents",
+            "output is the document itself; choose another file",
+        };
+        if (fs::equivalent(target, version(3)) && std::find(worded.begin(), worded.end(), message) != worded.end())
+            return true;
+        // The server's documents report may replace a version it does not
+        // compare: what refuses the one here is its other names.
+        return (message.find(shown + " is the same file as ") != std::string::npos ||
+                message.ends_with(shown + " has other hard links; choose another path")) &&
                message.ends_with("; choose another path");
     });
 }

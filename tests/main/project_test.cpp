@@ -495,9 +495,7 @@ TEST_F(ProjectBranches, VersionsToCompare) {
     EXPECT_EQ(error_of({"project", "compare", m(), "Lease", "--pdf", (dir_.path / "r.pdf").string(), "--against", "2"}),
               "error: Lease · v2 two is the version compared; name an earlier one\n");
     EXPECT_EQ(error_of({"project", "report", m(), "--pdf", (lease_folder() / "one.docx").string()}),
-              fmt::format("error: the PDF report {0} is the same file as the original of Lease {0}; choose another "
-                          "path\n",
-                          (lease_folder() / "one.docx").string()));
+              "error: the report would overwrite a version of Lease; choose another file\n");
     EXPECT_EQ(error_of({"project", "check", m(), "Lease"}),
               "error: the project does not say which party we act for; set it with `vantorel project set "
               "--our-party`, or name the version to check against with --against\n");

@@ -156,9 +156,7 @@ TEST(TurnRunner, WritesTheWorkingCopy) {
 
     const RunResult same = run({"turn", pair.sent.string(), pair.draft.string(), "-o", pair.draft.string()});
     EXPECT_EQ(same.status, 1);
-    EXPECT_EQ(same.err, fmt::format("error: the working copy {} is the same file as the draft received {}; choose "
-                                    "another path\n",
-                                    pair.draft.string(), pair.draft.string()));
+    EXPECT_EQ(same.err, "error: the working copy would overwrite one of the two documents\n");
     const RunResult other_spelling =
         run({"turn", pair.sent.string(), pair.draft.string(), "-o", (pair.dir.path / "." / "Sent.docx").string()});
     EXPECT_EQ(other_spelling.status, 1);
@@ -221,9 +219,9 @@ TEST(SanitizeRunner, ReportsWhatItRemoved) {
     const RunResult same = run({"sanitize", input.string(), "-o", input.string()});
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.out, "");
-    EXPECT_EQ(same.err, fmt::format("error: the output {} is the same file as the input document {}; choose another "
+    EXPECT_EQ(same.err, fmt::format("error: the output {} would overwrite the input document; choose another output "
                                     "path\n",
-                                    input.string(), input.string()));
+                                    input.string()));
 }
 
 }  // namespace

@@ -221,9 +221,7 @@ TEST(CommentTools, ExportWritesWordCommentsAndTheBriefOrReturnsIt) {
     Json itself = c.on("{}");
     itself["output"] = (c.matter / "SPA" / "." / "draft.docx").string();
     itself["markdown"] = (c.dir.path / "not written.md").string();
-    EXPECT_EQ(refusal("export_comments", itself), "the Word copy " + c.draft.string() +
-                                                      " is the same file as the document " + c.draft.string() +
-                                                      "; choose another path");
+    EXPECT_EQ(refusal("export_comments", itself), "output is the document itself; choose another file");
     Json brief_itself = c.on("{}");
     brief_itself["markdown"] = c.draft.string();
     EXPECT_EQ(refusal("export_comments", brief_itself), "the Markdown brief " + c.draft.string() +

@@ -282,10 +282,9 @@ TEST(CheckUntrackedChanges, RefusesWithTheirMessages) {
         {n.with(args(R"({"document":"SPA","version":"1"})")), "no version from Seller comes before SPA · v1 draft"},
         {n.with(args(R"({"document":"SPA","against":"latest"})")), "choose two different versions"},
         {n.with(args(R"({"document":"SPA","against":2})")), "against must be a string"},
-        {n.with(Json{{"document", "SPA"}, {"output", sent}}),
-         "the redline output " + sent + " is the same file as the original document " + sent + "; choose another path"},
+        {n.with(Json{{"document", "SPA"}, {"output", sent}}), sent + " would overwrite a version; choose another path"},
         {n.with(Json{{"document", "SPA"}, {"output", out}, {"pdf", out}}),
-         "the redline output and the PDF report are the same file " + out + "; choose two paths"},
+         "the PDF report and the redline cannot be the same file"},
         {n.with(args(R"({"document":"SPA","ignore_formatting":1})")), "ignore_formatting must be true or false"},
         {n.with(args(R"({"document":"SPA","max_changes":-1})")), "max_changes must be a non-negative integer"},
         {n.with(args(R"({"document":"SPA","max_changes":2.5})")), "max_changes must be a non-negative integer"},
@@ -337,9 +336,8 @@ TEST(ExportDocumentsReport, RefusesWithTheirMessages) {
         {n.with(args(R"({"documents":[1]})")), "documents holds document names"},
         {n.with(args(R"({"documents":["Solo"]})")),
          "no document has two versions to compare (Solo: it has only one version)"},
-        {n.with(Json{{"pdf", latest.string()}}), "the PDF report " + latest.string() +
-                                                     " is the same file as the revised version of SPA " +
-                                                     latest.string() + "; choose another path"},
+        {n.with(Json{{"pdf", latest.string()}}),
+         "the PDF report " + latest.string() + " would overwrite a version of SPA; choose another path"},
         {n.with(args(R"({"title":3})")), "title must be a string"},
         {n.with(args(R"({"pdf_comments":"no"})")), "pdf_comments must be true or false"},
     };

@@ -177,17 +177,14 @@ TEST(CompareDocuments, RefusesBadArgumentsBeforeWritingAnything) {
         {with(R"({"output":7})"), "output must be a string"},
         {with(R"({"also_against":"x.docx"})"), "also_against must be an array of paths"},
         {with(R"({"also_against":["x.docx",3]})"), "also_against holds paths"},
-        {with(Json{{"output", original}}.dump()), "the redline output " + original +
-                                                      " is the same file as the original document " + original +
-                                                      "; choose another path"},
-        {with(Json{{"pdf", revised}}.dump()), "the PDF report " + revised +
-                                                  " is the same file as the revised document " + revised +
-                                                  "; choose another path"},
+        {with(Json{{"output", original}}.dump()),
+         "the output " + original + " would overwrite the original document; choose another output path"},
+        {with(Json{{"pdf", revised}}.dump()),
+         "the PDF report " + revised + " would overwrite the revised document; choose another path"},
         {with(Json{{"output", report}, {"pdf", report}}.dump()),
-         "the redline output and the PDF report are the same file " + report + "; choose two paths"},
+         "the PDF report and the redline cannot be the same file"},
         {with(Json{{"also_against", {original}}, {"pdf", original}}.dump()),
-         "the PDF report " + original + " is the same file as the original document " + original +
-             "; choose another path"},
+         "the PDF report " + original + " would overwrite the original document; choose another path"},
         {with(Json{{"also_against", {(s.dir.path / "gone.docx").string()}}}.dump()),
          "the earlier version " + (s.dir.path / "gone.docx").string() + " does not exist"},
         {with(Json{{"original", (s.dir.path / "gone.docx").string()}}.dump()),
@@ -211,7 +208,7 @@ TEST(CompareDocuments, AnEarlierVersionThatIsTheReportIsRefused) {
     a["also_against"] = {older.string()};
     a["pdf"] = older.string();
     EXPECT_EQ(refusal("compare_documents", a), "the PDF report " + older.string() +
-                                                   " is the same file as the earlier version " + older.string() +
+                                                   " would overwrite the earlier version " + older.string() +
                                                    "; choose another path");
 }
 
@@ -342,7 +339,7 @@ TEST(SanitizeDocument, RefusesBadArgumentsWithTheirMessages) {
         {Json{{"path", path}, {"accept_changes", "yes"}}, "accept_changes must be true or false"},
         {Json{{"path", path}, {"remove_comments", 0}}, "remove_comments must be true or false"},
         {Json{{"path", path}, {"output", path}},
-         "the output " + path + " is the same file as the input document " + path + "; choose another path"},
+         "the output " + path + " would overwrite the input document; choose another output path"},
         {Json{{"path", path}, {"author", " "}}, "cannot sanitize " + path},
         {Json{{"path", s.copy("deck-original.pptx").string()}},
          "cannot sanitize " + (s.dir.path / "deck-original.pptx").string()},

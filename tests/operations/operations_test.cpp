@@ -71,17 +71,16 @@ TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
     const Case cases[] = {
         {"redline over the original",
          {.original = original, .revised = revised, .outputs = {original, std::nullopt}},
-         "the redline output " + original.string() + " is the same file as the original document " + original.string() +
-             "; choose another path"},
+         "the output " + original.string() + " would overwrite the original document; choose another output path"},
         {"outputs over each other",
          {.original = original, .revised = revised, .outputs = {pdf, pdf}},
-         "the redline output and the PDF report are the same file " + pdf.string() + "; choose two paths"},
+         "the PDF report and the redline cannot be the same file"},
         {"report over an earlier version",
          {.original = original,
           .revised = revised,
           .outputs = {std::nullopt, older},
           .earlier = {{original, std::nullopt, false}, {older, std::nullopt, false}}},
-         "the PDF report " + older.string() + " is the same file as the earlier version " + older.string() +
+         "the PDF report " + older.string() + " would overwrite the earlier version " + older.string() +
              "; choose another path"},
     };
     for (const Case& c : cases) {
