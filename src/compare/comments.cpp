@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "redline/runs.h"
 #include "redline/story.h"
 #include "rels/rels.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -87,14 +89,10 @@ CommentIdMap match_word_comments(const Package& original, const Package& revised
     const auto next_id = [&]() {
         if (!next) {
             if (const std::optional<XmlElement> document = read_optional(revised, revised_main)) {
-                std::vector<const XmlElement*> stack{&*document};
-                while (!stack.empty()) {
-                    const XmlElement* element = stack.back();
-                    stack.pop_back();
-                    if (is_comment_marker(element->name)) raise_to(highest, *element);
-                    for (const XmlNode& node : element->children)
-                        if (const XmlElement* below = node.as_element()) stack.push_back(below);
-                }
+                walk(*document, [&](const XmlElement& element) {
+                    if (is_comment_marker(element.name)) raise_to(highest, element);
+                    return WalkStep::Into;
+                });
             }
             next = highest ? *highest + 1 : 0;
         }
@@ -118,30 +116,19 @@ CommentIdMap match_word_comments(const Package& original, const Package& revised
 }
 
 void scan_comment_markers(const XmlElement& element, const CommentIdSet& new_ids, CommentMarkerMap& flags) {
-    std::vector<const XmlElement*> stack{&element};
-    while (!stack.empty()) {
-        const XmlElement* current = stack.back();
-        stack.pop_back();
-        // Children pushed in reverse so the walk keeps document order.
-        for (auto it = current->children.rbegin(); it != current->children.rend(); ++it) {
-            const XmlElement* below = it->as_element();
-            if (!below) continue;
-            if (is_comment_marker(below->name)) {
-                const std::optional<std::string_view> id = attr(*below, "w:id");
-                if (id && new_ids.contains(*id)) {
-                    CommentMarkerFlags& flag = flags[std::string(*id)];
-                    if (below->name == "w:commentRangeStart")
-                        flag.start = true;
-                    else if (below->name == "w:commentRangeEnd")
-                        flag.end = true;
-                    else
-                        flag.reference = true;
-                    continue;
-                }
-            }
-            stack.push_back(below);
-        }
-    }
+    walk(element, [&](const XmlElement& below, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty() || !is_comment_marker(below.name)) return WalkStep::Into;
+        const std::optional<std::string_view> id = attr(below, "w:id");
+        if (!id || !new_ids.contains(*id)) return WalkStep::Into;
+        CommentMarkerFlags& flag = flags[std::string(*id)];
+        if (below.name == "w:commentRangeStart")
+            flag.start = true;
+        else if (below.name == "w:commentRangeEnd")
+            flag.end = true;
+        else
+            flag.reference = true;
+        return WalkStep::Skip;
+    });
 }
 
 bool keep_comment_marker(std::string_view name, std::string_view id, const CommentIdSet& ids,
@@ -158,6 +145,8 @@ void prune_comment_markers(XmlElement& element, const CommentIdSet& new_ids, con
         if (!marker || !is_comment_marker(marker->name)) return true;
         return keep_comment_marker(marker->name, attr(*marker, "w:id").value_or(""), new_ids, flags);
     };
+    // Markers go before the walk reads an element's children; runs left
+    // empty go once all their siblings are done.
     const auto enter = [&](XmlElement& current) {
         const std::size_t before = current.children.size();
         std::erase_if(current.children, [&](const XmlNode& node) { return !keep(node); });
@@ -168,57 +157,35 @@ void prune_comment_markers(XmlElement& element, const CommentIdSet& new_ids, con
                     only_properties = false;
             if (only_properties) current.children.clear();
         }
+        return WalkStep::Into;
     };
-    struct Frame {
-        XmlElement* element;
-        std::size_t next = 0;
-    };
-    enter(element);
-    std::vector<Frame> stack{{&element}};
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next < frame.element->children.size()) {
-            XmlElement* below = frame.element->children[frame.next++].as_element();
-            if (below) {
-                enter(*below);
-                stack.push_back({below});
-            }
-            continue;
-        }
-        std::erase_if(frame.element->children, [](const XmlNode& node) {
+    const auto leave = [](XmlElement& current) {
+        std::erase_if(current.children, [](const XmlNode& node) {
             const XmlElement* run = node.as_element();
             return run && run->name == "w:r" && run->children.empty();
         });
-        stack.pop_back();
-    }
+    };
+    walk(element, enter, leave);
 }
 
 void collect_paragraph_ids(const XmlElement& element, std::set<std::string, std::less<>>& ids) {
-    std::vector<const XmlElement*> stack{&element};
-    while (!stack.empty()) {
-        const XmlElement* current = stack.back();
-        stack.pop_back();
-        for (const XmlAttribute& attribute : current->attributes)
+    walk(element, [&](const XmlElement& current) {
+        for (const XmlAttribute& attribute : current.attributes)
             if (attribute.name == "w14:paraId") ids.insert(attribute.value);
-        for (const XmlNode& node : current->children)
-            if (const XmlElement* below = node.as_element()) stack.push_back(below);
-    }
+        return WalkStep::Into;
+    });
 }
 
 void strip_relationship_content(XmlElement& element) {
-    std::vector<XmlElement*> stack{&element};
-    while (!stack.empty()) {
-        XmlElement* current = stack.back();
-        stack.pop_back();
-        std::erase_if(current->attributes,
+    walk(element, [](XmlElement& current) {
+        std::erase_if(current.attributes,
                       [](const XmlAttribute& attribute) { return attribute.name.starts_with("r:"); });
-        std::erase_if(current->children, [](const XmlNode& node) {
+        std::erase_if(current.children, [](const XmlNode& node) {
             const XmlElement* below = node.as_element();
             return below && (below->name == "w:pict" || below->name == "w:object" || below->name == "w:drawing");
         });
-        for (XmlNode& node : current->children)
-            if (XmlElement* below = node.as_element()) stack.push_back(below);
-    }
+        return WalkStep::Into;
+    });
 }
 
 Status merge_original_comments(Package& redline, std::string_view redline_main, XmlElement& document_root,

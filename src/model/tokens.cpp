@@ -4,11 +4,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "base/siphash.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "model/tokens_internal.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -250,42 +252,32 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
         }
         out += '>';
     };
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next;
-    };
     // Of alternate content only the branch a reader shows counts: the copy
-    // for older readers (mc:Fallback) may differ without the document doing so.
-    auto shown = [](const XmlElement& e) { return e.name == "mc:AlternateContent" ? chosen_alternative(e) : &e; };
-    const XmlElement* root = shown(element);
+    // for older readers (mc:Fallback) may differ without the document doing
+    // so. The walk goes through mc:AlternateContent without writing it.
+    auto alternate = [](const XmlElement& e) { return e.name == "mc:AlternateContent"; };
+    const XmlElement* root = alternate(element) ? chosen_alternative(element) : &element;
     if (!root) return;
-    std::vector<Frame> stack;
-    open(*root);
-    stack.push_back({root, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const XmlElement* parent = top.element;
-        if (top.next == parent->children.size()) {
+    walk(
+        *root,
+        [&](const XmlElement& e, std::span<const XmlElement* const> ancestors) {
+            if (alternate(e)) return WalkStep::Into;
+            if (!ancestors.empty() && alternate(*ancestors.back()) && &e != chosen_alternative(*ancestors.back()))
+                return WalkStep::Skip;
+            open(e);
+            if (ancestors.empty() || !is_shown_text_element(e)) return WalkStep::Into;
+            // Text as Word shows it: edges it drops do not count.
+            shown_text_content(e, out);
             out += "</>";
-            stack.pop_back();
-            continue;
-        }
-        const XmlNode& node = parent->children[top.next++];
-        if (const XmlElement* e = node.as_element()) {
-            e = shown(*e);
-            if (!e) continue;
-            open(*e);
-            if (is_shown_text_element(*e)) {
-                // Text as Word shows it: edges it drops do not count.
-                shown_text_content(*e, out);
-                out += "</>";
-                continue;
-            }
-            stack.push_back({e, 0});
-        } else if (keeps_white_space_text(parent->name) || !is_blank_text(node.text())) {
-            out += node.text();
-        }
-    }
+            return WalkStep::Skip;
+        },
+        [&](const XmlElement& e) {
+            if (!alternate(e)) out += "</>";
+        },
+        [&](const std::string& text, const XmlElement& parent) {
+            if (alternate(parent)) return;
+            if (keeps_white_space_text(parent.name) || !is_blank_text(text)) out += text;
+        });
 }
 
 }  // namespace vantorel

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "model/tokens.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -184,52 +187,53 @@ SlideShape build_slide_shape(std::string_view prefix, std::string_view id, std::
 
 void read_shape_tree(const XmlElement& parent, std::string_view prefix, const ImageKeyFn& image_key_of,
                      std::vector<SlideShape>& out) {
-    // One frame per element whose children are being visited. Groups extend
-    // the shared prefix; leaving a group restores it.
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next = 0;
+    // Groups extend the shared prefix; leaving a group restores it: its
+    // length before, or the whole prefix when entering folded it.
+    struct Saved {
         std::size_t prefix_length = 0;
-        std::optional<std::string> saved_prefix;  // set when entering folded the prefix
+        std::optional<std::string> prefix;
     };
     std::string current(prefix);
-    std::vector<Frame> stack;
-    stack.push_back({&parent, 0, current.size(), std::nullopt});
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
-            if (frame.saved_prefix)
-                current = std::move(*frame.saved_prefix);
-            else
-                current.resize(frame.prefix_length);
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* element = frame.element->children[frame.next++].as_element();
-        if (!element) continue;
-        const std::string& name = element->name;
-        if (name == "p:sp") {
-            read_text_shape(*element, current, out);
-        } else if (name == "p:pic") {
-            read_picture(*element, current, image_key_of, out);
-        } else if (name == "p:graphicFrame") {
-            read_graphic_frame(*element, current, out);
-        } else if (name == "p:grpSp") {
-            const ShapeProperties group = read_shape_properties(element->children, "p:nvGrpSpPr");
-            const std::size_t before = current.size();
-            std::optional<std::string> saved;
-            std::string next = current + group.name + "#" + group.id + "/";
-            if (next.size() > k_prefix_limit) {
-                saved = std::move(current);
-                next = fmt::format("~{:016x}/", hash_text(next));
+    std::vector<Saved> groups;
+    walk(
+        parent,
+        [&](const XmlElement& element, std::span<const XmlElement* const> ancestors) {
+            if (ancestors.empty()) return WalkStep::Into;
+            // Of alternate content only the branch a reader takes.
+            if (ancestors.size() > 1 && ancestors.back()->name == "mc:AlternateContent")
+                return &element == chosen_alternative(*ancestors.back()) ? WalkStep::Into : WalkStep::Skip;
+            const std::string& name = element.name;
+            if (name == "p:sp") {
+                read_text_shape(element, current, out);
+            } else if (name == "p:pic") {
+                read_picture(element, current, image_key_of, out);
+            } else if (name == "p:graphicFrame") {
+                read_graphic_frame(element, current, out);
+            } else if (name == "p:grpSp") {
+                const ShapeProperties group = read_shape_properties(element.children, "p:nvGrpSpPr");
+                Saved saved{current.size(), std::nullopt};
+                std::string next = current + group.name + "#" + group.id + "/";
+                if (next.size() > k_prefix_limit) {
+                    saved.prefix = std::move(current);
+                    next = fmt::format("~{:016x}/", hash_text(next));
+                }
+                current = std::move(next);
+                groups.push_back(std::move(saved));
+                return WalkStep::Into;
+            } else if (name == "mc:AlternateContent") {
+                return WalkStep::Into;
             }
-            current = std::move(next);
-            stack.push_back({element, 0, before, std::move(saved)});
-        } else if (name == "mc:AlternateContent") {
-            if (const XmlElement* chosen = chosen_alternative(*element))
-                stack.push_back({chosen, 0, current.size(), std::nullopt});
-        }
-    }
+            return WalkStep::Skip;
+        },
+        [&](const XmlElement& element) {
+            if (&element == &parent || element.name != "p:grpSp") return;
+            Saved& saved = groups.back();
+            if (saved.prefix)
+                current = std::move(*saved.prefix);
+            else
+                current.resize(saved.prefix_length);
+            groups.pop_back();
+        });
 }
 
 SlideParagraph read_slide_paragraph(const XmlElement& paragraph, bool is_title, bool is_body) {
@@ -289,25 +293,21 @@ SlideParagraph read_slide_paragraph(const XmlElement& paragraph, bool is_title, 
 }
 
 void collect_run_pieces(const XmlElement& element, std::vector<DrawingRunPiece>& out) {
-    // mc:AlternateContent may nest inside a chosen branch; walk with a stack.
-    std::vector<std::pair<const XmlElement*, std::size_t>> stack{{&element, 0}};
-    while (!stack.empty()) {
-        auto& [current, next] = stack.back();
-        if (next >= current->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* item = current->children[next++].as_element();
-        if (!item) continue;
-        if (item->name == "a:r" || item->name == "a:fld") {
-            DrawingRunPiece piece{drawing_text(item->children), run_properties_key(child(*item, "a:rPr"))};
+    walk(element, [&](const XmlElement& item, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty()) return WalkStep::Into;
+        // mc:AlternateContent may nest inside a chosen branch.
+        if (ancestors.size() > 1 && ancestors.back()->name == "mc:AlternateContent")
+            return &item == chosen_alternative(*ancestors.back()) ? WalkStep::Into : WalkStep::Skip;
+        if (item.name == "a:r" || item.name == "a:fld") {
+            DrawingRunPiece piece{drawing_text(item.children), run_properties_key(child(item, "a:rPr"))};
             if (!piece.text.empty()) out.push_back(std::move(piece));
-        } else if (item->name == "a:br") {
-            out.push_back({"\n", run_properties_key(child(*item, "a:rPr"))});
-        } else if (item->name == "mc:AlternateContent") {
-            if (const XmlElement* chosen = chosen_alternative(*item)) stack.push_back({chosen, 0});
+        } else if (item.name == "a:br") {
+            out.push_back({"\n", run_properties_key(child(item, "a:rPr"))});
+        } else if (item.name == "mc:AlternateContent") {
+            return WalkStep::Into;
         }
-    }
+        return WalkStep::Skip;
+    });
 }
 
 std::string drawing_text(std::span<const XmlNode> run_children) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -13,6 +14,7 @@
 #include "model/model.h"
 #include "numbering/labels.h"
 #include "preview/style_chain.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -40,16 +42,15 @@ std::optional<std::int64_t> parse_emu(std::optional<std::string_view> text) {
 // The first element with this name in pre-order that does not lie inside a
 // text box: a picture inside a text box belongs to the box's own paragraphs.
 const XmlElement* find_outside_text_boxes(const XmlElement& element, std::string_view name) {
-    std::vector<const XmlElement*> stack{&element};
-    while (!stack.empty()) {
-        const XmlElement* item = stack.back();
-        stack.pop_back();
-        if (item->name == name) return item;
-        if (item->name == "w:txbxContent") continue;
-        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-            if (const XmlElement* next = it->as_element()) stack.push_back(next);
-    }
-    return nullptr;
+    const XmlElement* found = nullptr;
+    walk(element, [&](const XmlElement& item) {
+        if (item.name == name) {
+            found = &item;
+            return WalkStep::Stop;
+        }
+        return item.name == "w:txbxContent" ? WalkStep::Skip : WalkStep::Into;
+    });
+    return found;
 }
 
 // The picture description of a w:drawing or w:pict; none when incomplete.
@@ -119,21 +120,14 @@ bool is_text_element(std::string_view name) { return name == "w:t" || name == "w
 // listed here: the walk meets it when it reads that paragraph.
 std::vector<const XmlElement*> text_box_paragraphs(const XmlElement& drawing) {
     std::vector<const XmlElement*> paragraphs;
-    std::vector<const XmlElement*> stack{&drawing};
-    while (!stack.empty()) {
-        const XmlElement* item = stack.back();
-        stack.pop_back();
-        if (item->name == "w:p") {
-            paragraphs.push_back(item);
-            continue;
-        }
-        if (item->name == "mc:AlternateContent") {
-            if (const XmlElement* branch = chosen_alternative(*item)) stack.push_back(branch);
-            continue;
-        }
-        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-            if (const XmlElement* next = it->as_element()) stack.push_back(next);
-    }
+    walk(drawing, [&](const XmlElement& item, std::span<const XmlElement* const> ancestors) {
+        if (!ancestors.empty() && ancestors.back()->name == "mc:AlternateContent" &&
+            &item != chosen_alternative(*ancestors.back()))
+            return WalkStep::Skip;
+        if (item.name != "w:p") return WalkStep::Into;
+        paragraphs.push_back(&item);
+        return WalkStep::Skip;
+    });
     return paragraphs;
 }
 
@@ -141,20 +135,16 @@ std::vector<const XmlElement*> text_box_paragraphs(const XmlElement& drawing) {
 // keeps the drawing's placeholder, so that its change stays visible.
 bool has_shown_text(const std::vector<const XmlElement*>& paragraphs) {
     std::string text;
+    bool shown = false;
     for (const XmlElement* paragraph : paragraphs) {
-        std::vector<const XmlElement*> stack{paragraph};
-        while (!stack.empty()) {
-            const XmlElement* item = stack.back();
-            stack.pop_back();
-            if (is_text_element(item->name)) {
-                text.clear();
-                shown_text_content(*item, text);
-                if (!text.empty()) return true;
-                continue;
-            }
-            for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-                if (const XmlElement* next = it->as_element()) stack.push_back(next);
-        }
+        walk(*paragraph, [&](const XmlElement& item) {
+            if (!is_text_element(item.name)) return WalkStep::Into;
+            text.clear();
+            shown_text_content(item, text);
+            shown = !text.empty();
+            return shown ? WalkStep::Stop : WalkStep::Skip;
+        });
+        if (shown) return true;
     }
     return false;
 }
@@ -593,20 +583,16 @@ RevisionMark revision_mark_of(const XmlElement* element) {
 
 std::vector<std::uint32_t> collect_revision_ids(const XmlElement& element) {
     std::vector<std::uint32_t> ids;
-    std::vector<const XmlElement*> stack{&element};
-    while (!stack.empty()) {
-        const XmlElement* item = stack.back();
-        stack.pop_back();
-        const std::string_view name = item->name;
+    walk(element, [&](const XmlElement& item) {
+        const std::string_view name = item.name;
         if (name == "w:ins" || name == "w:del" || name == "w:moveTo" || name == "w:moveFrom" || name == "w:rPrChange" ||
             name == "w:pPrChange") {
-            if (auto id = attr(*item, "w:id"); id) {
+            if (auto id = attr(item, "w:id"); id) {
                 if (auto value = parse_decimal<std::uint32_t>(*id)) ids.push_back(*value);
             }
         }
-        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-            if (const XmlElement* next = it->as_element()) stack.push_back(next);
-    }
+        return WalkStep::Into;
+    });
     return ids;
 }
 

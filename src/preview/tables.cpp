@@ -3,12 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "base/decimal.h"
 #include "preview/grid.h"
 #include "preview/reader.h"
 #include "styles/format.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -90,27 +92,15 @@ void apply_table_properties(TableProperties& out, const XmlElement& tbl_pr) {
 // w:customXml, looking through those wrappers (without recursion).
 template <typename Take>
 void through_wrappers(const XmlElement& element, Take take) {
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next;
-    };
-    std::vector<Frame> stack{{&element, 0}};
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* item = frame.element->children[frame.next++].as_element();
-        if (!item) continue;
-        if (item->name == "w:sdt") {
-            if (const XmlElement* content = child(*item, "w:sdtContent")) stack.push_back({content, 0});
-        } else if (item->name == "w:customXml") {
-            stack.push_back({item, 0});
-        } else {
-            take(*item);
-        }
-    }
+    walk(element, [&](const XmlElement& item, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty()) return WalkStep::Into;
+        // Into a content control through its content alone.
+        if (ancestors.size() > 1 && ancestors.back()->name == "w:sdt")
+            return &item == child(*ancestors.back(), "w:sdtContent") ? WalkStep::Into : WalkStep::Skip;
+        if (item.name == "w:sdt" || item.name == "w:customXml") return WalkStep::Into;
+        take(item);
+        return WalkStep::Skip;
+    });
 }
 
 PreviewCell read_cell(const StoryContext& context, const XmlElement& tc) {

@@ -12,6 +12,7 @@
 #include "redline/run_revisions.h"
 #include "redline/runs.h"
 #include "redline/story.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -527,17 +528,11 @@ bool append_space_length_change(const ContentItem& x, const ContentItem& y, std:
 template <class Element>
 std::vector<Element*> text_box_contents(Element& element) {
     std::vector<Element*> contents;
-    std::vector<Element*> stack{&element};
-    while (!stack.empty()) {
-        Element* item = stack.back();
-        stack.pop_back();
-        if (item->name == "w:txbxContent") {
-            contents.push_back(item);
-            continue;
-        }
-        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-            if (Element* next = it->as_element()) stack.push_back(next);
-    }
+    walk(element, [&](Element& item) {
+        if (item.name != "w:txbxContent") return WalkStep::Into;
+        contents.push_back(&item);
+        return WalkStep::Skip;
+    });
     return contents;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "model/form_fields.h"
 #include "redline/pair.h"
 #include "rels/importer.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -346,17 +348,13 @@ void remove_paragraph_ids(std::vector<XmlAttribute>& attributes) {
 namespace {
 
 void visible_text(const XmlElement& element, std::string& out, bool accepted) {
-    // Children pushed in reverse so that they pop in document order.
-    std::vector<const XmlElement*> pending;
-    auto push_children = [&pending](const XmlElement& parent) {
-        for (auto node = parent.children.rbegin(); node != parent.children.rend(); ++node) {
-            if (const XmlElement* inner = node->as_element()) pending.push_back(inner);
-        }
-    };
-    push_children(element);
-    while (!pending.empty()) {
-        const XmlElement& current = *pending.back();
-        pending.pop_back();
+    walk(element, [&](const XmlElement& current, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty()) return WalkStep::Into;
+        // The branches of mc:AlternateContent are one content written twice
+        // (a text box as DrawingML and as VML): the text is read once, from
+        // the branch a reader shows.
+        if (ancestors.size() > 1 && ancestors.back()->name == "mc:AlternateContent")
+            return &current == chosen_alternative(*ancestors.back()) ? WalkStep::Into : WalkStep::Skip;
         const std::string& name = current.name;
         if (name == "w:t" || name == "w:delText") {
             shown_text_content(current, out);
@@ -367,16 +365,14 @@ void visible_text(const XmlElement& element, std::string& out, bool accepted) {
         } else if (name == "w:fldChar") {
             if (const auto box = check_box_text(current)) out += *box;
         } else if (name == "mc:AlternateContent") {
-            // Its branches are one content written twice (a text box as
-            // DrawingML and as VML): the text is read once, from the branch
-            // a reader shows.
-            if (const XmlElement* branch = chosen_alternative(current)) push_children(*branch);
+            return WalkStep::Into;
         } else if (accepted && (name == "w:del" || name == "w:moveFrom")) {
-            continue;
+            return WalkStep::Skip;
         } else if (name != "w:rPr" && name != "w:pPr") {
-            push_children(current);
+            return WalkStep::Into;
         }
-    }
+        return WalkStep::Skip;
+    });
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
+
+#include "xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -316,20 +319,11 @@ bool changes_child_list(const XmlNode& node) {
 // controls, custom XML and revision wrappers too.
 std::size_t count_items(const XmlElement& element, std::string_view item) {
     std::size_t count = 0;
-    std::vector<std::pair<const XmlElement*, std::size_t>> stack{{&element, 0}};
-    while (!stack.empty()) {
-        auto& [at, next] = stack.back();
-        if (next == at->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* inner = at->children[next++].as_element();
-        if (inner == nullptr) continue;
-        if (inner->name == item)
-            ++count;
-        else
-            stack.emplace_back(inner, 0);
-    }
+    walk(element, [&](const XmlElement& inner, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty() || inner.name != item) return WalkStep::Into;
+        ++count;
+        return WalkStep::Skip;
+    });
     return count;
 }
 
@@ -343,20 +337,11 @@ bool holds_cell(const XmlElement& row) {
 // The rows of a table that hold a cell, wherever they stand in it.
 std::size_t count_rows(const XmlElement& table) {
     std::size_t rows = 0;
-    std::vector<std::pair<const XmlElement*, std::size_t>> stack{{&table, 0}};
-    while (!stack.empty()) {
-        auto& [at, next] = stack.back();
-        if (next == at->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* inner = at->children[next++].as_element();
-        if (inner == nullptr) continue;
-        if (inner->name == "w:tr")
-            rows += holds_cell(*inner) ? 1 : 0;
-        else
-            stack.emplace_back(inner, 0);
-    }
+    walk(table, [&](const XmlElement& inner, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty() || inner.name != "w:tr") return WalkStep::Into;
+        rows += holds_cell(inner) ? 1 : 0;
+        return WalkStep::Skip;
+    });
     return rows;
 }
 
@@ -394,21 +379,11 @@ bool holds_block(const XmlElement& cell) {
 // The anchors (bookmarks, comment ranges and the like) anywhere in the
 // element, in document order, moved out of it.
 void take_anchor_markers(XmlElement& element, std::vector<XmlNode>& out) {
-    std::vector<std::pair<XmlElement*, std::size_t>> stack{{&element, 0}};
-    while (!stack.empty()) {
-        auto& [at, next] = stack.back();
-        if (next == at->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        XmlNode& node = at->children[next++];
-        XmlElement* inner = node.as_element();
-        if (inner == nullptr) continue;
-        if (is_anchor_marker(inner->name))
-            out.push_back(std::move(node));
-        else
-            stack.emplace_back(inner, 0);
-    }
+    walk(element, [&](XmlElement& inner, std::span<XmlElement* const> ancestors) {
+        if (ancestors.empty() || !is_anchor_marker(inner.name)) return WalkStep::Into;
+        out.emplace_back(std::move(inner));
+        return WalkStep::Skip;
+    });
 }
 
 // Removes the child tables at `emptied` (ascending positions). Their
@@ -593,54 +568,33 @@ void resolve_revisions(XmlElement& root, const RevisionDecider& decider) {
 }
 
 void paragraph_texts(const XmlElement& root, std::vector<std::string>& out) {
-    // Both walks keep (element, next child) pairs on explicit stacks.
-    struct Position {
-        const XmlElement* element;
-        std::size_t next;
-    };
-    std::vector<Position> blocks{{&root, 0}};
-    bool root_is_paragraph = root.name == "w:p";
-    std::vector<Position> inner;
     auto paragraph_text = [&](const XmlElement& paragraph) {
         std::string text;
-        inner.assign(1, {&paragraph, 0});
-        while (!inner.empty()) {
-            Position& at = inner.back();
-            if (at.next == at.element->children.size()) {
-                inner.pop_back();
-                continue;
-            }
-            const XmlElement* element = at.element->children[at.next++].as_element();
-            if (element == nullptr) continue;  // text outside "w:t" is not shown
-            const std::string& name = element->name;
+        // Text outside "w:t" is not shown: only elements count.
+        walk(paragraph, [&](const XmlElement& element, std::span<const XmlElement* const> ancestors) {
+            if (ancestors.empty()) return WalkStep::Into;
+            const std::string& name = element.name;
             if (name == "w:t" || name == "w:delText")
-                shown_text_content(*element, text);
+                shown_text_content(element, text);
             else if (name == "w:tab")
                 text += '\t';
             else if (name == "w:br" || name == "w:cr")
                 text += '\n';
             else if (name != "w:pPr" && name != "w:rPr")
-                inner.push_back({element, 0});
-        }
+                return WalkStep::Into;
+            return WalkStep::Skip;
+        });
         out.push_back(std::move(text));
     };
-    if (root_is_paragraph) {
+    if (root.name == "w:p") {
         paragraph_text(root);
         return;
     }
-    while (!blocks.empty()) {
-        Position& at = blocks.back();
-        if (at.next == at.element->children.size()) {
-            blocks.pop_back();
-            continue;
-        }
-        const XmlElement* element = at.element->children[at.next++].as_element();
-        if (element == nullptr) continue;
-        if (element->name == "w:p")
-            paragraph_text(*element);
-        else
-            blocks.push_back({element, 0});
-    }
+    walk(root, [&](const XmlElement& element, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty() || element.name != "w:p") return WalkStep::Into;
+        paragraph_text(element);
+        return WalkStep::Skip;
+    });
 }
 
 }  // namespace vantorel

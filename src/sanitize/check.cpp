@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "sanitize/steps.h"
 #include "sanitize/text.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -87,10 +88,7 @@ Status check_properties(const Package& package, std::string_view part_name, std:
 
 void find_identifying_markup(const XmlElement& element, const SanitizeOptions& options,
                              std::set<std::string>& findings) {
-    std::vector<const XmlElement*> pending{&element};
-    while (!pending.empty()) {
-        const XmlElement& current = *pending.back();
-        pending.pop_back();
+    walk(element, [&](const XmlElement& current) {
         const bool has_author = attr(current, "w:author").has_value();
         for (const XmlAttribute& attribute : current.attributes) {
             const std::string_view name = attribute.name;
@@ -102,9 +100,8 @@ void find_identifying_markup(const XmlElement& element, const SanitizeOptions& o
         }
         for (const NamedFinding& row : kElementFindings)
             if (current.name == row.name) findings.insert(std::string(row.finding));
-        for (auto it = current.children.rbegin(); it != current.children.rend(); ++it)
-            if (const XmlElement* child_element = it->as_element()) pending.push_back(child_element);
-    }
+        return WalkStep::Into;
+    });
 }
 
 Result<std::vector<std::string>> remaining_identifying_data(const Package& package, const SanitizeOptions& options) {

@@ -9,6 +9,7 @@
 #include "rels/rels.h"
 #include "sanitize/steps.h"
 #include "sanitize/text.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -136,40 +137,28 @@ bool is_story_root(std::string_view name) { return contains_name(kStoryRoots, na
 
 std::uint64_t count_named(std::span<const std::string_view> names, const XmlElement& element) {
     std::uint64_t count = 0;
-    std::vector<const XmlElement*> pending{&element};
-    while (!pending.empty()) {
-        const XmlElement* current = pending.back();
-        pending.pop_back();
-        if (contains_name(names, current->name)) ++count;
-        for (const XmlNode& node : current->children)
-            if (const XmlElement* e = node.as_element()) pending.push_back(e);
-    }
+    walk(element, [&](const XmlElement& current) {
+        if (contains_name(names, current.name)) ++count;
+        return WalkStep::Into;
+    });
     return count;
 }
 
 void visit_elements(const XmlElement& root, const std::function<void(const XmlElement&)>& visitor) {
-    std::vector<const XmlElement*> pending{&root};
-    while (!pending.empty()) {
-        const XmlElement* current = pending.back();
-        pending.pop_back();
-        visitor(*current);
-        for (auto it = current->children.rbegin(); it != current->children.rend(); ++it)
-            if (const XmlElement* e = it->as_element()) pending.push_back(e);
-    }
+    walk(root, [&](const XmlElement& current) {
+        visitor(current);
+        return WalkStep::Into;
+    });
 }
 
 void remove_elements_if(XmlElement& element, const std::function<bool(const XmlElement&)>& removed) {
-    std::vector<XmlElement*> pending{&element};
-    while (!pending.empty()) {
-        XmlElement* current = pending.back();
-        pending.pop_back();
-        std::erase_if(current->children, [&](const XmlNode& node) {
+    walk(element, [&](XmlElement& current) {
+        std::erase_if(current.children, [&](const XmlNode& node) {
             const XmlElement* e = node.as_element();
             return e && removed(*e);
         });
-        for (XmlNode& node : current->children)
-            if (XmlElement* e = node.as_element()) pending.push_back(e);
-    }
+        return WalkStep::Into;
+    });
 }
 
 void remove_elements_named(XmlElement& element, std::span<const std::string_view> names) {

@@ -18,6 +18,7 @@
 
 #include "base/text.h"
 #include "sanitize/steps.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -89,33 +90,25 @@ std::optional<std::string_view> namespace_of(const NamespaceScope& scope, std::s
 }
 
 void walk_in_scope(XmlElement& root, const std::function<void(XmlElement&, const NamespaceScope&)>& visitor) {
-    struct Frame {
-        XmlElement* element;
-        std::size_t scope_size;
-        bool leaving;
-    };
     NamespaceScope scope;
-    std::vector<Frame> pending{{&root, 0, false}};
-    while (!pending.empty()) {
-        const Frame frame = pending.back();
-        pending.pop_back();
-        if (frame.leaving) {
-            scope.resize(frame.scope_size);
-            continue;
-        }
-        XmlElement& element = *frame.element;
-        const std::size_t before = scope.size();
-        for (const XmlAttribute& attribute : element.attributes) {
-            if (attribute.name == "xmlns")
-                scope.push_back({{}, attribute.value});
-            else if (attribute.name.starts_with("xmlns:"))
-                scope.push_back({std::string_view(attribute.name).substr(6), attribute.value});
-        }
-        visitor(element, scope);
-        pending.push_back({&element, before, true});
-        for (auto it = element.children.rbegin(); it != element.children.rend(); ++it)
-            if (XmlElement* e = it->as_element()) pending.push_back({e, 0, false});
-    }
+    std::vector<std::size_t> before;  // the scope's size outside each element gone into
+    walk(
+        root,
+        [&](XmlElement& element) {
+            before.push_back(scope.size());
+            for (const XmlAttribute& attribute : element.attributes) {
+                if (attribute.name == "xmlns")
+                    scope.push_back({{}, attribute.value});
+                else if (attribute.name.starts_with("xmlns:"))
+                    scope.push_back({std::string_view(attribute.name).substr(6), attribute.value});
+            }
+            visitor(element, scope);
+            return WalkStep::Into;
+        },
+        [&](XmlElement&) {
+            scope.resize(before.back());
+            before.pop_back();
+        });
 }
 
 std::string_view prefix_of(std::string_view name) {

@@ -20,6 +20,7 @@
 #include "sanitize/images.h"
 #include "sanitize/steps.h"
 #include "sanitize/text.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -211,10 +212,7 @@ bool only_reference_run(const XmlElement& run) {
 }  // namespace
 
 void remove_comment_references(XmlElement& element) {
-    std::vector<XmlElement*> pending{&element};
-    while (!pending.empty()) {
-        XmlElement& current = *pending.back();
-        pending.pop_back();
+    walk(element, [](XmlElement& current) {
         std::erase_if(current.children, [](const XmlNode& node) {
             const XmlElement* e = node.as_element();
             if (!e) return false;
@@ -222,9 +220,8 @@ void remove_comment_references(XmlElement& element) {
             return e->name == "w:r" && only_reference_run(*e);
         });
         remove_children_named(current.children, "w:commentReference");
-        for (XmlNode& node : current.children)
-            if (XmlElement* e = node.as_element()) pending.push_back(e);
-    }
+        return WalkStep::Into;
+    });
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "revisions/revisions.h"
 #include "view/change_text.h"
 #include "view/changes.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -94,31 +95,22 @@ using NoteTable = std::map<std::pair<bool, std::string>, std::vector<std::size_t
 // tracked insertion, deletion or move encloses it. Iterative.
 template <typename Visit>
 void walk_in_force(const XmlElement& root, Visit visit) {
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next;
+    struct InForce {
         std::optional<std::size_t> index;
-        bool tracked;
+        bool tracked = false;
     };
-    auto enter = [&](const XmlElement& element, std::optional<std::size_t> inherited, bool tracked) {
-        Frame frame{&element, 0, own_index(element), tracked || is_content_revision(element.name)};
-        if (!frame.index) frame.index = inherited;
-        visit(element, frame.index, frame.tracked);
-        return frame;
-    };
-    std::vector<Frame> stack{enter(root, std::nullopt, false)};
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* inner = frame.element->children[frame.next++].as_element();
-        if (!inner) continue;
-        const std::optional<std::size_t> index = frame.index;
-        const bool tracked = frame.tracked;
-        stack.push_back(enter(*inner, index, tracked));
-    }
+    std::vector<InForce> open;  // one per element gone into
+    walk(
+        root,
+        [&](const XmlElement& element) {
+            InForce here = open.empty() ? InForce{} : open.back();
+            if (std::optional<std::size_t> own = own_index(element)) here.index = own;
+            here.tracked = here.tracked || is_content_revision(element.name);
+            visit(element, here.index, here.tracked);
+            open.push_back(here);
+            return WalkStep::Into;
+        },
+        [&](const XmlElement&) { open.pop_back(); });
 }
 
 void record_move(const XmlElement& element, std::optional<std::size_t> index, MoveTable& moves) {
@@ -166,24 +158,19 @@ bool is_block_child(std::string_view name) {
 // An inserted (or deleted) last paragraph of a container goes with the
 // paragraph marks before it that would otherwise be left over.
 void join_last_paragraphs(const XmlElement& root, UnionFind& sets) {
-    std::vector<const XmlElement*> pending{&root};
+    // Each container on its own: the sets joined do not depend on the order.
     std::vector<const XmlElement*> blocks;
-    while (!pending.empty()) {
-        const XmlElement* container = pending.back();
-        pending.pop_back();
+    walk(root, [&](const XmlElement& container) {
         blocks.clear();
-        for (const XmlNode& node : container->children) {
-            if (const XmlElement* element = node.as_element()) {
-                pending.push_back(element);
-                if (is_block_child(element->name)) blocks.push_back(element);
-            }
-        }
-        if (blocks.empty() || blocks.back()->name != "w:p") continue;
+        for (const XmlNode& node : container.children)
+            if (const XmlElement* element = node.as_element(); element && is_block_child(element->name))
+                blocks.push_back(element);
+        if (blocks.empty() || blocks.back()->name != "w:p") return WalkStep::Into;
         const XmlElement& last = *blocks.back();
         const Side content = content_side(last);
-        if (content == Side::None) continue;
+        if (content == Side::None) return WalkStep::Into;
         const Side mark = mark_side(last);
-        if (mark != Side::None && mark == content) continue;
+        if (mark != Side::None && mark == content) return WalkStep::Into;
         std::vector<std::size_t> collected;
         if (auto row = change_mark(last, row_mark_attribute)) collected.push_back(*row);
         for (std::size_t k = blocks.size() - 1; k-- > 0;) {
@@ -197,7 +184,8 @@ void join_last_paragraphs(const XmlElement& root, UnionFind& sets) {
             if (content_side(paragraph) != content) break;
         }
         sets.join_all(collected);
-    }
+        return WalkStep::Into;
+    });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "project/edits.h"
 #include "project/versions.h"
 #include "revisions/revisions.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -21,35 +22,23 @@ namespace {
 // Takes the change marks off every element and puts the decline mark on the
 // tracked changes whose nearest numbered element at or above them is declined.
 void mark_declines(XmlElement& root, const DeclinedSet& declined) {
-    struct Frame {
-        XmlElement* element;
-        std::size_t next;
-        bool declined;
-    };
-    auto enter = [&](XmlElement& element, bool inherited) {
-        bool flag = inherited;
-        if (auto part = change_mark(element, part_mark_attribute))
-            flag = declined.contains(*part);
-        else if (auto row = change_mark(element, row_mark_attribute))
-            flag = declined.contains(*row);
-        remove_attr(element, mark_change_attribute);
-        remove_attr(element, part_mark_attribute);
-        remove_attr(element, row_mark_attribute);
-        if (flag && revision_element_kind(element.name)) set_attr(element, decline_attribute, "1");
-        return Frame{&element, 0, flag};
-    };
-    std::vector<Frame> stack{enter(root, false)};
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        XmlElement* inner = frame.element->children[frame.next++].as_element();
-        if (!inner) continue;
-        const bool flag = frame.declined;
-        stack.push_back(enter(*inner, flag));
-    }
+    std::vector<bool> open;  // whether each element gone into is declined
+    walk(
+        root,
+        [&](XmlElement& element) {
+            bool flag = !open.empty() && open.back();
+            if (auto part = change_mark(element, part_mark_attribute))
+                flag = declined.contains(*part);
+            else if (auto row = change_mark(element, row_mark_attribute))
+                flag = declined.contains(*row);
+            remove_attr(element, mark_change_attribute);
+            remove_attr(element, part_mark_attribute);
+            remove_attr(element, row_mark_attribute);
+            if (flag && revision_element_kind(element.name)) set_attr(element, decline_attribute, "1");
+            open.push_back(flag);
+            return WalkStep::Into;
+        },
+        [&](XmlElement&) { open.pop_back(); });
 }
 
 bool has_tracked_change(const XmlElement& root) {

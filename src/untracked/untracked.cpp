@@ -19,6 +19,7 @@
 #include "revisions/revisions.h"
 #include "untracked/marks.h"
 #include "view/changes.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -57,26 +58,16 @@ std::string rule_text(const XmlElement& element) {
         return out;
     }
     if (is_blank_element(element.name)) return " ";
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next;
-    };
-    std::vector<Frame> stack{{&element, 0}};
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* inner = frame.element->children[frame.next++].as_element();
-        if (!inner) continue;
-        if (is_text_element(inner->name))
-            text_content(*inner, out);
-        else if (is_blank_element(inner->name))
+    walk(element, [&](const XmlElement& inner, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty()) return WalkStep::Into;
+        if (is_text_element(inner.name))
+            text_content(inner, out);
+        else if (is_blank_element(inner.name))
             out += ' ';
         else
-            stack.push_back({inner, 0});
-    }
+            return WalkStep::Into;
+        return WalkStep::Skip;
+    });
     return out;
 }
 
@@ -93,33 +84,6 @@ public:
 private:
     std::unordered_map<const XmlElement*, std::string> texts_;
 };
-
-// Pre-order over the tree, each element handed over with its ancestors
-// (outermost first). Iterative: documents may nest deeply.
-template <typename Element, typename Visit>
-void walk_with_ancestors(Element& root, Visit visit) {
-    std::vector<Element*> ancestors;
-    struct Frame {
-        Element* element;
-        std::size_t next;
-    };
-    visit(root, std::span<Element* const>(ancestors));
-    std::vector<Frame> stack{{&root, 0}};
-    ancestors.push_back(&root);
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
-            stack.pop_back();
-            ancestors.pop_back();
-            continue;
-        }
-        auto* inner = frame.element->children[frame.next++].as_element();
-        if (!inner) continue;
-        visit(*inner, std::span<Element* const>(ancestors));
-        stack.push_back({inner, 0});
-        ancestors.push_back(inner);
-    }
-}
 
 bool is_attributable(const TrackedRevision& revision) {
     if (is_blank_text(revision.date)) return false;
@@ -221,8 +185,8 @@ bool is_tracked_revision(const XmlElement& element) {
 std::vector<TrackedRevision> collect_tracked_revisions(const XmlElement& root) {
     std::vector<TrackedRevision> revisions;
     TextCache cache;
-    walk_with_ancestors(root, [&](const XmlElement& element, std::span<const XmlElement* const> ancestors) {
-        if (!is_tracked_revision(element)) return;
+    walk(root, [&](const XmlElement& element, std::span<const XmlElement* const> ancestors) {
+        if (!is_tracked_revision(element)) return WalkStep::Into;
         TrackedRevision revision;
         revision.author = std::string(attr(element, "w:author").value_or(""));
         revision.date = std::string(attr(element, "w:date").value_or(""));
@@ -237,6 +201,7 @@ std::vector<TrackedRevision> collect_tracked_revisions(const XmlElement& root) {
             }
         }
         revisions.push_back(std::move(revision));
+        return WalkStep::Into;
     });
     return revisions;
 }

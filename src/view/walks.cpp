@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "preview/tables.h"
 #include "revisions/revisions.h"
 #include "styles/styles.h"
+#include "xml/walk.h"
 
 namespace vantorel {
 
@@ -17,19 +19,12 @@ namespace {
 // on oddly nested XML.
 enum class Level : std::uint8_t { Blocks, Rows, Cells };
 
-struct Frame {
-    XmlElement* element;
-    std::size_t next = 0;
+// Where the walk stands in each element it went into.
+struct Open {
     std::uint32_t depth = 0;  // enclosing tables and block-level content controls
     Level level = Level::Blocks;
+    bool content_control = false;  // looked into through its w:sdtContent alone
 };
-
-// The container through which a wrapper is looked into, or null.
-XmlElement* wrapper_content(XmlElement& element) {
-    if (element.name == "w:sdt") return child(element, "w:sdtContent");
-    if (element.name == "w:customXml") return &element;
-    return nullptr;
-}
 
 // Walks the blocks below the container without recursion. `on_paragraph` is
 // called with each w:p at block level and its depth; `on_row`, when given,
@@ -37,47 +32,54 @@ XmlElement* wrapper_content(XmlElement& element) {
 template <typename OnParagraph>
 void walk_blocks(XmlElement& container, OnParagraph on_paragraph,
                  const std::function<void(XmlElement&, std::uint32_t)>* on_row) {
-    std::vector<Frame> stack{{&container, 0, 0, Level::Blocks}};
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.element->children.size()) {
-            stack.pop_back();
-            continue;
+    std::vector<Open> open;
+    const auto enter = [&](XmlElement& item, std::span<XmlElement* const> ancestors) {
+        if (ancestors.empty()) {
+            open.push_back({});
+            return WalkStep::Into;
         }
-        XmlElement* item = frame.element->children[frame.next++].as_element();
-        if (!item) continue;
-        const std::uint32_t depth = frame.depth;
-        const Level level = frame.level;
-        if (XmlElement* inner = wrapper_content(*item)) {
-            if (level == Level::Blocks) {
-                if (depth >= max_block_depth) continue;
-                stack.push_back({inner, 0, depth + 1, Level::Blocks});
-            } else {
-                stack.push_back({inner, 0, depth, level});
+        const Open at = open.back();
+        if (at.content_control) {
+            if (&item != child(*ancestors.back(), "w:sdtContent")) return WalkStep::Skip;
+            open.push_back({at.depth, at.level, false});
+            return WalkStep::Into;
+        }
+        if (item.name == "w:sdt" || item.name == "w:customXml") {
+            const bool content_control = item.name == "w:sdt";
+            if (content_control && !has_child(item, "w:sdtContent")) return WalkStep::Skip;
+            if (at.level != Level::Blocks) {
+                open.push_back({at.depth, at.level, content_control});
+                return WalkStep::Into;
             }
-            continue;
+            if (at.depth >= max_block_depth) return WalkStep::Skip;
+            open.push_back({at.depth + 1, Level::Blocks, content_control});
+            return WalkStep::Into;
         }
-        if (item->name == "w:sdt") continue;  // no w:sdtContent
-        switch (level) {
+        switch (at.level) {
         case Level::Blocks:
-            if (item->name == "w:p") {
-                on_paragraph(*item, depth);
-            } else if (item->name == "w:tbl" && depth < max_block_depth) {
-                stack.push_back({item, 0, depth + 1, Level::Rows});
+            if (item.name == "w:p") {
+                on_paragraph(item, at.depth);
+            } else if (item.name == "w:tbl" && at.depth < max_block_depth) {
+                open.push_back({at.depth + 1, Level::Rows, false});
+                return WalkStep::Into;
             }
             break;
         case Level::Rows:
-            if (item->name != "w:tr") break;
-            if (on_row)
-                (*on_row)(*item, depth);
-            else
-                stack.push_back({item, 0, depth, Level::Cells});
-            break;
+            if (item.name != "w:tr") break;
+            if (on_row) {
+                (*on_row)(item, at.depth);
+                break;
+            }
+            open.push_back({at.depth, Level::Cells, false});
+            return WalkStep::Into;
         case Level::Cells:
-            if (item->name == "w:tc") stack.push_back({item, 0, depth, Level::Blocks});
-            break;
+            if (item.name != "w:tc") break;
+            open.push_back({at.depth, Level::Blocks, false});
+            return WalkStep::Into;
         }
-    }
+        return WalkStep::Skip;
+    };
+    walk(container, enter, [&](XmlElement&) { open.pop_back(); });
 }
 
 // Lists and parses the stories and hands each container (with a fresh
@@ -126,22 +128,10 @@ Result<std::vector<StoryXml>> walk_stories(const Package& package, Visit visit) 
 
 template <typename Element, typename Visitor>
 void walk_revision_elements_of(Element& element, const Visitor& visitor) {
-    struct Item {
-        Element* element;
-        std::size_t next;
-    };
-    std::vector<Item> stack{{&element, 0}};
-    while (!stack.empty()) {
-        Item& item = stack.back();
-        if (item.next >= item.element->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        auto* node = item.element->children[item.next++].as_element();
-        if (!node) continue;
-        if (revision_element_kind(node->name)) visitor(*node);
-        stack.push_back({node, 0});
-    }
+    walk(element, [&](Element& node) {
+        if (&node != &element && revision_element_kind(node.name)) visitor(node);
+        return WalkStep::Into;
+    });
 }
 
 std::size_t first_part_where(const std::vector<ChangePart>& parts, bool ChangePart::*flag) {
@@ -304,38 +294,25 @@ ParagraphChanges read_paragraph_with_changes(const StoryContext& context, const 
     auto first_of = [&](std::size_t a, std::size_t b) { return a != none ? a : b != none ? b : 0; };
 
     // Pre-order over the subtree with the path of ancestors from the w:p down.
-    struct Item {
-        const XmlElement* element;
-        std::size_t next;
-    };
-    std::vector<Item> path{{&p, 0}};
-    while (!path.empty()) {
-        Item& item = path.back();
-        if (item.next >= item.element->children.size()) {
-            path.pop_back();
-            continue;
+    walk(p, [&](const XmlElement& q, std::span<const XmlElement* const> path) {
+        if (path.empty() || !revision_element_kind(q.name)) return WalkStep::Into;
+        const bool in_properties = path.size() >= 2 ? path[1]->name == "w:pPr" : q.name == "w:pPr";
+        if (in_properties) {
+            const std::string& name = q.name;
+            const bool mark_change =
+                (name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo") &&
+                path.back()->name == "w:rPr";
+            result.element_parts.push_back(mark_change ? first_of(mark_part, properties_part)
+                                                       : first_of(properties_part, mark_part));
+        } else {
+            std::optional<ByteRange> range;
+            if (auto found = ranges.find(&q); found != ranges.end()) range = found->second;
+            for (std::size_t k = path.size(); !range && k-- > 0;)
+                if (auto found = ranges.find(path[k]); found != ranges.end()) range = found->second;
+            result.element_parts.push_back(range ? part_for_range(triples, range->start, range->end) : 0);
         }
-        const XmlElement* q = item.element->children[item.next++].as_element();
-        if (!q) continue;
-        if (revision_element_kind(q->name)) {
-            const bool in_properties = path.size() >= 2 ? path[1].element->name == "w:pPr" : q->name == "w:pPr";
-            if (in_properties) {
-                const std::string& name = q->name;
-                const bool mark_change =
-                    (name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo") &&
-                    path.back().element->name == "w:rPr";
-                result.element_parts.push_back(mark_change ? first_of(mark_part, properties_part)
-                                                           : first_of(properties_part, mark_part));
-            } else {
-                std::optional<ByteRange> range;
-                if (auto found = ranges.find(q); found != ranges.end()) range = found->second;
-                for (std::size_t k = path.size(); !range && k-- > 0;)
-                    if (auto found = ranges.find(path[k].element); found != ranges.end()) range = found->second;
-                result.element_parts.push_back(range ? part_for_range(triples, range->start, range->end) : 0);
-            }
-        }
-        path.push_back({q, 0});
-    }
+        return WalkStep::Into;
+    });
     return result;
 }
 

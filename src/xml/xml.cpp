@@ -1,6 +1,7 @@
 #include "xml/xml.h"
 
 #include "base/utf8.h"
+#include "xml/walk.h"
 
 #include <algorithm>
 #include <array>
@@ -181,35 +182,6 @@ XmlElement* child(XmlElement& element, std::string_view name) {
 
 bool has_child(const XmlElement& element, std::string_view name) { return child(element, name) != nullptr; }
 
-namespace {
-
-// Depth-first pre-order over elements with an explicit stack; `visit` returns
-// false to stop the walk.
-template <typename Visit>
-void preorder(const XmlElement& root, Visit&& visit) {
-    if (!visit(root)) return;
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({&root, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const auto& kids = top.element->children;
-        if (top.next == kids.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlElement* e = kids[top.next++].as_element();
-        if (!e) continue;
-        if (!visit(*e)) return;
-        if (!e->children.empty()) stack.push_back({e, 0});
-    }
-}
-
-}  // namespace
-
 const XmlElement* chosen_alternative(const XmlElement& alternate) {
     if (const XmlElement* choice = child(alternate, "mc:Choice")) return choice;
     return child(alternate, "mc:Fallback");
@@ -217,12 +189,10 @@ const XmlElement* chosen_alternative(const XmlElement& alternate) {
 
 const XmlElement* find_element(const XmlElement& element, std::string_view name) {
     const XmlElement* found = nullptr;
-    preorder(element, [&](const XmlElement& e) {
-        if (e.name == name) {
-            found = &e;
-            return false;
-        }
-        return true;
+    walk(element, [&](const XmlElement& e) {
+        if (e.name != name) return WalkStep::Into;
+        found = &e;
+        return WalkStep::Stop;
     });
     return found;
 }
@@ -232,31 +202,24 @@ XmlElement* find_element(XmlElement& element, std::string_view name) {
 }
 
 void descendants_named(const XmlElement& element, std::string_view name, std::vector<const XmlElement*>& out) {
-    preorder(element, [&](const XmlElement& e) {
+    walk(element, [&](const XmlElement& e) {
         if (e.name == name) out.push_back(&e);
-        return true;
+        return WalkStep::Into;
     });
 }
 
 void descendants_named(XmlElement& element, std::string_view name, std::vector<XmlElement*>& out) {
-    preorder(element, [&](const XmlElement& e) {
-        if (e.name == name) out.push_back(const_cast<XmlElement*>(&e));
-        return true;
+    walk(element, [&](XmlElement& e) {
+        if (e.name == name) out.push_back(&e);
+        return WalkStep::Into;
     });
 }
 
 void walk_elements(XmlElement& element, const std::function<void(XmlElement&)>& visitor) {
-    // The visitor runs before an element's children are looked at, so the
-    // child list is read as the visitor left it.
-    std::vector<XmlElement*> stack;
-    stack.push_back(&element);
-    while (!stack.empty()) {
-        XmlElement* e = stack.back();
-        stack.pop_back();
-        visitor(*e);
-        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
-            if (XmlElement* c = it->as_element()) stack.push_back(c);
-    }
+    walk(element, [&](XmlElement& e) {
+        visitor(e);
+        return WalkStep::Into;
+    });
 }
 
 namespace {
@@ -266,26 +229,10 @@ namespace {
 // text and is not walked into.
 template <class OwnText>
 void append_text_below(const XmlElement& element, std::string& out, OwnText own_text) {
-    struct Frame {
-        const XmlElement* element;
-        std::size_t next;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({&element, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const auto& kids = top.element->children;
-        if (top.next == kids.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const XmlNode& node = kids[top.next++];
-        if (const XmlElement* e = node.as_element()) {
-            if (!own_text(*e, out) && !e->children.empty()) stack.push_back({e, 0});
-        } else {
-            out += node.text();
-        }
-    }
+    walk(
+        element,
+        [&](const XmlElement& e) { return &e == &element || !own_text(e, out) ? WalkStep::Into : WalkStep::Skip; },
+        walk_nothing, [&](const std::string& text, const XmlElement&) { out += text; });
 }
 
 }  // namespace
