@@ -92,11 +92,11 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
         if (!document) return fail(std::move(document.error()));
         chosen.push_back(*document);
     }
-    auto comparisons = documents_to_report(project, chosen);
-    if (!comparisons) return fail(command_line_error(std::move(comparisons.error())));
-    for (const DocumentPair& pair : comparisons->pairs)
-        warn_all(console, default_comparison_warnings(project, pair.document));
-    DocumentsReportRequest request{std::move(*comparisons), args.pdf, args.title ? *args.title : project.name, {}, {}};
+    auto reported = documents_to_report(project, chosen);
+    if (!reported) return fail(command_line_error(std::move(reported.error())));
+    warn_all(console, reported->passed_over);
+    DocumentsReportRequest request{
+        std::move(reported->comparisons), args.pdf, args.title ? *args.title : project.name, {}, {}};
     if (Status checked = check_report_path(project, request); !checked) return fail(std::move(checked.error()));
     auto options = comparison_options(args.author, args.date, args.ignore_formatting);
     if (!options) return fail(std::move(options.error()));

@@ -146,15 +146,13 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
             if (std::find(chosen.begin(), chosen.end(), *document) == chosen.end()) chosen.push_back(*document);
         }
     }
-    auto comparisons = documents_to_report(*project, chosen);
-    if (!comparisons) return fail(tool_error(std::move(comparisons.error())));
-    for (const DocumentPair& pair : comparisons->pairs)
-        for (std::string& warning : default_comparison_warnings(*project, pair.document))
-            add_tool_note("warning: " + warning);
+    auto reported = documents_to_report(*project, chosen);
+    if (!reported) return fail(tool_error(std::move(reported.error())));
+    for (const std::string& warning : reported->passed_over) add_tool_note("warning: " + warning);
 
     auto title = filled_string_arg(arguments, "title");
     if (!title) return fail(std::move(title.error()));
-    DocumentsReportRequest request{std::move(*comparisons), {}, title->value_or(project->name), {}, {}};
+    DocumentsReportRequest request{std::move(reported->comparisons), {}, title->value_or(project->name), {}, {}};
     auto pdf = filled_string_arg(arguments, "pdf");
     if (!pdf) return fail(std::move(pdf.error()));
     if (*pdf) {

@@ -8,12 +8,18 @@
 #include "pipeline/pipeline.h"
 #include "project/documents.h"
 #include "project/storage.h"
+#include "project/versions.h"
 
 namespace vantorel {
-OperationResult<DefaultComparisons> documents_to_report(const Project& project,
-                                                        const std::vector<std::size_t>& chosen) {
+OperationResult<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen) {
     DefaultComparisons comparisons = default_comparisons(project, chosen);
-    if (!comparisons.pairs.empty()) return comparisons;
+    if (!comparisons.pairs.empty()) {
+        ReportedDocuments reported{std::move(comparisons), {}};
+        for (const DocumentPair& pair : reported.comparisons.pairs)
+            for (std::string& warning : default_comparison_warnings(project, pair.document))
+                reported.passed_over.push_back(std::move(warning));
+        return reported;
+    }
     std::string reasons;
     for (const LeftOut& left : comparisons.left_out)
         reasons +=

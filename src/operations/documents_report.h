@@ -26,10 +26,16 @@ struct DocumentsReportRequest {
     ReportOptions report{};
 };
 
-// The pairs of the chosen documents (every document when none is chosen).
+// The pairs of the chosen documents (every document when none is chosen),
+// and the warnings of the versions passed over in choosing each pair.
+struct ReportedDocuments {
+    DefaultComparisons comparisons{};
+    std::vector<std::string> passed_over{};
+};
+
 // Error: Refusal::NothingToCompare, "no document has two versions to
 // compare", with the reasons the documents were left out.
-OperationResult<DefaultComparisons> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen);
+OperationResult<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen);
 
 // A report over one of the compared versions, or over any other version of
 // the project, is refused as guard_outputs refuses it.
