@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "json/json.h"
-#include "mcp/catalogue.h"
 #include "mcp/rpc.h"
+#include "mcp_catalogue/catalogue.h"
 
 namespace {
 

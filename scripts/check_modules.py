@@ -33,6 +33,13 @@ header, neither directly nor through the desktop program's headers they
 include. And within a desktop module no files include each other in a
 cycle, a file's header and source counting as one.
 
+The use cases (src/operations) know no front end: their files include no
+JSON library and nothing of the modules that show results (results) or
+take the user's input (cli, main, mcp), whatever their CMakeLists.txt
+declares. USE_CASE_RENDERING names the files that still shape the
+comparison's JSON, which may include the JSON library until that moves to
+results.
+
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
 """
@@ -65,6 +72,13 @@ FEATURES = 'features'
 # the window tier, a feature's view in its feature.
 APP = 'app'
 APP_FILES = ['compare_view', 'root_view', 'window_start', 'feature_roads']
+
+# The use-case layer, the modules of the front ends it never includes, and
+# its files that still shape the comparison's JSON.
+USE_CASES = 'operations'
+FRONT_ENDS = ['results', 'cli', 'main', 'mcp']
+USE_CASE_RENDERING = ['compare.h', 'compare.cpp', 'front_end.h', 'front_end.cpp']
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 
 
 def declarations(folder, function, window=None):
@@ -326,6 +340,23 @@ def layers_of(modules):
     return [sorted(layers[d]) for d in sorted(layers)], None
 
 
+def check_use_cases(folder):
+    """The use cases include neither the JSON library nor a front end."""
+    problems = []
+    for path in sorted(folder.rglob('*')):
+        if path.suffix not in ('.h', '.cpp'):
+            continue
+        text = path.read_text(errors='replace')
+        where = path.relative_to(ROOT)
+        for include in SYSTEM_INCLUDE.findall(text):
+            if include.startswith('nlohmann/') and path.name not in USE_CASE_RENDERING:
+                problems.append(f'{where}: includes <{include}>, but a use case leaves its JSON to results')
+        for include in INCLUDE.findall(text):
+            if include.split('/')[0] in FRONT_ENDS:
+                problems.append(f'{where}: includes "{include}", but a use case knows no front end')
+    return problems
+
+
 def check_readme(layers, readme):
     """The README's module map names every module once, at its layer."""
     if not readme.exists():
@@ -371,6 +402,8 @@ def main():
         if folder.name != name:
             problems.append(f'{folder.relative_to(ROOT)}: declares module {name}; the folder must bear its name')
         problems += check_folder('module', key, deps, folder, modules, None, names, key not in core)
+        if key == USE_CASES:
+            problems += check_use_cases(folder)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
         if tier_of(key) is None:

@@ -59,15 +59,4 @@ Result<MarkedComparison> compare_files(const std::filesystem::path& original, co
                                        const std::optional<std::filesystem::path>& pdf, const CompareOptions& options,
                                        const ReportOptions& report_options, bool number_changes = false);
 
-// The check of two files, writing the redline and the PDF report when their
-// paths are given (the redline first). Errors: those of opening the files,
-// "{path} is not a Word document: only Word documents have tracked changes to
-// check", of the comparison and the report, "cannot write {path}",
-// "writing {pdf}"; an output path that is one of the inputs is refused
-// before anything is read.
-Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
-                                              const std::optional<std::filesystem::path>& output,
-                                              const std::optional<std::filesystem::path>& pdf,
-                                              const CompareOptions& options, const ReportOptions& report_options);
-
 }  // namespace vantorel

@@ -8,6 +8,7 @@
 #include "comment_store/carry.h"
 #include "comment_store/operations.h"
 #include "operations/comments.h"
+#include "results/comments.h"
 
 namespace vantorel {
 namespace {
@@ -49,8 +50,8 @@ Result<std::uint32_t> run(CommentsCommand::Reply& reply, Console& console) {
     auto store = store_of(reply, console);
     if (!store) return fail(std::move(store.error()));
     const std::string author = comment_author(reply.author);
-    if (Status found = require_comment(store->file, reply.id, FrontEnd::CommandLine); !found)
-        return fail(std::move(found.error()));
+    if (auto found = require_comment(store->file, reply.id); !found)
+        return fail(command_line_error(std::move(found.error())));
     if (Status replied = reply_to_comment(*store, CommentReply{reply.id, reply.text, author, reply.resolve}); !replied)
         return fail(std::move(replied.error()));
     write_out(console, fmt::format("Replied to comment {}.\n", reply.id));
@@ -87,9 +88,9 @@ Result<std::uint32_t> run(CommentsCommand::Export& exported, Console& console) {
 Result<std::uint32_t> run(CommentsCommand::Carry& carry, Console& console) {
     std::vector<std::string> warnings;
     auto earlier_folder = carry_folder(carry.earlier, carry.comments_store.comments_dir, &warnings);
-    if (!earlier_folder) return fail(std::move(earlier_folder.error()));
+    if (!earlier_folder) return fail(command_line_error(std::move(earlier_folder.error())));
     auto later_folder = carry_folder(carry.later, carry.comments_store.comments_dir, &warnings);
-    if (!later_folder) return fail(std::move(later_folder.error()));
+    if (!later_folder) return fail(command_line_error(std::move(later_folder.error())));
     for (const std::string& warning : warnings) write_err(console, warning + "\n");
     auto report = carry_comments(carry.earlier, carry.later, *earlier_folder, *later_folder);
     if (!report) return fail(std::move(report.error()));

@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "json/json.h"
 
 namespace vantorel {
@@ -51,6 +53,26 @@ Status finish_output(Console& console) {
     if (console.out_error == 0) return {};
     return std::unexpected<Error>(
         Error(std::system_category().message(console.out_error)).context("cannot write to standard output"));
+}
+
+Error command_line_error(OperationError error) {
+    switch (error.refusal) {
+    case Refusal::OurPartyUnset:
+        return Error(error.error.message() +
+                     "; set it with `vantorel project set --our-party`, or name the version to check against with "
+                     "--against");
+    case Refusal::NoCommentsFolder: return Error(error.error.message() + ": pass --comments-dir");
+    case Refusal::ClosedWithoutStatuses:
+        return Error("name the statuses too: --closed marks which of them close an issue");
+    case Refusal::ClosedNotAStatus:
+        return Error(fmt::format("{} is given with --closed but is not one of the statuses", error.subject));
+    case Refusal::NothingToCompare:
+        if (!error.subject.empty()) return Error(fmt::format("{} ({})", error.error.message(), error.subject));
+        return std::move(error.error);
+    case Refusal::NoSuchComment:
+    case Refusal::None: break;
+    }
+    return std::move(error.error);
 }
 
 }  // namespace vantorel

@@ -11,7 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "operations/front_end.h"
+#include "operations/refusal.h"
+#include "results/shown.h"
 
 namespace vantorel {
 
@@ -40,6 +41,10 @@ void print_error(Console& console, const Error& error);
 // Flushes `out`. Error: "cannot write to standard output" above the
 // system's message when any write to it failed.
 Status finish_output(Console& console);
+
+// The use case's error in the program's words: a refusal with the hint
+// naming the option that answers it.
+Error command_line_error(OperationError error);
 
 // The value as one compact line, invalid UTF-8 replaced.
 std::string compact_json(const nlohmann::ordered_json& value);

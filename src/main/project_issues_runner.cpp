@@ -17,6 +17,8 @@
 #include "operations/project.h"
 #include "project/documents.h"
 #include "project/versions.h"
+#include "results/issues.h"
+#include "results/memo.h"
 
 namespace vantorel {
 namespace {
@@ -174,8 +176,8 @@ Result<std::uint32_t> run_project(ProjectCommand::IssueStatuses& args, Console& 
     if (!project) return fail(std::move(project.error()));
     auto list = load_issues(issues_path(project->path));
     if (!list) return fail(std::move(list.error()));
-    if (Status edited = edit_statuses(*list, StatusesEdit{args.names, args.closed, args.decisions}); !edited)
-        return fail(std::move(edited.error()));
+    if (auto edited = edit_statuses(*list, StatusesEdit{args.names, args.closed, args.decisions}); !edited)
+        return fail(command_line_error(std::move(edited.error())));
     write_out(console, statuses_text(*list));
     return 0;
 }
@@ -192,7 +194,7 @@ Result<std::uint32_t> run_project(KeyChangesArgs& args, Console& console) {
     auto memo = write_memo(project, *source, request);
     if (!memo) return fail(std::move(memo.error()));
     if (args.json)
-        print_json(console, memo_json(project, *source, request, *memo, FrontEnd::CommandLine));
+        print_json(console, memo_json(project, *source, request, *memo, false));
     else
         print(console, memo_text(*source, request, *memo));
     return 0;

@@ -16,12 +16,15 @@
 #include "main/turn_runner.h"
 #include "main/untracked_runner.h"
 #include "operations/documents_report.h"
-#include "operations/issues.h"
 #include "operations/output_guard.h"
 #include "operations/project.h"
 #include "operations/turn.h"
+#include "operations/untracked_check.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "results/documents_report.h"
+#include "results/turn.h"
+#include "results/untracked.h"
 
 namespace vantorel {
 namespace {
@@ -38,11 +41,12 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
     auto opened = open_told_project(args.project, false, console);
     if (!opened) return fail(std::move(opened.error()));
     const Project& project = opened->project;
-    auto chosen = resolve_compared_versions(project, args.document, args.from, args.to);
+    auto document = resolve_document(project, args.document);
+    if (!document) return fail(std::move(document.error()));
+    auto chosen = choose_compared_versions(project, *document, args.from, args.to);
     if (!chosen) return fail(std::move(chosen.error()));
-    warn_all(console, passed_over_in_choice(project, chosen->document, chosen->original, chosen->revised,
-                                            is_base_word(args.from), is_version_keyword(args.to)));
-    ProjectVersions versions{chosen->document, chosen->original, chosen->revised, {}};
+    warn_all(console, chosen->passed_over);
+    ProjectVersions versions{*document, chosen->versions.original, chosen->versions.revised, {}};
     const std::size_t d = versions.document;
     const CompareOutput& output = args.compare_output;
     if (!output.against.empty()) {
@@ -88,11 +92,11 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
         if (!document) return fail(std::move(document.error()));
         chosen.push_back(*document);
     }
-    auto comparisons = documents_to_report(project, chosen, FrontEnd::CommandLine);
-    if (!comparisons) return fail(std::move(comparisons.error()));
-    for (const DocumentPair& pair : comparisons->pairs)
-        warn_all(console, default_comparison_warnings(project, pair.document));
-    DocumentsReportRequest request{std::move(*comparisons), args.pdf, args.title ? *args.title : project.name, {}, {}};
+    auto reported = documents_to_report(project, chosen);
+    if (!reported) return fail(command_line_error(std::move(reported.error())));
+    warn_all(console, reported->passed_over);
+    DocumentsReportRequest request{
+        std::move(reported->comparisons), args.pdf, args.title ? *args.title : project.name, {}, {}};
     const ReportOverwrite overwrite{[](const std::filesystem::path&, std::string_view document) {
         return fmt::format("the report would overwrite a version of {}; choose another file", document);
     }};
@@ -105,7 +109,7 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
     auto summaries = run_documents_report(project, request);
     if (!summaries) return fail(std::move(summaries.error()));
     if (args.json)
-        print_json(console, documents_report_json(project, request, *summaries, FrontEnd::CommandLine));
+        print_json(console, documents_report_json(project, request, *summaries, false));
     else
         write_out(console, documents_report_text(project, request, *summaries));
     return 0;
@@ -117,43 +121,20 @@ Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
     const Project& project = opened->project;
     auto document = resolve_document(project, args.document);
     if (!document) return fail(std::move(document.error()));
-    const std::size_t d = *document;
-    auto received = resolve_version_name(project, d, args.version);
-    if (!received) return fail(std::move(received.error()));
-    auto versions = checked_versions(project, d, *received, args.against, FrontEnd::CommandLine);
-    if (!versions) return fail(std::move(versions.error()));
-    warn_all(console, passed_over_in_choice(project, d, versions->sent, versions->received, !args.against,
-                                            is_version_keyword(args.version)));
-    UntrackedCheckRequest request = project_check_request(project, *versions, true);
-    request.outputs = {args.untracked_output.output, args.untracked_output.pdf};
-    // Refused before a line is printed or the issues are read.
-    auto kept = guard_outputs(operation_files(request), &project);
-    if (!kept) return fail(std::move(kept.error()));
-
-    auto issues = load_project_issues(project.path);
-    if (!issues) return fail(std::move(issues.error()));
-    std::vector<const Issue*> drifted;
-    for (const Issue& issue : issues->issues)
-        if (issue.document == project.documents[d].folder && issue.drift) drifted.push_back(&issue);
-    Json extra = Json::object();
-    extra["document"] = project.documents[d].name;
-    extra["sent_version"] = versions->sent + 1;
-    extra["received_version"] = versions->received + 1;
-    Json drifted_json = Json::array();
-    for (const Issue* issue : drifted) drifted_json.push_back(issue_json(*issues, *issue, &project));
-    extra["drifted_issues"] = std::move(drifted_json);
-
-    const bool json = args.untracked_output.json;
-    if (!json)
-        write_out(console, fmt::format("Checking {} against {}\n", version_display_name(project, d, versions->received),
-                                       version_display_name(project, d, versions->sent)));
-    auto status = run_untracked(std::move(request), args.untracked_output, extra, console);
+    const UntrackedOutput& output = args.untracked_output;
+    auto check = prepare_project_check(project, ProjectCheckRequest{*document,
+                                                                    args.version,
+                                                                    args.against,
+                                                                    {output.output, output.pdf},
+                                                                    output.author,
+                                                                    !output.ignore_formatting,
+                                                                    true});
+    if (!check) return fail(command_line_error(std::move(check.error())));
+    warn_all(console, check->passed_over);
+    if (!output.json) write_out(console, project_check_heading(project, *check));
+    auto status = run_untracked(check->request, output, project_check_fields(project, *check), console);
     if (!status) return fail(std::move(status.error()));
-    if (!json && !drifted.empty()) {
-        std::string text = "Agreed issues whose clause changed since:\n";
-        for (const Issue* issue : drifted) text += drift_line(*issue);
-        write_out(console, text);
-    }
+    if (!output.json) write_out(console, drifted_issues_text(*check));
     return *status;
 }
 
@@ -163,27 +144,17 @@ Result<std::uint32_t> run_project(ProjectTurnArgs& args, Console& console) {
     Project& project = opened->project;
     auto document = resolve_document(project, args.document);
     if (!document) return fail(std::move(document.error()));
-    auto draft = turn_draft(project, *document, args.to);
-    if (!draft) return fail(std::move(draft.error()));
-    auto turn = open_project_turn(project, *document, *draft, args.from);
+    auto turn = open_project_turn(project, ProjectTurnRequest{*document, args.to, args.from});
     if (!turn) return fail(std::move(turn.error()));
-    warn_all(console, passed_over_in_choice(project, *document, turn->sent, turn->draft, is_base_word(args.from),
-                                            !args.to || is_version_keyword(*args.to)));
-    if (args.no_review) turn->turn.review.reset();
+    warn_all(console, turn->passed_over);
     const TurnDecisions& decisions = args.turn_decisions;
-    auto declined = resolve_turn_decisions(turn->turn, turn_review(*turn), turn_choices(decisions));
-    if (!declined) return fail(std::move(declined.error()));
-    std::optional<ProjectTurnCopy> written;
-    if (!decisions.list) {
-        auto copy = write_project_turn(project, *turn, *declined);
-        if (!copy) return fail(std::move(copy.error()));
-        written = std::move(*copy);
-    }
-    const ProjectTurnCopy* copy = written ? &*written : nullptr;
+    auto result =
+        run_project_turn(project, *turn, ProjectTurnChoices{turn_choices(decisions), !args.no_review, decisions.list});
+    if (!result) return fail(std::move(result.error()));
     if (decisions.json)
-        print_json(console, project_turn_json(project, *turn, *declined, copy, FrontEnd::CommandLine));
+        print_json(console, project_turn_json(project, *turn, *result));
     else
-        print(console, project_turn_text(project, *turn, *declined, copy));
+        print(console, project_turn_text(project, *turn, *result));
     return 0;
 }
 

@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "base/file.h"
-#include "operations/issues.h"
 #include "operations/project.h"
+#include "results/issues.h"
+#include "results/project.h"
 
 namespace vantorel {
 

@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "operations/sanitize.h"
+#include "results/sanitize.h"
 
 namespace vantorel {
 
 Result<std::uint32_t> run_sanitize(SanitizeArgs args, Console& console) {
     const SanitizeRequest request{args.input, args.output, {args.author, args.accept_changes, args.remove_comments}};
-    auto copy = write_sanitized_copy(request);
+    auto copy = run_sanitize(request);
     if (!copy) return fail(std::move(copy.error()));
     if (args.json)
         print_json(console, sanitized_json(*copy));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "results/turn.h"
+
 namespace vantorel {
 
 TurnChoices turn_choices(const TurnDecisions& decisions) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/time.h"
+#include "results/untracked.h"
 
 namespace vantorel {
 

@@ -15,6 +15,7 @@
 #include "comment_store/operations.h"
 #include "mcp/tools.h"
 #include "operations/comments.h"
+#include "results/comments.h"
 
 namespace vantorel {
 namespace {
@@ -90,7 +91,7 @@ Result<Json> tool_reply_to_comment(const Json& arguments) {
     if (!store) return fail(std::move(store.error()));
     const std::optional<std::uint64_t> id = comment_id_arg(arguments);
     if (!id) return fail("id is required: the comment's number");
-    if (Status found = require_comment(store->file, *id, FrontEnd::Mcp); !found) return fail(std::move(found.error()));
+    if (auto found = require_comment(store->file, *id); !found) return fail(tool_error(std::move(found.error())));
     // Found, so the id fits the file's own width.
     const auto number = static_cast<std::uint32_t>(*id);
     auto text = string_arg(arguments, "text");

@@ -15,6 +15,7 @@
 #include "package/package.h"
 #include "pipeline/pipeline.h"
 #include "pptx/slides.h"
+#include "results/sanitize.h"
 #include "revisions/revisions.h"
 
 namespace vantorel {
@@ -50,7 +51,7 @@ Result<Json> tool_sanitize_document(const Json& arguments) {
     request.options = SanitizeOptions{.author = author->value_or("Author"),
                                       .accept_changes = accept_changes->value_or(false),
                                       .remove_comments = remove_comments->value_or(false)};
-    auto copy = write_sanitized_copy(request);
+    auto copy = run_sanitize(request);
     if (!copy) return fail(std::move(copy.error()));
     return sanitized_json(*copy);
 }

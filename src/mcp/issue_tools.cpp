@@ -22,6 +22,8 @@
 #include "mcp/tools.h"
 #include "operations/issues.h"
 #include "operations/memo.h"
+#include "results/issues.h"
+#include "results/memo.h"
 
 namespace vantorel {
 namespace {
@@ -269,7 +271,7 @@ Result<Json> tool_export_key_changes(const Json& arguments) {
     const MemoRequest request{*output, *status};
     auto memo = write_memo(*project, *source, request);
     if (!memo) return fail(std::move(memo.error()));
-    return memo_json(*project, *source, request, *memo, FrontEnd::Mcp);
+    return memo_json(*project, *source, request, *memo, true);
 }
 
 }  // namespace vantorel

@@ -15,6 +15,7 @@
 #include "operations/project.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "results/project.h"
 
 namespace vantorel {
 
@@ -44,18 +45,12 @@ Result<std::size_t> document_arg(const Project& project, const Json& arguments) 
 Result<ComparedVersions> compared_versions_arg(const Project& project, std::size_t document, const Json& arguments) {
     auto to = string_arg(arguments, "to");
     if (!to) return fail(std::move(to.error()));
-    auto revised = resolve_version_name(project, document, to->value_or("latest"));
-    if (!revised) return fail(std::move(revised.error()));
     auto from = string_arg(arguments, "from");
     if (!from) return fail(std::move(from.error()));
-    auto original = resolve_original_version(project, document, from->value_or("base"), *revised);
-    if (!original) return fail(std::move(original.error()));
-    if (*original == *revised) return fail("choose two different versions to compare");
-    for (std::string& warning :
-         passed_over_in_choice(project, document, *original, *revised, is_base_word(from->value_or("base")),
-                               is_version_keyword(to->value_or("latest"))))
-        add_tool_note("warning: " + warning);
-    return ComparedVersions{document, *original, *revised};
+    auto chosen = choose_compared_versions(project, document, *from, *to);
+    if (!chosen) return fail(std::move(chosen.error()));
+    for (const std::string& warning : chosen->passed_over) add_tool_note("warning: " + warning);
+    return chosen->versions;
 }
 
 Result<DocumentComments> resolve_document_arg(const Json& arguments) {

@@ -6,8 +6,8 @@
 #include "base/utf8.h"
 #include "cli/definition.h"
 #include "json/json.h"
-#include "mcp/catalogue.h"
 #include "mcp/tools.h"
+#include "mcp_catalogue/catalogue.h"
 
 namespace vantorel {
 namespace {

@@ -193,6 +193,20 @@ Result<std::filesystem::path> expand_home(std::string_view text) {
     return absolute.lexically_normal();
 }
 
+Error tool_error(OperationError error) {
+    switch (error.refusal) {
+    case Refusal::OurPartyUnset:
+        return Error(error.error.message() + ": call set_our_party, or name the version to check against in `against`");
+    case Refusal::NoSuchComment: return Error(error.error.message() + "; list_comments gives their numbers");
+    case Refusal::NothingToCompare: return Error(fmt::format("{} ({})", error.error.message(), error.subject));
+    case Refusal::NoCommentsFolder:
+    case Refusal::ClosedWithoutStatuses:
+    case Refusal::ClosedNotAStatus:
+    case Refusal::None: break;
+    }
+    return std::move(error.error);
+}
+
 bool is_regular_document(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);

@@ -17,6 +17,7 @@
 
 #include "base/result.h"
 #include "comment_store/store.h"
+#include "operations/refusal.h"
 #include "project/project.h"
 #include "project/versions.h"
 
@@ -38,6 +39,10 @@ ToolCallOutcome call_tool(const nlohmann::ordered_json& params);
 // becomes one more text item of the result's "content", after the result
 // itself, so that the structured result keeps its schema.
 void add_tool_note(std::string note);
+
+// The use case's error in the server's words: a refusal with the hint
+// naming the argument that answers it.
+Error tool_error(OperationError error);
 
 // The member when it is there and not null; none for arguments that are not an object.
 const nlohmann::ordered_json* given_arg(const nlohmann::ordered_json& arguments, std::string_view name);

@@ -20,6 +20,8 @@
 #include "project/documents.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "results/documents_report.h"
+#include "results/untracked.h"
 
 namespace vantorel {
 namespace {
@@ -92,20 +94,13 @@ Result<Json> tool_check_untracked_changes(const Json& arguments) {
     if (!project) return fail(std::move(project.error()));
     auto document = document_arg(*project, arguments);
     if (!document) return fail(std::move(document.error()));
-    const std::size_t d = *document;
+    ProjectCheckRequest request{.document = *document};
     auto version = string_arg(arguments, "version");
     if (!version) return fail(std::move(version.error()));
-    auto received = resolve_version_name(*project, d, version->value_or("latest"));
-    if (!received) return fail(std::move(received.error()));
+    request.received = version->value_or("latest");
     auto against = string_arg(arguments, "against");
     if (!against) return fail(std::move(against.error()));
-    auto versions = checked_versions(*project, d, *received, *against, FrontEnd::Mcp);
-    if (!versions) return fail(std::move(versions.error()));
-    for (std::string& warning : passed_over_in_choice(*project, d, versions->sent, versions->received, !*against,
-                                                      is_version_keyword(version->value_or("latest"))))
-        add_tool_note("warning: " + warning);
-
-    UntrackedCheckRequest request = project_check_request(*project, *versions, true);
+    request.against = std::move(*against);
     std::optional<std::filesystem::path>* outputs[2] = {&request.outputs.redline, &request.outputs.pdf};
     const char* const keys[2] = {"output", "pdf"};
     for (int i = 0; i < 2; ++i) {
@@ -118,13 +113,16 @@ Result<Json> tool_check_untracked_changes(const Json& arguments) {
     }
     auto ignore_formatting = bool_arg(arguments, "ignore_formatting");
     if (!ignore_formatting) return fail(std::move(ignore_formatting.error()));
-    request.options.track_formatting = !ignore_formatting->value_or(false);
+    request.track_formatting = !ignore_formatting->value_or(false);
     auto max_changes = max_changes_arg(arguments);
     if (!max_changes) return fail(std::move(max_changes.error()));
 
-    auto report = run_untracked_check(request);
+    auto check = prepare_project_check(*project, request);
+    if (!check) return fail(tool_error(std::move(check.error())));
+    for (const std::string& warning : check->passed_over) add_tool_note("warning: " + warning);
+    auto report = run_untracked_check(check->request);
     if (!report) return fail(std::move(report.error()));
-    return project_check_json(*project, *versions, request, *report, *max_changes);
+    return project_check_json(*project, *check, *report, *max_changes);
 }
 
 std::filesystem::path default_documents_report_path(const Project& project) {
@@ -148,15 +146,13 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
             if (std::find(chosen.begin(), chosen.end(), *document) == chosen.end()) chosen.push_back(*document);
         }
     }
-    auto comparisons = documents_to_report(*project, chosen, FrontEnd::Mcp);
-    if (!comparisons) return fail(std::move(comparisons.error()));
-    for (const DocumentPair& pair : comparisons->pairs)
-        for (std::string& warning : default_comparison_warnings(*project, pair.document))
-            add_tool_note("warning: " + warning);
+    auto reported = documents_to_report(*project, chosen);
+    if (!reported) return fail(tool_error(std::move(reported.error())));
+    for (const std::string& warning : reported->passed_over) add_tool_note("warning: " + warning);
 
     auto title = filled_string_arg(arguments, "title");
     if (!title) return fail(std::move(title.error()));
-    DocumentsReportRequest request{std::move(*comparisons), {}, title->value_or(project->name), {}, {}};
+    DocumentsReportRequest request{std::move(reported->comparisons), {}, title->value_or(project->name), {}, {}};
     auto pdf = filled_string_arg(arguments, "pdf");
     if (!pdf) return fail(std::move(pdf.error()));
     if (*pdf) {
@@ -190,7 +186,7 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
         ReportOptions{.changes_only = changes_only->value_or(false), .word_comments = with_comments->value_or(true)};
     auto summaries = run_documents_report(*project, request);
     if (!summaries) return fail(std::move(summaries.error()));
-    return documents_report_json(*project, request, *summaries, FrontEnd::Mcp);
+    return documents_report_json(*project, request, *summaries, true);
 }
 
 }  // namespace vantorel

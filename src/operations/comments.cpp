@@ -31,11 +31,6 @@ Result<std::uint32_t> add_comment(DocumentComments& store, const NewComment& com
     });
 }
 
-nlohmann::ordered_json comment_result_json(const DocumentComments& store, std::uint64_t id) {
-    const TextComment* comment = find_comment(store.file, id);
-    return comment != nullptr ? comment_json(*comment, &store.paragraphs) : nlohmann::ordered_json::object();
-}
-
 Status reply_to_comment(DocumentComments& store, const CommentReply& reply) {
     return edit_comment_store(store, [&](CommentFile& file) -> Status {
         if (!add_reply(file, reply.id, reply.author, reply.text)) return fail("the reply is empty");
@@ -44,16 +39,14 @@ Status reply_to_comment(DocumentComments& store, const CommentReply& reply) {
     });
 }
 
-Status require_comment(const CommentFile& file, std::uint64_t id, FrontEnd front) {
+OperationStatus require_comment(const CommentFile& file, std::uint64_t id) {
     if (find_comment(file, id) != nullptr) return {};
-    if (front == FrontEnd::Mcp)
-        return fail(fmt::format("there is no comment {}; list_comments gives their numbers", id));
-    return fail(fmt::format("there is no comment {}", id));
+    return refuse(Refusal::NoSuchComment, fmt::format("there is no comment {}", id), std::to_string(id));
 }
 
 Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author) {
     return edit_comment_store(store, [&](CommentFile& file) -> Status {
-        if (Status found = require_comment(file, id, FrontEnd::CommandLine); !found) return found;
+        if (find_comment(file, id) == nullptr) return fail(fmt::format("there is no comment {}", id));
         set_comment_resolved(file, id, reopen ? std::nullopt : std::optional<std::string>(author));
         return {};
     });
@@ -91,40 +84,13 @@ Result<CommentsExported> export_comments(const DocumentComments& store, const Co
     return exported;
 }
 
-nlohmann::ordered_json comments_export_json(const DocumentComments& store, const CommentsExport& request,
-                                            const CommentsExported& exported) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["document"] = display_path(store.path);
-    if (request.word_copy) {
-        json["output"] = display_path(*request.word_copy);
-        json["word_comments"] = *exported.count;
-    }
-    if (request.markdown) json["markdown"] = display_path(*request.markdown);
-    if (!request.word_copy && !request.markdown) json["brief"] = exported.brief;
-    return json;
-}
-
-std::string comments_export_text(const CommentsExport& request, const CommentsExported& exported) {
-    std::string text;
-    if (request.word_copy)
-        text += fmt::format("Wrote {} with {} comments.\n", display_path(*request.word_copy), *exported.count);
-    if (request.markdown) text += fmt::format("Wrote {}.\n", display_path(*request.markdown));
-    return text;
-}
-
-Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
-                                           const std::optional<std::filesystem::path>& given,
-                                           std::vector<std::string>* warnings) {
+OperationResult<std::filesystem::path> carry_folder(const std::filesystem::path& document,
+                                                    const std::optional<std::filesystem::path>& given,
+                                                    std::vector<std::string>* warnings) {
     if (given) return *given;
     if (std::optional<Project> project = find_enclosing_project(document, warnings)) return reviews_dir(*project);
     if (std::optional<std::filesystem::path> reviews = default_reviews_dir()) return *reviews;
-    return fail("no folder to keep comments in: pass --comments-dir");
-}
-
-std::string carry_text(const std::filesystem::path& earlier, const std::optional<CarryReport>& report) {
-    if (!report) return fmt::format("{} has no open comments.\n", display_path(earlier));
-    return fmt::format("Carried {} comments: {} on text not changed, {} on changed text, {} on deleted text.\n",
-                       report->carried, report->not_changed, report->changed, report->deleted);
+    return refuse(Refusal::NoCommentsFolder, "no folder to keep comments in");
 }
 
 std::string comment_author(const std::optional<std::string>& author) {

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/result.h"
 #include "comment_store/listings.h"
 #include "comment_store/store.h"
-#include "operations/front_end.h"
+#include "operations/refusal.h"
 
 namespace vantorel {
 
@@ -29,9 +27,6 @@ struct NewComment {
 // Appended with the next id and saved; its id.
 Result<std::uint32_t> add_comment(DocumentComments& store, const NewComment& comment);
 
-// The comment as JSON, an empty object when there is none.
-nlohmann::ordered_json comment_result_json(const DocumentComments& store, std::uint64_t id);
-
 struct CommentReply {
     std::uint32_t id = 0;
     std::string text{};
@@ -42,8 +37,8 @@ struct CommentReply {
 // Errors: "the reply is empty", those of saving. The comment must exist.
 Status reply_to_comment(DocumentComments& store, const CommentReply& reply);
 
-// "there is no comment {id}" (with how to list them, for the MCP server).
-Status require_comment(const CommentFile& file, std::uint64_t id, FrontEnd front);
+// Error: Refusal::NoSuchComment, "there is no comment {id}".
+OperationStatus require_comment(const CommentFile& file, std::uint64_t id);
 
 // Resolved by the author, or open again; saved.
 Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author);
@@ -65,29 +60,17 @@ struct CommentsExported {
     std::optional<std::size_t> count{};  // Word comments written into the copy
 };
 
-// Neither output may be the document itself (the copy: "output is the
-// document itself; choose another file"), a version of a project holding
+// Neither output may be the document itself, a version of a project holding
 // it or the other output (guard_outputs). Errors: that refusal, those of
 // writing the copy and the brief.
 Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request);
 
-// The MCP server's JSON: "document", then "output" and "word_comments",
-// "markdown", or the "brief" itself when nothing was written.
-nlohmann::ordered_json comments_export_json(const DocumentComments& store, const CommentsExport& request,
-                                            const CommentsExported& exported);
-// The command line's lines: "Wrote {copy} with {n} comments." and "Wrote {brief}.".
-std::string comments_export_text(const CommentsExport& request, const CommentsExported& exported);
-
 // The folder of each document's comments for a carry: the one given, else
 // the reviews folder of the project holding it (the lookup's warnings added
-// to `warnings`), else the application's. Error: "no folder to keep
-// comments in: pass --comments-dir".
-Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
-                                           const std::optional<std::filesystem::path>& given,
-                                           std::vector<std::string>* warnings = nullptr);
-
-// "Carried {n} comments: …", or that the earlier document has no open comments.
-std::string carry_text(const std::filesystem::path& earlier, const std::optional<CarryReport>& report);
+// to `warnings`), else the application's. Error: Refusal::NoCommentsFolder.
+OperationResult<std::filesystem::path> carry_folder(const std::filesystem::path& document,
+                                                    const std::optional<std::filesystem::path>& given,
+                                                    std::vector<std::string>* warnings = nullptr);
 
 // The author argument when it holds anything but white space (as given);
 // else USER when set and UTF-8 (even empty), else USERNAME on the same

@@ -1,14 +1,13 @@
 #pragma once
-// What every operation shares: which front end asked (the program and the
-// MCP server word some messages and shape some JSON differently, and both
-// keep their own), and the text an operation prints on the command line.
+// What the comparison's rendering still keeps in the use-case layer: which
+// front end asked, the printout and a path or null. The other use cases
+// show their results through src/results; these leave with the comparison's.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,12 +26,5 @@ struct Printout {
 
 // The optional path as shown, or null.
 nlohmann::ordered_json path_or_null(const std::optional<std::filesystem::path>& path);
-
-// Appends the extra fields in their order; a key already present keeps its
-// place and takes the new value.
-void merge_extra_fields(nlohmann::ordered_json& object, const std::optional<nlohmann::ordered_json>& extra_fields);
-
-// The texts joined by the separator.
-std::string join_texts(const std::vector<std::string>& texts, std::string_view separator);
 
 }  // namespace vantorel

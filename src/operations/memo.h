@@ -7,12 +7,9 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "base/result.h"
 #include "issues/issues_file.h"
 #include "key_changes/memo.h"
-#include "operations/front_end.h"
 #include "project/project.h"
 #include "project/versions.h"
 #include "version_comparison/version_comparison.h"
@@ -36,14 +33,5 @@ struct MemoRequest {
 };
 
 Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& source, const MemoRequest& request);
-
-// The memo's summary, "output" and, as each front end gives it, whether the
-// comparison has a review (and, for the MCP server, the versions' titles and
-// the memo's lead).
-nlohmann::ordered_json memo_json(const Project& project, const MemoSource& source, const MemoRequest& request,
-                                 const KeyChangesMemo& memo, FrontEnd front);
-
-// What was written and the memo's lead, and a note on how far the review has got.
-Printout memo_text(const MemoSource& source, const MemoRequest& request, const KeyChangesMemo& memo);
 
 }  // namespace vantorel

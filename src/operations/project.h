@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/result.h"
 #include "issues/drift.h"
-#include "operations/front_end.h"
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project/project.h"
+#include "project/versions.h"
 
 namespace vantorel {
 
@@ -33,11 +31,6 @@ struct OpenedProject {
 // Errors: those of loading and of picking up the new files.
 Result<OpenedProject> open_project(const std::filesystem::path& path, bool check_issues);
 
-// What the pick-up step took up, so that no version comes in unseen: "Found
-// {path} as {display name}" for each file added as a version, "Followed
-// {display name} to {path}" for each renamed by hand.
-std::vector<std::string> picked_up_notes(const Project& project, const std::optional<FolderChanges>& changes);
-
 struct NewProject {
     std::filesystem::path folder{};
     std::optional<std::string> name{};  // none: the folder's name
@@ -46,9 +39,6 @@ struct NewProject {
 };
 
 Result<Project> create_project(const NewProject& request);
-
-// The party we act for, then the project's documents and versions, one line each.
-std::string project_text(const Project& project);
 
 // A file added as the newest version of a document; the issues then follow
 // their clauses into it.
@@ -68,17 +58,16 @@ struct VersionRequest {
 
 Result<AddedVersion> add_project_version(Project& project, VersionRequest request);
 
-// {"document", "number", "title", "path", "versions", "issues"}: the issues'
-// check, or its error.
-nlohmann::ordered_json added_version_json(const Project& project, const AddedVersion& added);
-
-// "Added {path} as {version}", and what the issues' check flagged.
-Printout added_version_text(const Project& project, const AddedVersion& added);
-
-// "Added {name} (folder {path})" and the count of versions the folder brought.
-std::string added_document_text(const Project& project, std::size_t document);
-
-// "{name}: we act for {party}", or that the party is not set.
-std::string our_party_text(const Project& project);
+// The versions of a comparison: `to` (default "latest"), then `from`
+// (default "base") against it, and the warnings of the versions passed over
+// in the choice. Errors: those of resolving them, "choose two different
+// versions to compare".
+struct ChosenVersions {
+    ComparedVersions versions{};
+    std::vector<std::string> passed_over{};
+};
+Result<ChosenVersions> choose_compared_versions(const Project& project, std::size_t document,
+                                                const std::optional<std::string>& from,
+                                                const std::optional<std::string>& to);
 
 }  // namespace vantorel

@@ -4,14 +4,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "operations/front_end.h"
 #include "sanitize/sanitize.h"
 
 namespace vantorel {
@@ -27,16 +21,7 @@ struct SanitizedCopy {
     SanitizeReport report{};
 };
 
-Result<SanitizedCopy> write_sanitized_copy(const SanitizeRequest& request);
-
-// {"output", the report's fields}.
-nlohmann::ordered_json sanitized_json(const SanitizedCopy& copy);
-
-// "Wrote {path}" and the report's lines indented; its warnings as warnings.
-Printout sanitized_text(const SanitizeRequest& request, const SanitizedCopy& copy);
-
-// The report's lines, in order, each only when it has something to say;
-// "No identifying data found to remove" when none has.
-std::vector<std::string> sanitize_report_lines(const SanitizeReport& report, std::string_view author);
+// Errors: an output that would replace the input, those of the sanitizer.
+Result<SanitizedCopy> run_sanitize(const SanitizeRequest& request);
 
 }  // namespace vantorel

@@ -6,18 +6,16 @@
 // where asked; for a project it is recorded as the document's newest version.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/result.h"
 #include "issues/drift.h"
-#include "operations/front_end.h"
 #include "project/project.h"
+#include "redline/options.h"
 #include "turn/turn.h"
 #include "turn/working_copy.h"
 
@@ -47,9 +45,8 @@ struct FileTurnRequest {
 };
 
 struct FileTurnResult {
-    nlohmann::ordered_json rows{};        // the change list
-    nlohmann::ordered_json shown_rows{};  // the same with the texts as printed
     DeclinedSet declined{};
+    std::optional<TurnComparison> listed{};         // the comparison whose changes a list shows
     std::optional<std::filesystem::path> output{};  // the working copy written
     std::uint64_t total = 0;
     std::uint64_t declined_count = 0;
@@ -59,28 +56,47 @@ struct FileTurnResult {
 // overwrite one of the two documents", those of resolving and saving.
 Result<FileTurnResult> run_file_turn(const FileTurnRequest& request);
 
-// {"changes": rows} for a list, else {"output", "changes", "declined",
-// "accepted", "declined_changes"}.
-nlohmann::ordered_json file_turn_json(const FileTurnRequest& request, const FileTurnResult& result);
-// The rows, else "Wrote {path} ({summary})".
-std::string file_turn_text(const FileTurnRequest& request, const FileTurnResult& result);
+// A turn decided on a comparison shown: its changes must still be those the
+// decisions were made on.
+struct DecidedTurnRequest {
+    std::filesystem::path sent{};
+    std::filesystem::path received{};
+    CompareOptions options{};
+    std::vector<std::string> fingerprints{};  // of the changes decided, in change order
+    DeclinedSet declined{};
+    std::filesystem::path output{};  // its folders made first
+};
 
-// The turn on a project's draft: the draft and the version it answers,
-// compared, with the stored review.
+struct WrittenTurn {
+    std::uint64_t total = 0;
+    std::uint64_t declined = 0;
+};
+
+// The documents compared again and the working copy written. Errors: those
+// of the comparison, "the documents have changed since they were compared;
+// compare them again", those of making the folders, resolving and saving.
+Result<WrittenTurn> run_decided_turn(const DecidedTurnRequest& request);
+
+// The turn on a project's draft.
+struct ProjectTurnRequest {
+    std::size_t document = 0;
+    std::optional<std::string> to{};    // the draft, by name; none: the newest version from the other side
+    std::optional<std::string> from{};  // the version sent, by name or "base"; none: the one the draft answers
+};
+
+// The draft and the version it answers, compared, with the stored review,
+// and the warnings of the versions passed over in the choice.
 struct ProjectTurn {
     std::size_t document = 0;
     std::size_t sent = 0;
     std::size_t draft = 0;
     TurnComparison turn{};
+    std::vector<std::string> passed_over{};
 };
 
-// The draft by name, else the newest version from the other side.
-Result<std::size_t> turn_draft(const Project& project, std::size_t document, const std::optional<std::string>& to);
-
-// The draft and the version sent (by name or "base", else the one the draft
-// answers) compared. Errors: those of resolving the version and of the comparison.
-Result<ProjectTurn> open_project_turn(const Project& project, std::size_t document, std::size_t draft,
-                                      std::optional<std::string_view> from);
+// The first step: the versions chosen and compared. Errors: those of
+// resolving the versions and of the comparison.
+Result<ProjectTurn> open_project_turn(const Project& project, const ProjectTurnRequest& request);
 
 // The review the decisions start from, when there is one.
 const Review* turn_review(const ProjectTurn& turn);
@@ -92,21 +108,21 @@ struct ProjectTurnCopy {
     PreparedWorkingCopy prepared{};
     Result<CheckedIssues> issues{};
 };
-Result<ProjectTurnCopy> write_project_turn(Project& project, const ProjectTurn& turn, const DeclinedSet& declined);
 
-// The JSON of a project turn as each front end gives it: the list of
-// decisions, or what was written.
-nlohmann::ordered_json project_turn_json(const Project& project, const ProjectTurn& turn, const DeclinedSet& declined,
-                                         const ProjectTurnCopy* written, FrontEnd front);
+struct ProjectTurnResult {
+    DeclinedSet declined{};
+    std::optional<ProjectTurnCopy> written{};  // none for a list
+};
 
-// The command line's account: the rows under "{draft} read against {sent}",
-// or the version added with the decisions' summary, a note when the project
-// names no party of ours, and what the issues' check flagged.
-Printout project_turn_text(const Project& project, const ProjectTurn& turn, const DeclinedSet& declined,
-                           const ProjectTurnCopy* written);
+// What is decided on the opened turn.
+struct ProjectTurnChoices {
+    TurnChoices choices{};
+    bool use_review = true;  // the decisions start from the stored review; without, the turn drops it
+    bool list = false;       // only the change list; nothing is written
+};
 
-// One line a row: the number in four columns, the decision in eight, the
-// text, and "  (decided with {})" when others go with it.
-std::string turn_rows_text(const nlohmann::ordered_json& rows);
+// The second step: the changes decided, and the working copy written unless
+// only the list is asked for. Errors: those of the decisions and of writing.
+Result<ProjectTurnResult> run_project_turn(Project& project, ProjectTurn& turn, const ProjectTurnChoices& choices);
 
 }  // namespace vantorel

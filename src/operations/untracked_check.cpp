@@ -1,43 +1,51 @@
 #include "operations/untracked_check.h"
 
+#include <system_error>
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "base/text.h"
 #include "base/time.h"
-#include "base/utf8.h"
-#include "entry/entry.h"
+#include "issues/operations.h"
 #include "operations/output_guard.h"
+#include "package/package.h"
 #include "project/versions.h"
+#include "report/inputs.h"
 
 namespace vantorel {
 namespace {
 
-using Json = nlohmann::ordered_json;
+Status make_parent_folders(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(path.parent_path()))));
+    return {};
+}
 
-std::string_view kind_label(ChangeKind kind) {
-    switch (kind) {
-    case ChangeKind::Insertion: return "+ inserted";
-    case ChangeKind::Deletion: return "- deleted";
-    case ChangeKind::Formatting: return "~ formatted";
-    case ChangeKind::Move: return "> moved";
+// The version sent, by name, else the last one from our party before the
+// received one.
+OperationResult<CheckedVersions> checked_versions(const Project& project, std::size_t document, std::size_t received,
+                                                  const std::optional<std::string>& sent) {
+    CheckedVersions versions{document, 0, received};
+    if (sent) {
+        auto named = resolve_version_name(project, document, *sent);
+        if (!named) return fail(std::move(named.error()));
+        versions.sent = *named;
+    } else {
+        if (project.our_party.empty())
+            return refuse(Refusal::OurPartyUnset, "the project does not say which party we act for");
+        const std::optional<std::size_t> ours = last_sent_before(project, document, versions.received);
+        if (!ours)
+            return fail(fmt::format("no version from {} comes before {}", project.our_party,
+                                    version_display_name(project, document, versions.received)));
+        versions.sent = *ours;
     }
-    return "";
+    if (versions.sent == versions.received) return fail("choose two different versions");
+    return versions;
 }
 
 }  // namespace
-
-std::string clip_text(std::string_view text, std::size_t limit) {
-    std::string collapsed = collapse_whitespace(text);
-    const std::size_t kept = utf8_prefix_bytes(collapsed, limit);
-    if (kept == collapsed.size()) return collapsed;
-    collapsed.resize(kept);
-    collapsed += "\u2026";
-    return collapsed;
-}
 
 OperationFiles operation_files(const UntrackedCheckRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
@@ -56,94 +64,78 @@ OperationFiles operation_files(const UntrackedCheckRequest& request) {
 }
 
 Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request) {
-    auto kept = guard_outputs(operation_files(request));
-    if (!kept) return fail(std::move(kept.error()));
+    KeptOutputs kept;
+    if (!request.own_output) {
+        auto guarded = guard_outputs(operation_files(request));
+        if (!guarded) return fail(std::move(guarded.error()));
+        kept = std::move(*guarded);
+    }
+    auto pair = open_pair(request.sent, request.received, false);
+    if (!pair) return fail(std::move(pair.error()));
+    for (const auto& [package, path] :
+         {std::pair{&pair->original, &request.sent}, std::pair{&pair->revised, &request.received}}) {
+        const std::optional<MainPart> main = main_part(*package);
+        if (!main || main->kind != DocumentKind::Word)
+            return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
+                                    display_path(*path)));
+    }
+    auto check = find_untracked_changes(pair->original, pair->revised);
+    if (!check) return fail(std::move(check.error()));
+    // What is left between the draft sent and the received one with its
+    // tracked changes resolved was made without tracking.
     const ReportOptions report_options{.changes_only = false, .word_comments = true};
-    return check_untracked_files(request.sent, request.received, request.outputs.redline, request.outputs.pdf,
-                                 request.options, report_options);
+    const ComparisonSteps steps{.preview = true, .word_comments = request.outputs.pdf.has_value(), .word_only = true};
+    auto compared = compare_opened(pair->original, check->resolved, request.options, steps);
+    if (!compared) return fail(std::move(compared.error()));
+
+    ComparisonOutputs outputs = request.outputs;
+    if (request.own_output && compared->summary.changes.empty()) outputs = {};
+    if (request.own_output)
+        for (const std::optional<std::filesystem::path>& output : {outputs.redline, outputs.pdf})
+            if (output)
+                if (Status made = make_parent_folders(*output); !made) return fail(std::move(made.error()));
+    ReportComparison entry = new_report_comparison(request.sent, request.received, request.options.date);
+    entry.original_caption = file_display_name(request.sent);
+    entry.revised_caption = fmt::format("{} (changes made without tracking)", file_display_name(request.received));
+    if (Status written = write_comparison_outputs(*compared, outputs, entry, report_options); !written)
+        return fail(std::move(written.error()));
+    UntrackedReport report;
+    report.summary = std::move(compared->summary);
+    report.tracked_by = std::move(check->tracked_by);
+    report.tracked_changes = check->tracked_changes;
+    report.our_open_changes = check->our_open_changes;
+    report.sides_uncertain = check->sides_uncertain;
+    return report;
 }
 
-Json untracked_check_json(const UntrackedCheckRequest& request, const UntrackedReport& report) {
-    Json json = untracked_report_json(report);
-    if (request.outputs.redline) json["output"] = display_path(*request.outputs.redline);
-    if (request.outputs.pdf) json["pdf"] = display_path(*request.outputs.pdf);
-    return json;
-}
-
-std::string untracked_check_text(const UntrackedCheckRequest& request, const UntrackedReport& report) {
-    const std::vector<RedlineChange>& changes = report.summary.changes;
-    std::string text =
-        fmt::format("Tracked changes by the other side: {}{}\n", report.tracked_changes,
-                    report.tracked_by.empty() ? "" : " (by " + join_texts(report.tracked_by, ", ") + ")");
-    if (report.our_open_changes > 0)
-        text += fmt::format("Our tracked changes still open: {}\n", report.our_open_changes);
-    if (report.sides_uncertain) text += fmt::format("Note: {}\n", sides_uncertain_note);
-    if (changes.empty()) {
-        text += "No changes made without tracking\n";
-    } else {
-        text += fmt::format("Changes made without tracking: {}\n", changes.size());
-        for (const RedlineChange& change : changes)
-            text += fmt::format("  {}: {}\n", kind_label(change.kind), clip_text(change.text, 100));
+OperationResult<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request) {
+    const std::size_t d = request.document;
+    auto received = resolve_version_name(project, d, request.received);
+    if (!received) return fail(std::move(received.error()));
+    auto versions = checked_versions(project, d, *received, request.against);
+    if (!versions) return std::unexpected(std::move(versions.error()));
+    ProjectCheck check;
+    check.versions = *versions;
+    check.passed_over = passed_over_in_choice(project, d, versions->sent, versions->received, !request.against,
+                                              is_version_keyword(request.received));
+    check.request.sent = version_path(project, d, versions->sent);
+    check.request.received = version_path(project, d, versions->received);
+    check.request.outputs = request.outputs;
+    check.request.options = CompareOptions{request.author, now_utc_text(), request.track_formatting};
+    // Refused before a line is printed or the issues are read.
+    auto kept = guard_outputs(operation_files(check.request), &project);
+    if (!kept) return fail(std::move(kept.error()));
+    check.kept = std::move(*kept);
+    if (request.drifted_issues) {
+        auto issues = load_project_issues(project.path);
+        if (!issues) return fail(std::move(issues.error()));
+        check.issues = std::move(*issues);
+        for (std::size_t i = 0; i < check.issues.issues.size(); ++i) {
+            const Issue& issue = check.issues.issues[i];
+            if (issue.document == project.documents[d].folder && issue.drift) check.drifted.push_back(i);
+        }
     }
-    if (request.outputs.redline) text += fmt::format("Wrote {}\n", display_path(*request.outputs.redline));
-    if (request.outputs.pdf) text += fmt::format("Wrote {}\n", display_path(*request.outputs.pdf));
-    return text;
-}
-
-Result<CheckedVersions> checked_versions(const Project& project, std::size_t document, std::size_t received,
-                                         const std::optional<std::string>& sent, FrontEnd front) {
-    CheckedVersions versions{document, 0, received};
-    if (sent) {
-        auto named = resolve_version_name(project, document, *sent);
-        if (!named) return fail(std::move(named.error()));
-        versions.sent = *named;
-    } else {
-        if (project.our_party.empty())
-            return fail(front == FrontEnd::CommandLine
-                            ? "the project does not say which party we act for; set it with `vantorel project set "
-                              "--our-party`, or name the version to check against with --against"
-                            : "the project does not say which party we act for: call set_our_party, or name the "
-                              "version to check against in `against`");
-        const std::optional<std::size_t> ours = last_sent_before(project, document, versions.received);
-        if (!ours)
-            return fail(fmt::format("no version from {} comes before {}", project.our_party,
-                                    version_display_name(project, document, versions.received)));
-        versions.sent = *ours;
-    }
-    if (versions.sent == versions.received) return fail("choose two different versions");
-    return versions;
-}
-
-UntrackedCheckRequest project_check_request(const Project& project, const CheckedVersions& versions,
-                                            bool track_formatting, std::string author) {
-    UntrackedCheckRequest request;
-    request.sent = version_path(project, versions.document, versions.sent);
-    request.received = version_path(project, versions.document, versions.received);
-    request.options = CompareOptions{std::move(author), now_utc_text(), track_formatting};
-    return request;
-}
-
-Json project_check_json(const Project& project, const CheckedVersions& versions, const UntrackedCheckRequest& request,
-                        const UntrackedReport& report, std::size_t max_changes) {
-    const std::size_t d = versions.document;
-    const Json findings = untracked_report_json(report);
-    Json json = Json::object();
-    json["document"] = project.documents.at(d).name;
-    json["sent_version"] = versions.sent + 1;
-    json["sent_title"] = version_display_name(project, d, versions.sent);
-    json["received_version"] = versions.received + 1;
-    json["received_title"] = version_display_name(project, d, versions.received);
-    for (const char* key :
-         {"clean", "untracked_changes", "tracked_changes", "our_open_changes", "tracked_by", "sides_uncertain"})
-        json[key] = findings.at(key);
-    const Json& all = findings.at("changes");
-    json["changes_truncated"] = all.size() > max_changes;
-    Json kept = Json::array();
-    for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) kept.push_back(all[i]);
-    json["changes"] = std::move(kept);
-    if (request.outputs.redline) json["output"] = display_path(*request.outputs.redline);
-    if (request.outputs.pdf) json["pdf"] = display_path(*request.outputs.pdf);
-    return json;
+    return check;
 }
 
 }  // namespace vantorel

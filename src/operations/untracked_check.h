@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "base/result.h"
-#include "operations/front_end.h"
+#include "issues/issues_file.h"
+#include "operations/output_guard.h"
+#include "operations/refusal.h"
 #include "pipeline/pipeline.h"
 #include "project/project.h"
 #include "redline/options.h"
@@ -25,6 +25,12 @@ struct UntrackedCheckRequest {
     std::filesystem::path received{};
     ComparisonOutputs outputs{};
     CompareOptions options{};  // stamped now
+    // The window's check: its output is a file of the program's own (in the
+    // project's checks folder), which no user named and the guard keeps
+    // users' outputs out of; written only when something was made without
+    // tracking, its folders made first, so that there is no file to open
+    // when there is nothing to see.
+    bool own_output = false;
 };
 
 // The draft sent, the received one; the redline and the report. Refused
@@ -32,16 +38,16 @@ struct UntrackedCheckRequest {
 // path", "the PDF report and the redline cannot be the same file".
 OperationFiles operation_files(const UntrackedCheckRequest& request);
 
-// Errors: an output that would replace an input or the other output (before
-// anything is read), those of the check and of writing its outputs.
+// The one road of every check: both files opened, both Word documents, our
+// tracked changes told from theirs and the draft resolved, the rest compared
+// with the draft sent; the redline, then the PDF report written when their
+// paths are given. Errors: an output that would replace an input or the
+// other output (before anything is read, unless the output is the
+// program's own), those of opening the files,
+// "{path} is not a Word document: only Word documents have tracked changes
+// to check", those of the comparison, of making the outputs' folders and of
+// writing them.
 Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request);
-
-// The command line's JSON: the findings, then "output" and "pdf" when written.
-nlohmann::ordered_json untracked_check_json(const UntrackedCheckRequest& request, const UntrackedReport& report);
-
-// The command line's account: the tracked changes by each side, the changes
-// made without tracking (or that there are none) and what was written.
-std::string untracked_check_text(const UntrackedCheckRequest& request, const UntrackedReport& report);
 
 // The versions of a project document the check reads.
 struct CheckedVersions {
@@ -50,25 +56,35 @@ struct CheckedVersions {
     std::size_t received = 0;
 };
 
-// The version sent, by name, else the last one from our party before the
-// received one. Errors: those of resolve_version_name, the project naming no
-// party of ours (worded for each front end), "no version from {party} comes
-// before {received}", "choose two different versions".
-Result<CheckedVersions> checked_versions(const Project& project, std::size_t document, std::size_t received,
-                                         const std::optional<std::string>& sent, FrontEnd front);
+// The check of a version of a project document.
+struct ProjectCheckRequest {
+    std::size_t document = 0;
+    std::string received{"latest"};        // the version checked, by name
+    std::optional<std::string> against{};  // the version sent, by name; none: the last from our party before
+    ComparisonOutputs outputs{};
+    std::string author{"vantorel"};
+    bool track_formatting = true;
+    bool drifted_issues = false;  // the issues file read for the document's issues whose clause changed
+};
 
-// The request for the versions; the outputs are the caller's to set.
-UntrackedCheckRequest project_check_request(const Project& project, const CheckedVersions& versions,
-                                            bool track_formatting, std::string author = "vantorel");
+// The check made ready: its versions and its request, the warnings of the
+// versions passed over in the choice, and, when asked, the issues with the
+// document's drifted ones.
+struct ProjectCheck {
+    CheckedVersions versions{};
+    UntrackedCheckRequest request{};
+    std::vector<std::string> passed_over{};
+    IssueList issues{};
+    std::vector<std::size_t> drifted{};  // indices into `issues`
+    KeptOutputs kept{};                  // the outputs kept out of the project's scans while the check runs
+};
 
-// The MCP server's JSON: the document and both versions, the findings with
-// at most `max_changes` changes, then "output" and "pdf" when written.
-nlohmann::ordered_json project_check_json(const Project& project, const CheckedVersions& versions,
-                                          const UntrackedCheckRequest& request, const UntrackedReport& report,
-                                          std::size_t max_changes);
-
-// White space runs made one blank and both ends trimmed; a text of more than
-// `limit` characters keeps its first `limit` and gets "…".
-std::string clip_text(std::string_view text, std::size_t limit);
+// The versions resolved, the outputs refused before anything is read (as
+// guard_outputs refuses them for the project), the issues read when asked;
+// then run_untracked_check runs the request. Errors: those of resolving the
+// versions, Refusal::OurPartyUnset, "no version from {party} comes before
+// {received}", "choose two different versions", the refusal of an output,
+// those of reading the issues.
+OperationResult<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request);
 
 }  // namespace vantorel

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "main/mcp_runner.h"
-#include "mcp/catalogue.h"
 #include "mcp/tools.h"
+#include "mcp_catalogue/catalogue.h"
 #include "package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"

@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "main/compare_runner.h"
-#include "operations/documents_report.h"
 #include "package/package.h"
 #include "package/zip.h"
 #include "project/project.h"
+#include "results/documents_report.h"
 #include "rounds/rounds.h"
 #include "run_helpers.h"
 #include "support/libreoffice.h"

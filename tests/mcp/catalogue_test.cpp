@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json/json.h"
-#include "mcp/catalogue.h"
+#include "mcp_catalogue/catalogue.h"
 #include "tool_calls.h"
 
 namespace vantorel {

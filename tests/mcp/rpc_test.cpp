@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "json/json.h"
-#include "mcp/catalogue.h"
 #include "mcp/rpc.h"
+#include "mcp_catalogue/catalogue.h"
 
 namespace vantorel {
 namespace {

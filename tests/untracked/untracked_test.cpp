@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "entry/entry.h"
+#include "operations/untracked_check.h"
 #include "revisions/revisions.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
@@ -258,14 +258,14 @@ TEST(UntrackedCheck, RefusesWhatIsNotAWordDocument) {
     ASSERT_TRUE(save_package(docx(p("x")), word));
     ASSERT_TRUE(save_package(deck, slides));
     const fs::path output = dir.path / "out.docx";
-    auto files = check_untracked_files(slides, slides, output, std::nullopt, test_options(), ReportOptions{});
+    auto files = run_untracked_check(UntrackedCheckRequest{slides, slides, {output, std::nullopt}, test_options()});
     ASSERT_FALSE(files);
     EXPECT_EQ(files.error().message(), fmt::format("{} is not a Word document: only Word documents have tracked "
                                                    "changes to check",
                                                    slides.string()));
     EXPECT_FALSE(fs::exists(output));
     // An output over an input would destroy the draft.
-    auto over = check_untracked_files(word, word, word, std::nullopt, test_options(), ReportOptions{});
+    auto over = run_untracked_check(UntrackedCheckRequest{word, word, {word, std::nullopt}, test_options()});
     ASSERT_FALSE(over);
     EXPECT_NE(over.error().message().find("is the same file as"), std::string::npos);
 }
@@ -281,7 +281,7 @@ struct WrittenCheck {
         const fs::path received = dir.path / "Their reply.docx";
         EXPECT_TRUE(save_package(sent_draft(), sent));
         EXPECT_TRUE(save_package(received_draft(), received));
-        auto report = check_untracked_files(sent, received, output, pdf, test_options(), ReportOptions{});
+        auto report = run_untracked_check(UntrackedCheckRequest{sent, received, {output, pdf}, test_options()});
         EXPECT_TRUE(report) << report.error().to_string();
         if (!report) return;
         EXPECT_EQ(report->tracked_changes, 1u);
@@ -326,7 +326,7 @@ TEST(UntrackedCheck, AFailedRedlineWriteWritesNoReport) {
     ASSERT_TRUE(save_package(received_draft(), received));
     const fs::path output = dir.path / "no such folder" / "untracked.docx";
     const fs::path pdf = dir.path / "untracked.pdf";
-    auto report = check_untracked_files(sent, received, output, pdf, test_options(), ReportOptions{});
+    auto report = run_untracked_check(UntrackedCheckRequest{sent, received, {output, pdf}, test_options()});
     ASSERT_FALSE(report);
     EXPECT_EQ(report.error().message(), fmt::format("cannot write {}", output.string()));
     EXPECT_FALSE(fs::exists(pdf));
@@ -377,7 +377,8 @@ TEST(UntrackedCheck, AChangeOfParagraphMarksAloneIsAChangeOfTheCheck) {
         const fs::path received = dir.path / "received.docx";
         ASSERT_TRUE(save_package(c.sent, sent));
         ASSERT_TRUE(save_package(c.received, received));
-        auto files = check_untracked_files(sent, received, std::nullopt, std::nullopt, test_options(), {});
+        auto files =
+            run_untracked_check(UntrackedCheckRequest{sent, received, {std::nullopt, std::nullopt}, test_options()});
         ASSERT_TRUE(files) << files.error().to_string();
         EXPECT_EQ(files->summary.changes, report->summary.changes);
         EXPECT_EQ(untracked_report_json(*files)["clean"], false);

@@ -455,7 +455,8 @@ TEST_F(UntrackedCheckFromTheMenu, ATrackedDraftAFirstVersionAPresentationAndTheB
     window_.run_job();
     EXPECT_EQ(window_.shown,
               (std::vector<kit::Notification>{
-                  {Kind::Error, "The check could not be made: only Word documents have tracked changes to check"}}));
+                  {Kind::Error, "The check could not be made: " + display_path(matter_ / "Lease" / "Lease 5.pptx") +
+                                    " is not a Word document: only Word documents have tracked changes to check"}}));
 
     // The base: the newest version of ours before the one checked.
     const Project& project = *window_.view.project_pane.project;

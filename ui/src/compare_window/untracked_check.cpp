@@ -16,6 +16,7 @@
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
 #include "compare_window/untracked_marks.h"
+#include "operations/untracked_check.h"
 #include "package/package.h"
 #include "pipeline/pipeline.h"
 #include "project/documents.h"
@@ -34,37 +35,16 @@ bool same_pair(const std::pair<fs::path, fs::path>& pair, const fs::path& origin
     return same_path_text(pair.first, original) && same_path_text(pair.second, revised);
 }
 
-// The check needs what only a Word document has: tracked changes.
-Status require_word(const Package& package) {
-    const std::optional<MainPart> main = main_part(package);
-    if (!main || main->kind != DocumentKind::Word) return fail("only Word documents have tracked changes to check");
-    return {};
-}
-
 Result<UntrackedCheckFindings> run_check(const fs::path& sent, const fs::path& draft, const fs::path& output) {
-    Result<Package> sent_package = open_package(sent);
-    if (!sent_package) return fail(std::move(sent_package.error()));
-    Result<Package> draft_package = open_package(draft);
-    if (!draft_package) return fail(std::move(draft_package.error()));
-    for (const Package* package : {&*sent_package, &*draft_package})
-        if (Status word = require_word(*package); !word) return fail(std::move(word.error()));
     // The check's own settings, not the user's: it must find every difference.
-    const CompareOptions options{"vantorel", now_utc_text(), true};
-    Result<UntrackedReport> report = untracked_redline(*sent_package, *draft_package, options);
+    UntrackedCheckRequest request{sent, draft, {output, std::nullopt}, {"vantorel", now_utc_text(), true}, true};
+    Result<UntrackedReport> report = run_untracked_check(request);
     if (!report) return fail(std::move(report.error()));
     UntrackedCheckFindings findings;
     findings.untracked = report->summary.changes.size();
     findings.tracked = report->tracked_changes;
     if (report->sides_uncertain) findings.note = std::string(sides_uncertain_note);
     findings.sent = sent;
-    if (findings.untracked == 0) return findings;
-    std::error_code ec;
-    fs::create_directories(output.parent_path(), ec);
-    if (ec)
-        return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(output.parent_path()))));
-    // Written through a temporary file of this write's own and a rename, so
-    // that two checks of one draft never mix their bytes in the file.
-    if (Status saved = save_package(report->redline, output); !saved) return fail(std::move(saved.error()));
     return findings;
 }
 

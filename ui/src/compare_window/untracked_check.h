@@ -64,12 +64,11 @@ std::filesystem::path untracked_check_output(const Project& project, const std::
 // notification (show_untracked_check_result).
 void check_untracked(AppView& view, const Services& services, std::size_t document, std::size_t version);
 
-// The background part: both packages opened, both must be Word documents,
-// the check made with the author "vantorel", now, formatting tracked; the
-// redline of the changes made without tracking written at the output only
-// when there is one (its folders made first). Two checks of one draft write
-// the file each through a temporary file of its own, so the last one's
-// whole file is what stays.
+// The background part: the check of run_untracked_check, with the author
+// "vantorel", now, formatting tracked; the redline of the changes made
+// without tracking written at the output only when there is one (its
+// folders made first). Two checks of one draft write the file each through
+// a temporary file of its own, so the last one's whole file is what stays.
 Result<UntrackedCheckFindings> untracked_check_job(const std::filesystem::path& sent,
                                                    const std::filesystem::path& draft,
                                                    const std::filesystem::path& output);

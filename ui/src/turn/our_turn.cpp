@@ -13,6 +13,7 @@
 #include "compare_window/shown_rows.h"
 #include "compare_window/untracked_check.h"
 #include "compare_window/version_details.h"
+#include "operations/turn.h"
 #include "package/package.h"
 #include "project/versions.h"
 #include "project_issues/project_issues.h"
@@ -27,21 +28,14 @@ namespace {
 
 Result<TurnCounts> write_working_copy(const TurnJob& job) {
     const CompareRequest& request = job.request;
-    Result<TurnComparison> turn = compare_for_turn(
-        request.original, request.revised, CompareOptions{request.author, request.date, request.track_formatting});
-    if (!turn) return std::unexpected(std::move(turn.error()));
-    if (change_fingerprints(turn->preview) != job.fingerprints)
-        return fail("the documents have changed since they were compared; compare them again");
-    Result<WorkingCopy> copy = resolve_tracked_changes(turn->redline, job.declined);
-    if (!copy) return std::unexpected(std::move(copy.error()));
-    if (const fs::path folder = job.output.parent_path(); !folder.empty()) {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (error) return fail(error.message());
-    }
-    if (Status saved = save_package(copy->package, job.output); !saved)
-        return std::unexpected(std::move(saved.error()));
-    return TurnCounts{copy->total, copy->declined};
+    auto written = run_decided_turn(DecidedTurnRequest{request.original,
+                                                       request.revised,
+                                                       {request.author, request.date, request.track_formatting},
+                                                       job.fingerprints,
+                                                       job.declined,
+                                                       job.output});
+    if (!written) return std::unexpected(std::move(written.error()));
+    return TurnCounts{written->total, written->declined};
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "mcp/catalogue.h"
+#include "mcp_catalogue/catalogue.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""The module check's rule for the use cases, on small trees: a file of
+src/operations includes neither the JSON library nor a module of the front
+ends (results, cli, main, mcp), even one its CMakeLists.txt declares; the
+files that still shape the comparison's JSON may include the library."""
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECK = Path(__file__).resolve().parents[2] / 'scripts' / 'check_modules.py'
+
+# base below everything, the use cases on it, cli beside them, and results
+# (a front-end module) on the use cases.
+BASE_TREE = {
+    'src/base/CMakeLists.txt': 'vantorel_module(base)',
+    'src/base/result.h': '',
+    'src/cli/CMakeLists.txt': 'vantorel_module(cli DEPS base)',
+    'src/cli/records.h': '#include "base/result.h"',
+    'src/operations/CMakeLists.txt': 'vantorel_module(operations DEPS base)',
+    'src/operations/sanitize.h': '#include <string>\n#include "base/result.h"',
+    'src/operations/sanitize.cpp': '#include "operations/sanitize.h"',
+    'src/results/CMakeLists.txt': 'vantorel_module(results DEPS operations)',
+    'src/results/sanitize.h': '#include <nlohmann/json.hpp>\n#include "operations/sanitize.h"',
+}
+
+CASES = [
+    # (what, files changed or added, the problems expected: each a list of parts of one line)
+    ('a sound tree passes', {}, []),
+    ('a use case including the JSON library', {
+        'src/operations/sanitize.cpp': '#include <nlohmann/json.hpp>\n#include "operations/sanitize.h"',
+    }, [['src/operations/sanitize.cpp', 'includes <nlohmann/json.hpp>', 'leaves its JSON to results']]),
+    ('the comparison\'s rendering including it', {
+        'src/operations/compare.h': '#include <nlohmann/json.hpp>\n#include "base/result.h"',
+    }, []),
+    ('a use case including the command line, declared', {
+        'src/operations/CMakeLists.txt': 'vantorel_module(operations DEPS cli base)',
+        'src/operations/sanitize.h': '#include "cli/records.h"\n#include "base/result.h"',
+    }, [['src/operations/sanitize.h', 'includes "cli/records.h"', 'knows no front end']]),
+    # results lies above the use cases: declaring it is a cycle besides.
+    ('a use case including what shows its result', {
+        'src/operations/CMakeLists.txt': 'vantorel_module(operations DEPS results base)',
+        'src/operations/sanitize.cpp': '#include "operations/sanitize.h"\n#include "results/sanitize.h"',
+    }, [['src/operations/sanitize.cpp', 'includes "results/sanitize.h"', 'knows no front end'],
+        ['dependency cycle']]),
+]
+
+
+def check(tree):
+    with tempfile.TemporaryDirectory() as root:
+        for name, text in tree.items():
+            path = Path(root) / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text + '\n')
+        (Path(root) / 'tests').mkdir()
+        done = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
+        return done.returncode, done.stdout.splitlines()
+
+
+class UseCaseRules(unittest.TestCase):
+    def test_cases(self):
+        for what, changes, expected in CASES:
+            with self.subTest(what):
+                status, lines = check({**BASE_TREE, **changes})
+                self.assertEqual(status, 1 if expected else 0, lines)
+                self.assertEqual(len(lines), len(expected), lines)
+                for parts in expected:
+                    self.assertTrue(any(all(part in line for part in parts) for line in lines), (parts, lines))
+
+
+if __name__ == '__main__':
+    unittest.main()
