@@ -16,6 +16,7 @@
 #include "mcp/tools.h"
 #include "operations/compare.h"
 #include "package/package.h"
+#include "project/trust.h"
 
 namespace vantorel {
 namespace {
@@ -157,8 +158,8 @@ Result<Json> tool_compare_documents(const Json& arguments) {
     auto revised = path_arg(arguments, "revised");
     if (original && revised) {
         std::vector<std::string> warnings;
-        const std::optional<std::filesystem::path> original_folder = comments_folder_of(*original, &warnings);
-        const std::optional<std::filesystem::path> revised_folder = comments_folder_of(*revised, &warnings);
+        const std::optional<std::filesystem::path> original_folder = reviews_folder_of(*original, &warnings);
+        const std::optional<std::filesystem::path> revised_folder = reviews_folder_of(*revised, &warnings);
         for (std::string& warning : warnings) add_tool_note(std::move(warning));
         if (original_folder && revised_folder)
             add_carried_comments(*result, *original, *revised, *original_folder, *revised_folder);

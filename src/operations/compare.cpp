@@ -318,10 +318,4 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
     return **report;
 }
 
-std::optional<std::filesystem::path> comments_folder_of(const std::filesystem::path& file,
-                                                        std::vector<std::string>* warnings) {
-    if (std::optional<Project> project = find_enclosing_project(file, warnings)) return reviews_dir(*project);
-    return default_reviews_dir();
-}
-
 }  // namespace vantorel

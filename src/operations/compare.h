@@ -124,10 +124,4 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
                                                   const std::filesystem::path& original_folder,
                                                   const std::filesystem::path& revised_folder);
 
-// The folder of a loose file's text comments: the reviews folder of the
-// project holding it as a version (the lookup's warnings added to
-// `warnings`), else the application's.
-std::optional<std::filesystem::path> comments_folder_of(const std::filesystem::path& file,
-                                                        std::vector<std::string>* warnings = nullptr);
-
 }  // namespace vantorel
