@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "base/utf8.h"
-#include "entry/entry.h"
 #include "operations/output_guard.h"
+#include "pipeline/pipeline.h"
 #include "project/versions.h"
 
 namespace vantorel {

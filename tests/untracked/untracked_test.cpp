@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "entry/entry.h"
+#include "pipeline/pipeline.h"
 #include "revisions/revisions.h"
 #include "support/compare_options.h"
 #include "support/docx.h"

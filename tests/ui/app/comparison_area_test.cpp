@@ -14,12 +14,13 @@
 #include "app_fixtures.h"
 #include "base/file.h"
 #include "compare_window/shown_rows.h"
-#include "entry/entry.h"
 #include "fake_services.h"
+#include "operations/compare.h"
 #include "review/note_inputs.h"
 #include "review/store.h"
 #include "sample_comparison.h"
 #include "support/temp_dir.h"
+#include "support/written_comparison.h"
 #include "ui_fixture.h"
 #include "window_views/comparison_area.h"
 
@@ -327,7 +328,7 @@ TEST(ComparisonAreaLegend, CountsWhatTheReportCoverCounts) {
     const fs::path pdf = folder.path / "report.pdf";
     const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", true);
     ASSERT_TRUE(options);
-    ASSERT_TRUE(compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
+    ASSERT_TRUE(test::compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
     const std::optional<std::string> cover = command_output("pdftotext -layout -f 1 -l 1 '" + pdf.string() + "' -");
     ASSERT_TRUE(cover);
     // The tiles: a line of four numbers over the line of their labels.

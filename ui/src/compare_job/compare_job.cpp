@@ -68,7 +68,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // The comparison reads the documents within the package budget, refusing
     // a larger file from its size; the review's location, which reads both
     // whole, comes after it.
-    Result<PairComparison> compared =
+    Result<Comparison> compared =
         compare_paths(request.original, request.revised, {request.author, request.date, request.track_formatting},
                       {.preview = true, .word_comments = true, .untracked = input.untracked_check, .lenient = true});
     if (!compared) return std::unexpected(compared.error());
