@@ -338,7 +338,7 @@ TEST(ComparisonAreaLegend, CountsWhatTheReportCoverCounts) {
         std::regex(R"((\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\n\s*Insertions\s+Deletions\s+Moves\s+Formatting)")))
         << *cover;
     const auto count = [&](int i) { return static_cast<std::uint64_t>(std::stoull(tiles[i].str())); };
-    const CompareCounts shown = *window.view.comparison.done->counts;
+    const ChangeCounts shown = *window.view.comparison.done->counts;
     EXPECT_EQ((std::array{shown.insertions, shown.deletions, shown.moves, shown.formatting_changes}),
               (std::array{count(1), count(2), count(3), count(4)}));
     EXPECT_GT(shown.insertions + shown.deletions, 0u);
