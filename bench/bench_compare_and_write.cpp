@@ -1,7 +1,8 @@
 // The library's road from two files to a written redline, on the shared
 // large pair: what `vantorel compare -o` costs without the program around
 // it. bench_compare_cli.py runs this beside the program and compares.
-//   BM_CompareAndWrite       compare_and_write with an output path
+//   BM_CompareAndWrite       run_comparison and write_comparison_outputs
+//                            with an output path
 //   BM_CompareAndWritePdf    the same with a PDF path as well
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "entry/entry.h"
 #include "large_pair.h"
+#include "operations/compare.h"
 
 using namespace vantorel;
 
@@ -30,10 +31,14 @@ void run(benchmark::State& state, bool with_pdf) {
     const auto output = scratch("-redline.docx");
     const auto pdf = scratch("-report.pdf");
     for (auto _ : state) {
-        auto result = compare_and_write(kCorpus / "original.docx", kCorpus / "revised.docx", output,
-                                        with_pdf ? std::optional(pdf) : std::nullopt, kOptions, ReportOptions{});
-        if (!result) {
-            state.SkipWithError(result.error().to_string().c_str());
+        const ComparisonRequest request{.original = kCorpus / "original.docx",
+                                        .revised = kCorpus / "revised.docx",
+                                        .outputs = {output, with_pdf ? std::optional(pdf) : std::nullopt},
+                                        .options = kOptions};
+        auto result = run_comparison(request);
+        Status written = result ? write_comparison_outputs(request, *result) : Status(fail(result.error()));
+        if (!written) {
+            state.SkipWithError(written.error().to_string().c_str());
             break;
         }
         benchmark::DoNotOptimize(result);

@@ -36,9 +36,7 @@ cycle, a file's header and source counting as one.
 The use cases (src/operations) know no front end: their files include no
 JSON library and nothing of the modules that show results (results) or
 take the user's input (cli, main, mcp), whatever their CMakeLists.txt
-declares. USE_CASE_RENDERING names the files that still shape the
-comparison's JSON, which may include the JSON library until that moves to
-results.
+declares.
 
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
@@ -74,10 +72,10 @@ APP = 'app'
 APP_FILES = ['compare_view', 'root_view', 'window_start', 'feature_roads']
 
 # The use-case layer, the modules of the front ends it never includes, and
-# its files that still shape the comparison's JSON.
+# the comparison's pipeline, which the front ends reach only through it.
 USE_CASES = 'operations'
-FRONT_ENDS = ['results', 'cli', 'main', 'mcp']
-USE_CASE_RENDERING = ['compare.h', 'compare.cpp', 'front_end.h', 'front_end.cpp']
+PIPELINE = 'pipeline'
+FRONT_ENDS = ['results', 'cli', 'main', 'mcp', 'mcp_catalogue']
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 
 
@@ -349,11 +347,24 @@ def check_use_cases(folder):
         text = path.read_text(errors='replace')
         where = path.relative_to(ROOT)
         for include in SYSTEM_INCLUDE.findall(text):
-            if include.startswith('nlohmann/') and path.name not in USE_CASE_RENDERING:
+            if include.startswith('nlohmann/'):
                 problems.append(f'{where}: includes <{include}>, but a use case leaves its JSON to results')
         for include in INCLUDE.findall(text):
             if include.split('/')[0] in FRONT_ENDS:
                 problems.append(f'{where}: includes "{include}", but a use case knows no front end')
+    return problems
+
+
+def check_front_end(folder):
+    """A front end reaches the comparison through its use case."""
+    problems = []
+    for path in sorted(folder.rglob('*')):
+        if path.suffix not in ('.h', '.cpp'):
+            continue
+        for include in INCLUDE.findall(path.read_text(errors='replace')):
+            if include.split('/')[0] == PIPELINE:
+                problems.append(f'{path.relative_to(ROOT)}: includes "{include}", but a front end compares '
+                                'through the use case')
     return problems
 
 
@@ -404,6 +415,8 @@ def main():
         problems += check_folder('module', key, deps, folder, modules, None, names, key not in core)
         if key == USE_CASES:
             problems += check_use_cases(folder)
+        if key in FRONT_ENDS:
+            problems += check_front_end(folder)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
         if tier_of(key) is None:

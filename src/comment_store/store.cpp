@@ -20,41 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> canonical_path(const fs::path& path) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(path, ec);
-    if (ec) return std::nullopt;
-    return canonical;
-}
-
-// The first version of the project that is this file.
-bool holds_version(const Project& project, const fs::path& canonical_document) {
-    for (std::size_t d = 0; d < project.documents.size(); ++d) {
-        for (std::size_t v = 0; v < project.documents[d].versions.size(); ++v) {
-            const std::optional<fs::path> version = canonical_path(version_path(project, d, v));
-            if (version && *version == canonical_document) return true;
-        }
-    }
-    return false;
-}
-
-// The project files a folder lists, in listing order; a folder that cannot
-// be listed gives none.
-std::vector<fs::path> project_entries(const fs::path& folder) {
-    std::vector<fs::path> entries;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& entry = it->path();
-        // Byte for byte: "x.VANTOREL" is no project file here.
-        if (entry.extension().native() != "." + std::string(project_file_extension)) continue;
-        std::error_code type_error;
-        if (it->is_directory(type_error)) continue;
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
 Result<fs::path> choose_folder(const fs::path& document, const std::optional<fs::path>& folder,
                                std::vector<std::string>& warnings) {
     if (folder) return *folder;
@@ -67,18 +32,6 @@ Result<fs::path> choose_folder(const fs::path& document, const std::optional<fs:
 
 fs::path comment_file_path(const fs::path& folder, std::string_view key) {
     return folder / (content_hash(key) + std::string(comment_file_suffix));
-}
-
-std::optional<Project> find_enclosing_project(const fs::path& document, std::vector<std::string>* warnings) {
-    const std::optional<fs::path> canonical = canonical_path(document);
-    if (!canonical) return std::nullopt;
-    for (fs::path folder = canonical->parent_path();; folder = folder.parent_path()) {
-        for (const fs::path& entry : project_entries(folder)) {
-            std::optional<Project> project = load_found_project(entry, warnings);
-            if (project && holds_version(*project, *canonical)) return std::move(*project);
-        }
-        if (folder == folder.parent_path()) return std::nullopt;
-    }
 }
 
 Result<DocumentComments> open_comment_store(const fs::path& document, const std::optional<fs::path>& folder) {

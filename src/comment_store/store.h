@@ -25,6 +25,7 @@
 #include "package/package.h"
 #include "preview/model.h"
 #include "project/project.h"
+#include "project/trust.h"
 #include "text_comments/comment_file.h"
 
 namespace vantorel {
@@ -46,13 +47,6 @@ struct DocumentComments {
 
 // "{folder}/{16 hexadecimal digits of the key's FNV-1a hash}.comments.json".
 std::filesystem::path comment_file_path(const std::filesystem::path& folder, std::string_view key);
-
-// The project one of whose versions is this very file, found in the folder
-// of the document or the nearest ancestor holding one; only believed
-// project files count (load_found_project, whose warnings for the others
-// are added to `warnings`). None on any failure.
-std::optional<Project> find_enclosing_project(const std::filesystem::path& document,
-                                              std::vector<std::string>* warnings = nullptr);
 
 // Reads the document, its package, its preview and its comment file. The
 // folder is the one given, else the reviews folder of the enclosing

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "entry/entry.h"
+#include "results/comparison.h"
 
 namespace vantorel {
 
@@ -15,12 +15,19 @@ Status apply_compare_output(ComparisonRequest& request, const CompareOutput& out
     return {};
 }
 
+Error compare_error_text(Error error) {
+    if (error.messages.size() == 1 && error.message() == kEarlierVersionsNeedReport)
+        error.messages.push_back("give --pdf");
+    return error;
+}
+
 Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
                                   const std::optional<nlohmann::ordered_json>& extra_fields, Console& console) {
     auto result = run_comparison(request);
-    if (!result) return fail(std::move(result.error()));
+    if (!result) return fail(compare_error_text(std::move(result.error())));
+    if (Status written = write_comparison_outputs(request, *result); !written) return fail(std::move(written.error()));
     if (output.json) {
-        nlohmann::ordered_json json = comparison_json(request, *result, FrontEnd::CommandLine, 0);
+        nlohmann::ordered_json json = comparison_json(request, *result, {});
         merge_extra_fields(json, extra_fields);
         print_json(console, json);
     } else {

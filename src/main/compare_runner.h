@@ -1,7 +1,8 @@
 #pragma once
-// The runners of `compare`: two files into a redline and/or a PDF report
-// with a one-line summary or one JSON summary, and one revised file against
-// several earlier versions in one report.
+// The runner of `compare`: the command line's request filled, the comparison
+// run and written, and its one-line summary or its JSON printed; two files
+// into a redline and/or a PDF report, or one revised file against several
+// earlier versions in one report.
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,13 @@ namespace vantorel {
 // set on the request.
 Status apply_compare_output(ComparisonRequest& request, const CompareOutput& output);
 
-// Runs the request and prints its text, or its JSON with the extra fields
-// merged in. Status 0; a failure is returned unprinted.
+// The error of a comparison in the command line's words: several earlier
+// versions without a report are told to give --pdf.
+Error compare_error_text(Error error);
+
+// Runs the request, writes its outputs and prints its text, or its JSON
+// with the extra fields merged in. Status 0; a failure is returned
+// unprinted.
 Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
                                   const std::optional<nlohmann::ordered_json>& extra_fields, Console& console);
 

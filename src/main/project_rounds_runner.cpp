@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "entry/entry.h"
 #include "main/compare_runner.h"
 #include "main/project_runner.h"
 #include "main/turn_runner.h"
@@ -22,6 +21,7 @@
 #include "operations/untracked_check.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "results/comparison.h"
 #include "results/documents_report.h"
 #include "results/turn.h"
 #include "results/untracked.h"
@@ -56,14 +56,15 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
     }
     ComparisonRequest request = project_comparison_request(project, versions);
     if (Status applied = apply_compare_output(request, output); !applied) return fail(std::move(applied.error()));
-    // Refused before the comments are carried, which writes.
-    auto kept = guard_outputs(operation_files(request), &project);
-    if (!kept) return fail(std::move(kept.error()));
+    auto result = run_comparison(request);
+    if (!result) return fail(compare_error_text(std::move(result.error())));
     if (!output.json)
         write_out(console, fmt::format("Comparing {} with {}\n", version_display_name(project, d, versions.original),
                                        version_display_name(project, d, versions.revised)));
     if (output.against.empty()) {
-        // A failure to carry the comments must not stop the comparison.
+        // Carried once the outputs are known not to replace an input, since
+        // it writes; a failure to carry the comments must not stop the
+        // comparison.
         const std::filesystem::path reviews = reviews_dir(project);
         const auto carried = carry_comments_quietly(version_path(project, d, versions.original),
                                                     version_path(project, d, versions.revised), reviews, reviews);
@@ -73,10 +74,9 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
                                            carried->carried, version_display_name(project, d, versions.revised),
                                            carried->not_changed, carried->changed, carried->deleted));
     }
-    auto result = run_comparison(request);
-    if (!result) return fail(std::move(result.error()));
+    if (Status written = write_comparison_outputs(request, *result); !written) return fail(std::move(written.error()));
     if (output.json)
-        print_json(console, project_comparison_json(project, versions, request, *result, FrontEnd::CommandLine, 0));
+        print_json(console, project_comparison_json(project, versions, request, *result, {}));
     else
         print(console, comparison_text(request, *result));
     return 0;

@@ -12,10 +12,11 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "entry/entry.h"
 #include "mcp/tools.h"
 #include "operations/compare.h"
 #include "package/package.h"
+#include "project/trust.h"
+#include "results/comparison.h"
 
 namespace vantorel {
 namespace {
@@ -63,7 +64,7 @@ Result<std::size_t> max_changes_arg(const Json& arguments) {
 }
 
 Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
-                                const std::optional<EarlierVersions>& earlier) {
+                                const std::optional<EarlierVersions>& earlier, const Project* project) {
     auto original = path_arg(arguments, "original");
     if (!original) return fail(std::move(original.error()));
     auto revised = path_arg(arguments, "revised");
@@ -124,12 +125,14 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
         request.earlier_numbers = earlier->numbers;
         request.reviews = earlier->reviews;
     }
+    request.project = project;
     auto result = run_comparison(request);
     if (!result) return fail(std::move(result.error()));
-    return comparison_json(request, *result, FrontEnd::Mcp, *max_changes);
+    if (Status written = write_comparison_outputs(request, *result); !written) return fail(std::move(written.error()));
+    return comparison_json(request, *result, {.max_changes = *max_changes});
 }
 
-Result<Json> also_against_arg(const Json& arguments, bool mark_untracked) {
+Result<Json> also_against_arg(const Json& arguments, bool mark_untracked, const Project* project) {
     const auto given = arguments.find("also_against");
     std::vector<std::filesystem::path> paths;
     if (given != arguments.end() && !given->is_null()) {
@@ -141,24 +144,24 @@ Result<Json> also_against_arg(const Json& arguments, bool mark_untracked) {
             paths.push_back(std::move(*path));
         }
     }
-    if (paths.empty()) return compare_files_tool(arguments, mark_untracked, std::nullopt);
+    if (paths.empty()) return compare_files_tool(arguments, mark_untracked, std::nullopt, project);
     auto original = path_arg(arguments, "original");
     if (!original) return fail(std::move(original.error()));
     EarlierVersions earlier;
     earlier.versions.push_back({*original, std::nullopt, mark_untracked});
     for (std::filesystem::path& path : paths) earlier.versions.push_back({std::move(path), std::nullopt, false});
-    return compare_files_tool(arguments, false, earlier);
+    return compare_files_tool(arguments, false, earlier, project);
 }
 
 Result<Json> tool_compare_documents(const Json& arguments) {
-    auto result = also_against_arg(arguments, false);
+    auto result = also_against_arg(arguments, false, nullptr);
     if (!result) return fail(std::move(result.error()));
     auto original = path_arg(arguments, "original");
     auto revised = path_arg(arguments, "revised");
     if (original && revised) {
         std::vector<std::string> warnings;
-        const std::optional<std::filesystem::path> original_folder = comments_folder_of(*original, &warnings);
-        const std::optional<std::filesystem::path> revised_folder = comments_folder_of(*revised, &warnings);
+        const std::optional<std::filesystem::path> original_folder = reviews_folder_of(*original, &warnings);
+        const std::optional<std::filesystem::path> revised_folder = reviews_folder_of(*revised, &warnings);
         for (std::string& warning : warnings) add_tool_note(std::move(warning));
         if (original_folder && revised_folder)
             add_carried_comments(*result, *original, *revised, *original_folder, *revised_folder);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "project/project.h"
 #include "rounds/rounds.h"
 
 namespace vantorel {
@@ -25,17 +26,22 @@ struct EarlierVersions {
     std::optional<std::filesystem::path> reviews;
 };
 
-// Reads "also_against": without paths it runs the core with `mark_untracked`;
+// Reads "also_against": without paths it runs the core with `mark_untracked`
+// (and the project, as compare_files_tool takes it);
 // with them, the original first and then those paths, the flag travelling in
 // the original's entry. Errors: "also_against holds paths", "also_against
 // must be an array of paths", and those of the core.
-Result<nlohmann::ordered_json> also_against_arg(const nlohmann::ordered_json& arguments, bool mark_untracked);
+Result<nlohmann::ordered_json> also_against_arg(const nlohmann::ordered_json& arguments, bool mark_untracked,
+                                                const Project* project);
 
 // The comparison's arguments read and refused in order (the documents, the
-// outputs, the date, then the other options), the comparison run and its
-// result shaped. `mark_untracked` counts only without earlier versions.
+// outputs, the date, then the other options) into the request, the
+// comparison run and written, and its result shown. `mark_untracked` counts
+// only without earlier versions; `project`, when given, is the project whose
+// versions are compared (held by the caller).
 Result<nlohmann::ordered_json> compare_files_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
-                                                  const std::optional<EarlierVersions>& earlier);
+                                                  const std::optional<EarlierVersions>& earlier,
+                                                  const Project* project);
 
 // "max_changes": 200 when not given, else a non-negative integer. Error:
 // "max_changes must be a non-negative integer".

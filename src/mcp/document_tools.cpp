@@ -11,22 +11,14 @@
 #include "base/text.h"
 #include "json/arrays.h"
 #include "mcp/tools.h"
+#include "operations/document_text.h"
 #include "operations/sanitize.h"
-#include "package/package.h"
-#include "pipeline/pipeline.h"
-#include "pptx/slides.h"
 #include "results/sanitize.h"
-#include "revisions/revisions.h"
 
 namespace vantorel {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Status check_view(const std::string& view) {
-    if (view == "accepted" || view == "rejected") return {};
-    return fail(fmt::format("view must be \"accepted\" or \"rejected\", not {}", quoted_text(view)));
-}
 
 }  // namespace
 
@@ -59,40 +51,24 @@ Result<Json> tool_sanitize_document(const Json& arguments) {
 Result<Json> tool_read_document(const Json& arguments) {
     auto path = path_arg(arguments, "path");
     if (!path) return fail(std::move(path.error()));
-    auto view_text = string_arg(arguments, "view");
-    if (!view_text) return fail(std::move(view_text.error()));
-    const std::string view = view_text->value_or("accepted");
-    auto package = open_document(*path, true);
-    if (!package) return fail(std::move(package.error()));
+    auto view = string_arg(arguments, "view");
+    if (!view) return fail(std::move(view.error()));
+    const DocumentTextRequest request{*path, view->value_or("accepted")};
+    auto text = run_document_text(request);
+    if (!text) return fail(std::move(text.error()));
 
     Json result = Json::object();
-    result["path"] = display_path(*path);
-    result["view"] = view;
-    const std::optional<MainPart> main = main_part(*package);
-    if (!main || main->kind == DocumentKind::Word) {
-        auto document = read_xml_part(*package, main ? main->name : std::string(word_main_part));
-        if (!document) return fail(std::move(document.error()));
-        if (Status checked = check_view(view); !checked) return fail(std::move(checked.error()));
-        resolve_revisions(*document, view == "accepted" ? accept_all : reject_all);
-        std::vector<std::string> paragraphs;
-        paragraph_texts(*document, paragraphs);
-        result["paragraphs"] = json::json_string_array(paragraphs);
-        return result;
-    }
-    // The view is checked before the slides are read: it changes nothing in them.
-    if (Status checked = check_view(view); !checked) return fail(std::move(checked.error()));
-    auto slides = presentation_text(*package);
-    if (!slides) return fail(std::move(slides.error()));
-    Json all = Json::array();
+    result["path"] = display_path(request.path);
+    result["view"] = request.view;
+    result["paragraphs"] = json::json_string_array(text->paragraphs);
+    if (!text->slides) return result;
     Json per_slide = Json::array();
-    for (std::size_t i = 0; i < slides->size(); ++i) {
-        for (const std::string& text : (*slides)[i]) all.push_back(text);
+    for (std::size_t i = 0; i < text->slides->size(); ++i) {
         Json slide = Json::object();
         slide["slide"] = i + 1;
-        slide["paragraphs"] = json::json_string_array((*slides)[i]);
+        slide["paragraphs"] = json::json_string_array((*text->slides)[i]);
         per_slide.push_back(std::move(slide));
     }
-    result["paragraphs"] = std::move(all);
     result["slides"] = std::move(per_slide);
     return result;
 }

@@ -16,7 +16,6 @@
 #include "operations/compare.h"
 #include "operations/documents_report.h"
 #include "operations/untracked_check.h"
-#include "pipeline/pipeline.h"
 #include "project/documents.h"
 #include "project/storage.h"
 #include "project/versions.h"
@@ -65,15 +64,15 @@ Result<Json> tool_compare_versions(const Json& arguments) {
     if (!also_from) return fail(std::move(also_from.error()));
     Result<Json> result;
     if (also_from->empty()) {
-        result = also_against_arg(derived, request.mark_untracked);
+        result = also_against_arg(derived, request.mark_untracked, &*project);
     } else {
         auto earlier = earlier_project_versions(*project, d, versions.original, versions.revised, *also_from);
         if (!earlier) return fail(std::move(earlier.error()));
         versions.earlier = std::move(*earlier);
         derived["original"] = display_path(version_path(*project, d, versions.earlier.front()));
         const ComparisonRequest several = project_comparison_request(*project, versions);
-        result = compare_files_tool(derived, false,
-                                    EarlierVersions{several.earlier, several.earlier_numbers, several.reviews});
+        result = compare_files_tool(
+            derived, false, EarlierVersions{several.earlier, several.earlier_numbers, several.reviews}, &*project);
     }
     if (!result) return fail(std::move(result.error()));
 

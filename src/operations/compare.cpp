@@ -2,138 +2,39 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/text.h"
+#include "base/time.h"
 #include "comment_store/carry.h"
-#include "entry/entry.h"
 #include "operations/output_guard.h"
 #include "package/package.h"
 #include "project/storage.h"
 #include "project/versions.h"
-#include "redline/caveats.h"
-#include "untracked/untracked.h"
 
 namespace vantorel {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-const char* format_word(DocumentKind kind) { return kind == DocumentKind::Word ? "word" : "powerpoint"; }
-
-void put_counts(Json& json, const RedlineSummary& summary) {
-    const ChangeCounts counts = count_changes(summary);
-    json["insertions"] = counts.insertions;
-    json["deletions"] = counts.deletions;
-    json["formatting_changes"] = counts.formatting_changes;
-    json["moves"] = counts.moves;
-    json["untracked_blocks"] = summary.untracked_blocks;
-    json["untracked_stories"] = summary.untracked_stories;
+// Two files: the pipeline's steps as the request's outputs and marks need them.
+Result<Comparison> compare_two_files(const ComparisonRequest& request) {
+    const ComparisonOutputs& outputs = request.outputs;
+    const ComparisonSteps steps{
+        .preview = request.keep_view || outputs.pdf.has_value() || request.mark_untracked || request.number_changes,
+        .word_comments = request.keep_view || (outputs.pdf && request.report.word_comments),
+        .untracked = request.mark_untracked,
+        .redline_file = outputs.redline.has_value(),
+        .lenient = request.keep_view};
+    auto compared = compare_paths(request.original, request.revised, request.options, steps);
+    if (!compared) return fail(std::move(compared.error()));
+    if (request.number_changes && compared->kind == DocumentKind::Word && compared->preview)
+        compared->change_numbers = listed_change_numbers(*compared->preview, compared->summary.changes);
+    return compared;
 }
 
-void put_untracked(Json& json, const UntrackedFindings& untracked) {
-    json["untracked_changes"] = count_flags(untracked.marks.changes);
-    json["untracked_rows"] = untracked.marks.paragraphs;
-    json["sides_uncertain"] = untracked.sides_uncertain;
-}
-
-std::optional<std::vector<bool>> change_flags(const std::optional<UntrackedFindings>& untracked) {
-    if (!untracked) return std::nullopt;
-    return untracked->marks.changes;
-}
-
-// Removes the key and puts the object's last key in its place.
-void swap_remove(Json& object, std::string_view key) {
-    std::vector<std::pair<std::string, Json>> items;
-    for (auto& [name, value] : object.items()) items.emplace_back(name, std::move(value));
-    const auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.first == key; });
-    if (found == items.end()) return;
-    if (found != items.end() - 1) *found = std::move(items.back());
-    items.pop_back();
-    object = Json::object();
-    for (auto& [name, value] : items) object[name] = std::move(value);
-}
-
-std::optional<std::uint64_t> earlier_number(const ComparisonRequest& request, std::size_t i) {
-    if (i < request.earlier_numbers.size()) return request.earlier_numbers[i];
-    return std::nullopt;
-}
-
-Json program_json(const ComparisonRequest& request, const ComparisonResult& result) {
-    Json json;
-    json["output"] = path_or_null(request.outputs.redline);
-    if (request.earlier.empty()) {
-        put_counts(json, result.summary);
-        json["changes"] = changes_json(result.summary.changes, change_flags(result.untracked));
-        if (result.untracked) put_untracked(json, *result.untracked);
-        if (request.outputs.pdf) json["pdf"] = display_path(*request.outputs.pdf);
-        json["format"] = format_word(result.kind);
-        return json;
-    }
-    const ComparisonSummary* first = result.comparisons.empty() ? nullptr : &result.comparisons.front();
-    put_counts(json, first ? first->summary : RedlineSummary{});
-    std::optional<std::vector<bool>> flags;
-    if (first) flags = change_flags(first->untracked);
-    json["changes"] = changes_json(first ? first->summary.changes : std::vector<RedlineChange>{}, flags);
-    json["pdf"] = display_path(*request.outputs.pdf);
-    json["format"] = format_word(result.kind);
-    Json list = Json::array();
-    for (std::size_t i = 0; i < result.comparisons.size() && i < request.earlier.size(); ++i)
-        list.push_back(earlier_comparison_row(result.comparisons[i], request.earlier[i], earlier_number(request, i)));
-    json["comparisons"] = std::move(list);
-    if (first && first->untracked) {
-        json["untracked_changes"] = count_flags(first->untracked->marks.changes);
-        json["untracked_rows"] = first->untracked->marks.paragraphs;
-    }
-    return json;
-}
-
-Json server_json(const ComparisonRequest& request, const ComparisonResult& result, std::size_t max_changes) {
-    if (!request.earlier.empty()) {
-        const ComparisonSummary first = result.comparisons.empty() ? ComparisonSummary{} : result.comparisons.front();
-        Json json = comparison_summary_json(first, max_changes);
-        swap_remove(json, "changed_rows");
-        swap_remove(json, "changed_since_newer");
-        json["format"] = format_word(result.kind);
-        json["untracked_blocks"] = first.summary.untracked_blocks;
-        json["untracked_stories"] = first.summary.untracked_stories;
-        if (request.outputs.redline) json["output"] = display_path(*request.outputs.redline);
-        json["pdf"] = display_path(*request.outputs.pdf);
-        Json entries = Json::array();
-        for (std::size_t i = 0; i < result.comparisons.size() && i < request.earlier.size(); ++i) {
-            Json entry = comparison_summary_json(result.comparisons[i], max_changes);
-            entry["original"] = display_path(request.earlier[i].path);
-            entry["original_title"] = earlier_version_label(request.earlier[i]);
-            if (const auto number = earlier_number(request, i)) entry["original_version"] = *number;
-            entries.push_back(std::move(entry));
-        }
-        json["comparisons"] = std::move(entries);
-        return json;
-    }
-    const RedlineSummary& summary = result.summary;
-    Json json = Json::object();
-    json["format"] = format_word(result.kind);
-    put_counts(json, summary);
-    json["total_changes"] = summary.changes.size();
-    json["changes_truncated"] = summary.changes.size() > max_changes;
-    Json all = changes_json(summary.changes, change_flags(result.untracked));
-    Json kept = Json::array();
-    for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) {
-        if (request.number_changes && result.kind == DocumentKind::Word) {
-            const bool numbered = i < result.change_numbers.size() && result.change_numbers[i];
-            all[i]["change"] = numbered ? Json(*result.change_numbers[i] + 1) : Json(nullptr);
-        }
-        kept.push_back(std::move(all[i]));
-    }
-    json["changes"] = std::move(kept);
-    if (result.untracked) put_untracked(json, *result.untracked);
-    if (request.outputs.redline) json["output"] = display_path(*request.outputs.redline);
-    if (request.outputs.pdf) json["pdf"] = display_path(*request.outputs.pdf);
-    return json;
-}
+bool writes_anything(const ComparisonOutputs& outputs) { return outputs.redline || outputs.pdf; }
 
 // The refusals of a comparison's outputs in the words its users are told,
 // in the order they are tried: the two outputs as one file, either over the
@@ -165,18 +66,18 @@ std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
 
 }  // namespace
 
-std::string counts_text(const RedlineSummary& summary) {
-    const ChangeCounts counts = count_changes(summary);
-    return fmt::format("{} insertions, {} deletions, {} moves, {} formatting changes", counts.insertions,
-                       counts.deletions, counts.moves, counts.formatting_changes);
-}
-
-std::string written_paths(const std::optional<std::filesystem::path>& output,
-                          const std::optional<std::filesystem::path>& pdf) {
-    std::string text;
-    if (output) text = display_path(*output);
-    if (pdf) text += (text.empty() ? "" : " and ") + display_path(*pdf);
-    return text;
+Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
+                                          bool ignore_formatting) {
+    CompareOptions options{author, {}, !ignore_formatting};
+    if (!date) {
+        options.date = now_utc_text();
+        return options;
+    }
+    if (Status checked = check_date_time(*date); !checked)
+        return fail(std::move(checked.error())
+                        .context(fmt::format("date {} is not of the form YYYY-MM-DDThh:mm:ssZ", quoted_text(*date))));
+    options.date = *date;
+    return options;
 }
 
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
@@ -193,92 +94,48 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     return files;
 }
 
-Result<ComparisonResult> run_comparison(const ComparisonRequest& request) {
+Result<Comparison> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
-    if (!request.earlier.empty() && !outputs.pdf)
-        return fail("comparing with several earlier versions writes a PDF report: give --pdf");
-    auto kept = guard_outputs(operation_files(request));
-    if (!kept) return fail(std::move(kept.error()));
-    if (request.earlier.empty() && request.mark_untracked) {
-        auto compared = compare_files(request.original, request.revised, outputs.redline, outputs.pdf, request.options,
-                                      request.report, request.number_changes);
-        if (!compared) return fail(std::move(compared.error()));
-        return ComparisonResult{compared->kind,
-                                std::move(compared->summary),
-                                std::move(compared->untracked),
-                                {},
-                                std::move(compared->change_numbers)};
-    }
-    if (request.earlier.empty()) {
-        auto compared = compare_and_write(request.original, request.revised, outputs.redline, outputs.pdf,
-                                          request.options, request.report, request.number_changes);
-        if (!compared) return fail(std::move(compared.error()));
-        return ComparisonResult{
-            compared->kind, std::move(compared->summary), std::nullopt, {}, std::move(compared->change_numbers)};
-    }
-    auto compared = compare_with_earlier_versions(request.revised, request.earlier, outputs.redline, *outputs.pdf,
-                                                  request.options, request.report, request.reviews);
-    if (!compared) return fail(std::move(compared.error()));
-    ComparisonResult result;
-    result.kind = compared->presentations ? DocumentKind::PowerPoint : DocumentKind::Word;
-    result.comparisons = std::move(compared->summaries);
-    if (!result.comparisons.empty()) result.summary = result.comparisons.front().summary;
-    return result;
+    if (!request.earlier.empty() && !outputs.pdf) return fail(std::string(kEarlierVersionsNeedReport));
+    // Nothing to write is nothing to refuse.
+    if (writes_anything(outputs))
+        for (OperationFiles& files : operation_files(request))
+            if (Status refused = refuse_version_overwrites(std::move(files), request.project); !refused)
+                return fail(std::move(refused.error()));
+    if (request.earlier.empty()) return compare_two_files(request);
+    return compare_with_earlier_versions(request.revised, request.earlier, outputs.redline.has_value(), request.options,
+                                         request.report.word_comments, request.reviews);
 }
 
-Json comparison_json(const ComparisonRequest& request, const ComparisonResult& result, FrontEnd front,
-                     std::size_t max_changes) {
-    return front == FrontEnd::CommandLine ? program_json(request, result) : server_json(request, result, max_changes);
-}
-
-Printout comparison_text(const ComparisonRequest& request, const ComparisonResult& result) {
-    Printout printed;
+Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison) {
     const ComparisonOutputs& outputs = request.outputs;
+    if (!writes_anything(outputs)) return {};
+    // A project's own exports join its documents' ignored files for as long
+    // as they are being written.
+    KeptOutputs kept;
+    if (request.project)
+        for (const OperationFiles& files : operation_files(request)) {
+            auto added = keep_outputs_out_of_scans(files, request.project);
+            if (!added) return fail(std::move(added.error()));
+            kept.add(std::move(*added));
+        }
     if (request.earlier.empty()) {
-        printed.out =
-            fmt::format("Wrote {} ({})\n", written_paths(outputs.redline, outputs.pdf), counts_text(result.summary));
-        if (result.untracked) {
-            const std::size_t changes = count_flags(result.untracked->marks.changes);
-            const std::size_t rows = result.untracked->marks.paragraphs;
-            if (changes > 0)
-                printed.out += fmt::format(
-                    "Made without tracking: {} of the changes, in {}{}\n", changes,
-                    rows == 1 ? std::string("1 paragraph or row") : fmt::format("{} paragraphs or rows", rows),
-                    outputs.pdf ? " (marked Untracked in the report)" : "");
+        ReportComparison entry;
+        if (outputs.pdf) {
+            if (!comparison.preview)
+                return fail(comparison.preview_error.value_or(Error("the comparison has no view to report")));
+            entry = new_report_comparison(request.original, request.revised, request.options.date);
+            if (comparison.untracked) entry.untracked = comparison.untracked->marks.rows;
         }
-        for (const std::string& note : redline_notes(result.summary.untracked_blocks, result.summary.untracked_stories))
-            printed.warn(note);
-        return printed;
+        return write_redline_and_report(comparison, outputs, entry, request.report);
     }
-    const std::vector<ComparisonSummary>& comparisons = result.comparisons;
-    printed.out = fmt::format("Wrote {} ({} comparisons in the report)\n", written_paths(outputs.redline, outputs.pdf),
-                              comparisons.size());
-    for (std::size_t i = 0; i < comparisons.size() && i < request.earlier.size(); ++i) {
-        const ComparisonSummary& comparison = comparisons[i];
-        std::string line =
-            fmt::format("  with {}: {}", earlier_version_label(request.earlier[i]), counts_text(comparison.summary));
-        if (i > 0 && comparison.rounds && !comparison.rounds->names.empty()) {
-            std::size_t after = 0;
-            for (const auto& mark : comparison.rounds->by_change) after += mark ? 1 : 0;
-            line += fmt::format("; {} of {} changes made after {}", after, comparison.changed_rows,
-                                comparison.rounds->names.back());
-        }
-        if (comparison.untracked) {
-            const std::size_t untracked = count_flags(comparison.untracked->marks.changes);
-            if (untracked > 0) line += fmt::format("; {} made without tracking", untracked);
-        }
-        printed.out += line + "\n";
+    auto bytes = earlier_versions_report(comparison, request.report);
+    if (!bytes) return fail(std::move(bytes.error()));
+    if (outputs.redline) {
+        if (Status saved = save_package(*comparison.redline, *outputs.redline); !saved)
+            return fail(std::move(saved.error()));
     }
-    return printed;
-}
-
-Json earlier_comparison_row(const ComparisonSummary& comparison, const EarlierVersion& earlier,
-                            std::optional<std::uint64_t> version_number) {
-    Json row = comparison_summary_json(comparison, std::numeric_limits<std::size_t>::max());
-    row["original"] = display_path(earlier.path);
-    row["original_title"] = earlier_version_label(earlier);
-    if (version_number) row["original_version"] = *version_number;
-    return row;
+    return write_pdf(*outputs.pdf, *bytes);
 }
 
 Result<std::vector<std::size_t>> earlier_project_versions(const Project& project, std::size_t document,
@@ -309,6 +166,7 @@ Result<std::vector<std::size_t>> earlier_project_versions(const Project& project
 ComparisonRequest project_comparison_request(const Project& project, const ProjectVersions& versions) {
     const std::size_t d = versions.document;
     ComparisonRequest request;
+    request.project = &project;
     request.original = version_path(project, d, versions.original);
     request.revised = version_path(project, d, versions.revised);
     // A draft from the other side read against the last version we sent.
@@ -324,19 +182,6 @@ ComparisonRequest project_comparison_request(const Project& project, const Proje
     return request;
 }
 
-Json project_comparison_json(const Project& project, const ProjectVersions& versions, const ComparisonRequest& request,
-                             const ComparisonResult& result, FrontEnd front, std::size_t max_changes) {
-    const std::size_t d = versions.document;
-    const std::size_t shown = request.earlier.empty() ? versions.original : versions.earlier.front();
-    Json json = comparison_json(request, result, front, max_changes);
-    json["document"] = project.documents.at(d).name;
-    json["original_version"] = shown + 1;
-    if (front == FrontEnd::Mcp) json["original_title"] = version_display_name(project, d, shown);
-    json["revised_version"] = versions.revised + 1;
-    if (front == FrontEnd::Mcp) json["revised_title"] = version_display_name(project, d, versions.revised);
-    return json;
-}
-
 std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& original,
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,
@@ -346,12 +191,6 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
     auto report = carry_comments(original, revised, original_folder, revised_folder);
     if (!report || !*report) return std::nullopt;
     return **report;
-}
-
-std::optional<std::filesystem::path> comments_folder_of(const std::filesystem::path& file,
-                                                        std::vector<std::string>* warnings) {
-    if (std::optional<Project> project = find_enclosing_project(file, warnings)) return reviews_dir(*project);
-    return default_reviews_dir();
 }
 
 }  // namespace vantorel

@@ -1,22 +1,22 @@
 #pragma once
-// compare: two files into a redline and/or a PDF report, or one revised file
-// against several earlier versions in one report; the same for versions of
-// a project document, with their numbers; and the carrying of the
-// original's open text comments to the revised document that goes with a
-// comparison.
+// compare: the one use case of every comparison the program, the MCP server
+// and the window make. Two files, or one revised file against several
+// earlier versions for one report, or versions of a project document with
+// their numbers, are compared by run_comparison into one Comparison; its
+// outputs (the redline file, the PDF report) are written by a step of their
+// own. Also the carrying of the original's open text comments to the
+// revised document that goes with a comparison.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/result.h"
 #include "comment_store/listings.h"
-#include "operations/front_end.h"
 #include "pipeline/pipeline.h"
 #include "project/project.h"
 #include "redline/options.h"
@@ -30,6 +30,8 @@ namespace vantorel {
 struct ComparisonRequest {
     std::filesystem::path original{};
     std::filesystem::path revised{};
+    // What write_comparison_outputs writes; run_comparison refuses an
+    // output that would replace an input, a version or the other output.
     ComparisonOutputs outputs{};
     CompareOptions options{};
     ReportOptions report{};
@@ -44,15 +46,29 @@ struct ComparisonRequest {
     std::vector<std::uint64_t> earlier_numbers{};
     // The folder whose stored reviews a report of several comparisons shows.
     std::optional<std::filesystem::path> reviews{};
+    // The project whose versions are compared, held by the caller: no output
+    // may replace one of its versions, and the outputs are kept out of its
+    // documents' scans. None for a plain comparison, whose outputs only
+    // their names ("-redline") keep out of the scans: it writes no project
+    // file.
+    const Project* project = nullptr;
+    // Two files only, as the window shows them: the view and both
+    // documents' Word comments kept, and a redline that cannot be read back,
+    // or a check for changes made without tracking that fails, leaves the
+    // comparison without them (the error kept) instead of failing it.
+    bool keep_view = false;
 };
 
-struct ComparisonResult {
-    DocumentKind kind = DocumentKind::Word;
-    RedlineSummary summary{};                      // of two files, or of the first comparison with an earlier version
-    std::optional<UntrackedFindings> untracked{};  // of two files, when marked
-    std::vector<ComparisonSummary> comparisons{};  // one per earlier version
-    std::vector<std::optional<std::size_t>> change_numbers{};  // per listed change, when numbered
-};
+// The refusal of several earlier versions without a PDF report; the front
+// end adds the hint that names its own input.
+inline constexpr std::string_view kEarlierVersionsNeedReport =
+    "comparing with several earlier versions writes a PDF report";
+
+// Author unchanged, the date given (checked) or now, formatting tracked
+// unless ignored. Error: "date {quoted} is not of the form
+// YYYY-MM-DDThh:mm:ssZ" above the parser's message.
+Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
+                                          bool ignore_formatting);
 
 // The files of each comparison the request makes: the two documents, or
 // each earlier version with the revised one; the redline and the report.
@@ -63,33 +79,17 @@ struct ComparisonResult {
 // PDF report {} would overwrite the earlier version {}; choose another path".
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request);
 
-// Errors: an output that would replace an input or the other output (before
-// anything is read), "comparing with several earlier versions writes a PDF
-// report: give --pdf", and those of the comparisons and of writing their
-// outputs.
-Result<ComparisonResult> run_comparison(const ComparisonRequest& request);
+// The comparison the request asks for, its outputs checked against its
+// inputs (and the project's versions) before anything is read; nothing is
+// written. Errors: kEarlierVersionsNeedReport, the output refusals, and
+// those of the comparisons.
+Result<Comparison> run_comparison(const ComparisonRequest& request);
 
-// The JSON of a comparison as each front end gives it; the MCP server lists
-// at most `max_changes` changes.
-nlohmann::ordered_json comparison_json(const ComparisonRequest& request, const ComparisonResult& result, FrontEnd front,
-                                       std::size_t max_changes);
-
-// "Wrote {paths} ({counts})" and what was made without tracking, or the
-// line of each comparison with an earlier version; the redline's notes as
-// warnings.
-Printout comparison_text(const ComparisonRequest& request, const ComparisonResult& result);
-
-// "{} insertions, {} deletions, {} moves, {} formatting changes".
-std::string counts_text(const RedlineSummary& summary);
-
-// The output path, then the PDF path, each when given, joined by " and ".
-std::string written_paths(const std::optional<std::filesystem::path>& output,
-                          const std::optional<std::filesystem::path>& pdf);
-
-// The comparison's summary with every change, then "original",
-// "original_title" and, when given, "original_version".
-nlohmann::ordered_json earlier_comparison_row(const ComparisonSummary& comparison, const EarlierVersion& earlier,
-                                              std::optional<std::uint64_t> version_number);
+// The comparison's outputs that the request names: the report rendered
+// first, then the redline saved, then the report written; for a project,
+// its outputs kept out of its documents' scans before. Errors: those of the
+// report, "cannot write {redline}", "writing {pdf}".
+Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison);
 
 // The versions of a project document a comparison takes: the revised one,
 // the original and, for a report of several, every earlier version newest
@@ -109,17 +109,12 @@ Result<std::vector<std::size_t>> earlier_project_versions(const Project& project
                                                           std::size_t original, std::size_t revised,
                                                           const std::vector<std::string>& names);
 
-// The request for the versions: their paths, the untracked marks when the
-// revised version is a draft from the other side answering the original,
-// and for several the earlier versions' entries, numbers and the project's
-// reviews folder; the outputs and options are the caller's to set.
+// The request for the versions: their paths, the project, the untracked
+// marks when the revised version is a draft from the other side answering
+// the original, and for several the earlier versions' entries, numbers and
+// the project's reviews folder; the outputs and options are the caller's to
+// set. The project must outlive the request.
 ComparisonRequest project_comparison_request(const Project& project, const ProjectVersions& versions);
-
-// The comparison's JSON with the versions' numbers (and, for the MCP server,
-// their titles).
-nlohmann::ordered_json project_comparison_json(const Project& project, const ProjectVersions& versions,
-                                               const ComparisonRequest& request, const ComparisonResult& result,
-                                               FrontEnd front, std::size_t max_changes);
 
 // What carrying the original's open text comments to the revised Word
 // document did. None for a presentation, when there was nothing to carry and
@@ -128,11 +123,5 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,
                                                   const std::filesystem::path& revised_folder);
-
-// The folder of a loose file's text comments: the reviews folder of the
-// project holding it as a version (the lookup's warnings added to
-// `warnings`), else the application's.
-std::optional<std::filesystem::path> comments_folder_of(const std::filesystem::path& file,
-                                                        std::vector<std::string>* warnings = nullptr);
 
 }  // namespace vantorel

@@ -7,9 +7,11 @@
 
 #include "base/file.h"
 #include "base/time.h"
+#include "base/utf8.h"
 #include "issues/operations.h"
 #include "operations/output_guard.h"
 #include "package/package.h"
+#include "pipeline/pipeline.h"
 #include "project/versions.h"
 #include "report/inputs.h"
 

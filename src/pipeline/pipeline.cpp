@@ -13,6 +13,7 @@
 #include "report/comparison_report.h"
 #include "review/fingerprint.h"
 #include "untracked/marks.h"
+#include "untracked/untracked.h"
 
 namespace vantorel {
 
@@ -25,7 +26,7 @@ std::optional<DocumentKind> kind_of(const Package& package) {
 }
 
 // The steps that need the preview, once the comparison has it.
-Status run_preview_steps(PairComparison& compared, const Package& original, const Package& revised,
+Status run_preview_steps(Comparison& compared, const Package& original, const Package& revised,
                          const CompareOptions& options, const ComparisonSteps& steps) {
     const PreviewDocument& preview = *compared.preview;
     if (steps.word_comments && compared.kind == DocumentKind::Word) {
@@ -81,9 +82,9 @@ Result<DocumentKind> package_kind(const Package& original, const Package& revise
     return *first;
 }
 
-Result<PairComparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
-                                      const ComparisonSteps& steps) {
-    PairComparison compared;
+Result<Comparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
+                                  const ComparisonSteps& steps) {
+    Comparison compared;
     if (!steps.word_only) {
         auto kind = package_kind(original, revised);
         if (!kind) return fail(std::move(kind.error()));
@@ -123,8 +124,8 @@ Result<PairComparison> compare_opened(const Package& original, const Package& re
     return compared;
 }
 
-Result<PairComparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                     const CompareOptions& options, const ComparisonSteps& steps) {
+Result<Comparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                 const CompareOptions& options, const ComparisonSteps& steps) {
     auto pair = open_pair(original, revised, steps.name_unopened);
     if (!pair) return fail(std::move(pair.error()));
     return compare_opened(pair->original, pair->revised, options, steps);
@@ -166,13 +167,13 @@ Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8
     return {};
 }
 
-Result<std::vector<std::uint8_t>> comparison_report_bytes(const PairComparison& comparison,
-                                                          const ReportComparison& entry, const ReportOptions& options) {
+Result<std::vector<std::uint8_t>> comparison_report_bytes(const Comparison& comparison, const ReportComparison& entry,
+                                                          const ReportOptions& options) {
     return write_comparison_report(*comparison.preview, comparison.word_comments, count_changes(comparison.summary),
                                    nullptr, entry, options);
 }
 
-Status write_comparison_outputs(const PairComparison& comparison, const ComparisonOutputs& outputs,
+Status write_redline_and_report(const Comparison& comparison, const ComparisonOutputs& outputs,
                                 const ReportComparison& entry, const ReportOptions& options) {
     std::optional<std::vector<std::uint8_t>> bytes;
     if (outputs.pdf) {
@@ -188,6 +189,42 @@ Status write_comparison_outputs(const PairComparison& comparison, const Comparis
         if (Status written = write_pdf(*outputs.pdf, *bytes); !written) return fail(std::move(written.error()));
     }
     return {};
+}
+
+Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
+                                              const std::optional<std::filesystem::path>& output,
+                                              const std::optional<std::filesystem::path>& pdf,
+                                              const CompareOptions& options, const ReportOptions& report_options) {
+    if (Status checked = check_outputs(sent, received, output, pdf); !checked) return fail(std::move(checked.error()));
+    auto pair = open_pair(sent, received, false);
+    if (!pair) return fail(std::move(pair.error()));
+    for (const auto& [package, path] : {std::pair{&pair->original, &sent}, std::pair{&pair->revised, &received}}) {
+        const std::optional<MainPart> main = main_part(*package);
+        if (!main || main->kind != DocumentKind::Word)
+            return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
+                                    display_path(*path)));
+    }
+    auto check = find_untracked_changes(pair->original, pair->revised);
+    if (!check) return fail(std::move(check.error()));
+    // What is left between the draft sent and the received one with its
+    // tracked changes resolved was made without tracking.
+    const ComparisonSteps steps{
+        .preview = true, .word_comments = pdf && report_options.word_comments, .word_only = true};
+    auto compared = compare_opened(pair->original, check->resolved, options, steps);
+    if (!compared) return fail(std::move(compared.error()));
+
+    ReportComparison entry = new_report_comparison(sent, received, options.date);
+    entry.original_caption = file_display_name(sent);
+    entry.revised_caption = fmt::format("{} (changes made without tracking)", file_display_name(received));
+    if (Status written = write_redline_and_report(*compared, {output, pdf}, entry, report_options); !written)
+        return fail(std::move(written.error()));
+    UntrackedReport report;
+    report.summary = std::move(compared->summary);
+    report.tracked_by = std::move(check->tracked_by);
+    report.tracked_changes = check->tracked_changes;
+    report.our_open_changes = check->our_open_changes;
+    report.sides_uncertain = check->sides_uncertain;
+    return report;
 }
 
 }  // namespace vantorel

@@ -8,6 +8,7 @@
 // and the stored review. Writing the outputs is a step of its own, after the
 // check that no output replaces an input.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "report/inputs.h"
 #include "review/review.h"
 #include "untracked/marks.h"
+#include "untracked/untracked.h"
 
 namespace vantorel {
 
@@ -69,8 +71,28 @@ struct ComparisonSteps {
     bool untracked_optional = false;
 };
 
-// A comparison and what its steps gave.
-struct PairComparison {
+// The marks of one comparison with earlier versions: which newer earlier
+// version each change was made after.
+struct RoundMarks {
+    std::vector<std::string> names;                            // the newer earlier versions, in list order
+    std::vector<std::optional<std::size_t>> by_change;         // per numbered change: a position in names
+    std::vector<std::optional<std::size_t>> by_listed_change;  // per listed change
+
+    bool operator==(const RoundMarks&) const = default;
+};
+
+// What a report of several comparisons tells of each.
+struct ComparisonSummary {
+    RedlineSummary summary;
+    std::optional<UntrackedFindings> untracked;
+    std::optional<RoundMarks> rounds;
+    std::size_t changed_rows = 0;  // numbered changes
+    bool comments_unread = false;  // the Word comments asked for could not be read
+};
+
+// A comparison: what the comparison of two documents and its steps gave,
+// and, for a report of several, its comparisons with each earlier version.
+struct Comparison {
     DocumentKind kind = DocumentKind::Word;
     std::optional<Package> redline{};              // two Word documents
     RedlineSummary summary{};                      // of the redline, or of the slide comparison
@@ -84,6 +106,13 @@ struct PairComparison {
     std::optional<Error> untracked_error{};
     std::vector<std::string> fingerprints{};  // when asked for, one per numbered change
     std::optional<Review> review{};           // when asked for and stored
+    // Per listed change of two Word documents, when asked for: its numbered change.
+    std::vector<std::optional<std::size_t>> change_numbers{};
+    // A report of several: one per earlier version, in order (the summary
+    // above is the first's), and the report's entries with their views,
+    // kept until the report is written.
+    std::vector<ComparisonSummary> comparisons{};
+    std::vector<ReportComparison> report_entries{};
 };
 
 struct OpenedPair {
@@ -114,13 +143,13 @@ Result<DocumentKind> package_kind(const Package& original, const Package& revise
 // apart, the refusal of a redline file for presentations, those of the
 // comparison, of reading the redline back and of the untracked check (unless
 // lenient).
-Result<PairComparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
-                                      const ComparisonSteps& steps);
+Result<Comparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
+                                  const ComparisonSteps& steps);
 
 // Both files opened and compared. Errors: those of opening, then those of
 // compare_opened.
-Result<PairComparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                     const CompareOptions& options, const ComparisonSteps& steps);
+Result<Comparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                 const CompareOptions& options, const ComparisonSteps& steps);
 
 // Where a comparison is written: either, both or neither.
 struct ComparisonOutputs {
@@ -168,7 +197,8 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
                      const std::optional<std::filesystem::path>& output,
                      const std::optional<std::filesystem::path>& pdf);
 
-// The files of one comparison, as check_outputs names them.
+// The files of one comparison: the original and the revised document;
+// the redline output and the PDF report.
 OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                 const std::optional<std::filesystem::path>& output,
                                 const std::optional<std::filesystem::path>& pdf);
@@ -179,13 +209,24 @@ Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8
 
 // The PDF report of the comparison (from its preview, its Word comments and
 // its counts; no review), as bytes.
-Result<std::vector<std::uint8_t>> comparison_report_bytes(const PairComparison& comparison,
-                                                          const ReportComparison& entry, const ReportOptions& options);
+Result<std::vector<std::uint8_t>> comparison_report_bytes(const Comparison& comparison, const ReportComparison& entry,
+                                                          const ReportOptions& options);
 
 // The report rendered before anything is written, then the redline saved,
 // then the report written. The comparison must have its preview when a PDF
 // is asked for, and its redline when a redline file is.
-Status write_comparison_outputs(const PairComparison& comparison, const ComparisonOutputs& outputs,
+Status write_redline_and_report(const Comparison& comparison, const ComparisonOutputs& outputs,
                                 const ReportComparison& entry, const ReportOptions& options);
+
+// The check of two files, writing the redline and the PDF report when their
+// paths are given (the redline first). Errors: those of opening the files,
+// "{path} is not a Word document: only Word documents have tracked changes to
+// check", of the comparison and the report, "cannot write {path}",
+// "writing {pdf}"; an output path that is one of the inputs is refused
+// before anything is read.
+Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
+                                              const std::optional<std::filesystem::path>& output,
+                                              const std::optional<std::filesystem::path>& pdf,
+                                              const CompareOptions& options, const ReportOptions& report_options);
 
 }  // namespace vantorel

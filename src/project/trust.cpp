@@ -14,12 +14,49 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "project/storage.h"
+#include "project/versions.h"
 
 namespace vantorel {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::optional<fs::path> canonical_path(const fs::path& path) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return canonical;
+}
+
+// The first version of the project that is this file.
+bool holds_version(const Project& project, const fs::path& canonical_document) {
+    for (std::size_t d = 0; d < project.documents.size(); ++d) {
+        for (std::size_t v = 0; v < project.documents[d].versions.size(); ++v) {
+            const std::optional<fs::path> version = canonical_path(version_path(project, d, v));
+            if (version && *version == canonical_document) return true;
+        }
+    }
+    return false;
+}
+
+// The project files a folder lists, in listing order; a folder that cannot
+// be listed gives none.
+std::vector<fs::path> project_entries(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& entry = it->path();
+        // Byte for byte: "x.VANTOREL" is no project file here.
+        if (entry.extension().native() != "." + std::string(project_file_extension)) continue;
+        std::error_code type_error;
+        if (it->is_directory(type_error)) continue;
+        entries.push_back(entry);
+    }
+    return entries;
+}
 
 bool own(const struct stat& info) { return info.st_uid == ::geteuid(); }
 
@@ -166,6 +203,23 @@ std::vector<Project> found_projects_from(const fs::path& start, std::vector<std:
         if (folder == folder.parent_path()) break;
     }
     return projects;
+}
+
+std::optional<Project> find_enclosing_project(const fs::path& document, std::vector<std::string>* warnings) {
+    const std::optional<fs::path> canonical = canonical_path(document);
+    if (!canonical) return std::nullopt;
+    for (fs::path folder = canonical->parent_path();; folder = folder.parent_path()) {
+        for (const fs::path& entry : project_entries(folder)) {
+            std::optional<Project> project = load_found_project(entry, warnings);
+            if (project && holds_version(*project, *canonical)) return std::move(*project);
+        }
+        if (folder == folder.parent_path()) return std::nullopt;
+    }
+}
+
+std::optional<fs::path> reviews_folder_of(const fs::path& file, std::vector<std::string>* warnings) {
+    if (std::optional<Project> project = find_enclosing_project(file, warnings)) return reviews_dir(*project);
+    return default_reviews_dir();
 }
 
 }  // namespace vantorel

@@ -74,4 +74,18 @@ std::filesystem::path resolved_path(const std::filesystem::path& path);
 std::vector<Project> found_projects_from(const std::filesystem::path& folder,
                                          std::vector<std::string>* warnings = nullptr);
 
+// The project one of whose versions is this very file, found in the folder
+// of the document or the nearest ancestor holding one; only believed
+// project files count (load_found_project, whose warnings for the others
+// are added to `warnings`). None on any failure.
+std::optional<Project> find_enclosing_project(const std::filesystem::path& document,
+                                              std::vector<std::string>* warnings = nullptr);
+
+// The folder of a loose file's text comments and stored reviews: the
+// reviews folder of the project holding it as a version (the lookup's
+// warnings added to `warnings`), else the application's; none when there
+// is neither.
+std::optional<std::filesystem::path> reviews_folder_of(const std::filesystem::path& file,
+                                                       std::vector<std::string>* warnings = nullptr);
+
 }  // namespace vantorel

@@ -1,6 +1,15 @@
 #include "results/shown.h"
 
+#include "base/file.h"
+
 namespace vantorel {
+
+void Printout::warn(std::string_view message) { err += "warning: " + std::string(message) + "\n"; }
+
+nlohmann::ordered_json path_or_null(const std::optional<std::filesystem::path>& path) {
+    if (!path) return nullptr;
+    return display_path(*path);
+}
 
 void merge_extra_fields(nlohmann::ordered_json& object, const std::optional<nlohmann::ordered_json>& extra_fields) {
     if (!extra_fields || !extra_fields->is_object()) return;

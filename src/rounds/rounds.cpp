@@ -140,24 +140,18 @@ std::vector<ReportComparison> project_report_entries(const std::vector<VersionPa
     return entries;
 }
 
-Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                         const std::vector<EarlierVersion>& earlier,
-                                                         const std::optional<std::filesystem::path>& redline,
-                                                         const std::filesystem::path& pdf,
-                                                         const CompareOptions& options,
-                                                         const ReportOptions& report_options,
-                                                         const std::optional<std::filesystem::path>& reviews) {
+Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
+                                                 const CompareOptions& options, bool with_comments,
+                                                 const std::optional<std::filesystem::path>& reviews) {
     if (earlier.empty()) return fail("there is no earlier version to compare with");
-    for (const EarlierVersion& version : earlier)
-        if (Status checked = check_outputs(version.path, revised, redline, pdf); !checked)
-            return fail(std::move(checked.error()));
     auto revised_package = open_document(revised, true);
     if (!revised_package) return fail(std::move(revised_package.error()));
 
     std::vector<ReportedComparison> comparisons;
     for (const EarlierVersion& version : earlier) {
         auto comparison = compare_for_report(version.path, revised, *revised_package, version.mark_untracked, options,
-                                             report_options.word_comments, reviews);
+                                             with_comments, reviews);
         if (!comparison) return fail(std::move(comparison.error()));
         if (!comparisons.empty() && comparisons.back().presentation != comparison->presentation)
             return fail("a document and a presentation cannot be compared with each other");
@@ -165,25 +159,24 @@ Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::
         comparisons.push_back(std::move(*comparison));
     }
     const bool presentations = comparisons.front().presentation;
-    if (redline && presentations) return fail(std::string(kPresentationRedlineRefusal));
+    if (redline_file && presentations) return fail(std::string(kPresentationRedlineRefusal));
 
     std::vector<std::string> names;
     for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));
     std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
 
-    EarlierComparisons result{presentations, {}};
+    Comparison result;
+    result.kind = presentations ? DocumentKind::PowerPoint : DocumentKind::Word;
     for (std::size_t j = 0; j < comparisons.size(); ++j)
-        result.summaries.push_back(summary_of(comparisons[j], rounds[j]));
-    std::optional<Package> first_redline = std::move(comparisons.front().redline);
-    const std::vector<ReportComparison> entries =
-        earlier_version_entries(revised, earlier, comparisons, rounds, options);
-    auto bytes = build_report(entries, std::nullopt, report_options);
-    if (!bytes) return fail(std::move(bytes.error()));
-    if (redline) {
-        if (Status saved = save_package(*first_redline, *redline); !saved) return fail(std::move(saved.error()));
-    }
-    if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
+        result.comparisons.push_back(summary_of(comparisons[j], rounds[j]));
+    result.summary = result.comparisons.front().summary;
+    result.redline = std::move(comparisons.front().redline);
+    result.report_entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
     return result;
+}
+
+Result<std::vector<std::uint8_t>> earlier_versions_report(const Comparison& comparison, const ReportOptions& options) {
+    return build_report(comparison.report_entries, std::nullopt, options);
 }
 
 Result<std::vector<ComparisonSummary>> compare_project_documents(const std::string& project_name,
@@ -251,6 +244,12 @@ nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary,
         json["sides_uncertain"] = summary.untracked->sides_uncertain;
     }
     return json;
+}
+
+std::string counts_text(const RedlineSummary& summary) {
+    const ChangeCounts counts = count_changes(summary);
+    return fmt::format("{} insertions, {} deletions, {} moves, {} formatting changes", counts.insertions,
+                       counts.deletions, counts.moves, counts.formatting_changes);
 }
 
 nlohmann::ordered_json skipped_document_row(const Project& project, std::size_t position, std::string_view reason) {

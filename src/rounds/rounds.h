@@ -6,6 +6,7 @@
 // comparison.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "base/result.h"
 #include "comments/word_comments.h"
 #include "package/package.h"
+#include "pipeline/pipeline.h"
 #include "preview/model.h"
 #include "project/project.h"
 #include "project/versions.h"
@@ -47,29 +49,6 @@ struct ReportedComparison {
     // that were asked for are missing.
     std::optional<Error> comments_error{};
     std::optional<Error> untracked_error{};
-};
-
-// The marks of one comparison with earlier versions: which newer earlier
-// version each change was made after.
-struct RoundMarks {
-    std::vector<std::string> names;                            // the newer earlier versions, in list order
-    std::vector<std::optional<std::size_t>> by_change;         // per numbered change: a position in names
-    std::vector<std::optional<std::size_t>> by_listed_change;  // per listed change
-
-    bool operator==(const RoundMarks&) const = default;
-};
-
-struct ComparisonSummary {
-    RedlineSummary summary;
-    std::optional<UntrackedFindings> untracked;
-    std::optional<RoundMarks> rounds;
-    std::size_t changed_rows = 0;  // numbered changes
-    bool comments_unread = false;  // the Word comments asked for could not be read
-};
-
-struct EarlierComparisons {
-    bool presentations = false;
-    std::vector<ComparisonSummary> summaries;  // one per earlier version, in order
 };
 
 // The earlier version's path and caption; it marks changes made without
@@ -116,17 +95,20 @@ std::vector<ReportComparison> project_report_entries(const std::vector<VersionPa
                                                      std::vector<ReportedComparison>& comparisons,
                                                      const CompareOptions& options);
 
+// The revised file compared with each earlier version, in order, for one
+// report: the kind, the newest comparison's redline and summary, each
+// comparison's summary with its round marks, and the report's entries.
 // Errors: "there is no earlier version to compare with", "could not open
-// {revised}", those of the comparisons, "a document and a presentation cannot
-// be compared with each other", the refusal of a redline path for
-// presentations, of the report, "cannot write {redline}", "writing {pdf}".
-Result<EarlierComparisons> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                         const std::vector<EarlierVersion>& earlier,
-                                                         const std::optional<std::filesystem::path>& redline,
-                                                         const std::filesystem::path& pdf,
-                                                         const CompareOptions& options,
-                                                         const ReportOptions& report_options,
-                                                         const std::optional<std::filesystem::path>& reviews);
+// {revised}", those of the comparisons, "a document and a presentation
+// cannot be compared with each other", and, when a redline file is to be
+// written, the refusal of one for presentations.
+Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
+                                                 const CompareOptions& options, bool with_comments,
+                                                 const std::optional<std::filesystem::path>& reviews);
+
+// The report of the comparisons with earlier versions, as bytes.
+Result<std::vector<std::uint8_t>> earlier_versions_report(const Comparison& comparison, const ReportOptions& options);
 
 // Errors: "there is no document to compare", "could not open {revised}",
 // "comparing {document}" above a comparison's error, those of the report,
@@ -143,6 +125,9 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
 // and, with untracked marks, "untracked_changes", "untracked_rows",
 // "sides_uncertain"; at most max_changes changes.
 nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary, std::size_t max_changes);
+
+// "{} insertions, {} deletions, {} moves, {} formatting changes".
+std::string counts_text(const RedlineSummary& summary);
 
 // One document left out of a project report: "document", "number", "reason".
 nlohmann::ordered_json skipped_document_row(const Project& project, std::size_t position, std::string_view reason);

@@ -311,9 +311,39 @@ TEST_F(OutputGuard, AnOutputBesideTheVersionsIsWritten) {
     EXPECT_TRUE(fs::is_regular_file(redline));
 }
 
+// A plain comparison is no project's: its outputs beside a project's
+// documents, named as a scan would take them up or not, leave the project
+// file as it was, on the command line and over MCP alike.
+TEST_F(OutputGuard, APlainComparisonBesideTheDocumentsLeavesTheProjectFileAlone) {
+    const fs::path project_file = matter() / "Lease matter.vantorel";
+    const fs::path folder = matter() / "Lease";
+    const std::string v2 = version(2).string();
+    const std::string v3 = version(3).string();
+    const std::string before = read_bytes(project_file);
+    using Args = std::vector<std::string>;
+    for (const Args& args :
+         {Args{"compare", v2, v3, "-o", (folder / "beside.docx").string()},
+          Args{"compare", v2, v3, "-o", (matter() / "above.docx").string(), "--pdf", (folder / "beside.pdf").string()},
+          Args{"compare", v2, v3, "--pdf", (folder / "report.pdf").string(), "--against", version(1).string()}}) {
+        const RunResult ran = run(args);
+        EXPECT_EQ(ran.status, 0) << fmt::format("{}", fmt::join(args, " ")) << "\n" << ran.err;
+        EXPECT_EQ(read_bytes(project_file), before) << fmt::format("{}", fmt::join(args, " "));
+    }
+    const ToolCallOutcome outcome = call_tool(
+        Json{{"name", "compare_documents"},
+             {"arguments", {{"original", v2}, {"revised", v3}, {"output", (folder / "tool beside.docx").string()}}}});
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ((*outcome)["isError"], false) << outcome->dump();
+    EXPECT_EQ(read_bytes(project_file), before);
+    for (const char* name : {"beside.docx", "beside.pdf", "report.pdf", "tool beside.docx"})
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+}
+
 TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
     // Redlines named without the suffix, working copies, sanitized copies
-    // and exports, each written beside the versions: no rescan adopts one.
+    // and exports, each written beside the versions: no rescan adopts one. A
+    // plain comparison writes no project file, so its outputs keep out of
+    // the scans by their names.
     const std::string m = matter().string();
     const std::string v2 = version(2).string();
     const std::string v3 = version(3).string();
@@ -325,7 +355,7 @@ TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
     };
     using Args = std::vector<std::string>;
     const std::vector<Args> commands{
-        {"compare", v2, v3, "-o", output("plain redline.docx")},
+        {"compare", v2, v3, "-o", output("plain-redline.docx")},
         {"untracked", v2, v3, "-o", output("untracked.docx")},
         {"turn", v2, v3, "-o", output("turned.docx")},
         {"sanitize", v3, "-o", output("clean.docx")},
@@ -342,7 +372,7 @@ TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
         Json arguments;
     };
     const std::vector<Tool> tools{
-        {"compare_documents", {{"original", v2}, {"revised", v3}, {"output", output("tool redline.docx")}}},
+        {"compare_documents", {{"original", v2}, {"revised", v3}, {"output", output("tool-redline.docx")}}},
         {"compare_versions", {{"project", m}, {"document", "Lease"}, {"output", output("tool versions.docx")}}},
         {"check_untracked_changes", {{"project", m}, {"document", "Lease"}, {"output", output("tool check.docx")}}},
         {"export_comments", {{"path", v3}, {"output", output("tool comments.docx")}}},
@@ -361,7 +391,9 @@ TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
     EXPECT_EQ(Json::parse(listed.out)["documents"][0]["versions"].size(), 3u);
     const Json stored = Json::parse(read_bytes(matter() / "Lease matter.vantorel"));
     std::vector<std::string> ignored = stored["documents"][0]["ignored"];
-    std::vector<std::string> expected = names;
+    std::vector<std::string> expected;
+    for (const std::string& name : names)
+        if (!name.ends_with("-redline.docx")) expected.push_back(name);
     std::sort(ignored.begin(), ignored.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ignored, expected);
@@ -375,7 +407,8 @@ TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
     EXPECT_EQ(run({"project", "list", m}).err, "") << "told once";
     // An output written again under a name kept out is not recorded twice.
     const std::string before = read_bytes(matter() / "Lease matter.vantorel");
-    EXPECT_EQ(run({"compare", v2, v3, "-o", (folder / "plain redline.docx").string()}).status, 0);
+    EXPECT_EQ(
+        run({"project", "compare", m, "Lease", "2", "3", "-o", (folder / "project redline.docx").string()}).status, 0);
     EXPECT_EQ(read_bytes(matter() / "Lease matter.vantorel"), before);
 }
 
@@ -500,7 +533,7 @@ TEST_F(OutputGuard, ANameKeptByAWriterKilledBeforeItWroteIsLetGoByTheNextScan) {
 
     // A writer that runs to its end leaves no claim.
     const RunResult compared =
-        run({"compare", version(1).string(), version(2).string(), "-o", (folder / "plain.docx").string()});
+        run({"project", "compare", m, "Lease", "1", "2", "-o", (folder / "plain.docx").string()});
     ASSERT_EQ(compared.status, 0) << compared.err;
     EXPECT_EQ(hidden(), std::vector<std::string>{});
     EXPECT_EQ(ignored(), Json::array({"written.docx", "plain.docx"}));

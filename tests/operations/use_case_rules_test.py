@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The module check's rule for the use cases, on small trees: a file of
 src/operations includes neither the JSON library nor a module of the front
-ends (results, cli, main, mcp), even one its CMakeLists.txt declares; the
-files that still shape the comparison's JSON may include the library."""
+ends (results, cli, main, mcp), even one its CMakeLists.txt declares; and
+a front end compares only through the use case, never through the
+comparison's pipeline."""
 import subprocess
 import sys
 import tempfile
@@ -23,6 +24,10 @@ BASE_TREE = {
     'src/operations/sanitize.cpp': '#include "operations/sanitize.h"',
     'src/results/CMakeLists.txt': 'vantorel_module(results DEPS operations)',
     'src/results/sanitize.h': '#include <nlohmann/json.hpp>\n#include "operations/sanitize.h"',
+    'src/pipeline/CMakeLists.txt': 'vantorel_module(pipeline DEPS base)',
+    'src/pipeline/pipeline.h': '#include "base/result.h"',
+    'src/mcp/CMakeLists.txt': 'vantorel_module(mcp DEPS results base)',
+    'src/mcp/tools.cpp': '#include "results/sanitize.h"\n#include "base/result.h"',
 }
 
 CASES = [
@@ -31,9 +36,17 @@ CASES = [
     ('a use case including the JSON library', {
         'src/operations/sanitize.cpp': '#include <nlohmann/json.hpp>\n#include "operations/sanitize.h"',
     }, [['src/operations/sanitize.cpp', 'includes <nlohmann/json.hpp>', 'leaves its JSON to results']]),
-    ('the comparison\'s rendering including it', {
+    ('the comparison\'s use case including it', {
         'src/operations/compare.h': '#include <nlohmann/json.hpp>\n#include "base/result.h"',
+    }, [['src/operations/compare.h', 'includes <nlohmann/json.hpp>', 'leaves its JSON to results']]),
+    ('a use case comparing through the pipeline', {
+        'src/operations/CMakeLists.txt': 'vantorel_module(operations DEPS pipeline base)',
+        'src/operations/compare.cpp': '#include "pipeline/pipeline.h"',
     }, []),
+    ('a front end comparing through the pipeline', {
+        'src/mcp/CMakeLists.txt': 'vantorel_module(mcp DEPS results pipeline base)',
+        'src/mcp/tools.cpp': '#include "results/sanitize.h"\n#include "base/result.h"\n#include "pipeline/pipeline.h"',
+    }, [['src/mcp/tools.cpp', 'includes "pipeline/pipeline.h"', 'compares through the use case']]),
     ('a use case including the command line, declared', {
         'src/operations/CMakeLists.txt': 'vantorel_module(operations DEPS cli base)',
         'src/operations/sanitize.h': '#include "cli/records.h"\n#include "base/result.h"',

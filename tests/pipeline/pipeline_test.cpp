@@ -230,19 +230,19 @@ TEST(ComparisonOutputs, TheReportIsRenderedBeforeAnythingIsWritten) {
     ASSERT_TRUE(compared) << compared.error().to_string();
     const ReportComparison entry = new_report_comparison("a.docx", "b.docx", "2024-03-01T12:00:00Z");
     const ComparisonOutputs outputs{dir.path / "r.docx", dir.path / "r.pdf"};
-    ASSERT_TRUE(write_comparison_outputs(*compared, outputs, entry, {}));
+    ASSERT_TRUE(write_redline_and_report(*compared, outputs, entry, {}));
     EXPECT_TRUE(fs::is_regular_file(*outputs.redline));
     EXPECT_TRUE(fs::is_regular_file(*outputs.pdf));
 
     // A report that cannot be rendered leaves no redline behind either.
-    PairComparison huge = std::move(*compared);
+    Comparison huge = std::move(*compared);
     PreviewParagraph* paragraph = nullptr;
     for (PreviewBlock& block : huge.preview->stories.front().blocks)
         if (block.paragraph() && !block.paragraph()->runs.empty() && !paragraph) paragraph = block.paragraph();
     ASSERT_NE(paragraph, nullptr);
     paragraph->runs.front().text = std::string(kReportWordLimit + 1, 'x');
     const ComparisonOutputs second{dir.path / "second.docx", dir.path / "second.pdf"};
-    auto written = write_comparison_outputs(huge, second, entry, {});
+    auto written = write_redline_and_report(huge, second, entry, {});
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().to_string().find("too long for the report"), std::string::npos);
     EXPECT_FALSE(fs::exists(*second.redline));

@@ -64,19 +64,31 @@ struct Versions {
     }
 };
 
+// The comparisons with the earlier versions and their report written to the
+// PDF, as a comparison with earlier versions writes it.
+Result<Comparison> compare_and_report(const fs::path& revised, const std::vector<EarlierVersion>& earlier,
+                                      const std::optional<fs::path>& redline, const fs::path& pdf) {
+    auto result =
+        compare_with_earlier_versions(revised, earlier, redline.has_value(), test_options(), true, std::nullopt);
+    if (!result) return result;
+    auto bytes = earlier_versions_report(*result, ReportOptions{});
+    if (!bytes) return fail(std::move(bytes.error()));
+    if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
+    return result;
+}
+
 TEST(EarlierVersions, ChangesAreMarkedWithTheVersionTheyWereMadeAfter) {
     Versions versions;
     const fs::path pdf = versions.dir.path / "report.pdf";
     const std::vector<EarlierVersion> earlier{{versions.v2, "v2 \u00b7 Amended", false},
                                               {versions.v1, std::nullopt, false}};
-    auto result = compare_with_earlier_versions(versions.v3, earlier, std::nullopt, pdf, test_options(),
-                                                ReportOptions{}, std::nullopt);
+    auto result = compare_and_report(versions.v3, earlier, std::nullopt, pdf);
     ASSERT_TRUE(result) << result.error().to_string();
-    EXPECT_FALSE(result->presentations);
-    ASSERT_EQ(result->summaries.size(), 2u);
+    EXPECT_EQ(result->kind, DocumentKind::Word);
+    ASSERT_EQ(result->comparisons.size(), 2u);
 
     // The newest comparison has no marks.
-    const ComparisonSummary& newest = result->summaries[0];
+    const ComparisonSummary& newest = result->comparisons[0];
     EXPECT_FALSE(newest.rounds);
     EXPECT_EQ(newest.changed_rows, 2u);
     const nlohmann::ordered_json newest_json = comparison_summary_json(newest, 200);
@@ -84,7 +96,7 @@ TEST(EarlierVersions, ChangesAreMarkedWithTheVersionTheyWereMadeAfter) {
     for (const auto& change : newest_json["changes"]) EXPECT_EQ(change["since"], nullptr);
 
     // Against v1: alpha was changed before v2; beta and gamma after it.
-    const ComparisonSummary& oldest = result->summaries[1];
+    const ComparisonSummary& oldest = result->comparisons[1];
     ASSERT_TRUE(oldest.rounds);
     EXPECT_EQ(oldest.rounds->names, std::vector<std::string>{"v2 \u00b7 Amended"});
     EXPECT_EQ(oldest.changed_rows, 3u);
@@ -143,16 +155,15 @@ TEST(EarlierVersions, ThreeEarlierVersionsMarkTheNewestThatStillDiffers) {
     const fs::path pdf = dir.path / "report.pdf";
     const std::vector<EarlierVersion> earlier{
         {v[2], "v3 \u00b7 Third", false}, {v[1], "v2 \u00b7 Second", false}, {v[0], std::nullopt, false}};
-    auto result =
-        compare_with_earlier_versions(v[3], earlier, std::nullopt, pdf, test_options(), ReportOptions{}, std::nullopt);
+    auto result = compare_and_report(v[3], earlier, std::nullopt, pdf);
     ASSERT_TRUE(result) << result.error().to_string();
-    ASSERT_EQ(result->summaries.size(), 3u);
+    ASSERT_EQ(result->comparisons.size(), 3u);
     using Marks = std::vector<std::optional<std::size_t>>;
-    EXPECT_FALSE(result->summaries[0].rounds);
-    ASSERT_TRUE(result->summaries[1].rounds);
-    EXPECT_EQ(result->summaries[1].rounds->names, std::vector<std::string>{"v3 \u00b7 Third"});
-    EXPECT_EQ(result->summaries[1].rounds->by_change, (Marks{std::nullopt, std::size_t{0}}));
-    const ComparisonSummary& oldest = result->summaries[2];
+    EXPECT_FALSE(result->comparisons[0].rounds);
+    ASSERT_TRUE(result->comparisons[1].rounds);
+    EXPECT_EQ(result->comparisons[1].rounds->names, std::vector<std::string>{"v3 \u00b7 Third"});
+    EXPECT_EQ(result->comparisons[1].rounds->by_change, (Marks{std::nullopt, std::size_t{0}}));
+    const ComparisonSummary& oldest = result->comparisons[2];
     ASSERT_TRUE(oldest.rounds);
     EXPECT_EQ(oldest.rounds->names, (std::vector<std::string>{"v3 \u00b7 Third", "v2 \u00b7 Second"}));
     EXPECT_EQ(oldest.rounds->by_change, (Marks{std::nullopt, std::size_t{1}, std::size_t{0}}));
@@ -183,27 +194,23 @@ TEST(EarlierVersions, ThreeEarlierVersionsMarkTheNewestThatStillDiffers) {
 TEST(EarlierVersions, Refusals) {
     Versions versions;
     const fs::path pdf = versions.dir.path / "report.pdf";
-    auto none = compare_with_earlier_versions(versions.v3, {}, std::nullopt, pdf, test_options(), ReportOptions{},
-                                              std::nullopt);
+    auto none = compare_and_report(versions.v3, {}, std::nullopt, pdf);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message(), "there is no earlier version to compare with");
 
     const fs::path decks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
-    auto mixed = compare_with_earlier_versions(
-        decks / "bullets-revised.pptx",
-        {{decks / "bullets-original.pptx", std::nullopt, false}, {versions.v1, {}, false}}, std::nullopt, pdf,
-        test_options(), ReportOptions{}, std::nullopt);
+    auto mixed = compare_and_report(decks / "bullets-revised.pptx",
+                                    {{decks / "bullets-original.pptx", std::nullopt, false}, {versions.v1, {}, false}},
+                                    std::nullopt, pdf);
     ASSERT_FALSE(mixed);
     const fs::path redline = versions.dir.path / "redline.docx";
-    auto slides = compare_with_earlier_versions(decks / "bullets-revised.pptx",
-                                                {{decks / "bullets-original.pptx", std::nullopt, false}}, redline, pdf,
-                                                test_options(), ReportOptions{}, std::nullopt);
+    auto slides = compare_and_report(decks / "bullets-revised.pptx",
+                                     {{decks / "bullets-original.pptx", std::nullopt, false}}, redline, pdf);
     ASSERT_FALSE(slides);
     EXPECT_TRUE(slides.error().message().starts_with("PowerPoint has no tracked changes"));
     EXPECT_FALSE(fs::exists(redline));
     EXPECT_FALSE(fs::exists(pdf));
-    auto missing = compare_with_earlier_versions(versions.dir.path / "gone.docx", {{versions.v1, {}, false}},
-                                                 std::nullopt, pdf, test_options(), ReportOptions{}, std::nullopt);
+    auto missing = compare_and_report(versions.dir.path / "gone.docx", {{versions.v1, {}, false}}, std::nullopt, pdf);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), fmt::format("could not open {}", (versions.dir.path / "gone.docx").string()));
 }

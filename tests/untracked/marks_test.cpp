@@ -15,12 +15,12 @@
 
 #include "base/text.h"
 #include "compare/build.h"
-#include "entry/entry.h"
 #include "preview/reader.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "support/written_comparison.h"
 #include "untracked/their_draft.h"
 #include "untracked/untracked.h"
 #include "view/change_text.h"
@@ -188,7 +188,7 @@ TEST(UntrackedMarks, CompareFilesMarksTheReport) {
                              received));
     const fs::path pdf = dir.path / "report.pdf";
     const fs::path output = dir.path / "redline.docx";
-    auto compared = compare_files(sent, received, output, pdf, test_options(), ReportOptions{});
+    auto compared = test::compare_and_write(sent, received, output, pdf, test_options(), ReportOptions{}, true);
     ASSERT_TRUE(compared) << compared.error().to_string();
     EXPECT_EQ(compared->kind, DocumentKind::Word);
     ASSERT_TRUE(compared->untracked);
@@ -207,8 +207,8 @@ TEST(UntrackedMarks, CompareFilesMarksTheReport) {
 
 TEST(UntrackedMarks, PresentationsAreComparedWithoutMarks) {
     const fs::path decks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
-    auto compared = compare_files(decks / "bullets-original.pptx", decks / "bullets-revised.pptx", std::nullopt,
-                                  std::nullopt, test_options(), ReportOptions{});
+    auto compared = test::compare_and_write(decks / "bullets-original.pptx", decks / "bullets-revised.pptx",
+                                            std::nullopt, std::nullopt, test_options(), ReportOptions{}, true);
     ASSERT_TRUE(compared) << compared.error().to_string();
     EXPECT_EQ(compared->kind, DocumentKind::PowerPoint);
     EXPECT_FALSE(compared->untracked);
@@ -244,7 +244,7 @@ TEST(UntrackedMarks, ParagraphsHoldingChangesMadeWithoutTrackingAreCountedOnce) 
                                   para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " monthly") + r("."))),
                              received));
     const fs::path pdf = dir.path / "report.pdf";
-    auto compared = compare_files(sent, received, std::nullopt, pdf, test_options(), ReportOptions{});
+    auto compared = test::compare_and_write(sent, received, std::nullopt, pdf, test_options(), ReportOptions{}, true);
     ASSERT_TRUE(compared) << compared.error().to_string();
     ASSERT_TRUE(compared->untracked);
     EXPECT_EQ(compared->untracked->marks.rows, (std::vector<bool>{true, true, false}));

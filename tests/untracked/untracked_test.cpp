@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "operations/untracked_check.h"
+#include "pipeline/pipeline.h"
 #include "revisions/revisions.h"
 #include "support/compare_options.h"
 #include "support/docx.h"

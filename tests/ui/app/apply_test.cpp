@@ -365,11 +365,11 @@ TEST_F(Applying, FailuresStaleResultsAndFocus) {
     // A redline that cannot be read back: Done with the error, no rows, no comments.
     CompareOutcome unreadable;
     unreadable.view = std::string("cannot read word/document.xml");
-    unreadable.counts = CompareCounts{1, 2, 0, 0, 0, 0};
+    unreadable.counts = ChangeCounts{1, 2, 0, 0, 0, 0};
     EXPECT_EQ(apply_comparison(window.view, window.services(), request, std::move(unreadable)), ApplyOutcome::Applied);
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
     EXPECT_EQ(window.view.comparison.done->view_error, "cannot read word/document.xml");
-    EXPECT_EQ(window.view.comparison.done->counts, (CompareCounts{1, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(window.view.comparison.done->counts, (ChangeCounts{1, 2, 0, 0, 0, 0}));
     EXPECT_FALSE(window.view.preview);
     EXPECT_FALSE(window.view.text_review.store);
 

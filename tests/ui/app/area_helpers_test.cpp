@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 TEST(AreaHelpersLegend, EveryCountWithItsNounSingularOnlyForOne) {
     struct Case {
-        CompareCounts counts;
+        ChangeCounts counts;
         std::string text;
     };
     const Case cases[] = {
@@ -43,7 +43,7 @@ TEST(AreaHelpersLegend, EveryCountWithItsNounSingularOnlyForOne) {
 TEST(AreaHelpersLegend, TheToolbarWarnsOfEachCaveatAfterAFailedSave) {
     AppView view;
     ComparisonDone done;
-    done.counts = CompareCounts{1, 0, 0, 0, 3, 2};
+    done.counts = ChangeCounts{1, 0, 0, 0, 3, 2};
     done.redline_save = RedlineSave{RedlineSave::Kind::SaveFailed, {}, true, "cannot write /x.docx"};
     done.view_error = "the redline has no body";
     view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, done};

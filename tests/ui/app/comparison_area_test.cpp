@@ -14,12 +14,13 @@
 #include "app_fixtures.h"
 #include "base/file.h"
 #include "compare_window/shown_rows.h"
-#include "entry/entry.h"
 #include "fake_services.h"
+#include "operations/compare.h"
 #include "review/note_inputs.h"
 #include "review/store.h"
 #include "sample_comparison.h"
 #include "support/temp_dir.h"
+#include "support/written_comparison.h"
 #include "ui_fixture.h"
 #include "window_views/comparison_area.h"
 
@@ -327,7 +328,7 @@ TEST(ComparisonAreaLegend, CountsWhatTheReportCoverCounts) {
     const fs::path pdf = folder.path / "report.pdf";
     const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", true);
     ASSERT_TRUE(options);
-    ASSERT_TRUE(compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
+    ASSERT_TRUE(test::compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
     const std::optional<std::string> cover = command_output("pdftotext -layout -f 1 -l 1 '" + pdf.string() + "' -");
     ASSERT_TRUE(cover);
     // The tiles: a line of four numbers over the line of their labels.
@@ -337,7 +338,7 @@ TEST(ComparisonAreaLegend, CountsWhatTheReportCoverCounts) {
         std::regex(R"((\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\n\s*Insertions\s+Deletions\s+Moves\s+Formatting)")))
         << *cover;
     const auto count = [&](int i) { return static_cast<std::uint64_t>(std::stoull(tiles[i].str())); };
-    const CompareCounts shown = *window.view.comparison.done->counts;
+    const ChangeCounts shown = *window.view.comparison.done->counts;
     EXPECT_EQ((std::array{shown.insertions, shown.deletions, shown.moves, shown.formatting_changes}),
               (std::array{count(1), count(2), count(3), count(4)}));
     EXPECT_GT(shown.insertions + shown.deletions, 0u);

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 using testing::kFixtures;
 
-AppView shown_with(CompareCounts counts) {
+AppView shown_with(ChangeCounts counts) {
     AppView view;
     ComparisonDone done;
     done.counts = counts;

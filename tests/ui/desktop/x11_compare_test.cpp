@@ -24,16 +24,17 @@
 #include "app/compare_view.h"
 #include "desktop/desktop_main.h"
 #include "desktop/start.h"
-#include "entry/entry.h"
 #include "install/installer.h"
 #include "install/integration.h"
 #include "kit/app_context.h"
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
+#include "operations/compare.h"
 #include "panel/document_panel.h"
 #include "process.h"
 #include "review/review_file.h"
+#include "support/written_comparison.h"
 #include "x11_tools.h"
 #include "x11_window.h"
 
@@ -165,7 +166,8 @@ TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
         const fs::path pdf = shots_ / ("report-" + pair.name + ".pdf");
         const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", false);
         ASSERT_TRUE(options);
-        ASSERT_TRUE(compare_and_write(copies.back().first, copies.back().second, std::nullopt, pdf, *options, {}));
+        ASSERT_TRUE(
+            test::compare_and_write(copies.back().first, copies.back().second, std::nullopt, pdf, *options, {}));
         QProcess pages;
         pages.start("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf.string()),
                                  QString::fromStdString((shots_ / ("report-" + pair.name)).string())});

@@ -23,12 +23,13 @@
 
 #include "app/compare_view.h"
 #include "compare_window/shown_rows.h"
-#include "entry/entry.h"
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
+#include "operations/compare.h"
 #include "panel/document_panel.h"
 #include "panel/row_list.h"
+#include "support/written_comparison.h"
 #include "view/row_text.h"
 #include "x11_window.h"
 
@@ -66,7 +67,7 @@ protected:
         const fs::path pdf = shots_ / ("page-report-" + name + ".pdf");
         const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", false);
         ASSERT_TRUE(options);
-        ASSERT_TRUE(compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
+        ASSERT_TRUE(test::compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
         QProcess pages;
         pages.start("pdftoppm", {"-png", "-r", "96", QString::fromStdString(pdf.string()),
                                  QString::fromStdString((shots_ / ("page-report-" + name)).string())});

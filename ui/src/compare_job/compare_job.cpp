@@ -8,8 +8,8 @@
 #include "base/text.h"
 #include "comment_export/export.h"
 #include "compare_job/copied_comments.h"
+#include "operations/compare.h"
 #include "package/package.h"
-#include "pipeline/pipeline.h"
 #include "prefs/data_folder.h"
 #include "preview/reader.h"
 #include "project/storage.h"
@@ -31,7 +31,7 @@ void lay_out_pages(PreviewDocument& preview) {
     if (Result<ReportFonts> fonts = load_builtin_fonts()) lay_out_own_pages(preview, std::move(*fonts));
 }
 
-CompareCounts counts_of(const RedlineSummary& summary) {
+ChangeCounts counts_of(const RedlineSummary& summary) {
     return {summary.insertions,         summary.deletions,        summary.moves,
             summary.formatting_changes, summary.untracked_blocks, summary.untracked_stories};
 }
@@ -68,9 +68,13 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // The comparison reads the documents within the package budget, refusing
     // a larger file from its size; the review's location, which reads both
     // whole, comes after it.
-    Result<PairComparison> compared =
-        compare_paths(request.original, request.revised, {request.author, request.date, request.track_formatting},
-                      {.preview = true, .word_comments = true, .untracked = input.untracked_check, .lenient = true});
+    Result<Comparison> compared = run_comparison(ComparisonRequest{
+        .original = request.original,
+        .revised = request.revised,
+        .options = {request.author, request.date, request.track_formatting},
+        .mark_untracked = input.untracked_check,
+        .keep_view = true,
+    });
     if (!compared) return std::unexpected(compared.error());
     outcome.review_location =
         comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);

@@ -15,7 +15,6 @@
 
 #include "comment_stores/comment_stores.h"
 #include "comments/word_comments.h"
-#include "compare_job/compare_counts.h"
 #include "compare_job/full_view.h"
 #include "compare_job/slot_checks.h"
 #include "prefs/prefs.h"
@@ -30,7 +29,7 @@ struct Package;
 // What a successful compare job gives.
 struct CompareOutcome {
     std::shared_ptr<const Package> redline;  // two Word documents only
-    std::optional<CompareCounts> counts;     // none for a document reviewed alone
+    std::optional<ChangeCounts> counts;      // none for a document reviewed alone
     // The compared document as shown, or the text of the error that kept the
     // redline from being read back.
     std::variant<std::shared_ptr<const PreviewDocument>, std::string> view;

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "comment_stores/text_review.h"
-#include "compare_job/compare_counts.h"
 #include "compare_job/slot_checks.h"
 #include "compare_window/folder_browser.h"
 #include "compare_window/project_pane_state.h"
 #include "install/integration.h"
 #include "pages/row_sections.h"
+#include "redline/state.h"
 #include "review/editing.h"
 #include "review/group_operations.h"
 #include "view/layout.h"
@@ -52,7 +52,7 @@ struct ComparisonDone {
     RedlineSave redline_save;
     CompareRequest request;
     std::shared_ptr<const Package> redline;
-    std::optional<CompareCounts> counts;
+    std::optional<ChangeCounts> counts;
     std::shared_ptr<const std::vector<RedlineChange>> changes;  // the redline's listed changes
     // Which applied comparison this is: a background write started for one
     // comparison reports to it only, never to a later one.

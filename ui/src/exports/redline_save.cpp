@@ -15,6 +15,7 @@
 #include "compare_window/services.h"
 #include "exports/annotations.h"
 #include "exports/comparison_exports.h"
+#include "operations/compare.h"
 #include "package/package.h"
 #include "prefs/prefs.h"
 #include "project/documents.h"
@@ -145,18 +146,17 @@ void save_redline_to(AppView& view, const Services& services, const fs::path& ta
 std::optional<std::string> write_redline_copy(const SaveRedlineJob& job) {
     try {
         if (!job.redline) return std::string("the comparison has no redline");
-        if (job.annotation_comments.empty() && job.text_comments.empty()) {
-            if (Status saved = save_package(*job.redline, job.target); !saved) return saved.error().to_string();
-            return std::nullopt;
-        }
         // The comparison's package stays as it is: the comments go into a copy.
-        Package copy = *job.redline;
+        Comparison saved;
+        saved.redline = *job.redline;
         for (const std::vector<NewWordComment>* comments : {&job.annotation_comments, &job.text_comments}) {
             if (comments->empty()) continue;
-            Result<WordCommentsWritten> written = write_word_comments(copy, *comments, job.author, job.date);
+            Result<WordCommentsWritten> written = write_word_comments(*saved.redline, *comments, job.author, job.date);
             if (!written) return written.error().to_string();
         }
-        if (Status saved = save_package(copy, job.target); !saved) return saved.error().to_string();
+        // Written as every comparison's redline is.
+        const ComparisonRequest request{.outputs = {job.target, std::nullopt}};
+        if (Status written = write_comparison_outputs(request, saved); !written) return written.error().to_string();
         return std::nullopt;
     } catch (const std::exception& error) {
         return std::string(error.what());

@@ -9,7 +9,7 @@ namespace vantorel {
 ChangeCounts comparison_report_counts(const AppView& view) {
     ChangeCounts counts;
     if (!view.comparison.done) return counts;
-    if (const std::optional<CompareCounts>& c = view.comparison.done->counts) {
+    if (const std::optional<ChangeCounts>& c = view.comparison.done->counts) {
         counts.insertions = c->insertions;
         counts.deletions = c->deletions;
         counts.moves = c->moves;

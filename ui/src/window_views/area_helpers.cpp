@@ -18,13 +18,13 @@ std::string counted_changes(std::uint64_t count, const char* one, const char* ma
 
 }  // namespace
 
-std::array<std::string, 4> change_count_parts(const CompareCounts& counts) {
+std::array<std::string, 4> change_count_parts(const ChangeCounts& counts) {
     return {counted_changes(counts.insertions, "insertion", "insertions"),
             counted_changes(counts.deletions, "deletion", "deletions"), counted_changes(counts.moves, "move", "moves"),
             counted_changes(counts.formatting_changes, "formatting change", "formatting changes")};
 }
 
-std::string change_count_text(const CompareCounts& counts) {
+std::string change_count_text(const ChangeCounts& counts) {
     const std::array<std::string, 4> parts = change_count_parts(counts);
     return fmt::format("{}, {}, {}, {}", parts[0], parts[1], parts[2], parts[3]);
 }

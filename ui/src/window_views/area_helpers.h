@@ -23,10 +23,10 @@ struct Services;
 
 // The four legend counts, each as "{count} {noun}" with the singular noun
 // only for exactly 1: insertions, deletions, moves, formatting changes.
-std::array<std::string, 4> change_count_parts(const CompareCounts& counts);
+std::array<std::string, 4> change_count_parts(const ChangeCounts& counts);
 
 // The four parts joined by ", ", zero counts included.
-std::string change_count_text(const CompareCounts& counts);
+std::string change_count_text(const ChangeCounts& counts);
 
 // One mark of the overview strip, as the strip draws it: placed absolutely,
 // its top at `top` times the strip's height, with rounded corners, filled

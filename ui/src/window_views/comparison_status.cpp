@@ -87,7 +87,7 @@ ComparisonStatusModel comparison_status(const AppView& view) {
                                   fmt::format("{} changes", total)};
     }
     if (!done || !comparison.done->counts) return model;
-    const CompareCounts& c = *comparison.done->counts;
+    const ChangeCounts& c = *comparison.done->counts;
     const std::array<std::string, 4> items = change_count_parts(c);
     const std::uint64_t values[] = {c.insertions, c.deletions, c.moves, c.formatting_changes};
     for (std::size_t i = 0; i < items.size(); ++i)

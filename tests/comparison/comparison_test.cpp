@@ -1,5 +1,3 @@
-#include "entry/entry.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,12 +15,15 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "operations/compare.h"
 #include "package/package.h"
+#include "pipeline/pipeline.h"
 #include "preview/reader.h"
 #include "redline/state.h"
 #include "rels/section_refs.h"
 #include "revisions/revisions.h"
 #include "support/temp_dir.h"
+#include "support/written_comparison.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -34,6 +35,7 @@ const fs::path kWordPairs = fs::path(VANTOREL_SOURCE_DIR) / "tests/compare/fixtu
 const fs::path kDecks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
 const fs::path kEntryFixtures = fs::path(VANTOREL_SOURCE_DIR) / "tests/report/fixtures/entry";
 
+using vantorel::test::compare_and_write;
 using vantorel::test::TempDir;
 
 std::string read_file(const fs::path& path) {
@@ -358,7 +360,7 @@ TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
     const auto pairs = all_pairs();
     ASSERT_GE(pairs.size(), 20u);
 
-    std::map<std::string, FileComparison> results;
+    std::map<std::string, Comparison> results;
     for (const auto& pair : pairs) {
         const fs::path pdf = dir.path / (pair.name + ".pdf");
         std::optional<fs::path> output;
