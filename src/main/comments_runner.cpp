@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/file.h"
-#include "comment_store/carry.h"
+#include "comment_carry/carry.h"
 #include "comment_store/operations.h"
 #include "operations/comments.h"
 #include "results/comments.h"

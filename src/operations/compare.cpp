@@ -9,7 +9,7 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
-#include "comment_store/carry.h"
+#include "comment_carry/carry.h"
 #include "operations/output_guard.h"
 #include "package/package.h"
 #include "project/storage.h"

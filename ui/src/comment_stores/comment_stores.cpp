@@ -4,7 +4,7 @@
 
 #include "base/content_hash.h"
 #include "base/file.h"
-#include "comment_store/carry.h"
+#include "comment_carry/carry.h"
 #include "comment_store/store.h"
 #include "prefs/data_folder.h"
 

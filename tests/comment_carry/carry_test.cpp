@@ -1,4 +1,4 @@
-#include "comment_store/carry.h"
+#include "comment_carry/carry.h"
 
 #include <gtest/gtest.h>
 
