@@ -17,12 +17,17 @@ test programs share live in tests/support/ (no program of its own), for the
 desktop program's tests too; a test that includes one answers for that
 helper's includes too.
 
-The desktop modules lie in tiers, lowest first: the kit (toolkit, platform,
-settings), the window's state and its shared roads, the features, app (the
-window put together) and the program. A desktop module includes no module of
-a higher tier, and a feature never includes another feature: what features
-share lies in the window tier, and app wires one to another through the
-window's services. The core's modules lie below every tier.
+The modules lie in tiers, each tier a folder: src/<tier>/<module> for the
+core, ui/src/<tier>/<module> for the desktop program, lowest first as
+CORE_TIERS and DESKTOP_TIERS name them, and the whole core below every
+desktop tier. A module includes no module of a higher tier; within a tier
+the modules form no cycle either (as everywhere). The desktop's tiers are the
+kit (toolkit, platform, settings), the window's state and its shared roads,
+the features, app (the window put together) and the program; a feature never
+includes another feature: what features share lies in the window tier, and
+app wires one to another through the window's services. A tree whose modules
+lie directly in src/ and ui/src/ (before the tier folders) takes the desktop
+tiers from DESKTOP_TIERS's lists and has no core tiers.
 
 The app module holds no view of its own: its files are only the few that
 put the window together, which APP_FILES names.
@@ -49,9 +54,11 @@ ROOT = Path(__file__).resolve().parent.parent
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z][^>]*)>', re.M)
 
-# The desktop program's tiers, lowest first, each with its modules (named as
-# in the lists of dependencies). Only tier_of reads it, so that the tiers can
-# come from the folders the modules lie in instead.
+# The core's tiers, lowest first: the folders under src/.
+CORE_TIERS = ['support', 'office', 'document', 'engine', 'records', 'outputs', 'use_cases', 'front_ends']
+# The desktop program's tiers, lowest first: the folders under ui/src/. The
+# lists of modules (named as in the lists of dependencies) serve only a tree
+# whose modules lie directly in ui/src/.
 DESKTOP_TIERS = [
     ('kit', ['kit', 'ipc', 'prefs', 'style', 'install']),
     ('window', ['compare_window', 'compare_job', 'panel', 'page_text', 'page_panel', 'exports', 'project_issues',
@@ -70,6 +77,9 @@ FEATURES = 'features'
 # the window tier, a feature's view in its feature.
 APP = 'app'
 APP_FILES = ['compare_view', 'root_view', 'window_start', 'feature_roads']
+# Where the modules' CMakeLists.txt lie under src/ and ui/src/: in the tier
+# folders, or directly there.
+MODULE_LISTS = ('*/CMakeLists.txt', '*/*/CMakeLists.txt')
 
 # The use-case layer, the modules of the front ends it never includes, and
 # the comparison's pipeline, which the front ends reach only through it.
@@ -79,11 +89,11 @@ FRONT_ENDS = ['results', 'cli', 'main', 'mcp', 'mcp_catalogue']
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 
 
-def declarations(folder, function, window=None):
+def declarations(folder, function, window=None, patterns=('*/CMakeLists.txt',)):
     """{name: (deps, folder path)} of the folders declaring with `function`;
     `window`, when given, gets {name: the set of WINDOW files}."""
     found = {}
-    for lists in sorted(folder.glob('*/CMakeLists.txt')):
+    for lists in sorted(path for pattern in patterns for path in folder.glob(pattern)):
         text = re.sub(r'#.*', '', lists.read_text())
         match = re.search(function + r'\(\s*(\w+)(.*?)\)', text, re.S)
         if not match:
@@ -97,30 +107,50 @@ def declarations(folder, function, window=None):
                 deps.append(word)
             elif section == 'WINDOW':
                 files.add(word)
-        found[match.group(1)] = (deps, lists.parent)
+        found.setdefault(match.group(1), (deps, lists.parent))
         if window is not None:
-            window[match.group(1)] = files
+            window.setdefault(match.group(1), files)
     return found
 
 
-def tier_of(module):
-    """The desktop module's tier and its rank (0 the lowest), or None."""
-    for rank, (tier, modules) in enumerate(DESKTOP_TIERS):
-        if module in modules:
-            return tier, rank
-    return None
+def tiers_of(modules, core, src, ui_src):
+    """{module: (tier, rank, desktop?)} for the modules that lie in a tier
+    (rank 0 the lowest, every desktop tier above the core's), and the
+    problems of those that lie in none."""
+    desktop_order = [tier for tier, _ in DESKTOP_TIERS]
+    ranks = {('core', tier): rank for rank, tier in enumerate(CORE_TIERS)}
+    ranks.update({('desktop', tier): len(CORE_TIERS) + rank for rank, tier in enumerate(desktop_order)})
+    in_folders = any(folder.parent not in (src, ui_src) for _, folder in modules.values())
+    found, problems = {}, []
+    for key, (_, folder) in sorted(modules.items()):
+        side, base = ('core', src) if key in core else ('desktop', ui_src)
+        if in_folders:
+            tier = folder.parent.name if folder.parent.parent == base else None
+        elif side == 'desktop':
+            tier = next((tier for tier, names in DESKTOP_TIERS if key in names), None)
+        else:
+            continue
+        if (side, tier) in ranks:
+            found[key] = (tier, ranks[side, tier], side == 'desktop')
+        else:
+            table = 'CORE_TIERS' if side == 'core' else 'DESKTOP_TIERS'
+            program = 'core' if side == 'core' else 'desktop program'
+            problems.append(f'{folder.relative_to(ROOT)}: module {key} lies in no tier of the {program} '
+                            f'({table} in scripts/check_modules.py)')
+    return found, problems
 
 
-def tier_refusal(name, module):
-    """Why the desktop module `name` may not include `module`, or None."""
+def tier_refusal(name, module, tiers):
+    """Why the module `name` may not include `module`, or None."""
     if module == name:
         return None
-    mine, theirs = tier_of(name), tier_of(module)
+    mine, theirs = tiers.get(name), tiers.get(module)
     if mine is None or theirs is None:
         return None
     if theirs[1] > mine[1]:
-        return f'{name} of the {mine[0]} tier includes no module of the higher {theirs[0]} tier'
-    if mine[0] == theirs[0] == FEATURES:
+        above = ' of the desktop program, above the whole core' if theirs[2] and not mine[2] else ''
+        return f'{name} of the {mine[0]} tier includes no module of the higher {theirs[0]} tier{above}'
+    if mine[2] and theirs[2] and mine[0] == theirs[0] == FEATURES:
         return f'{name} and {module} are both features, which never include one another'
     return None
 
@@ -128,21 +158,22 @@ def tier_refusal(name, module):
 class Names:
     """The module an include names, from the including file's side."""
 
-    def __init__(self, core, desktop, ui_src):
+    def __init__(self, core, desktop, ui_roots):
         self.core = set(core)
         self.desktop = desktop  # folder name -> module name
-        self.ui_src = ui_src
+        self.ui_roots = ui_roots
 
     def module_of(self, include, desktop_side):
         top = include.split('/')[0]
-        if top in self.desktop and (top not in self.core or (desktop_side and (self.ui_src / include).exists())):
+        if top in self.desktop and (top not in self.core or (desktop_side and any(
+                (root / include).exists() for root in self.ui_roots))):
             return self.desktop[top]
         if top in self.core:
             return top
         return None
 
 
-def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_side):
+def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_side, tiers):
     problems = []
     # A module may use its own headers; a test program only what it declares.
     allowed = set(deps) | ({name} if tests_root is None else set())
@@ -172,7 +203,7 @@ def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_s
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", which is no module')
                 continue
             used.add(module)
-            if desktop_side and tests_root is None and (refusal := tier_refusal(name, module)):
+            if tests_root is None and (refusal := tier_refusal(name, module, tiers)):
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}" of {module}, but {refusal}')
             if module not in allowed:
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", '
@@ -185,30 +216,30 @@ def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_s
     return problems
 
 
-def qt_chain(path, ui_src, seen):
+def qt_chain(path, ui_roots, seen):
     """The chain of desktop headers from `path` to a Qt header it includes, or None."""
     text = path.read_text(errors='replace')
     qt = QT_INCLUDE.search(text)
     if qt:
         return [path, f'<{qt.group(1)}>']
     for include in INCLUDE.findall(text):
-        header = ui_src / include
-        if '/' in include and header.is_file() and header not in seen:
+        header = next((root / include for root in ui_roots if (root / include).is_file()), None)
+        if '/' in include and header and header not in seen:
             seen.add(header)
-            chain = qt_chain(header, ui_src, seen)
+            chain = qt_chain(header, ui_roots, seen)
             if chain:
                 return [path] + chain
     return None
 
 
-def check_toolkit_free(name, folder, window, ui_src):
+def check_toolkit_free(name, folder, window, ui_roots):
     """The sources of the program's part include no Qt header, through the
     desktop program's headers either."""
     problems = []
     for source in sorted(folder.glob('*.cpp')):
         if source.name in window:
             continue
-        chain = qt_chain(source, ui_src, set())
+        chain = qt_chain(source, ui_roots, set())
         if chain:
             steps = ' -> '.join(str(step.relative_to(ROOT)) if isinstance(step, Path) else step for step in chain)
             problems.append(f'{source.relative_to(ROOT)}: a toolkit-free file of module {name} includes Qt: {steps}')
@@ -296,6 +327,21 @@ def check_composition(folder):
             '(APP_FILES in scripts/check_modules.py): a view of the window lies in the window tier, a feature\'s in '
             'its feature'
             for path in sorted(folder.rglob('*')) if path.suffix in ('.h', '.cpp') and path.stem not in APP_FILES]
+
+
+def check_twice(base, function):
+    """No two folders declare one module (in two tiers, say)."""
+    seen, problems = {}, []
+    for lists in sorted(path for pattern in MODULE_LISTS for path in base.glob(pattern)):
+        match = re.search(function + r'\(\s*(\w+)', re.sub(r'#.*', '', lists.read_text()))
+        if not match:
+            continue
+        if match.group(1) in seen:
+            problems.append(f'{lists.parent.relative_to(ROOT)}: declares module {match.group(1)}, which '
+                            f'{seen[match.group(1)].relative_to(ROOT)} declares too')
+        else:
+            seen[match.group(1)] = lists.parent
+    return problems
 
 
 def check_shadowing(name, ui_folder, core_folder):
@@ -396,40 +442,42 @@ def main():
     src = ROOT / 'src'
     tests = ROOT / 'tests'
     ui_src = ROOT / 'ui' / 'src'
-    modules = declarations(src, 'vantorel_module')
+    problems = []
+    modules = declarations(src, 'vantorel_module', patterns=MODULE_LISTS)
     core = set(modules)
     window = {}
     desktop = {}
-    problems = []
-    for name, declared in declarations(ui_src, 'vantorel_ui_module', window).items():
+    for name, declared in declarations(ui_src, 'vantorel_ui_module', window, MODULE_LISTS).items():
         key = 'ui/' + name if name in core else name
         desktop[name] = key
         modules[key] = declared
         if key != name:
-            problems += check_shadowing(key, declared[1], src / name)
-    names = Names(core, desktop, ui_src)
+            problems += check_shadowing(key, declared[1], modules[name][1])
+    problems += check_twice(src, 'vantorel_module') + check_twice(ui_src, 'vantorel_ui_module')
+    tiers, unplaced = tiers_of(modules, core, src, ui_src)
+    problems += unplaced
+    # Each tier folder is an include root; without them ui/src is the one.
+    ui_roots = sorted({folder.parent for key, (_, folder) in modules.items() if key not in core})
+    names = Names(core, desktop, ui_roots)
     for key, (deps, folder) in sorted(modules.items()):
         name = key.split('/')[-1]
         if folder.name != name:
             problems.append(f'{folder.relative_to(ROOT)}: declares module {name}; the folder must bear its name')
-        problems += check_folder('module', key, deps, folder, modules, None, names, key not in core)
+        problems += check_folder('module', key, deps, folder, modules, None, names, key not in core, tiers)
         if key == USE_CASES:
             problems += check_use_cases(folder)
         if key in FRONT_ENDS:
             problems += check_front_end(folder)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
-        if tier_of(key) is None:
-            problems.append(f'{folder.relative_to(ROOT)}: module {key} lies in no tier of the desktop program '
-                            '(DESKTOP_TIERS in scripts/check_modules.py)')
-        problems += check_toolkit_free(key, folder, window[name], ui_src)
+        problems += check_toolkit_free(key, folder, window[name], ui_roots)
         problems += file_cycles(key, folder)
         if key == APP:
             problems += check_composition(folder)
     for name, (deps, folder) in sorted(declarations(tests, 'vantorel_test').items()):
-        problems += check_folder('test', name, deps, folder, modules, tests, names, False)
+        problems += check_folder('test', name, deps, folder, modules, tests, names, False, tiers)
     for name, (deps, folder) in sorted(declarations(tests / 'ui', 'vantorel_ui_test').items()):
-        problems += check_folder('test', 'ui_' + name, deps, folder, modules, tests / 'ui', names, True)
+        problems += check_folder('test', 'ui_' + name, deps, folder, modules, tests / 'ui', names, True, tiers)
     layers, cycle = layers_of(modules)
     if cycle:
         problems.append('dependency cycle: ' + ' -> '.join(cycle))

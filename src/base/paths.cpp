@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace vantorel {
 namespace {
 
@@ -78,6 +80,26 @@ bool same_file(const fs::path& a, const fs::path& b) {
 
 bool same_path_text(std::string_view a, std::string_view b) {
     return a == b || written_components(a) == written_components(b);
+}
+
+std::string path_file_name_text(const std::filesystem::path& path) {
+    // "a/b/" and "a/b/." name b; "a/.." and "/" name nothing.
+    std::filesystem::path last;
+    bool found = false;
+    for (const auto& component : path.relative_path()) {
+        const std::string& text = component.native();
+        if (text.empty() || text == ".") continue;
+        last = component;
+        found = true;
+    }
+    if (!found || last.native() == "..") return lossy_utf8(path.native());
+    return lossy_utf8(last.native());
+}
+
+std::string file_stem(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(name);
+    return std::string(name.substr(0, dot));
 }
 
 }  // namespace vantorel

@@ -4,9 +4,11 @@
 // names (same_file, asked of outputs and inputs), and whether two paths are
 // written alike (same_path_text, asked where nothing is looked up on disk,
 // such as the window's checks of its slots and a tool's two spellings of
-// one output).
+// one output). Also the names shown for a path's file, which the reports,
+// the projects and the check for untracked changes all give alike.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace vantorel {
@@ -30,5 +32,12 @@ bool same_path_text(std::string_view a, std::string_view b);
 inline bool same_path_text(const std::filesystem::path& a, const std::filesystem::path& b) {
     return same_path_text(std::string_view(a.native()), std::string_view(b.native()));
 }
+
+// The last component of a path as text (invalid bytes as U+FFFD); the whole
+// path when it ends in ".." or is a root.
+std::string path_file_name_text(const std::filesystem::path& path);
+
+// The name before its last "."; the whole name when that "." is its first character.
+std::string file_stem(std::string_view name);
 
 }  // namespace vantorel

@@ -492,12 +492,6 @@ fs::path join_stored_path(const fs::path& base, std::string_view stored) {
     return out;
 }
 
-std::string file_stem(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string(name);
-    return std::string(name.substr(0, dot));
-}
-
 std::optional<std::string> path_stem(const fs::path& path) {
     if (!path.has_filename()) return std::nullopt;
     const std::string name = display_path(path.filename());

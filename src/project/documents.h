@@ -140,9 +140,6 @@ void find_document_folders(const std::filesystem::path& folder, std::string_view
 // its parts (split at "/" and "\", empty and "." parts skipped) below `base`.
 std::filesystem::path join_stored_path(const std::filesystem::path& base, std::string_view stored);
 
-// The name before its last "."; the whole name when that "." is its first character.
-std::string file_stem(std::string_view name);
-
 // file_stem of the path's final component, unreadable bytes replaced, ".."
 // taken whole; none when the path has no final component.
 std::optional<std::string> path_stem(const std::filesystem::path& path);

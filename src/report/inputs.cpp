@@ -1,23 +1,10 @@
 #include "report/inputs.h"
 
+#include "base/paths.h"
 #include "base/utf8.h"
 #include "line_layout/line_layout.h"
 
 namespace vantorel {
-
-std::string path_file_name_text(const std::filesystem::path& path) {
-    // "a/b/" and "a/b/." name b; "a/.." and "/" name nothing.
-    std::filesystem::path last;
-    bool found = false;
-    for (const auto& component : path.relative_path()) {
-        const std::string& text = component.native();
-        if (text.empty() || text == ".") continue;
-        last = component;
-        found = true;
-    }
-    if (!found || last.native() == "..") return lossy_utf8(path.native());
-    return lossy_utf8(last.native());
-}
 
 ReportComparison new_report_comparison(const std::filesystem::path& original, const std::filesystem::path& revised,
                                        std::string_view timestamp) {

@@ -62,8 +62,4 @@ ReportComparison new_report_comparison(const std::filesystem::path& original, co
 bool is_presentation(std::span<const Story> stories);
 bool is_presentation(const PreviewDocument& preview);
 
-// The last component of a path as text (invalid bytes as U+FFFD); the whole
-// path when it ends in ".." or is a root.
-std::string path_file_name_text(const std::filesystem::path& path);
-
 }  // namespace vantorel

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "pipeline/pipeline.h"
 #include "report/several_reports.h"
 #include "untracked/untracked.h"

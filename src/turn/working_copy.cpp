@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/utf8.h"
 #include "project/documents.h"
 #include "project/edits.h"

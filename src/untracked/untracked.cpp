@@ -11,11 +11,10 @@
 #include <utility>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "preview/reader.h"
-#include "project/documents.h"
-#include "report/inputs.h"
 #include "revisions/revisions.h"
 #include "untracked/marks.h"
 #include "view/changes.h"

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -86,6 +88,28 @@ TEST(SamePathText, ComponentsDecide) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(same_path_text(std::string_view(c.a), std::string_view(c.b)), c.same) << c.a << " | " << c.b;
+}
+
+// The name a report, a caption or a project shows for a path's file.
+TEST(PathFileNames, TheLastComponentOrTheWholePath) {
+    const std::pair<fs::path, std::string> names[] = {
+        {"/m/Lease.docx", "Lease.docx"},
+        {"a/b/", "b"},
+        {"a/b/.", "b"},
+        {"Lease.docx", "Lease.docx"},
+        {"a/..", "a/.."},
+        {"/", "/"},
+        {"..", ".."},
+        {"", ""},
+        {"/m/L\xff.docx", "L\xef\xbf\xbd.docx"},
+    };
+    for (const auto& [path, name] : names) EXPECT_EQ(path_file_name_text(path), name) << path;
+}
+
+TEST(PathFileNames, StemsEndAtTheLastDot) {
+    const std::pair<std::string, std::string> stems[] = {
+        {"Lease draft.docx", "Lease draft"}, {"a.b.docx", "a.b"}, {".docx", ".docx"}, {"README", "README"}};
+    for (const auto& [name, stem] : stems) EXPECT_EQ(file_stem(name), stem);
 }
 
 }  // namespace

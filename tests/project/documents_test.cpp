@@ -390,11 +390,7 @@ TEST(DocumentNames, DocumentFilesAndOutputSuffixes) {
     EXPECT_FALSE(has_output_suffix("Lease.docx", ""));
 }
 
-TEST(DocumentNames, StemsAndStoredFolders) {
-    const std::pair<std::string, std::string> stems[] = {
-        {"Lease draft.docx", "Lease draft"}, {"a.b.docx", "a.b"}, {".docx", ".docx"}, {"README", "README"}};
-    for (const auto& [name, stem] : stems) EXPECT_EQ(file_stem(name), stem);
-
+TEST(DocumentNames, StoredFolders) {
     EXPECT_EQ(join_stored_path("/m/Acme", "./Drafts//Lease"), fs::path("/m/Acme/Drafts/Lease"));
     EXPECT_EQ(join_stored_path("/m/Acme", "Drafts\\Lease"), fs::path("/m/Acme/Drafts/Lease"));
     EXPECT_EQ(join_stored_path("/m/Acme", "."), fs::path("/m/Acme"));
