@@ -268,7 +268,7 @@ TEST(UntrackedCheck, RefusesWhatIsNotAWordDocument) {
     // An output over an input would destroy the draft.
     auto over = run_untracked_check(UntrackedCheckRequest{word, word, {word, std::nullopt}, test_options()});
     ASSERT_FALSE(over);
-    EXPECT_NE(over.error().message().find("is the same file as"), std::string::npos);
+    EXPECT_EQ(over.error().message(), fmt::format("{} would overwrite a version; choose another path", word.string()));
 }
 
 // The files the check writes for the round of the fixture.
