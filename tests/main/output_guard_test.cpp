@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "lease_matter.h"
 #include "mcp/tools.h"
 #include "operations/output_guard.h"
 #include "package/package.h"
@@ -54,20 +55,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 class OutputGuard : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string m = matter().string();
-        ASSERT_EQ(run({"project", "new", m, "--name", "Lease matter", "--our-party", "Acme"}).status, 0);
-        ASSERT_EQ(run({"project", "add-document", m, "Lease"}).status, 0);
-        const char* rents[] = {"Rent is due monthly.", "Rent is due weekly.", "Rent is due daily."};
-        for (int i = 0; i < 3; ++i) {
-            const fs::path staged = dir_.path / fmt::format("Lease v{}.docx", i + 1);
-            ASSERT_TRUE(save_package(test::docx(test::p(rents[i]) + test::p("The term is one year.")), staged));
-            std::vector<std::string> add{"project", "add-version", m, "Lease", staged.string()};
-            if (i < 2) add.push_back("--ours");
-            if (i == 2) add.insert(add.end(), {"--party", "Bloggs"});
-            const RunResult added = run(add);
-            ASSERT_EQ(added.status, 0) << added.err;
-            fs::remove(staged);
-        }
+        ASSERT_NO_FATAL_FAILURE(make_lease_matter(matter(), dir_.path));
         fs::create_directories(links());
         // Links to the version no command here reads (v1) and to the draft they all read (v3).
         fs::create_symlink(version(1), links() / "soft v1.docx");
