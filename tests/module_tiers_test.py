@@ -5,13 +5,13 @@ modules of lower tiers or of its own, never of a higher one; the whole core
 lies below the desktop program; every module lies in a tier; and the include
 roots are the tier folders, for the desktop headers that shadow the core's
 and for the toolkit-free files' road to Qt."""
-import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
-CHECK = Path(__file__).resolve().parents[1] / 'scripts' / 'check_modules.py'
+sys.path.insert(0, str(Path(__file__).resolve().parents[0] / 'support'))
+from module_trees import check_cases  # noqa: E402
+
 
 # Core modules of three tiers (base and xml of support, package of office,
 # compare of engine, review of records) and desktop modules of three (kit;
@@ -110,26 +110,10 @@ CASES = [
 ]
 
 
-def check(tree):
-    with tempfile.TemporaryDirectory() as root:
-        for name, text in tree.items():
-            path = Path(root) / name
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text + '\n')
-        (Path(root) / 'tests').mkdir()
-        done = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
-        return done.returncode, done.stdout.splitlines()
-
 
 class ModuleTiers(unittest.TestCase):
     def test_cases(self):
-        for what, changes, expected in CASES:
-            with self.subTest(what):
-                status, lines = check({**BASE_TREE, **changes})
-                self.assertEqual(status, 1 if expected else 0, lines)
-                self.assertEqual(len(lines), len(expected), lines)
-                for parts in expected:
-                    self.assertTrue(any(all(part in line for part in parts) for line in lines), (parts, lines))
+        check_cases(self, BASE_TREE, CASES)
 
 
 if __name__ == '__main__':

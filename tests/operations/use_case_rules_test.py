@@ -4,13 +4,13 @@ src/operations includes neither the JSON library nor a module of the front
 ends (results, cli, main, mcp), even one its CMakeLists.txt declares; and
 a front end compares only through the use case, never through the
 comparison's pipeline."""
-import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
-CHECK = Path(__file__).resolve().parents[2] / 'scripts' / 'check_modules.py'
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'support'))
+from module_trees import check_cases  # noqa: E402
+
 
 # base below everything, the use cases on it, cli beside them, and results
 # (a front-end module) on the use cases.
@@ -60,26 +60,10 @@ CASES = [
 ]
 
 
-def check(tree):
-    with tempfile.TemporaryDirectory() as root:
-        for name, text in tree.items():
-            path = Path(root) / name
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text + '\n')
-        (Path(root) / 'tests').mkdir()
-        done = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
-        return done.returncode, done.stdout.splitlines()
-
 
 class UseCaseRules(unittest.TestCase):
     def test_cases(self):
-        for what, changes, expected in CASES:
-            with self.subTest(what):
-                status, lines = check({**BASE_TREE, **changes})
-                self.assertEqual(status, 1 if expected else 0, lines)
-                self.assertEqual(len(lines), len(expected), lines)
-                for parts in expected:
-                    self.assertTrue(any(all(part in line for part in parts) for line in lines), (parts, lines))
+        check_cases(self, BASE_TREE, CASES)
 
 
 if __name__ == '__main__':

@@ -5,13 +5,13 @@ Qt header, files of one module that include each other, the tiers (no module
 includes one of a higher tier, no feature another feature, and every module
 lies in a tier), and app, which holds only the files that put the window
 together."""
-import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
-CHECK = Path(__file__).resolve().parents[2] / 'scripts' / 'check_modules.py'
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'support'))
+from module_trees import check_cases  # noqa: E402
+
 
 # A core module base, a core module review, and the desktop modules kit (one
 # file on the toolkit, of the kit tier), review (named like the core's, a
@@ -100,26 +100,10 @@ CASES = [
 ]
 
 
-def check(tree):
-    with tempfile.TemporaryDirectory() as root:
-        for name, text in tree.items():
-            path = Path(root) / name
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text + '\n')
-        (Path(root) / 'tests').mkdir()
-        done = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
-        return done.returncode, done.stdout.splitlines()
-
 
 class DesktopModuleRules(unittest.TestCase):
     def test_cases(self):
-        for what, changes, expected in CASES:
-            with self.subTest(what):
-                status, lines = check({**BASE_TREE, **changes})
-                self.assertEqual(status, 1 if expected else 0, lines)
-                self.assertEqual(len(lines), len(expected), lines)
-                for parts in expected:
-                    self.assertTrue(any(all(part in line for part in parts) for line in lines), (parts, lines))
+        check_cases(self, BASE_TREE, CASES)
 
 
 if __name__ == '__main__':
