@@ -276,7 +276,7 @@ TEST_F(Applying, StoresThatCannotBeReadAreNeverOverwrittenOrRemoved) {
 
     // Nor does starting another run, which saves the review at once.
     write(comment_file, damaged_comments);
-    run_compare(view, window.services());
+    start_compare_run(view, window.services());
     EXPECT_EQ(read(review_file), mended);
     window.run_jobs();
     // Nor discarding the comparison: the comment file is still damaged.
@@ -309,7 +309,7 @@ TEST_F(Applying, CommentEditsAreSavedOnce400msAfterTheLast) {
     EXPECT_FALSE(fs::exists(file));
 
     // An edit that a compare result overtakes is saved before the result replaces it.
-    run_compare(view, window.services());
+    start_compare_run(view, window.services());
     view.text_review.store->comments.push_back(comment_on(*view.text_review.paragraphs, 9, "quick", "late"));
     comments_edited(view, window.services());
     window.run_jobs();
@@ -342,11 +342,11 @@ TEST_F(Applying, FailuresStaleResultsAndFocus) {
     testing::FakeWindow window;
     compare(window);
     window.view.focus = Focus::Other;  // the user types in another input
-    run_compare(window.view, window.services());
+    start_compare_run(window.view, window.services());
     window.run_jobs();
     EXPECT_EQ(window.view.focus, Focus::Other);
     window.view.focus = Focus::Nothing;
-    run_compare(window.view, window.services());
+    start_compare_run(window.view, window.services());
     window.run_jobs();
     EXPECT_EQ(window.view.focus, Focus::View);
 

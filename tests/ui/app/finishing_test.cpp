@@ -180,7 +180,7 @@ TEST_F(SavingTheRedline, ASaveOutlivingItsComparisonIsNotRecordedOnTheNextOne) {
     save_as(first);
     ASSERT_EQ(window_.jobs.size(), 1u);
     // Compared again while the first save is written; then saved again.
-    run_compare(window_.view, window_.services());
+    start_compare_run(window_.view, window_.services());
     ASSERT_EQ(window_.jobs.size(), 2u);
     std::function<ViewTask()> first_save = std::move(window_.jobs.front());
     window_.jobs.pop_front();

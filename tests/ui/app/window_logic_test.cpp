@@ -204,7 +204,7 @@ TEST_F(WindowLogic, TheJobStartedAtLaunchIsTakenOverByTheFirstRunOnly) {
 
         // A later run starts its own job.
         discard_comparison(window.view, window.services());
-        run_compare(window.view, window.services());
+        start_compare_run(window.view, window.services());
         EXPECT_EQ(window.jobs.size(), 1u);
     }
 
@@ -560,7 +560,7 @@ TEST_F(DelayedSaving, ABurstOfEditsIsWrittenOnce400msAfterTheLast) {
 TEST_F(DelayedSaving, ACompareRunSavesAtOnceAndThePendingSaveDoesNothing) {
     tag(0, true);
     window_.advance(std::chrono::milliseconds(200));
-    run_compare(window_.view, window_.services());
+    start_compare_run(window_.view, window_.services());
     ASSERT_TRUE(window_.view.comparison.running());
     EXPECT_TRUE(fs::exists(file_));
     fs::remove(file_);
@@ -569,7 +569,7 @@ TEST_F(DelayedSaving, ACompareRunSavesAtOnceAndThePendingSaveDoesNothing) {
 }
 
 TEST_F(DelayedSaving, EditsWaitingWhenAResultArrivesAreSavedFirst) {
-    run_compare(window_.view, window_.services());
+    start_compare_run(window_.view, window_.services());
     ASSERT_TRUE(window_.view.comparison.running());
     // The review on screen is edited while the run is under way; its result
     // arrives before the delayed save.

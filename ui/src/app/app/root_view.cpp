@@ -34,7 +34,7 @@ std::vector<RootHandler> root_handlers() {
         {"compare_window::PreviousComment",
          [](AppView& view, const Services& services, const kit::Action&) { step_comments(view, services, false); }},
         {"compare_window::CommentOnSelection", plain(comment_on_selection_or_change)},
-        {"compare_window::RunCompare", plain(run_compare)},
+        {"compare_window::RunCompare", plain(start_compare_run)},
         {"compare_window::SaveRedline", plain(save_command)},
         {"compare_window::ToggleReviewed", plain(toggle_reviewed_on_change)},
         {"compare_window::AcceptChange",

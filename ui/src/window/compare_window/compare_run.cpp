@@ -33,7 +33,7 @@ bool same_run(const CompareRequest& a, const CompareRequest& b) {
 
 }  // namespace
 
-void run_compare(AppView& view, const Services& services) {
+void start_compare_run(AppView& view, const Services& services) {
     if (view.comparison.running()) return;
     const Prefs prefs = current_prefs(services);
     auto request = comparison_request(view.original_path, view.revised_path, change_author(prefs),
@@ -92,7 +92,7 @@ void compare_when_ready(AppView& view, const Services& services) {
     const auto request =
         comparison_request(view.original_path, view.revised_path, "", true, run_started_text(services));
     if (std::holds_alternative<SlotRefusal>(request)) return;
-    run_compare(view, services);
+    start_compare_run(view, services);
 }
 
 void finish_compare(AppView& view, const Services& services, const CompareRequest& request, CompareResult result) {

@@ -12,7 +12,7 @@ struct Services;
 
 // The window action RunCompare: the slots checked (a refusal becomes a
 // warning) and the run started; nothing while a run is under way.
-void run_compare(AppView& view, const Services& services);
+void start_compare_run(AppView& view, const Services& services);
 
 // Starts the comparison when the slots hold a valid pair; silent otherwise.
 void compare_when_ready(AppView& view, const Services& services);

@@ -58,7 +58,7 @@ void on_slot_input_event(AppView& view, const Services& services, Slot slot, con
     switch (event.kind) {
     case SlotInputEvent::Kind::Enter:
         update_next_slot(view, services);
-        run_compare(view, services);
+        start_compare_run(view, services);
         return;
     case SlotInputEvent::Kind::Changed: {
         if (view.slot_input_guard) return;

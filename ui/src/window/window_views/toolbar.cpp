@@ -73,7 +73,7 @@ const ComparisonDone* done_of(const AppView& view) {
 }
 
 ToolbarControl compare_button(const AppView& view, const ComparisonDone* done) {
-    ToolbarControl control = button("compare", "icons/refresh-cw.svg", {}, kCompareTooltip, run_compare);
+    ToolbarControl control = button("compare", "icons/refresh-cw.svg", {}, kCompareTooltip, start_compare_run);
     if (view.comparison.running()) {
         control.label = "Compare";
         control.busy = true;
