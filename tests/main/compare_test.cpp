@@ -14,12 +14,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "combined_reports/combined_reports.h"
 #include "main/compare_runner.h"
 #include "package/package.h"
 #include "package/zip.h"
 #include "project/project.h"
 #include "results/documents_report.h"
-#include "rounds/rounds.h"
 #include "run_helpers.h"
 #include "support/libreoffice.h"
 #include "untracked/marks.h"

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "combined_reports/combined_reports.h"
 #include "project/project.h"
-#include "rounds/rounds.h"
 
 namespace vantorel {
 

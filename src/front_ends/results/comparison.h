@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combined_reports/combined_reports.h"
 #include "operations/compare.h"
 #include "project/project.h"
 #include "results/shown.h"
-#include "rounds/rounds.h"
 
 namespace vantorel {
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "base/result.h"
+#include "combined_reports/combined_reports.h"
 #include "comment_store/listings.h"
 #include "pipeline/pipeline.h"
 #include "project/project.h"
 #include "redline/options.h"
 #include "redline/state.h"
 #include "report/inputs.h"
-#include "rounds/rounds.h"
 #include "untracked/marks.h"
 
 namespace vantorel {

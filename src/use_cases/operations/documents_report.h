@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "combined_reports/combined_reports.h"
 #include "operations/refusal.h"
 #include "project/project.h"
 #include "project/versions.h"
 #include "redline/options.h"
 #include "report/inputs.h"
-#include "rounds/rounds.h"
 
 namespace vantorel {
 

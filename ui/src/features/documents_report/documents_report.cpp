@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "combined_reports/combined_reports.h"
 #include "compare_job/compare_job.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "prefs/prefs.h"
 #include "project/storage.h"
-#include "rounds/rounds.h"
 
 namespace vantorel {
 

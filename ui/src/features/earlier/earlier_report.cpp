@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/paths.h"
+#include "combined_reports/combined_reports.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
@@ -15,7 +16,6 @@
 #include "project/storage.h"
 #include "project/versions.h"
 #include "report/several_reports.h"
-#include "rounds/rounds.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "rounds/rounds.h"
+#include "combined_reports/combined_reports.h"
 
 #include <algorithm>
 #include <utility>

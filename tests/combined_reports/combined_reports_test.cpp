@@ -2,7 +2,7 @@
 // version each change was made after, the report that shows them, the JSON
 // summary, and the project's choice of which comparison marks untracked changes.
 
-#include "rounds/rounds.h"
+#include "combined_reports/combined_reports.h"
 
 #include <gtest/gtest.h>
 
