@@ -53,10 +53,10 @@ struct UntrackedCheck {
 };
 
 struct UntrackedReport {
-    Package redline;          // empty in what check_untracked_files returns
-    PreviewDocument preview;  // the redline read back; empty in what check_untracked_files returns
+    Package redline;          // empty in what run_untracked_check returns
+    PreviewDocument preview;  // the redline read back; empty in what run_untracked_check returns
     RedlineSummary summary;   // its listed changes were made without tracking
-    Package resolved;         // empty in what check_untracked_files returns
+    Package resolved;         // empty in what run_untracked_check returns
     std::vector<std::string> tracked_by;
     std::uint64_t tracked_changes = 0;
     std::uint64_t our_open_changes = 0;

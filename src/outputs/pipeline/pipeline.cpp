@@ -191,40 +191,4 @@ Status write_redline_and_report(const Comparison& comparison, const ComparisonOu
     return {};
 }
 
-Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
-                                              const std::optional<std::filesystem::path>& output,
-                                              const std::optional<std::filesystem::path>& pdf,
-                                              const CompareOptions& options, const ReportOptions& report_options) {
-    if (Status checked = check_outputs(sent, received, output, pdf); !checked) return fail(std::move(checked.error()));
-    auto pair = open_pair(sent, received, false);
-    if (!pair) return fail(std::move(pair.error()));
-    for (const auto& [package, path] : {std::pair{&pair->original, &sent}, std::pair{&pair->revised, &received}}) {
-        const std::optional<MainPart> main = main_part(*package);
-        if (!main || main->kind != DocumentKind::Word)
-            return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
-                                    display_path(*path)));
-    }
-    auto check = find_untracked_changes(pair->original, pair->revised);
-    if (!check) return fail(std::move(check.error()));
-    // What is left between the draft sent and the received one with its
-    // tracked changes resolved was made without tracking.
-    const ComparisonSteps steps{
-        .preview = true, .word_comments = pdf && report_options.word_comments, .word_only = true};
-    auto compared = compare_opened(pair->original, check->resolved, options, steps);
-    if (!compared) return fail(std::move(compared.error()));
-
-    ReportComparison entry = new_report_comparison(sent, received, options.date);
-    entry.original_caption = file_display_name(sent);
-    entry.revised_caption = fmt::format("{} (changes made without tracking)", file_display_name(received));
-    if (Status written = write_redline_and_report(*compared, {output, pdf}, entry, report_options); !written)
-        return fail(std::move(written.error()));
-    UntrackedReport report;
-    report.summary = std::move(compared->summary);
-    report.tracked_by = std::move(check->tracked_by);
-    report.tracked_changes = check->tracked_changes;
-    report.our_open_changes = check->our_open_changes;
-    report.sides_uncertain = check->sides_uncertain;
-    return report;
-}
-
 }  // namespace vantorel

@@ -218,15 +218,4 @@ Result<std::vector<std::uint8_t>> comparison_report_bytes(const Comparison& comp
 Status write_redline_and_report(const Comparison& comparison, const ComparisonOutputs& outputs,
                                 const ReportComparison& entry, const ReportOptions& options);
 
-// The check of two files, writing the redline and the PDF report when their
-// paths are given (the redline first). Errors: those of opening the files,
-// "{path} is not a Word document: only Word documents have tracked changes to
-// check", of the comparison and the report, "cannot write {path}",
-// "writing {pdf}"; an output path that is one of the inputs is refused
-// before anything is read.
-Result<UntrackedReport> check_untracked_files(const std::filesystem::path& sent, const std::filesystem::path& received,
-                                              const std::optional<std::filesystem::path>& output,
-                                              const std::optional<std::filesystem::path>& pdf,
-                                              const CompareOptions& options, const ReportOptions& report_options);
-
 }  // namespace vantorel
