@@ -155,15 +155,15 @@ TEST(CompareAndWrite, RefusesOutputsThatAreInputsOrEachOther) {
         std::string starts;
     };
     const Case cases[] = {
-        {original, std::nullopt, "the redline output"},
-        {revised, std::nullopt, "the redline output"},
-        {dir.path / "sub" / ".." / "a.docx", std::nullopt, "the redline output"},
-        {dir.path / "link.docx", std::nullopt, "the redline output"},
+        {original, std::nullopt, "the output"},
+        {revised, std::nullopt, "the output"},
+        {dir.path / "sub" / ".." / "a.docx", std::nullopt, "the output"},
+        {dir.path / "link.docx", std::nullopt, "the output"},
         {std::nullopt, revised, "the PDF report"},
         {std::nullopt, dir.path / "sub" / ".." / "b.docx", "the PDF report"},
-        {dir.path / "out.docx", dir.path / "out.docx", "the redline output and the PDF report are the same file"},
+        {dir.path / "out.docx", dir.path / "out.docx", "the PDF report and the redline cannot be the same file"},
         {dir.path / "out.docx", dir.path / "sub" / ".." / "out.docx",
-         "the redline output and the PDF report are the same file"},
+         "the PDF report and the redline cannot be the same file"},
     };
     for (const auto& c : cases) {
         const auto result = compare_and_write(original, revised, c.output, c.pdf, test_options(), ReportOptions{});
@@ -176,8 +176,8 @@ TEST(CompareAndWrite, RefusesOutputsThatAreInputsOrEachOther) {
     const auto message = compare_and_write(original, revised, original, std::nullopt, test_options(), ReportOptions{});
     ASSERT_FALSE(message);
     EXPECT_EQ(message.error().to_string(),
-              fmt::format("the redline output {} is the same file as the original document {}; choose another path",
-                          original.string(), original.string()));
+              fmt::format("the output {} would overwrite the original document; choose another output path",
+                          original.string()));
 }
 
 TEST(CompareAndWrite, ReportDateIsTheFirstTenCharacters) {
