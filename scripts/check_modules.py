@@ -38,10 +38,11 @@ header, neither directly nor through the desktop program's headers they
 include. And within a desktop module no files include each other in a
 cycle, a file's header and source counting as one.
 
-The use cases (src/operations) know no front end: their files include no
-JSON library and nothing of the modules that show results (results) or
-take the user's input (cli, main, mcp), whatever their CMakeLists.txt
-declares.
+The use cases (the modules of src/use_cases) know no front end: their
+files include no JSON library and nothing of the modules that show results
+(results) or take the user's input (cli, main, mcp), whatever their
+CMakeLists.txt declares. And the front ends reach the comparison only
+through its use case: no module of src/front_ends includes the pipeline.
 
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
@@ -81,9 +82,13 @@ APP_FILES = ['compare_view', 'root_view', 'window_start', 'feature_roads']
 # folders, or directly there.
 MODULE_LISTS = ('*/CMakeLists.txt', '*/*/CMakeLists.txt')
 
-# The use-case layer, the modules of the front ends it never includes, and
-# the comparison's pipeline, which the front ends reach only through it.
+# The use cases (the modules of their tier, or in a tree without tiers the
+# one module of them), the modules of the front ends they never include,
+# and the comparison's pipeline, which the front ends reach only through
+# them.
 USE_CASES = 'operations'
+USE_CASE_TIER = 'use_cases'
+FRONT_END_TIER = 'front_ends'
 PIPELINE = 'pipeline'
 FRONT_ENDS = ['results', 'cli', 'main', 'mcp', 'mcp_catalogue']
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
@@ -464,9 +469,10 @@ def main():
         if folder.name != name:
             problems.append(f'{folder.relative_to(ROOT)}: declares module {name}; the folder must bear its name')
         problems += check_folder('module', key, deps, folder, modules, None, names, key not in core, tiers)
-        if key == USE_CASES:
+        tier = tiers.get(key, (None,))[0]
+        if key == USE_CASES or tier == USE_CASE_TIER:
             problems += check_use_cases(folder)
-        if key in FRONT_ENDS:
+        if key in FRONT_ENDS or tier == FRONT_END_TIER:
             problems += check_front_end(folder)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]

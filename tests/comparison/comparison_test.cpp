@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "operations/compare.h"
+#include "compare_case/compare.h"
 #include "package/package.h"
 #include "pipeline/pipeline.h"
 #include "preview/reader.h"

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "operations/comments.h"
+#include "comments_case/comments.h"
 #include "package/package.h"
 #include "run_helpers.h"
 

@@ -25,7 +25,7 @@
 
 #include "lease_matter.h"
 #include "mcp/tools.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"

@@ -2,7 +2,7 @@
 // comparison names, and the guard that keeps each comparison's outputs off
 // its inputs before anything is read.
 
-#include "operations/compare.h"
+#include "compare_case/compare.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "comment_store/store.h"
-#include "operations/comments.h"
-#include "operations/documents_report.h"
-#include "operations/project.h"
-#include "operations/turn.h"
-#include "operations/untracked_check.h"
+#include "comments_case/comments.h"
+#include "documents_report_case/documents_report.h"
 #include "project/versions.h"
+#include "project_case/project.h"
 #include "support/docx.h"
 #include "support/matter.h"
+#include "turn_case/turn.h"
+#include "untracked_case/untracked_check.h"
 
 namespace vantorel {
 namespace {

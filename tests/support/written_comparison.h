@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "operations/compare.h"
+#include "compare_case/compare.h"
 
 namespace vantorel::test {
 

@@ -15,7 +15,6 @@
 
 #include <fmt/format.h>
 
-#include "operations/untracked_check.h"
 #include "pipeline/pipeline.h"
 #include "revisions/revisions.h"
 #include "support/compare_options.h"
@@ -23,6 +22,7 @@
 #include "support/files.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
+#include "untracked_case/untracked_check.h"
 #include "view/changes.h"
 
 namespace vantorel {

@@ -7,7 +7,7 @@
 #include "base/file.h"
 #include "comment_carry/carry.h"
 #include "comment_store/operations.h"
-#include "operations/comments.h"
+#include "comments_case/comments.h"
 #include "results/comments.h"
 
 namespace vantorel {

@@ -11,8 +11,8 @@
 
 #include "base/result.h"
 #include "cli/records.h"
+#include "compare_case/compare.h"
 #include "main/console.h"
-#include "operations/compare.h"
 
 namespace vantorel {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "operations/refusal.h"
+#include "refusals/refusal.h"
 #include "results/shown.h"
 
 namespace vantorel {

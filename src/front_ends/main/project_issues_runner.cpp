@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/text.h"
+#include "issues_case/issues.h"
 #include "main/project_runner.h"
-#include "operations/issues.h"
-#include "operations/memo.h"
-#include "operations/project.h"
+#include "memo_case/memo.h"
 #include "project/documents.h"
 #include "project/versions.h"
+#include "project_case/project.h"
 #include "results/issues.h"
 #include "results/memo.h"
 

@@ -10,21 +10,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "documents_report_case/documents_report.h"
 #include "main/compare_runner.h"
 #include "main/project_runner.h"
 #include "main/turn_runner.h"
 #include "main/untracked_runner.h"
-#include "operations/documents_report.h"
-#include "operations/output_guard.h"
-#include "operations/project.h"
-#include "operations/turn.h"
-#include "operations/untracked_check.h"
+#include "output_guard/output_guard.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "project_case/project.h"
 #include "results/comparison.h"
 #include "results/documents_report.h"
 #include "results/turn.h"
 #include "results/untracked.h"
+#include "turn_case/turn.h"
+#include "untracked_case/untracked_check.h"
 
 namespace vantorel {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/file.h"
-#include "operations/project.h"
+#include "project_case/project.h"
 #include "results/issues.h"
 #include "results/project.h"
 

@@ -15,7 +15,7 @@
 #include "cli/records.h"
 #include "issues/operations.h"
 #include "main/console.h"
-#include "operations/project.h"
+#include "project_case/project.h"
 
 namespace vantorel {
 

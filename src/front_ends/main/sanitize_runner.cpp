@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "operations/sanitize.h"
 #include "results/sanitize.h"
+#include "sanitize_case/sanitize.h"
 
 namespace vantorel {
 

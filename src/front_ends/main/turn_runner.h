@@ -7,7 +7,7 @@
 #include "base/result.h"
 #include "cli/records.h"
 #include "main/console.h"
-#include "operations/turn.h"
+#include "turn_case/turn.h"
 
 namespace vantorel {
 

@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "cli/records.h"
 #include "main/console.h"
-#include "operations/untracked_check.h"
+#include "untracked_case/untracked_check.h"
 
 namespace vantorel {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "comment_store/operations.h"
+#include "comments_case/comments.h"
 #include "mcp/tools.h"
-#include "operations/comments.h"
 #include "results/comments.h"
 
 namespace vantorel {

@@ -9,11 +9,11 @@
 
 #include "base/file.h"
 #include "base/text.h"
+#include "document_text_case/document_text.h"
 #include "json/arrays.h"
 #include "mcp/tools.h"
-#include "operations/document_text.h"
-#include "operations/sanitize.h"
 #include "results/sanitize.h"
+#include "sanitize_case/sanitize.h"
 
 namespace vantorel {
 namespace {

@@ -18,10 +18,10 @@
 #include "issues/issue_json.h"
 #include "issues/links.h"
 #include "issues/operations.h"
+#include "issues_case/issues.h"
 #include "key_changes/memo.h"
 #include "mcp/tools.h"
-#include "operations/issues.h"
-#include "operations/memo.h"
+#include "memo_case/memo.h"
 #include "results/issues.h"
 #include "results/memo.h"
 

@@ -12,9 +12,9 @@
 #include "base/text.h"
 #include "comment_store/store.h"
 #include "mcp/tools.h"
-#include "operations/project.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "project_case/project.h"
 #include "results/project.h"
 
 namespace vantorel {

@@ -11,9 +11,9 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "comment_store/listings.h"
+#include "compare_case/compare.h"
 #include "json/json.h"
 #include "mcp/rpc.h"
-#include "operations/compare.h"
 
 namespace vantorel {
 namespace {

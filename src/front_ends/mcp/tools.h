@@ -17,9 +17,9 @@
 
 #include "base/result.h"
 #include "comment_store/store.h"
-#include "operations/refusal.h"
 #include "project/project.h"
 #include "project/versions.h"
+#include "refusals/refusal.h"
 
 namespace vantorel {
 

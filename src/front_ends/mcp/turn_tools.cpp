@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "mcp/tools.h"
-#include "operations/turn.h"
 #include "results/turn.h"
+#include "turn_case/turn.h"
 
 namespace vantorel {
 namespace {

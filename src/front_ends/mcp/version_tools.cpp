@@ -11,16 +11,16 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "compare_case/compare.h"
+#include "documents_report_case/documents_report.h"
 #include "mcp/compare_tool.h"
 #include "mcp/tools.h"
-#include "operations/compare.h"
-#include "operations/documents_report.h"
-#include "operations/untracked_check.h"
 #include "project/documents.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "results/documents_report.h"
 #include "results/untracked.h"
+#include "untracked_case/untracked_check.h"
 
 namespace vantorel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "comment_store/listings.h"
 #include "comment_store/store.h"
-#include "operations/comments.h"
+#include "comments_case/comments.h"
 
 namespace vantorel {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "combined_reports/combined_reports.h"
-#include "operations/compare.h"
+#include "compare_case/compare.h"
 #include "project/project.h"
 #include "results/shown.h"
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
-#include "operations/compare.h"
+#include "compare_case/compare.h"
 #include "project/documents.h"
 
 namespace vantorel {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "operations/documents_report.h"
+#include "documents_report_case/documents_report.h"
 
 namespace vantorel {
 

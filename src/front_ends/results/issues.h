@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "issues/drift.h"
 #include "issues/issues_file.h"
-#include "operations/issues.h"
+#include "issues_case/issues.h"
 #include "project/project.h"
 #include "results/shown.h"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "operations/memo.h"
+#include "memo_case/memo.h"
 #include "results/shown.h"
 
 namespace vantorel {

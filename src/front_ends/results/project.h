@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "operations/project.h"
+#include "project_case/project.h"
 #include "results/shown.h"
 
 namespace vantorel {

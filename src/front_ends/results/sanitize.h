@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "operations/sanitize.h"
 #include "results/shown.h"
+#include "sanitize_case/sanitize.h"
 
 namespace vantorel {
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "operations/turn.h"
 #include "results/shown.h"
+#include "turn_case/turn.h"
 
 namespace vantorel {
 

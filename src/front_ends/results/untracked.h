@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "operations/untracked_check.h"
 #include "project/project.h"
+#include "untracked_case/untracked_check.h"
 
 namespace vantorel {
 

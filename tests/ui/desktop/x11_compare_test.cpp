@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "app/compare_view.h"
+#include "compare_case/compare.h"
 #include "desktop/desktop_main.h"
 #include "desktop/start.h"
 #include "install/installer.h"
@@ -30,7 +31,6 @@
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
-#include "operations/compare.h"
 #include "panel/document_panel.h"
 #include "process.h"
 #include "review/review_file.h"

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "app/compare_view.h"
+#include "compare_case/compare.h"
 #include "compare_window/shown_rows.h"
 #include "kit/root.h"
 #include "kit/window.h"
 #include "main_fixture.h"
-#include "operations/compare.h"
 #include "panel/document_panel.h"
 #include "panel/row_list.h"
 #include "support/written_comparison.h"

@@ -13,12 +13,12 @@
 #include "compare_window/shown_rows.h"
 #include "compare_window/untracked_check.h"
 #include "compare_window/version_details.h"
-#include "operations/turn.h"
 #include "package/package.h"
 #include "project/versions.h"
 #include "project_issues/project_issues.h"
 #include "review/fingerprint.h"
 #include "turn/working_copy.h"
+#include "turn_case/turn.h"
 
 namespace vantorel {
 

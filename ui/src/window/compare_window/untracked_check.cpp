@@ -16,7 +16,6 @@
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
 #include "compare_window/untracked_marks.h"
-#include "operations/untracked_check.h"
 #include "package/package.h"
 #include "pipeline/pipeline.h"
 #include "project/documents.h"
@@ -24,6 +23,7 @@
 #include "project/versions.h"
 #include "untracked/marks.h"
 #include "untracked/untracked.h"
+#include "untracked_case/untracked_check.h"
 
 namespace vantorel {
 

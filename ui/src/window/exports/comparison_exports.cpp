@@ -14,7 +14,7 @@
 #include "compare_window/file_tasks.h"
 #include "compare_window/services.h"
 #include "exports/report_counts.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "prefs/prefs.h"
 #include "project/project.h"

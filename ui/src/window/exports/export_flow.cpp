@@ -12,7 +12,7 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "key_changes/memo.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/documents.h"
 

@@ -1,10 +1,10 @@
-#include "operations/documents_report.h"
+#include "documents_report_case/documents_report.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/documents.h"
 #include "project/storage.h"

@@ -1,10 +1,10 @@
-#include "operations/memo.h"
+#include "memo_case/memo.h"
 
 #include <utility>
 
 #include "issues/operations.h"
 #include "key_changes/memo_docx.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 
 #include <sys/stat.h>
 

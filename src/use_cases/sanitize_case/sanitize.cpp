@@ -1,8 +1,8 @@
-#include "operations/sanitize.h"
+#include "sanitize_case/sanitize.h"
 
 #include <utility>
 
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "operations/document_text.h"
+#include "document_text_case/document_text.h"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
-#include "operations/turn.h"
+#include "turn_case/turn.h"
 
 #include <system_error>
 #include <utility>
 
 #include "base/time.h"
 #include "issues/operations.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/versions.h"
 #include "redline/options.h"

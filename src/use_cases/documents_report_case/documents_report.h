@@ -11,10 +11,10 @@
 
 #include "base/result.h"
 #include "combined_reports/combined_reports.h"
-#include "operations/refusal.h"
 #include "project/project.h"
 #include "project/versions.h"
 #include "redline/options.h"
+#include "refusals/refusal.h"
 #include "report/inputs.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "operations/compare.h"
+#include "compare_case/compare.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "comment_carry/carry.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "package/package.h"
 #include "project/storage.h"
 #include "project/versions.h"

@@ -1,4 +1,4 @@
-#include "operations/project.h"
+#include "project_case/project.h"
 
 #include <algorithm>
 #include <utility>

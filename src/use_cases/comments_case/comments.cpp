@@ -1,4 +1,4 @@
-#include "operations/comments.h"
+#include "comments_case/comments.h"
 
 #include <cstdlib>
 #include <utility>
@@ -10,7 +10,7 @@
 #include "base/utf8.h"
 #include "comment_export/export.h"
 #include "comment_store/operations.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/storage.h"
 

@@ -1,11 +1,11 @@
-#include "operations/issues.h"
+#include "issues_case/issues.h"
 
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 
 namespace vantorel {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "base/result.h"
 #include "issues/issues_file.h"
-#include "operations/output_guard.h"
-#include "operations/refusal.h"
+#include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/project.h"
 #include "redline/options.h"
+#include "refusals/refusal.h"
 #include "untracked/untracked.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "operations/untracked_check.h"
+#include "untracked_case/untracked_check.h"
 
 #include <system_error>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "base/time.h"
 #include "base/utf8.h"
 #include "issues/operations.h"
-#include "operations/output_guard.h"
+#include "output_guard/output_guard.h"
 #include "package/package.h"
 #include "pipeline/pipeline.h"
 #include "project/versions.h"

@@ -16,8 +16,8 @@
 #include "issues/issues_file.h"
 #include "issues/links.h"
 #include "issues/operations.h"
-#include "operations/refusal.h"
 #include "project/project.h"
+#include "refusals/refusal.h"
 
 namespace vantorel {
 

@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "comment_store/listings.h"
 #include "comment_store/store.h"
-#include "operations/refusal.h"
+#include "refusals/refusal.h"
 
 namespace vantorel {
 
