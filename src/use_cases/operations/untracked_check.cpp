@@ -99,7 +99,7 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
     ReportComparison entry = new_report_comparison(request.sent, request.received, request.options.date);
     entry.original_caption = file_display_name(request.sent);
     entry.revised_caption = fmt::format("{} (changes made without tracking)", file_display_name(request.received));
-    if (Status written = write_comparison_outputs(*compared, outputs, entry, report_options); !written)
+    if (Status written = write_redline_and_report(*compared, outputs, entry, report_options); !written)
         return fail(std::move(written.error()));
     UntrackedReport report;
     report.summary = std::move(compared->summary);
