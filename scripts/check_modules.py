@@ -41,7 +41,9 @@ cycle, a file's header and source counting as one.
 The use cases (src/operations) know no front end: their files include no
 JSON library and nothing of the modules that show results (results) or
 take the user's input (cli, main, mcp), whatever their CMakeLists.txt
-declares.
+declares. A front end (those modules, and every module of the desktop
+program) reaches the comparison only through the use cases: none of its
+files includes the comparison's pipeline.
 
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
@@ -82,7 +84,8 @@ APP_FILES = ['compare_view', 'root_view', 'window_start', 'feature_roads']
 MODULE_LISTS = ('*/CMakeLists.txt', '*/*/CMakeLists.txt')
 
 # The use-case layer, the modules of the front ends it never includes, and
-# the comparison's pipeline, which the front ends reach only through it.
+# the comparison's pipeline, which the front ends (these and the desktop
+# program's modules) reach only through it.
 USE_CASES = 'operations'
 PIPELINE = 'pipeline'
 FRONT_ENDS = ['results', 'cli', 'main', 'mcp', 'mcp_catalogue']
@@ -466,7 +469,7 @@ def main():
         problems += check_folder('module', key, deps, folder, modules, None, names, key not in core, tiers)
         if key == USE_CASES:
             problems += check_use_cases(folder)
-        if key in FRONT_ENDS:
+        if key in FRONT_ENDS or key not in core:
             problems += check_front_end(folder)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
