@@ -41,8 +41,9 @@ cycle, a file's header and source counting as one.
 The use cases (the modules of src/use_cases) know no front end: their
 files include no JSON library and nothing of the modules that show results
 (results) or take the user's input (cli, main, mcp), whatever their
-CMakeLists.txt declares. And the front ends reach the comparison only
-through its use case: no module of src/front_ends includes the pipeline.
+CMakeLists.txt declares. A front end (the modules of src/front_ends, and
+every module of the desktop program) reaches the comparison only through
+the use cases: none of its files includes the comparison's pipeline.
 
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
@@ -84,8 +85,8 @@ MODULE_LISTS = ('*/CMakeLists.txt', '*/*/CMakeLists.txt')
 
 # The use cases (the modules of their tier, or in a tree without tiers the
 # one module of them), the modules of the front ends they never include,
-# and the comparison's pipeline, which the front ends reach only through
-# them.
+# and the comparison's pipeline, which the front ends (these and the
+# desktop program's modules) reach only through them.
 USE_CASES = 'operations'
 USE_CASE_TIER = 'use_cases'
 FRONT_END_TIER = 'front_ends'
@@ -472,7 +473,7 @@ def main():
         tier = tiers.get(key, (None,))[0]
         if key == USE_CASES or tier == USE_CASE_TIER:
             problems += check_use_cases(folder)
-        if key in FRONT_ENDS or tier == FRONT_END_TIER:
+        if key in FRONT_ENDS or tier == FRONT_END_TIER or key not in core:
             problems += check_front_end(folder)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]

@@ -149,35 +149,41 @@ TEST(CompareAndWrite, RefusesOutputsThatAreInputsOrEachOther) {
     const std::string original_bytes = read_file(original);
     const std::string revised_bytes = read_file(revised);
 
+    // The comparison's own words, each naming the output as given.
+    auto over_document = [](const fs::path& output, const char* which) {
+        return fmt::format("the output {} would overwrite the {} document; choose another output path", output.string(),
+                           which);
+    };
+    auto report_over_document = [](const fs::path& pdf, const char* which) {
+        return fmt::format("the PDF report {} would overwrite the {} document; choose another path", pdf.string(),
+                           which);
+    };
+    const std::string same_outputs = "the PDF report and the redline cannot be the same file";
     struct Case {
         std::optional<fs::path> output;
         std::optional<fs::path> pdf;
-        std::string starts;
+        std::string message;
     };
     const Case cases[] = {
-        {original, std::nullopt, "the output"},
-        {revised, std::nullopt, "the output"},
-        {dir.path / "sub" / ".." / "a.docx", std::nullopt, "the output"},
-        {dir.path / "link.docx", std::nullopt, "the output"},
-        {std::nullopt, revised, "the PDF report"},
-        {std::nullopt, dir.path / "sub" / ".." / "b.docx", "the PDF report"},
-        {dir.path / "out.docx", dir.path / "out.docx", "the PDF report and the redline cannot be the same file"},
-        {dir.path / "out.docx", dir.path / "sub" / ".." / "out.docx",
-         "the PDF report and the redline cannot be the same file"},
+        {original, std::nullopt, over_document(original, "original")},
+        {revised, std::nullopt, over_document(revised, "revised")},
+        {dir.path / "sub" / ".." / "a.docx", std::nullopt,
+         over_document(dir.path / "sub" / ".." / "a.docx", "original")},
+        {dir.path / "link.docx", std::nullopt, over_document(dir.path / "link.docx", "revised")},
+        {std::nullopt, revised, report_over_document(revised, "revised")},
+        {std::nullopt, dir.path / "sub" / ".." / "b.docx",
+         report_over_document(dir.path / "sub" / ".." / "b.docx", "revised")},
+        {dir.path / "out.docx", dir.path / "out.docx", same_outputs},
+        {dir.path / "out.docx", dir.path / "sub" / ".." / "out.docx", same_outputs},
     };
     for (const auto& c : cases) {
         const auto result = compare_and_write(original, revised, c.output, c.pdf, test_options(), ReportOptions{});
         ASSERT_FALSE(result) << (c.output ? c.output->string() : "") << " " << (c.pdf ? c.pdf->string() : "");
-        EXPECT_TRUE(result.error().message().starts_with(c.starts)) << result.error().to_string();
+        EXPECT_EQ(result.error().to_string(), c.message);
         EXPECT_EQ(read_file(original), original_bytes);
         EXPECT_EQ(read_file(revised), revised_bytes);
         EXPECT_FALSE(fs::exists(dir.path / "out.docx"));
     }
-    const auto message = compare_and_write(original, revised, original, std::nullopt, test_options(), ReportOptions{});
-    ASSERT_FALSE(message);
-    EXPECT_EQ(message.error().to_string(),
-              fmt::format("the output {} would overwrite the original document; choose another output path",
-                          original.string()));
 }
 
 TEST(CompareAndWrite, ReportDateIsTheFirstTenCharacters) {

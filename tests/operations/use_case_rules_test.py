@@ -2,8 +2,8 @@
 """The module check's rule for the use cases, on small trees: a file of
 src/operations includes neither the JSON library nor a module of the front
 ends (results, cli, main, mcp), even one its CMakeLists.txt declares; and
-a front end compares only through the use case, never through the
-comparison's pipeline."""
+a front end (the desktop program's modules too) compares only through the
+use case, never through the comparison's pipeline."""
 import sys
 import unittest
 from pathlib import Path
@@ -47,6 +47,13 @@ CASES = [
         'src/mcp/CMakeLists.txt': 'vantorel_module(mcp DEPS results pipeline base)',
         'src/mcp/tools.cpp': '#include "results/sanitize.h"\n#include "base/result.h"\n#include "pipeline/pipeline.h"',
     }, [['src/mcp/tools.cpp', 'includes "pipeline/pipeline.h"', 'compares through the use case']]),
+    # Only the file that includes the pipeline is refused, not its module's
+    # file that reaches the use case.
+    ('a desktop module comparing through the pipeline', {
+        'ui/src/exports/CMakeLists.txt': 'vantorel_ui_module(exports DEPS operations pipeline base)',
+        'ui/src/exports/export_flow.cpp': '#include "operations/sanitize.h"\n#include "base/result.h"',
+        'ui/src/exports/comparison_exports.cpp': '#include "pipeline/pipeline.h"',
+    }, [['ui/src/exports/comparison_exports.cpp', 'includes "pipeline/pipeline.h"', 'compares through the use case']]),
     ('a use case including the command line, declared', {
         'src/operations/CMakeLists.txt': 'vantorel_module(operations DEPS cli base)',
         'src/operations/sanitize.h': '#include "cli/records.h"\n#include "base/result.h"',

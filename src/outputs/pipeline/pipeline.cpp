@@ -131,20 +131,6 @@ Result<Comparison> compare_paths(const std::filesystem::path& original, const st
     return compare_opened(pair->original, pair->revised, options, steps);
 }
 
-Status refuse_overwrites(const OperationFiles& files) {
-    for (const OperationFile& output : files.outputs)
-        for (const OperationFile& input : files.inputs)
-            if (same_file(output.path, input.path))
-                return fail(fmt::format("{} {} is the same file as {} {}; choose another path", output.role,
-                                        display_path(output.path), input.role, display_path(input.path)));
-    for (std::size_t i = 0; i < files.outputs.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (same_file(files.outputs[j].path, files.outputs[i].path))
-                return fail(fmt::format("{} and {} are the same file {}; choose two paths", files.outputs[j].role,
-                                        files.outputs[i].role, display_path(files.outputs[j].path)));
-    return {};
-}
-
 OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                 const std::optional<std::filesystem::path>& output,
                                 const std::optional<std::filesystem::path>& pdf) {

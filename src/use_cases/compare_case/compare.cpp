@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "package/package.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "report/several_reports.h"
 
 namespace vantorel {
 namespace {
@@ -136,6 +138,47 @@ Status write_comparison_outputs(const ComparisonRequest& request, const Comparis
             return fail(std::move(saved.error()));
     }
     return write_pdf(*outputs.pdf, *bytes);
+}
+
+Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport request) {
+    auto revised = open_document(request.revised, true);
+    if (!revised) return fail(std::move(revised.error()));
+    std::vector<ReportedComparison> comparisons(1);
+    comparisons.front().preview = std::move(request.shown.preview);
+    std::vector<std::string> names{request.shown.original_caption.value_or(request.shown.original)};
+    std::vector<EarlierVersion> earlier;
+    ShownReportGaps gaps;
+    for (const ShownReportVersion& entry : request.earlier) {
+        const EarlierVersion& version = entry.version;
+        // A comparison whose comments or marks fail goes without them, which the gaps tell.
+        auto compared = compare_for_report(version.path, request.revised, *revised, version.mark_untracked,
+                                           request.options, request.report.word_comments, entry.reviews, true);
+        if (!compared) return fail(std::move(compared.error()));
+        compared->redline.reset();
+        const std::string label = earlier_version_label(version);
+        if (compared->comments_error) gaps.without_comments.push_back(label);
+        if (compared->untracked_error) gaps.without_marks.push_back(label);
+        comparisons.push_back(std::move(*compared));
+        names.push_back(label);
+        earlier.push_back(version);
+    }
+    std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
+
+    std::vector<ReportComparison> entries;
+    entries.push_back(std::move(request.shown));
+    entries.front().preview = std::move(comparisons.front().preview);
+    std::vector<ReportedComparison> older(std::make_move_iterator(comparisons.begin() + 1),
+                                          std::make_move_iterator(comparisons.end()));
+    const std::vector<std::optional<RoundMarks>> older_rounds(rounds.begin() + 1, rounds.end());
+    CompareOptions dated = request.options;
+    dated.date = request.date;
+    for (ReportComparison& entry : earlier_version_entries(request.revised, earlier, older, older_rounds, dated))
+        entries.push_back(std::move(entry));
+
+    auto bytes = build_report(entries, std::nullopt, request.report);
+    if (!bytes) return fail(std::move(bytes.error()));
+    if (Status written = write_pdf(request.pdf, *bytes); !written) return fail(std::move(written.error()));
+    return gaps;
 }
 
 Result<std::vector<std::size_t>> earlier_project_versions(const Project& project, std::size_t document,

@@ -4,7 +4,8 @@
 // earlier versions for one report, or versions of a project document with
 // their numbers, are compared by run_comparison into one Comparison; its
 // outputs (the redline file, the PDF report) are written by a step of their
-// own. Also the carrying of the original's open text comments to the
+// own. A report may also lead with a comparison already made and follow it
+// with its comparisons with earlier versions. Also the carrying of the original's open text comments to the
 // revised document that goes with a comparison.
 
 #include <cstddef>
@@ -90,6 +91,41 @@ Result<Comparison> run_comparison(const ComparisonRequest& request);
 // its outputs kept out of its documents' scans before. Errors: those of the
 // report, "cannot write {redline}", "writing {pdf}".
 Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison);
+
+// One earlier version of a report that leads with a comparison already
+// made, with the folder whose stored review its comparison shows.
+struct ShownReportVersion {
+    EarlierVersion version{};
+    std::optional<std::filesystem::path> reviews{};
+};
+
+// A report that leads with a comparison already made and shown (the
+// window's open one), followed by the revised document's comparison with
+// each earlier version, newest first. The shown comparison is not made
+// again: its entry, its view among it, leads the list that the rounds are
+// marked over. Its output is guarded by the caller.
+struct ShownComparisonReport {
+    std::filesystem::path revised{};
+    ReportComparison shown{};
+    std::vector<ShownReportVersion> earlier{};
+    CompareOptions options{};  // the shown comparison's, for every earlier comparison too
+    std::string date{};        // the date of every earlier comparison's entry
+    ReportOptions report{};
+    std::filesystem::path pdf{};
+};
+
+// What such a report left out: the earlier versions (by their labels) whose
+// comparison went without its Word comments, or without its marks of the
+// changes made without tracking, because they could not be read or checked.
+struct ShownReportGaps {
+    std::vector<std::string> without_comments{};
+    std::vector<std::string> without_marks{};
+};
+
+// The revised document opened once, compared with each earlier version,
+// the rounds marked and the report written. Errors: those of opening,
+// comparing and rendering, "writing {pdf}".
+Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport request);
 
 // The versions of a project document a comparison takes: the revised one,
 // the original and, for a report of several, every earlier version newest

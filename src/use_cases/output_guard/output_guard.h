@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/operation_files.h"
 #include "base/result.h"
-#include "pipeline/pipeline.h"
 #include "project/project.h"
 
 namespace vantorel {

@@ -110,6 +110,15 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
     return report;
 }
 
+Result<UntrackedFindings> mark_shown_comparison(const std::filesystem::path& sent,
+                                                const std::filesystem::path& received, const PreviewDocument& preview,
+                                                const std::vector<RedlineChange>& changes,
+                                                const CompareOptions& options) {
+    auto pair = open_pair(sent, received, false);
+    if (!pair) return fail(std::move(pair.error()));
+    return compare_with_untracked(pair->original, pair->revised, preview, changes, options);
+}
+
 OperationResult<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request) {
     const std::size_t d = request.document;
     auto received = resolve_version_name(project, d, request.received);

@@ -1,7 +1,8 @@
 #pragma once
 // untracked: a returned draft checked against the version sent for changes
 // made without tracking, the redline and report of those changes written
-// when asked; the same for two versions of a project document.
+// when asked; the same for two versions of a project document; and the
+// marks of those changes on a comparison the window shows.
 
 #include <cstddef>
 #include <filesystem>
@@ -15,7 +16,9 @@
 #include "pipeline/pipeline.h"
 #include "project/project.h"
 #include "redline/options.h"
+#include "redline/state.h"
 #include "refusals/refusal.h"
+#include "untracked/marks.h"
 #include "untracked/untracked.h"
 
 namespace vantorel {
@@ -48,6 +51,15 @@ OperationFiles operation_files(const UntrackedCheckRequest& request);
 // to check", those of the comparison, of making the outputs' folders and of
 // writing them.
 Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request);
+
+// The marks of the changes made without tracking on a comparison already
+// made and shown (the window's): both files opened again, the check of the
+// same two drafts made and matched with the comparison's changes. Errors:
+// those of opening the files and of the check.
+Result<UntrackedFindings> mark_shown_comparison(const std::filesystem::path& sent,
+                                                const std::filesystem::path& received, const PreviewDocument& preview,
+                                                const std::vector<RedlineChange>& changes,
+                                                const CompareOptions& options);
 
 // The versions of a project document the check reads.
 struct CheckedVersions {

@@ -8,14 +8,13 @@
 
 #include "base/paths.h"
 #include "combined_reports/combined_reports.h"
+#include "compare_case/compare.h"
 #include "compare_window/app_view.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "exports/report_counts.h"
-#include "pipeline/pipeline.h"
 #include "project/storage.h"
 #include "project/versions.h"
-#include "report/several_reports.h"
 
 namespace vantorel {
 
@@ -158,48 +157,22 @@ void start_earlier_report(AppView& view, const Services& services) {
 
 ExportOutcome earlier_report_job(const EarlierReportInputs& inputs, const fs::path& target) {
     if (!inputs.preview) return {std::string("the comparison has no view to report"), {}};
-    auto revised = open_document(inputs.revised, true);
-    if (!revised) return {revised.error().to_string(), {}};
-    // The open comparison is not made again: its view leads the list that
-    // the rounds are marked over, newest first.
-    std::vector<ReportedComparison> comparisons(1);
-    comparisons.front().preview = *inputs.preview;
-    std::vector<std::string> names{inputs.open.original_caption.value_or(inputs.open.original)};
-    std::vector<EarlierVersion> earlier;
-    std::vector<std::string> without_comments;
-    std::vector<std::string> without_marks;
-    for (const EarlierReportEntry& entry : inputs.earlier) {
-        const EarlierVersion version{entry.path, entry.caption, entry.mark_untracked};
-        auto compared = compare_for_report(entry.path, inputs.revised, *revised, entry.mark_untracked, inputs.options,
-                                           inputs.report.word_comments, entry.reviews, true);
-        if (!compared) return {compared.error().to_string(), {}};
-        compared->redline.reset();
-        if (compared->comments_error) without_comments.push_back(earlier_version_label(version));
-        if (compared->untracked_error) without_marks.push_back(earlier_version_label(version));
-        comparisons.push_back(std::move(*compared));
-        names.push_back(earlier_version_label(version));
-        earlier.push_back(version);
-    }
-    std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
-
-    std::vector<ReportComparison> entries;
-    entries.push_back(inputs.open);
-    entries.front().preview = std::move(comparisons.front().preview);
-    entries.front().comments = inputs.comments;
-    entries.front().review = inputs.review;
-    std::vector<ReportedComparison> older(std::make_move_iterator(comparisons.begin() + 1),
-                                          std::make_move_iterator(comparisons.end()));
-    const std::vector<std::optional<RoundMarks>> older_rounds(rounds.begin() + 1, rounds.end());
+    ShownComparisonReport request;
+    request.revised = inputs.revised;
+    request.shown = inputs.open;
+    request.shown.preview = *inputs.preview;
+    request.shown.comments = inputs.comments;
+    request.shown.review = inputs.review;
+    for (const EarlierReportEntry& entry : inputs.earlier)
+        request.earlier.push_back({EarlierVersion{entry.path, entry.caption, entry.mark_untracked}, entry.reviews});
+    request.options = inputs.options;
     // Every comparison of the report is dated as the export started.
-    CompareOptions dated = inputs.options;
-    dated.date = inputs.timestamp;
-    for (ReportComparison& entry : earlier_version_entries(inputs.revised, earlier, older, older_rounds, dated))
-        entries.push_back(std::move(entry));
-
-    auto bytes = build_report(entries, std::nullopt, inputs.report);
-    if (!bytes) return {bytes.error().to_string(), {}};
-    if (Status written = write_pdf(target, *bytes); !written) return {written.error().to_string(), {}};
-    return {std::nullopt, left_out_sentence(without_comments, without_marks)};
+    request.date = inputs.timestamp;
+    request.report = inputs.report;
+    request.pdf = target;
+    Result<ShownReportGaps> gaps = write_shown_comparison_report(std::move(request));
+    if (!gaps) return {gaps.error().to_string(), {}};
+    return {std::nullopt, left_out_sentence(gaps->without_comments, gaps->without_marks)};
 }
 
 void earlier_versions_menu(std::vector<MenuEntryModel>& menu, const std::vector<EarlierVersionChoice>& versions) {

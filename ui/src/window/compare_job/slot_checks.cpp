@@ -6,7 +6,6 @@
 
 #include "base/file.h"
 #include "base/paths.h"
-#include "pipeline/pipeline.h"
 #include "project/project.h"
 
 namespace vantorel {

@@ -16,8 +16,6 @@
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
 #include "compare_window/untracked_marks.h"
-#include "package/package.h"
-#include "pipeline/pipeline.h"
 #include "project/documents.h"
 #include "project/project.h"
 #include "project/versions.h"
@@ -90,10 +88,7 @@ Result<std::vector<bool>> untracked_marking_job(const fs::path& sent, const fs::
                                                 std::shared_ptr<const PreviewDocument> preview,
                                                 std::shared_ptr<const std::vector<RedlineChange>> changes) {
     try {
-        Result<OpenedPair> pair = open_pair(sent, draft, false);
-        if (!pair) return fail(std::move(pair.error()));
-        Result<UntrackedFindings> findings =
-            compare_with_untracked(pair->original, pair->revised, *preview, *changes, options);
+        Result<UntrackedFindings> findings = mark_shown_comparison(sent, draft, *preview, *changes, options);
         if (!findings) return fail(std::move(findings.error()));
         return std::move(findings->marks.rows);
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/operation_files.h"
 #include "comment_export/export.h"
 #include "comment_store/listings.h"
 #include "comment_store/store.h"
@@ -15,7 +16,6 @@
 #include "compare_window/services.h"
 #include "exports/report_counts.h"
 #include "output_guard/output_guard.h"
-#include "pipeline/pipeline.h"
 #include "prefs/prefs.h"
 #include "project/project.h"
 #include "report/comparison_report.h"

@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 
 #include "base/file.h"
+#include "base/operation_files.h"
 #include "base/time.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "key_changes/memo.h"
 #include "output_guard/output_guard.h"
-#include "pipeline/pipeline.h"
 #include "project/documents.h"
 
 namespace vantorel {
