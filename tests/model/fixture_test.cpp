@@ -22,7 +22,7 @@ std::string read_file(const std::string& path) {
 
 std::string item_texts(const Paragraph& p) {
     std::string out;
-    for (const ContentItem& item : p.content) {
+    for (const ContentItem& item : p.content()) {
         out += '[';
         out += item.has_text() ? item.text() : std::string_view("#");
         out += ']';
@@ -55,24 +55,24 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     // Words split over bold, plain and italic runs, and an apostrophe run.
     const Paragraph& split = *blocks[1].as_paragraph();
     EXPECT_EQ(item_texts(split), "[Hello][ ][world][,][ ][don\u2019t][ ][stop][.]");
-    EXPECT_EQ(split.content[0].pieces().size(), 2u);
-    EXPECT_EQ(split.content[2].pieces().size(), 2u);
-    EXPECT_NE(split.content[2].pieces()[0].run_format->key, split.content[2].pieces()[1].run_format->key);
+    EXPECT_EQ(split.content()[0].pieces().size(), 2u);
+    EXPECT_EQ(split.content()[2].pieces().size(), 2u);
+    EXPECT_NE(split.content()[2].pieces()[0].run_format->key, split.content()[2].pieces()[1].run_format->key);
     EXPECT_EQ(blocks[1].word_count, 4u);
 
     EXPECT_EQ(blocks[2].text, "Before\tafter" + ffc + "next line");
-    EXPECT_EQ(blocks[2].as_paragraph()->content[1].kind, TokenKind::Tab);
-    EXPECT_EQ(blocks[2].as_paragraph()->content[3].kind, TokenKind::Break);
+    EXPECT_EQ(blocks[2].as_paragraph()->content()[1].kind, TokenKind::Tab);
+    EXPECT_EQ(blocks[2].as_paragraph()->content()[3].kind, TokenKind::Break);
 
     const Paragraph& marked = *blocks[3].as_paragraph();
-    ASSERT_EQ(marked.content.size(), 1u);
-    ASSERT_EQ(marked.content[0].leading_markers().size(), 1u);
-    EXPECT_EQ(marked.content[0].leading_markers()[0].element().name, "w:bookmarkStart");
+    ASSERT_EQ(marked.content().size(), 1u);
+    ASSERT_EQ(marked.content()[0].leading_markers().size(), 1u);
+    EXPECT_EQ(marked.content()[0].leading_markers()[0].element().name, "w:bookmarkStart");
     ASSERT_EQ(marked.trailing_markers.size(), 1u);
 
     const Paragraph& link = *blocks[4].as_paragraph();
-    ASSERT_EQ(link.content.size(), 3u);
-    const WrapperList& wrappers = *link.content[2].pieces()[0].wrappers;
+    ASSERT_EQ(link.content().size(), 3u);
+    const WrapperList& wrappers = *link.content()[2].pieces()[0].wrappers;
     ASSERT_EQ(wrappers.size(), 1u);
     EXPECT_EQ(wrappers[0]->shell.name, "w:hyperlink");
     EXPECT_EQ(attr(wrappers[0]->shell, "r:id"), "rId9");
@@ -81,8 +81,8 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     EXPECT_EQ(blocks[5].text, "Page " + ffc + "\x01instr: PAGE " + ffc + "1" + ffc);
     EXPECT_EQ(blocks[5].word_count, 6u);
 
-    ASSERT_FALSE(blocks[6].as_paragraph()->content.empty());
-    EXPECT_EQ(blocks[6].as_paragraph()->content[0].kind, TokenKind::Break);
+    ASSERT_FALSE(blocks[6].as_paragraph()->content().empty());
+    EXPECT_EQ(blocks[6].as_paragraph()->content()[0].kind, TokenKind::Break);
 
     const Table& table = *blocks[7].as_table();
     ASSERT_EQ(table.rows.size(), 2u);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/model.h"
@@ -70,7 +71,7 @@ std::string marker_names(std::span<const XmlNode> markers) {
 // their piece ("W[Hel|@bookmarkStart lo]"), trailing ones at the end.
 std::string describe(const Paragraph& paragraph) {
     std::string out;
-    for (const ContentItem& item : paragraph.content) {
+    for (const ContentItem& item : paragraph.content()) {
         if (!out.empty()) out += ' ';
         out += marker_names(item.leading_markers());
         out += kind_letter(item.kind) + "[";
@@ -201,8 +202,8 @@ TEST(ParagraphContent, ItemsKeepTextHashAndMarkersTogether) {
     for (const Case& c : cases) {
         Reader reader;
         const Paragraph p = reader.paragraph(c.xml);
-        ASSERT_LT(c.index, p.content.size()) << c.name;
-        const ContentItem& item = p.content[c.index];
+        ASSERT_LT(c.index, p.content().size()) << c.name;
+        const ContentItem& item = p.content()[c.index];
         EXPECT_EQ(item.has_text(), c.text.has_value()) << c.name;
         if (c.text) {
             EXPECT_EQ(item.text(), *c.text) << c.name;
@@ -223,8 +224,8 @@ TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
     Block block = reader.paragraph_block(run("Hel", kBold) +
                                          "<w:r><w:rPr><w:lang w:val=\"en\"/></w:rPr><w:t>l</w:t><w:t>o</w:t></w:r>");
     const Paragraph& p = *block.as_paragraph();
-    ASSERT_EQ(p.content.size(), 1u);
-    const ContentItem& item = p.content[0];
+    ASSERT_EQ(p.content().size(), 1u);
+    const ContentItem& item = p.content()[0];
     EXPECT_EQ(item.text(), "Hello");
     EXPECT_FALSE(item.object_hash());
     ASSERT_EQ(item.pieces().size(), 3u);
@@ -246,8 +247,8 @@ TEST(ParagraphContent, RunFormatDropsRevisionChildrenButKeysTheRest) {
     Paragraph p = reader.paragraph(
         "<w:r><w:rPr><w:ins w:id=\"1\"/><w:b/>\n<w:rPrChange w:id=\"2\"><w:rPr/></w:rPrChange><w:del/></w:rPr>"
         "<w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r>");
-    ASSERT_EQ(p.content.size(), 1u);
-    const RunFormat& format = *p.content[0].pieces()[0].run_format;
+    ASSERT_EQ(p.content().size(), 1u);
+    const RunFormat& format = *p.content()[0].pieces()[0].run_format;
     ASSERT_TRUE(format.properties);
     // The second w:rPr is skipped; text nodes stay in the copy.
     ASSERT_EQ(format.properties->children.size(), 2u);
@@ -259,15 +260,15 @@ TEST(ParagraphContent, RunFormatDropsRevisionChildrenButKeysTheRest) {
 TEST(ParagraphContent, SpaceItemsNormaliseButPiecesKeepTheText) {
     Reader reader;
     Paragraph p = reader.paragraph(run("a\u00A0b") + run("\t ") + run("\u3000c"));
-    ASSERT_EQ(p.content.size(), 5u);
-    EXPECT_EQ(p.content[1].kind, TokenKind::Space);
-    EXPECT_EQ(p.content[1].text(), " ");
-    EXPECT_EQ(p.content[1].pieces()[0].source.text, "\u00A0");
+    ASSERT_EQ(p.content().size(), 5u);
+    EXPECT_EQ(p.content()[1].kind, TokenKind::Space);
+    EXPECT_EQ(p.content()[1].text(), " ");
+    EXPECT_EQ(p.content()[1].pieces()[0].source.text, "\u00A0");
     // "\t " and U+3000 across two runs: one item, three characters.
-    EXPECT_EQ(p.content[3].kind, TokenKind::Space);
-    EXPECT_EQ(p.content[3].text(), "   ");
-    ASSERT_EQ(p.content[3].pieces().size(), 2u);
-    EXPECT_EQ(p.content[3].pieces()[1].source.text, "\u3000");
+    EXPECT_EQ(p.content()[3].kind, TokenKind::Space);
+    EXPECT_EQ(p.content()[3].text(), "   ");
+    ASSERT_EQ(p.content()[3].pieces().size(), 2u);
+    EXPECT_EQ(p.content()[3].pieces()[1].source.text, "\u3000");
 }
 
 TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
@@ -280,8 +281,8 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     const Paragraph& p = *block.as_paragraph();
     EXPECT_EQ(describe(p), "O[<w:fldChar>] O[<w:instrText>] O[<w:fldChar>] W[3] O[<w:fldChar>]");
     const std::string instruction = "\x01instr: PAGE ";
-    EXPECT_EQ(p.content[1].text(), instruction);
-    EXPECT_FALSE(p.content[1].object_hash());
+    EXPECT_EQ(p.content()[1].text(), instruction);
+    EXPECT_FALSE(p.content()[1].object_hash());
     EXPECT_EQ(block.text, kFfc + instruction + kFfc + "3" + kFfc);
     EXPECT_EQ(block.word_count, 5u);
 
@@ -292,7 +293,7 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     std::vector<std::uint64_t> expected = {hash_of(begin), hash_of(separate), hash_of(end), hash_text("3")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(block.token_ids, expected);
-    EXPECT_EQ(p.content[0].object_hash(), hash_of(begin));
+    EXPECT_EQ(p.content()[0].object_hash(), hash_of(begin));
 }
 
 TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
@@ -302,7 +303,7 @@ TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
     Block b = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>");
     EXPECT_EQ(a.token_ids, b.token_ids);
     EXPECT_EQ(a.text, b.text);
-    EXPECT_EQ(a.as_paragraph()->content[1].object_hash(), hash_text("w:footnoteReference"));
+    EXPECT_EQ(a.as_paragraph()->content()[1].object_hash(), hash_text("w:footnoteReference"));
 
     auto picture = [&](const char* id) {
         Block block =
@@ -322,10 +323,10 @@ TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
                                    "</w:hyperlink></w:sdtContent></w:sdt>" + run("d"));
     EXPECT_EQ(describe(p), "W[a] S[ ] W[b|c|d]");
     EXPECT_EQ(reader.counter, 42u);
-    const RunPiece& a = p.content[0].pieces()[0];
-    const RunPiece& b = p.content[2].pieces()[0];
-    const RunPiece& c = p.content[2].pieces()[1];
-    const RunPiece& d = p.content[2].pieces()[2];
+    const RunPiece& a = p.content()[0].pieces()[0];
+    const RunPiece& b = p.content()[2].pieces()[0];
+    const RunPiece& c = p.content()[2].pieces()[1];
+    const RunPiece& d = p.content()[2].pieces()[2];
     ASSERT_EQ(a.wrappers->size(), 1u);
     const InlineWrapper& sdt = *(*a.wrappers)[0];
     EXPECT_EQ(sdt.id, 40u);
@@ -335,7 +336,7 @@ TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
     ASSERT_EQ(sdt.shell.children.size(), 1u);  // w:sdtPr only
     EXPECT_EQ(sdt.shell.children[0].element().name, "w:sdtPr");
     // Pieces at one nesting share the list; the nested list shares the outer record.
-    EXPECT_EQ(a.wrappers, p.content[1].pieces()[0].wrappers);
+    EXPECT_EQ(a.wrappers, p.content()[1].pieces()[0].wrappers);
     EXPECT_EQ(b.wrappers, c.wrappers);
     ASSERT_EQ(b.wrappers->size(), 2u);
     EXPECT_EQ((*b.wrappers)[0], (*a.wrappers)[0]);
@@ -347,7 +348,7 @@ TEST(ParagraphContent, WrappersAreSharedAndNumberedAcrossTheComparison) {
 
     // The counter runs on into the next paragraph.
     Paragraph next = reader.paragraph("<w:hyperlink>" + run("e") + "</w:hyperlink>");
-    EXPECT_EQ((*next.content[0].pieces()[0].wrappers)[0]->id, 42u);
+    EXPECT_EQ((*next.content()[0].pieces()[0].wrappers)[0]->id, 42u);
 }
 
 TEST(ParagraphContent, LastRenderedPageBreakMarksTheNextPieceOfItsRun) {
@@ -359,7 +360,7 @@ TEST(ParagraphContent, LastRenderedPageBreakMarksTheNextPieceOfItsRun) {
         "<w:r><w:lastRenderedPageBreak/><w:tab/></w:r>");
     EXPECT_EQ(describe(p), "W[a|b] S[ ] W[c|d] S[ ] W[e] T[<w:tab>]");
     std::vector<bool> flags;
-    for (const ContentItem& item : p.content)
+    for (const ContentItem& item : p.content())
         for (const RunPiece& piece : item.pieces()) flags.push_back(piece.page_break_before);
     // a, b, space, c, d, space, e, tab: the break at the end of a run marks nothing.
     EXPECT_EQ(flags, (std::vector<bool>{false, true, false, false, false, false, false, true}));
@@ -375,7 +376,7 @@ TEST(ParagraphContent, AttributesPropertiesAndEmptyParagraph) {
     EXPECT_EQ(p.attributes, (std::vector<XmlAttribute>{{"w14:paraId", "1A"}, {"w:rsidR", "00"}}));
     ASSERT_TRUE(p.properties);
     EXPECT_TRUE(has_child(*p.properties, "w:jc"));
-    EXPECT_TRUE(p.content.empty());
+    EXPECT_TRUE(p.content().empty());
     EXPECT_EQ(block.text, "");
     EXPECT_TRUE(block.token_ids.empty());
     EXPECT_EQ(block.word_count, 0u);
@@ -385,13 +386,13 @@ TEST(ParagraphContent, AttributesPropertiesAndEmptyParagraph) {
 TEST(ParagraphContent, InlineElementPieceHasEmptyFormat) {
     Reader reader;
     Paragraph p = reader.paragraph("<w:hyperlink><m:oMath/></w:hyperlink>");
-    ASSERT_EQ(p.content.size(), 1u);
-    const RunPiece& piece = p.content[0].pieces()[0];
+    ASSERT_EQ(p.content().size(), 1u);
+    const RunPiece& piece = p.content()[0].pieces()[0];
     EXPECT_EQ(piece.source.kind, PieceSourceKind::InlineElement);
     EXPECT_EQ(piece.run_format->key, "");
     EXPECT_FALSE(piece.run_format->properties);
     EXPECT_EQ(piece.wrappers->size(), 1u);
-    EXPECT_EQ(p.content[0].object_hash(), element_hash(XmlElement("m:oMath"), reader.keys));
+    EXPECT_EQ(p.content()[0].object_hash(), element_hash(XmlElement("m:oMath"), reader.keys));
 }
 
 // ---- Block lists ----
@@ -707,7 +708,7 @@ TEST(Helpers, WrapperPropertiesShellsAndChangeChildren) {
 TEST(ItemTokenIds, WordsAndTextlessObjectsOnly) {
     Reader reader;
     Paragraph p = reader.paragraph(run("a, b") + "<w:r><w:tab/><w:br/><w:instrText>X</w:instrText><w:sym/></w:r>");
-    std::vector<std::uint64_t> ids = item_token_ids(p.content);
+    std::vector<std::uint64_t> ids = item_token_ids(p.content());
     ASSERT_EQ(ids.size(), 3u);  // a, b, w:sym in item order
     EXPECT_EQ(ids[0], hash_text("a"));
     EXPECT_EQ(ids[1], hash_text("b"));
@@ -790,8 +791,8 @@ TEST(DocumentBody, DeepNestingIsTakenWhole) {
     ASSERT_EQ(list.blocks.size(), 3u);
     EXPECT_TRUE(list.blocks[0].as_container());
     const Paragraph& p = *list.blocks[1].as_paragraph();
-    ASSERT_FALSE(p.content.empty());
-    EXPECT_EQ(p.content.back().kind, TokenKind::Object);
+    ASSERT_FALSE(p.content().empty());
+    EXPECT_EQ(p.content().back().kind, TokenKind::Object);
     EXPECT_TRUE(list.blocks[2].as_table());
 }
 
@@ -812,19 +813,19 @@ TEST(BlockList, EveryRunKeepsItsOwnFormat) {
         const std::string size = std::to_string(i % 40);
         const Paragraph& p = *list.blocks[i].as_paragraph();
         ASSERT_EQ(describe(p), "W[a] S[ ] W[b] S[ ] W[c]");
-        EXPECT_EQ(p.content[0].pieces()[0].run_format->key, "<w:rPr><w:sz w:val=" + size + "></></>") << i;
-        EXPECT_EQ(p.content[2].pieces()[0].run_format->key, "<w:rPr><w:b></><w:sz w:val=" + size + "></></>") << i;
-        EXPECT_EQ(p.content[4].pieces()[0].run_format->key, "") << i;
-        EXPECT_FALSE(p.content[4].pieces()[0].run_format->properties) << i;
-        ASSERT_TRUE(p.content[0].pieces()[0].run_format->properties);
-        EXPECT_EQ(attr(p.content[0].pieces()[0].run_format->properties->children[0].element(), "w:val"), size);
+        EXPECT_EQ(p.content()[0].pieces()[0].run_format->key, "<w:rPr><w:sz w:val=" + size + "></></>") << i;
+        EXPECT_EQ(p.content()[2].pieces()[0].run_format->key, "<w:rPr><w:b></><w:sz w:val=" + size + "></></>") << i;
+        EXPECT_EQ(p.content()[4].pieces()[0].run_format->key, "") << i;
+        EXPECT_FALSE(p.content()[4].pieces()[0].run_format->properties) << i;
+        ASSERT_TRUE(p.content()[0].pieces()[0].run_format->properties);
+        EXPECT_EQ(attr(p.content()[0].pieces()[0].run_format->properties->children[0].element(), "w:val"), size);
     }
     // Properties that differ outside the key keep their own copies.
     BlockList two =
         reader.body("<w:p>" + run("x", "<w:lang w:val=\"en\"/>") + run("y", "<w:lang w:val=\"fr\"/>") + "</w:p>");
     const Paragraph& p = *two.blocks[0].as_paragraph();
-    const RunPiece& x = p.content[0].pieces()[0];
-    const RunPiece& y = p.content[0].pieces()[1];
+    const RunPiece& x = p.content()[0].pieces()[0];
+    const RunPiece& y = p.content()[0].pieces()[1];
     EXPECT_EQ(x.run_format->key, y.run_format->key);
     EXPECT_EQ(attr(x.run_format->properties->children[0].element(), "w:val"), "en");
     EXPECT_EQ(attr(y.run_format->properties->children[0].element(), "w:val"), "fr");
@@ -895,12 +896,12 @@ TEST(ParagraphContent, ContinuedWordKeepsEveryPieceOfItsOwnList) {
         word += letter;
     }
     const Paragraph p = reader.paragraph(runs);
-    ASSERT_EQ(p.content.size(), 1u);
-    EXPECT_EQ(p.content[0].text(), word);
-    ASSERT_EQ(p.content[0].pieces().size(), 40u);
+    ASSERT_EQ(p.content().size(), 1u);
+    EXPECT_EQ(p.content()[0].text(), word);
+    ASSERT_EQ(p.content()[0].pieces().size(), 40u);
     for (std::size_t i = 0; i < 40; ++i) {
-        EXPECT_EQ(p.content[0].pieces()[i].source.text, word.substr(i, 1)) << i;
-        EXPECT_EQ(p.content[0].pieces()[i].run_format->key.empty(), i % 2 == 0) << i;
+        EXPECT_EQ(p.content()[0].pieces()[i].source.text, word.substr(i, 1)) << i;
+        EXPECT_EQ(p.content()[0].pieces()[i].run_format->key.empty(), i % 2 == 0) << i;
     }
 }
 
@@ -935,10 +936,10 @@ TEST(ParagraphContent, RepeatedWordsKeepTheirOwnRunAndPlace) {
         for (std::size_t b = 0; b < list.blocks.size(); ++b) {
             const auto& [xml, expected] = settings[b % settings.size()];
             const Paragraph& p = *list.blocks[b].as_paragraph();
-            ASSERT_EQ(describe(p), marker_names(p.content[0].leading_markers()) + "W[the] S[ ] W[the] S[ ] W[the]")
+            ASSERT_EQ(describe(p), marker_names(p.content()[0].leading_markers()) + "W[the] S[ ] W[the] S[ ] W[the]")
                 << xml;
-            for (std::size_t i = 0; i < p.content.size(); ++i) {
-                const RunPiece& piece = p.content[i].pieces()[0];
+            for (std::size_t i = 0; i < p.content().size(); ++i) {
+                const RunPiece& piece = p.content()[i].pieces()[0];
                 // The first word holds the setting's page break and marker; the last space and word are plain.
                 const bool plain = i >= 3;
                 EXPECT_EQ(piece.run_format->key, plain ? "" : expected.format_key) << xml << " item " << i;
@@ -946,7 +947,7 @@ TEST(ParagraphContent, RepeatedWordsKeepTheirOwnRunAndPlace) {
                 EXPECT_EQ(piece.page_break_before, i == 0 && expected.page_break) << xml << " item " << i;
                 EXPECT_EQ(piece.marker_count, i == 0 ? expected.markers : 0) << xml << " item " << i;
                 EXPECT_EQ(piece.revised, revised) << xml << " item " << i;
-                EXPECT_EQ(p.content[i].text(), piece.source.text) << xml << " item " << i;
+                EXPECT_EQ(p.content()[i].text(), piece.source.text) << xml << " item " << i;
             }
         }
     }
@@ -960,7 +961,7 @@ TEST(ParagraphContent, RunFormatsMatchWithoutTheirChangeChildren) {
     const Paragraph p = reader.paragraph(run("a", kBold) + run(" b", kBold + change) + run(" c", "<w:i/>" + change) +
                                          run(" d", "<w:ins w:id=\"2\"/><w:b/>") + run(" e", "<w:b/><w:i/>"));
     ASSERT_EQ(describe(p), "W[a] S[ ] W[b] S[ ] W[c] S[ ] W[d] S[ ] W[e]");
-    const auto format = [&](std::size_t item) { return p.content[item].pieces()[0].run_format; };
+    const auto format = [&](std::size_t item) { return p.content()[item].pieces()[0].run_format; };
     EXPECT_EQ(format(0), format(2));
     EXPECT_EQ(format(0), format(6));
     EXPECT_NE(format(0), format(4));
@@ -986,9 +987,9 @@ void expect_same_model(const DocumentModel& read, const DocumentModel& kept, con
         EXPECT_TRUE(nodes_equal(b.leading_markers, a.leading_markers)) << label << " block " << i;
         if (a.as_paragraph() && b.as_paragraph()) {
             EXPECT_EQ(describe(*b.as_paragraph()), describe(*a.as_paragraph())) << label << " block " << i;
-            for (std::size_t j = 0; j < a.as_paragraph()->content.size(); ++j)
-                EXPECT_EQ(b.as_paragraph()->content[j].pieces()[0].run_format->key,
-                          a.as_paragraph()->content[j].pieces()[0].run_format->key)
+            for (std::size_t j = 0; j < a.as_paragraph()->content().size(); ++j)
+                EXPECT_EQ(b.as_paragraph()->content()[j].pieces()[0].run_format->key,
+                          a.as_paragraph()->content()[j].pieces()[0].run_format->key)
                     << label << " block " << i << " item " << j;
         }
     }
@@ -1056,5 +1057,103 @@ TEST(ModelArena, KeepsEveryValueAcrossHeapAndMappedBlocks) {
         ASSERT_EQ(numbers[i].size(), 1 + i % 11) << i;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(numbers[i].data()) % alignof(std::uint64_t), 0u) << i;
         for (std::uint64_t value : numbers[i]) ASSERT_EQ(value, i * 1000003) << i;
+    }
+}
+
+// A paragraph of plain runs is summed up from its tokens and its items are
+// built on first use; a proofing mark, which the reader skips, makes the
+// same paragraph read item by item. Both must give the same block.
+TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
+    const std::string nbsp = "\xC2\xA0";
+    const std::string cjk = "\xE5\x90\x88\xE5\x90\x8C";  // two CJK characters
+    const std::vector<std::string> cases = {
+        run("Hello world."),
+        run("Hel") + run("lo", kBold) + run(" world"),       // a word across runs
+        run("one ") + run(" two") + run("  three"),          // white space across runs
+        run("don") + run("'t stop") + run("-") + run("go"),  // apostrophe and hyphen at the edges
+        run("a" + nbsp + "b") + run(nbsp + nbsp) + run("c"),
+        run(cjk) + run(cjk + ", x"),
+        run("") + run("word") + run("") + run(" again"),  // empty texts in between
+        "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>  trimmed  </w:t><w:t xml:space=\"preserve\"> kept "
+        "</w:t></w:r>",
+        "<w:r><w:rPr><w:i/></w:rPr></w:r>",  // a run without text
+        "",
+    };
+    for (const std::string& inner : cases) {
+        SCOPED_TRACE(inner);
+        Reader reader;
+        const Block plain = reader.paragraph_block(inner);
+        const Block eager = reader.paragraph_block("<w:proofErr w:type=\"spellStart\"/>" + inner);
+        const Paragraph* p = plain.as_paragraph();
+        const Paragraph* e = eager.as_paragraph();
+        ASSERT_TRUE(p && e);
+        EXPECT_TRUE(e->plain_runs().empty());
+        EXPECT_EQ(plain.text, eager.text);
+        EXPECT_EQ(plain.text_hash, eager.text_hash);
+        EXPECT_EQ(plain.word_count, eager.word_count);
+        EXPECT_EQ(plain.token_ids, eager.token_ids);
+        EXPECT_EQ(describe(*p), describe(*e));
+        const bool one_piece =
+            std::ranges::all_of(e->content(), [](const ContentItem& item) { return item.pieces().size() == 1; });
+        EXPECT_EQ(p->one_piece_per_item(), one_piece);
+        ASSERT_EQ(p->content().size(), e->content().size());
+        for (std::size_t i = 0; i < p->content().size(); ++i) {
+            EXPECT_EQ(p->content()[i].pieces()[0].run_format->key, e->content()[i].pieces()[0].run_format->key);
+            EXPECT_EQ(p->content()[i].pieces()[0].revised, e->content()[i].pieces()[0].revised);
+        }
+    }
+}
+
+TEST(PlainParagraphs, OnlyParagraphsOfTextRunsAreReadAsPlainRuns) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {run("plain") + run("bold", kBold), true},
+        {"<w:pPr><w:pStyle w:val=\"Title\"/></w:pPr>" + run("styled"), true},
+        {kBookmark + run("marked"), false},
+        {"<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r>", false},
+        {"<w:r><w:lastRenderedPageBreak/><w:t>a</w:t></w:r>", false},
+        {"<w:hyperlink r:id=\"rId1\">" + run("link") + "</w:hyperlink>", false},
+        {"<w:ins w:id=\"1\">" + run("added") + "</w:ins>", false},
+    };
+    for (const auto& [inner, plain] : cases) {
+        SCOPED_TRACE(inner);
+        Reader reader;
+        const Block block = reader.paragraph_block(inner);
+        ASSERT_NE(block.as_paragraph(), nullptr);
+        EXPECT_EQ(!block.as_paragraph()->plain_runs().empty(), plain);
+    }
+}
+
+// Several threads asking for the items of the same paragraphs at once all
+// get the one list each paragraph builds.
+TEST(PlainParagraphs, ItemsAreBuiltOnceWhenManyThreadsAskAtOnce) {
+    Reader reader;
+    std::string body;
+    for (int i = 0; i < 400; ++i)
+        body += "<w:p>" + run("Clause " + std::to_string(i)) + run(" reads", kBold) + "</w:p>";
+    const BlockList& list = reader.lists.emplace_back(reader.body(body));
+    ASSERT_EQ(list.blocks.size(), 400u);
+    std::vector<std::vector<const ContentItem*>> seen(8);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back([&, t] {
+                for (std::size_t k = 0; k < list.blocks.size(); ++k) {
+                    // Each thread starts elsewhere, so that builds overlap.
+                    const Block& block = list.blocks[(k + t * 50) % list.blocks.size()];
+                    seen[t].push_back(block.as_paragraph()->content().data());
+                }
+            });
+    }
+    for (std::size_t t = 1; t < seen.size(); ++t) {
+        std::vector<const ContentItem*> first = seen[0];
+        std::vector<const ContentItem*> other = seen[t];
+        std::ranges::sort(first);
+        std::ranges::sort(other);
+        EXPECT_EQ(first, other);
+    }
+    for (const Block& block : list.blocks) {
+        const Paragraph& paragraph = *block.as_paragraph();
+        EXPECT_EQ(paragraph.content().size(), 5u);
+        EXPECT_EQ(paragraph.content()[0].text(), "Clause");
     }
 }

@@ -25,7 +25,7 @@ const Paragraph& paragraph_at(const std::vector<Block>& blocks, std::size_t inde
 
 std::vector<MarkedPiece> pieces_of(const Paragraph& paragraph, RevisionState state, bool with_markers = true) {
     std::vector<MarkedPiece> pieces;
-    for (const ContentItem& item : paragraph.content) {
+    for (const ContentItem& item : paragraph.content()) {
         for (MarkedPiece& piece : mark_item_pieces(item, state, with_markers)) pieces.push_back(std::move(piece));
     }
     return pieces;
@@ -320,11 +320,11 @@ TEST(RunGroups, FormattingChangeOfAnUnchangedRunIsListedWithItsId) {
     const Paragraph& original = paragraph_at(original_blocks, 0);
     const Paragraph& revised = paragraph_at(revised_blocks, 0);
     // "brown" was bold in the original; in the revised it has the plain format of "The quick ".
-    ASSERT_FALSE(revised.content.empty());
-    ASSERT_FALSE(revised.content[0].pieces().empty());
-    ASSERT_GT(original.content.size(), 4u);
-    const RunFormat& plain = *revised.content[0].pieces()[0].run_format;
-    const ContentItem& brown = original.content[4];
+    ASSERT_FALSE(revised.content().empty());
+    ASSERT_FALSE(revised.content()[0].pieces().empty());
+    ASSERT_GT(original.content().size(), 4u);
+    const RunFormat& plain = *revised.content()[0].pieces()[0].run_format;
+    const ContentItem& brown = original.content()[4];
     ASSERT_EQ(brown.text(), "brown");
     ASSERT_FALSE(brown.pieces().empty());
     WriterHarness harness(5);

@@ -617,8 +617,14 @@ TEST(RedlineStory, PlainPairsAreWrittenAsTheWordDiffWritesThem) {
             o = "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr>" + run(words, false) + "</w:p>";
             r = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + run(words, false) + "</w:p>";
         } else {
-            o = r = p(words);
-            split += "<w:p>" + run("cla", false) + run(words.substr(3), false) + "</w:p>";
+            // Equal paragraphs of one run, of two runs of one format (which
+            // the writer joins into one run) and of two formats.
+            const std::string head = "clause ";
+            const std::string tail = words.substr(head.size());
+            const bool bold = k % 3 == 2;
+            o = r = k % 3 == 0 ? p(words) : "<w:p>" + run(head, bold) + run(tail, false) + "</w:p>";
+            split += k % 3 == 0 ? "<w:p>" + run("cla", false) + run(words.substr(3), false) + "</w:p>"
+                                : "<w:p>" + run("cla", bold) + run("use ", bold) + run(tail, false) + "</w:p>";
             original += o;
             revised += r;
             continue;

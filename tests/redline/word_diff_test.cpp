@@ -129,8 +129,8 @@ TEST(ParagraphWordDiff, QuickBrownFoxExactXml) {
 
 TEST(ParagraphWordDiff, StepsOfTheNormalisedDiff) {
     auto pair = story_pair(para(run("a, b c")), para(run("x, y c")));
-    const auto& o = pair->original.blocks[0].as_paragraph()->content;
-    const auto& r = pair->revised.blocks[0].as_paragraph()->content;
+    const auto& o = pair->original.blocks[0].as_paragraph()->content();
+    const auto& r = pair->revised.blocks[0].as_paragraph()->content();
     // a "," " " b " " c against x "," " " y " " c: the weak ", " between the
     // two changes is absorbed; the final " c" holds a strong item and stays.
     const std::vector<ContentStep> steps = paragraph_word_diff(o, r);

@@ -109,7 +109,7 @@ inline std::vector<std::string> block_texts(const std::vector<Block>& blocks) {
         // Paragraph texts of the model: rebuild from pieces in document order.
         if (const Paragraph* paragraph = block.as_paragraph()) {
             std::string text;
-            for (const ContentItem& item : paragraph->content) {
+            for (const ContentItem& item : paragraph->content()) {
                 for (const RunPiece& piece : item.pieces()) {
                     if (piece.source.kind == PieceSourceKind::Text)
                         text += piece.source.text;

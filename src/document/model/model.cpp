@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
@@ -233,17 +235,17 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     // The text's exact room: without it bench_redline runs 0.5% more
     // instructions on BM_BuildRedline, 0.8% on BM_GeneratedRedline/4.
     std::size_t size = 0;
-    for (const ContentItem& item : paragraph.content)
-        size += item.has_text() ? item.text().size() : kObjectReplacement.size();
+    const std::span<const ContentItem> content = paragraph.content();
+    for (const ContentItem& item : content) size += item.has_text() ? item.text().size() : kObjectReplacement.size();
     block.text.reserve(size);
-    for (const ContentItem& item : paragraph.content) {
+    for (const ContentItem& item : content) {
         if (item.has_text())
             block.text += item.text();
         else
             block.text += kObjectReplacement;
         if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
     }
-    block.token_ids = item_token_ids(paragraph.content);
+    block.token_ids = item_token_ids(content);
     std::sort(block.token_ids.begin(), block.token_ids.end());
     block.text_hash = hash_text(block.text);
     block.value = std::move(paragraph);
@@ -389,7 +391,40 @@ struct Reading {
     ParagraphPropertiesMemo paragraph_properties;
     // Paragraphs do not nest: one builder serves them all, one after another.
     ItemBuilder builder;
+    // Where paragraphs of plain runs defer their items to; null: none is
+    // deferred (a paragraph read on its own into the caller's arena).
+    DeferredBuilder* deferred = nullptr;
+    std::vector<PlainRun> plain_runs;  // scratch of the paragraph being read
 };
+
+// A paragraph read as plain runs: its items are built from the runs on
+// first use (Paragraph::content), under the builder's lock, and published
+// by `built`; once built they are only read.
+struct DeferredContent {
+    std::span<const PlainRun> runs;
+    DeferredBuilder* builder = nullptr;
+    bool revised = false;
+    bool one_piece = false;  // no word or white space runs on from one run into the next
+    mutable std::atomic<bool> built{false};
+    mutable std::span<const ContentItem> items;  // written before `built`
+};
+static_assert(std::is_trivially_destructible_v<DeferredContent>, "the arena keeps no cleanup per paragraph");
+
+// Builds deferred items one paragraph at a time into the model's arena.
+// The lock keeps the arena and the builder to one writer; readers of items
+// built before never touch either.
+class DeferredBuilder {
+public:
+    explicit DeferredBuilder(ModelArena& arena) : builder_(arena) {}
+
+    std::span<const ContentItem> build(const DeferredContent& content);
+
+private:
+    std::mutex mutex_;
+    ItemBuilder builder_;
+};
+
+void DeferredBuilderDeleter::operator()(DeferredBuilder* builder) const { delete builder; }
 
 struct ListState {
     std::vector<Block> blocks;
@@ -403,6 +438,9 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
                  const WrapperList* wrappers, ItemBuilder& builder);
 
 void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool direct, int depth);
+void read_kept_text(std::string_view kept, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder);
+bool plain_paragraph_shape(const XmlElement& paragraph);
+Block plain_paragraph_block(Reading& reading, const XmlElement& paragraph, std::vector<XmlNode> leading);
 Table read_table(Reading& reading, const XmlElement& table, int depth);
 Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth);
 void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers, ItemBuilder& builder,
@@ -440,7 +478,10 @@ void read_blocks(Reading& reading, const Inner& inner, ListState& state, bool di
         if (depth >= kMaxNesting && nests(name)) {
             state.blocks.push_back(other_block(*e, take(state.pending), context.relationship_keys));
         } else if (name == "w:p") {
-            state.blocks.push_back(paragraph_block(read_paragraph(reading, *e, depth), take(state.pending)));
+            if (reading.deferred && plain_paragraph_shape(*e))
+                state.blocks.push_back(plain_paragraph_block(reading, *e, take(state.pending)));
+            else
+                state.blocks.push_back(paragraph_block(read_paragraph(reading, *e, depth), take(state.pending)));
         } else if (name == "w:tbl") {
             state.blocks.push_back(table_block(read_table(reading, *e, depth), take(state.pending)));
         } else if (name == "w:sdt" || name == "w:customXml") {
@@ -603,7 +644,7 @@ Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int dept
     if (const XmlElement* properties = child(paragraph, "w:pPr"))
         result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
     result.attributes = paragraph.attributes;
-    result.content = finish_items(builder);
+    result.set_content(finish_items(builder));
     result.trailing_markers = std::move(builder.pending_markers);
     builder.pending_markers.clear();
     result.revised = context.revised;
@@ -665,7 +706,10 @@ bool is_note_or_comment_reference(std::string_view name) {
 void read_text(std::string_view text, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder) {
     if (text.empty()) return;
     // The pieces' texts are slices of one copy of the whole text.
-    const std::string_view kept = builder.arena.text(text);
+    read_kept_text(builder.arena.text(text), format, wrappers, builder);
+}
+
+void read_kept_text(std::string_view kept, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder) {
     // Kept per thread and reused: a list per text takes bench_redline 3%
     // more instructions (BM_BuildRedline 709 million against 691,
     // BM_GeneratedRedline/4 567 against 548).
@@ -711,7 +755,7 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
         builder.page_break_pending = false;
         show_open_item(builder);
     }
-    builder.previous_char = last_code_point(text);
+    builder.previous_char = last_code_point(kept);
     builder.text_continues = true;
 }
 
@@ -894,6 +938,136 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
 
 }  // namespace
 
+namespace {
+
+// A paragraph of runs of plain text only: no markers, wrappers, fields,
+// tabs, breaks or objects, nothing but w:pPr, w:r, w:rPr and w:t. Its
+// items are the tokens of its runs' texts, so the block's text, hash,
+// word count and token ids are taken from the tokens directly and the
+// items are built only when something reads them: in a revised draft most
+// paragraphs are equal to their partner and are written from their runs.
+bool plain_paragraph_shape(const XmlElement& paragraph) {
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* e = node.as_element();
+        if (!e || e->name == "w:pPr") continue;
+        if (e->name != "w:r") return false;
+        for (const XmlNode& run_node : e->children) {
+            const XmlElement* r = run_node.as_element();
+            if (r && r->name != "w:rPr" && r->name != "w:t") return false;
+        }
+    }
+    return true;
+}
+
+// The summary paragraph_block takes from the items, from the tokens the
+// reader would make them of: read_kept_text's merging of a word or white
+// space that runs on from the run before, the item texts (white space as
+// one U+0020 per character) and the Word items' ids. Gives whether no
+// token ran on (every item one piece).
+bool plain_summary(std::span<const PlainRun> runs, Block& block) {
+    thread_local std::vector<TokenSpan> tokens;
+    std::size_t size = 0;
+    for (const PlainRun& run : runs) size += run.text.size();
+    block.text.reserve(size);
+    std::optional<char32_t> previous_char;
+    bool continues = false;
+    bool one_piece = true;
+    std::optional<TokenKind> last_kind;
+    std::size_t word_start = 0;
+    const auto close_word = [&] {
+        if (last_kind == TokenKind::Word)
+            block.token_ids.push_back(hash_text(std::string_view(block.text).substr(word_start)));
+    };
+    for (const PlainRun& run : runs) {
+        tokenize_spans(run.text, previous_char, tokens);
+        for (std::size_t t = 0; t < tokens.size(); ++t) {
+            const TokenSpan& token = tokens[t];
+            const bool merge = t == 0 && continues &&
+                               (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
+                               last_kind == token.kind;
+            if (merge) {
+                one_piece = false;
+            } else {
+                close_word();
+                last_kind = token.kind;
+                word_start = block.text.size();
+                if (token.kind == TokenKind::Word) ++block.word_count;
+            }
+            if (token.kind == TokenKind::Space)
+                block.text.append(token.characters, ' ');
+            else
+                block.text.append(token.text);
+        }
+        previous_char = last_code_point(run.text);
+        continues = true;
+    }
+    close_word();
+    std::sort(block.token_ids.begin(), block.token_ids.end());
+    block.text_hash = hash_text(block.text);
+    return one_piece;
+}
+
+Block plain_paragraph_block(Reading& reading, const XmlElement& paragraph, std::vector<XmlNode> leading) {
+    std::vector<PlainRun>& runs = reading.plain_runs;
+    runs.clear();
+    std::string scratch;
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* e = node.as_element();
+        if (!e || e->name != "w:r") continue;
+        const RunFormat* format = run_format_of(reading.arena, &reading.memo, e->children);
+        for (const XmlNode& run_node : e->children) {
+            const XmlElement* t = run_node.as_element();
+            if (!t || t->name != "w:t") continue;
+            // As Word reads it: without xml:space="preserve" its edges go.
+            const std::string_view shown = shown_text_view(*t, scratch);
+            if (!shown.empty()) runs.push_back({format, reading.arena.text(shown)});
+        }
+    }
+    Block block;
+    block.leading_markers = std::move(leading);
+    auto* deferred = reading.arena.make<DeferredContent>();
+    deferred->runs = reading.arena.copy(std::span<const PlainRun>(runs));
+    deferred->builder = reading.deferred;
+    deferred->revised = reading.context.revised;
+    deferred->one_piece = plain_summary(deferred->runs, block);
+    Paragraph result;
+    if (const XmlElement* properties = child(paragraph, "w:pPr"))
+        result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
+    result.attributes = paragraph.attributes;
+    result.revised = reading.context.revised;
+    result.set_deferred(deferred);
+    block.value = std::move(result);
+    return block;
+}
+
+}  // namespace
+
+std::span<const ContentItem> DeferredBuilder::build(const DeferredContent& content) {
+    const std::lock_guard lock(mutex_);
+    if (content.built.load(std::memory_order_relaxed)) return content.items;
+    // As read_paragraph and run_content read the runs' w:t elements.
+    builder_.previous_char.reset();
+    builder_.text_continues = false;
+    builder_.page_break_pending = false;
+    builder_.revised = content.revised;
+    for (const PlainRun& run : content.runs) read_kept_text(run.text, run.run_format, no_wrappers(), builder_);
+    content.items = finish_items(builder_);
+    content.built.store(true, std::memory_order_release);
+    return content.items;
+}
+
+std::span<const ContentItem> Paragraph::content() const {
+    if (!deferred_) return content_;
+    if (deferred_->built.load(std::memory_order_acquire)) return deferred_->items;
+    return deferred_->builder->build(*deferred_);
+}
+
+std::span<const PlainRun> Paragraph::plain_runs() const {
+    return deferred_ ? deferred_->runs : std::span<const PlainRun>{};
+}
+
+bool Paragraph::one_piece_per_item() const { return deferred_ && deferred_->one_piece; }
+
 void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
                           const WrapperList* wrappers, ItemBuilder& builder) {
     run_content(nullptr, relationship_keys, run_children, wrappers, builder);
@@ -913,7 +1087,9 @@ Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, con
 BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> nodes) {
     BlockList list;
     list.arena = std::make_unique<ModelArena>();
+    list.deferred = DeferredBuilderPtr(new DeferredBuilder(*list.arena));
     Reading reading(context, *list.arena);
+    reading.deferred = list.deferred.get();
     ListState state = read_block_list(reading, Inner{nodes, {}}, 0);
     list.blocks = std::move(state.blocks);
     list.trailing_markers = std::move(state.pending);
@@ -923,10 +1099,16 @@ BlockList blocks_from_xml(const ParseContext& context, std::span<const XmlNode> 
 
 struct BodyReader::State {
     explicit State(const ParseContext& parse_context)
-        : context(parse_context), arena(std::make_unique<ModelArena>()), reading(context, *arena) {}
+        : context(parse_context),
+          arena(std::make_unique<ModelArena>()),
+          deferred(new DeferredBuilder(*arena)),
+          reading(context, *arena) {
+        reading.deferred = deferred.get();
+    }
 
     const ParseContext context;  // a copy: the reader may outlive the caller's
     std::unique_ptr<ModelArena> arena;
+    DeferredBuilderPtr deferred;
     Reading reading;
     ListState list;
     // The blocks read so far, but for those in `list`: without a count of
@@ -1003,6 +1185,7 @@ Result<DocumentModel> BodyReader::finish(const XmlElement& root) {
         }
     }
     model.arena = std::move(state->arena);
+    model.deferred = std::move(state->deferred);
     if (state->pieces.empty()) {
         model.blocks = std::move(state->list.blocks);
     } else {

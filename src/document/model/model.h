@@ -246,15 +246,44 @@ private:
     bool started_ = false;
 };
 
+// One w:t of a paragraph made of runs of plain text only: the run's format
+// and the text as Word shows it, kept in the model's arena.
+struct PlainRun {
+    const RunFormat* run_format = nullptr;
+    std::string_view text;
+};
+
+// A paragraph whose items are built only when first asked for (see
+// Paragraph::content). Kept in the model's arena.
+struct DeferredContent;
+
 // One w:p.
 struct Paragraph {
     std::vector<XmlAttribute> attributes;  // the w:p element's own attributes
-    std::span<const ContentItem> content;
     std::vector<XmlNode> trailing_markers;
     // The first w:pPr, or null. It lives in the arena the paragraph was read
     // into, and paragraphs of one reading whose w:pPr are equal share it.
     const XmlElement* properties = nullptr;
     bool revised = false;
+
+    // The paragraph's flat content. A paragraph read as plain runs builds
+    // it on the first call, from those runs, exactly as the reader would
+    // have; safe to call from several threads at once.
+    std::span<const ContentItem> content() const;
+    void set_content(std::span<const ContentItem> items) {
+        content_ = items;
+        deferred_ = nullptr;
+    }
+    // The runs of a paragraph read as plain runs; empty for any other.
+    std::span<const PlainRun> plain_runs() const;
+    // Read as plain runs, with no word or white space running on from one
+    // run into the next: every item is then one piece, one run's token.
+    bool one_piece_per_item() const;
+    void set_deferred(const DeferredContent* deferred) { deferred_ = deferred; }
+
+private:
+    std::span<const ContentItem> content_;
+    const DeferredContent* deferred_ = nullptr;
 };
 
 // A copy of the paragraph's properties, when it has some.
@@ -330,9 +359,18 @@ struct Block {
     const XmlElement* as_other() const { return std::get_if<XmlElement>(&value); }
 };
 
+// What builds the deferred content of a model's paragraphs into its arena,
+// one paragraph at a time under its own lock.
+class DeferredBuilder;
+struct DeferredBuilderDeleter {
+    void operator()(DeferredBuilder* builder) const;
+};
+using DeferredBuilderPtr = std::unique_ptr<DeferredBuilder, DeferredBuilderDeleter>;
+
 // What one block list reads into.
 struct BlockList {
     std::unique_ptr<ModelArena> arena;  // what the blocks' paragraph content points into
+    DeferredBuilderPtr deferred;        // builds into `arena`: declared after it, destroyed first
     std::vector<Block> blocks;
     std::vector<XmlNode> trailing_markers;         // markers after the last block
     std::optional<XmlElement> section_properties;  // the list's last direct w:sectPr
@@ -341,6 +379,7 @@ struct BlockList {
 // The body of word/document.xml.
 struct DocumentModel {
     std::unique_ptr<ModelArena> arena;  // what the blocks' paragraph content points into
+    DeferredBuilderPtr deferred;        // builds into `arena`: declared after it, destroyed first
     XmlElement root;                    // copy of w:document whose w:body has no children left
     std::vector<Block> blocks;
     std::vector<XmlNode> trailing_markers;

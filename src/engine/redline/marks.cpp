@@ -237,7 +237,7 @@ void write_last_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& output, 
         new_pieces = moved_paragraph_pieces(writer, *revised.partner, revised.paragraph, new_state);
     if (!new_pieces) {
         new_pieces.emplace();
-        for (const ContentItem& item : revised.paragraph.content)
+        for (const ContentItem& item : revised.paragraph.content())
             append_item_pieces(item, new_state, true, *new_pieces);
     }
     const RevisionState old_state = original.move_name ? RevisionState::MovedFrom : RevisionState::Deleted;
@@ -246,7 +246,7 @@ void write_last_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& output, 
         old_pieces = moved_paragraph_pieces(writer, original.paragraph, *original.partner, old_state);
     if (!old_pieces) {
         old_pieces.emplace();
-        for (const ContentItem& item : original.paragraph.content)
+        for (const ContentItem& item : original.paragraph.content())
             append_old_item_pieces(writer, item, old_state, *old_pieces);
     }
     const std::size_t first_change = writer.summary.changes.size();

@@ -452,10 +452,17 @@ XmlElement revised_paragraph(RedlineWriter& writer, const Paragraph& original, c
 // BM_BuildRedline from 96 to 90 ms (minimum of 30) and from 757 to 691
 // million instructions; BM_GeneratedRedline/4 from 589 to 548 million.
 bool plain_items(const Paragraph& original, const Paragraph& revised) {
-    if (original.content.size() != revised.content.size()) return false;
-    for (std::size_t i = 0; i < original.content.size(); ++i) {
-        const ContentItem& x = original.content[i];
-        const ContentItem& y = revised.content[i];
+    // Paragraphs of plain runs, one piece per item, with equal runs have
+    // equal items from equal tokens: told from the runs, without the items.
+    if (original.one_piece_per_item() && revised.one_piece_per_item() &&
+        std::ranges::equal(original.plain_runs(), revised.plain_runs(), [](const PlainRun& a, const PlainRun& b) {
+            return a.text == b.text && a.run_format->key == b.run_format->key;
+        }))
+        return true;
+    if (original.content().size() != revised.content().size()) return false;
+    for (std::size_t i = 0; i < original.content().size(); ++i) {
+        const ContentItem& x = original.content()[i];
+        const ContentItem& y = revised.content()[i];
         if (x.pieces().size() != 1 || y.pieces().size() != 1 || !x.markers().empty()) return false;
         const RunPiece& xp = x.pieces().front();
         const RunPiece& yp = y.pieces().front();
@@ -469,11 +476,26 @@ bool plain_items(const Paragraph& original, const Paragraph& revised) {
 // The pieces of a plain pair: the revised items' own, one each.
 std::vector<MarkedPiece> plain_pieces(const Paragraph& revised) {
     std::vector<MarkedPiece> pieces;
+    if (revised.one_piece_per_item()) {
+        // A piece per run rather than per token: the writer puts the texts
+        // of consecutive pieces of one run key into one w:t, so the run's
+        // whole text writes as its tokens one after another would.
+        pieces.reserve(revised.plain_runs().size());
+        for (const PlainRun& run : revised.plain_runs()) {
+            MarkedPiece& marked = pieces.emplace_back();
+            marked.source.text = run.text;
+            marked.run_key = run.run_format->key;
+            marked.run_properties = SharedElement::of(run.run_format);
+            marked.wrappers = no_wrappers();
+            marked.revised = revised.revised;
+        }
+        return pieces;
+    }
     // Without this room bench_redline BM_GeneratedRedline/4 runs 4% more
     // instructions (663 million against 639), BM_BuildRedline 4% (718
     // against 691).
-    pieces.reserve(revised.content.size());
-    for (const ContentItem& item : revised.content) append_item_pieces(item, RevisionState::Unchanged, true, pieces);
+    pieces.reserve(revised.content().size());
+    for (const ContentItem& item : revised.content()) append_item_pieces(item, RevisionState::Unchanged, true, pieces);
     return pieces;
 }
 
@@ -640,17 +662,17 @@ std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWrit
     // The block texts the move was found by (U+FFFC for an item without text).
     const auto block_text = [](const Paragraph& paragraph) {
         std::string text;
-        for (const ContentItem& item : paragraph.content)
+        for (const ContentItem& item : paragraph.content())
             text += item.has_text() ? item.text() : std::string_view("\xEF\xBF\xBC");
         return text;
     };
-    const std::vector<ContentStep> steps = paragraph_word_diff(moved_from.content, moved_to.content);
+    const std::vector<ContentStep> steps = paragraph_word_diff(moved_from.content(), moved_to.content());
     const bool changed =
         std::ranges::any_of(steps, [](const ContentStep& step) { return step.kind == ContentStep::Kind::Changed; });
     if (!changed || move_text_key(block_text(moved_from)) == move_text_key(block_text(moved_to))) return std::nullopt;
 
-    const std::span<const ContentItem> o = moved_from.content;
-    const std::span<const ContentItem> r = moved_to.content;
+    const std::span<const ContentItem> o = moved_from.content();
+    const std::span<const ContentItem> r = moved_to.content();
     std::vector<MarkedPiece> pieces;
     for (const ContentStep& step : steps) {
         if (state == RevisionState::MovedTo) {
@@ -678,7 +700,7 @@ namespace {
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
     const std::vector<MarkedPiece> pieces = plain_items(original, revised)
                                                 ? plain_pieces(revised)
-                                                : paired_pieces(writer, original.content, revised.content);
+                                                : paired_pieces(writer, original.content(), revised.content());
 
     std::optional<XmlElement> properties = paragraph_properties_copy(revised);
     // A property change is listed before the changes of the paragraph's runs,
@@ -717,8 +739,8 @@ XmlElement& properties_of(XmlElement& paragraph) {
 // markers only with its end.
 Paragraph paragraph_part(const Paragraph& paragraph, std::size_t from, std::size_t to) {
     Paragraph part = paragraph;
-    part.content = paragraph.content.subspan(from, to - from);
-    if (to != paragraph.content.size()) part.trailing_markers.clear();
+    part.set_content(paragraph.content().subspan(from, to - from));
+    if (to != paragraph.content().size()) part.trailing_markers.clear();
     return part;
 }
 
@@ -930,7 +952,7 @@ void write_joined_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& out, c
     XmlElement head = paragraph_pair(writer, first, first_words);
     set_paragraph_mark_revision(properties_of(head), new_revision_element(writer, "w:del"));
     out.emplace_back(std::move(head));
-    out.emplace_back(paragraph_pair(writer, second, paragraph_part(joined, point, joined.content.size())));
+    out.emplace_back(paragraph_pair(writer, second, paragraph_part(joined, point, joined.content().size())));
 }
 
 void write_split_paragraph(RedlineWriter& writer, std::vector<XmlNode>& out, const Paragraph& whole,
@@ -942,7 +964,7 @@ void write_split_paragraph(RedlineWriter& writer, std::vector<XmlNode>& out, con
     set_paragraph_mark_revision(properties_of(head), new_revision_element(writer, "w:ins"));
     out.emplace_back(std::move(head));
     out.insert(out.end(), second_markers.begin(), second_markers.end());
-    out.emplace_back(paragraph_pair(writer, paragraph_part(whole, point, whole.content.size()), second));
+    out.emplace_back(paragraph_pair(writer, paragraph_part(whole, point, whole.content().size()), second));
 }
 
 }  // namespace vantorel

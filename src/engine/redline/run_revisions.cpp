@@ -53,7 +53,7 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
                          std::optional<XmlElement> properties) {
     const bool deleting = is_deleting_state(state);
     std::vector<MarkedPiece> pieces;
-    for (const ContentItem& item : paragraph.content) {
+    for (const ContentItem& item : paragraph.content()) {
         // Of the markers among deleted words only merged comment ranges survive.
         if (deleting)
             append_old_item_pieces(writer, item, state, pieces);

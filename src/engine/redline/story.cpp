@@ -144,7 +144,7 @@ void moved_row_paragraphs(const PositionPairs& row_pairs, const UnpairedBlocks& 
             for (std::size_t q = 0; q < a.blocks.size(); ++q) {
                 const Paragraph* pa = a.blocks[q].as_paragraph();
                 const Paragraph* pb = b.blocks[q].as_paragraph();
-                if (!pa || !pb || pa->content.empty() || pb->content.empty()) continue;
+                if (!pa || !pb || pa->content().empty() || pb->content().empty()) continue;
                 const auto found_a = original_positions.find(&a.blocks[q]);
                 const auto found_b = revised_positions.find(&b.blocks[q]);
                 if (found_a == original_positions.end() || found_b == revised_positions.end()) continue;
@@ -455,13 +455,13 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
                 (pair_first || i > 0) && free_paragraph(other, AlignTag::OriginalOnly, o2)) {
                 const Paragraph& a = *original[pair_first ? i : o2].as_paragraph();
                 const Paragraph& b = *original[pair_first ? o2 : i].as_paragraph();
-                if (auto point = paragraph_join_point(a.content, b.content, r->content))
+                if (auto point = paragraph_join_point(a.content(), b.content(), r->content()))
                     found = Rejoined{false, j, pair_first ? i : o2, *point};
             } else if (const std::size_t r2 = pair_first ? j + 1 : j - 1;
                        (pair_first || j > 0) && free_paragraph(other, AlignTag::RevisedOnly, r2)) {
                 const Paragraph& a = *revised[pair_first ? j : r2].as_paragraph();
                 const Paragraph& b = *revised[pair_first ? r2 : j].as_paragraph();
-                if (auto point = paragraph_join_point(a.content, b.content, o->content))
+                if (auto point = paragraph_join_point(a.content(), b.content(), o->content()))
                     found = Rejoined{true, i, pair_first ? j : r2, *point};
             }
             if (!found) continue;
