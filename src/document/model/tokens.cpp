@@ -105,6 +105,19 @@ bool keeps_white_space_text(std::string_view element_name) {
 
 bool is_word_char(char32_t c) { return char_class(c) == CharClass::Word; }
 
+namespace {
+
+// utf8_next with ASCII read in place: most text is ASCII. With it and the
+// ASCII word loop below `vantorel compare` on the large pair runs 708
+// million instructions against 733, tokenize_spans 43 against 59
+// (callgrind).
+inline Utf8Char next_char(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    return byte < 0x80 ? Utf8Char{byte, 1} : utf8_next(text, at);
+}
+
+}  // namespace
+
 void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens) {
     tokens.clear();
     // A joiner (an apostrophe between word characters, a comma or full stop
@@ -114,7 +127,7 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
         const bool apostrophe = c.code_point == U'\'' || c.code_point == U'\u2019';
         const bool separator = c.code_point == U',' || c.code_point == U'.';
         if ((!apostrophe && !separator) || !before || at + c.length >= text.size()) return false;
-        const char32_t after = utf8_next(text, at + c.length).code_point;
+        const char32_t after = next_char(text, at + c.length).code_point;
         if (apostrophe) return is_word_char(*before) && is_word_char(after);
         return is_ascii_digit(*before) && is_ascii_digit(after);
     };
@@ -122,7 +135,7 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
     std::optional<char32_t> before = context;
     std::size_t at = 0;
     while (at < text.size()) {
-        const Utf8Char c = utf8_next(text, at);
+        const Utf8Char c = next_char(text, at);
         std::size_t end = at + c.length;
         std::size_t characters = 1;
         char32_t last = c.code_point;
@@ -131,7 +144,7 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
         if (first == CharClass::Space) {
             kind = TokenKind::Space;
             for (Utf8Char d;
-                 end < text.size() && char_class((d = utf8_next(text, end)).code_point) == CharClass::Space;) {
+                 end < text.size() && char_class((d = next_char(text, end)).code_point) == CharClass::Space;) {
                 end += d.length;
                 ++characters;
                 last = d.code_point;
@@ -140,7 +153,16 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
             kind = TokenKind::Word;
             // An ideographic character is a word of its own.
             while (!is_ideographic(c.code_point) && end < text.size()) {
-                const Utf8Char d = utf8_next(text, end);
+                // ASCII word characters continue the word whatever stands
+                // around them: taken without the joiner rule.
+                if (const auto byte = static_cast<unsigned char>(text[end]);
+                    byte < 0x80 && kAsciiClass[byte] == CharClass::Word) {
+                    ++end;
+                    ++characters;
+                    last = byte;
+                    continue;
+                }
+                const Utf8Char d = next_char(text, end);
                 const bool continues =
                     (is_word_char(d.code_point) && !is_ideographic(d.code_point)) || is_joiner(last, d, end);
                 if (!continues) break;
