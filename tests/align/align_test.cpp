@@ -20,7 +20,7 @@ using Ids = std::vector<std::uint64_t>;
 // A paragraph whose ids are given directly, so similarities are exact.
 Block para(Ids ids, std::size_t words, std::uint64_t hash) {
     Block block;
-    block.token_ids = std::move(ids);
+    block.set_token_ids(std::move(ids));
     block.word_count = words;
     block.text_hash = hash;
     block.value = Paragraph{};
@@ -32,15 +32,17 @@ Block text(const std::string& words) {
     Block block;
     block.value = Paragraph{};
     block.text = words;
+    Ids ids;
     std::size_t start = 0;
     while (start < words.size()) {
         std::size_t end = words.find(' ', start);
         if (end == std::string::npos) end = words.size();
-        block.token_ids.push_back(hash_text(words.substr(start, end - start)));
+        ids.push_back(hash_text(words.substr(start, end - start)));
         ++block.word_count;
         start = end + 1;
     }
-    std::sort(block.token_ids.begin(), block.token_ids.end());
+    std::sort(ids.begin(), ids.end());
+    block.set_token_ids(std::move(ids));
     block.text_hash = hash_text(words);
     return block;
 }
@@ -48,11 +50,13 @@ Block text(const std::string& words) {
 Block table_of(std::vector<Row> rows, std::uint64_t hash = 77) {
     Block block;
     Table table;
+    Ids ids;
     for (const Row& row : rows) {
-        block.token_ids.insert(block.token_ids.end(), row.token_ids.begin(), row.token_ids.end());
+        ids.insert(ids.end(), row.token_ids.begin(), row.token_ids.end());
         block.word_count += row.word_count;
     }
-    std::sort(block.token_ids.begin(), block.token_ids.end());
+    std::sort(ids.begin(), ids.end());
+    block.set_token_ids(std::move(ids));
     table.rows = std::move(rows);
     block.value = std::move(table);
     block.text_hash = hash;
@@ -64,7 +68,7 @@ Row row_of(std::vector<std::vector<Block>> cells) {
     for (auto& blocks : cells) {
         Cell cell;
         for (const Block& b : blocks) {
-            row.token_ids.insert(row.token_ids.end(), b.token_ids.begin(), b.token_ids.end());
+            row.token_ids.insert(row.token_ids.end(), b.token_ids().begin(), b.token_ids().end());
             row.word_count += b.word_count;
             row.text += b.text + "\x1d";
         }
@@ -88,10 +92,12 @@ Block container(bool content_control, std::vector<Block> blocks, std::uint64_t h
     Block block;
     Container c;
     c.content_control = content_control;
+    Ids ids;
     for (const Block& b : blocks) {
-        block.token_ids.insert(block.token_ids.end(), b.token_ids.begin(), b.token_ids.end());
+        ids.insert(ids.end(), b.token_ids().begin(), b.token_ids().end());
         block.word_count += b.word_count;
     }
+    block.set_token_ids(std::move(ids));
     c.blocks = std::move(blocks);
     block.value = std::move(c);
     block.text_hash = hash;

@@ -93,6 +93,8 @@ std::string describe(const Paragraph& paragraph) {
     return out;
 }
 
+std::vector<std::uint64_t> ids_of(const Block& block) { return {block.token_ids().begin(), block.token_ids().end()}; }
+
 const std::string kBold = "<w:b/>";
 const std::string kBookmark = "<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>";
 
@@ -236,7 +238,7 @@ TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
     EXPECT_EQ(item.pieces()[1].run_format->key, "");
     ASSERT_TRUE(item.pieces()[1].run_format->properties);
     EXPECT_EQ(item.pieces()[1].run_format->properties->name, "w:rPr");
-    EXPECT_EQ(block.token_ids, std::vector<std::uint64_t>{hash_text("Hello")});
+    EXPECT_EQ(ids_of(block), std::vector<std::uint64_t>{hash_text("Hello")});
     EXPECT_EQ(block.text, "Hello");
     EXPECT_EQ(block.word_count, 1u);
     EXPECT_EQ(block.text_hash, hash_text("Hello"));
@@ -292,7 +294,7 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     };
     std::vector<std::uint64_t> expected = {hash_of(begin), hash_of(separate), hash_of(end), hash_text("3")};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(block.token_ids, expected);
+    EXPECT_EQ(ids_of(block), expected);
     EXPECT_EQ(p.content()[0].object_hash(), hash_of(begin));
 }
 
@@ -301,14 +303,14 @@ TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
     reader.keys = {{"rId5", "part:0123456789abcdef"}, {"rId9", "part:0123456789abcdef"}, {"rId7", "part:ffff"}};
     Block a = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>");
     Block b = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>");
-    EXPECT_EQ(a.token_ids, b.token_ids);
+    EXPECT_EQ(ids_of(a), ids_of(b));
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.as_paragraph()->content()[1].object_hash(), hash_text("w:footnoteReference"));
 
     auto picture = [&](const char* id) {
         Block block =
             reader.paragraph_block(std::string("<w:r><w:drawing><a:blip r:embed=\"") + id + "\"/></w:drawing></w:r>");
-        return block.token_ids;
+        return ids_of(block);
     };
     EXPECT_EQ(picture("rId5"), picture("rId9"));
     EXPECT_NE(picture("rId5"), picture("rId7"));
@@ -378,7 +380,7 @@ TEST(ParagraphContent, AttributesPropertiesAndEmptyParagraph) {
     EXPECT_TRUE(has_child(*p.properties, "w:jc"));
     EXPECT_TRUE(p.content().empty());
     EXPECT_EQ(block.text, "");
-    EXPECT_TRUE(block.token_ids.empty());
+    EXPECT_TRUE(block.token_ids().empty());
     EXPECT_EQ(block.word_count, 0u);
     EXPECT_EQ(block.text_hash, hash_text(""));
 }
@@ -475,7 +477,7 @@ TEST(BlockList, ContainersAndOtherBlocks) {
     EXPECT_EQ(sdt.word_count, 3u);
     std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("b"), hash_text("c")};
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(sdt.token_ids, ids);
+    EXPECT_EQ(ids_of(sdt), ids);
     EXPECT_EQ(sdt.text_hash, hash_text(sdt.text));
 
     const Container& custom = *list.blocks[1].as_container();
@@ -526,7 +528,7 @@ TEST(Table, OneRowTwoCells) {
     std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("b")};
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(row.token_ids, ids);
-    EXPECT_EQ(block.token_ids, ids);
+    EXPECT_EQ(ids_of(block), ids);
     EXPECT_EQ(block.text_hash, hash_text(block.text));
 }
 
@@ -980,7 +982,7 @@ void expect_same_model(const DocumentModel& read, const DocumentModel& kept, con
         const Block& a = kept.blocks[i];
         const Block& b = read.blocks[i];
         EXPECT_EQ(b.text, a.text) << label << " block " << i;
-        EXPECT_EQ(b.token_ids, a.token_ids) << label << " block " << i;
+        EXPECT_EQ(ids_of(b), ids_of(a)) << label << " block " << i;
         EXPECT_EQ(b.text_hash, a.text_hash) << label << " block " << i;
         EXPECT_EQ(b.word_count, a.word_count) << label << " block " << i;
         EXPECT_EQ(b.value.index(), a.value.index()) << label << " block " << i;
@@ -1091,7 +1093,7 @@ TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
         EXPECT_EQ(plain.text, eager.text);
         EXPECT_EQ(plain.text_hash, eager.text_hash);
         EXPECT_EQ(plain.word_count, eager.word_count);
-        EXPECT_EQ(plain.token_ids, eager.token_ids);
+        EXPECT_EQ(ids_of(plain), ids_of(eager));
         EXPECT_EQ(describe(*p), describe(*e));
         const bool one_piece =
             std::ranges::all_of(e->content(), [](const ContentItem& item) { return item.pieces().size() == 1; });

@@ -245,8 +245,9 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
             block.text += kObjectReplacement;
         if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
     }
-    block.token_ids = item_token_ids(content);
-    std::sort(block.token_ids.begin(), block.token_ids.end());
+    std::vector<std::uint64_t> ids = item_token_ids(content);
+    std::sort(ids.begin(), ids.end());
+    block.set_token_ids(std::move(ids));
     block.text_hash = hash_text(block.text);
     block.value = std::move(paragraph);
     return block;
@@ -255,13 +256,15 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
 Block table_block(Table table, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
+    std::vector<std::uint64_t> ids;
     for (const Row& row : table.rows) {
         block.text += row.text;
         block.text += kTableRowEnd;
-        block.token_ids.insert(block.token_ids.end(), row.token_ids.begin(), row.token_ids.end());
+        ids.insert(ids.end(), row.token_ids.begin(), row.token_ids.end());
         block.word_count += row.word_count;
     }
-    std::sort(block.token_ids.begin(), block.token_ids.end());
+    std::sort(ids.begin(), ids.end());
+    block.set_token_ids(std::move(ids));
     block.text_hash = hash_text(block.text);
     block.value = std::move(table);
     return block;
@@ -271,7 +274,7 @@ Block container_block(Container container, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
     ContainerSignature signature = container_signature(container.blocks);
-    block.token_ids = std::move(signature.token_ids);
+    block.set_token_ids(std::move(signature.token_ids));
     block.text = std::move(signature.text);
     block.word_count = signature.word_count;
     block.text_hash = hash_text(block.text);
@@ -407,6 +410,8 @@ struct DeferredContent {
     bool one_piece = false;  // no word or white space runs on from one run into the next
     mutable std::atomic<bool> built{false};
     mutable std::span<const ContentItem> items;  // written before `built`
+    mutable std::atomic<bool> ids_built{false};
+    mutable std::span<const std::uint64_t> ids;  // written before `ids_built`
 };
 static_assert(std::is_trivially_destructible_v<DeferredContent>, "the arena keeps no cleanup per paragraph");
 
@@ -418,6 +423,7 @@ public:
     explicit DeferredBuilder(ModelArena& arena) : builder_(arena) {}
 
     std::span<const ContentItem> build(const DeferredContent& content);
+    std::span<const std::uint64_t> build_ids(const DeferredContent& content);
 
 private:
     std::mutex mutex_;
@@ -816,7 +822,8 @@ std::uint64_t element_hash(const XmlElement& element, const RelationshipKeys& re
 ContainerSignature container_signature(std::span<const Block> blocks) {
     ContainerSignature signature;
     for (const Block& block : blocks) {
-        signature.token_ids.insert(signature.token_ids.end(), block.token_ids.begin(), block.token_ids.end());
+        const std::span<const std::uint64_t> ids = block.token_ids();
+        signature.token_ids.insert(signature.token_ids.end(), ids.begin(), ids.end());
         signature.text += block.text;
         signature.text += kCellEnd;
         signature.word_count += block.word_count;
@@ -964,7 +971,7 @@ bool plain_paragraph_shape(const XmlElement& paragraph) {
 // space that runs on from the run before, the item texts (white space as
 // one U+0020 per character) and the Word items' ids. Gives whether no
 // token ran on (every item one piece).
-bool plain_summary(std::span<const PlainRun> runs, Block& block) {
+bool plain_summary(std::span<const PlainRun> runs, Block& block, std::vector<std::uint64_t>* ids) {
     thread_local std::vector<TokenSpan> tokens;
     std::size_t size = 0;
     for (const PlainRun& run : runs) size += run.text.size();
@@ -975,8 +982,8 @@ bool plain_summary(std::span<const PlainRun> runs, Block& block) {
     std::optional<TokenKind> last_kind;
     std::size_t word_start = 0;
     const auto close_word = [&] {
-        if (last_kind == TokenKind::Word)
-            block.token_ids.push_back(hash_text(std::string_view(block.text).substr(word_start)));
+        if (ids && last_kind == TokenKind::Word)
+            ids->push_back(hash_text(std::string_view(block.text).substr(word_start)));
     };
     for (const PlainRun& run : runs) {
         tokenize_spans(run.text, previous_char, tokens);
@@ -1002,7 +1009,7 @@ bool plain_summary(std::span<const PlainRun> runs, Block& block) {
         continues = true;
     }
     close_word();
-    std::sort(block.token_ids.begin(), block.token_ids.end());
+    if (ids) std::sort(ids->begin(), ids->end());
     block.text_hash = hash_text(block.text);
     return one_piece;
 }
@@ -1029,7 +1036,11 @@ Block plain_paragraph_block(Reading& reading, const XmlElement& paragraph, std::
     deferred->runs = reading.arena.copy(std::span<const PlainRun>(runs));
     deferred->builder = reading.deferred;
     deferred->revised = reading.context.revised;
-    deferred->one_piece = plain_summary(deferred->runs, block);
+    // The token ids wait for their first reader (Block::token_ids): a
+    // hash per word and a sort per paragraph, for paragraphs that mostly
+    // need neither. Made here, `vantorel compare` on the large pair ran
+    // 708 million instructions against 660 (callgrind).
+    deferred->one_piece = plain_summary(deferred->runs, block, nullptr);
     Paragraph result;
     if (const XmlElement* properties = child(paragraph, "w:pPr"))
         result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
@@ -1060,6 +1071,23 @@ std::span<const ContentItem> Paragraph::content() const {
     if (!deferred_) return content_;
     if (deferred_->built.load(std::memory_order_acquire)) return deferred_->items;
     return deferred_->builder->build(*deferred_);
+}
+
+std::span<const std::uint64_t> DeferredBuilder::build_ids(const DeferredContent& content) {
+    const std::lock_guard lock(mutex_);
+    if (content.ids_built.load(std::memory_order_relaxed)) return content.ids;
+    Block scratch;
+    std::vector<std::uint64_t> ids;
+    plain_summary(content.runs, scratch, &ids);
+    content.ids = builder_.arena.copy(std::span<const std::uint64_t>(ids));
+    content.ids_built.store(true, std::memory_order_release);
+    return content.ids;
+}
+
+std::optional<std::span<const std::uint64_t>> Paragraph::plain_token_ids() const {
+    if (!deferred_) return std::nullopt;
+    if (deferred_->ids_built.load(std::memory_order_acquire)) return deferred_->ids;
+    return deferred_->builder->build_ids(*deferred_);
 }
 
 std::span<const PlainRun> Paragraph::plain_runs() const {

@@ -279,6 +279,9 @@ struct Paragraph {
     // Read as plain runs, with no word or white space running on from one
     // run into the next: every item is then one piece, one run's token.
     bool one_piece_per_item() const;
+    // For a paragraph read as plain runs, its block's token ids, made on
+    // the first call (as content() is); none for any other paragraph.
+    std::optional<std::span<const std::uint64_t>> plain_token_ids() const;
     void set_deferred(const DeferredContent* deferred) { deferred_ = deferred; }
 
 private:
@@ -347,16 +350,29 @@ struct Container {
 // One unit of a block list. The Other variant is an element copied whole.
 struct Block {
     std::vector<XmlNode> leading_markers;
-    std::vector<std::uint64_t> token_ids;  // sorted ascending, duplicates kept
     std::string text;
     std::variant<Paragraph, Table, Container, XmlElement> value;
     std::size_t word_count = 0;
     std::uint64_t text_hash = 0;
 
+    // Sorted ascending, duplicates kept. A paragraph read as plain runs
+    // makes them on the first call: most paragraphs are equal to their
+    // partner and aligned by their text hash alone. Safe to call from
+    // several threads at once.
+    std::span<const std::uint64_t> token_ids() const {
+        if (const Paragraph* paragraph = as_paragraph())
+            if (const auto ids = paragraph->plain_token_ids()) return *ids;
+        return token_ids_;
+    }
+    void set_token_ids(std::vector<std::uint64_t> ids) { token_ids_ = std::move(ids); }
+
     const Paragraph* as_paragraph() const { return std::get_if<Paragraph>(&value); }
     const Table* as_table() const { return std::get_if<Table>(&value); }
     const Container* as_container() const { return std::get_if<Container>(&value); }
     const XmlElement* as_other() const { return std::get_if<XmlElement>(&value); }
+
+private:
+    std::vector<std::uint64_t> token_ids_;
 };
 
 // What builds the deferred content of a model's paragraphs into its arena,

@@ -43,7 +43,8 @@ std::vector<AnchorKey> block_anchor_keys(std::span<const Block> blocks, AnchorTa
         if (is_other(block) || block.word_count >= 3) {
             keys.push_back({block.text_hash ^ (kind * kind_multiplier), AnchorTag::Shared});
         } else if (block.as_paragraph() && block.word_count > 0) {
-            keys.push_back({block.text_hash ^ (kind * kind_multiplier) ^ ids_hash(block.token_ids), AnchorTag::Shared});
+            keys.push_back(
+                {block.text_hash ^ (kind * kind_multiplier) ^ ids_hash(block.token_ids()), AnchorTag::Shared});
         } else {
             keys.push_back({static_cast<std::uint64_t>(i), unique_tag});
         }
@@ -428,7 +429,7 @@ BlockKind block_kind(const Block& block) {
 double block_similarity(const Block& original, const Block& revised) {
     if (is_other(original) || is_other(revised)) return 0.0;
     if (block_kind(original) != block_kind(revised)) return 0.0;
-    return dice_similarity(original.token_ids, revised.token_ids);
+    return dice_similarity(original.token_ids(), revised.token_ids());
 }
 
 bool block_gap_test(const Block& original, const Block& revised) {

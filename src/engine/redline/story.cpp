@@ -92,6 +92,9 @@ void pair_identical_block(std::span<const T* const> original, std::span<const T*
 
 // Nearly identical content: every remaining pair that `fits` and reaches the
 // threshold, best first, each position used once.
+std::span<const std::uint64_t> token_ids_of(const Block& block) { return block.token_ids(); }
+std::span<const std::uint64_t> token_ids_of(const Row& row) { return row.token_ids; }
+
 template <class T, class Fits>
 void pair_similar(std::span<const T* const> original, std::span<const T* const> revised,
                   const std::vector<std::size_t>& eligible_original, const std::vector<std::size_t>& eligible_revised,
@@ -100,18 +103,18 @@ void pair_similar(std::span<const T* const> original, std::span<const T* const> 
     if (eligible_original.size() > similar_move_limit / eligible_revised.size()) return;
     std::vector<MoveCandidate> candidates;
     for (std::size_t o : eligible_original) {
-        const std::size_t original_ids = original[o]->token_ids.size();
+        const std::size_t original_ids = token_ids_of(*original[o]).size();
         for (std::size_t r : eligible_revised) {
             // The score is at most the smaller id count over the larger:
             // pairs of too different sizes are skipped without counting.
-            const std::size_t revised_ids = revised[r]->token_ids.size();
+            const std::size_t revised_ids = token_ids_of(*revised[r]).size();
             if (original_ids != 0 && revised_ids != 0 &&
                 static_cast<double>(std::min(original_ids, revised_ids)) /
                         static_cast<double>(std::max(original_ids, revised_ids)) <
                     similar_move_threshold)
                 continue;
             if (!fits(*original[o], *revised[r])) continue;
-            const double score = jaccard_similarity(original[o]->token_ids, revised[r]->token_ids);
+            const double score = jaccard_similarity(token_ids_of(*original[o]), token_ids_of(*revised[r]));
             if (score >= similar_move_threshold) candidates.push_back({score, o, r});
         }
     }
