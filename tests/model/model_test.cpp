@@ -1125,30 +1125,34 @@ TEST(PlainParagraphs, OnlyParagraphsOfTextRunsAreReadAsPlainRuns) {
     }
 }
 
-// Several threads asking for the items of the same paragraphs at once all
-// get the one list each paragraph builds.
-TEST(PlainParagraphs, ItemsAreBuiltOnceWhenManyThreadsAskAtOnce) {
+// Several threads asking for the items and the token ids of the same
+// paragraphs at once all get the one list of each that a paragraph builds.
+TEST(PlainParagraphs, ItemsAndIdsAreBuiltOnceWhenManyThreadsAskAtOnce) {
     Reader reader;
     std::string body;
     for (int i = 0; i < 400; ++i)
         body += "<w:p>" + run("Clause " + std::to_string(i)) + run(" reads", kBold) + "</w:p>";
     const BlockList& list = reader.lists.emplace_back(reader.body(body));
     ASSERT_EQ(list.blocks.size(), 400u);
-    std::vector<std::vector<const ContentItem*>> seen(8);
+    // What each thread saw: the items' and the ids' addresses.
+    std::vector<std::vector<const void*>> seen(8);
     {
         std::vector<std::jthread> threads;
         for (std::size_t t = 0; t < seen.size(); ++t)
             threads.emplace_back([&, t] {
                 for (std::size_t k = 0; k < list.blocks.size(); ++k) {
-                    // Each thread starts elsewhere, so that builds overlap.
+                    // Each thread starts elsewhere and half of them ask for
+                    // the ids first, so that builds of both kinds overlap.
                     const Block& block = list.blocks[(k + t * 50) % list.blocks.size()];
+                    const void* ids = t % 2 ? block.token_ids().data() : nullptr;
                     seen[t].push_back(block.as_paragraph()->content().data());
+                    seen[t].push_back(ids ? ids : block.token_ids().data());
                 }
             });
     }
     for (std::size_t t = 1; t < seen.size(); ++t) {
-        std::vector<const ContentItem*> first = seen[0];
-        std::vector<const ContentItem*> other = seen[t];
+        std::vector<const void*> first = seen[0];
+        std::vector<const void*> other = seen[t];
         std::ranges::sort(first);
         std::ranges::sort(other);
         EXPECT_EQ(first, other);
@@ -1157,5 +1161,7 @@ TEST(PlainParagraphs, ItemsAreBuiltOnceWhenManyThreadsAskAtOnce) {
         const Paragraph& paragraph = *block.as_paragraph();
         EXPECT_EQ(paragraph.content().size(), 5u);
         EXPECT_EQ(paragraph.content()[0].text(), "Clause");
+        EXPECT_EQ(block.token_ids().size(), 3u);
+        EXPECT_TRUE(std::ranges::is_sorted(block.token_ids()));
     }
 }
