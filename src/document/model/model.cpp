@@ -953,6 +953,10 @@ namespace {
 // word count and token ids are taken from the tokens directly and the
 // items are built only when something reads them: in a revised draft most
 // paragraphs are equal to their partner and are written from their runs.
+// Read this way, `vantorel compare` on the large pair ran 733 million
+// instructions against 975 (callgrind) and took 118 ms of processor time
+// against 149, at a peak of 38.0 MB against 40.2 (medians of 11,
+// alternating).
 bool plain_paragraph_shape(const XmlElement& paragraph) {
     for (const XmlNode& node : paragraph.children) {
         const XmlElement* e = node.as_element();
