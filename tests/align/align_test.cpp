@@ -31,7 +31,7 @@ Block para(Ids ids, std::size_t words, std::uint64_t hash) {
 Block text(const std::string& words) {
     Block block;
     block.value = Paragraph{};
-    block.text = words;
+    block.set_text(words);
     Ids ids;
     std::size_t start = 0;
     while (start < words.size()) {
@@ -70,7 +70,7 @@ Row row_of(std::vector<std::vector<Block>> cells) {
         for (const Block& b : blocks) {
             row.token_ids.insert(row.token_ids.end(), b.token_ids().begin(), b.token_ids().end());
             row.word_count += b.word_count;
-            row.text += b.text + "\x1d";
+            row.text += std::string(b.text()) + "\x1d";
         }
         row.text += "\x1f";
         cell.blocks = std::move(blocks);

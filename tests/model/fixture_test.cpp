@@ -49,7 +49,7 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
 
     const auto& blocks = model->blocks;
     const std::string ffc = "\xEF\xBF\xBC";
-    EXPECT_EQ(blocks[0].text, "Model fixture");
+    EXPECT_EQ(blocks[0].text(), "Model fixture");
     ASSERT_TRUE(blocks[0].as_paragraph()->properties);
 
     // Words split over bold, plain and italic runs, and an apostrophe run.
@@ -60,7 +60,7 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     EXPECT_NE(split.content()[2].pieces()[0].run_format->key, split.content()[2].pieces()[1].run_format->key);
     EXPECT_EQ(blocks[1].word_count, 4u);
 
-    EXPECT_EQ(blocks[2].text, "Before\tafter" + ffc + "next line");
+    EXPECT_EQ(blocks[2].text(), "Before\tafter" + ffc + "next line");
     EXPECT_EQ(blocks[2].as_paragraph()->content()[1].kind, TokenKind::Tab);
     EXPECT_EQ(blocks[2].as_paragraph()->content()[3].kind, TokenKind::Break);
 
@@ -78,7 +78,7 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     EXPECT_EQ(attr(wrappers[0]->shell, "r:id"), "rId9");
     EXPECT_EQ(counter, 1u);
 
-    EXPECT_EQ(blocks[5].text, "Page " + ffc + "\x01instr: PAGE " + ffc + "1" + ffc);
+    EXPECT_EQ(blocks[5].text(), "Page " + ffc + "\x01instr: PAGE " + ffc + "1" + ffc);
     EXPECT_EQ(blocks[5].word_count, 6u);
 
     ASSERT_FALSE(blocks[6].as_paragraph()->content().empty());
@@ -86,10 +86,10 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
 
     const Table& table = *blocks[7].as_table();
     ASSERT_EQ(table.rows.size(), 2u);
-    EXPECT_EQ(blocks[7].text, "r0c0\x1D\x1Fr0c1\x1D\x1F\x1Er1c0\x1D\x1Fr1c1\x1D\x1F\x1E");
+    EXPECT_EQ(blocks[7].text(), "r0c0\x1D\x1Fr0c1\x1D\x1F\x1Er1c0\x1D\x1Fr1c1\x1D\x1F\x1E");
     EXPECT_EQ(blocks[7].word_count, 4u);
     EXPECT_EQ(table.shell.children.size(), 2u);  // w:tblPr, w:tblGrid
 
-    EXPECT_EQ(blocks[8].text, "The end.");
-    for (const Block& block : blocks) EXPECT_EQ(block.text_hash, hash_text(block.text));
+    EXPECT_EQ(blocks[8].text(), "The end.");
+    for (const Block& block : blocks) EXPECT_EQ(block.text_hash, hash_text(block.text()));
 }

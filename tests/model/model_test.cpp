@@ -239,7 +239,7 @@ TEST(ParagraphContent, SplitWordSharesFormatsPerRunAndHasOneId) {
     ASSERT_TRUE(item.pieces()[1].run_format->properties);
     EXPECT_EQ(item.pieces()[1].run_format->properties->name, "w:rPr");
     EXPECT_EQ(ids_of(block), std::vector<std::uint64_t>{hash_text("Hello")});
-    EXPECT_EQ(block.text, "Hello");
+    EXPECT_EQ(block.text(), "Hello");
     EXPECT_EQ(block.word_count, 1u);
     EXPECT_EQ(block.text_hash, hash_text("Hello"));
 }
@@ -285,7 +285,7 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     const std::string instruction = "\x01instr: PAGE ";
     EXPECT_EQ(p.content()[1].text(), instruction);
     EXPECT_FALSE(p.content()[1].object_hash());
-    EXPECT_EQ(block.text, kFfc + instruction + kFfc + "3" + kFfc);
+    EXPECT_EQ(block.text(), kFfc + instruction + kFfc + "3" + kFfc);
     EXPECT_EQ(block.word_count, 5u);
 
     auto hash_of = [&](const std::string& xml) {
@@ -304,7 +304,7 @@ TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {
     Block a = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>");
     Block b = reader.paragraph_block(run("x") + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>");
     EXPECT_EQ(ids_of(a), ids_of(b));
-    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.text(), b.text());
     EXPECT_EQ(a.as_paragraph()->content()[1].object_hash(), hash_text("w:footnoteReference"));
 
     auto picture = [&](const char* id) {
@@ -379,7 +379,7 @@ TEST(ParagraphContent, AttributesPropertiesAndEmptyParagraph) {
     ASSERT_TRUE(p.properties);
     EXPECT_TRUE(has_child(*p.properties, "w:jc"));
     EXPECT_TRUE(p.content().empty());
-    EXPECT_EQ(block.text, "");
+    EXPECT_EQ(block.text(), "");
     EXPECT_TRUE(block.token_ids().empty());
     EXPECT_EQ(block.word_count, 0u);
     EXPECT_EQ(block.text_hash, hash_text(""));
@@ -438,9 +438,9 @@ TEST(BlockList, RevisionsInTheBlockList) {
                                  "<w:moveTo><w:p>" +
                                  run("c") + "</w:p></w:moveTo>");
     ASSERT_EQ(list.blocks.size(), 3u);
-    EXPECT_EQ(list.blocks[0].text, "a");
-    EXPECT_EQ(list.blocks[1].text, "b");
-    EXPECT_EQ(list.blocks[2].text, "c");
+    EXPECT_EQ(list.blocks[0].text(), "a");
+    EXPECT_EQ(list.blocks[1].text(), "b");
+    EXPECT_EQ(list.blocks[2].text(), "c");
     // The marker before the insertion stays before the first inserted block.
     EXPECT_EQ(marker_names(list.blocks[1].leading_markers), "@commentRangeStart @permStart ");
     EXPECT_EQ(marker_names(list.blocks[2].leading_markers), "@bookmarkEnd ");
@@ -471,28 +471,28 @@ TEST(BlockList, ContainersAndOtherBlocks) {
     EXPECT_EQ(c.shell.children.size(), 2u);  // w:sdtPr, w:sdtEndPr
     ASSERT_EQ(c.blocks.size(), 2u);
     EXPECT_EQ(marker_names(c.trailing_markers), "@bookmarkStart ");
-    EXPECT_EQ(sdt.text,
+    EXPECT_EQ(sdt.text(),
               "a b\x1D"
               "c\x1D");
     EXPECT_EQ(sdt.word_count, 3u);
     std::vector<std::uint64_t> ids = {hash_text("a"), hash_text("b"), hash_text("c")};
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids_of(sdt), ids);
-    EXPECT_EQ(sdt.text_hash, hash_text(sdt.text));
+    EXPECT_EQ(sdt.text_hash, hash_text(sdt.text()));
 
     const Container& custom = *list.blocks[1].as_container();
     EXPECT_FALSE(custom.content_control);
     ASSERT_EQ(custom.blocks.size(), 1u);  // w:customXmlPr is no Other block
     EXPECT_EQ(custom.shell.children.size(), 1u);
-    EXPECT_EQ(list.blocks[1].text, "d\x1D");
+    EXPECT_EQ(list.blocks[1].text(), "d\x1D");
 
     const Block& empty = list.blocks[2];
     EXPECT_TRUE(empty.as_container()->blocks.empty());
-    EXPECT_EQ(empty.text, "");
+    EXPECT_EQ(empty.text(), "");
 
     // Other blocks: no text, hashed by canonical form with relationship keys.
     ASSERT_TRUE(list.blocks[3].as_other());
-    EXPECT_EQ(list.blocks[3].text, "");
+    EXPECT_EQ(list.blocks[3].text(), "");
     EXPECT_EQ(list.blocks[3].word_count, 0u);
     EXPECT_EQ(list.blocks[3].text_hash, list.blocks[4].text_hash);
     EXPECT_EQ(list.blocks[5].as_other()->name, "x:p");  // another prefix is not a paragraph
@@ -515,7 +515,7 @@ TEST(Table, OneRowTwoCells) {
     EXPECT_EQ(row.text,
               "a\x1D\x1F"
               "b\x1D\x1F");
-    EXPECT_EQ(block.text, row.text + "\x1E");
+    EXPECT_EQ(block.text(), row.text + "\x1E");
     EXPECT_EQ(row.word_count, 2u);
     EXPECT_EQ(block.word_count, 2u);
     EXPECT_EQ(row.shell.attributes, (std::vector<XmlAttribute>{{"w:rsidR", "1"}}));
@@ -529,7 +529,7 @@ TEST(Table, OneRowTwoCells) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(row.token_ids, ids);
     EXPECT_EQ(ids_of(block), ids);
-    EXPECT_EQ(block.text_hash, hash_text(block.text));
+    EXPECT_EQ(block.text_hash, hash_text(block.text()));
 }
 
 TEST(Table, RevisionsWrappersAndMarkers) {
@@ -632,15 +632,15 @@ TEST(Table, WithoutRowsAndCellContent) {
         kBookmark + "<w:p/><w:sectPr/><w:tbl><w:tr><w:tc><w:p>" + run("x") +
         "</w:p></w:tc></w:tr></w:tbl><w:bookmarkEnd w:id=\"0\"/></w:tc></w:tr></w:tbl>");
     ASSERT_EQ(list.blocks.size(), 2u);
-    EXPECT_EQ(list.blocks[0].text, "");
+    EXPECT_EQ(list.blocks[0].text(), "");
     EXPECT_TRUE(list.blocks[0].as_table()->rows.empty());
     const Cell& cell = list.blocks[1].as_table()->rows[0].cells[0];
     ASSERT_EQ(cell.blocks.size(), 2u);
     EXPECT_EQ(marker_names(cell.blocks[0].leading_markers), "@bookmarkStart ");
     EXPECT_EQ(marker_names(cell.trailing_markers), "@bookmarkEnd ");
     ASSERT_TRUE(cell.blocks[1].as_table());
-    EXPECT_EQ(cell.blocks[1].text, "x\x1D\x1F\x1E");
-    EXPECT_EQ(list.blocks[1].text,
+    EXPECT_EQ(cell.blocks[1].text(), "x\x1D\x1F\x1E");
+    EXPECT_EQ(list.blocks[1].text(),
               "\x1D"
               "x\x1D\x1F\x1E\x1D\x1F\x1E");
     EXPECT_FALSE(list.section_properties);  // inside a cell it is discarded
@@ -981,7 +981,7 @@ void expect_same_model(const DocumentModel& read, const DocumentModel& kept, con
     for (std::size_t i = 0; i < kept.blocks.size(); ++i) {
         const Block& a = kept.blocks[i];
         const Block& b = read.blocks[i];
-        EXPECT_EQ(b.text, a.text) << label << " block " << i;
+        EXPECT_EQ(b.text(), a.text()) << label << " block " << i;
         EXPECT_EQ(ids_of(b), ids_of(a)) << label << " block " << i;
         EXPECT_EQ(b.text_hash, a.text_hash) << label << " block " << i;
         EXPECT_EQ(b.word_count, a.word_count) << label << " block " << i;
@@ -1090,7 +1090,7 @@ TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
         const Paragraph* e = eager.as_paragraph();
         ASSERT_TRUE(p && e);
         EXPECT_TRUE(e->plain_runs().empty());
-        EXPECT_EQ(plain.text, eager.text);
+        EXPECT_EQ(plain.text(), eager.text());
         EXPECT_EQ(plain.text_hash, eager.text_hash);
         EXPECT_EQ(plain.word_count, eager.word_count);
         EXPECT_EQ(ids_of(plain), ids_of(eager));

@@ -1,5 +1,6 @@
 #include "model/model.h"
 
+#include "base/siphash.h"
 #include "base/utf8.h"
 #include "model/tokens_internal.h"
 
@@ -237,18 +238,20 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     std::size_t size = 0;
     const std::span<const ContentItem> content = paragraph.content();
     for (const ContentItem& item : content) size += item.has_text() ? item.text().size() : kObjectReplacement.size();
-    block.text.reserve(size);
+    std::string text;
+    text.reserve(size);
     for (const ContentItem& item : content) {
         if (item.has_text())
-            block.text += item.text();
+            text += item.text();
         else
-            block.text += kObjectReplacement;
+            text += kObjectReplacement;
         if (item.kind == TokenKind::Word || item.kind == TokenKind::Object) ++block.word_count;
     }
     std::vector<std::uint64_t> ids = item_token_ids(content);
     std::sort(ids.begin(), ids.end());
     block.set_token_ids(std::move(ids));
-    block.text_hash = hash_text(block.text);
+    block.text_hash = hash_text(text);
+    block.set_text(std::move(text));
     block.value = std::move(paragraph);
     return block;
 }
@@ -257,15 +260,17 @@ Block table_block(Table table, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
     std::vector<std::uint64_t> ids;
+    std::string text;
     for (const Row& row : table.rows) {
-        block.text += row.text;
-        block.text += kTableRowEnd;
+        text += row.text;
+        text += kTableRowEnd;
         ids.insert(ids.end(), row.token_ids.begin(), row.token_ids.end());
         block.word_count += row.word_count;
     }
     std::sort(ids.begin(), ids.end());
     block.set_token_ids(std::move(ids));
-    block.text_hash = hash_text(block.text);
+    block.text_hash = hash_text(text);
+    block.set_text(std::move(text));
     block.value = std::move(table);
     return block;
 }
@@ -275,9 +280,9 @@ Block container_block(Container container, std::vector<XmlNode> leading) {
     block.leading_markers = std::move(leading);
     ContainerSignature signature = container_signature(container.blocks);
     block.set_token_ids(std::move(signature.token_ids));
-    block.text = std::move(signature.text);
     block.word_count = signature.word_count;
-    block.text_hash = hash_text(block.text);
+    block.text_hash = hash_text(signature.text);
+    block.set_text(std::move(signature.text));
     block.value = std::move(container);
     return block;
 }
@@ -410,8 +415,10 @@ struct DeferredContent {
     bool one_piece = false;  // no word or white space runs on from one run into the next
     mutable std::atomic<bool> built{false};
     mutable std::span<const ContentItem> items;  // written before `built`
-    mutable std::atomic<bool> ids_built{false};
-    mutable std::span<const std::uint64_t> ids;  // written before `ids_built`
+    // The block's text and token ids, made together on first use.
+    mutable std::atomic<bool> words_built{false};
+    mutable std::string_view text;               // written before `words_built`
+    mutable std::span<const std::uint64_t> ids;  // written before `words_built`
 };
 static_assert(std::is_trivially_destructible_v<DeferredContent>, "the arena keeps no cleanup per paragraph");
 
@@ -423,7 +430,7 @@ public:
     explicit DeferredBuilder(ModelArena& arena) : builder_(arena) {}
 
     std::span<const ContentItem> build(const DeferredContent& content);
-    std::span<const std::uint64_t> build_ids(const DeferredContent& content);
+    void build_words(const DeferredContent& content);
 
 private:
     std::mutex mutex_;
@@ -824,7 +831,7 @@ ContainerSignature container_signature(std::span<const Block> blocks) {
     for (const Block& block : blocks) {
         const std::span<const std::uint64_t> ids = block.token_ids();
         signature.token_ids.insert(signature.token_ids.end(), ids.begin(), ids.end());
-        signature.text += block.text;
+        signature.text += block.text();
         signature.text += kCellEnd;
         signature.word_count += block.word_count;
     }
@@ -970,25 +977,17 @@ bool plain_paragraph_shape(const XmlElement& paragraph) {
     return true;
 }
 
-// The summary paragraph_block takes from the items, from the tokens the
-// reader would make them of: read_kept_text's merging of a word or white
-// space that runs on from the run before, the item texts (white space as
-// one U+0020 per character) and the Word items' ids. Gives whether no
-// token ran on (every item one piece).
-bool plain_summary(std::span<const PlainRun> runs, Block& block, std::vector<std::uint64_t>* ids) {
+// The tokens of a paragraph's runs as read_kept_text makes items of them:
+// `on_token(token, merged)` for each, `merged` when it runs on from the
+// item before (a word or white space continued from the run before).
+// Gives whether none ran on (every item one piece).
+template <class OnToken>
+bool walk_plain_tokens(std::span<const PlainRun> runs, OnToken&& on_token) {
     thread_local std::vector<TokenSpan> tokens;
-    std::size_t size = 0;
-    for (const PlainRun& run : runs) size += run.text.size();
-    block.text.reserve(size);
     std::optional<char32_t> previous_char;
     bool continues = false;
     bool one_piece = true;
     std::optional<TokenKind> last_kind;
-    std::size_t word_start = 0;
-    const auto close_word = [&] {
-        if (ids && last_kind == TokenKind::Word)
-            ids->push_back(hash_text(std::string_view(block.text).substr(word_start)));
-    };
     for (const PlainRun& run : runs) {
         tokenize_spans(run.text, previous_char, tokens);
         for (std::size_t t = 0; t < tokens.size(); ++t) {
@@ -996,26 +995,66 @@ bool plain_summary(std::span<const PlainRun> runs, Block& block, std::vector<std
             const bool merge = t == 0 && continues &&
                                (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
                                last_kind == token.kind;
-            if (merge) {
-                one_piece = false;
-            } else {
-                close_word();
-                last_kind = token.kind;
-                word_start = block.text.size();
-                if (token.kind == TokenKind::Word) ++block.word_count;
-            }
-            if (token.kind == TokenKind::Space)
-                block.text.append(token.characters, ' ');
-            else
-                block.text.append(token.text);
+            if (merge) one_piece = false;
+            last_kind = token.kind;
+            on_token(token, merge);
         }
         previous_char = last_code_point(run.text);
         continues = true;
     }
-    close_word();
-    if (ids) std::sort(ids->begin(), ids->end());
-    block.text_hash = hash_text(block.text);
     return one_piece;
+}
+
+// What paragraph_block takes from the items but the text and the token
+// ids: the text's hash (of the item texts, white space as one U+0020 per
+// character, hashed as hash_text hashes) and the count of Word items.
+struct PlainSummary {
+    std::uint64_t text_hash = 0;
+    std::size_t word_count = 0;
+    bool one_piece = true;
+};
+
+PlainSummary plain_summary(std::span<const PlainRun> runs) {
+    // The text is made in one buffer per thread and hashed whole: hashed
+    // token by token instead, `vantorel compare` on the large pair ran 672
+    // million instructions against 660 (callgrind).
+    thread_local std::string text;
+    text.clear();
+    PlainSummary summary;
+    summary.one_piece = walk_plain_tokens(runs, [&](const TokenSpan& token, bool merged) {
+        if (!merged && token.kind == TokenKind::Word) ++summary.word_count;
+        if (token.kind == TokenKind::Space)
+            text.append(token.characters, ' ');
+        else
+            text.append(token.text);
+    });
+    summary.text_hash = hash_text(text);
+    return summary;
+}
+
+// The block's text and its sorted token ids, as paragraph_block makes them.
+void plain_text_and_ids(std::span<const PlainRun> runs, std::string& text, std::vector<std::uint64_t>& ids) {
+    std::size_t size = 0;
+    for (const PlainRun& run : runs) size += run.text.size();
+    text.reserve(size);
+    std::size_t word_start = 0;
+    bool in_word = false;
+    const auto close_word = [&] {
+        if (in_word) ids.push_back(hash_text(std::string_view(text).substr(word_start)));
+    };
+    walk_plain_tokens(runs, [&](const TokenSpan& token, bool merged) {
+        if (!merged) {
+            close_word();
+            in_word = token.kind == TokenKind::Word;
+            word_start = text.size();
+        }
+        if (token.kind == TokenKind::Space)
+            text.append(token.characters, ' ');
+        else
+            text.append(token.text);
+    });
+    close_word();
+    std::sort(ids.begin(), ids.end());
 }
 
 Block plain_paragraph_block(Reading& reading, const XmlElement& paragraph, std::vector<XmlNode> leading) {
@@ -1040,11 +1079,17 @@ Block plain_paragraph_block(Reading& reading, const XmlElement& paragraph, std::
     deferred->runs = reading.arena.copy(std::span<const PlainRun>(runs));
     deferred->builder = reading.deferred;
     deferred->revised = reading.context.revised;
-    // The token ids wait for their first reader (Block::token_ids): a
-    // hash per word and a sort per paragraph, for paragraphs that mostly
-    // need neither. Made here, `vantorel compare` on the large pair ran
-    // 708 million instructions against 660 (callgrind).
-    deferred->one_piece = plain_summary(deferred->runs, block, nullptr);
+    // The text and the token ids wait for their first reader
+    // (Block::text, Block::token_ids): a hash per word, a sort and a copy
+    // of the text per paragraph, for paragraphs that mostly need none of
+    // them. Made here, the token ids took `vantorel compare` on the large
+    // pair to 708 million instructions against 660 (callgrind); the text
+    // kept per block took its peak to 36.5 MB against 35.9, and on the
+    // four-times pair to 99.1 against 97.5 (medians of 15 and 9).
+    const PlainSummary summary = plain_summary(deferred->runs);
+    deferred->one_piece = summary.one_piece;
+    block.text_hash = summary.text_hash;
+    block.word_count = summary.word_count;
     Paragraph result;
     if (const XmlElement* properties = child(paragraph, "w:pPr"))
         result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
@@ -1077,21 +1122,27 @@ std::span<const ContentItem> Paragraph::content() const {
     return deferred_->builder->build(*deferred_);
 }
 
-std::span<const std::uint64_t> DeferredBuilder::build_ids(const DeferredContent& content) {
+void DeferredBuilder::build_words(const DeferredContent& content) {
     const std::lock_guard lock(mutex_);
-    if (content.ids_built.load(std::memory_order_relaxed)) return content.ids;
-    Block scratch;
+    if (content.words_built.load(std::memory_order_relaxed)) return;
+    std::string text;
     std::vector<std::uint64_t> ids;
-    plain_summary(content.runs, scratch, &ids);
+    plain_text_and_ids(content.runs, text, ids);
+    content.text = builder_.arena.text(text);
     content.ids = builder_.arena.copy(std::span<const std::uint64_t>(ids));
-    content.ids_built.store(true, std::memory_order_release);
-    return content.ids;
+    content.words_built.store(true, std::memory_order_release);
 }
 
 std::optional<std::span<const std::uint64_t>> Paragraph::plain_token_ids() const {
     if (!deferred_) return std::nullopt;
-    if (deferred_->ids_built.load(std::memory_order_acquire)) return deferred_->ids;
-    return deferred_->builder->build_ids(*deferred_);
+    if (!deferred_->words_built.load(std::memory_order_acquire)) deferred_->builder->build_words(*deferred_);
+    return deferred_->ids;
+}
+
+std::optional<std::string_view> Paragraph::plain_text() const {
+    if (!deferred_) return std::nullopt;
+    if (!deferred_->words_built.load(std::memory_order_acquire)) deferred_->builder->build_words(*deferred_);
+    return deferred_->text;
 }
 
 std::span<const PlainRun> Paragraph::plain_runs() const {

@@ -282,6 +282,9 @@ struct Paragraph {
     // For a paragraph read as plain runs, its block's token ids, made on
     // the first call (as content() is); none for any other paragraph.
     std::optional<std::span<const std::uint64_t>> plain_token_ids() const;
+    // For a paragraph read as plain runs, its block's text, made with the
+    // token ids; none for any other paragraph.
+    std::optional<std::string_view> plain_text() const;
     void set_deferred(const DeferredContent* deferred) { deferred_ = deferred; }
 
 private:
@@ -350,7 +353,6 @@ struct Container {
 // One unit of a block list. The Other variant is an element copied whole.
 struct Block {
     std::vector<XmlNode> leading_markers;
-    std::string text;
     std::variant<Paragraph, Table, Container, XmlElement> value;
     std::size_t word_count = 0;
     std::uint64_t text_hash = 0;
@@ -365,6 +367,14 @@ struct Block {
         return token_ids_;
     }
     void set_token_ids(std::vector<std::uint64_t> ids) { token_ids_ = std::move(ids); }
+    // The items' texts (an object without one as U+FFFC), made on first
+    // use as the token ids are.
+    std::string_view text() const {
+        if (const Paragraph* paragraph = as_paragraph())
+            if (const auto text = paragraph->plain_text()) return *text;
+        return text_;
+    }
+    void set_text(std::string text) { text_ = std::move(text); }
 
     const Paragraph* as_paragraph() const { return std::get_if<Paragraph>(&value); }
     const Table* as_table() const { return std::get_if<Table>(&value); }
@@ -373,6 +383,7 @@ struct Block {
 
 private:
     std::vector<std::uint64_t> token_ids_;
+    std::string text_;
 };
 
 // What builds the deferred content of a model's paragraphs into its arena,

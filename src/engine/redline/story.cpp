@@ -62,6 +62,11 @@ void remove_positions(std::vector<std::size_t>& eligible, const std::vector<bool
     std::erase_if(eligible, [&](std::size_t p) { return taken[p]; });
 }
 
+std::span<const std::uint64_t> token_ids_of(const Block& block) { return block.token_ids(); }
+std::span<const std::uint64_t> token_ids_of(const Row& row) { return row.token_ids; }
+std::string_view text_of(const Block& block) { return block.text(); }
+std::string_view text_of(const Row& row) { return row.text; }
+
 // Identical text keys: each original takes the first revised position in its
 // queue that `fits` (rows: the same number of cells). Pairs go to `out`; the
 // paired positions leave both eligible lists.
@@ -70,11 +75,11 @@ void pair_identical_block(std::span<const T* const> original, std::span<const T*
                           std::vector<std::size_t>& eligible_original, std::vector<std::size_t>& eligible_revised,
                           Fits&& fits, PositionPairs& out) {
     KeyQueues queues;
-    for (std::size_t r : eligible_revised) queues[move_text_key(revised[r]->text)].push_back(r);
+    for (std::size_t r : eligible_revised) queues[move_text_key(text_of(*revised[r]))].push_back(r);
     std::vector<bool> original_taken(original.size(), false);
     std::vector<bool> revised_taken(revised.size(), false);
     for (std::size_t o : eligible_original) {
-        const auto found = queues.find(move_text_key(original[o]->text));
+        const auto found = queues.find(move_text_key(text_of(*original[o])));
         if (found == queues.end()) continue;
         std::deque<std::size_t>& queue = found->second;
         for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -92,9 +97,6 @@ void pair_identical_block(std::span<const T* const> original, std::span<const T*
 
 // Nearly identical content: every remaining pair that `fits` and reaches the
 // threshold, best first, each position used once.
-std::span<const std::uint64_t> token_ids_of(const Block& block) { return block.token_ids(); }
-std::span<const std::uint64_t> token_ids_of(const Row& row) { return row.token_ids; }
-
 template <class T, class Fits>
 void pair_similar(std::span<const T* const> original, std::span<const T* const> revised,
                   const std::vector<std::size_t>& eligible_original, const std::vector<std::size_t>& eligible_revised,
