@@ -697,7 +697,51 @@ std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWrit
 
 namespace {
 
+// What revised_paragraph writes for a paragraph of plain runs, one piece
+// per item, with no comment ranges: write_run_group's runs of its pieces,
+// which start a run where the run key changes and put the texts of one
+// run into one w:t. The writer's change stretch, which that would also
+// follow, ends with the paragraph and lists nothing for unchanged text.
+// Written through the pieces, `vantorel compare` on the large pair ran 661
+// million instructions against 647, on the four-times pair 2,521 against
+// 2,462 (callgrind).
+XmlElement plain_runs_paragraph(const Paragraph& revised) {
+    XmlElement paragraph("w:p");
+    paragraph.attributes = revised.attributes;
+    if (revised.properties) paragraph.children.emplace_back(*revised.properties);
+    const RunFormat* format = nullptr;
+    for (const PlainRun& run : revised.plain_runs()) {
+        if (format && format->key == run.run_format->key) {
+            XmlElement& open = paragraph.children.back().element();
+            append_text(open.children.back().element(), run.text);
+            continue;
+        }
+        format = run.run_format;
+        XmlElement written("w:r");
+        if (format->properties) push_child(written, *format->properties);
+        push_child(written, with_text(with_attr(new_element("w:t"), "xml:space", "preserve"), run.text));
+        paragraph.children.emplace_back(std::move(written));
+    }
+    return paragraph;
+}
+
+// Whether the pair's paragraph properties are written as a change.
+bool properties_changed(const RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
+    // Equal properties have equal keys: the keys are only made for differing
+    // ones. Making them for every pair costs bench_redline BM_BuildRedline
+    // 5% more instructions on the calling thread (445 million against 425).
+    return writer.options.track_formatting && !same_paragraph_properties(original, revised) &&
+           paragraph_props_key(original.properties) != paragraph_props_key(revised.properties);
+}
+
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
+    // An equal pair of paragraphs of plain runs with nothing to mark: the
+    // pieces would end the writer's change stretch and list nothing.
+    if (revised.one_piece_per_item() && revised.trailing_markers.empty() && original.trailing_markers.empty() &&
+        plain_items(original, revised) && !properties_changed(writer, original, revised)) {
+        end_change_stretch(writer.stretch);
+        return plain_runs_paragraph(revised);
+    }
     const std::vector<MarkedPiece> pieces = plain_items(original, revised)
                                                 ? plain_pieces(revised)
                                                 : paired_pieces(writer, original.content(), revised.content());
@@ -707,11 +751,7 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     // once the paragraph's text is written.
     std::optional<RedlineChange> property_change;
     const std::size_t property_change_position = writer.summary.changes.size();
-    // Equal properties have equal keys: the keys are only made for differing
-    // ones. Making them for every pair costs bench_redline BM_BuildRedline
-    // 5% more instructions on the calling thread (445 million against 425).
-    if (writer.options.track_formatting && !same_paragraph_properties(original, revised) &&
-        paragraph_props_key(original.properties) != paragraph_props_key(revised.properties)) {
+    if (properties_changed(writer, original, revised)) {
         XmlElement change = new_revision_element(writer, "w:pPrChange");
         property_change = RedlineChange{{}, revision_id_number(*attr(change, "w:id")), ChangeKind::Formatting};
         change.children.emplace_back(paragraph_props_without_changes(original.properties));
@@ -863,6 +903,7 @@ UnchangedParagraphWriter::UnchangedParagraphWriter(const CompareOptions& options
     : writer_(new_redline_writer(options, importer_, 0)) {}
 
 XmlElement UnchangedParagraphWriter::write(const Paragraph& revised) {
+    if (revised.one_piece_per_item() && revised.trailing_markers.empty()) return plain_runs_paragraph(revised);
     return revised_paragraph(writer_, Paragraph{}, revised, paragraph_properties_copy(revised), plain_pieces(revised));
 }
 
