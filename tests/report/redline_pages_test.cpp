@@ -28,6 +28,17 @@ SectionLayout section(std::size_t last_paragraph, std::int32_t width = 11906, st
     return s;
 }
 
+// The blocks of a body, tables among its paragraphs.
+struct Blocks {
+    std::vector<PreviewBlock> blocks;
+};
+
+Blocks blocks_of(std::vector<PreviewParagraph> paragraphs) {
+    Blocks body;
+    for (auto& p : paragraphs) body.blocks.emplace_back(std::move(p));
+    return body;
+}
+
 // A body of paragraphs over the given sections, drawn as the report draws it.
 struct Drawn {
     PreviewDocument preview;
@@ -37,10 +48,14 @@ struct Drawn {
     std::vector<ChangePosition> positions;
 
     Drawn(std::vector<PreviewParagraph> paragraphs, std::vector<SectionLayout> sections, ReportOptions options = {},
+          const Review* review = nullptr)
+        : Drawn(blocks_of(std::move(paragraphs)), std::move(sections), options, review) {}
+
+    Drawn(Blocks blocks, std::vector<SectionLayout> sections, ReportOptions options = {},
           const Review* review = nullptr) {
         Story body;
         body.name = "Document";
-        for (auto& p : paragraphs) body.blocks.emplace_back(std::move(p));
+        body.blocks = std::move(blocks.blocks);
         preview.stories.push_back(std::move(body));
         preview.sections = sections;
         document.setup.sections = sections.empty() ? std::vector<SectionLayout>{SectionLayout{}} : sections;
@@ -257,6 +272,8 @@ TEST(RedlinePages, ALongBodyDrawsThePagesOfItsRowsInOrder) {
     const std::string words =
         "A paragraph long enough to wrap over several lines of the page, so that where its lines break "
         "depends on the width it is laid out at and on every word measured before the break. ";
+    // One repeat: twelve paragraphs, then a table of two rows and a paragraph
+    // after it, in the section's two columns.
     auto repeat = [&] {
         PreviewParagraph split = paragraph("Before the break\nafter it", RevisionMark::Inserted);
         split.breaks = {BreakMark{16, BreakKind::Page, true}};
@@ -264,35 +281,47 @@ TEST(RedlinePages, ALongBodyDrawsThePagesOfItsRowsInOrder) {
         break_alone.breaks = {BreakMark{0, BreakKind::Page, true}};
         PreviewParagraph heading = paragraph("Heading of the repeat");
         heading.format.page_break_before = true;
-        return std::vector<PreviewParagraph>{heading,
-                                             paragraph(words + words + words),
-                                             split,
-                                             paragraph("Deleted", RevisionMark::Deleted),
-                                             break_alone,
-                                             paragraph(words, RevisionMark::Inserted),
-                                             paragraph(words + words),
-                                             paragraph("Moved", RevisionMark::MovedTo),
-                                             paragraph(words + words + words + words),
-                                             paragraph("Short"),
-                                             paragraph(words, RevisionMark::None, true),
-                                             paragraph(words + words)};
+        std::vector<PreviewBlock> blocks;
+        for (PreviewParagraph& p : std::vector<PreviewParagraph>{
+                 heading, paragraph(words + words + words), split, paragraph("Deleted", RevisionMark::Deleted),
+                 break_alone, paragraph(words, RevisionMark::Inserted), paragraph(words + words),
+                 paragraph("Moved", RevisionMark::MovedTo), paragraph(words + words + words + words),
+                 paragraph("Short"), paragraph(words, RevisionMark::None, true), paragraph(words + words)})
+            blocks.emplace_back(std::move(p));
+        PreviewTable table;
+        // Wider than a column: its cells take the width it is laid out at.
+        table.grid = {4000, 4000};
+        for (const char* which : {"first", "second"}) {
+            PreviewRow row;
+            row.grid = table.grid;
+            for (const std::string& text : {std::string("Cell of the ") + which + " row", words}) {
+                PreviewCell cell;
+                cell.blocks = {PreviewBlock(paragraph(text, RevisionMark::Inserted))};
+                row.cells.push_back(std::move(cell));
+            }
+            table.rows.push_back(std::move(row));
+        }
+        blocks.emplace_back(std::move(table));
+        blocks.emplace_back(paragraph(words));
+        return blocks;
     };
-    constexpr std::size_t kRows = 12;
+    // The body's paragraphs of one repeat, those in the table's cells counted.
+    constexpr std::size_t kParagraphs = 12 + 4 + 1;
     auto sections = [](std::size_t repeats) {
         std::vector<SectionLayout> out;
         for (std::size_t r = 0; r < repeats; ++r) {
-            out.push_back(section(r * kRows + 5));
+            out.push_back(section(r * kParagraphs + 5));
             // Landscape in two columns: the second column's rows are laid out at its own width.
-            SectionLayout columns = section(r * kRows + kRows - 1, 16838, 11906);
+            SectionLayout columns = section(r * kParagraphs + kParagraphs - 1, 16838, 11906);
             columns.columns = 2;
             out.push_back(columns);
         }
         return out;
     };
     auto body = [&](std::size_t repeats) {
-        std::vector<PreviewParagraph> out;
+        Blocks out;
         for (std::size_t r = 0; r < repeats; ++r)
-            for (PreviewParagraph& p : repeat()) out.push_back(std::move(p));
+            for (PreviewBlock& block : repeat()) out.blocks.push_back(std::move(block));
         return out;
     };
 

@@ -191,13 +191,15 @@ ParagraphPieces paragraph_pieces(const PreviewParagraph& paragraph, const Previe
     return cut;
 }
 
-// A paragraph row laid out before the pages are drawn, at the width its
-// section's first column gives; a piece that comes to be drawn at another
-// width is laid out again there.
+// A paragraph or table row laid out before the pages are drawn, at the
+// width its section's first column gives; a piece or row that comes to be
+// drawn at another width is laid out again there.
 struct LaidAhead {
-    ParagraphPieces cut;
+    ParagraphPieces cut;  // of a paragraph
     float width = 0;
     std::vector<ParagraphBands> pieces;
+    std::optional<Band> table_row;  // of a table row, at `table_width` twips
+    std::int32_t table_width = 0;
 };
 
 // Gives the break that ends the paragraph, if one does.
@@ -237,14 +239,18 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagr
     return cut.ends;
 }
 
-// What a paragraph row laid out ahead needs: its neighbours among the shown
-// rows, whether it holds a change and the width it is laid out at.
+// What a row laid out ahead needs: a paragraph its neighbours among the
+// shown rows, whether it holds a change and the width it is laid out at; a
+// table row whether it ends its table and its width in twips.
 struct AheadRow {
     const PreviewParagraph* paragraph = nullptr;
     const PreviewParagraph* previous = nullptr;
     const PreviewParagraph* next = nullptr;
     bool changed = false;
     float width = 0;
+    const PreviewRow* table_row = nullptr;
+    bool last_row = false;
+    std::int32_t table_width = 0;
 };
 
 // The text width of the first column of a page of the section, as
@@ -257,19 +263,19 @@ float first_column_width(const SectionLayout& s) {
     return column_left + place.width - column_left;
 }
 
-// Fewer paragraph rows than this for each helper thread are laid out in
-// order: starting the threads and parsing their faces would cost more than
-// it saves.
+// Fewer rows than this for each helper thread are laid out in order:
+// starting the threads and parsing their faces would cost more than it
+// saves.
 constexpr std::size_t kAheadRows = 64;
 constexpr std::size_t kAheadBatch = 4;
 constexpr unsigned kAheadThreads = 8;
 
-// Paragraph rows laid out on helper threads while the pages are drawn, which
-// take them in order. Each helper measures in faces of its own (a
+// Paragraph and table rows laid out on helper threads while the pages are
+// drawn, which take them in order. Each helper measures in faces of its own (a
 // ReportFonts measures on one thread only), copied on its thread from what
 // measuring never changes: the faces' bytes and positions. The layout of a
-// paragraph depends on nothing drawn before it, so what a helper lays out is
-// what the pages would lay out at that width.
+// paragraph or a table row depends on nothing drawn before it, so what a
+// helper lays out is what the pages would lay out at that width.
 class RowsAhead {
 public:
     RowsAhead(const DocumentFonts& document, const ReportFonts& fonts, std::vector<AheadRow> rows)
@@ -324,11 +330,17 @@ private:
                 if (!states_[k].compare_exchange_strong(seen, State::Taken)) continue;
                 try {
                     const AheadRow& row = rows_[k];
-                    LaidAhead ahead{
-                        paragraph_pieces(*row.paragraph, row.previous, row.next, row.changed), row.width, {}};
-                    for (const ParagraphPiece& piece : ahead.cut.pieces)
-                        ahead.pieces.push_back(
-                            lay_out_paragraph(document_, *own, *row.paragraph, ahead.cut.styled, piece, row.width));
+                    LaidAhead ahead;
+                    if (row.table_row) {
+                        ahead.table_row = lay_out_table(document_, *own, *row.table_row, row.table_width, row.last_row);
+                        ahead.table_width = row.table_width;
+                    } else {
+                        ahead.cut = paragraph_pieces(*row.paragraph, row.previous, row.next, row.changed);
+                        ahead.width = row.width;
+                        for (const ParagraphPiece& piece : ahead.cut.pieces)
+                            ahead.pieces.push_back(
+                                lay_out_paragraph(document_, *own, *row.paragraph, ahead.cut.styled, piece, row.width));
+                    }
                     laid_[k] = std::move(ahead);
                 } catch (...) {
                     laid_[k].reset();
@@ -348,13 +360,35 @@ private:
     std::vector<std::jthread> helpers_;  // last: joined before the rest goes
 };
 
-void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section) {
-    ReportWriter& writer = row.writer;
-    const SectionLayout& s = section_for_page(row.document, section);
+// The width in twips a table row of the section is laid out at, between
+// the edges `width` points apart.
+std::int32_t table_row_width(const SectionLayout& s, float width) {
     std::int32_t available = s.page_width - s.margin_left - s.margin_right - s.gutter;
     if (available < 2) available = 1;
+    return std::min(saturating_twips(width), available);
+}
+
+// Whether the shown row at `at`, a table row, is the last of its table.
+bool ends_its_table(const ComparisonView& view, const std::vector<ShownRow>& shown, std::size_t at,
+                    const PreviewRow& table_row) {
+    if (at + 1 >= shown.size()) return true;
+    const auto* next = shown[at + 1].as_row();
+    if (!next || next->index >= view.rows.size()) return true;
+    const auto* next_row = view.rows[next->index].as_table_row();
+    return !next_row || !same_table(table_row, next_row->row);
+}
+
+void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section,
+                    std::optional<LaidAhead> ahead) {
+    ReportWriter& writer = row.writer;
+    const SectionLayout& s = section_for_page(row.document, section);
     auto lay_out = [&] {
-        const std::int32_t width = std::min(saturating_twips(writer.right - writer.left), available);
+        const std::int32_t width = table_row_width(s, writer.right - writer.left);
+        if (ahead && ahead->table_row && ahead->table_width == width) {
+            Band band = std::move(*ahead->table_row);
+            ahead.reset();
+            return band;
+        }
         return lay_out_table(row.document, *writer.fonts, table_row, width, last_row);
     };
     Band band = lay_out();
@@ -557,7 +591,8 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     // Laying the paragraphs out took nine tenths of drawing the large pair's
     // pages. Laid out on helper threads while the pages are drawn, the
     // window's own pages of the large pair take 41 ms against 120 in order,
-    // and its launch 232 ms against 307 (medians of 9, alternating).
+    // and its launch 232 ms against 307 (medians of 9, alternating); its
+    // table rows laid out there too, 32 ms against 34 (medians of 11).
     std::vector<AheadRow> ahead_rows;
     std::vector<std::size_t> ahead_of(shown.size(), SIZE_MAX);
     {
@@ -566,13 +601,22 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
             const auto* shown_row = shown[at].as_row();
             if (!shown_row || shown_row->index >= view.rows.size()) continue;
             if (const auto c = row_section(at)) section = *c;
-            const auto* paragraph = view.rows[shown_row->index].as_paragraph();
-            if (!paragraph) continue;
-            const auto [first, end] = row_change_range(view, shown_row->index);
-            ahead_of[at] = ahead_rows.size();
-            ahead_rows.push_back({&paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
-                                  shown_paragraph(view, shown, at + 1), first != end,
-                                  first_column_width(section_for_page(document, section))});
+            const SectionLayout& s = section_for_page(document, section);
+            const ViewRow& view_row = view.rows[shown_row->index];
+            if (const auto* paragraph = view_row.as_paragraph()) {
+                const auto [first, end] = row_change_range(view, shown_row->index);
+                ahead_of[at] = ahead_rows.size();
+                ahead_rows.push_back({.paragraph = &paragraph->paragraph,
+                                      .previous = at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
+                                      .next = shown_paragraph(view, shown, at + 1),
+                                      .changed = first != end,
+                                      .width = first_column_width(s)});
+            } else if (const auto* table_row = view_row.as_table_row()) {
+                ahead_of[at] = ahead_rows.size();
+                ahead_rows.push_back({.table_row = &table_row->row,
+                                      .last_row = ends_its_table(view, shown, at, table_row->row),
+                                      .table_width = table_row_width(s, first_column_width(s))});
+            }
         }
     }
     RowsAhead laid_ahead(document, *writer.fonts, std::move(ahead_rows));
@@ -623,14 +667,10 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
                 draw_paragraph_row(row, paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
                                    shown_paragraph(view, shown, at + 1), std::move(ahead));
         } else if (const auto* table_row = view_row.as_table_row()) {
-            bool last_row = true;
-            if (at + 1 < shown.size()) {
-                if (const auto* next = shown[at + 1].as_row(); next && next->index < view.rows.size()) {
-                    if (const auto* next_row = view.rows[next->index].as_table_row())
-                        last_row = !same_table(table_row->row, next_row->row);
-                }
-            }
-            draw_table_row(row, table_row->row, last_row, current);
+            std::optional<LaidAhead> ahead;
+            if (ahead_of[at] != SIZE_MAX) ahead = laid_ahead.take(ahead_of[at]);
+            draw_table_row(row, table_row->row, ends_its_table(view, shown, at, table_row->row), current,
+                           std::move(ahead));
         }
         if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
         if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};
