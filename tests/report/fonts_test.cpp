@@ -148,6 +148,44 @@ TEST(ReportFonts, AddFaceOncePerDataAndBrokenFaces) {
     EXPECT_EQ(fonts.faces.size(), 4u);
 }
 
+TEST(ReportFonts, ACopyHoldsTheSameFacesAtTheSamePositionsWithFacesOfItsOwn) {
+    ReportFonts fonts = fresh_builtin_fonts();
+    // A face added plain and the same face emboldened: two positions past the built-in ones.
+    auto plain = add_face(fonts, builtin_font_data(kBuiltinItalic), 0);
+    auto bold = add_face(fonts, builtin_font_data(kBuiltinRegular), 0, true);
+    ASSERT_TRUE(plain && bold);
+    auto copy = copy_report_fonts(fonts);
+    ASSERT_TRUE(copy) << copy.error().to_string();
+    ASSERT_EQ(copy->faces.size(), fonts.faces.size());
+    EXPECT_EQ(copy->face_positions, fonts.face_positions);
+    for (std::size_t k = 0; k < fonts.faces.size(); ++k) {
+        SCOPED_TRACE(k);
+        const ReportFace& mine = fonts.faces[k];
+        const ReportFace& theirs = copy->faces[k];
+        EXPECT_EQ(theirs.data, mine.data) << "the bytes are shared";
+        EXPECT_NE(theirs.face, mine.face) << "the parsed face is not";
+        EXPECT_EQ(theirs.bold, mine.bold);
+        EXPECT_EQ(theirs.italic, mine.italic);
+        EXPECT_EQ(theirs.synthetic_bold, mine.synthetic_bold);
+        EXPECT_TRUE(theirs.glyph_cache.empty());
+        for (const char32_t c : {U'a', U'W', U' ', U'\u00A0', U'\uE000'})
+            EXPECT_EQ(glyph_advance(theirs, c), glyph_advance(mine, c));
+        LayoutStyle style;
+        style.size = 11;
+        style.font = static_cast<std::uint16_t>(k);
+        EXPECT_EQ(text_width(*copy, style, "Copied faces measure alike"),
+                  text_width(fonts, style, "Copied faces measure alike"));
+    }
+    EXPECT_TRUE(copy->faces[*bold].synthetic_bold);
+
+    // A face at a position no key names cannot be copied: it came in some other way.
+    ReportFonts unkeyed = fresh_builtin_fonts();
+    auto extra = parse_report_font(builtin_font_data(kBuiltinBold), 0);
+    ASSERT_TRUE(extra);
+    unkeyed.faces.push_back(std::move(*extra));
+    EXPECT_FALSE(copy_report_fonts(unkeyed));
+}
+
 bool carlito_installed() {
     for (const auto& family : installed_font_families()) {
         if (family == "Carlito") return true;

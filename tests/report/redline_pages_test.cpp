@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "view/view.h"
@@ -27,6 +28,17 @@ SectionLayout section(std::size_t last_paragraph, std::int32_t width = 11906, st
     return s;
 }
 
+// The blocks of a body, tables among its paragraphs.
+struct Blocks {
+    std::vector<PreviewBlock> blocks;
+};
+
+Blocks blocks_of(std::vector<PreviewParagraph> paragraphs) {
+    Blocks body;
+    for (auto& p : paragraphs) body.blocks.emplace_back(std::move(p));
+    return body;
+}
+
 // A body of paragraphs over the given sections, drawn as the report draws it.
 struct Drawn {
     PreviewDocument preview;
@@ -36,10 +48,14 @@ struct Drawn {
     std::vector<ChangePosition> positions;
 
     Drawn(std::vector<PreviewParagraph> paragraphs, std::vector<SectionLayout> sections, ReportOptions options = {},
+          const Review* review = nullptr)
+        : Drawn(blocks_of(std::move(paragraphs)), std::move(sections), options, review) {}
+
+    Drawn(Blocks blocks, std::vector<SectionLayout> sections, ReportOptions options = {},
           const Review* review = nullptr) {
         Story body;
         body.name = "Document";
-        for (auto& p : paragraphs) body.blocks.emplace_back(std::move(p));
+        body.blocks = std::move(blocks.blocks);
         preview.stories.push_back(std::move(body));
         preview.sections = sections;
         document.setup.sections = sections.empty() ? std::vector<SectionLayout>{SectionLayout{}} : sections;
@@ -230,6 +246,104 @@ TEST(RedlinePages, ExplicitPageBreaksSplitAParagraph) {
         EXPECT_EQ(document_page_sizes(drawn.writer).size(), c.pages);
         EXPECT_EQ(drawn.texts_of_size(7.5f).size(), 1u) << "one margin number for the paragraph";
         EXPECT_EQ(drawn.positions[0].page, 0u);
+    }
+}
+
+// Each page's texts (but the change numbers in the margin, which count on)
+// with where they stand and their face.
+using PageTexts = std::vector<std::tuple<std::string, float, float, float, std::uint16_t>>;
+std::vector<PageTexts> page_texts(const ReportWriter& writer) {
+    std::vector<PageTexts> pages;
+    for (const ReportPage& page : writer.pages) {
+        PageTexts& texts = pages.emplace_back();
+        for (const PageItem& item : page.items)
+            if (const auto* text = std::get_if<page_item::Text>(&item); text && text->size != 7.5f)
+                texts.emplace_back(text->text, text->x, text->y, text->size, text->font);
+    }
+    return pages;
+}
+
+// A long body is laid out on several threads while its pages are drawn: its
+// pages must be those the same rows give drawn one after the other. Every
+// repeat of a run of paragraphs starts a section on a page of its own, so a
+// body of many repeats draws the pages of one repeat (laid out in order, too
+// few rows for threads) over and over.
+TEST(RedlinePages, ALongBodyDrawsThePagesOfItsRowsInOrder) {
+    const std::string words =
+        "A paragraph long enough to wrap over several lines of the page, so that where its lines break "
+        "depends on the width it is laid out at and on every word measured before the break. ";
+    // One repeat: twelve paragraphs, then a table of two rows and a paragraph
+    // after it, in the section's two columns.
+    auto repeat = [&] {
+        PreviewParagraph split = paragraph("Before the break\nafter it", RevisionMark::Inserted);
+        split.breaks = {BreakMark{16, BreakKind::Page, true}};
+        PreviewParagraph break_alone = paragraph("\n");
+        break_alone.breaks = {BreakMark{0, BreakKind::Page, true}};
+        PreviewParagraph heading = paragraph("Heading of the repeat");
+        heading.format.page_break_before = true;
+        std::vector<PreviewBlock> blocks;
+        for (PreviewParagraph& p : std::vector<PreviewParagraph>{
+                 heading, paragraph(words + words + words), split, paragraph("Deleted", RevisionMark::Deleted),
+                 break_alone, paragraph(words, RevisionMark::Inserted), paragraph(words + words),
+                 paragraph("Moved", RevisionMark::MovedTo), paragraph(words + words + words + words),
+                 paragraph("Short"), paragraph(words, RevisionMark::None, true), paragraph(words + words)})
+            blocks.emplace_back(std::move(p));
+        PreviewTable table;
+        // Wider than a column: its cells take the width it is laid out at.
+        table.grid = {4000, 4000};
+        for (const char* which : {"first", "second"}) {
+            PreviewRow row;
+            row.grid = table.grid;
+            for (const std::string& text : {std::string("Cell of the ") + which + " row", words}) {
+                PreviewCell cell;
+                cell.blocks = {PreviewBlock(paragraph(text, RevisionMark::Inserted))};
+                row.cells.push_back(std::move(cell));
+            }
+            table.rows.push_back(std::move(row));
+        }
+        blocks.emplace_back(std::move(table));
+        blocks.emplace_back(paragraph(words));
+        return blocks;
+    };
+    // The body's paragraphs of one repeat, those in the table's cells counted.
+    constexpr std::size_t kParagraphs = 12 + 4 + 1;
+    auto sections = [](std::size_t repeats) {
+        std::vector<SectionLayout> out;
+        for (std::size_t r = 0; r < repeats; ++r) {
+            out.push_back(section(r * kParagraphs + 5));
+            // Landscape in two columns: the second column's rows are laid out at its own width.
+            SectionLayout columns = section(r * kParagraphs + kParagraphs - 1, 16838, 11906);
+            columns.columns = 2;
+            out.push_back(columns);
+        }
+        return out;
+    };
+    auto body = [&](std::size_t repeats) {
+        Blocks out;
+        for (std::size_t r = 0; r < repeats; ++r)
+            for (PreviewBlock& block : repeat()) out.blocks.push_back(std::move(block));
+        return out;
+    };
+
+    const Drawn once(body(1), sections(1));
+    constexpr std::size_t kRepeats = 60;
+    const Drawn many(body(kRepeats), sections(kRepeats));
+    const std::vector<PageTexts> one = page_texts(once.writer);
+    const std::vector<PageTexts> all = page_texts(many.writer);
+    ASSERT_GT(one.size(), 2u);
+    ASSERT_EQ(all.size(), one.size() * kRepeats);
+    for (std::size_t p = 0; p < all.size(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(all[p], one[p % one.size()]);
+    }
+    ASSERT_EQ(many.positions.size(), once.positions.size() * kRepeats);
+    for (std::size_t k = 0; k < many.positions.size(); ++k) {
+        SCOPED_TRACE(k);
+        const ChangePosition& here = many.positions[k];
+        const ChangePosition& there = once.positions[k % once.positions.size()];
+        EXPECT_EQ(here.page, there.page + k / once.positions.size() * one.size());
+        EXPECT_EQ(here.y, there.y);
+        EXPECT_EQ(here.document_page, there.document_page + k / once.positions.size() * one.size());
     }
 }
 

@@ -291,6 +291,25 @@ Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face
     return position;
 }
 
+Result<ReportFonts> copy_report_fonts(const ReportFonts& fonts) {
+    auto copy = load_builtin_fonts();
+    if (!copy) return fail(std::move(copy.error()));
+    if (copy->faces.size() > fonts.faces.size()) return fail("the report fonts have no built-in faces");
+    copy->faces.resize(fonts.faces.size());
+    // Every face past the built-in ones came in through add_face, which keeps its key.
+    std::vector<bool> made(fonts.faces.size(), false);
+    for (std::size_t k = 0; k < kBuiltinItalic + 1u && k < made.size(); ++k) made[k] = true;
+    for (const auto& [key, position] : fonts.face_positions) {
+        auto face = parse_report_font(fonts.faces.at(position).data, std::get<1>(key), std::get<2>(key));
+        if (!face) return fail(std::move(face.error()));
+        copy->faces[position] = std::move(*face);
+        made[position] = true;
+    }
+    if (std::find(made.begin(), made.end(), false) != made.end()) return fail("a report face has no key");
+    copy->face_positions = fonts.face_positions;
+    return copy;
+}
+
 GlyphAdvance glyph_advance(const ReportFace& face, char32_t c) {
     if (auto hit = face.glyph_cache.find(c); hit != face.glyph_cache.end()) return hit->second;
     GlyphAdvance result;
@@ -455,6 +474,8 @@ std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<L
     };
     return layout_lines(measure, runs, widths, tabs);
 }
+
+void prepare_font_database() { font_database(); }
 
 std::vector<std::string> installed_font_families() {
     FontDatabase& db = font_database();

@@ -106,6 +106,12 @@ Result<ReportFace> parse_report_font(SharedFontData data, int face_number, bool 
 // boldness were added before.
 Result<std::uint16_t> add_face(ReportFonts& fonts, SharedFontData data, int face_number, bool bold = false);
 
+// The same faces at the same positions, each parsed anew from its bytes, so
+// that text is measured on another thread exactly as in `fonts` (a face
+// position in what is laid out with the copy names the same face in
+// `fonts`); nothing is cached in it yet.
+Result<ReportFonts> copy_report_fonts(const ReportFonts& fonts);
+
 // The face's glyph for the character and its advance in em, cached; glyph 0
 // when the face lacks it, except that a space character the face lacks
 // (U+00A0 and the other space separators) takes the face's own space, of
@@ -160,6 +166,11 @@ std::vector<LaidLine> layout_lines(const ReportFonts& fonts, const std::vector<L
                                    const LineWidths& widths, const std::optional<LayoutTabs>& tabs = std::nullopt);
 
 // --- The system font database (fontconfig) ---
+
+// Sets the system font database up now (it is set up once for the process,
+// when first asked), for a caller with a thread to spare before its reports
+// look fonts up.
+void prepare_font_database();
 
 // Every family name of every installed face, sorted by bytes, without duplicates.
 std::vector<std::string> installed_font_families();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_beside.h"
 #include "line_layout/setup.h"
 #include "report/doc_fonts.h"
 #include "report/inputs.h"
@@ -21,11 +22,15 @@ void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts) {
 
     std::vector<RowPlace> places;
     std::uint32_t pages = 0;
+    // The document is read, not owned, while it is laid out.
+    const std::shared_ptr<const PreviewDocument> read(std::shared_ptr<void>(), &document);
+    // Both only read the document, so its faces are loaded beside its view
+    // being built: the large pair's own pages take 33 ms against 37 (medians
+    // of 11, alternating).
+    auto loading = run_beside([&read, &fonts] { return load_report_fonts(read, fonts); });
     const ComparisonView view = build_view_model(document, {}, true);
     {
-        // The document is read, not owned, while it is laid out.
-        const std::shared_ptr<const PreviewDocument> read(std::shared_ptr<void>(), &document);
-        const DocumentFonts faces = load_report_fonts(read, fonts);
+        const DocumentFonts faces = loading.get();
         ReportWriter writer = make_report_writer(std::make_shared<const ReportFonts>(std::move(fonts)));
         render_redline_pages(writer, faces, view, nullptr, ReportOptions{}, &places);
         pages =

@@ -1,14 +1,19 @@
 #include "report/redline_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "base/text.h"
 #include "base/utf8.h"
 #include "line_layout/runs.h"
+#include "pages/columns.h"
 #include "pages/page_numbers.h"
 #include "pages/row_sections.h"
 #include "report/cover.h"
@@ -30,10 +35,10 @@ constexpr Rgb kNoteColour = rgb(0x0067C0);
 // labels never start closer to it.
 constexpr float kPrintableInset = 18;
 
-void push_band(ReportWriter& writer, const Band& band, float x, float y) {
+void push_band(ReportWriter& writer, Band band, float x, float y) {
     if (writer.pages.empty()) start_page(writer);
     auto& items = writer.pages.back().items;
-    for (PageItem item : band.items) {
+    for (PageItem& item : band.items) {
         move_page_item(item, x, y);
         items.push_back(std::move(item));
     }
@@ -154,57 +159,236 @@ void draw_title_row(ReportWriter& writer, const std::string& title) {
     writer.y += 8;
 }
 
-// Gives the break that ends the paragraph, if one does.
-std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph,
-                                            const PreviewParagraph* previous, const PreviewParagraph* next) {
-    ReportWriter& writer = row.writer;
-    if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f) start_page(writer);
-    const ContextualSpacing contextual = same_paragraph_style(paragraph, previous, next);
-    const StyledText styled = layout_paragraph_runs(paragraph, "\t", true);
-    std::optional<BreakKind> ends;
-    const std::vector<PieceBreak> breaks = piece_breaks(paragraph, styled, ends);
+// A paragraph row cut into the pieces its explicit breaks make, each laid
+// out on its own.
+struct ParagraphPieces {
+    StyledText styled;
+    std::vector<PieceBreak> breaks;
+    std::optional<BreakKind> ends;  // the break that ends the paragraph
     // A paragraph of nothing but the break that ends it is one empty line at
     // the foot of the page (or column) its author saw it on. Where what it
     // follows came out longer here than in Word, it is left out rather than
     // given a page of its own, which would add a blank page.
-    const bool break_only = ends && breaks.empty() && row.first == row.end && blank_from(styled.text, 0);
+    bool break_only = false;
+    std::vector<ParagraphPiece> pieces;
+};
+
+// `changed`: the row holds a numbered change.
+ParagraphPieces paragraph_pieces(const PreviewParagraph& paragraph, const PreviewParagraph* previous,
+                                 const PreviewParagraph* next, bool changed) {
+    ParagraphPieces cut;
+    const ContextualSpacing contextual = same_paragraph_style(paragraph, previous, next);
+    cut.styled = layout_paragraph_runs(paragraph, "\t", true);
+    cut.breaks = piece_breaks(paragraph, cut.styled, cut.ends);
+    cut.break_only = cut.ends && cut.breaks.empty() && !changed && blank_from(cut.styled.text, 0);
+    const std::size_t count = cut.breaks.size() + 1;
+    for (std::size_t p = 0; p < count; ++p) {
+        const std::size_t start = p == 0 ? 0 : cut.breaks[p - 1].offset;
+        const std::size_t end = cut.break_only ? 0 : p + 1 < count ? cut.breaks[p].offset : cut.styled.text.size();
+        cut.pieces.push_back(
+            {start, end, p == 0, p == 0 && contextual.join_previous, p + 1 == count && contextual.join_next});
+    }
+    return cut;
+}
+
+// A paragraph or table row laid out before the pages are drawn, at the
+// width its section's first column gives; a piece or row that comes to be
+// drawn at another width is laid out again there.
+struct LaidAhead {
+    ParagraphPieces cut;  // of a paragraph
+    float width = 0;
+    std::vector<ParagraphBands> pieces;
+    std::optional<Band> table_row;  // of a table row, at `table_width` twips
+    std::int32_t table_width = 0;
+};
+
+// Gives the break that ends the paragraph, if one does.
+std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph,
+                                            const PreviewParagraph* previous, const PreviewParagraph* next,
+                                            std::optional<LaidAhead> ahead) {
+    ReportWriter& writer = row.writer;
+    if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f) start_page(writer);
+    const ParagraphPieces cut =
+        ahead ? std::move(ahead->cut) : paragraph_pieces(paragraph, previous, next, row.first != row.end);
 
     bool first_band = true;
-    const std::size_t pieces = breaks.size() + 1;
-    for (std::size_t p = 0; p < pieces; ++p) {
-        if (p > 0) take_break(writer, breaks[p - 1].kind);
-        const std::size_t start = p == 0 ? 0 : breaks[p - 1].offset;
-        const std::size_t end = break_only ? 0 : p + 1 < pieces ? breaks[p].offset : styled.text.size();
-        const ParagraphPiece piece{start, end, p == 0, p == 0 && contextual.join_previous,
-                                   p + 1 == pieces && contextual.join_next};
-        const ParagraphBands bands =
-            lay_out_paragraph(row.document, *writer.fonts, paragraph, styled, piece, writer.right - writer.left);
-        if (break_only && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
+    for (std::size_t p = 0; p < cut.pieces.size(); ++p) {
+        if (p > 0) take_break(writer, cut.breaks[p - 1].kind);
+        const float width = writer.right - writer.left;
+        ParagraphBands bands =
+            ahead && ahead->width == width && p < ahead->pieces.size()
+                ? std::move(ahead->pieces[p])
+                : lay_out_paragraph(row.document, *writer.fonts, paragraph, cut.styled, cut.pieces[p], width);
+        if (cut.break_only && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
             writer.y + bands.space_before + bands.lines.front().height > writer.bottom)
-            return ends;
+            return cut.ends;
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
-        for (const Band& band : bands.lines) {
+        for (Band& band : bands.lines) {
             ensure_page_room(writer, band.height);
             if (first_band) {
                 record(row);
                 first_band = false;
             }
-            push_band(writer, band, writer.left, writer.y);
-            push_bar(writer, row.bar, writer.y, band.height);
-            writer.y += band.height;
+            const float height = band.height;
+            push_band(writer, std::move(band), writer.left, writer.y);
+            push_bar(writer, row.bar, writer.y, height);
+            writer.y += height;
         }
         writer.y += bands.space_after;
     }
-    return ends;
+    return cut.ends;
 }
 
-void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section) {
-    ReportWriter& writer = row.writer;
-    const SectionLayout& s = section_for_page(row.document, section);
+// What a row laid out ahead needs: a paragraph its neighbours among the
+// shown rows, whether it holds a change and the width it is laid out at; a
+// table row whether it ends its table and its width in twips.
+struct AheadRow {
+    const PreviewParagraph* paragraph = nullptr;
+    const PreviewParagraph* previous = nullptr;
+    const PreviewParagraph* next = nullptr;
+    bool changed = false;
+    float width = 0;
+    const PreviewRow* table_row = nullptr;
+    bool last_row = false;
+    std::int32_t table_width = 0;
+};
+
+// The text width of the first column of a page of the section, as
+// start_document_page and place_column give the writer's edges.
+float first_column_width(const SectionLayout& s) {
+    const float left = pt(s.margin_left) + pt(s.gutter);
+    const float right = std::max(std::max(pt(s.page_width), 0.0f) - pt(s.margin_right), left + 72);
+    const ColumnPlace place = column_place(s, 0, right - left);
+    const float column_left = left + place.left;
+    return column_left + place.width - column_left;
+}
+
+// Fewer rows than this for each helper thread are laid out in order:
+// starting the threads and parsing their faces would cost more than it
+// saves.
+constexpr std::size_t kAheadRows = 64;
+constexpr std::size_t kAheadBatch = 4;
+constexpr unsigned kAheadThreads = 8;
+
+// Paragraph and table rows laid out on helper threads while the pages are
+// drawn, which take them in order. Each helper measures in faces of its own (a
+// ReportFonts measures on one thread only), copied on its thread from what
+// measuring never changes: the faces' bytes and positions. The layout of a
+// paragraph or a table row depends on nothing drawn before it, so what a
+// helper lays out is what the pages would lay out at that width.
+class RowsAhead {
+public:
+    RowsAhead(const DocumentFonts& document, const ReportFonts& fonts, std::vector<AheadRow> rows)
+        : document_(document), rows_(std::move(rows)), laid_(rows_.size()), states_(rows_.size()) {
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        const unsigned threads = std::min({std::max(std::thread::hardware_concurrency(), 2u) - 1, kAheadThreads,
+                                           static_cast<unsigned>(rows_.size() / kAheadRows)});
+        for (unsigned t = 0; t < threads; ++t) {
+            try {
+                helpers_.emplace_back([this, &fonts] { help(fonts); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+#else
+        (void)fonts;
+#endif
+    }
+    RowsAhead(const RowsAhead&) = delete;
+    RowsAhead& operator=(const RowsAhead&) = delete;
+    ~RowsAhead() { stop_ = true; }  // the helpers are joined after this (members go in reverse order)
+
+    // The row at `k` as a helper laid it out, waiting for it while one is at
+    // it; empty when no helper has taken it (it is laid out in order then,
+    // and no helper takes it any more) or a helper could not lay it out (in
+    // order it meets the same failure).
+    std::optional<LaidAhead> take(std::size_t k) {
+        if (k >= rows_.size()) return std::nullopt;
+        std::atomic<State>& state = states_[k];
+        State seen = State::Free;
+        if (state.compare_exchange_strong(seen, State::Taken)) return std::nullopt;
+        while ((seen = state.load(std::memory_order_acquire)) != State::Laid) state.wait(seen);
+        return std::move(laid_[k]);
+    }
+
+private:
+    enum class State : std::uint8_t { Free, Taken, Laid };
+
+    void help(const ReportFonts& fonts) {
+        std::optional<ReportFonts> own;
+        try {
+            if (Result<ReportFonts> copy = copy_report_fonts(fonts)) own = std::move(*copy);
+        } catch (...) {
+        }
+        // Without faces of its own it leaves its rows to the others and to the pages.
+        if (!own) return;
+        while (!stop_) {
+            const std::size_t first = next_.fetch_add(kAheadBatch);
+            if (first >= rows_.size()) return;
+            for (std::size_t k = first; k < std::min(first + kAheadBatch, rows_.size()); ++k) {
+                State seen = State::Free;
+                if (!states_[k].compare_exchange_strong(seen, State::Taken)) continue;
+                try {
+                    const AheadRow& row = rows_[k];
+                    LaidAhead ahead;
+                    if (row.table_row) {
+                        ahead.table_row = lay_out_table(document_, *own, *row.table_row, row.table_width, row.last_row);
+                        ahead.table_width = row.table_width;
+                    } else {
+                        ahead.cut = paragraph_pieces(*row.paragraph, row.previous, row.next, row.changed);
+                        ahead.width = row.width;
+                        for (const ParagraphPiece& piece : ahead.cut.pieces)
+                            ahead.pieces.push_back(
+                                lay_out_paragraph(document_, *own, *row.paragraph, ahead.cut.styled, piece, row.width));
+                    }
+                    laid_[k] = std::move(ahead);
+                } catch (...) {
+                    laid_[k].reset();
+                }
+                states_[k].store(State::Laid, std::memory_order_release);
+                states_[k].notify_one();
+            }
+        }
+    }
+
+    const DocumentFonts& document_;
+    const std::vector<AheadRow> rows_;
+    std::vector<std::optional<LaidAhead>> laid_;
+    std::vector<std::atomic<State>> states_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::vector<std::jthread> helpers_;  // last: joined before the rest goes
+};
+
+// The width in twips a table row of the section is laid out at, between
+// the edges `width` points apart.
+std::int32_t table_row_width(const SectionLayout& s, float width) {
     std::int32_t available = s.page_width - s.margin_left - s.margin_right - s.gutter;
     if (available < 2) available = 1;
+    return std::min(saturating_twips(width), available);
+}
+
+// Whether the shown row at `at`, a table row, is the last of its table.
+bool ends_its_table(const ComparisonView& view, const std::vector<ShownRow>& shown, std::size_t at,
+                    const PreviewRow& table_row) {
+    if (at + 1 >= shown.size()) return true;
+    const auto* next = shown[at + 1].as_row();
+    if (!next || next->index >= view.rows.size()) return true;
+    const auto* next_row = view.rows[next->index].as_table_row();
+    return !next_row || !same_table(table_row, next_row->row);
+}
+
+void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section,
+                    std::optional<LaidAhead> ahead) {
+    ReportWriter& writer = row.writer;
+    const SectionLayout& s = section_for_page(row.document, section);
     auto lay_out = [&] {
-        const std::int32_t width = std::min(saturating_twips(writer.right - writer.left), available);
+        const std::int32_t width = table_row_width(s, writer.right - writer.left);
+        if (ahead && ahead->table_row && ahead->table_width == width) {
+            Band band = std::move(*ahead->table_row);
+            ahead.reset();
+            return band;
+        }
         return lay_out_table(row.document, *writer.fonts, table_row, width, last_row);
     };
     Band band = lay_out();
@@ -404,6 +588,39 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     start_page(writer);
     writer.outline.push_back(OutlineEntry{"Redline", writer.pages.size() - 1, writer.y, 0});
 
+    // Laying the paragraphs out took nine tenths of drawing the large pair's
+    // pages. Laid out on helper threads while the pages are drawn, the
+    // window's own pages of the large pair take 41 ms against 120 in order,
+    // and its launch 232 ms against 307 (medians of 9, alternating); its
+    // table rows laid out there too, 32 ms against 34 (medians of 11).
+    std::vector<AheadRow> ahead_rows;
+    std::vector<std::size_t> ahead_of(shown.size(), SIZE_MAX);
+    {
+        std::size_t section = current;
+        for (std::size_t at = 0; at < shown.size(); ++at) {
+            const auto* shown_row = shown[at].as_row();
+            if (!shown_row || shown_row->index >= view.rows.size()) continue;
+            if (const auto c = row_section(at)) section = *c;
+            const SectionLayout& s = section_for_page(document, section);
+            const ViewRow& view_row = view.rows[shown_row->index];
+            if (const auto* paragraph = view_row.as_paragraph()) {
+                const auto [first, end] = row_change_range(view, shown_row->index);
+                ahead_of[at] = ahead_rows.size();
+                ahead_rows.push_back({.paragraph = &paragraph->paragraph,
+                                      .previous = at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
+                                      .next = shown_paragraph(view, shown, at + 1),
+                                      .changed = first != end,
+                                      .width = first_column_width(s)});
+            } else if (const auto* table_row = view_row.as_table_row()) {
+                ahead_of[at] = ahead_rows.size();
+                ahead_rows.push_back({.table_row = &table_row->row,
+                                      .last_row = ends_its_table(view, shown, at, table_row->row),
+                                      .table_width = table_row_width(s, first_column_width(s))});
+            }
+        }
+    }
+    RowsAhead laid_ahead(document, *writer.fonts, std::move(ahead_rows));
+
     std::optional<BreakKind> ended;  // the break the row drawn last ended with
     std::vector<std::pair<NoteKey, std::uint32_t>> note_pages;
     for (std::size_t at = 0; at < shown.size(); ++at) {
@@ -444,18 +661,16 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         if (const auto* title = view_row.as_title()) {
             draw_title_row(writer, title->text);
         } else if (const auto* paragraph = view_row.as_paragraph()) {
+            std::optional<LaidAhead> ahead;
+            if (ahead_of[at] != SIZE_MAX) ahead = laid_ahead.take(ahead_of[at]);
             ended =
                 draw_paragraph_row(row, paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
-                                   shown_paragraph(view, shown, at + 1));
+                                   shown_paragraph(view, shown, at + 1), std::move(ahead));
         } else if (const auto* table_row = view_row.as_table_row()) {
-            bool last_row = true;
-            if (at + 1 < shown.size()) {
-                if (const auto* next = shown[at + 1].as_row(); next && next->index < view.rows.size()) {
-                    if (const auto* next_row = view.rows[next->index].as_table_row())
-                        last_row = !same_table(table_row->row, next_row->row);
-                }
-            }
-            draw_table_row(row, table_row->row, last_row, current);
+            std::optional<LaidAhead> ahead;
+            if (ahead_of[at] != SIZE_MAX) ahead = laid_ahead.take(ahead_of[at]);
+            draw_table_row(row, table_row->row, ends_its_table(view, shown, at, table_row->row), current,
+                           std::move(ahead));
         }
         if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
         if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};

@@ -65,6 +65,10 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
 Result<CompareOutcome> comparison(const CompareJobInput& input) {
     const CompareRequest& request = input.request;
     CompareOutcome outcome;
+    // The font database the own pages read is set up beside the comparison
+    // rather than after it: the large pair's own pages take 44 ms against 51,
+    // its launch 243 ms against 256 (medians of 15, alternating).
+    auto font_database = run_beside([] { prepare_font_database(); });
     // The comparison reads the documents within the package budget, refusing
     // a larger file from its size; the review's location, which reads both
     // whole, comes after it.
