@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/run_beside.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "line_layout/runs.h"
@@ -281,8 +282,11 @@ public:
     RowsAhead(const DocumentFonts& document, const ReportFonts& fonts, std::vector<AheadRow> rows)
         : document_(document), rows_(std::move(rows)), laid_(rows_.size()), states_(rows_.size()) {
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-        const unsigned threads = std::min({std::max(std::thread::hardware_concurrency(), 2u) - 1, kAheadThreads,
-                                           static_cast<unsigned>(rows_.size() / kAheadRows)});
+        // None on one processor: a helper would only add its faces and its
+        // switches to the same work (on one core the large pair's report
+        // took 556 ms of processor time with one, 500 without).
+        const unsigned threads =
+            std::min({usable_processors() - 1, kAheadThreads, static_cast<unsigned>(rows_.size() / kAheadRows)});
         for (unsigned t = 0; t < threads; ++t) {
             try {
                 helpers_.emplace_back([this, &fonts] { help(fonts); });

@@ -4,8 +4,29 @@
 
 #include <future>
 #include <system_error>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace vantorel {
+
+// How many processors this process may run on: those its affinity allows
+// (a program started with `taskset`, a container's share), not all the
+// machine has; at least one.
+inline unsigned usable_processors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+#endif
+    const unsigned all = std::thread::hardware_concurrency();
+    return all > 0 ? all : 1;
+}
 
 // Runs the work on a thread of its own; where no thread can be started, it
 // runs when its result is asked for (a future of that kind that is never
