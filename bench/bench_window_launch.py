@@ -14,7 +14,7 @@ Each round runs, in fresh processes,
   it (the wall clock here, up to the line the program prints then),
 on the offscreen platform with settings, reviews and the instance socket in
 a scratch folder. Prints the medians over the rounds and their ratio, with
-the target: at most 1.5. Exits 1 when it is missed.
+the target: at most 1.3. Exits 1 when it is missed.
 """
 import os
 import statistics
@@ -26,7 +26,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "large-pair")
 RUNS = 9
-TARGET = 1.5
+TARGET = 1.3
 
 
 def library_time(bench, original, revised, env):
