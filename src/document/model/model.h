@@ -2,14 +2,17 @@
 // The comparison's reading of one WordprocessingML story (the body, a note,
 // a header or footer): a list of blocks, each with its plain text, sorted
 // token ids, word count and text hash, and everything the redline writer
-// needs to write it back unchanged or marked up. Built once, then only read.
+// needs to write it back unchanged or marked up. Built once, then only read,
+// but for what a paragraph of plain runs makes on first use (its items, its
+// block's text and token ids): that is built once, under the model's lock.
 //
 // The texts, items, pieces and shared records of paragraph content live in
 // the ModelArena of the BlockList or DocumentModel they were read into, and
 // the model refers to them by plain pointers, spans and string views: they
 // stay valid while that list or model lives (moving it keeps them), and not
 // a moment longer. Nothing counts references, so once read a model may be
-// read by any number of threads at once.
+// read by any number of threads at once (what is made on first use lives in
+// the arena of the model's DeferredBuilder, as long as the model).
 //
 // Element names are matched exactly as written, prefix included. Every
 // element held here is a deep copy; reading never changes the parsed tree,
