@@ -230,6 +230,13 @@ void add_inner_markers(ItemBuilder& builder) {
 
 // ---- Block summaries ----
 
+// The block's text, its hash and its token ids (sorted).
+void set_words(Block& block, std::string text, std::vector<std::uint64_t> ids) {
+    block.text_hash = hash_text(text);
+    block.set_text(std::move(text));
+    block.set_token_ids(std::move(ids));
+}
+
 Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
@@ -249,9 +256,7 @@ Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     }
     std::vector<std::uint64_t> ids = item_token_ids(content);
     std::sort(ids.begin(), ids.end());
-    block.set_token_ids(std::move(ids));
-    block.text_hash = hash_text(text);
-    block.set_text(std::move(text));
+    set_words(block, std::move(text), std::move(ids));
     block.value = std::move(paragraph);
     return block;
 }
@@ -268,9 +273,7 @@ Block table_block(Table table, std::vector<XmlNode> leading) {
         block.word_count += row.word_count;
     }
     std::sort(ids.begin(), ids.end());
-    block.set_token_ids(std::move(ids));
-    block.text_hash = hash_text(text);
-    block.set_text(std::move(text));
+    set_words(block, std::move(text), std::move(ids));
     block.value = std::move(table);
     return block;
 }
@@ -279,10 +282,8 @@ Block container_block(Container container, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
     ContainerSignature signature = container_signature(container.blocks);
-    block.set_token_ids(std::move(signature.token_ids));
     block.word_count = signature.word_count;
-    block.text_hash = hash_text(signature.text);
-    block.set_text(std::move(signature.text));
+    set_words(block, std::move(signature.text), std::move(signature.token_ids));
     block.value = std::move(container);
     return block;
 }
