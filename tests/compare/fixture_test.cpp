@@ -194,6 +194,21 @@ Result<Built> build_pair(const std::string& name) {
     return Built{std::move(*original), std::move(*revised), std::move(*redline)};
 }
 
+// The counts and the preview are read from the tree the main part was
+// written from: it must read as the written file reads.
+TEST(RedlineFixtures, TheBuiltTreeReadsAsTheWrittenRedline) {
+    for (const std::string& name : pair_names()) {
+        SCOPED_TRACE(name);
+        Result<Built> built = build_pair(name);
+        ASSERT_TRUE(built) << built.error().to_string();
+        Result<PreviewDocument> written = read_preview(built->redline.package);
+        ASSERT_TRUE(written) << written.error().to_string();
+        Result<PreviewDocument> from_tree = read_built_preview(built->redline.package, built->redline.main_root);
+        ASSERT_TRUE(from_tree) << from_tree.error().to_string();
+        EXPECT_TRUE(*from_tree == *written);
+    }
+}
+
 TEST(RedlineFixtures, ThereAreEnoughVariedPairs) {
     const std::vector<std::string> names = pair_names();
     EXPECT_GE(names.size(), 20u);

@@ -506,19 +506,27 @@ std::optional<std::uint32_t> stated_page_count(const Package& package) {
     return std::nullopt;
 }
 
-Result<PreviewDocument> read_preview(const Package& package) {
+namespace {
+
+// A main part's tree at hand, given as a parse beside would give it.
+struct GivenRoot {
+    XmlElement root;
+    Result<XmlElement> get() { return std::move(root); }
+};
+
+// The preview from the main part's tree: `parsed`(package, info) starts
+// getting it, and its get() gives it once the styles and numbering are read.
+template <class Parsed>
+Result<PreviewDocument> read_preview_with(const Package& package, const Parsed& parsed) {
     if (auto ok = require_word_document(package, "Reading tracked changes"); !ok) return std::unexpected(ok.error());
     // The main part and its relationships are read once, for every step.
     Result<PackageInfo> info = read_package_info(package);
     if (!info) return std::unexpected(std::move(info.error()));
-    // The main part is parsed once, for the story list and the body, beside
-    // the styles and the numbering, which need only the package: the large
-    // pair's redline is read back 3.5 ms sooner (of 22 ms).
-    auto parsed = run_beside([&package, &info] { return read_xml_part(package, info->main.name); });
+    auto root_read = parsed(package, *info);
     DocumentStyles styles;
     styles.sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
     styles.numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *styles.sheet));
-    auto document_root = parsed.get();
+    Result<XmlElement> document_root = root_read.get();
     if (!document_root) return std::unexpected(std::move(document_root.error()));
     auto refs = section_story_refs_of(*document_root, *info);
     if (!refs) return std::unexpected(std::move(refs.error()));
@@ -557,6 +565,22 @@ Result<PreviewDocument> read_preview(const Package& package) {
     document.default_tab_stop = styles.sheet->default_tab_stop;
     document.even_and_odd_headers = styles.sheet->even_and_odd_headers;
     return document;
+}
+
+}  // namespace
+
+Result<PreviewDocument> read_preview(const Package& package) {
+    // The main part is parsed once, for the story list and the body, beside
+    // the styles and the numbering, which need only the package: the large
+    // pair's redline is read back 3.5 ms sooner (of 22 ms).
+    return read_preview_with(package, [](const Package& p, const PackageInfo& info) {
+        return run_beside([&p, name = info.main.name] { return read_xml_part(p, name); });
+    });
+}
+
+Result<PreviewDocument> read_built_preview(const Package& package, XmlElement main_root) {
+    return read_preview_with(
+        package, [&main_root](const Package&, const PackageInfo&) { return GivenRoot{std::move(main_root)}; });
 }
 
 }  // namespace vantorel

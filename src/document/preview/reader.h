@@ -61,6 +61,10 @@ using SectionStarts = std::vector<std::pair<std::size_t, SectionStart>>;
 // relationships, and "no w:body".
 Result<PreviewDocument> read_preview(const Package& package);
 
+// The preview of a package built here whose main part was written from
+// `main_root`: what read_preview reads, without parsing the part again.
+Result<PreviewDocument> read_built_preview(const Package& package, XmlElement main_root);
+
 // The body, footnotes and endnotes, then one story per header or footer part
 // in section order (a part used by several sections is one story).
 Result<std::vector<StorySource>> document_stories(const Package& package);

@@ -487,6 +487,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         return fail(std::move(status.error()));
 
     redline.summary = std::move(context.summary);
+    redline.main_root = std::move(document);
     revised_model = DocumentModel();
     return redline;
 }

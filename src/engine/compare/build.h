@@ -19,6 +19,7 @@ namespace vantorel {
 struct Redline {
     Package package;
     RedlineSummary summary;  // body, footnotes, endnotes, then headers and footers
+    XmlElement main_root;    // the tree the package's main part was written from (read_built_preview)
 };
 
 // Both packages are only read.
