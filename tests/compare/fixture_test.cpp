@@ -195,17 +195,27 @@ Result<Built> build_pair(const std::string& name) {
 }
 
 // The counts and the preview are read from the tree the main part was
-// written from: it must read as the written file reads.
+// written from: it must read as the written file reads, and read for the
+// counts alone it must count as the whole preview does.
 TEST(RedlineFixtures, TheBuiltTreeReadsAsTheWrittenRedline) {
     for (const std::string& name : pair_names()) {
         SCOPED_TRACE(name);
         Result<Built> built = build_pair(name);
         ASSERT_TRUE(built) << built.error().to_string();
-        Result<PreviewDocument> written = read_preview(built->redline.package);
+        const Package& package = built->redline.package;
+        Result<PreviewDocument> written = read_preview(package);
         ASSERT_TRUE(written) << written.error().to_string();
-        Result<PreviewDocument> from_tree = read_built_preview(built->redline.package, built->redline.main_root);
+        Result<PreviewDocument> from_tree = read_built_preview(package, built->redline.main_root);
         ASSERT_TRUE(from_tree) << from_tree.error().to_string();
         EXPECT_TRUE(*from_tree == *written);
+
+        Result<PreviewDocument> for_counts = read_built_preview(package, built->redline.main_root, PreviewUse::Counts);
+        ASSERT_TRUE(for_counts) << for_counts.error().to_string();
+        RedlineSummary whole = built->redline.summary;
+        complete_listed_changes(whole, *written);
+        RedlineSummary counted = built->redline.summary;
+        complete_listed_changes(counted, *for_counts);
+        EXPECT_EQ(counted, whole);
     }
 }
 

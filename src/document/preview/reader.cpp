@@ -517,7 +517,7 @@ struct GivenRoot {
 // The preview from the main part's tree: `parsed`(package, info) starts
 // getting it, and its get() gives it once the styles and numbering are read.
 template <class Parsed>
-Result<PreviewDocument> read_preview_with(const Package& package, const Parsed& parsed) {
+Result<PreviewDocument> read_preview_with(const Package& package, const Parsed& parsed, PreviewUse use) {
     if (auto ok = require_word_document(package, "Reading tracked changes"); !ok) return std::unexpected(ok.error());
     // The main part and its relationships are read once, for every step.
     Result<PackageInfo> info = read_package_info(package);
@@ -525,7 +525,8 @@ Result<PreviewDocument> read_preview_with(const Package& package, const Parsed& 
     auto root_read = parsed(package, *info);
     DocumentStyles styles;
     styles.sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
-    styles.numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *styles.sheet));
+    if (use == PreviewUse::Whole)
+        styles.numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *styles.sheet));
     Result<XmlElement> document_root = root_read.get();
     if (!document_root) return std::unexpected(std::move(document_root.error()));
     auto refs = section_story_refs_of(*document_root, *info);
@@ -573,14 +574,17 @@ Result<PreviewDocument> read_preview(const Package& package) {
     // The main part is parsed once, for the story list and the body, beside
     // the styles and the numbering, which need only the package: the large
     // pair's redline is read back 3.5 ms sooner (of 22 ms).
-    return read_preview_with(package, [](const Package& p, const PackageInfo& info) {
-        return run_beside([&p, name = info.main.name] { return read_xml_part(p, name); });
-    });
+    return read_preview_with(
+        package,
+        [](const Package& p, const PackageInfo& info) {
+            return run_beside([&p, name = info.main.name] { return read_xml_part(p, name); });
+        },
+        PreviewUse::Whole);
 }
 
-Result<PreviewDocument> read_built_preview(const Package& package, XmlElement main_root) {
+Result<PreviewDocument> read_built_preview(const Package& package, XmlElement main_root, PreviewUse use) {
     return read_preview_with(
-        package, [&main_root](const Package&, const PackageInfo&) { return GivenRoot{std::move(main_root)}; });
+        package, [&main_root](const Package&, const PackageInfo&) { return GivenRoot{std::move(main_root)}; }, use);
 }
 
 }  // namespace vantorel

@@ -5,6 +5,7 @@
 // page on which Word last laid out each body paragraph.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,9 +62,16 @@ using SectionStarts = std::vector<std::pair<std::size_t, SectionStart>>;
 // relationships, and "no w:body".
 Result<PreviewDocument> read_preview(const Package& package);
 
+// What a preview is read for.
+enum class PreviewUse : std::uint8_t {
+    Whole,   // all it shows
+    Counts,  // the changes and their counts only: no list labels
+};
+
 // The preview of a package built here whose main part was written from
 // `main_root`: what read_preview reads, without parsing the part again.
-Result<PreviewDocument> read_built_preview(const Package& package, XmlElement main_root);
+Result<PreviewDocument> read_built_preview(const Package& package, XmlElement main_root,
+                                           PreviewUse use = PreviewUse::Whole);
 
 // The body, footnotes and endnotes, then one story per header or footer part
 // in section order (a part used by several sections is one story).

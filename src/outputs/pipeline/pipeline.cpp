@@ -110,8 +110,11 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
             steps.preview || steps.word_comments || steps.untracked || steps.fingerprints || steps.review.has_value();
         // From the tree the main part was written from: the large pair's
         // read back takes 38 million fewer instructions (of 115) than
-        // parsing what was written.
-        auto preview = read_built_preview(*compared.redline, std::move(redline->main_root));
+        // parsing what was written. Read only for the counts, it leaves out
+        // the list labels, whose numbering part the large pair's redline
+        // takes 24 million more to read.
+        auto preview = read_built_preview(*compared.redline, std::move(redline->main_root),
+                                          wanted ? PreviewUse::Whole : PreviewUse::Counts);
         if (!preview) {
             // A caller that asked for nothing read back still has its redline.
             if (wanted && !steps.lenient) return fail(std::move(preview.error()));
