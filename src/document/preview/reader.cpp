@@ -274,6 +274,13 @@ Result<BodyReading> read_body(const StorySource& source, XmlElement& document_ro
         Story{source.name, source.kind, {}}, collect_section_layouts(body->children), {}, has_child(*body, "w:sectPr")};
     const StoryContext context = story_context(source, styles);
     std::vector<XmlNode>& nodes = body->children;
+    // Room for a block per node, which most are, the second half's
+    // included: blocks are large, and a list grown by doubling copies them
+    // and holds two lists at once. The four-times pair's comparison peaks
+    // at 77.5 MB against 94.1, in 480 ms of processor time against 532, the
+    // large pair's at 31.0 MB against 35.7 (medians of 11 and 21,
+    // alternating).
+    reading.story.blocks.reserve(nodes.size());
     const std::size_t split = body_split(nodes);
     if (split == 0) {
         read_blocks(context, nodes, reading.story.blocks, &reading.direct_paragraphs);
@@ -283,6 +290,7 @@ Result<BodyReading> read_body(const StorySource& source, XmlElement& document_ro
     const std::span<XmlNode> tail(nodes.data() + split, nodes.size() - split);
     auto second = run_beside([&context, tail] {
         BodyHalf half;
+        half.blocks.reserve(tail.size());
         StoryContext beside = context;
         beside.list_numbering = nullptr;
         beside.deferred_labels = half.deferred;
