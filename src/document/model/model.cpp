@@ -980,16 +980,18 @@ bool plain_paragraph_shape(const XmlElement& paragraph) {
 
 // The tokens of a paragraph's runs as read_kept_text makes items of them:
 // `on_token(token, merged)` for each, `merged` when it runs on from the
-// item before (a word or white space continued from the run before).
-// Gives whether none ran on (every item one piece).
-template <class OnToken>
-bool walk_plain_tokens(std::span<const PlainRun> runs, OnToken&& on_token) {
+// item before (a word or white space continued from the run before), after
+// `on_run(run)` for the run they are taken from. Gives whether none ran on
+// (every item one piece).
+template <class OnRun, class OnToken>
+bool walk_plain_tokens(std::span<const PlainRun> runs, OnRun&& on_run, OnToken&& on_token) {
     thread_local std::vector<TokenSpan> tokens;
     std::optional<char32_t> previous_char;
     bool continues = false;
     bool one_piece = true;
     std::optional<TokenKind> last_kind;
     for (const PlainRun& run : runs) {
+        on_run(run);
         tokenize_spans(run.text, previous_char, tokens);
         for (std::size_t t = 0; t < tokens.size(); ++t) {
             const TokenSpan& token = tokens[t];
@@ -1021,14 +1023,35 @@ PlainSummary plain_summary(std::span<const PlainRun> runs) {
     // million instructions against 660 (callgrind).
     thread_local std::string text;
     text.clear();
+    // Each run's text is copied whole and its white space then set to
+    // spaces where it lies, the text after white space of more bytes than
+    // characters moved up behind it: one copy per run rather than one per
+    // token. Copied token by token, `vantorel compare` on the large pair
+    // ran 550 million instructions against 557 (callgrind).
+    std::size_t run_start = 0;  // where the run's copy starts in `text`
+    const char* run_data = nullptr;
+    std::size_t written = 0;  // the end of the text made so far
     PlainSummary summary;
-    summary.one_piece = walk_plain_tokens(runs, [&](const TokenSpan& token, bool merged) {
+    const auto on_run = [&](const PlainRun& run) {
+        text.resize(written);
+        run_start = written;
+        run_data = run.text.data();
+        text.append(run.text);
+    };
+    summary.one_piece = walk_plain_tokens(runs, on_run, [&](const TokenSpan& token, bool merged) {
         if (!merged && token.kind == TokenKind::Word) ++summary.word_count;
-        if (token.kind == TokenKind::Space)
-            text.append(token.characters, ' ');
-        else
-            text.append(token.text);
+        if (token.kind == TokenKind::Space) {
+            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(written), token.characters, ' ');
+            written += token.characters;
+            return;
+        }
+        const std::size_t from = run_start + static_cast<std::size_t>(token.text.data() - run_data);
+        if (from != written)
+            std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(from), token.text.size(),
+                        text.begin() + static_cast<std::ptrdiff_t>(written));
+        written += token.text.size();
     });
+    text.resize(written);
     summary.text_hash = hash_text(text);
     return summary;
 }
@@ -1043,17 +1066,19 @@ void plain_text_and_ids(std::span<const PlainRun> runs, std::string& text, std::
     const auto close_word = [&] {
         if (in_word) ids.push_back(hash_text(std::string_view(text).substr(word_start)));
     };
-    walk_plain_tokens(runs, [&](const TokenSpan& token, bool merged) {
-        if (!merged) {
-            close_word();
-            in_word = token.kind == TokenKind::Word;
-            word_start = text.size();
-        }
-        if (token.kind == TokenKind::Space)
-            text.append(token.characters, ' ');
-        else
-            text.append(token.text);
-    });
+    walk_plain_tokens(
+        runs, [](const PlainRun&) {},
+        [&](const TokenSpan& token, bool merged) {
+            if (!merged) {
+                close_word();
+                in_word = token.kind == TokenKind::Word;
+                word_start = text.size();
+            }
+            if (token.kind == TokenKind::Space)
+                text.append(token.characters, ' ');
+            else
+                text.append(token.text);
+        });
     close_word();
     std::sort(ids.begin(), ids.end());
 }
