@@ -408,8 +408,9 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
             RunState inner = current;
             const XmlElement* rpr = child(item, "w:rPr");
             inner.formatting_changed = current.formatting_changed || (rpr && has_child(*rpr, "w:rPrChange"));
-            inner.style = std::make_shared<const RunStyle>(
-                effective_run_style(sheet, current.base ? *current.base : RunStyle{}, rpr));
+            if (context.formatted)
+                inner.style = std::make_shared<const RunStyle>(
+                    effective_run_style(sheet, current.base ? *current.base : RunStyle{}, rpr));
             stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
             continue;
         }
@@ -654,12 +655,13 @@ PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElem
     const XmlElement* level_ppr = level && level->paragraph_properties ? &*level->paragraph_properties : nullptr;
     std::optional<std::string_view> table_style;
     if (context.current_table_style) table_style = *context.current_table_style;
-    ResolvedParagraphStyle resolved = effective_paragraph_style(sheet, ppr, table_style, level_ppr);
+    ResolvedParagraphStyle resolved;
+    if (context.formatted) resolved = effective_paragraph_style(sheet, ppr, table_style, level_ppr);
 
     PreviewParagraph paragraph;
     paragraph.format = std::move(resolved.format);
     const XmlElement* mark_rpr = ppr ? child(*ppr, "w:rPr") : nullptr;
-    paragraph.mark_style = effective_run_style(sheet, resolved.run_style, mark_rpr);
+    if (context.formatted) paragraph.mark_style = effective_run_style(sheet, resolved.run_style, mark_rpr);
 
     auto base = std::make_shared<const RunStyle>(std::move(resolved.run_style));
     RunState state{base, base, RevisionMark::None, false};

@@ -57,6 +57,9 @@ struct StoryContext {
     std::shared_ptr<const StyleSheet> style_sheet;  // null: the empty sheet
     std::shared_ptr<const Numbering> numbering;     // null: no list labels
     std::uint32_t depth = 0;                        // enclosing tables and content controls
+    // False: paragraphs and runs are read without their formatting (every
+    // style span and format the default), for their changes alone.
+    bool formatted = true;
 };
 
 // No note, no table style, fresh counters, nothing else.

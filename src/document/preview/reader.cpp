@@ -210,6 +210,7 @@ std::vector<StorySource> stories_from_refs(std::string_view main_part_name, cons
 struct DocumentStyles {
     std::shared_ptr<const StyleSheet> sheet;
     std::shared_ptr<const Numbering> numbering;
+    bool formatted = true;  // StoryContext::formatted
 };
 
 StoryContext story_context(const StorySource& source, const DocumentStyles& styles) {
@@ -217,6 +218,7 @@ StoryContext story_context(const StorySource& source, const DocumentStyles& styl
     context.part = std::make_shared<const std::string>(source.part);
     context.style_sheet = styles.sheet;
     context.numbering = styles.numbering;
+    context.formatted = styles.formatted;
     return context;
 }
 
@@ -535,6 +537,10 @@ Result<PreviewDocument> read_preview_with(const Package& package, const Parsed& 
     styles.sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
     if (use == PreviewUse::Whole)
         styles.numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *styles.sheet));
+    // Counted without formatting as well, the large pair's redline is read
+    // back in 20 million fewer instructions (`vantorel compare`: 530 million
+    // against 550, callgrind).
+    styles.formatted = use == PreviewUse::Whole;
     Result<XmlElement> document_root = root_read.get();
     if (!document_root) return std::unexpected(std::move(document_root.error()));
     auto refs = section_story_refs_of(*document_root, *info);

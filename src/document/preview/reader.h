@@ -65,7 +65,7 @@ Result<PreviewDocument> read_preview(const Package& package);
 // What a preview is read for.
 enum class PreviewUse : std::uint8_t {
     Whole,   // all it shows
-    Counts,  // the changes and their counts only: no list labels
+    Counts,  // the changes and their counts only: no list labels, no formatting
 };
 
 // The preview of a package built here whose main part was written from
