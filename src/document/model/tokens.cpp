@@ -71,6 +71,10 @@ constexpr std::array<CharClass, 128> kAsciiClass = [] {
 }();
 
 CharClass char_class(char32_t c) { return c < 128 ? kAsciiClass[c] : class_by_rules(c); }
+bool ascii_word_byte(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b < 0x80 && kAsciiClass[b] == CharClass::Word;
+}
 bool is_ideographic(char32_t c) { return in_ranges(c, kIdeographic); }
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
@@ -152,14 +156,18 @@ void tokenize_spans(std::string_view text, std::optional<char32_t> context, std:
         } else if (first == CharClass::Word || is_joiner(before, c, at)) {
             kind = TokenKind::Word;
             // An ideographic character is a word of its own.
-            while (!is_ideographic(c.code_point) && end < text.size()) {
+            const bool alone = is_ideographic(c.code_point);
+            while (!alone && end < text.size()) {
                 // ASCII word characters continue the word whatever stands
-                // around them: taken without the joiner rule.
-                if (const auto byte = static_cast<unsigned char>(text[end]);
-                    byte < 0x80 && kAsciiClass[byte] == CharClass::Word) {
-                    ++end;
-                    ++characters;
-                    last = byte;
+                // around them: taken without the joiner rule, counted and
+                // remembered once they end (`vantorel compare` on the large
+                // pair: 524 million instructions against 530 taken one by
+                // one, callgrind).
+                if (const std::size_t from = end; ascii_word_byte(text[end])) {
+                    while (++end < text.size() && ascii_word_byte(text[end])) {
+                    }
+                    characters += end - from;
+                    last = static_cast<unsigned char>(text[end - 1]);
                     continue;
                 }
                 const Utf8Char d = next_char(text, end);
