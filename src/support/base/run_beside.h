@@ -28,10 +28,10 @@ inline unsigned usable_processors() {
     return all > 0 ? all : 1;
 }
 
-// Runs the work on a thread of its own; where no thread can be started, it
-// runs when its result is asked for (a future of that kind that is never
-// asked does not run it at all). The future waits for the work when it is
-// destroyed.
+// Runs the work on a thread of its own; where no thread can be started, or
+// the process may run on one processor only, it runs when its result is
+// asked for (a future of that kind that is never asked does not run it at
+// all). The future waits for the work when it is destroyed.
 template <class Work>
 auto run_beside(const Work& work) {
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -40,6 +40,11 @@ auto run_beside(const Work& work) {
     // time went on thread stacks mapped and unmapped): the work runs when asked.
     return std::async(std::launch::deferred, work);
 #else
+    // On one processor a second thread only takes turns with this one, each
+    // evicting the other's data from the caches: on one processor `vantorel
+    // compare` took 126 ms of processor time against 134 on the large pair
+    // and 490 against 499 on the four-times pair (medians of 21, alternating).
+    if (usable_processors() == 1) return std::async(std::launch::deferred, work);
     try {
         return std::async(std::launch::async, work);
     } catch (const std::system_error&) {
