@@ -504,6 +504,10 @@ bool may_hold_revisions(std::string_view xml_text) {
         std::size_t end = at;
         while (end < xml_text.size() && !name_stop[static_cast<unsigned char>(xml_text[end])]) ++end;
         const std::string_view name = xml_text.substr(at, end - at);
+        // No name looked for is shorter than w:ins, and most names in a
+        // document are (w:r, w:t, w:p, w:sz): the four-times pair's `vantorel
+        // compare` runs 2,032 million instructions against 2,050 (callgrind).
+        if (name.size() < 5) continue;
         if (revision_element_kind(name) || name == "w:cellMerge" || is_move_range_marker(name)) return true;
     }
     return false;
