@@ -43,6 +43,12 @@ bool walk(Element& root, Enter& visit, Leave& leave, Text& text) {
     const WalkStep first = enter(visit, root, std::span<Element* const>(path));
     if (first == WalkStep::Stop) return false;
     if (first == WalkStep::Skip) return true;
+    // Room for the depth of most documents at once, not grown one doubling
+    // at a time: `vantorel compare` on the four-times pair runs 1,999
+    // million instructions against 2,032 (callgrind).
+    constexpr std::size_t kUsualDepth = 16;
+    path.reserve(kUsualDepth);
+    next.reserve(kUsualDepth);
     path.push_back(&root);
     next.push_back(0);
     while (!path.empty()) {
