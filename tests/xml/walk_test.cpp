@@ -108,6 +108,33 @@ TEST(Walk, MutableFormEditsAttributesTextsAndChildren) {
     EXPECT_EQ(xml_of(root), "<a k=\"v\">x!<b k=\"v\"><c k=\"v\"><added k=\"v\"/></c><last/></b>y!</a>");
 }
 
+// Past the depth the walk keeps in place, the open elements move to the
+// heap: the ancestors and the children still to visit come along.
+TEST(Walk, AncestorsAndSiblingsSurviveTheMoveToTheHeap) {
+    constexpr int depth = 40;
+    std::string source;
+    for (int i = 0; i < depth; ++i) source += "<e" + std::to_string(i) + "><s" + std::to_string(i) + "/>";
+    for (int i = depth; i-- > 0;) source += "<t" + std::to_string(i) + "/></e" + std::to_string(i) + ">";
+    const XmlElement root = tree_of(source);
+
+    std::vector<std::string> order;
+    bool ancestors_right = true;
+    walk(root, [&](const XmlElement& e, std::span<const XmlElement* const> ancestors) {
+        order.push_back(e.name);
+        for (std::size_t k = 0; k < ancestors.size(); ++k)
+            ancestors_right = ancestors_right && ancestors[k]->name == "e" + std::to_string(k);
+        return WalkStep::Into;
+    });
+    EXPECT_TRUE(ancestors_right);
+    std::vector<std::string> expected;
+    for (int i = 0; i < depth; ++i) {
+        expected.push_back("e" + std::to_string(i));
+        expected.push_back("s" + std::to_string(i));
+    }
+    for (int i = depth; i-- > 0;) expected.push_back("t" + std::to_string(i));
+    EXPECT_EQ(order, expected);
+}
+
 TEST(Walk, DeepNestingNeedsNoCallStack) {
     constexpr std::size_t depth = 200'000;
     std::string source;

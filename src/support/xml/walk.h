@@ -33,39 +33,77 @@ WalkStep enter(Enter& visit, Element& element, std::span<Element* const> ancesto
         return visit(element);
 }
 
+// The open elements of a walk, outermost first, with the position of the
+// next child to look at in each: in place up to the depth of most
+// documents, on the heap below it. Kept in place, `vantorel compare` on the
+// four-times pair runs 1,964 million instructions against 1,999 with room
+// made on the heap for the same depth (callgrind).
+template <typename Element>
+class OpenElements {
+public:
+    OpenElements() = default;
+    OpenElements(const OpenElements&) = delete;
+    OpenElements& operator=(const OpenElements&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    Element& back() const { return *elements_[size_ - 1]; }
+    std::size_t& back_next() { return nexts_[size_ - 1]; }
+    std::span<Element* const> elements() const { return {elements_, size_}; }
+    void push(Element* element) {
+        if (size_ == capacity_) grow();
+        elements_[size_] = element;
+        nexts_[size_] = 0;
+        ++size_;
+    }
+    void pop() { --size_; }
+
+private:
+    static constexpr std::size_t kInPlace = 16;
+
+    void grow() {
+        capacity_ *= 2;
+        std::vector<Element*> elements(elements_, elements_ + size_);
+        std::vector<std::size_t> nexts(nexts_, nexts_ + size_);
+        elements.resize(capacity_);
+        nexts.resize(capacity_);
+        heap_elements_ = std::move(elements);
+        heap_nexts_ = std::move(nexts);
+        elements_ = heap_elements_.data();
+        nexts_ = heap_nexts_.data();
+    }
+
+    Element* in_place_elements_[kInPlace];
+    std::size_t in_place_nexts_[kInPlace];
+    std::vector<Element*> heap_elements_;
+    std::vector<std::size_t> heap_nexts_;
+    Element** elements_ = in_place_elements_;
+    std::size_t* nexts_ = in_place_nexts_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kInPlace;
+};
+
 template <typename Element, typename Enter, typename Leave, typename Text>
 bool walk(Element& root, Enter& visit, Leave& leave, Text& text) {
     using Node = std::conditional_t<std::is_const_v<Element>, const XmlNode, XmlNode>;
-    // The open elements, outermost first, and the position of the next
-    // child to look at in each.
-    std::vector<Element*> path;
-    std::vector<std::size_t> next;
-    const WalkStep first = enter(visit, root, std::span<Element* const>(path));
+    OpenElements<Element> open;
+    const WalkStep first = enter(visit, root, open.elements());
     if (first == WalkStep::Stop) return false;
     if (first == WalkStep::Skip) return true;
-    // Room for the depth of most documents at once, not grown one doubling
-    // at a time: `vantorel compare` on the four-times pair runs 1,999
-    // million instructions against 2,032 (callgrind).
-    constexpr std::size_t kUsualDepth = 16;
-    path.reserve(kUsualDepth);
-    next.reserve(kUsualDepth);
-    path.push_back(&root);
-    next.push_back(0);
-    while (!path.empty()) {
-        Element& parent = *path.back();
-        if (next.back() >= parent.children.size()) {
-            path.pop_back();
-            next.pop_back();
+    open.push(&root);
+    while (!open.empty()) {
+        Element& parent = open.back();
+        std::size_t& next = open.back_next();
+        if (next >= parent.children.size()) {
+            open.pop();
             leave(parent);
             continue;
         }
-        Node& node = parent.children[next.back()++];
+        Node& node = parent.children[next++];
         if (Element* element = node.as_element()) {
-            const WalkStep step = enter(visit, *element, std::span<Element* const>(path));
+            const WalkStep step = enter(visit, *element, open.elements());
             if (step == WalkStep::Stop) return false;
             if (step == WalkStep::Skip) continue;
-            path.push_back(element);
-            next.push_back(0);
+            open.push(element);
         } else {
             text(node.text(), parent);
         }
