@@ -1,6 +1,7 @@
 #include "preview/reader.h"
 
 #include <algorithm>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -553,9 +554,17 @@ Result<PreviewDocument> read_preview_with(const Package& package, const Parsed& 
     if (!body) return std::unexpected(std::move(body.error()));
     // The main part's tree is freed on a thread of its own while the rest
     // is read: the large pair's redline is read back in 30 ms against 32
-    // (medians of 15, alternating). It is its only owner there.
+    // (medians of 15, alternating). It is its only owner there. Read for
+    // the counts alone, it is freed here: there the frees beside contend
+    // with this thread's for the heap, and `vantorel compare` on the
+    // four-times pair took 467 ms of processor time against 483, and 373
+    // of wall time against 390, on two processors (medians of 15).
     auto tree = std::make_shared<XmlElement>(std::move(*document_root));
-    auto freed = run_beside([&tree] { tree.reset(); });
+    std::future<void> freed;
+    if (use == PreviewUse::Counts)
+        tree.reset();
+    else
+        freed = run_beside([&tree] { tree.reset(); });
     PreviewDocument document;
     document.sections = std::move(body->sections);
     document.stories.push_back(std::move(body->story));
