@@ -985,23 +985,25 @@ bool plain_paragraph_shape(const XmlElement& paragraph) {
 // (every item one piece).
 template <class OnRun, class OnToken>
 bool walk_plain_tokens(std::span<const PlainRun> runs, OnRun&& on_run, OnToken&& on_token) {
-    thread_local std::vector<TokenSpan> tokens;
+    // Each token is handed on as it is cut, not listed first:
+    // `vantorel compare` on the four-times pair runs 1,925 million
+    // instructions against 1,964 (callgrind).
     std::optional<char32_t> previous_char;
     bool continues = false;
     bool one_piece = true;
     std::optional<TokenKind> last_kind;
     for (const PlainRun& run : runs) {
         on_run(run);
-        tokenize_spans(run.text, previous_char, tokens);
-        for (std::size_t t = 0; t < tokens.size(); ++t) {
-            const TokenSpan& token = tokens[t];
-            const bool merge = t == 0 && continues &&
+        bool first = true;
+        each_token_span(run.text, previous_char, [&](const TokenSpan& token) {
+            const bool merge = first && continues &&
                                (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
                                last_kind == token.kind;
+            first = false;
             if (merge) one_piece = false;
             last_kind = token.kind;
             on_token(token, merge);
-        }
+        });
         previous_char = last_code_point(run.text);
         continues = true;
     }

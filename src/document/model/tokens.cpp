@@ -14,69 +14,9 @@
 
 namespace vantorel {
 
+using namespace tokenizer_detail;
+
 namespace {
-
-struct Range {
-    char32_t first;
-    char32_t last;
-};
-
-template <std::size_t N>
-constexpr bool in_ranges(char32_t c, const std::array<Range, N>& ranges) {
-    for (const Range& r : ranges) {
-        if (c < r.first) return false;  // ranges are sorted
-        if (c <= r.last) return true;
-    }
-    return false;
-}
-
-constexpr std::array<Range, 25> kPunctuation{{
-    {0x0021, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E}, {0x00A1, 0x00A5},
-    {0x00A7, 0x00A7}, {0x00A9, 0x00A9}, {0x00AB, 0x00AB}, {0x00AE, 0x00AE}, {0x00B0, 0x00B0},
-    {0x00B6, 0x00B7}, {0x00BB, 0x00BB}, {0x00BF, 0x00BF}, {0x00D7, 0x00D7}, {0x00F7, 0x00F7},
-    {0x2010, 0x2027}, {0x2030, 0x205E}, {0x20A0, 0x20CF}, {0x2190, 0x21FF}, {0x2200, 0x22FF},
-    {0x3000, 0x303F}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65},
-}};
-
-constexpr std::array<Range, 12> kIdeographic{{
-    {0x1100, 0x11FF},
-    {0x2E80, 0x2FDF},
-    {0x3040, 0x30FF},
-    {0x3130, 0x318F},
-    {0x31F0, 0x31FF},
-    {0x3400, 0x4DBF},
-    {0x4E00, 0x9FFF},
-    {0xA960, 0xA97F},
-    {0xAC00, 0xD7FF},
-    {0xF900, 0xFAFF},
-    {0xFF66, 0xFF9F},
-    {0x20000, 0x3134F},
-}};
-
-enum class CharClass : std::uint8_t { Word, Space, Punctuation };
-
-constexpr CharClass class_by_rules(char32_t c) {
-    if (is_unicode_white_space(c)) return CharClass::Space;
-    if (in_ranges(c, kPunctuation)) return CharClass::Punctuation;
-    return CharClass::Word;
-}
-
-// The classes of the ASCII characters, made from the same rules: most text
-// is ASCII. Without the table the large pair's bench_redline
-// BM_BuildRedline runs 6% more instructions (691 million against 649).
-constexpr std::array<CharClass, 128> kAsciiClass = [] {
-    std::array<CharClass, 128> table{};
-    for (char32_t c = 0; c < 128; ++c) table[c] = class_by_rules(c);
-    return table;
-}();
-
-CharClass char_class(char32_t c) { return c < 128 ? kAsciiClass[c] : class_by_rules(c); }
-bool ascii_word_byte(char byte) {
-    const auto b = static_cast<unsigned char>(byte);
-    return b < 0x80 && kAsciiClass[b] == CharClass::Word;
-}
-bool is_ideographic(char32_t c) { return in_ranges(c, kIdeographic); }
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 std::string_view local_name(std::string_view name) {
     std::size_t colon = name.rfind(':');
@@ -109,80 +49,9 @@ bool keeps_white_space_text(std::string_view element_name) {
 
 bool is_word_char(char32_t c) { return char_class(c) == CharClass::Word; }
 
-namespace {
-
-// utf8_next with ASCII read in place: most text is ASCII. With it and the
-// ASCII word loop below `vantorel compare` on the large pair runs 708
-// million instructions against 733, tokenize_spans 43 against 59
-// (callgrind).
-inline Utf8Char next_char(std::string_view text, std::size_t at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    return byte < 0x80 ? Utf8Char{byte, 1} : utf8_next(text, at);
-}
-
-}  // namespace
-
 void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens) {
     tokens.clear();
-    // A joiner (an apostrophe between word characters, a comma or full stop
-    // between digits) continues a word; the character after it must lie
-    // inside this text.
-    const auto is_joiner = [&text](std::optional<char32_t> before, Utf8Char c, std::size_t at) {
-        const bool apostrophe = c.code_point == U'\'' || c.code_point == U'\u2019';
-        const bool separator = c.code_point == U',' || c.code_point == U'.';
-        if ((!apostrophe && !separator) || !before || at + c.length >= text.size()) return false;
-        const char32_t after = next_char(text, at + c.length).code_point;
-        if (apostrophe) return is_word_char(*before) && is_word_char(after);
-        return is_ascii_digit(*before) && is_ascii_digit(after);
-    };
-    // The character before `at`, as the joiner rule sees it.
-    std::optional<char32_t> before = context;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const Utf8Char c = next_char(text, at);
-        std::size_t end = at + c.length;
-        std::size_t characters = 1;
-        char32_t last = c.code_point;
-        TokenKind kind = TokenKind::Punctuation;
-        const CharClass first = char_class(c.code_point);
-        if (first == CharClass::Space) {
-            kind = TokenKind::Space;
-            for (Utf8Char d;
-                 end < text.size() && char_class((d = next_char(text, end)).code_point) == CharClass::Space;) {
-                end += d.length;
-                ++characters;
-                last = d.code_point;
-            }
-        } else if (first == CharClass::Word || is_joiner(before, c, at)) {
-            kind = TokenKind::Word;
-            // An ideographic character is a word of its own.
-            const bool alone = is_ideographic(c.code_point);
-            while (!alone && end < text.size()) {
-                // ASCII word characters continue the word whatever stands
-                // around them: taken without the joiner rule, counted and
-                // remembered once they end (`vantorel compare` on the large
-                // pair: 524 million instructions against 530 taken one by
-                // one, callgrind).
-                if (const std::size_t from = end; ascii_word_byte(text[end])) {
-                    while (++end < text.size() && ascii_word_byte(text[end])) {
-                    }
-                    characters += end - from;
-                    last = static_cast<unsigned char>(text[end - 1]);
-                    continue;
-                }
-                const Utf8Char d = next_char(text, end);
-                const bool continues =
-                    (is_word_char(d.code_point) && !is_ideographic(d.code_point)) || is_joiner(last, d, end);
-                if (!continues) break;
-                end += d.length;
-                ++characters;
-                last = d.code_point;
-            }
-        }
-        tokens.push_back(TokenSpan{text.substr(at, end - at), characters, kind});
-        before = last;
-        at = end;
-    }
+    each_token_span(text, context, [&tokens](const TokenSpan& span) { tokens.push_back(span); });
 }
 
 std::vector<Token> tokenize(std::string_view text, std::optional<char32_t> context) {
