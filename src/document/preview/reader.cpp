@@ -284,7 +284,12 @@ Result<BodyReading> read_body(const StorySource& source, XmlElement& document_ro
     // large pair's at 31.0 MB against 35.7 (medians of 11 and 21,
     // alternating).
     reading.story.blocks.reserve(nodes.size());
-    const std::size_t split = body_split(nodes);
+    // Read without formatting, for the counts alone, the body goes in one
+    // pass: the halves' thread and their joining cost more than such a
+    // reading. On the four-times pair `vantorel compare` took 421 and 440 ms
+    // of processor time against 454 and 452 on two processors, in 363 and
+    // 377 ms of wall time against 374 and 370 (two rounds of 15, alternating).
+    const std::size_t split = context.formatted ? body_split(nodes) : 0;
     if (split == 0) {
         read_blocks(context, nodes, reading.story.blocks, &reading.direct_paragraphs);
         return reading;
