@@ -1028,8 +1028,8 @@ PlainSummary plain_summary(std::span<const PlainRun> runs) {
     // Each run's text is copied whole and its white space then set to
     // spaces where it lies, the text after white space of more bytes than
     // characters moved up behind it: one copy per run rather than one per
-    // token. Copied token by token, `vantorel compare` on the large pair
-    // ran 550 million instructions against 557 (callgrind).
+    // token. `vantorel compare` on the large pair ran 550 million
+    // instructions against 557 copied token by token (callgrind).
     std::size_t run_start = 0;  // where the run's copy starts in `text`
     const char* run_data = nullptr;
     std::size_t written = 0;  // the end of the text made so far

@@ -564,12 +564,14 @@ Result<PreviewDocument> read_preview_with(const Package& package, const Parsed& 
     // with this thread's for the heap, and `vantorel compare` on the
     // four-times pair took 467 ms of processor time against 483, and 373
     // of wall time against 390, on two processors (medians of 15).
-    auto tree = std::make_shared<XmlElement>(std::move(*document_root));
+    std::shared_ptr<XmlElement> tree;
     std::future<void> freed;
-    if (use == PreviewUse::Counts)
-        tree.reset();
-    else
+    if (use == PreviewUse::Counts) {
+        *document_root = XmlElement();
+    } else {
+        tree = std::make_shared<XmlElement>(std::move(*document_root));
         freed = run_beside([&tree] { tree.reset(); });
+    }
     PreviewDocument document;
     document.sections = std::move(body->sections);
     document.stories.push_back(std::move(body->story));
