@@ -11,8 +11,8 @@
 // the model refers to them by plain pointers, spans and string views: they
 // stay valid while that list or model lives (moving it keeps them), and not
 // a moment longer. Nothing counts references, so once read a model may be
-// read by any number of threads at once (what is made on first use lives in
-// the arena of the model's DeferredBuilder, as long as the model).
+// read by any number of threads at once (what is made on first use goes into
+// the same arena, through the model's DeferredBuilder and under its lock).
 //
 // Element names are matched exactly as written, prefix included. Every
 // element held here is a deep copy; reading never changes the parsed tree,

@@ -737,14 +737,14 @@ bool properties_changed(const RedlineWriter& writer, const Paragraph& original, 
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
     // An equal pair of paragraphs of plain runs with nothing to mark: the
     // pieces would end the writer's change stretch and list nothing.
-    if (revised.one_piece_per_item() && revised.trailing_markers.empty() && original.trailing_markers.empty() &&
-        plain_items(original, revised) && !properties_changed(writer, original, revised)) {
+    const bool plain = plain_items(original, revised);
+    if (plain && revised.one_piece_per_item() && revised.trailing_markers.empty() &&
+        original.trailing_markers.empty() && !properties_changed(writer, original, revised)) {
         end_change_stretch(writer.stretch);
         return plain_runs_paragraph(revised);
     }
-    const std::vector<MarkedPiece> pieces = plain_items(original, revised)
-                                                ? plain_pieces(revised)
-                                                : paired_pieces(writer, original.content(), revised.content());
+    const std::vector<MarkedPiece> pieces =
+        plain ? plain_pieces(revised) : paired_pieces(writer, original.content(), revised.content());
 
     std::optional<XmlElement> properties = paragraph_properties_copy(revised);
     // A property change is listed before the changes of the paragraph's runs,
