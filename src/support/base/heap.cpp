@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,14 @@
 namespace vantorel {
 
 #if defined(__linux__) && defined(__GLIBC__)
+
+namespace {
+
+// Set once the program has asked for its heap to be set up; until then a
+// thread leaves its heap as the allocator made it.
+std::atomic<bool> heap_prepared{false};
+
+}  // namespace
 
 // On the shared large pair `vantorel compare` took 146 ms of processor time
 // on one core against 191 without this, 155 against 204 on two (medians of
@@ -49,11 +58,32 @@ void prepare_process_heap() {
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
     // Only advice: without huge pages the heap works as before.
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    heap_prepared.store(true, std::memory_order_release);
+}
+
+void prepare_thread_heap() {
+    // A thread's own heap is one mapping of the allocator's heap size,
+    // aligned to that size (64 MB where a long has 64 bits): the block just
+    // taken tells which.
+    if (sizeof(long) != 8 || !heap_prepared.load(std::memory_order_acquire)) return;
+    constexpr std::uintptr_t kThreadHeap = std::uintptr_t{2} * 4 * 1024 * 1024 * sizeof(long);
+    void* const probe = std::malloc(1);
+    if (!probe) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(probe);
+    const void* const brk = ::sbrk(0);
+    // Below the break it is the main heap, which is advised already.
+    if (brk != reinterpret_cast<void*>(-1) && at < reinterpret_cast<std::uintptr_t>(brk)) {
+        std::free(probe);
+        return;
+    }
+    ::madvise(reinterpret_cast<void*>(at & ~(kThreadHeap - 1)), kThreadHeap, MADV_HUGEPAGE);
+    std::free(probe);
 }
 
 #else
 
 void prepare_process_heap() {}
+void prepare_thread_heap() {}
 
 #endif
 

@@ -10,6 +10,8 @@
 #include <sched.h>
 #endif
 
+#include "base/heap.h"
+
 namespace vantorel {
 
 // How many processors this process may run on: those its affinity allows
@@ -46,7 +48,15 @@ auto run_beside(const Work& work) {
     // and 490 against 499 on the four-times pair (medians of 21, alternating).
     if (usable_processors() == 1) return std::async(std::launch::deferred, work);
     try {
-        return std::async(std::launch::async, work);
+        // Its heap advised as the main one is: on two processors `vantorel
+        // compare` took 455 ms of processor time against 485 on the
+        // four-times pair (a fifth of the page faults) and 118 against 124
+        // on the large pair (medians of 31 and 21, alternating), for a peak
+        // 1 MB higher.
+        return std::async(std::launch::async, [work = work]() mutable {
+            prepare_thread_heap();
+            return work();
+        });
     } catch (const std::system_error&) {
         return std::async(std::launch::deferred, work);
     }
