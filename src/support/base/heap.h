@@ -11,8 +11,8 @@ namespace vantorel {
 // where the C library or the system offers neither.
 void prepare_process_heap();
 
-// Called first on a thread that reads a document beside the main one:
-// advises its heap for huge pages as prepare_process_heap does the main
+// Called first on a thread started for work beside the main one: advises
+// the thread's heap for huge pages as prepare_process_heap does the main
 // heap, once the program has called that. Does nothing otherwise.
 void prepare_thread_heap();
 

@@ -53,7 +53,7 @@ auto run_beside(const Work& work) {
         // four-times pair (a fifth of the page faults) and 118 against 124
         // on the large pair (medians of 31 and 21, alternating), for a peak
         // 1 MB higher.
-        return std::async(std::launch::async, [work = work]() mutable {
+        return std::async(std::launch::async, [work = work]() mutable -> decltype(auto) {
             prepare_thread_heap();
             return work();
         });
