@@ -11,8 +11,12 @@
 //       (the window library loaded once the comparison is under way); once
 //       the window has applied the comparison and drawn it, prints
 //       "applied {ms}" (since main began) and quits
+//   bench_window_launch --first-frame ORIGINAL REVISED
+//       the same launch, quitting once the window has drawn its first frame,
+//       whatever it shows; prints "frame {ms}" (since main began)
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -57,12 +61,19 @@ int library(const std::string& original_path, const std::string& revised_path) {
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--library") return library(args[1], args[2]);
+    const bool first_frame = args.size() == 3 && args[0] == "--first-frame";
+    if (first_frame) {
+        // The window's toolkit reads the arguments too: it is handed them without the flag.
+        args.erase(args.begin());
+        std::copy(argv + 2, argv + argc + 1, argv + 1);
+        --argc;
+    }
     const auto installer = not_installed_framework();
     const auto integration = unavailable_integration();
     int status = 0;
-    const WindowWatch watch{start, &status};
+    const WindowWatch watch{start, &status, first_frame};
     DesktopPlatform platform{
         *installer, *integration, [&](UiLaunch launch) {
             // The watcher binds to the window library, so it is loaded once

@@ -12,6 +12,8 @@ Each round runs, in fresh processes,
   the program: its main routine on the two documents, from the moment the
   process is started until the window has applied the comparison and drawn
   it (the wall clock here, up to the line the program prints then),
+  its first frame: the same launch up to the window's first frame, whatever
+  it shows (`--first-frame`): the soonest any launch could draw a comparison,
 on the offscreen platform with settings, reviews and the instance socket in
 a scratch folder. Prints the medians over the rounds and their ratio, with
 the target: at most 1.3. Exits 1 when it is missed.
@@ -38,18 +40,20 @@ def library_time(bench, original, revised, env):
     raise SystemExit("the library run printed no time")
 
 
-def window_time(bench, original, revised, env):
+def window_time(bench, original, revised, env, first_frame=False):
     start = time.perf_counter()
-    process = subprocess.Popen([bench, original, revised], stdout=subprocess.PIPE, text=True, env=env)
+    flags = ["--first-frame"] if first_frame else []
+    process = subprocess.Popen([bench] + flags + [original, revised], stdout=subprocess.PIPE, text=True, env=env)
     inside = None
     for line in process.stdout:
-        if line.startswith("applied "):
+        if line.startswith("frame " if first_frame else "applied "):
             elapsed = time.perf_counter() - start
             inside = float(line.split()[1]) / 1000.0
             break
     process.wait(timeout=120)
     if inside is None or process.returncode != 0:
-        raise SystemExit("the window did not apply the comparison (status %s)" % process.returncode)
+        raise SystemExit("the window did not %s (status %s)" %
+                         ("draw a frame" if first_frame else "apply the comparison", process.returncode))
     return elapsed, inside
 
 
@@ -64,21 +68,25 @@ def main():
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=run,
                    VANTOREL_SETTINGS=os.path.join(scratch, "settings.json"),
                    VANTOREL_REVIEWS_DIR=os.path.join(scratch, "reviews"), HOME=scratch)
-        library, window, inside = [], [], []
+        library, window, inside, frame = [], [], [], []
         # The two in turn, so that a change in the machine's load falls on both alike.
         for _ in range(RUNS):
             library.append(library_time(bench, original, revised, env))
             wall, own = window_time(bench, original, revised, env)
             window.append(wall)
             inside.append(own)
+            frame.append(window_time(bench, original, revised, env, first_frame=True)[0])
     library = statistics.median(library)
     window = statistics.median(window)
     inside = statistics.median(inside)
+    frame = statistics.median(frame)
     ratio = window / library
     print("library: open and compare the pair     %8.1f ms" % (library * 1000))
     print("window: launch to comparison applied   %8.1f ms" % (window * 1000))
     print("  of which after main began             %8.1f ms" % (inside * 1000))
+    print("window: launch to its first frame      %8.1f ms" % (frame * 1000))
     print("window / library                        %8.2f   (target at most %.1f)" % (ratio, TARGET))
+    print("first frame / library                   %8.2f" % (frame / library))
     return 0 if ratio <= TARGET else 1
 
 

@@ -1,7 +1,9 @@
 // The watcher bench_window_launch loads beside the window: it reports when
 // the window has drawn the applied comparison, at the end of the first frame
 // painted after it was applied, and closes the window. A frame forced at
-// once would be a second one, not part of the launch.
+// once would be a second one, not part of the launch. Asked for the first
+// frame, it reports the end of the window's first frame instead: what no
+// launch can draw its comparison before.
 #include <QEvent>
 #include <QTimer>
 
@@ -38,8 +40,8 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!done_ && watched == &window_ && event->type() == QEvent::UpdateRequest && view() &&
-            applied(view()->state())) {
+        if (!done_ && watched == &window_ && event->type() == QEvent::UpdateRequest &&
+            (watch_.first_frame || (view() && applied(view()->state())))) {
             done_ = true;
             // Posted now, it runs once this frame is painted and flushed.
             QTimer::singleShot(0, this, [this] { report(); });
@@ -51,13 +53,13 @@ private:
     CompareView* view() const { return dynamic_cast<CompareView*>(window_.root()->view()); }
 
     void report() {
-        if (view()->state().comparison.kind == ComparisonState::Kind::Failed) {
+        if (view() && view()->state().comparison.kind == ComparisonState::Kind::Failed) {
             std::fprintf(stderr, "%s\n", view()->state().comparison.message.c_str());
             *watch_.status = 1;
         }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - watch_.start).count();
-        std::printf("applied %.3f\n", ms);
+        std::printf("%s %.3f\n", watch_.first_frame ? "frame" : "applied", ms);
         std::fflush(stdout);
         window_.close();
     }
