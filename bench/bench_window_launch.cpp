@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compare/build.h"
@@ -61,15 +62,14 @@ int library(const std::string& original_path, const std::string& revised_path) {
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "--library") return library(args[1], args[2]);
-    const bool first_frame = args.size() == 3 && args[0] == "--first-frame";
+    const bool first_frame = argc == 4 && std::string_view(argv[1]) == "--first-frame";
     if (first_frame) {
         // The window's toolkit reads the arguments too: it is handed them without the flag.
-        args.erase(args.begin());
         std::copy(argv + 2, argv + argc + 1, argv + 1);
         --argc;
     }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--library") return library(args[1], args[2]);
     const auto installer = not_installed_framework();
     const auto integration = unavailable_integration();
     int status = 0;
