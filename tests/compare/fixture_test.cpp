@@ -26,6 +26,7 @@
 #include "package/package.h"
 #include "preview/reader.h"
 #include "redline/state.h"
+#include "rels/package_check.h"
 #include "revisions/revisions.h"
 #include "support/libreoffice.h"
 #include "untracked/marks.h"
@@ -224,6 +225,28 @@ TEST(RedlineFixtures, ThereAreEnoughVariedPairs) {
     EXPECT_GE(names.size(), 20u);
 }
 
+// Every redline of every pair, either way round, is a package an editor
+// can open: each reference names a relationship of the kind it needs, each
+// relationship a part that exists, each part has a content type.
+TEST(RedlineFixtures, EveryRedlineIsASoundPackage) {
+    for (const std::string& name : pair_names()) {
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(name + (swapped ? " revised against original" : " original against revised"));
+            Result<Package> original = open_package(pair_file(name, swapped ? "revised" : "original"));
+            Result<Package> revised = open_package(pair_file(name, swapped ? "original" : "revised"));
+            ASSERT_TRUE(original && revised);
+            ASSERT_EQ(describe_findings(check_package(*original)) + describe_findings(check_package(*revised)), "");
+            Result<Redline> redline = build_redline(*original, *revised, test_options(), true);
+            ASSERT_TRUE(redline) << redline.error().to_string();
+            Result<std::string> bytes = package_bytes(redline->package);
+            ASSERT_TRUE(bytes);
+            Result<Package> reread = read_package(*bytes);
+            ASSERT_TRUE(reread);
+            EXPECT_EQ(describe_findings(check_package(*reread)), "");
+        }
+    }
+}
+
 bool all_empty(const std::vector<std::string>& texts) {
     return std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); });
 }
@@ -235,6 +258,17 @@ struct RejectedSections {
     std::uint64_t count = 0;
     SectionStoryRefs refs;
 };
+
+// The header and footer stories each section of the redline shows once
+// its changes are resolved.
+Result<SectionStoryRefs> resolved_section_refs(const Package& redline, const RevisionDecider& decider) {
+    Result<PackageInfo> info = read_package_info(redline);
+    if (!info) return fail(std::move(info.error()));
+    Result<XmlElement> root = read_xml_part(redline, info->main.name);
+    if (!root) return fail(std::move(root.error()));
+    resolve_revisions(*root, decider);
+    return section_story_refs_of(*root, *info);
+}
 
 Result<RejectedSections> rejected_sections(const Package& redline) {
     Result<PackageInfo> info = read_package_info(redline);
@@ -285,10 +319,13 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
         const SectionStoryRefs& original_refs = *inputs->original;
         Result<SectionStoryRefs> redline_refs = section_story_refs(redline);
         ASSERT_TRUE(redline_refs);
+        // A deleted section break is a section only until its deletion is accepted.
+        Result<SectionStoryRefs> accepted_refs = resolved_section_refs(redline, accept_all);
+        ASSERT_TRUE(accepted_refs) << accepted_refs.error().to_string();
         for (const auto& [slot, part] : *inputs->revised) {
             SCOPED_TRACE(part);
-            ASSERT_TRUE(redline_refs->contains(slot));
-            EXPECT_EQ(part_texts(redline, redline_refs->at(slot), accept_all),
+            ASSERT_TRUE(accepted_refs->contains(slot));
+            EXPECT_EQ(part_texts(redline, accepted_refs->at(slot), accept_all),
                       part_texts(built->revised, part, accept_all));
         }
         // Every section left after rejecting shows the original's stories:

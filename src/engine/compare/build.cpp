@@ -1,6 +1,8 @@
 #include "compare/build.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "redline/runs.h"
 #include "redline/story.h"
 #include "rels/importer.h"
+#include "rels/package_check.h"
 #include "rels/rels.h"
 #include "rels/section_refs.h"
 #include "revisions/revisions.h"
@@ -485,6 +488,15 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
 
     if (Status status = build_redline_sections(context, redline.package, std::move(sections), &document); !status)
         return fail(std::move(status.error()));
+
+#ifndef NDEBUG
+    // A redline an editor cannot open is this writer's fault, not its inputs'.
+    const Package* sources[] = {&original, &revised};
+    if (const std::vector<PackageFinding> broken = new_package_findings(redline.package, sources); !broken.empty()) {
+        std::fputs(("the redline's package is unsound:\n" + describe_findings(broken)).c_str(), stderr);
+        std::abort();
+    }
+#endif
 
     redline.summary = std::move(context.summary);
     redline.main_root = std::move(document);

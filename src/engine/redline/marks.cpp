@@ -7,6 +7,7 @@
 #include "model/tokens.h"
 #include "redline/pair.h"
 #include "redline/run_revisions.h"
+#include "rels/importer.h"
 
 namespace vantorel {
 
@@ -194,7 +195,10 @@ void delete_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
             for (const XmlNode& node : paragraph.properties->children) {
                 const XmlElement* element = node.as_element();
                 if (element && (element->name == "w:rPr" || element->name == "w:sectPr")) {
-                    new_properties.children.push_back(node);
+                    XmlElement kept = *element;
+                    // Its section's header and footer references are the original's.
+                    if (!paragraph.revised) import_relationships(writer.importer, kept);
+                    new_properties.children.emplace_back(std::move(kept));
                 }
             }
         }

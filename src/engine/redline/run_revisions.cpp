@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/tokens.h"
+#include "rels/importer.h"
 
 namespace vantorel {
 
@@ -71,7 +72,11 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
     result.attributes = paragraph.attributes;
     if (!paragraph.revised) remove_paragraph_ids(result.attributes);
 
+    const bool own_properties = !properties;
     std::optional<XmlElement> working = properties ? std::move(properties) : paragraph_properties_copy(paragraph);
+    // The original's own properties (a section break's header and footer
+    // references among them) name relationships of the original's part.
+    if (own_properties && working && !paragraph.revised) import_relationships(writer.importer, *working);
     if (mark_paragraph) {
         if (state == RevisionState::Unchanged) {
             std::fputs("no wrapper for an unchanged item\n", stderr);
