@@ -15,6 +15,7 @@
 #include "preview/reader.h"
 #include "report/block_layout.h"
 #include "report/change_list.h"
+#include "report/change_text.h"
 #include "report/comparison_report.h"
 #include "report/doc_fonts.h"
 #include "report/fonts.h"
@@ -44,7 +45,8 @@ const char* const kTrustPairs[] = {"scripts",
                                    "formatted_deletion",
                                    "toc",
                                    "split_table",
-                                   "margin_table"};
+                                   "margin_table",
+                                   "highlight"};
 
 ComparedPair trust_pair(std::string_view name) {
     const std::string base(name);
@@ -545,6 +547,18 @@ TEST(ReportTrust, ChangeMarksStandOutsideATableIndentedIntoTheMargin) {
     }
     EXPECT_EQ(numbers, 1u);
     EXPECT_GE(bars, 1u);
+}
+
+TEST(ReportTrust, TheReformattedMarkIsAFrameAndTheDocumentsHighlightsStay) {
+    const ReportWriter writer = redline_of(trust_pair("highlight"));
+    std::size_t yellow = 0;
+    for (const auto& shape : test::items_of<page_item::FilledShape>(writer))
+        if (shape.colour == rgb(0xFFFF00)) ++yellow;
+    EXPECT_EQ(yellow, 2u);  // the two placeholders, as the document highlights them
+    std::size_t frames = 0;
+    for (const auto& frame : test::items_of<page_item::OutlinedShape>(writer))
+        if (frame.colour == kReformattedFrame) ++frames;
+    EXPECT_EQ(frames, 1u);  // round the word made bold, and nothing else
 }
 
 TEST(ReportTrust, MarginMarksGoWhereTheMarginHasRoom) {

@@ -179,6 +179,9 @@ void widen_row(RowContext& row, const std::vector<Band>& bands, float x) {
     row.drawn.first = std::min(row.drawn.first, row.writer.left);
     row.drawn.second = std::max(row.drawn.second, row.writer.right);
     widen_extent(row.drawn, bands, x);
+    // A mark's own overhang (a frame round a reformatted word) is no indent.
+    if (row.drawn.first > row.writer.left - 2) row.drawn.first = row.writer.left;
+    if (row.drawn.second < row.writer.right + 2) row.drawn.second = row.writer.right;
 }
 
 void push_bar(RowContext& row, float y, float height) {
