@@ -42,7 +42,7 @@ PreviewParagraph labelled(std::string text, std::optional<std::string> label, st
 }
 
 TEST(TrackClause, NumbersAndHeadingsRunOnFromParagraphToParagraph) {
-    std::optional<std::string> number, heading;
+    ClauseTrack track;
     struct Step {
         PreviewParagraph paragraph;
         std::string clause;
@@ -56,15 +56,46 @@ TEST(TrackClause, NumbersAndHeadingsRunOnFromParagraphToParagraph) {
         {labelled("", "7.", "Heading1"), "7 (Term)"},          // a heading without words: only its number
     };
     for (Step& step : steps) {
-        track_clause(step.paragraph, number, heading);
-        EXPECT_EQ(clause_label(number, heading), step.clause);
+        track_clause(step.paragraph, track);
+        EXPECT_EQ(clause_label(track), step.clause);
     }
 
     // A heading whose words were all deleted still names the clause.
     PreviewParagraph deleted = para({run("Liability", D)});
     deleted.format.outline_level = 1;
-    track_clause(deleted, number, heading);
-    EXPECT_EQ(heading, "Liability");
+    track_clause(deleted, track);
+    EXPECT_EQ(track.heading, "Liability");
+}
+
+PreviewParagraph at_level(std::string text, std::string label, std::uint8_t level,
+                          std::optional<std::string> style = {}) {
+    PreviewParagraph p = labelled(std::move(text), std::move(label), std::move(style));
+    p.list_label->level = level;
+    return p;
+}
+
+TEST(TrackClause, SubParagraphLabelsReadWithTheNumbersAboveThem) {
+    ClauseTrack track;
+    struct Step {
+        PreviewParagraph paragraph;
+        std::string clause;
+    } steps[] = {
+        {at_level("The Services", "2.", 0, "Heading1"), "2 The Services"},
+        {at_level("Scope.", "2.1", 1), "2.1 (2 The Services)"},
+        {at_level("design;", "(c)", 2), "2.1(c) (2 The Services)"},
+        {at_level("drawings;", "(ii)", 3), "2.1(c)(ii) (2 The Services)"},
+        {at_level("build;", "d)", 2), "2.1(d) (2 The Services)"},  // a deeper level is forgotten
+        {at_level("Standards.", "2.2", 1), "2.2 (2 The Services)"},
+        {at_level("first", "a", 2), "2.2(a) (2 The Services)"},
+        {at_level("restarts", "1", 2), "1 (2 The Services)"},  // a bare number is a numbering of its own
+        {at_level("Definitions", "(a)", 0), "(a) (2 The Services)"},
+        {labelled("Schedule", std::nullopt, "Heading1"), "Schedule"},
+        {at_level("unnumbered above", "(b)", 2), "(b) (Schedule)"},  // an unnumbered heading starts afresh
+    };
+    for (Step& step : steps) {
+        track_clause(step.paragraph, track);
+        EXPECT_EQ(clause_label(track), step.clause) << step.paragraph.runs.front().text;
+    }
 }
 
 TEST(ClauseLabel, Table) {

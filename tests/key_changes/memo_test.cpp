@@ -24,8 +24,8 @@ TEST_F(Round, TheMemoOfAReviewedRoundReadsAsTheExample) {
 
     EXPECT_EQ(memo->lead,
               "This round makes eight changes. The three that matter are summarised below under two themes, with "
-              "the reasons for them. One point needs your decision. The other five are technical or minor and are "
-              "not listed.");
+              "the reasons for them. One point needs your decision. The other five are not listed: two are tagged "
+              "technical and three have not been tagged.");
     EXPECT_EQ(memo->title, "Key changes");
     EXPECT_EQ(memo->subtitle, "Matter \u00B7 Lease \u00B7 " + today_local_shown_date());
     EXPECT_EQ(memo->compared, version_display_name(matter_.project(), 0, 1) + " compared with " +
@@ -152,6 +152,28 @@ TEST(MemoLead, CountsChangesThemesAndDecisionsInWords) {
     EXPECT_EQ(lead_of(3, review),
               "This round makes three changes. The one that matters is summarised below, with the reasons for it. "
               "The other two are technical or minor and are not listed.");
+
+    // The closing sentence names only what the changes left out are.
+    using V = std::vector<std::string>;
+    struct Case {
+        std::vector<std::optional<std::vector<std::string>>> tags;  // per change: none = no entry
+        std::string closing;
+    } closings[] = {
+        {{V{"Pricing"}, std::nullopt, std::nullopt}, " The other two have not been tagged and are not listed."},
+        {{V{"Pricing"}, V{}}, " The other one has not been tagged and is not listed."},
+        {{V{"Pricing"}, V{"Technical"}}, " The other one is technical or minor and is not listed."},
+        {{V{"Pricing"}, V{"Technical"}, std::nullopt},
+         " The other two are not listed: one is tagged technical and one has not been tagged."},
+        {{V{"Pricing"}, V{"Technical"}, V{"Technical"}, std::nullopt, std::nullopt, std::nullopt},
+         " The other five are not listed: two are tagged technical and three have not been tagged."},
+    };
+    for (const Case& c : closings) {
+        Review review = new_review();
+        for (std::size_t i = 0; i < c.tags.size(); ++i)
+            if (c.tags[i]) review.entries[i] = tagged(*c.tags[i]);
+        const std::string lead = lead_of(c.tags.size(), review);
+        EXPECT_TRUE(lead.ends_with("with the reasons for it." + c.closing)) << lead;
+    }
 
     Review decisions = new_review();
     for (std::size_t i = 0; i < 12; ++i) decisions.entries[i] = tagged({"FOR CLIENT"});

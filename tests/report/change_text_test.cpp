@@ -250,7 +250,8 @@ TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
         const PreviewParagraph p = paragraph_of_runs({run("bold now", R::None, true)});
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].highlight, rgb(0xFCEFB6));
+        EXPECT_EQ(runs[0].frame, kReformattedFrame);  // framed, never a highlight
+        EXPECT_EQ(runs[0].highlight, std::nullopt);
         EXPECT_EQ(runs[0].role, ExcerptRole::Change);
     }
 }

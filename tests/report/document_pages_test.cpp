@@ -99,9 +99,10 @@ TEST(DocumentPagesTest, PageGeometryFromTheSection) {
         EXPECT_GE(d.writer.bottom - d.writer.top, 72) << c.name;
         EXPECT_GE(d.writer.right - d.writer.left, 72) << c.name;
         // Drawing a paragraph on such a page ends: every line lands on some page.
-        draw_paragraph_text(d.writer,
-                            {StyledRun{{std::nullopt, std::nullopt, 11, 0, 0, Decoration::None, {}}, "a b c d e f g"}},
-                            d.writer.left, d.writer.right - d.writer.left, 11);
+        draw_paragraph_text(
+            d.writer,
+            {StyledRun{{std::nullopt, std::nullopt, 11, 0, 0, Decoration::None, {}, std::nullopt}, "a b c d e f g"}},
+            d.writer.left, d.writer.right - d.writer.left, 11);
         EXPECT_LE(d.writer.pages.size(), 8u) << c.name;
     }
 }

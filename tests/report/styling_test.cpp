@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "report/change_text.h"
 #include "report/doc_fonts.h"
 #include "report/fonts.h"
 
@@ -135,7 +136,10 @@ TEST(StyleLayoutRuns, Highlights) {
     };
     const std::vector<Case> cases = {
         {"none", style_of(), false, std::nullopt},
-        {"formatting change wins", style_with("yellow", 0x123456), true, rgb(0xFCEFB6)},
+        // A reformatted run is framed and keeps the document's own highlight.
+        {"formatting change keeps the highlight", style_with("yellow", 0x123456), true, rgb(0xFFFF00)},
+        {"formatting change keeps the shading", style_with(std::nullopt, 0x00FF00), true, rgb(0x00FF00)},
+        {"formatting change alone", style_of(), true, std::nullopt},
         {"named", style_with("darkCyan", 0x123456), false, rgb(0x008080)},
         {"white name: none, shading not used", style_with("white", 0x123456), false, std::nullopt},
         {"unknown name: shading", style_with("Yellow", 0xABCDEF), false, rgb(0xABCDEF)},
@@ -147,6 +151,7 @@ TEST(StyleLayoutRuns, Highlights) {
         const auto runs = style_text(faces, "a", {span_of(c.style, 1, RevisionMark::None, c.formatting_changed)});
         ASSERT_EQ(runs.size(), 1u) << c.name;
         EXPECT_EQ(runs[0].highlight, c.highlight) << c.name;
+        EXPECT_EQ(runs[0].frame, c.formatting_changed ? std::optional<Rgb>(kReformattedFrame) : std::nullopt) << c.name;
     }
 }
 

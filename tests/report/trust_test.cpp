@@ -15,6 +15,7 @@
 #include "preview/reader.h"
 #include "report/block_layout.h"
 #include "report/change_list.h"
+#include "report/change_text.h"
 #include "report/comparison_report.h"
 #include "report/doc_fonts.h"
 #include "report/fonts.h"
@@ -43,7 +44,9 @@ const char* const kTrustPairs[] = {"scripts",
                                    "notes",
                                    "formatted_deletion",
                                    "toc",
-                                   "split_table"};
+                                   "split_table",
+                                   "margin_table",
+                                   "highlight"};
 
 ComparedPair trust_pair(std::string_view name) {
     const std::string base(name);
@@ -501,6 +504,79 @@ TEST(ReportTrust, ChangeNumbersStayInsideThePrintableArea) {
         writer.change_notes = {std::string("since v3")};
         change_number_label(writer, 0, 12, 100, rgb(0x1F4FBF));
         for (const auto& text : test::items_of<page_item::Text>(writer)) EXPECT_GE(text.x, 18.0f) << text.text;
+    }
+}
+
+// The redline pages of a trust pair, drawn in the installed faces.
+ReportWriter redline_of(const ComparedPair& pair) {
+    ReportFonts own = test::fresh_builtin_fonts();
+    const DocumentFonts document =
+        load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &pair.entry.preview), own);
+    auto shared = std::make_shared<const ReportFonts>(std::move(own));
+    ReportWriter writer = make_report_writer(shared);
+    const ComparisonView view = build_view_model(pair.entry.preview, {}, true);
+    render_redline_pages(writer, document, view, nullptr, ReportOptions{});
+    return writer;
+}
+
+TEST(ReportTrust, ChangeMarksStandOutsideATableIndentedIntoTheMargin) {
+    const ReportWriter writer = redline_of(trust_pair("margin_table"));
+    float table_left = 1e9f, table_right = -1e9f;
+    for (const auto& line : test::items_of<page_item::Line>(writer)) {
+        table_left = std::min({table_left, line.x1, line.x2});
+        table_right = std::max({table_right, line.x1, line.x2});
+    }
+    ASSERT_LT(table_left, 72.0f - 30);  // the table reaches well into the inch of margin
+    const auto fonts = test::builtin_fonts();
+    ASSERT_TRUE(fonts);
+    std::size_t numbers = 0, bars = 0;
+    for (const auto& text : test::items_of<page_item::Text>(writer)) {
+        if (text.text != "1" || text.size != 7.5f) continue;
+        ++numbers;
+        LayoutStyle style;
+        style.size = text.size;
+        style.font = text.font;
+        const float end = text.x + text_width(*fonts, style, text.text);
+        EXPECT_TRUE(end <= table_left || text.x >= table_right) << text.x;  // never inside the table
+        EXPECT_GE(text.x, 18.0f);
+    }
+    for (const auto& shape : test::items_of<page_item::FilledShape>(writer)) {
+        if (shape.width != 2.5f) continue;
+        ++bars;
+        EXPECT_TRUE(shape.x + shape.width <= table_left || shape.x >= table_right) << shape.x;
+    }
+    EXPECT_EQ(numbers, 1u);
+    EXPECT_GE(bars, 1u);
+}
+
+TEST(ReportTrust, TheReformattedMarkIsAFrameAndTheDocumentsHighlightsStay) {
+    const ReportWriter writer = redline_of(trust_pair("highlight"));
+    std::size_t yellow = 0;
+    for (const auto& shape : test::items_of<page_item::FilledShape>(writer))
+        if (shape.colour == rgb(0xFFFF00)) ++yellow;
+    EXPECT_EQ(yellow, 2u);  // the two placeholders, as the document highlights them
+    std::size_t frames = 0;
+    for (const auto& frame : test::items_of<page_item::OutlinedShape>(writer))
+        if (frame.colour == kReformattedFrame) ++frames;
+    EXPECT_EQ(frames, 1u);  // round the word made bold, and nothing else
+}
+
+TEST(ReportTrust, MarginMarksGoWhereTheMarginHasRoom) {
+    struct Case {
+        float left, right, page_width, number;
+        bool right_side;
+        float bar_x;
+    } cases[] = {
+        {72, 523, 595, 8, false, 60},     // the usual left margin
+        {31, 523, 595, 8, true, 532.5f},  // a table in the left margin: the right margin
+        {31, 590, 595, 8, false, 19},     // no room on either side: the left, clear of the page's edge
+        {10, 590, 595, 8, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        const MarginMarks marks = margin_marks(c.left, c.right, c.page_width, c.number);
+        EXPECT_EQ(marks.right_side, c.right_side);
+        EXPECT_FLOAT_EQ(marks.bar_x, c.bar_x);
     }
 }
 

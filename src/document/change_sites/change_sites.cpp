@@ -79,8 +79,7 @@ std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::siz
         site.clause = story.name;
         return site;
     }
-    std::optional<std::string> heading;
-    std::optional<std::string> number;
+    ClauseTrack clause;
     const PreviewParagraph* target_paragraph = change->target.paragraph();
     for (const PreviewBlock& block : story.blocks) {
         if (const PreviewTable* table = block.table()) {
@@ -88,10 +87,10 @@ std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::siz
             continue;
         }
         const PreviewParagraph& paragraph = *block.paragraph();
-        track_clause(paragraph, number, heading);
+        track_clause(paragraph, clause);
         if (&paragraph == target_paragraph) break;
     }
-    site.clause = clause_label(number, heading);
+    site.clause = clause_label(clause);
     return site;
 }
 

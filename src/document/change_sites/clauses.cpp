@@ -1,5 +1,7 @@
 #include "change_sites/clauses.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include <unicode/uchar.h>
@@ -35,6 +37,42 @@ std::optional<std::string> label_number(const PreviewParagraph& paragraph) {
     return number;
 }
 
+bool is_ascii_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// The inside of a sub-paragraph label: "c" of "(c)" or "c)", or a bare label
+// of letters ("c", "iv"); none for any other label ("2.1", "1", "Article 2").
+std::optional<std::string> sub_label(std::string_view label) {
+    std::string_view inner = label;
+    const bool closed = inner.ends_with(')');
+    if (closed) inner.remove_suffix(1);
+    if (inner.starts_with('(')) {
+        if (!closed) return std::nullopt;
+        inner.remove_prefix(1);
+    }
+    if (inner.empty() || inner.size() > 6) return std::nullopt;
+    const bool letters = std::all_of(inner.begin(), inner.end(),
+                                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    const bool digits = std::all_of(inner.begin(), inner.end(),
+                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    // A bare number ("1") restarts a numbering of its own; "(1)" is a sub-paragraph.
+    if (!letters && !(digits && closed)) return std::nullopt;
+    return std::string(inner);
+}
+
+// The label written as the document numbers it: a sub-paragraph label after
+// the full number of the nearest lower level that has one.
+std::string full_number(const std::string& label, std::uint8_t level, const ClauseTrack& track) {
+    const std::optional<std::string> inner = sub_label(label);
+    if (!inner) return label;
+    for (std::size_t l = std::min<std::size_t>(level, track.levels.size()); l-- > 0;) {
+        const std::optional<std::string>& parent = track.levels[l];
+        if (!parent) continue;
+        if (parent->empty() || !(is_ascii_alnum(parent->back()) || parent->back() == ')')) return label;
+        return *parent + "(" + *inner + ")";
+    }
+    return label;
+}
+
 }  // namespace
 
 std::string excerpt(std::string_view text, std::size_t limit) {
@@ -58,9 +96,16 @@ std::string excerpt(std::string_view text, std::size_t limit) {
     return collapsed + "…";
 }
 
-void track_clause(const PreviewParagraph& paragraph, std::optional<std::string>& number,
-                  std::optional<std::string>& heading) {
+void track_clause(const PreviewParagraph& paragraph, ClauseTrack& track) {
     std::optional<std::string> candidate = label_number(paragraph);
+    if (candidate) {
+        const std::uint8_t level = std::min<std::uint8_t>(paragraph.list_label->level, 8);
+        candidate = full_number(*candidate, level, track);
+        track.levels[level] = candidate;
+        for (std::size_t l = level + 1u; l < track.levels.size(); ++l) track.levels[l].reset();
+    }
+    std::optional<std::string>& number = track.number;
+    std::optional<std::string>& heading = track.heading;
     std::string text;
     if (is_heading_style(paragraph) || paragraph.format.outline_level.has_value()) {
         // The heading as it reads now; a heading deleted whole by its words.
@@ -72,6 +117,9 @@ void track_clause(const PreviewParagraph& paragraph, std::optional<std::string>&
         if (candidate) number = std::move(candidate);
         return;
     }
+    // An unnumbered heading opens a part of its own: no earlier number goes
+    // in front of the sub-paragraphs under it.
+    if (!candidate) track.levels = {};
     heading = candidate ? *candidate + " " + text : text;
     number = std::move(candidate);
 }
@@ -85,5 +133,7 @@ std::string clause_label(const std::optional<std::string>& number, const std::op
     if (number) return *number;
     return {};
 }
+
+std::string clause_label(const ClauseTrack& track) { return clause_label(track.number, track.heading); }
 
 }  // namespace vantorel

@@ -58,6 +58,9 @@ struct LayoutStyle {
     std::uint16_t font = 0;
     Decoration decoration = Decoration::None;
     Rgb colour;
+    // An outline drawn around the run: how a report marks reformatted text,
+    // so that the mark is never taken for the document's own highlight.
+    std::optional<Rgb> frame;
     bool operator==(const LayoutStyle&) const = default;
 };
 

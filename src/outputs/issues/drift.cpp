@@ -45,18 +45,17 @@ std::vector<Candidate> candidates_of(const PreviewDocument& preview) {
     std::vector<Candidate> out;
     for (const Story& story : preview.stories) {
         const bool body = story.kind == StoryKind::Body;
-        std::optional<std::string> number;
-        std::optional<std::string> heading;
+        ClauseTrack clause;
         for (const PreviewBlock& block : story.blocks) {
             if (const PreviewParagraph* paragraph = block.paragraph()) {
-                if (body) track_clause(*paragraph, number, heading);
-                out.push_back({body ? clause_label(number, heading) : story.name,
+                if (body) track_clause(*paragraph, clause);
+                out.push_back({body ? clause_label(clause) : story.name,
                                collapse_whitespace(side_text(*paragraph, TextSide::Original)),
                                collapse_whitespace(side_text(*paragraph, TextSide::Revised))});
                 continue;
             }
             for (const PreviewRow& row : block.table()->rows)
-                out.push_back({body ? clause_label(number, heading) : story.name, row_text(row, TextSide::Original),
+                out.push_back({body ? clause_label(clause) : story.name, row_text(row, TextSide::Original),
                                row_text(row, TextSide::Revised)});
         }
     }

@@ -45,7 +45,36 @@ std::size_t section_of(const std::vector<std::string>& themes, const std::vector
     return themes.size();
 }
 
-std::string lead_text(std::uint64_t changes, std::uint64_t listed, std::size_t themes, std::size_t decisions) {
+// The changes the memo leaves out, by why: tagged only "Technical", or not
+// tagged at all (no entry, or an entry without tags). A change left out for
+// another reason (an entry of a group the review no longer holds) is neither.
+struct Unlisted {
+    std::uint64_t all = 0;
+    std::uint64_t technical = 0;
+    std::uint64_t untagged = 0;
+};
+
+std::string one_or_words(std::uint64_t count) { return count == 1 ? "one" : count_words(count); }
+
+// The closing sentence says what the changes left out are, and only that.
+std::string unlisted_sentence(const Unlisted& unlisted) {
+    const std::uint64_t m = unlisted.all;
+    const bool one = m == 1;
+    if (unlisted.technical == m)
+        return one ? " The other one is technical or minor and is not listed."
+                   : fmt::format(" The other {} are technical or minor and are not listed.", count_words(m));
+    if (unlisted.untagged == m)
+        return one ? " The other one has not been tagged and is not listed."
+                   : fmt::format(" The other {} have not been tagged and are not listed.", count_words(m));
+    if (unlisted.technical + unlisted.untagged == m)
+        return fmt::format(" The other {} are not listed: {} {} tagged technical and {} {} not been tagged.",
+                           count_words(m), one_or_words(unlisted.technical), unlisted.technical == 1 ? "is" : "are",
+                           one_or_words(unlisted.untagged), unlisted.untagged == 1 ? "has" : "have");
+    return fmt::format(" The other {} are not listed.", count_words(m));
+}
+
+std::string lead_text(std::uint64_t changes, std::uint64_t listed, std::size_t themes, std::size_t decisions,
+                      const Unlisted& unlisted) {
     if (changes == 0) return "The two versions have no changes.";
     std::string lead =
         fmt::format("This round makes {} {}.", count_words(changes), changes == 1 ? "change" : "changes");
@@ -62,14 +91,7 @@ std::string lead_text(std::uint64_t changes, std::uint64_t listed, std::size_t t
         count[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(count[0])));
         lead += fmt::format(" {} points need your decision.", count);
     }
-    if (listed >= 1 && listed < changes) {
-        const std::uint64_t other = changes - listed;
-        if (other == 1) {
-            lead += " The other one is technical or minor and is not listed.";
-        } else {
-            lead += fmt::format(" The other {} are technical or minor and are not listed.", count_words(other));
-        }
-    }
+    if (listed >= 1 && listed < changes) lead += unlisted_sentence(unlisted);
     return lead;
 }
 
@@ -217,7 +239,9 @@ KeyChangesMemo compose_memo(const MemoContext& context, const std::optional<Memo
     for (GroupChanges& group : groups) std::erase_if(group.changes, [&](std::size_t i) { return i >= change_count; });
     std::erase_if(groups, [](const GroupChanges& group) { return group.changes.empty(); });
 
+    std::set<std::size_t> listed_indices;
     for (const GroupChanges& group : groups) {
+        listed_indices.insert(group.changes.begin(), group.changes.end());
         std::vector<const ChangeEntry*> entries;
         for (std::size_t index : group.changes) entries.push_back(entry_at(review, index));
         MemoTheme& section = sections[section_of(themes, entries)];
@@ -236,6 +260,17 @@ KeyChangesMemo compose_memo(const MemoContext& context, const std::optional<Memo
         if (!entry.reviewed) ++memo.unreviewed;
         sections[section_of(themes, {&entry})].changes.push_back(memo_change(preview, review, index));
         ++memo.listed;
+        listed_indices.insert(index);
+    }
+    Unlisted unlisted;
+    unlisted.all = change_count - memo.listed;
+    unlisted.untagged = unlisted.all;
+    for (const auto& [index, entry] : review.entries) {
+        if (index >= change_count || listed_indices.contains(index) || entry.tags.empty()) continue;
+        --unlisted.untagged;
+        const bool technical = std::all_of(entry.tags.begin(), entry.tags.end(),
+                                           [](const std::string& t) { return same_words_ignore_case(t, kTechnical); });
+        if (technical) ++unlisted.technical;
     }
     for (MemoTheme& section : sections) {
         if (!section.groups.empty() || !section.changes.empty()) memo.themes.push_back(std::move(section));
@@ -308,7 +343,7 @@ KeyChangesMemo compose_memo(const MemoContext& context, const std::optional<Memo
         memo.decisions.push_back(std::move(decision));
     }
 
-    memo.lead = lead_text(memo.changes, memo.listed, memo.themes.size(), memo.decisions.size());
+    memo.lead = lead_text(memo.changes, memo.listed, memo.themes.size(), memo.decisions.size(), unlisted);
     memo.title = "Key changes";
     memo.subtitle = dated_subtitle(context.project_name, context.document_name);
     memo.compared = fmt::format("{} compared with {}", context.revised_name, context.original_name);

@@ -135,6 +135,9 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
         if (run.highlight)
             items.push_back(page_item::FilledShape{pen, baseline - 0.82f * run.size, drawn_width, 1.08f * run.size, 0,
                                                    *run.highlight});
+        if (run.frame)
+            items.push_back(page_item::OutlinedShape{pen - 0.5f, baseline - 0.86f * run.size, drawn_width + 1,
+                                                     1.16f * run.size, 1.5f, *run.frame});
         const float ty = baseline - run.rise;
         const LayoutStyle& style = run;
         if (e > 0 && blanks > 0) {

@@ -96,7 +96,7 @@ std::vector<StyledRun> paragraph_runs(const PreviewParagraph& paragraph, const L
         StyledRun run;
         static_cast<LayoutStyle&>(run) = base;
         run.text = source.text;
-        run.highlight = source.formatting_changed ? std::optional<Rgb>(kReformattedHighlight) : std::nullopt;
+        run.frame = source.formatting_changed ? std::optional<Rgb>(kReformattedFrame) : std::nullopt;
         switch (source.mark) {
         case RevisionMark::None: break;
         case RevisionMark::Inserted:

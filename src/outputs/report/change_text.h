@@ -19,7 +19,7 @@ inline constexpr Rgb kDeletionColour = rgb(0xB3261E);
 inline constexpr Rgb kMoveColour = rgb(0x2E7D32);
 inline constexpr Rgb kFormattingColour = rgb(0xE3B514);
 inline constexpr Rgb kFormattingTextColour = rgb(0x9D5D00);  // numbers and labels in the formatting colour
-inline constexpr Rgb kReformattedHighlight = rgb(0xFCEFB6);
+inline constexpr Rgb kReformattedFrame = rgb(0xC77700);
 
 enum class ExcerptRole : std::uint8_t {
     Label,    // not document text: a story prefix, the empty-paragraph placeholder

@@ -234,7 +234,7 @@ struct LegendEntry {
     std::string_view sample;
     Rgb colour;
     Decoration decoration;
-    std::optional<Rgb> highlight;
+    std::optional<Rgb> frame;
     std::string_view description;
 };
 
@@ -244,7 +244,8 @@ StyledRun legend_description(const LegendEntry& entry) {
 
 StyledRun closing_sentence(const ReportWriter& writer) {
     constexpr std::string_view start =
-        "A bar in the left margin marks every paragraph or table row with a change, in the colour of its first "
+        "A bar in the left margin (the right one beside a table that reaches into it) marks every paragraph or "
+        "table row with a change, in the colour of its first "
         "change, and the number beside it is the change's number in the list of changes at the end of ";
     std::string text;
     if (writer.since_notes_shown) {
@@ -268,8 +269,9 @@ void draw_legend(ReportWriter& writer) {
          "left this place in the original document…"},
         {"Moved text", kMoveColour, Decoration::DoubleUnderline, std::nullopt,
          "…and arrives here in the revised document."},
-        {"Reformatted text", kTextColour, Decoration::None, kReformattedHighlight,
-         "has the same words with different formatting."},
+        {"Reformatted text", kTextColour, Decoration::None, kReformattedFrame,
+         "has the same words with different formatting; a coloured ground is the document's own "
+         "highlight."},
         {"¶", kInsertionColour, Decoration::None, std::nullopt,
          "a paragraph was split here (blue) or joined with the next one (red)."},
     };
@@ -285,7 +287,7 @@ void draw_legend(ReportWriter& writer) {
         const float y = writer.y;
         StyledRun sample = make_run(std::string(entry.sample), 10.5f, kBuiltinRegular, entry.colour);
         sample.decoration = entry.decoration;
-        sample.highlight = entry.highlight;
+        sample.frame = entry.frame;
         const auto lines = collect_laid_lines(layout_lines(*writer.fonts, {sample}, LineWidths{130, 130, 0, 0}));
         if (!lines.empty()) draw_text_line(writer, lines.front(), kContentLeft, y, 10.5f);
         draw_paragraph_text(writer, {legend_description(entry)}, 206, 331.28f, 10.5f);

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "line_layout/changed_space.h"
 #include "line_layout/font_choice.h"
+#include "report/change_text.h"
 #include "styles/symbol_fonts.h"
 
 namespace vantorel {
@@ -115,14 +116,13 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
             base.decoration = Decoration::DoubleUnderline;
             break;
         }
+        // The document's own highlight (or shading) is drawn as it is; a
+        // reformatted run is framed beside it.
         std::optional<std::uint32_t> highlight;
-        if (span.formatting_changed) {
-            highlight = 0xFCEFB6;
-        } else if (rs.highlight) {
-            highlight = highlight_colour_rgb(*rs.highlight);
-        }
-        if (!highlight && !span.formatting_changed) highlight = rs.shading;
+        if (rs.highlight) highlight = highlight_colour_rgb(*rs.highlight);
+        if (!highlight) highlight = rs.shading;
         if (highlight && *highlight != 0xFFFFFF) base.highlight = rgb(*highlight);
+        if (span.formatting_changed) base.frame = kReformattedFrame;
         const float size = rs.size == 0 ? 11.0f : static_cast<float>(rs.size) / 2.0f;
         const std::uint16_t fallback = builtin_face_for(rs.bold, rs.italic);
         std::uint16_t face = fallback;

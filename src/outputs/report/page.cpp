@@ -151,6 +151,10 @@ float draw_text_line(ReportWriter& writer, const ReportLine& line, float x, floa
             push_page_item(
                 writer, page_item::FilledShape{pen, baseline - 0.82f * rs, run.width, 1.08f * rs, 0, *run.highlight});
         }
+        if (run.frame) {
+            push_page_item(writer, page_item::OutlinedShape{pen - 0.5f, baseline - 0.86f * rs, run.width + 1,
+                                                            1.16f * rs, 1.5f, *run.frame});
+        }
         const float ty = baseline - run.rise;
         if (!run.is_tab && (has_visible_text(run.text) || run.decoration != Decoration::None)) {
             push_page_item(writer, page_item::Text{run.text, pen, ty, rs, run.font, run.colour});

@@ -7,6 +7,9 @@
 #include <limits>
 #include <system_error>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -45,8 +48,32 @@ void push_band(ReportWriter& writer, Band band, float x, float y) {
     }
 }
 
-void push_bar(ReportWriter& writer, std::optional<Rgb> bar, float y, float height) {
-    if (bar) push_page_item(writer, page_item::FilledShape{writer.left - 12, y, 2.5f, height, 0, *bar});
+float page_width_of(const ReportWriter& writer) {
+    return writer.page_formats.empty() ? kA4Width : writer.page_formats.back().width;
+}
+
+// What bands drawn at x reach across, widened from [left, right].
+void widen_extent(std::pair<float, float>& extent, const std::vector<Band>& bands, float x) {
+    for (const Band& band : bands) {
+        for (const PageItem& item : band.items) {
+            std::visit(
+                [&](const auto& value) {
+                    using T = std::decay_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, page_item::Line>) {
+                        extent.first = std::min({extent.first, x + value.x1, x + value.x2});
+                        extent.second = std::max({extent.second, x + value.x1, x + value.x2});
+                    } else if constexpr (std::is_same_v<T, page_item::FilledShape> ||
+                                         std::is_same_v<T, page_item::OutlinedShape> ||
+                                         std::is_same_v<T, page_item::Image>) {
+                        extent.first = std::min(extent.first, x + value.x);
+                        extent.second = std::max(extent.second, x + value.x + value.width);
+                    } else if constexpr (!std::is_same_v<T, page_item::LinkArea>) {
+                        extent.first = std::min(extent.first, x + value.x);
+                    }
+                },
+                item);
+        }
+    }
 }
 
 std::int32_t saturating_twips(float points) {
@@ -142,7 +169,31 @@ struct RowContext {
     const DocumentPages* body_pages = nullptr;  // set for a row of the body
     std::uint32_t drawn_page = 0;               // the document page the row began on, once drawn
     std::uint8_t drawn_column = 0;
+    // What the row draws across, widened band by band before they are placed,
+    // so that its marks stand outside it.
+    std::pair<float, float> drawn{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    std::optional<MarginMarks> marks = std::nullopt;  // once the number is placed
 };
+
+void widen_row(RowContext& row, const std::vector<Band>& bands, float x) {
+    row.drawn.first = std::min(row.drawn.first, row.writer.left);
+    row.drawn.second = std::max(row.drawn.second, row.writer.right);
+    widen_extent(row.drawn, bands, x);
+    // A mark's own overhang (a frame round a reformatted word) is no indent.
+    if (row.drawn.first > row.writer.left - 2) row.drawn.first = row.writer.left;
+    if (row.drawn.second < row.writer.right + 2) row.drawn.second = row.writer.right;
+}
+
+void push_bar(RowContext& row, float y, float height) {
+    if (!row.bar) return;
+    ReportWriter& writer = row.writer;
+    float x = writer.left - 12;
+    // A later piece reaching further out than the first moves the bar out with it.
+    if (row.marks)
+        x = row.marks->right_side ? std::max(row.marks->bar_x, row.drawn.second + 9.5f)
+                                  : std::max(std::min(row.marks->bar_x, row.drawn.first - 12), 2.0f);
+    push_page_item(writer, page_item::FilledShape{x, y, 2.5f, height, 0, *row.bar});
+}
 
 void record(RowContext& row) {
     const ChangePosition here{row.writer.pages.empty() ? 0 : row.writer.pages.size() - 1, row.writer.y,
@@ -150,7 +201,9 @@ void record(RowContext& row) {
     row.drawn_page = here.document_page;
     row.drawn_column = row.body_pages ? row.body_pages->column : 0;
     for (std::size_t k = row.first; k < row.end && k < row.positions.size(); ++k) row.positions[k] = here;
-    if (row.bar) change_number_label(row.writer, row.first, row.end, row.writer.y, *row.bar);
+    if (!row.bar) return;
+    if (row.drawn.first > row.drawn.second) widen_row(row, {}, 0);
+    row.marks = change_number_label(row.writer, row.first, row.end, row.writer.y, *row.bar, row.drawn);
 }
 
 void draw_title_row(ReportWriter& writer, const std::string& title) {
@@ -224,6 +277,7 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagr
             writer.y + bands.space_before + bands.lines.front().height > writer.bottom)
             return cut.ends;
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
+        widen_row(row, bands.lines, writer.left);
         for (Band& band : bands.lines) {
             ensure_page_room(writer, band.height);
             if (first_band) {
@@ -232,7 +286,7 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagr
             }
             const float height = band.height;
             push_band(writer, std::move(band), writer.left, writer.y);
-            push_bar(writer, row.bar, writer.y, height);
+            push_bar(row, writer.y, height);
             writer.y += height;
         }
         writer.y += bands.space_after;
@@ -402,9 +456,10 @@ void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row,
         const float left = writer.left, right = writer.right;
         ensure_page_room(writer, band.height);
         if (writer.left != left || writer.right != right) band = lay_out();
+        widen_row(row, {band}, writer.left);
         record(row);
         push_band(writer, band, writer.left, writer.y);
-        push_bar(writer, row.bar, writer.y, band.height);
+        push_bar(row, writer.y, band.height);
         writer.y += band.height;
     } else {
         // Too tall for any page: the cells one below the other at the full width.
@@ -415,11 +470,12 @@ void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row,
                  lay_out_blocks(row.document, *writer.fonts, cell.blocks, writer.right - writer.left)) {
                 ensure_page_room(writer, cell_band.height);
                 if (first_band) {
+                    widen_row(row, {cell_band}, writer.left);
                     record(row);
                     first_band = false;
                 }
                 push_band(writer, cell_band, writer.left, writer.y);
-                push_bar(writer, row.bar, writer.y, cell_band.height);
+                push_bar(row, writer.y, cell_band.height);
                 writer.y += cell_band.height;
             }
             push_page_item(
@@ -688,28 +744,48 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     return positions;
 }
 
-void change_number_label(ReportWriter& writer, std::size_t first, std::size_t end, float y, Rgb colour) {
+MarginMarks margin_marks(float left, float right, float page_width, float number_width) {
+    MarginMarks marks;
+    // The bar 12 points out from the text, the number 4 points beyond it.
+    if (left - 16 - number_width >= kPrintableInset || page_width - right - 16 - number_width < kPrintableInset) {
+        marks.bar_x = std::max(left - 12, 2.0f);
+        marks.number_edge = left - 16;
+        return marks;
+    }
+    marks.right_side = true;
+    marks.bar_x = right + 9.5f;
+    marks.number_edge = right + 16;
+    return marks;
+}
+
+MarginMarks change_number_label(ReportWriter& writer, std::size_t first, std::size_t end, float y, Rgb colour,
+                                std::optional<std::pair<float, float>> drawn) {
     const std::string text = end > first + 1 ? fmt::format("{}\u2013{}", first + 1, end) : fmt::format("{}", first + 1);
     const Rgb shown = colour == kFormattingBar ? kFormattingNumber : colour;
+    const auto [left, right] = drawn.value_or(std::pair{writer.left, writer.right});
     LayoutStyle style;
     style.size = 7.5f;
     style.font = kBuiltinRegular;
     const float width = text_width(*writer.fonts, style, text);
-    push_page_item(writer, page_item::Text{text, std::max(writer.left - 16 - width, kPrintableInset), y + 8.5f, 7.5f,
-                                           kBuiltinRegular, shown});
+    const MarginMarks marks = margin_marks(left, right, page_width_of(writer), width);
+    auto placed = [&](float w) {
+        return marks.right_side ? marks.number_edge : std::max(marks.number_edge - w, kPrintableInset);
+    };
+    push_page_item(writer, page_item::Text{text, placed(width), y + 8.5f, 7.5f, kBuiltinRegular, shown});
 
     for (std::size_t k = first; k < end; ++k) {
         if (k >= writer.change_notes.size() || !writer.change_notes[k]) continue;
         LayoutStyle note_style;
         note_style.size = 6;
         note_style.font = kBuiltinBold;
-        const float room = std::min(44.0f, std::max(12.0f, writer.left - 20));
+        const float margin = marks.right_side ? page_width_of(writer) - right : left;
+        const float room = std::min(44.0f, std::max(12.0f, margin - 20));
         const std::string note = truncate_to_width(*writer.fonts, *writer.change_notes[k], note_style, room);
         const float note_width = text_width(*writer.fonts, note_style, note);
-        push_page_item(writer, page_item::Text{note, std::max(writer.left - 16 - note_width, kPrintableInset),
-                                               y + 15.5f, 6, kBuiltinBold, kNoteColour});
+        push_page_item(writer, page_item::Text{note, placed(note_width), y + 15.5f, 6, kBuiltinBold, kNoteColour});
         break;
     }
+    return marks;
 }
 
 void unchanged_gap_label(ReportWriter& writer, std::size_t n) {

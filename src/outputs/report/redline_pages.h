@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/block_layout.h"
@@ -37,8 +38,24 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
                                                  const ReportOptions& options,
                                                  std::vector<RowPlace>* body_places = nullptr);
 
-// The margin label of the changes [first, end) beside a row whose first band's top is y.
-void change_number_label(ReportWriter& writer, std::size_t first, std::size_t end, float y, Rgb colour);
+// Where a row's change bar and number stand: in the left margin outside
+// whatever the row draws (a table or paragraph indented into the margin
+// included); in the right margin when the left one has no room left for them.
+struct MarginMarks {
+    float bar_x = 0;
+    float number_edge = 0;  // the number's right end on the left, its start on the right
+    bool right_side = false;
+};
+
+// The marks of a row that draws from `left` to `right` (points on the page)
+// on a page `page_width` wide, the number `number_width` wide.
+MarginMarks margin_marks(float left, float right, float page_width, float number_width);
+
+// The margin label of the changes [first, end) beside a row whose first band's
+// top is y; `left` and `right` are what the row draws across (the writer's
+// edges when not given). Gives where the marks were put.
+MarginMarks change_number_label(ReportWriter& writer, std::size_t first, std::size_t end, float y, Rgb colour,
+                                std::optional<std::pair<float, float>> drawn = std::nullopt);
 
 // The line that stands for n hidden unchanged rows.
 void unchanged_gap_label(ReportWriter& writer, std::size_t n);

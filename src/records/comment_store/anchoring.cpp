@@ -41,13 +41,12 @@ CommentParagraphs comment_paragraphs(const PreviewDocument& preview, CommentSide
     out.side = side;
     // The clause runs on across stories: notes and headers after the body
     // take the body's last clause until they name one of their own.
-    std::optional<std::string> number;
-    std::optional<std::string> heading;
+    ClauseTrack clause;
     std::size_t present = 0;
     for (const PreviewParagraph* paragraph : preview_paragraphs(preview)) {
-        track_clause(*paragraph, number, heading);
+        track_clause(*paragraph, clause);
         CommentParagraph& item = out.paragraphs.emplace_back();
-        item.clause = excerpt(clause_label(number, heading), 60);
+        item.clause = excerpt(clause_label(clause), 60);
         bool has_side_run = false;
         std::size_t full = 0;
         for (const PreviewRun& run : paragraph->runs) {
