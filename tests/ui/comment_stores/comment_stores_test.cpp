@@ -189,5 +189,40 @@ TEST_F(CommentsTest, ACarryNeverOverwritesAStoreThatCannotBeRead) {
     EXPECT_TRUE(opened.location->read_error);
 }
 
+// Comments made on documents before they joined a project: the project's
+// folder gets a copy of each store it lacks, the application's stays; a
+// store the project already holds is never replaced.
+TEST_F(CommentsTest, StoresMadeBeforeTheProjectComeIntoItOnce) {
+    const fs::path project = root_ / "matter" / ".vantorel" / "reviews";
+    CommentFile later = new_comment_file();
+    later.comments = {comment_on(5, "price", "pays the ", ".")};
+    write(comment_file(root_ / "reviews", "the later version's bytes"),
+          comment_file_text(later, "v2.docx", "2024-03-01T10:00:00Z"));
+    store_earlier(root_ / "reviews", {comment_on(1, "pays", "The Buyer ", " the price.")});
+    const std::string application_later = read(comment_file(root_ / "reviews", "the later version's bytes"));
+    const PreviewDocument redline = comparison();
+
+    const CommentsOpened opened =
+        open_document_comments(root_ / "v2.docx", project, CarrySource{root_ / "v1.docx", project}, &redline, tags_);
+    EXPECT_EQ(opened.location->file, comment_file(project, "the later version's bytes"));
+    EXPECT_FALSE(opened.problem);
+    ASSERT_FALSE(opened.store.comments.empty());
+    EXPECT_EQ(opened.store.comments[0].text, "Comment 5");
+    // The earlier version's store came along too, and its open comment was carried.
+    EXPECT_TRUE(fs::exists(comment_file(project, "the earlier version's bytes")));
+    ASSERT_TRUE(opened.carried);
+    EXPECT_EQ(opened.carried->report.carried, 1u);
+    EXPECT_EQ(read(comment_file(root_ / "reviews", "the later version's bytes")), application_later);
+
+    // Once the project has its own, the application's is not read again.
+    CommentFile own = new_comment_file();
+    own.comments = {comment_on(9, "price", "pays the ", ".")};
+    write(comment_file(project, "the later version's bytes"),
+          comment_file_text(own, "v2.docx", "2024-03-02T10:00:00Z"));
+    const CommentsOpened again = open_document_comments(root_ / "v2.docx", project, std::nullopt, nullptr, tags_);
+    ASSERT_EQ(again.store.comments.size(), 1u);
+    EXPECT_EQ(again.store.comments[0].id, 9u);
+}
+
 }  // namespace
 }  // namespace vantorel

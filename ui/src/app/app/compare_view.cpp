@@ -37,6 +37,7 @@
 #include "browser/browser_panel.h"
 #include "compare_job/compare_job.h"
 #include "compare_window/compare_run.h"
+#include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
 #include "compare_window/text_comments.h"
@@ -312,6 +313,14 @@ void CompareView::refresh_icons() {
 }
 
 CompareView::~CompareView() {
+    // A note or comment typed just before the window closed still waits for
+    // its delayed save, whose timer goes with this widget: it is written now.
+    // Only the warning line is kept of the services: nothing is drawn any more.
+    Services flush = services();
+    flush.redraw = nullptr;
+    flush.notify = nullptr;
+    save_pending_review(state_, flush);
+    save_pending_comments(state_, flush);
     // The widget's own teardown moves the focus: nothing may reach this half-gone view.
     if (qApp) {
         qApp->removeEventFilter(this);

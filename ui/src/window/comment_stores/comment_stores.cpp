@@ -1,6 +1,7 @@
 #include "comment_stores/comment_stores.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "base/content_hash.h"
 #include "base/file.h"
@@ -14,10 +15,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> comments_folder(const std::optional<fs::path>& project_folder) {
-    if (project_folder) return project_folder;
+std::optional<fs::path> application_comments_folder() {
     if (const char* reviews = std::getenv("VANTOREL_REVIEWS_DIR")) return fs::path(reviews);
     return data_item_path("reviews");
+}
+
+std::optional<fs::path> comments_folder(const std::optional<fs::path>& project_folder) {
+    if (project_folder) return project_folder;
+    return application_comments_folder();
+}
+
+// Comments made on a document before it joined a project come along once,
+// as its review does; the application's copy stays where it was.
+void bring_into_project(const std::optional<fs::path>& project_folder, std::string_view bytes) {
+    if (!project_folder) return;
+    const std::optional<fs::path> application = application_comments_folder();
+    if (!application) return;
+    const fs::path from = comment_file_path(*application, bytes);
+    const fs::path to = comment_file_path(*project_folder, bytes);
+    if (from != to) (void)copy_file_if_missing(to, from);
 }
 
 CommentFile new_store(const NewStoreTags& tags) {
@@ -48,6 +64,7 @@ CommentsOpened open_document_comments(const fs::path& document, const std::optio
         opened.problem = bytes.error().to_string();
         return opened;
     }
+    bring_into_project(project_folder, *bytes);
     Result<std::optional<CommentFile>> stored = read_comment_file(*folder, *bytes);
     opened.location = CommentsLocation{comment_file_path(*folder, *bytes), path_file_name(document), std::nullopt};
     if (stored && *stored) {
@@ -64,6 +81,7 @@ CommentsOpened open_document_comments(const fs::path& document, const std::optio
     const fs::path earlier_folder = earlier->comments_folder.value_or(*folder);
     Result<std::string> earlier_bytes = read_file(earlier->document);
     if (!earlier_bytes) return opened;
+    bring_into_project(earlier->comments_folder, *earlier_bytes);
     Result<std::optional<CommentFile>> earlier_store = read_comment_file(earlier_folder, *earlier_bytes);
     if (!earlier_store || !*earlier_store) return opened;
     const std::string earlier_name = path_file_name(earlier->document);

@@ -49,6 +49,9 @@ void start_compare(AppView& view, const Services& services, const CompareRequest
     view.comparison = ComparisonState{ComparisonState::Kind::Running, {}, std::nullopt};
     ++view.review_state.edit_counter;
     save_review_now(view, services);
+    // The job reads the stored comments from their file: an edit still
+    // waiting for its delayed save would be read as it was before.
+    save_pending_comments(view, services);
     view.comments_edit_at_start = view.text_review.edit_counter;
     if (services.redraw) services.redraw();
 

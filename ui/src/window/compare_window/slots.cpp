@@ -102,7 +102,12 @@ void update_next_slot(AppView& view, const Services& services) {
 }
 
 void discard_comparison(AppView& view, const Services& services) {
-    if (view.comparison.running()) return;
+    if (view.comparison.running()) {
+        // The run replaces the records when it ends: what waits is written first.
+        save_pending_review(view, services);
+        save_pending_comments(view, services);
+        return;
+    }
     view.comparison = ComparisonState{};
     ++view.review_state.edit_counter;
     save_review_now(view, services);

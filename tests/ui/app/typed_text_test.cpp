@@ -1,0 +1,190 @@
+// What the user typed last survives whatever ends the comparison before its
+// delayed save: a note, a group's rationale and a comment's text typed on
+// the real window, then at once the window closed, another document dropped
+// on a slot, or the pair compared again. The comparison of the same pair
+// afterwards shows each text.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "app/compare_view.h"
+#include "comment_stores/text_review.h"
+#include "compare_window/compare_run.h"
+#include "compare_window/shown_rows.h"
+#include "compare_window/slots.h"
+#include "compare_window/text_comments.h"
+#include "fake_services.h"
+#include "kit/app_context.h"
+#include "kit/appearance.h"
+#include "kit/root.h"
+#include "kit/theme.h"
+#include "kit/window.h"
+#include "prefs/prefs.h"
+#include "ui_fixture.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
+
+enum class Ending { WindowClosed, SlotReplaced, ComparedAgain };
+
+class TypedText : public testing::FolderTest, public ::testing::WithParamInterface<Ending> {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        fs::copy_file(kFixtures / "offer-original.docx", root_ / "offer v1.docx");
+        fs::copy_file(kFixtures / "offer-revised.docx", root_ / "offer v2.docx");
+        fs::copy_file(kFixtures / "offer-revised.docx", root_ / "other.docx");
+        env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
+                  {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
+        cx_.set_assets(std::make_shared<IconAssets>());
+        kit::set_system_appearance(cx_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
+        kit::init_themes(cx_);
+        Prefs prefs = default_prefs();
+        prefs.reviewer = "Ann";
+        cx_.set_global(prefs);
+        bind_compare_keys(cx_);
+    }
+
+    void TearDown() override {
+        for (kit::Window* window : kit::open_windows()) delete window;
+        QCoreApplication::processEvents();
+        FolderTest::TearDown();
+    }
+
+    // The window on the pair, compared; its delayed saves wait on a clock
+    // that never moves, so only what ends the comparison can write them.
+    CompareView& open() {
+        Result<kit::Window*> window =
+            kit::open_window(cx_, {"Typed", "", kit::Bounds{0, 0, 1340, 900}, {}}, [&](kit::Window& w) {
+                auto* root = new kit::Root(cx_, &w);
+                w.set_root(root);
+                view_ = new CompareView(cx_, w, root);
+                root->set_view(view_);
+            });
+        EXPECT_TRUE(window);
+        window_ = *window;
+        view_->fake_services = [this](Services& s) {
+            s.schedule = clock_.services().schedule;
+            s.now = clock_.services().now;
+        };
+        view_->open_launch_documents({root_ / "offer v1.docx", root_ / "offer v2.docx"}, std::nullopt);
+        wait_for_comparison();
+        return *view_;
+    }
+
+    void wait_for_comparison() {
+        const AppView& state = view_->state();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store; }, 60000));
+        view_->refresh();
+        QCoreApplication::processEvents();
+    }
+
+    template <typename Widget>
+    Widget* find(const char* id) const {
+        auto* widget = view_->findChild<Widget*>(id);
+        EXPECT_TRUE(widget && widget->isVisible()) << id;
+        return widget;
+    }
+
+    void type(QWidget* input, const QString& text) {
+        input->setFocus();
+        QTest::keyClicks(input, text);
+    }
+
+    kit::AppContext cx_;
+    testing::Environment env_;
+    testing::FakeWindow clock_;
+    kit::Window* window_ = nullptr;
+    CompareView* view_ = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, TypedText,
+                         ::testing::Values(Ending::WindowClosed, Ending::SlotReplaced, Ending::ComparedAgain),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             switch (info.param) {
+                             case Ending::WindowClosed: return std::string("WindowClosed");
+                             case Ending::SlotReplaced: return std::string("SlotReplaced");
+                             case Ending::ComparedAgain: return std::string("ComparedAgain");
+                             }
+                             return std::string();
+                         });
+
+TEST_P(TypedText, TheNoteTheRationaleAndTheCommentAreThereAfterwards) {
+    CompareView& view = open();
+    AppView& state = view.state();
+    ASSERT_TRUE(state.comparison.done && state.comparison.done->changes && !state.comparison.done->changes->empty());
+    state.current_change = 0;
+    view.refresh();
+
+    // A comment on the change's paragraph, then more words typed into it.
+    comment_on_selection_or_change(state, view.services());
+    view.refresh();
+    type(find<QPlainTextEdit>("comment-input"), "Ask why");
+    QTest::keyClick(find<QPlainTextEdit>("comment-input"), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(state.text_review.store->comments.size(), 1u);
+    state.text_review.selected_comment = state.text_review.store->comments[0].id;
+    sync_comment_input(state.text_review);
+    view.refresh();
+    QTest::keyClick(find<QPlainTextEdit>("comment-input"), Qt::Key_End, Qt::ControlModifier);
+    type(find<QPlainTextEdit>("comment-input"), " the fox is red");
+    // Back to the change's card, the comment's save still waiting.
+    QTest::mouseClick(find<QPushButton>("comment-close"), Qt::LeftButton);
+    view.refresh();
+
+    // A new group with its rationale, and the note.
+    type(find<QLineEdit>("group-input"), "Animals");
+    QTest::keyClick(find<QLineEdit>("group-input"), Qt::Key_Return);
+    view.refresh();
+    type(find<QPlainTextEdit>("rationale-input"), "Colours matter");
+    type(find<QPlainTextEdit>("note-input"), "Check with the client");
+
+    // At once, before any delayed save could have run.
+    switch (GetParam()) {
+    case Ending::WindowClosed:
+        window_->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(kit::open_windows().empty());
+        open();
+        break;
+    case Ending::SlotReplaced:
+        drop_on_slot(state, view.services(), Slot::Revised, root_ / "other.docx");
+        wait_for_comparison();
+        drop_on_slot(view_->state(), view_->services(), Slot::Revised, root_ / "offer v2.docx");
+        wait_for_comparison();
+        break;
+    case Ending::ComparedAgain:
+        start_compare_run(state, view.services());
+        wait_for_comparison();
+        break;
+    }
+
+    AppView& again = view_->state();
+    again.current_change = 0;
+    sync_note_input(again);
+    sync_rationale_input(again);
+    view_->refresh();
+    EXPECT_EQ(find<QPlainTextEdit>("note-input")->toPlainText(), "Check with the client");
+    EXPECT_EQ(find<QPlainTextEdit>("rationale-input")->toPlainText(), "Colours matter");
+    ASSERT_TRUE(again.text_review.store);
+    ASSERT_EQ(again.text_review.store->comments.size(), 1u);
+    EXPECT_EQ(again.text_review.store->comments[0].text, "Ask why the fox is red");
+}
+
+}  // namespace
+}  // namespace vantorel
