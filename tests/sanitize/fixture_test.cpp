@@ -317,8 +317,9 @@ TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
         }
 
         EXPECT_EQ(report->custom_xml_parts, 1u);
-        // The author a field still shows is not reported as removed.
-        EXPECT_EQ(std::find(report->document_properties.begin(), report->document_properties.end(),
+        // The author a field still shows left the properties all the same,
+        // and is listed (its warning says the page still shows it).
+        EXPECT_NE(std::find(report->document_properties.begin(), report->document_properties.end(),
                             RemovedProperty{"Author", "Antoni Nowak"}),
                   report->document_properties.end());
         for (const RemovedProperty& property : std::initializer_list<RemovedProperty>{
@@ -331,7 +332,7 @@ TEST_F(SanitizeLeftovers, NothingIdentifyingStaysThatTheReportDoesNotName) {
                 << property.name << ": " << property.value;
         EXPECT_EQ(report->image_metadata,
                   (std::vector<std::string>{"media/image.jpg", "word/media/image2.gif", "word/media/image3.tiff",
-                                            "word/media/image4.jpg", "word/media/photo5.png", "word/media/image6.png",
+                                            "word/media/image4.jpg", "word/media/image1.png", "word/media/image6.png",
                                             "word/media/image7.webp"}));
         for (const char* warning :
              {"Removed the digital signature.",

@@ -491,7 +491,9 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
                   "carry metadata.",
                   "The picture word/media/image8.jpg could not be read as JPEG, so any metadata it holds is kept.",
                   "The picture word/media/image9.heic is in a format whose metadata the sanitizer cannot remove "
-                  "(HEIF, AVIF or other ISO media); check it before sharing the document."}));
+                  "(HEIF, AVIF or other ISO media); check it before sharing the document.",
+                  "The embedded font word/fonts/font1.odttf is kept with the names inside it (its family, maker and "
+                  "copyright), which may name a person or an organisation."}));
 }
 
 }  // namespace

@@ -56,10 +56,20 @@ TEST(CustomXml, ItemsTheirPartsLinksAndOverridesGo) {
     EXPECT_NE(document.find("Bound"), std::string::npos);
 }
 
-TEST(CustomXml, WithoutCustomXmlDataBindingsStay) {
+// Without custom XML a binding to it binds to nothing and goes (its path
+// and namespaces may name a client); one to the document's properties stays.
+TEST(CustomXml, WithoutCustomXmlOnlyBindingsToThePropertiesStay) {
     const SanitizedPackage out = sanitized(make_package({{"word/document.xml", kBound}}));
     EXPECT_EQ(out.report.custom_xml_parts, 0u);
-    EXPECT_EQ(part_data(out.package, "word/document.xml"), kBound);
+    EXPECT_EQ(part_data(out.package, "word/document.xml").find("dataBinding"), std::string::npos);
+
+    const std::string to_properties = document_xml(
+        "<w:sdt><w:sdtPr><w:dataBinding w:prefixMappings=\"xmlns:ns0='http://purl.org/dc/elements/1.1/'\" "
+        "w:xpath=\"/ns0:coreProperties[1]/ns0:title[1]\" "
+        "w:storeItemID=\"{6C3C8BC8-F283-45AE-878A-BAB7291924A1}\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Title"
+        "</w:t></w:r></w:p></w:sdtContent></w:sdt>");
+    EXPECT_EQ(part_data(sanitized(make_package({{"word/document.xml", to_properties}})).package, "word/document.xml"),
+              to_properties);
 }
 
 TEST(CustomProperties, ListedAndRemovedWithTheirLinks) {

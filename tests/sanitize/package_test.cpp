@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/text.h"
 #include "helpers.h"
 #include "sanitize/check.h"
 #include "sanitize/steps.h"
@@ -106,7 +107,8 @@ TEST(SanitizePackage, AcceptingRemovesATableItEmpties) {
     std::string body;
     write_xml(*child(*document, "w:body"), body);
     EXPECT_EQ(body,
-              "<w:body><w:p><w:bookmarkStart w:id=\"5\" w:name=\"b\"/><w:bookmarkEnd w:id=\"5\"/>"
+              // The bookmark, which nothing refers to, gets a name of Word's kind.
+              "<w:body><w:p><w:bookmarkStart w:id=\"5\" w:name=\"Bookmark1\"/><w:bookmarkEnd w:id=\"5\"/>"
               "<w:r><w:t>after</w:t></w:r></w:p></w:body>");
 }
 
@@ -219,6 +221,11 @@ TEST(SanitizePackage, HiddenTextEmbeddingsLinksAndMailMergeAreWarned) {
     EXPECT_EQ(sanitized(package).report.warnings,
               (std::vector<std::string>{
                   "2 run(s) of hidden text remain; Word does not show them but they are in the document.",
+                  // Where each stands, with its text; the footnote's run hides nothing.
+                  "The hidden text in word/document.xml is kept: \"secret\"; Word shows it only when asked to show "
+                  "hidden text.",
+                  "The hidden text in word/header1.xml is kept: \"h\"; Word shows it only when asked to show hidden "
+                  "text.",
                   "1 embedded file(s) (word/embeddings/) keep their own metadata.",
                   "The embedded file word/embeddings/oleObject1.bin is kept with its own metadata (authors, paths, "
                   "comments); check it before sharing the document.",
@@ -466,7 +473,7 @@ TEST(SanitizePackage, FieldsThatShowPropertiesOrPointAtFilesAreTold) {
         const char* what;
         std::string paragraph;
         std::vector<std::string> warnings;
-        std::vector<std::string> still_shown{};  // the properties no longer reported as removed
+        std::vector<std::string> still_shown{};  // the properties the page still shows, listed all the same
     };
     const Case cases[] = {
         {"the author, upper-cased",
@@ -531,16 +538,15 @@ TEST(SanitizePackage, FieldsThatShowPropertiesOrPointAtFilesAreTold) {
         std::vector<std::string> warnings = out.report.warnings;
         std::sort(warnings.begin(), warnings.end());
         EXPECT_EQ(warnings, expected);
-        const auto shown_now = [&](std::string_view name) {
-            return std::find(c.still_shown.begin(), c.still_shown.end(), name) != c.still_shown.end();
-        };
-        std::vector<RemovedProperty> properties;
-        for (const RemovedProperty& property : all_properties)
-            if (!shown_now(property.name)) properties.push_back(property);
-        EXPECT_EQ(out.report.document_properties, properties);
-        const std::vector<RemovedProperty> custom_properties =
-            shown_now("Client") ? std::vector<RemovedProperty>{} : std::vector<RemovedProperty>{{"Client", "Carol"}};
-        EXPECT_EQ(out.report.custom_properties, custom_properties);
+        // Every removed property is listed, those the page still shows too:
+        // they did leave the properties, and their warnings say the rest.
+        EXPECT_EQ(out.report.document_properties, all_properties);
+        EXPECT_EQ(out.report.custom_properties, (std::vector<RemovedProperty>{{"Client", "Carol"}}));
+        for (const std::string& name : c.still_shown)
+            EXPECT_TRUE(std::any_of(c.warnings.begin(), c.warnings.end(), [&](const std::string& warning) {
+                return warning.find(name) != std::string::npos ||
+                       warning.find(unicode_lower(name)) != std::string::npos;
+            })) << name;
         // The text stays as it was.
         EXPECT_EQ(part_data(out.package, "word/document.xml"), document_xml("<w:p>" + c.paragraph + "</w:p>"));
     }
@@ -660,7 +666,8 @@ TEST(SanitizePackage, PartsNothingRefersToGo) {
     std::vector<std::string> names;
     for (const Part& part : out.package.parts) names.push_back(part.name);
     EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
-                                               "word/media/image 1.png", "word/media/image2.png",
+                                               // renamed to Word's kind of picture name
+                                               "word/media/image1.png", "word/media/image2.png",
                                                "word/media/image3.png", "word/document.xml"}));
     EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("old.xml"), std::string::npos);
     EXPECT_EQ(part_data(out.package, "[Content_Types].xml").find("tmp"), std::string::npos);
@@ -716,13 +723,16 @@ TEST(SanitizePackage, BoundControlsAreToldWhenTheirSourceGoes) {
         control("<w:dataBinding w:xpath=\"/ns0:Properties[1]/ns0:Pages[1]\"/>", "3") +
         control("<w:dataBinding w:xpath=\"/client[1]\" w:storeItemID=\"{1}\"/>", "Acme") + "</w:p>";
     const std::string told = "; the text is kept as it is, so check that it names no one who should not be named.";
-    // Without custom XML to remove, a control bound to it shows what it showed.
+    // Without custom XML to remove, a control bound to it shows what it
+    // showed, and its binding, which binds to nothing, goes.
     EXPECT_EQ(sanitized(make_package({{"word/document.xml", document_xml(body)}})).report.warnings,
               (std::vector<std::string>{
                   "The content control bound to the removed property Author in word/document.xml shows \"Ann\"" + told,
                   "The content control bound to the removed property Manager in word/document.xml shows \"Carol "
                   "Boss\"" +
-                      told}));
+                      told,
+                  "Removed or renamed what no reader sees and what may name people: 1 bindings to custom XML the "
+                  "document lacks."}));
     const SanitizedPackage out =
         sanitized(make_package({{"word/document.xml", document_xml(body)}, {"customXml/item1.xml", "<client/>"}}));
     EXPECT_EQ(out.report.warnings.back(),
@@ -792,8 +802,12 @@ TEST(SanitizePackage, SvgPicturesKeepWhatIsDrawn) {
                   "<foreignObject><div xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:i=\"urn:i\" i:a=\"b\">x</div>"
                   "</foreignObject></svg>");
     EXPECT_EQ(out.report.image_metadata, (std::vector<std::string>{"word/media/image1.svg"}));
-    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{"The picture word/media/bad.svg could not be read as "
-                                                             "SVG, so any metadata it holds is kept."}));
+    // The picture's file name gives way to Word's kind, under which it is told.
+    EXPECT_EQ(out.report.warnings, (std::vector<std::string>{
+                                       "The picture word/media/image2.svg could not be read as SVG, so any metadata it "
+                                       "holds is kept.",
+                                       "Removed or renamed what no reader sees and what may name people: 1 picture "
+                                       "file names."}));
 }
 
 }  // namespace

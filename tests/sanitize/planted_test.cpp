@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/text.h"
 #include "helpers.h"
 #include "package/zip.h"
 #include "sanitize/sanitize.h"
@@ -341,11 +342,15 @@ TEST_F(SanitizePlanted, EachKindIsCleanedOrTold) {
                          "The property Manager was removed from the document properties, but the field "
                          "\"DOCPROPERTY Manager \\\\* Upper\" in word/document.xml still shows \"MRK01_MANAGER\"" +
                              kept_as_is});
-        // None of them is reported as a removal while it is on the page, nor
-        // the manager, whose field shows it upper-cased.
-        for (const RemovedProperty& property :
-             copy_of(copies, "bound_controls.docx", accepted).report.document_properties)
-            EXPECT_TRUE(property.value.find("Mrk01") == std::string::npos) << property.name << ": " << property.value;
+        // Each left the properties and is listed as removed, the manager too,
+        // whose field shows it upper-cased; the warnings say the page still
+        // shows them.
+        for (const char* removed : {"Mrk01_creator", "Mrk01_editor", "Mrk01_company", "Mrk01_manager"}) {
+            const auto& listed = copy_of(copies, "bound_controls.docx", accepted).report.document_properties;
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const RemovedProperty& p) {
+                return unicode_lower(p.value).find(unicode_lower(removed)) != std::string::npos;
+            })) << removed;
+        }
 
         // Stories stored outside word/ are counted, accepted and checked there.
         const Copy& outside = copy_of(copies, "outside_story.docx", accepted);

@@ -38,7 +38,7 @@ constexpr std::array<Label, 13> kCoreLabels = {{
     {"lastPrinted", "Last printed"},
 }};
 
-constexpr std::array<Label, 7> kExtendedLabels = {{
+constexpr std::array<Label, 9> kExtendedLabels = {{
     {"Company", "Company"},
     {"Manager", "Manager"},
     {"Template", "Template"},
@@ -46,6 +46,8 @@ constexpr std::array<Label, 7> kExtendedLabels = {{
     {"TotalTime", "Total editing time (minutes)"},
     {"HLinks", "Hyperlinks"},
     {"TitlesOfParts", "Titles of parts"},
+    {"Application", "Application"},
+    {"AppVersion", "Application version"},
 }};
 
 struct NamedFinding {
@@ -92,7 +94,7 @@ void find_identifying_markup(const XmlElement& element, const SanitizeOptions& o
         const bool has_author = attr(current, "w:author").has_value();
         for (const XmlAttribute& attribute : current.attributes) {
             const std::string_view name = attribute.name;
-            if ((name == "w:author" || name == "w15:author") && attribute.value != options.author)
+            if (is_author_attribute(name) && attribute.value != options.author)
                 findings.insert("author name " + quoted_text(attribute.value, true));
             if (name.starts_with("w:rsid")) findings.insert("editing-session ids (rsid)");
             if ((name == "w:date" && has_author) || name.ends_with(":dateUtc"))

@@ -1,7 +1,10 @@
 #include "sanitize/images.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -414,6 +417,84 @@ Sniffed sniff(std::string_view d) {
     return {};
 }
 
+// The texts of a JPEG's colour profile (its description, the maker's and
+// model's descriptions, the copyright), which may name the computer, the
+// display or the person who made it, become zero bytes in place: no length
+// or offset changes, and the colours stay as they were. The profile's id,
+// a digest of it, is zeroed too ("not computed"). True when a text was
+// there.
+bool blank_profile_texts(std::string& d) {
+    struct Chunk {
+        unsigned sequence;
+        std::size_t at, length;  // the profile's bytes of this segment
+    };
+    std::vector<Chunk> chunks;
+    std::size_t p = 2;
+    while (p + 4 <= d.size() && byte_at(d, p) == 0xFF) {
+        const std::uint8_t marker = byte_at(d, p + 1);
+        if (marker == 0xFF) {
+            ++p;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            p += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) break;
+        const std::size_t length = u16(d, p + 2, true);
+        if (length < 2 || p + 2 + length > d.size()) return false;
+        if (marker == 0xE2 && length >= 16 &&
+            std::string_view(d).substr(p + 4, 12) == std::string_view("ICC_PROFILE\0", 12))
+            chunks.push_back({byte_at(d, p + 16), p + 18, length - 16});
+        p += 2 + length;
+    }
+    if (chunks.empty()) return false;
+    std::stable_sort(chunks.begin(), chunks.end(),
+                     [](const Chunk& a, const Chunk& b) { return a.sequence < b.sequence; });
+    std::string profile;
+    for (const Chunk& chunk : chunks) profile.append(d, chunk.at, chunk.length);
+    bool changed = false;
+    // Zeroes the profile's bytes [from, to) where they stand in the file.
+    const auto blank = [&](std::size_t from, std::size_t to) {
+        to = std::min(to, profile.size());
+        std::size_t base = 0;
+        for (const Chunk& chunk : chunks) {
+            for (std::size_t i = std::max(from, base); i < std::min(to, base + chunk.length); ++i)
+                if (d[chunk.at + i - base] != '\0') {
+                    d[chunk.at + i - base] = '\0';
+                    changed = true;
+                }
+            base += chunk.length;
+        }
+    };
+    if (profile.size() < 132) return false;
+    const std::size_t tags = u32(profile, 128, true);
+    for (std::size_t i = 0; i < tags && 132 + 12 * i + 12 <= profile.size(); ++i) {
+        const std::size_t entry = 132 + 12 * i;
+        const std::string_view signature = std::string_view(profile).substr(entry, 4);
+        if (signature != "desc" && signature != "dmnd" && signature != "dmdd" && signature != "cprt" &&
+            signature != "vued")
+            continue;
+        const std::size_t offset = u32(profile, entry + 4, true), size = u32(profile, entry + 8, true);
+        if (offset > profile.size() || size > profile.size() - offset || size < 8) continue;
+        const std::string_view type = std::string_view(profile).substr(offset, 4);
+        if (type == "desc" && size > 12) {
+            blank(offset + 12, offset + size);
+        } else if (type == "text") {
+            blank(offset + 8, offset + size);
+        } else if (type == "mluc" && size >= 16) {
+            const std::size_t records = u32(profile, offset + 8, true), record_size = u32(profile, offset + 12, true);
+            for (std::size_t r = 0; record_size >= 12 && r < records && 16 + r * record_size + 12 <= size; ++r) {
+                const std::size_t record = offset + 16 + r * record_size;
+                const std::size_t length = u32(profile, record + 4, true), at = u32(profile, record + 8, true);
+                if (at <= size && length <= size - at) blank(offset + at, offset + at + length);
+            }
+        }
+    }
+    if (changed) blank(84, 100);
+    return changed;
+}
+
 // Fonts are stored obfuscated and read as noise; XML parts are no pictures.
 bool never_a_picture(std::string_view name) {
     const std::string lower = unicode_lower(name);
@@ -446,6 +527,10 @@ void strip_image_metadata(SanitizeRun& run) {
             if (stripped.unexamined != 0) run.unexamined_images.emplace_back(part.name, stripped.unexamined);
             readable = stripped.bytes || stripped.readable;
             bytes = std::move(stripped.bytes);
+            if (readable) {
+                std::string profiled = bytes ? *bytes : part.data;
+                if (blank_profile_texts(profiled)) bytes = std::move(profiled);
+            }
             break;
         }
         case PictureKind::Png: {

@@ -39,12 +39,16 @@ constexpr std::array<PropertyRow, 13> kCoreTable = {{
     {"lastPrinted", "Last printed"},
 }};
 
-constexpr std::array<PropertyRow, 5> kExtendedTable = {{
+// The program that saved the document, and its version, go too: a
+// company's own build or add-in may name it, and no reader sees them.
+constexpr std::array<PropertyRow, 7> kExtendedTable = {{
     {"Company", "Company"},
     {"Manager", "Manager"},
     {"Template", "Template"},
     {"HyperlinkBase", "Hyperlink base"},
     {"TotalTime", "Total editing time (minutes)"},
+    {"Application", "Application"},
+    {"AppVersion", "Application version"},
 }};
 
 constexpr std::array<std::string_view, 5> kSettingsRemoved = {"w:docVars", "w:rsids", "w14:docId", "w15:docId",
@@ -377,11 +381,35 @@ Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_
             rsids->children.begin(), rsids->children.end(), [](const XmlNode& n) { return n.is_element(); }));
     report.revision_ids += count_named(kDocumentIds, root);
 
-    std::optional<std::string> template_id;
+    std::optional<std::string> template_id, transform_id;
     if (const XmlElement* attached = child(root, "w:attachedTemplate"))
         if (auto id = attr(*attached, "r:id")) template_id = std::string(*id);
+    // Saving through a transform names its file (a path, as a rule) and the
+    // solution it belongs to; neither changes the document.
+    if (const XmlElement* transform = child(root, "w:saveThroughXslt")) {
+        if (auto id = attr(*transform, "r:id")) transform_id = std::string(*id);
+        std::erase_if(root.children, [](const XmlNode& node) {
+            const XmlElement* element = node.as_element();
+            return element && element->name == "w:saveThroughXslt";
+        });
+        count_cleaned(run, "save-through-transform settings");
+    }
 
     remove_elements_named(root, kSettingsRemoved);
+
+    if (transform_id) {
+        const std::string rels_name = relationships_part_name(part_name);
+        if (has_part(run.package, rels_name)) {
+            auto rels = read_xml_part(run.package, rels_name);
+            if (!rels) return fail(std::move(rels.error()));
+            const auto before = rels->children.size();
+            std::erase_if(rels->children, [&](const XmlNode& node) {
+                const XmlElement* element = node.as_element();
+                return element && attr(*element, "Id") == *transform_id;
+            });
+            if (rels->children.size() != before) write_xml_part(run.package, rels_name, *rels);
+        }
+    }
 
     if (template_id) {
         const std::string rels_name = relationships_part_name(part_name);

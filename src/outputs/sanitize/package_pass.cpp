@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kCommentRoots = {"w:comments", "w15:commentsEx", "w16cid:commentsIds",
                                                            "w16cex:commentsExtensible"};
-constexpr std::array<std::string_view, 3> kHiddenTextRoots = {"w:document", "w:hdr", "w:ftr"};
 constexpr std::array<std::string_view, 2> kDataBindings = {"w:dataBinding", "w15:dataBinding"};
 // Picture, camera and document file endings: a description or name that
 // ends with one was taken from the file the picture came from.
@@ -45,9 +44,9 @@ constexpr std::array<std::string_view, 17> kPropertyFields = {
     "FILENAME", "TEMPLATE",    "KEYWORDS", "SUBJECT",      "COMMENTS"};
 // Properties that the sanitizer keeps and that name no one: the title (told
 // on its own) and the document's statistics.
-constexpr std::array<std::string_view, 12> kKeptProperties = {
-    "title",      "pages", "words",    "characters",  "characterswithspaces", "lines",
-    "paragraphs", "bytes", "security", "docsecurity", "application",          "nameofapplication"};
+constexpr std::array<std::string_view, 10> kKeptProperties = {
+    "title", "pages",      "words", "characters", "characterswithspaces",
+    "lines", "paragraphs", "bytes", "security",   "docsecurity"};
 constexpr std::array<std::string_view, 1> kComment = {"w:comment"};
 // A style's editing-session id ("w:style/w:rsid") is one of the settings'
 // "w:rsids" entries, which go.
@@ -107,6 +106,14 @@ bool looks_like_file_name(std::string_view value) {
                        [&](std::string_view end) { return text.ends_with(end); });
 }
 
+// A path on this computer or a network, by the marks of one.
+bool looks_like_source_path(std::string_view value) {
+    const std::string text = unicode_lower(trim_whitespace(value));
+    return text.starts_with("file:") || text.starts_with("\\\\") ||
+           (text.size() >= 3 && ascii_letter(text[0]) && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) ||
+           (text.starts_with('/') && text.find('/', 1) != std::string::npos);
+}
+
 // Word's own kind of name for a drawing ("Picture 3", "Text Box 2",
 // "Freeform: Shape 5", "Grafik 1" and the like in every language): a label
 // without digits or the punctuation of file names, a blank and a number.
@@ -129,6 +136,14 @@ void scrub_element(XmlElement& element, SanitizeRun& run) {
         set_attr(element, "w:author", run.options.author);
         if (attr(element, "w:date")) remove_attr(element, "w:date");
     }
+    // An author given on any other element (a paragraph's "w15:author")
+    // is replaced the same way; the final check refuses every one.
+    for (XmlAttribute& attribute : element.attributes)
+        if (attribute.name != "w:author" && is_author_attribute(attribute.name) &&
+            attribute.value != run.options.author) {
+            run.replaced_authors.emplace(attribute.value);
+            attribute.value = run.options.author;
+        }
     if (attr(element, "w:initials")) set_attr(element, "w:initials", run.initials);
     const auto removed = std::erase_if(element.attributes, [](const XmlAttribute& a) {
         return a.name.starts_with("w:rsid") || a.name.ends_with(":dateUtc");
@@ -184,6 +199,13 @@ void scrub_element(XmlElement& element, SanitizeRun& run) {
             remove_attr(element, "o:gfxdata");
             ++run.vml_removed;
         }
+        // The file a picture was inserted from; the document holds its
+        // own copy, which is what Word shows.
+        if (const auto source = attr(element, "o:href");
+            source && attr(element, "r:id") && looks_like_source_path(*source)) {
+            remove_attr(element, "o:href");
+            ++run.picture_sources_removed;
+        }
     }
     for (const IdAttribute& id : kIdAttributes) {
         const auto value = attr(element, id.name);
@@ -235,15 +257,6 @@ void reduce_people(XmlElement& root, SanitizeRun& run) {
         if (auto author = attr(*person, "w15:author")) run.replaced_authors.emplace(*author);
     remove_children_named(root.children, "w15:person");
     root.children.emplace_back(with_attr(new_element("w15:person"), "w15:author", run.options.author));
-}
-
-std::uint64_t hidden_runs(const XmlElement& root) {
-    std::vector<const XmlElement*> runs;
-    descendants_named(root, "w:r", runs);
-    return static_cast<std::uint64_t>(std::count_if(runs.begin(), runs.end(), [](const XmlElement* r) {
-        const XmlElement* properties = child(*r, "w:rPr");
-        return properties != nullptr && has_child(*properties, "w:vanish");
-    }));
 }
 
 // An editing permission for a named user ("CORP\\ann") names that user;
@@ -343,14 +356,14 @@ void scan_mail_merge(const XmlElement& merge, SanitizeRun& run) {
 constexpr std::string_view kTextKept =
     "; the text is kept as it is, so check that it names no one who should not be named.";
 
-// A removed property whose value the document still shows is taken out of
-// the report, which would otherwise claim gone what is on the page. True
-// when the text shows the value (compared without regard to case, which a
+// Whether a removed property's value is still on the page: it stays listed
+// in the report (it did leave the properties), and the warning says the
+// page still shows it. True when the text shows the value (compared without regard to case, which a
 // field may change), or when a control or field showed it before; a date
 // counts as shown in any form, as its field formats it as it likes.
 // Custom properties are named without regard to case, as Word names them.
-bool withdraw_shown_property(SanitizeRun& run, std::string_view name, bool custom, std::string_view text,
-                             bool any_form) {
+bool shows_removed_property(SanitizeRun& run, std::string_view name, bool custom, std::string_view text,
+                            bool any_form) {
     std::vector<RemovedProperty>& removed = custom ? run.report.custom_properties : run.report.document_properties;
     std::set<std::string>& shown_before = custom ? run.shown_custom_properties : run.shown_properties;
     const std::string key = custom ? unicode_lower(name) : std::string(name);
@@ -360,7 +373,6 @@ bool withdraw_shown_property(SanitizeRun& run, std::string_view name, bool custo
         return any_form || shown.find(unicode_lower(collapse_whitespace(p.value))) != std::string::npos;
     });
     if (entry == removed.end()) return shown_before.contains(key);
-    removed.erase(entry);
     shown_before.insert(key);
     return true;
 }
@@ -402,7 +414,7 @@ void tell_bound_controls(const XmlElement& root, SanitizeRun& run) {
             if (steps.size() < 2) return;
             const std::optional<std::string> property = removed_property_name(steps.back(), core);
             if (!property) return;
-            if (withdraw_shown_property(run, *property, false, text, false)) {
+            if (shows_removed_property(run, *property, false, text, false)) {
                 warning = fmt::format(
                     "The property {} was removed from the document properties, but the content control bound to "
                     "it in {} still shows {}{}",
@@ -478,12 +490,12 @@ void scan_fields(const XmlElement& root, std::string_view part_name, SanitizeRun
         const auto property = std::find_if(kFieldProperties.begin(), kFieldProperties.end(),
                                            [&](const FieldProperty& p) { return p.key == key; });
         if (property != kFieldProperties.end() &&
-            withdraw_shown_property(run, property->reported, false, result, property->date)) {
+            shows_removed_property(run, property->reported, false, result, property->date)) {
             warning = fmt::format(
                 "The property {} was removed from the document properties, but the field {} in {} still shows {}{}",
                 property->reported, instruction, part_name, quoted_text(result), kTextKept);
         } else if (property == kFieldProperties.end() && kind == "DOCPROPERTY" && words.size() > 1 &&
-                   withdraw_shown_property(run, words[1], true, result, false)) {
+                   shows_removed_property(run, words[1], true, result, false)) {
             warning = fmt::format(
                 "The custom property {} was removed with the custom properties, but the field {} in {} still shows "
                 "{}{}",
@@ -495,6 +507,21 @@ void scan_fields(const XmlElement& root, std::string_view part_name, SanitizeRun
         if (std::find(run.field_warnings.begin(), run.field_warnings.end(), warning) == run.field_warnings.end())
             run.field_warnings.push_back(std::move(warning));
     }
+}
+
+// A binding to the document's core or extended properties, which Word
+// keeps in a store of its own.
+bool binds_to_properties(const XmlElement& binding) {
+    const std::string store = unicode_upper(attr(binding, "w:storeItemID").value_or(""));
+    if (store == "{6C3C8BC8-F283-45AE-878A-BAB7291924A1}" || store == "{6668398D-A668-4E3E-A5EB-62B293D839F1}" ||
+        store == "{55AF091B-3C7A-41E3-B477-F2FDAA23CFDA}")
+        return true;
+    const std::string_view xpath = attr(binding, "w:xpath").value_or("");
+    const std::size_t start = xpath.find_first_not_of('/');
+    if (start == std::string_view::npos) return false;
+    const std::string_view first =
+        sanitize_text::local_name(xpath.substr(start, xpath.find_first_of("/[", start) - start));
+    return first == "coreProperties" || first == "Properties" || first == "CoverPageProperties";
 }
 
 Status clean_part(SanitizeRun& run, const std::string& name) {
@@ -535,7 +562,18 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
         remove_elements_named(root, kRsidElement);
     }
     tell_bound_controls(root, run);
-    if (run.custom_xml_removed) remove_elements_named(root, kDataBindings);
+    if (run.custom_xml_removed) {
+        remove_elements_named(root, kDataBindings);
+    } else if (!run.custom_xml_present) {
+        // A binding to custom XML the package does not have binds to
+        // nothing, and only its path and namespaces are left.
+        remove_elements_if(root, [&](const XmlElement& element) {
+            if (!contains_name(kDataBindings, element.name) || binds_to_properties(element)) return false;
+            count_cleaned(run, "bindings to custom XML the document lacks");
+            return true;
+        });
+    }
+    clean_places(root, name, run);
     if (!run.printer_settings.empty()) remove_elements_named(root, kPrinterSettings);
     remove_user_permissions(root, run);
     // A web extension's (add-in's) stored settings belong to whoever used it.
@@ -545,7 +583,6 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
             ++run.add_in_settings_removed;
         }
     walk_elements(root, [&](XmlElement& element) { scrub_element(element, run); });
-    if (contains_name(kHiddenTextRoots, root.name)) run.hidden_runs += hidden_runs(root);
     if (is_story_root(root.name)) scan_fields(root, name, run);
     std::vector<const XmlElement*> formulas;
     descendants_named(static_cast<const XmlElement&>(root), "c:f", formulas);
@@ -562,9 +599,11 @@ Status scan_links(SanitizeRun& run) {
         if (!std::string_view(part.name).ends_with(".rels")) continue;
         auto rels = read_named_part(run.package, part.name, NameSet::Relationships);
         if (!rels) return fail(std::move(rels.error()));
-        for (const Relationship& relationship : parse_relationships(rels->root.children))
+        const std::vector<Relationship> relationships = parse_relationships(rels->root.children);
+        for (const Relationship& relationship : relationships)
             if (relationship.external && local_or_network_target(relationship.target))
                 run.flagged_targets.insert(relationship.target);
+        tell_personal_links(run, relationship_source(part.name), relationships);
     }
     return {};
 }
@@ -596,6 +635,7 @@ Status add_warnings(SanitizeRun& run) {
     if (run.hidden_runs != 0)
         warnings.push_back(fmt::format(
             "{} run(s) of hidden text remain; Word does not show them but they are in the document.", run.hidden_runs));
+    for (const std::string& warning : run.hidden_text_warnings) warnings.push_back(warning);
     const auto embedded = std::count_if(run.package.parts.begin(), run.package.parts.end(), [](const Part& part) {
         return std::string_view(part.name).starts_with("word/embeddings/");
     });
@@ -611,6 +651,7 @@ Status add_warnings(SanitizeRun& run) {
     for (const std::string& target : run.flagged_targets)
         warnings.push_back(
             fmt::format("A link points to a local or network path, which may name a user or server: {}", target));
+    for (const std::string& warning : run.link_warnings) warnings.push_back(warning);
     if (run.mail_merge)
         warnings.emplace_back("The mail merge settings are kept; their data source path may name a user or server.");
     for (const std::string& warning : run.field_warnings) warnings.push_back(warning);
@@ -637,6 +678,37 @@ Status add_warnings(SanitizeRun& run) {
                         "this copy to its original.",
                         run.ids_renumbered));
     for (const std::string& warning : run.comment_warnings) warnings.push_back(warning);
+    for (const std::string& warning : run.place_warnings) warnings.push_back(warning);
+    for (const Part& part : run.package.parts) {
+        const std::string lower = unicode_lower(part.name);
+        if (lower.ends_with(".odttf") || lower.ends_with(".fntdata") || lower.starts_with("word/fonts/"))
+            warnings.push_back(
+                fmt::format("The embedded font {} is kept with the names inside it (its family, maker "
+                            "and copyright), which may name a person or an organisation.",
+                            part.name));
+    }
+    if (run.help_texts_removed != 0)
+        warnings.push_back(
+            fmt::format("Removed {} link tooltip(s) and form-field help text(s), which readers see only "
+                        "when they point at them; they may name people.",
+                        run.help_texts_removed));
+    if (run.picture_sources_removed != 0)
+        warnings.push_back(
+            fmt::format("Removed {} path(s) of the files pictures were inserted from (o:href), which "
+                        "may name a user or server.",
+                        run.picture_sources_removed));
+    if (run.customer_data_removed != 0)
+        warnings.push_back(
+            fmt::format("Removed {} customer data part(s) (word/customData/), which add-ins keep about "
+                        "the document and which may name people.",
+                        run.customer_data_removed));
+    if (!run.renamed_media.empty()) count_cleaned(run, "picture file names", run.renamed_media.size());
+    if (!run.names_cleaned.empty()) {
+        std::string list;
+        for (const auto& [kind, count] : run.names_cleaned)
+            list += fmt::format("{}{} {}", list.empty() ? "" : ", ", count, kind);
+        warnings.push_back(fmt::format("Removed or renamed what no reader sees and what may name people: {}.", list));
+    }
     return {};
 }
 
@@ -649,9 +721,13 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     SanitizeRun run{.options = options, .package = package};
     run.initials = sanitize_text::initials(options.author);
 
+    run.custom_xml_present = std::any_of(package.parts.begin(), package.parts.end(), [](const Part& part) {
+        return starts_with_ignoring_case(part.name, "customXml/");
+    });
     for (Status (*step)(SanitizeRun&) :
          {remove_custom_xml, remove_custom_properties, clean_core_properties, clean_extended_properties,
-          remove_signatures, remove_printer_settings, remove_thumbnails, remove_labels, remove_unreferenced_parts})
+          remove_signatures, remove_printer_settings, remove_thumbnails, remove_labels, remove_unreferenced_parts,
+          remove_customer_data, rename_media_parts, survey_parts})
         if (auto s = step(run); !s) return fail(std::move(s.error()));
 
     for (const std::string& name : document_xml_parts(run.package))

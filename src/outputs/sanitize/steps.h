@@ -16,6 +16,7 @@
 
 #include "base/result.h"
 #include "package/package.h"
+#include "rels/rels.h"
 #include "sanitize/sanitize.h"
 #include "xml/xml.h"
 
@@ -44,6 +45,7 @@ struct SanitizeRun {
     std::set<std::string> flagged_targets{};
     std::string initials{};
     bool custom_xml_removed = false;
+    bool custom_xml_present = false;  // the input had custom XML parts
     // Image parts with bytes past their last picture that were not examined.
     std::vector<std::pair<std::string, std::size_t>> unexamined_images{};  // name, byte count
     bool signature_removed = false;
@@ -69,7 +71,26 @@ struct SanitizeRun {
     // them still meet.
     std::map<std::string, std::string> paragraph_ids{}, text_ids{}, durable_ids{}, drawing_ids{};
     std::uint64_t ids_renumbered = 0;  // id attributes whose value changed
+    // Found before the part pass: fonts that runs and the theme use, styles
+    // that hide their text, and the new names of bookmarks, building
+    // blocks and styles that no field or link uses.
+    std::set<std::string> used_fonts{}, hidden_styles{}, kept_bookmarks{};
+    std::map<std::string, std::string> bookmark_names{}, block_names{}, style_ids{}, style_names{};
+    std::vector<std::pair<std::string, std::uint64_t>> names_cleaned{};  // kind, count; in the order first met
+    std::uint64_t help_texts_removed = 0;                                // link tooltips, form-field help
+    std::uint64_t picture_sources_removed = 0;                           // VML o:href paths
+    std::uint64_t customer_data_removed = 0;                             // customer data items
+    std::vector<std::pair<std::string, std::string>> renamed_media{};    // old part name, new
+    std::vector<std::string> hidden_text_warnings{}, link_warnings{}, place_warnings{};
 };
+
+// "w:author" and "w15:author", wherever they stand: the scrubber replaces
+// them and the final check refuses any other value.
+bool is_author_attribute(std::string_view name);
+
+// Counts what the run removed or renamed of a kind no reader sees, told in
+// one warning.
+void count_cleaned(SanitizeRun& run, std::string_view what, std::uint64_t count = 1);
 
 // ---- Tree operations ----
 
@@ -250,6 +271,21 @@ Status remove_xml_comments(SanitizeRun& run);
 // Removes the metadata of SVG pictures: editors' elements and attributes of
 // other namespaces, RDF metadata and comments.
 void clean_svg_pictures(SanitizeRun& run);
+
+// Reads every part of the document once before the part pass: the names
+// fields and links use, the fonts in use, the styles that hide text, and
+// so the new names of bookmarks, building blocks and styles.
+Status survey_parts(SanitizeRun& run);
+// One part's names that no reader sees, its stale text-box copies, and the
+// hidden text and kept content it tells (with the survey's findings).
+void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run);
+// Links that may name a person (mail, a user's page, an intranet server).
+void tell_personal_links(SanitizeRun& run, std::string_view source, const std::vector<Relationship>& relationships);
+// Pictures whose part names are not Word's "imageN" get one, with every
+// relationship and content type that names them.
+Status rename_media_parts(SanitizeRun& run);
+// Customer data (word/customData/) that add-ins keep about the document.
+Status remove_customer_data(SanitizeRun& run);
 
 // Existing parts that internal relationships of any part reach by a type
 // ending with one of the suffixes, in package order.

@@ -1,0 +1,629 @@
+// Names that no reader sees (content-control tags, bookmarks, styles,
+// building blocks, fonts, themes, smart tags, ink), hidden text wherever it
+// stands, and the places whose content is kept but told: links that name
+// a person, building blocks, SmartArt text, protection hashes, fonts.
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/text.h"
+#include "redline/runs.h"
+#include "sanitize/steps.h"
+#include "sanitize/text.h"
+#include "xml/walk.h"
+
+namespace vantorel {
+namespace {
+
+using sanitize_text::local_name;
+
+// Attributes that name another style by its id.
+constexpr std::array<std::string_view, 8> kStyleReferences = {"w:pStyle", "w:rStyle", "w:tblStyle",     "w:basedOn",
+                                                              "w:next",   "w:link",   "w:numStyleLink", "w:styleLink"};
+
+// A quoted text of at most a few hundred characters, cut at a character.
+std::string shown_quote(std::string_view text) {
+    std::string t = collapse_whitespace(trim_whitespace(text));
+    constexpr std::size_t kMost = 300;
+    if (t.size() > kMost) {
+        std::size_t cut = kMost;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        t = t.substr(0, cut) + "\u2026";
+    }
+    return quoted_text(t);
+}
+
+bool is_on(const XmlElement& properties, std::string_view name, bool& defined) {
+    const XmlElement* e = child(properties, name);
+    if (!e) return false;
+    defined = true;
+    return switch_value(attr(*e, "w:val"));
+}
+
+// The words of field instructions, quoted ones whole and lists (a table of
+// contents' "\t" styles) split at commas, lower-cased: names a field uses.
+void add_field_words(const XmlElement& root, std::set<std::string>& out) {
+    for (const FieldSeen& field : fields_of(root))
+        for (const std::string& word : field_words(field.instruction)) {
+            out.insert(unicode_lower(word));
+            std::size_t start = 0;
+            while (start < word.size()) {
+                const std::size_t end = std::min(word.find_first_of(",;", start), word.size());
+                out.insert(unicode_lower(trim_whitespace(std::string_view(word).substr(start, end - start))));
+                start = end + 1;
+            }
+        }
+}
+
+// A name of the kind given here: the stem and a number.
+bool generic_name(std::string_view name, std::string_view stem) {
+    return name.size() > stem.size() && name.starts_with(stem) &&
+           name.substr(stem.size()).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string fresh_name(std::string_view stem, std::size_t& counter, const std::set<std::string>& taken) {
+    for (;;) {
+        std::string name = fmt::format("{}{}", stem, ++counter);
+        if (!taken.contains(unicode_lower(name))) return name;
+    }
+}
+
+struct StyleSeen {
+    std::string name;
+    std::string based_on;
+    bool custom = false;
+    bool vanish_defined = false;
+    bool vanish = false;
+};
+
+}  // namespace
+
+bool is_author_attribute(std::string_view name) { return name == "w:author" || name == "w15:author"; }
+
+void count_cleaned(SanitizeRun& run, std::string_view what, std::uint64_t count) {
+    auto it = std::find_if(run.names_cleaned.begin(), run.names_cleaned.end(),
+                           [&](const auto& entry) { return entry.first == what; });
+    if (it == run.names_cleaned.end())
+        run.names_cleaned.emplace_back(std::string(what), count);
+    else
+        it->second += count;
+}
+
+Status survey_parts(SanitizeRun& run) {
+    std::set<std::string> used;  // field words and link anchors, lower-cased
+    std::set<std::string> bookmarks, block_names, style_ids, style_names;
+    std::map<std::string, StyleSeen> styles;
+    std::vector<std::string> bookmark_order, block_order;
+    for (const std::string& name : document_xml_parts(run.package)) {
+        auto parsed = read_named_part(run.package, name, NameSet::Word);
+        if (!parsed) return fail(std::move(parsed.error()));
+        const XmlElement& root = parsed->root;
+        if (is_story_root(root.name)) add_field_words(root, used);
+        visit_elements(root, [&](const XmlElement& element) {
+            const std::string_view n = element.name;
+            if (n == "w:hyperlink") {
+                if (const auto anchor = attr(element, "w:anchor")) used.insert(unicode_lower(*anchor));
+            } else if (n == "w:ffData") {
+                // A form field's bookmark carries its name, which
+                // calculations and macros use.
+                if (const XmlElement* field_name = child(element, "w:name"))
+                    used.insert(unicode_lower(attr(*field_name, "w:val").value_or("")));
+            } else if (n == "w:bookmarkStart") {
+                const std::string bookmark(attr(element, "w:name").value_or(""));
+                if (bookmarks.insert(bookmark).second) bookmark_order.push_back(bookmark);
+            } else if (n == "w:docPartPr") {
+                if (const XmlElement* block = child(element, "w:name")) {
+                    const std::string block_name(attr(*block, "w:val").value_or(""));
+                    if (block_names.insert(block_name).second) block_order.push_back(block_name);
+                }
+            } else if (n == "w:rFonts") {
+                for (std::string_view font : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
+                    if (const auto value = attr(element, font)) run.used_fonts.insert(unicode_lower(*value));
+            } else if (n == "w:style" && root.name == "w:styles") {
+                const std::string id(attr(element, "w:styleId").value_or(""));
+                StyleSeen& style = styles[id];
+                if (const XmlElement* style_name = child(element, "w:name"))
+                    style.name = std::string(attr(*style_name, "w:val").value_or(""));
+                if (const XmlElement* base = child(element, "w:basedOn"))
+                    style.based_on = std::string(attr(*base, "w:val").value_or(""));
+                style.custom = switch_value(attr(element, "w:customStyle")) && attr(element, "w:customStyle");
+                if (const XmlElement* properties = child(element, "w:rPr")) {
+                    style.vanish = is_on(*properties, "w:vanish", style.vanish_defined);
+                    bool special = false;
+                    if (is_on(*properties, "w:specVanish", special)) style.vanish = style.vanish_defined = true;
+                }
+                style_ids.insert(unicode_lower(id));
+                style_names.insert(unicode_lower(style.name));
+            } else if (local_name(n) == "latin" || local_name(n) == "ea" || local_name(n) == "cs" ||
+                       local_name(n) == "font") {
+                // The theme's fonts, which runs use by their theme slot.
+                if (const auto face = attr(element, "typeface")) run.used_fonts.insert(unicode_lower(*face));
+            }
+        });
+    }
+    // Word's own bookmarks ("_Toc", "_Ref") and those fields and links use
+    // keep their names; the last edit's place goes (in the part pass).
+    std::size_t counter = 0;
+    std::set<std::string> taken;
+    for (const std::string& b : bookmarks) taken.insert(unicode_lower(b));
+    for (const std::string& bookmark : bookmark_order) {
+        if (bookmark.empty() || bookmark.starts_with('_') || generic_name(bookmark, "Bookmark")) continue;
+        if (used.contains(unicode_lower(bookmark))) {
+            run.kept_bookmarks.insert(bookmark);
+            continue;
+        }
+        run.bookmark_names[bookmark] = fresh_name("Bookmark", counter, taken);
+    }
+    counter = 0;
+    taken.clear();
+    for (const std::string& b : block_names) taken.insert(unicode_lower(b));
+    for (const std::string& block : block_order)
+        if (!block.empty() && !generic_name(block, "Block") && !used.contains(unicode_lower(block)))
+            run.block_names[block] = fresh_name("Block", counter, taken);
+    // Styles someone made keep their names only where a field shows them.
+    std::size_t id_counter = 0, name_counter = 0;
+    for (const auto& [id, style] : styles) {
+        if (!style.custom || (generic_name(id, "Style") && generic_name(style.name, "Style "))) continue;
+        if (used.contains(unicode_lower(style.name)) || used.contains(unicode_lower(id))) continue;
+        run.style_ids[id] = fresh_name("Style", id_counter, style_ids);
+        run.style_names[style.name] = fresh_name("Style ", name_counter, style_names);
+    }
+    // Styles that hide their text, through the styles they are based on.
+    for (const auto& [id, seen] : styles) {
+        const StyleSeen* style = &seen;
+        for (int depth = 0; style && depth < 64; ++depth) {
+            if (style->vanish_defined) {
+                if (style->vanish) run.hidden_styles.insert(id);
+                break;
+            }
+            const auto base = styles.find(style->based_on);
+            style = base == styles.end() || base->first == id ? nullptr : &base->second;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+void rename_value(XmlElement& element, std::string_view attribute, const std::map<std::string, std::string>& names,
+                  SanitizeRun& run, std::string_view what) {
+    const auto value = attr(element, attribute);
+    if (!value) return;
+    const auto renamed = names.find(std::string(*value));
+    if (renamed == names.end()) return;
+    set_attr(element, attribute, renamed->second);
+    count_cleaned(run, what);
+}
+
+// The text a run shows, tabs and breaks as blanks.
+std::string run_text(const XmlElement& r) {
+    std::string text;
+    for (const XmlNode& node : r.children)
+        if (const XmlElement* e = node.as_element()) {
+            if (e->name == "w:t" || e->name == "w:delText" || e->name == "w:instrText") text_content(*e, text);
+            if (e->name == "w:tab" || e->name == "w:br") text += ' ';
+        }
+    return text;
+}
+
+bool white(std::string_view colour) {
+    const std::string c = unicode_lower(trim_whitespace(colour));
+    return c == "ffffff" || c == "white";
+}
+
+// Whether the run is hidden: its own switch first, then its character
+// style's, then its paragraph style's.
+bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, const SanitizeRun& run) {
+    const XmlElement* properties = child(r, "w:rPr");
+    if (properties) {
+        bool defined = false;
+        if (is_on(*properties, "w:specVanish", defined)) return true;
+        defined = false;
+        const bool vanish = is_on(*properties, "w:vanish", defined);
+        if (defined) return vanish;
+        if (const XmlElement* style = child(*properties, "w:rStyle"))
+            if (run.hidden_styles.contains(std::string(attr(*style, "w:val").value_or("")))) return true;
+    }
+    if (paragraph_properties)
+        if (const XmlElement* style = child(*paragraph_properties, "w:pStyle"))
+            return run.hidden_styles.contains(std::string(attr(*style, "w:val").value_or("")));
+    return false;
+}
+
+// Text in white at one point or smaller, which a white page does not show.
+bool invisible_run(const XmlElement& r) {
+    const XmlElement* properties = child(r, "w:rPr");
+    if (!properties) return false;
+    const XmlElement* colour = child(*properties, "w:color");
+    const XmlElement* size = child(*properties, "w:sz");
+    if (!colour || !size || !white(attr(*colour, "w:val").value_or(""))) return false;
+    const std::string half_points = trim_whitespace(attr(*size, "w:val").value_or(""));
+    return !half_points.empty() && half_points.find_first_not_of("0123456789") == std::string::npos &&
+           half_points.size() < 3 && std::stoi(half_points) <= 2;
+}
+
+bool is_hyperlink_type(std::string_view type) { return type.ends_with("/hyperlink"); }
+
+// An address that may name a person: mail, a user's part of a server
+// ("~ann", "/personal/ann_corp_com"), a name in the address, or a server
+// of the organisation's own network (no dots in its name, or a private
+// domain).
+bool personal_address(std::string_view target) {
+    const std::string t = unicode_lower(trim_whitespace(target));
+    if (t.starts_with("mailto:") || t.starts_with("sip:") || t.starts_with("tel:") || t.starts_with("callto:"))
+        return true;
+    const std::size_t scheme = t.find("://");
+    if (scheme == std::string::npos) return false;
+    const std::size_t start = scheme + 3;
+    const std::size_t end = std::min(t.find_first_of("/?#", start), t.size());
+    std::string host = t.substr(start, end - start);
+    if (host.find('@') != std::string::npos) return true;
+    host = host.substr(0, host.find(':'));
+    if (!host.empty() && host.find('.') == std::string::npos) return true;
+    for (std::string_view domain : {".local", ".lan", ".corp", ".internal", ".intranet", ".home", ".intra"})
+        if (host.ends_with(domain)) return true;
+    if (host.find("-my.sharepoint.") != std::string::npos) return true;
+    const std::string path = t.substr(end);
+    for (std::string_view step : {"/~", "/personal/", "/users/", "/user/", "/home/", "/people/", "/profile/"})
+        if (path.find(step) != std::string::npos) return true;
+    return false;
+}
+
+constexpr std::string_view kCheck = "; check that it names no one who should not be named.";
+
+void add_once(std::vector<std::string>& warnings, std::string warning) {
+    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
+}
+
+// The text of an alternative branch, to tell a stale one.
+std::string branch_text(const XmlElement& branch) {
+    std::string text;
+    visit_elements(branch, [&](const XmlElement& e) {
+        if (e.name == "w:t" || local_name(e.name) == "t") text_content(e, text);
+    });
+    return collapse_whitespace(trim_whitespace(text));
+}
+
+}  // namespace
+
+void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run) {
+    const bool story = is_story_root(root.name);
+    const std::string_view root_local = local_name(root.name);
+    // A text box keeps its text twice: for Word (the choice) and for
+    // older readers (the fallback); a fallback that shows other text
+    // holds what the box once said, and goes.
+    walk(root, [&](XmlElement& e) {
+        if (e.name != "mc:AlternateContent") return WalkStep::Into;
+        const XmlElement* choice = child(e, "mc:Choice");
+        const XmlElement* fallback = child(e, "mc:Fallback");
+        if (choice && fallback && branch_text(*choice) != branch_text(*fallback)) {
+            remove_children_named(e.children, "mc:Fallback");
+            count_cleaned(run, "stale text-box copies (mc:Fallback)");
+        }
+        return WalkStep::Into;
+    });
+    remove_elements_if(root, [&](const XmlElement& e) {
+        const std::string_view n = e.name;
+        if (n == "w:tag" || n == "w:alias") {
+            count_cleaned(run, n == "w:tag" ? "content-control tags" : "content-control titles");
+            return true;
+        }
+        if (n == "w:helpText" || n == "w:statusText") {
+            ++run.help_texts_removed;
+            return true;
+        }
+        if (n == "w:smartTagPr" || n == "w:customXmlPr") {
+            count_cleaned(run, n == "w:smartTagPr" ? "smart tag properties" : "custom XML element properties");
+            return true;
+        }
+        if (n == "w:aliases" || n == "w:description") {
+            count_cleaned(run, n == "w:aliases" ? "style aliases" : "building-block descriptions");
+            return true;
+        }
+        return false;
+    });
+    // The place of the last edit, which Word keeps as a bookmark.
+    std::set<std::string> last_edit;
+    visit_elements(root, [&](const XmlElement& e) {
+        if (e.name == "w:bookmarkStart" && attr(e, "w:name") == "_GoBack")
+            last_edit.insert(std::string(attr(e, "w:id").value_or("")));
+    });
+    if (!last_edit.empty()) {
+        remove_elements_if(root, [&](const XmlElement& e) {
+            return (e.name == "w:bookmarkStart" || e.name == "w:bookmarkEnd") &&
+                   last_edit.contains(std::string(attr(e, "w:id").value_or("")));
+        });
+        count_cleaned(run, "last-edit bookmarks (_GoBack)", last_edit.size());
+    }
+    // Fonts nothing uses leave the font table.
+    // (A document that names no font anywhere is not judged.)
+    if (root.name == "w:fonts" && !run.used_fonts.empty())
+        remove_elements_if(root, [&](const XmlElement& e) {
+            if (e.name != "w:font") return false;
+            const std::string name = unicode_lower(attr(e, "w:name").value_or(""));
+            if (run.used_fonts.contains(name) || name.empty()) return false;
+            for (std::string_view embedded : {"w:embedRegular", "w:embedBold", "w:embedItalic", "w:embedBoldItalic"})
+                if (has_child(e, embedded)) return false;
+            count_cleaned(run, "fonts nothing uses");
+            return true;
+        });
+    const bool ink = part_name.starts_with("word/ink/");
+    if (ink)
+        remove_elements_if(root, [&](const XmlElement& e) {
+            const std::string_view local = local_name(e.name);
+            if (local != "annotation" && local != "annotationXML") return false;
+            count_cleaned(run, "ink annotations");
+            return true;
+        });
+    std::uint64_t themes = 0;
+    walk_elements(root, [&](XmlElement& e) {
+        const std::string_view n = e.name;
+        if (n == "w:bookmarkStart") {
+            rename_value(e, "w:name", run.bookmark_names, run, "bookmark names");
+        } else if (n == "w:docPart") {
+            rename_value(e, "w:val", run.block_names, run, "building-block names");
+        } else if (n == "w:docPartPr") {
+            if (XmlElement* block = child(e, "w:name"))
+                rename_value(*block, "w:val", run.block_names, run, "building-block names");
+        } else if (n == "w:style") {
+            rename_value(e, "w:styleId", run.style_ids, run, "style names");
+            if (XmlElement* style_name = child(e, "w:name")) {
+                const auto value = attr(*style_name, "w:val");
+                if (value && run.style_names.contains(std::string(*value)))
+                    set_attr(*style_name, "w:val", run.style_names.at(std::string(*value)));
+            }
+        } else if (contains_name(kStyleReferences, n)) {
+            const auto value = attr(e, "w:val");
+            if (value && run.style_ids.contains(std::string(*value)))
+                set_attr(e, "w:val", run.style_ids.at(std::string(*value)));
+        } else if (n == "w:hyperlink" && attr(e, "w:tooltip")) {
+            remove_attr(e, "w:tooltip");
+            ++run.help_texts_removed;
+        } else if (n == "w:documentProtection" || n == "w:writeProtection") {
+            const bool enforced = n == "w:writeProtection" || switch_value(attr(e, "w:enforcement"));
+            std::vector<std::string> kept;
+            for (std::string_view hash : {"w:hash", "w:hashValue", "w:salt", "w:saltValue"})
+                if (const auto value = attr(e, hash); value && !value->empty()) kept.emplace_back(*value);
+            if (kept.empty()) return;
+            if (!enforced) {
+                // A password that is not asked for protects nothing.
+                for (std::string_view a :
+                     {"w:hash", "w:hashValue", "w:salt", "w:saltValue", "w:cryptProviderType", "w:cryptAlgorithmClass",
+                      "w:cryptAlgorithmType", "w:cryptAlgorithmSid", "w:cryptSpinCount", "w:algorithmName",
+                      "w:spinCount", "w:cryptProvider", "w:algIdExt", "w:algIdExtSource", "w:cryptProviderTypeExt",
+                      "w:cryptProviderTypeExtSource"})
+                    remove_attr(e, a);
+                count_cleaned(run, "password hashes of protection that is off");
+                return;
+            }
+            std::string values;
+            for (const std::string& value : kept) values += (values.empty() ? "" : ", ") + quoted_text(value);
+            add_once(run.place_warnings,
+                     fmt::format("The editing protection in {} keeps its password's hash and salt ({}), from which a "
+                                 "short or guessable password can be found; it is kept, as removing it would lift the "
+                                 "protection.",
+                                 part_name, values));
+        } else if (root_local == "theme" || root_local == "themeOverride") {
+            const std::string_view local = local_name(n);
+            const auto value = attr(e, "name");
+            if (!value) return;
+            const std::string_view generic = local == "theme" ? "Office Theme" : "Office";
+            if ((local == "theme" || local == "clrScheme" || local == "fontScheme" || local == "fmtScheme" ||
+                 local == "themeFamily") &&
+                *value != generic) {
+                set_attr(e, "name", local == "themeFamily" ? "Office Theme" : generic);
+                ++themes;
+            }
+        } else if (ink) {
+            for (std::string_view a : {"manufacturer", "model", "serialNo", "description", "timeString"})
+                if (attr(e, a)) {
+                    remove_attr(e, a);
+                    count_cleaned(run, "ink device and time details");
+                }
+        }
+    });
+    if (themes != 0) count_cleaned(run, "theme and scheme names", themes);
+    if (root.name == "w:webSettings")
+        if (has_child(root, "w:encoding")) {
+            remove_children_named(root.children, "w:encoding");
+            count_cleaned(run, "web page encodings");
+        }
+    if (root.name == "w:settings") {
+        const auto before = root.children.size();
+        remove_children_named(root.children, "w:attachedSchema");
+        if (root.children.size() != before) count_cleaned(run, "attached XML schemas", before - root.children.size());
+    }
+
+    // Kept bookmarks that fields and links refer to are told.
+    visit_elements(root, [&](const XmlElement& e) {
+        if (e.name != "w:bookmarkStart") return;
+        const std::string name(attr(e, "w:name").value_or(""));
+        if (run.kept_bookmarks.contains(name))
+            add_once(run.place_warnings,
+                     fmt::format("The bookmark {} in {} keeps its name, as a field or link in the document uses it{}",
+                                 quoted_text(name), part_name, kCheck));
+    });
+
+    // Hidden and invisible text, in every story.
+    if (story) {
+        std::vector<std::string> hidden, invisible;
+        visit_elements(root, [&](const XmlElement& paragraph) {
+            if (paragraph.name != "w:p") return;
+            const XmlElement* paragraph_properties = child(paragraph, "w:pPr");
+            // The paragraph's runs, inside links, fields and controls too,
+            // but not inside a nested paragraph (a text box's).
+            walk(paragraph, [&](const XmlElement& e) {
+                if (&e != &paragraph && (e.name == "w:p" || e.name == "w:txbxContent")) return WalkStep::Skip;
+                if (e.name != "w:r") return WalkStep::Into;
+                const std::string text = run_text(e);
+                if (is_blank_text(text)) return WalkStep::Skip;
+                if (hidden_run(e, paragraph_properties, run)) {
+                    ++run.hidden_runs;
+                    hidden.push_back(text);
+                } else if (invisible_run(e)) {
+                    invisible.push_back(text);
+                }
+                return WalkStep::Skip;
+            });
+        });
+        const auto quote_all = [](const std::vector<std::string>& texts) {
+            std::string out;
+            std::set<std::string> seen;
+            for (const std::string& text : texts)
+                if (seen.insert(text).second) out += (out.empty() ? "" : ", ") + shown_quote(text);
+            return out;
+        };
+        if (!hidden.empty())
+            run.hidden_text_warnings.push_back(
+                fmt::format("The hidden text in {} is kept: {}; Word shows it only when asked to show hidden text.",
+                            part_name, quote_all(hidden)));
+        if (!invisible.empty())
+            run.hidden_text_warnings.push_back(fmt::format(
+                "The text in {} in white at one point or smaller, which no reader sees on a white page, is kept: {}.",
+                part_name, quote_all(invisible)));
+    }
+    if (root.name == "w:glossaryDocument") {
+        std::string text;
+        visit_elements(root, [&](const XmlElement& e) {
+            if (e.name == "w:docPartBody") {
+                std::string body;
+                visit_elements(e, [&](const XmlElement& t) {
+                    if (t.name == "w:t") text_content(t, body);
+                });
+                if (!is_blank_text(body)) text += (text.empty() ? "" : " ") + body;
+            }
+        });
+        if (!is_blank_text(text))
+            add_once(run.place_warnings,
+                     fmt::format("The building blocks in {} keep their text, which Word inserts only when asked: {}{}",
+                                 part_name, shown_quote(text), kCheck));
+    }
+    if (root_local == "dataModel") {
+        std::string text;
+        visit_elements(root, [&](const XmlElement& e) {
+            if (local_name(e.name) == "t" && e.name != "w:t") {
+                std::string piece;
+                text_content(e, piece);
+                if (!is_blank_text(piece)) text += (text.empty() ? "" : " ") + piece;
+            }
+        });
+        if (!is_blank_text(text))
+            add_once(run.place_warnings,
+                     fmt::format("The SmartArt diagram {} keeps its text, which the document shows: {}{}", part_name,
+                                 shown_quote(text), kCheck));
+    }
+}
+
+void tell_personal_links(SanitizeRun& run, std::string_view source, const std::vector<Relationship>& relationships) {
+    for (const Relationship& relationship : relationships)
+        if (relationship.external && is_hyperlink_type(relationship.rel_type) && personal_address(relationship.target))
+            add_once(
+                run.link_warnings,
+                fmt::format("The link in {} to {} is kept, as the link would not work without it{}",
+                            source.empty() ? std::string_view("the package") : source, relationship.target, kCheck));
+}
+
+namespace {
+
+// Word's own name for a picture part: "image", a number and an extension.
+bool word_media_name(std::string_view file) {
+    if (!file.starts_with("image")) return false;
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos || dot <= 5 || dot + 1 == file.size()) return false;
+    const std::string_view number = file.substr(5, dot - 5);
+    return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+Status rename_media_parts(SanitizeRun& run) {
+    constexpr std::string_view kMedia = "word/media/";
+    std::set<std::string> taken;
+    for (const Part& part : run.package.parts) taken.insert(unicode_lower(part.name));
+    std::map<std::string, std::string> renamed;  // old part name, new
+    std::size_t counter = 0;
+    for (const Part& part : run.package.parts) {
+        if (!std::string_view(part.name).starts_with(kMedia)) continue;
+        const std::string_view file = std::string_view(part.name).substr(kMedia.size());
+        if (file.empty() || file.find('/') != std::string_view::npos || word_media_name(file)) continue;
+        const std::size_t dot = file.rfind('.');
+        const std::string extension = dot == std::string_view::npos ? std::string() : unicode_lower(file.substr(dot));
+        std::string name;
+        do name = fmt::format("{}image{}{}", kMedia, ++counter, extension);
+        while (taken.contains(unicode_lower(name)));
+        taken.insert(unicode_lower(name));
+        renamed[part.name] = name;
+    }
+    if (renamed.empty()) return {};
+    // Every relationship that reaches a renamed part names its new file;
+    // the target keeps its folder steps, as written.
+    for (const Part& part : std::vector<Part>(run.package.parts)) {
+        if (!std::string_view(part.name).ends_with(".rels")) continue;
+        auto rels = read_xml_part(run.package, part.name);
+        if (!rels) return fail(std::move(rels.error()));
+        const std::string source = relationship_source(part.name);
+        bool changed = false;
+        for (XmlNode& node : rels->children) {
+            XmlElement* element = node.as_element();
+            if (!element || attr(*element, "TargetMode") == "External") continue;
+            const auto target = attr(*element, "Target");
+            if (!target) continue;
+            const Part* reached = part_named(run.package, resolve_part_target(source, *target));
+            if (!reached || !renamed.contains(reached->name)) continue;
+            const std::string& now = renamed.at(reached->name);
+            const std::size_t slash = target->rfind('/');
+            const std::string folder =
+                slash == std::string_view::npos ? std::string() : std::string(target->substr(0, slash + 1));
+            set_attr(*element, "Target", folder + now.substr(kMedia.size()));
+            changed = true;
+        }
+        if (changed) write_xml_part(run.package, part.name, *rels);
+    }
+    if (has_part(run.package, "[Content_Types].xml")) {
+        auto types = read_xml_part(run.package, "[Content_Types].xml");
+        if (!types) return fail(std::move(types.error()));
+        bool changed = false;
+        walk_elements(*types, [&](XmlElement& element) {
+            if (local_name(element.name) != "Override") return;
+            const auto name = attr(element, "PartName");
+            if (!name) return;
+            std::string_view bare = *name;
+            while (bare.starts_with('/')) bare.remove_prefix(1);
+            const auto it = renamed.find(std::string(bare));
+            if (it == renamed.end()) return;
+            set_attr(element, "PartName", "/" + it->second);
+            changed = true;
+        });
+        if (changed) write_xml_part(run.package, "[Content_Types].xml", *types);
+    }
+    for (Part& part : run.package.parts)
+        if (const auto it = renamed.find(part.name); it != renamed.end()) {
+            run.renamed_media.emplace_back(part.name, it->second);
+            part.name = it->second;
+        }
+    return {};
+}
+
+Status remove_customer_data(SanitizeRun& run) {
+    const auto customer_data = [](std::string_view name) {
+        return starts_with_ignoring_case(name, "word/customData/") || starts_with_ignoring_case(name, "customData/");
+    };
+    for (const Part& part : run.package.parts)
+        if (customer_data(part.name) && !unicode_lower(part.name).ends_with(".rels") &&
+            unicode_lower(part.name).find("props") == std::string::npos)
+            ++run.customer_data_removed;
+    if (std::none_of(run.package.parts.begin(), run.package.parts.end(),
+                     [&](const Part& part) { return customer_data(part.name); }))
+        return {};
+    return remove_parts_with_links(run.package, customer_data);
+}
+
+}  // namespace vantorel
