@@ -218,8 +218,7 @@ Planting with_notes(std::string_view root, std::string_view note, std::string_vi
     const std::string file = root == "w:footnotes" ? "footnotes.xml" : "endnotes.xml";
     Planting planting;
     planting.body = "<w:p><w:r><w:t>Noted</w:t></w:r><w:r><w:" + std::string(reference) + " w:id=\"1\"/></w:r></w:p>";
-    planting.document_rels +=
-        relationship("rIdNotes", std::string(kRel) + std::string(root.substr(2, root.size() - 3)), file);
+    planting.document_rels += relationship("rIdNotes", std::string(kRel) + std::string(root.substr(2)), file);
     planting.content_types +=
         override_of("word/" + file, std::string(kWordType) + std::string(root.substr(2)) + "+xml");
     planting.parts["word/" + file] =
@@ -579,8 +578,7 @@ TEST(SanitizePlaces, EachPlaceIsCleanedOrNamedInEveryMode) {
 // pictures of the documents they were made from: renamed parts, names and
 // styles break nothing a reader sees.
 TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("vantorel-sanitize-places-" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() / ("vantorel-sanitize-places-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     struct Copy {

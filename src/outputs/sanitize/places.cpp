@@ -127,6 +127,8 @@ Status survey_parts(SanitizeRun& run) {
             } else if (n == "w:rFonts") {
                 for (std::string_view font : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
                     if (const auto value = attr(element, font)) run.used_fonts.insert(unicode_lower(*value));
+            } else if (n == "w:sym") {
+                if (const auto value = attr(element, "w:font")) run.used_fonts.insert(unicode_lower(*value));
             } else if (n == "w:style" && root.name == "w:styles") {
                 const std::string id(attr(element, "w:styleId").value_or(""));
                 StyleSeen& style = styles[id];
@@ -555,7 +557,9 @@ Status rename_media_parts(SanitizeRun& run) {
         const std::string_view file = std::string_view(part.name).substr(kMedia.size());
         if (file.empty() || file.find('/') != std::string_view::npos || word_media_name(file)) continue;
         const std::size_t dot = file.rfind('.');
-        const std::string extension = dot == std::string_view::npos ? std::string() : unicode_lower(file.substr(dot));
+        // The extension stays as written: the content types may know the
+        // picture by it alone.
+        const std::string extension = dot == std::string_view::npos ? std::string() : std::string(file.substr(dot));
         std::string name;
         do name = fmt::format("{}image{}{}", kMedia, ++counter, extension);
         while (taken.contains(unicode_lower(name)));
@@ -565,11 +569,13 @@ Status rename_media_parts(SanitizeRun& run) {
     if (renamed.empty()) return {};
     // Every relationship that reaches a renamed part names its new file;
     // the target keeps its folder steps, as written.
-    for (const Part& part : std::vector<Part>(run.package.parts)) {
-        if (!std::string_view(part.name).ends_with(".rels")) continue;
-        auto rels = read_xml_part(run.package, part.name);
+    std::vector<std::string> relationship_parts;
+    for (const Part& part : run.package.parts)
+        if (std::string_view(part.name).ends_with(".rels")) relationship_parts.push_back(part.name);
+    for (const std::string& rels_name : relationship_parts) {
+        auto rels = read_xml_part(run.package, rels_name);
         if (!rels) return fail(std::move(rels.error()));
-        const std::string source = relationship_source(part.name);
+        const std::string source = relationship_source(rels_name);
         bool changed = false;
         for (XmlNode& node : rels->children) {
             XmlElement* element = node.as_element();
@@ -585,7 +591,7 @@ Status rename_media_parts(SanitizeRun& run) {
             set_attr(*element, "Target", folder + now.substr(kMedia.size()));
             changed = true;
         }
-        if (changed) write_xml_part(run.package, part.name, *rels);
+        if (changed) write_xml_part(run.package, rels_name, *rels);
     }
     if (has_part(run.package, "[Content_Types].xml")) {
         auto types = read_xml_part(run.package, "[Content_Types].xml");
