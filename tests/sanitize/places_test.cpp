@@ -110,6 +110,8 @@ std::string jpeg_with_profile(std::string_view description) {
 // What one tiny document holds besides its body.
 struct Planting {
     std::string body;
+    std::string defaults;  // inside w:styles, before the styles
+    std::string normal;    // inside the default paragraph style, after its name
     std::string styles;    // inside w:styles
     std::string settings;  // inside w:settings
     std::string document_rels;
@@ -175,10 +177,10 @@ Package planted_package(const Planting& planting) {
         relationships(relationship("rIdStyles", std::string(kRel) + "styles", "styles.xml") +
                       relationship("rIdSettings", std::string(kRel) + "settings", "settings.xml") +
                       planting.document_rels));
-    add("word/styles.xml", word_part("w:styles",
-                                     "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
-                                     "w:val=\"Normal\"/></w:style>" +
-                                         planting.styles));
+    add("word/styles.xml", word_part("w:styles", planting.defaults +
+                                                     "<w:style w:type=\"paragraph\" w:default=\"1\" "
+                                                     "w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>" +
+                                                     planting.normal + "</w:style>" + planting.styles));
     add("word/settings.xml", word_part("w:settings", "<w:zoom w:percent=\"100\"/>" + planting.settings));
     for (const auto& [name, data] : planting.parts) add(name, data);
     return package;
@@ -191,7 +193,8 @@ struct Place {
     std::vector<std::string> markers;
     Expect expect;
     Planting planting;
-    bool part_named = false;  // a warning naming the (binary) part kept whole tells it
+    bool part_named = false;                // a warning naming the (binary) part kept whole tells it
+    std::vector<RemovedProperty> listed{};  // properties the report must list as removed
 };
 
 std::string glossary_part(std::string_view name, std::string_view description, std::string_view text) {
@@ -218,8 +221,7 @@ Planting with_notes(std::string_view root, std::string_view note, std::string_vi
     const std::string file = root == "w:footnotes" ? "footnotes.xml" : "endnotes.xml";
     Planting planting;
     planting.body = "<w:p><w:r><w:t>Noted</w:t></w:r><w:r><w:" + std::string(reference) + " w:id=\"1\"/></w:r></w:p>";
-    planting.document_rels +=
-        relationship("rIdNotes", std::string(kRel) + std::string(root.substr(2, root.size() - 3)), file);
+    planting.document_rels += relationship("rIdNotes", std::string(kRel) + std::string(root.substr(2)), file);
     planting.content_types +=
         override_of("word/" + file, std::string(kWordType) + std::string(root.substr(2)) + "+xml");
     planting.parts["word/" + file] =
@@ -494,6 +496,44 @@ std::vector<Place> places() {
     }
     add("author attribute on a paragraph", {"Mrk93_w15author"}, Expect::Gone,
         body("<w:p w15:author=\"Mrk93_w15author\"><w:r><w:t>attributed</w:t></w:r></w:p>"));
+    {
+        Planting planting = body(paragraph("Mrk93_defaulthidden"));
+        planting.defaults = "<w:docDefaults><w:rPrDefault><w:rPr><w:vanish/></w:rPr></w:rPrDefault></w:docDefaults>";
+        add("text hidden by the document's defaults", {"Mrk93_defaulthidden"}, Expect::Told, planting);
+    }
+    {
+        Planting planting = body(paragraph("Mrk93_normalhidden"));
+        planting.normal = "<w:rPr><w:vanish/></w:rPr>";
+        add("text hidden by the default paragraph style", {"Mrk93_normalhidden"}, Expect::Told, planting);
+    }
+    add("link field to a mail address, with a tooltip", {"Mrk93_fieldmail", "Mrk93_fieldtip"}, Expect::Told,
+        body("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+             "HYPERLINK \"mailto:Mrk93_fieldmail@example.com\" \\o \"Ask Mrk93_fieldtip\" </w:instrText></w:r>"
+             "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>write to us</w:t></w:r><w:r>"
+             "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+    {
+        // The creator left the properties though a control still shows it:
+        // listed as removed, and told where it is shown.
+        Planting planting = body(
+            "<w:p><w:sdt><w:sdtPr><w:dataBinding w:prefixMappings=\"xmlns:ns0='http://purl.org/dc/elements/1.1/' "
+            "xmlns:ns1='http://schemas.openxmlformats.org/package/2006/metadata/core-properties'\" "
+            "w:xpath=\"/ns1:coreProperties[1]/ns0:creator[1]\" "
+            "w:storeItemID=\"{6C3C8BC8-F283-45AE-878A-BAB7291924A1}\"/><w:text/></w:sdtPr><w:sdtContent>"
+            "<w:r><w:t>Mrk93_creator</w:t></w:r></w:sdtContent></w:sdt></w:p>");
+        planting.package_rels = relationship("rIdCore",
+                                             "http://schemas.openxmlformats.org/package/2006/"
+                                             "relationships/metadata/core-properties",
+                                             "docProps/core.xml");
+        planting.content_types +=
+            override_of("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+        planting.parts["docProps/core.xml"] =
+            std::string(kXmlDeclaration) +
+            "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator>Mrk93_creator</dc:creator>"
+            "</cp:coreProperties>";
+        add("core property a bound control shows", {"Mrk93_creator"}, Expect::Told, planting);
+        out.back().listed = {{"Author", "Mrk93_creator"}};
+    }
     return out;
 }
 
@@ -558,6 +598,11 @@ TEST(SanitizePlaces, EachPlaceIsCleanedOrNamedInEveryMode) {
             worst = std::max(worst, outcome);
             EXPECT_TRUE(result) << result.error().to_string();
             if (!result) continue;
+            for (const RemovedProperty& property : place.listed)
+                EXPECT_NE(std::find(result->report.document_properties.begin(),
+                                    result->report.document_properties.end(), property),
+                          result->report.document_properties.end())
+                    << property.name << " is not listed as removed";
             const bool met = place.expect == Expect::Gone ? outcome == Outcome::Removed : outcome != Outcome::Silent;
             EXPECT_TRUE(met) << (outcome == Outcome::Silent ? "kept and not told" : "kept, though it should go")
                              << "; the warnings:\n"
@@ -579,8 +624,7 @@ TEST(SanitizePlaces, EachPlaceIsCleanedOrNamedInEveryMode) {
 // pictures of the documents they were made from: renamed parts, names and
 // styles break nothing a reader sees.
 TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("vantorel-sanitize-places-" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() / ("vantorel-sanitize-places-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     struct Copy {
@@ -662,7 +706,8 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
         ASSERT_FALSE(before.at("text").empty());
         EXPECT_EQ(after.at("text"), before.at("text"));
     }
-    fs::remove_all(folder);
+    // Kept for a look when something differs.
+    if (!HasFailure()) fs::remove_all(folder);
 }
 
 // A switch written off is no hidden text, on the run or over a hiding

@@ -127,8 +127,17 @@ Status survey_parts(SanitizeRun& run) {
             } else if (n == "w:rFonts") {
                 for (std::string_view font : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
                     if (const auto value = attr(element, font)) run.used_fonts.insert(unicode_lower(*value));
+            } else if (n == "w:sym") {
+                if (const auto value = attr(element, "w:font")) run.used_fonts.insert(unicode_lower(*value));
+            } else if (n == "w:rPrDefault" && root.name == "w:styles") {
+                bool defined = false;
+                if (const XmlElement* properties = child(element, "w:rPr"))
+                    run.defaults_hidden = is_on(*properties, "w:vanish", defined);
             } else if (n == "w:style" && root.name == "w:styles") {
                 const std::string id(attr(element, "w:styleId").value_or(""));
+                if (attr(element, "w:type") == "paragraph" && switch_value(attr(element, "w:default")) &&
+                    attr(element, "w:default"))
+                    run.default_paragraph_style = id;
                 StyleSeen& style = styles[id];
                 if (const XmlElement* style_name = child(element, "w:name"))
                     style.name = std::string(attr(*style_name, "w:val").value_or(""));
@@ -141,6 +150,7 @@ Status survey_parts(SanitizeRun& run) {
                     if (is_on(*properties, "w:specVanish", special)) style.vanish = style.vanish_defined = true;
                 }
                 style_ids.insert(unicode_lower(id));
+                run.known_styles.insert(id);
                 style_names.insert(unicode_lower(style.name));
             } else if (local_name(n) == "latin" || local_name(n) == "ea" || local_name(n) == "cs" ||
                        local_name(n) == "font") {
@@ -176,17 +186,20 @@ Status survey_parts(SanitizeRun& run) {
         run.style_ids[id] = fresh_name("Style", id_counter, style_ids);
         run.style_names[style.name] = fresh_name("Style ", name_counter, style_names);
     }
-    // Styles that hide their text, through the styles they are based on.
+    // Styles that hide their text, through the styles they are based on
+    // and, below them all, the document's defaults.
     for (const auto& [id, seen] : styles) {
         const StyleSeen* style = &seen;
+        bool hidden = run.defaults_hidden;
         for (int depth = 0; style && depth < 64; ++depth) {
             if (style->vanish_defined) {
-                if (style->vanish) run.hidden_styles.insert(id);
+                hidden = style->vanish;
                 break;
             }
             const auto base = styles.find(style->based_on);
             style = base == styles.end() || base->first == id ? nullptr : &base->second;
         }
+        if (hidden) run.hidden_styles.insert(id);
     }
     return {};
 }
@@ -220,7 +233,8 @@ bool white(std::string_view colour) {
 }
 
 // Whether the run is hidden: its own switch first, then its character
-// style's, then its paragraph style's.
+// style's, then its paragraph style's (the default one for a paragraph
+// that names none), then the document's defaults.
 bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, const SanitizeRun& run) {
     const XmlElement* properties = child(r, "w:rPr");
     if (properties) {
@@ -232,10 +246,13 @@ bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, con
         if (const XmlElement* style = child(*properties, "w:rStyle"))
             if (run.hidden_styles.contains(std::string(attr(*style, "w:val").value_or("")))) return true;
     }
+    std::string paragraph_style;
     if (paragraph_properties)
         if (const XmlElement* style = child(*paragraph_properties, "w:pStyle"))
-            return run.hidden_styles.contains(std::string(attr(*style, "w:val").value_or("")));
-    return false;
+            paragraph_style = attr(*style, "w:val").value_or("");
+    if (!run.known_styles.contains(paragraph_style)) paragraph_style = run.default_paragraph_style;
+    if (run.known_styles.contains(paragraph_style)) return run.hidden_styles.contains(paragraph_style);
+    return run.defaults_hidden;
 }
 
 // Text in white at one point or smaller, which a white page does not show.
@@ -290,6 +307,32 @@ std::string branch_text(const XmlElement& branch) {
         if (e.name == "w:t" || local_name(e.name) == "t") text_content(e, text);
     });
     return collapse_whitespace(trim_whitespace(text));
+}
+
+// A link written as a field keeps its address and its tooltip (the \o
+// switch) in the field's instruction, which no reader sees.
+void tell_field_links(const XmlElement& root, std::string_view part_name, SanitizeRun& run) {
+    for (const FieldSeen& field : fields_of(root)) {
+        const std::vector<std::string> words = field_words(field.instruction);
+        if (words.empty() || unicode_upper(words[0]) != "HYPERLINK") continue;
+        std::string address;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            const std::string word = unicode_lower(words[i]);
+            if (word.size() == 2 && word[0] == '\\') {
+                if (word == "\\o" && i + 1 < words.size() && !is_blank_text(words[i + 1]))
+                    add_once(run.place_warnings,
+                             fmt::format("The tooltip {} of a link in {} is kept in the link's field{}",
+                                         shown_quote(words[i + 1]), part_name, kCheck));
+                if (word == "\\l" || word == "\\o" || word == "\\t") ++i;
+            } else if (address.empty()) {
+                address = words[i];
+            }
+        }
+        if (personal_address(address))
+            add_once(run.link_warnings, fmt::format("The link in {} to {} is kept, as the link would not work "
+                                                    "without it{}",
+                                                    part_name, address, kCheck));
+    }
 }
 
 }  // namespace
@@ -452,6 +495,7 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
                                  quoted_text(name), part_name, kCheck));
     });
 
+    if (story) tell_field_links(root, part_name, run);
     // Hidden and invisible text, in every story.
     if (story) {
         std::vector<std::string> hidden, invisible;
@@ -555,7 +599,9 @@ Status rename_media_parts(SanitizeRun& run) {
         const std::string_view file = std::string_view(part.name).substr(kMedia.size());
         if (file.empty() || file.find('/') != std::string_view::npos || word_media_name(file)) continue;
         const std::size_t dot = file.rfind('.');
-        const std::string extension = dot == std::string_view::npos ? std::string() : unicode_lower(file.substr(dot));
+        // The extension stays as written: the content types may know the
+        // picture by it alone.
+        const std::string extension = dot == std::string_view::npos ? std::string() : std::string(file.substr(dot));
         std::string name;
         do name = fmt::format("{}image{}{}", kMedia, ++counter, extension);
         while (taken.contains(unicode_lower(name)));
@@ -565,11 +611,13 @@ Status rename_media_parts(SanitizeRun& run) {
     if (renamed.empty()) return {};
     // Every relationship that reaches a renamed part names its new file;
     // the target keeps its folder steps, as written.
-    for (const Part& part : std::vector<Part>(run.package.parts)) {
-        if (!std::string_view(part.name).ends_with(".rels")) continue;
-        auto rels = read_xml_part(run.package, part.name);
+    std::vector<std::string> relationship_parts;
+    for (const Part& part : run.package.parts)
+        if (std::string_view(part.name).ends_with(".rels")) relationship_parts.push_back(part.name);
+    for (const std::string& rels_name : relationship_parts) {
+        auto rels = read_xml_part(run.package, rels_name);
         if (!rels) return fail(std::move(rels.error()));
-        const std::string source = relationship_source(part.name);
+        const std::string source = relationship_source(rels_name);
         bool changed = false;
         for (XmlNode& node : rels->children) {
             XmlElement* element = node.as_element();
@@ -585,7 +633,7 @@ Status rename_media_parts(SanitizeRun& run) {
             set_attr(*element, "Target", folder + now.substr(kMedia.size()));
             changed = true;
         }
-        if (changed) write_xml_part(run.package, part.name, *rels);
+        if (changed) write_xml_part(run.package, rels_name, *rels);
     }
     if (has_part(run.package, "[Content_Types].xml")) {
         auto types = read_xml_part(run.package, "[Content_Types].xml");
