@@ -64,12 +64,31 @@ std::filesystem::path pair_file(const std::string& name, const std::string& side
 
 CompareOptions test_options() { return {"Vantorel Test", "2024-06-01T12:00:00Z", true}; }
 
-// Paragraph texts of a part after resolving it; empty when the part is missing.
+// Each mc:AlternateContent replaced by the content of the branch readers
+// take: one drawing written twice is read once.
+void take_chosen_alternatives(std::vector<XmlNode>& nodes) {
+    for (std::size_t i = 0; i < nodes.size();) {
+        XmlElement* element = nodes[i].as_element();
+        if (element && element->name == "mc:AlternateContent") {
+            const XmlElement* chosen = chosen_alternative(*element);
+            std::vector<XmlNode> content = chosen ? chosen->children : std::vector<XmlNode>();
+            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i), content.begin(), content.end());
+            continue;  // the chosen content is looked at in turn
+        }
+        if (element) take_chosen_alternatives(element->children);
+        ++i;
+    }
+}
+
+// Paragraph texts of a part after resolving it, each drawing's text read
+// from the branch readers take; empty when the part is missing.
 std::vector<std::string> part_texts(const Package& package, std::string_view part, const RevisionDecider& decider) {
     std::vector<std::string> texts;
     Result<XmlElement> root = read_xml_part(package, part);
     if (!root) return texts;
     resolve_revisions(*root, decider);
+    take_chosen_alternatives(root->children);
     if (part == "word/document.xml") {
         if (const XmlElement* body = child(*root, "w:body")) paragraph_texts(*body, texts);
     } else {
@@ -136,6 +155,12 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
 // resolution of the same redline is checked in full above.
 const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"},
                                                                                  {"ls_move_before_table", "body"}};
+
+// Stories where only LibreOffice's Accept All differs: accepting a deleted
+// section break that ends the first section, it keeps the first section's
+// page style, stories and all, for the joined pages, where Word gives them
+// the next section's. Our own resolution of the same redline is checked above.
+const std::set<std::pair<std::string, std::string>> kLibreOfficeAcceptDiffers = {{"pd_section_ids_reused", "headers"}};
 
 // Bodies whose texts LibreOffice 7.4 does not resolve: it leaves tracked
 // changes inside block-level content controls as they are through Accept
@@ -617,6 +642,12 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         EXPECT_EQ(result.at("python_docx"), "");
         if (!have_libreoffice) continue;
         ASSERT_EQ(result.at("lo_error"), "");
+        // Its reader can accept and reject, whatever protection a source had.
+        EXPECT_EQ(result.at("accept").at("protected"), false);
+        EXPECT_EQ(result.at("reject").at("protected"), false);
+        if (name == "pd_protected") {
+            EXPECT_EQ(result.at("original").at("protected"), true);
+        }
         if (auto misread = kLibreOfficeMisreadsInput.find(name); misread != kLibreOfficeMisreadsInput.end()) {
             EXPECT_EQ(result.at("accept").at("body"), nlohmann::json(misread->second.first));
             EXPECT_EQ(result.at("reject").at("body"), nlohmann::json(misread->second.second));
@@ -638,7 +669,9 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
                 EXPECT_EQ(result.at("reject").at(story).size(), result.at("original").at(story).size());
                 continue;
             }
-            EXPECT_EQ(result.at("accept").at(story), result.at("revised").at(story));
+            if (!kLibreOfficeAcceptDiffers.contains({name, story})) {
+                EXPECT_EQ(result.at("accept").at(story), result.at("revised").at(story));
+            }
             if (!kLibreOfficeRejectDiffers.contains({name, story})) {
                 EXPECT_EQ(result.at("reject").at(story), result.at("original").at(story));
             }

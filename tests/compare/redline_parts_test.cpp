@@ -475,6 +475,63 @@ TEST(Notes, DeletedNoteGetsANewFootnotesPart) {
         std::ranges::any_of(*relationships, [](const Relationship& r) { return r.rel_type.ends_with("/footnotes"); }));
 }
 
+// No editor lets its reader accept or reject the changes of a document that
+// enforces editing protection: the redline leaves it out and says so.
+TEST(BuildRedline, EnforcedProtectionIsLeftOutAndReported) {
+    struct Case {
+        const char* original;
+        const char* revised;
+        bool revised_protected;
+    };
+    const Case cases[] = {
+        {"pd_protected.original.docx", "pd_protected.revised.docx", true},
+        {"pd_protected.original.docx", "pd_tracked_inputs.revised.docx", false},
+        {"pd_tracked_inputs.original.docx", "pd_protected.revised.docx", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.original) + " against " + c.revised);
+        const Package revised = open(c.revised);
+        Result<Redline> redline = build_redline(open(c.original), revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+        ASSERT_TRUE(redline) << redline.error().to_string();
+        EXPECT_TRUE(redline->summary.source_protected);
+        const std::string settings = find_part(redline->package, "word/settings.xml")->data;
+        EXPECT_EQ(settings.find("documentProtection"), std::string::npos);
+        // An unprotected revised document's settings are carried as they are.
+        if (!c.revised_protected) {
+            EXPECT_EQ(settings, find_part(revised, "word/settings.xml")->data);
+        }
+    }
+    Result<Redline> plain =
+        build_redline(open("pd_tracked_inputs.original.docx"), open("pd_tracked_inputs.revised.docx"),
+                      {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->summary.source_protected);
+}
+
+// LibreOffice ends while loading a header whose tracked change holds a
+// DrawingML group of text boxes; such a drawing is written as its VML
+// fallback, still inside the change.
+TEST(BuildRedline, TrackedTextBoxGroupsOfHeadersAreWrittenAsTheirFallback) {
+    Result<Redline> redline =
+        build_redline(open("pd_header_text_boxes.original.docx"), open("pd_header_text_boxes.revised.docx"),
+                      {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    Result<XmlElement> header = read_xml_part(redline->package, "word/header1.xml");
+    ASSERT_TRUE(header);
+    const XmlElement* deleted = find_element(*header, "w:del");
+    ASSERT_NE(deleted, nullptr);
+    EXPECT_NE(find_element(*deleted, "v:textbox"), nullptr);
+    EXPECT_EQ(find_element(*header, "mc:AlternateContent"), nullptr);
+    // Inserted, the group is written as its fallback as well.
+    Result<Redline> body =
+        build_redline(open("pd_header_text_boxes.revised.docx"), open("pd_header_text_boxes.original.docx"),
+                      {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(body);
+    Result<XmlElement> inserted = read_xml_part(body->package, "word/header1.xml");
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(find_element(*inserted, "mc:AlternateContent"), nullptr);
+}
+
 TEST(BuildRedline, PresentationsAreRefused) {
     const Package word = open("lo_text.original.docx");
     const Package slides = with_parts({{"ppt/presentation.xml", "<p:presentation/>"}});

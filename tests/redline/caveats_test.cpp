@@ -21,6 +21,11 @@ TEST(RedlineNotes, OneLinePerCountThatIsNotZeroBlocksFirst) {
           "2 header/footer stor(y/ies) belong to sections only the original has and are not shown"}},
     };
     for (const Case& c : cases) EXPECT_EQ(redline_notes(c.blocks, c.stories), c.notes) << c.blocks << " " << c.stories;
+    EXPECT_EQ(redline_notes(0, 1, true),
+              (std::vector<std::string>{
+                  "1 header/footer stor(y/ies) belong to sections only the original has and are not shown",
+                  "a source document was protected against editing; the redline is left unprotected so that its "
+                  "changes can be accepted and rejected"}));
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST(PackageCheck, FindsEachKindOfFault) {
     const Case cases[] = {
         {"a footer reference to an external hyperlink",
          [](Package& p) {
-             set_part(p, "word/document.xml",
-                      body("<w:sectPr><w:footerReference r:id=\"rId3\"/><w:headerReference r:id=\"rId1\"/></w:sectPr>"));
+             set_part(
+                 p, "word/document.xml",
+                 body("<w:sectPr><w:footerReference r:id=\"rId3\"/><w:headerReference r:id=\"rId1\"/></w:sectPr>"));
          },
          {"word/document.xml: w:footerReference r:id=\"rId3\" names a relationship of the kind hyperlink, not footer"}},
         {"a picture that names a header",
@@ -89,7 +90,9 @@ TEST(PackageCheck, FindsEachKindOfFault) {
          {"word/_rels/document.xml.rels: relationship rId2 names a missing part word/media/gone.png",
           "word/_rels/document.xml.rels: relationship id rId3 is used twice"}},
         {"the package's own relationships name a missing part",
-         [](Package& p) { set_part(p, "_rels/.rels", rels_xml({{"rId1", "officeDocument", "word/main.xml", false}})); },
+         [](Package& p) {
+             set_part(p, "_rels/.rels", rels_xml({{"rId1", "officeDocument", "word/main.xml", false}}));
+         },
          {"_rels/.rels: relationship rId1 names a missing part word/main.xml"}},
         {"a part without a content type, and an override of a missing part",
          [](Package& p) {

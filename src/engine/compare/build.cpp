@@ -364,6 +364,51 @@ void drop_ordinary_notes(std::vector<XmlNode>& children, NoteKind kind) {
     });
 }
 
+namespace {
+
+constexpr std::string_view settings_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+
+bool is_on(std::optional<std::string_view> value) {
+    return value && (*value == "1" || *value == "true" || *value == "on");
+}
+
+// The document's settings part and whether it enforces editing protection
+// (read only, comments only, tracked changes only, or filling in forms).
+struct ProtectedSettings {
+    std::string part;
+    std::optional<XmlElement> root;  // read only when it enforces protection
+};
+
+ProtectedSettings protected_settings(const Package& package, const PackageInfo& info) {
+    ProtectedSettings found{related_part_name(info, settings_relationship_type, "word/settings.xml"), std::nullopt};
+    const Part* part = find_part(package, found.part);
+    // Most documents are not protected: the text is searched before it is parsed.
+    if (!part || part->data.find("documentProtection") == std::string::npos) return found;
+    Result<XmlElement> root = read_xml_part(package, found.part);
+    if (!root) return found;
+    const XmlElement* protection = child(*root, "w:documentProtection");
+    if (protection && is_on(attr(*protection, "w:enforcement"))) found.root = std::move(*root);
+    return found;
+}
+
+// The reader of a redline must be able to accept and reject its changes,
+// which no editor allows in a document that enforces protection: the
+// redline's settings (the revised document's) lose it, and the summary says
+// that a source was protected.
+void lift_editing_protection(Package& redline, const Package& original, const PackageInfo& original_info,
+                             const PackageInfo& revised_info, RedlineSummary& summary) {
+    ProtectedSettings settings = protected_settings(redline, revised_info);
+    if (settings.root) {
+        remove_children_named(settings.root->children, "w:documentProtection");
+        write_xml_part(redline, settings.part, *settings.root);
+        summary.source_protected = true;
+    }
+    if (protected_settings(original, original_info).root) summary.source_protected = true;
+}
+
+}  // namespace
+
 Result<Redline> build_redline(const Package& original, const Package& revised, const CompareOptions& options,
                               bool merge_comments) {
     if (Status status = require_word_document(original, "A redline"); !status) return fail(std::move(status.error()));
@@ -498,6 +543,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     }
 #endif
 
+    lift_editing_protection(redline.package, original, context.original_info, context.revised_info, context.summary);
     redline.summary = std::move(context.summary);
     redline.main_root = std::move(document);
     revised_model = DocumentModel();

@@ -80,6 +80,58 @@ std::set<std::uint64_t> sections_after_inserted_breaks(const XmlElement& body,
     return sections;
 }
 
+// For every section of the revised document, the section of the original
+// whose content and properties it carries, read from the section breaks of
+// the redline body: a break whose mark is deleted ends a section only the
+// original has, which folds into the next one when accepted (so the next
+// break's properties, and stories, are the ones both documents share); a
+// break whose mark is inserted ends a section only the revised document has,
+// which folds into the next original one when rejected. Empty when the
+// breaks do not add up to both documents' section counts.
+std::vector<std::uint64_t> original_sections_of(const XmlElement& body, std::uint64_t original_sections,
+                                                std::uint64_t revised_sections) {
+    std::vector<std::uint64_t> map;
+    std::uint64_t original = 0;
+    for (const XmlNode& node : body.children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        if (element->name == "w:p") {
+            const XmlElement* properties = child(*element, "w:pPr");
+            if (!properties || !has_child(*properties, "w:sectPr")) continue;
+            if (paragraph_mark_leaves(*properties)) {
+                ++original;
+                continue;
+            }
+            map.push_back(original);
+            if (!paragraph_mark_arrives(*properties)) ++original;
+        } else if (element->name == "w:sectPr") {
+            map.push_back(original++);
+        }
+    }
+    if (map.size() != revised_sections || original != original_sections) return {};
+    return map;
+}
+
+// The original's section story references and title pages renumbered by
+// the revised sections that carry them (`map`); the stories of original
+// sections that no revised section carries go to not_shown.
+void carry_original_sections(SectionStoryRefs& refs, std::vector<bool>& title_pages,
+                             const std::vector<std::uint64_t>& map, std::set<std::string>& not_shown) {
+    SectionStoryRefs carried;
+    std::vector<bool> pages;
+    for (std::uint64_t section = 0; section < map.size(); ++section) {
+        const std::uint64_t from = map[section];
+        for (auto it = refs.lower_bound(HeaderFooterSlot{from, false, ""});
+             it != refs.end() && it->first.section == from; ++it)
+            carried.emplace(HeaderFooterSlot{section, it->first.is_header, it->first.reference_type}, it->second);
+        pages.push_back(from < title_pages.size() && title_pages[from]);
+    }
+    for (const auto& [slot, part] : refs)
+        if (std::ranges::find(map, slot.section) == map.end()) not_shown.insert(part);
+    refs = std::move(carried);
+    title_pages = std::move(pages);
+}
+
 bool is_reference_element(const XmlNode& node) {
     const XmlElement* element = node.as_element();
     return element && (element->name == "w:headerReference" || element->name == "w:footerReference");
@@ -391,8 +443,35 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
     const SectionStoryRefs* original_refs = &*inputs.original;
     const SectionStoryRefs* revised_refs = &*inputs.revised;
     const std::uint64_t revised_sections = inputs.revised_sections;
+    std::uint64_t original_sections = inputs.original_sections;
+
+    Result<XmlElement> stored = redline_document ? Result<XmlElement>(XmlElement())
+                                                 : read_xml_part(redline_package, context.revised_info.main.name);
+    if (!stored) return fail(std::move(stored.error()));
+    XmlElement* root = redline_document ? redline_document : &*stored;
+    std::optional<std::size_t> body_index;
+    for (std::size_t i = 0; i < root->children.size(); ++i)
+        if (const XmlElement* element = root->children[i].as_element(); element && element->name == "w:body") {
+            body_index = i;
+            break;
+        }
+    Result<std::size_t> index = error_unless(body_index, "no w:body");
+    if (!index) return fail(std::move(index.error()));
+    XmlElement& body = root->children[*index].element();
+
+    std::set<std::string> not_shown;
     // The original's own references stay for the count of stories not shown.
     SectionStoryRefs original_shown = *original_refs;
+    // A section break deleted or inserted shifts the sections after it: each
+    // revised section is paired with the original one it carries on, not the
+    // one at its own index.
+    if (original_sections > 1 || revised_sections > 1) {
+        if (const std::vector<std::uint64_t> map = original_sections_of(body, original_sections, revised_sections);
+            !map.empty()) {
+            carry_original_sections(original_shown, inputs.original_title_pages, map, not_shown);
+            original_sections = revised_sections;
+        }
+    }
     const FirstPages first_pages = first_page_slots(original_shown, *inputs.revised, inputs.original_title_pages,
                                                     inputs.revised_title_pages, revised_sections);
     // An original story that only a first page set up so shows, like one
@@ -403,9 +482,8 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
         });
     };
 
-    std::set<std::string> not_shown;
     const std::vector<SlotGroup> groups =
-        pair_section_slots(original_shown, *revised_refs, inputs.original_sections, revised_sections, not_shown);
+        pair_section_slots(original_shown, *revised_refs, original_sections, revised_sections, not_shown);
 
     std::set<std::string, std::less<>> used_revised_parts;
     std::map<HeaderFooterSlot, std::string> assignments;
@@ -443,19 +521,6 @@ Status build_redline_sections(RedlineContext& context, Package& redline_package,
     bool parts_kept = true;
     const bool repoint = !assignments.empty() || !first_pages.given.empty();
     if (repoint || revised_sections > 1) {
-        Result<XmlElement> stored = redline_document ? Result<XmlElement>(XmlElement())
-                                                     : read_xml_part(redline_package, context.revised_info.main.name);
-        if (!stored) return fail(std::move(stored.error()));
-        XmlElement* root = redline_document ? redline_document : &*stored;
-        std::optional<std::size_t> body_index;
-        for (std::size_t i = 0; i < root->children.size(); ++i)
-            if (const XmlElement* element = root->children[i].as_element(); element && element->name == "w:body") {
-                body_index = i;
-                break;
-            }
-        Result<std::size_t> index = error_unless(body_index, "no w:body");
-        if (!index) return fail(std::move(index.error()));
-        XmlElement& body = root->children[*index].element();
         const std::vector<SectionLocation> locations = locate_sections(body);
         if (locations.size() == revised_sections) {
             if (Status status = rewrite_references(redline_package, context.revised_info.main.name, *root, body,

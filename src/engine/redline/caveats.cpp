@@ -4,7 +4,8 @@
 
 namespace vantorel {
 
-std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint64_t untracked_stories) {
+std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint64_t untracked_stories,
+                                       bool source_protected) {
     std::vector<std::string> notes;
     if (untracked_blocks != 0)
         notes.push_back(
@@ -13,6 +14,10 @@ std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint
         notes.push_back(
             fmt::format("{} header/footer stor(y/ies) belong to sections only the original has and are not shown",
                         untracked_stories));
+    if (source_protected)
+        notes.push_back(
+            "a source document was protected against editing; the redline is left unprotected so that its changes "
+            "can be accepted and rejected");
     return notes;
 }
 

@@ -9,7 +9,9 @@
 namespace vantorel {
 
 // One line for the untracked blocks, then one for the original's header and
-// footer stories not shown, each only when its count is not 0.
-std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint64_t untracked_stories);
+// footer stories not shown, each only when its count is not 0; then one
+// when a source enforced editing protection, which the redline leaves out.
+std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint64_t untracked_stories,
+                                       bool source_protected = false);
 
 }  // namespace vantorel

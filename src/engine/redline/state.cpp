@@ -99,6 +99,7 @@ void merge_change_summary(RedlineSummary& running, RedlineSummary story) {
     running.untracked_blocks += story.untracked_blocks;
     running.untracked_stories += story.untracked_stories;
     running.moves += story.moves;
+    running.source_protected = running.source_protected || story.source_protected;
     running.changes.insert(running.changes.end(), std::make_move_iterator(story.changes.begin()),
                            std::make_move_iterator(story.changes.end()));
 }

@@ -53,6 +53,9 @@ struct RedlineSummary {
     std::uint64_t untracked_blocks = 0;   // unsupported content carried untracked or left out
     std::uint64_t untracked_stories = 0;  // header and footer stories of the original not shown
     std::uint64_t moves = 0;
+    // An input enforced editing protection, which the redline leaves out so
+    // that its reader can accept and reject the changes.
+    bool source_protected = false;
 
     bool operator==(const RedlineSummary&) const = default;
 };

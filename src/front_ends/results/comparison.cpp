@@ -27,6 +27,7 @@ void put_counts(Json& json, const RedlineSummary& summary) {
     json["moves"] = counts.moves;
     json["untracked_blocks"] = summary.untracked_blocks;
     json["untracked_stories"] = summary.untracked_stories;
+    if (summary.source_protected) json["source_protected"] = true;
 }
 
 void put_untracked(Json& json, const UntrackedFindings& untracked) {
@@ -159,7 +160,8 @@ Printout comparison_text(const ComparisonRequest& request, const Comparison& res
                     rows == 1 ? std::string("1 paragraph or row") : fmt::format("{} paragraphs or rows", rows),
                     outputs.pdf ? " (marked Untracked in the report)" : "");
         }
-        for (const std::string& note : redline_notes(result.summary.untracked_blocks, result.summary.untracked_stories))
+        for (const std::string& note : redline_notes(result.summary.untracked_blocks, result.summary.untracked_stories,
+                                                     result.summary.source_protected))
             printed.warn(note);
         return printed;
     }

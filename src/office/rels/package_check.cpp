@@ -1,8 +1,8 @@
 #include "rels/package_check.h"
 
 #include <algorithm>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -129,8 +129,8 @@ void check_content_types(const Package& package, std::vector<PackageFinding>& fi
         if (!entry || entry->name != "Override") continue;
         const std::optional<std::string_view> named = attr(*entry, "PartName");
         if (!named || named->empty() || named->front() != '/' || !find_part(package, named->substr(1))) {
-            findings.push_back(
-                {std::string(checked_types_part), "an override names a missing part " + std::string(named.value_or(""))});
+            findings.push_back({std::string(checked_types_part),
+                                "an override names a missing part " + std::string(named.value_or(""))});
         }
     }
 }
