@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "compare/build.h"
@@ -530,6 +531,70 @@ TEST(BuildRedline, TrackedTextBoxGroupsOfHeadersAreWrittenAsTheirFallback) {
     Result<XmlElement> inserted = read_xml_part(body->package, "word/header1.xml");
     ASSERT_TRUE(inserted);
     EXPECT_EQ(find_element(*inserted, "mc:AlternateContent"), nullptr);
+}
+
+// An ASCII text in UTF-16, little-endian with a byte-order mark or big-endian without.
+std::string ascii_as_utf16(std::string_view text, bool little_with_mark) {
+    std::string out = little_with_mark ? "\xFF\xFE" : "";
+    for (char c : text) {
+        if (!little_with_mark) out += '\0';
+        out += c;
+        if (little_with_mark) out += '\0';
+    }
+    return out;
+}
+
+// Parts that Word opens though written otherwise than Word writes them: the
+// same document, so nothing is listed.
+TEST(BuildRedline, ReadsPartsAsWordDoes) {
+    const Package original = open("lo_text.original.docx");
+    const auto renamed_main = [&](std::string_view prefix) {
+        Package package = original;
+        Result<XmlElement> root = read_xml_part(package, "word/document.xml");
+        EXPECT_TRUE(root);
+        const PrefixMap map{{"w", std::string(prefix)}};
+        walk_elements(*root, [&](XmlElement& e) {
+            map_prefix(map, e.name);
+            for (XmlAttribute& a : e.attributes) {
+                map_prefix(map, a.name);
+                if (a.name == "mc:Ignorable") a.value = std::regex_replace(a.value, std::regex("\\bw\\b"), "ns0");
+            }
+        });
+        write_xml_part(package, "word/document.xml", *root);
+        return package;
+    };
+    const auto utf16_rels = [&](bool little_with_mark) {
+        Package package = original;
+        for (const char* name : {"_rels/.rels", "word/_rels/document.xml.rels"}) {
+            Part* part = find_part(package, name);
+            EXPECT_TRUE(part) << name;
+            std::string text = part->data;
+            text.replace(text.find("UTF-8"), 5, "UTF-16");
+            part->data = ascii_as_utf16(text, little_with_mark);
+        }
+        return package;
+    };
+    struct Case {
+        const char* what;
+        Package revised;
+    };
+    const Case cases[] = {
+        {"main namespace as ns0", renamed_main("ns0")},
+        {"relationships in UTF-16LE with a mark", utf16_rels(true)},
+        {"relationships in UTF-16BE with a declaration", utf16_rels(false)},
+    };
+    for (const Case& c : cases) {
+        for (bool revised_side : {true, false}) {
+            Result<Redline> redline =
+                revised_side ? build_redline(original, c.revised, {"T", "2024-01-01T00:00:00Z", true}, true)
+                             : build_redline(c.revised, original, {"T", "2024-01-01T00:00:00Z", true}, true);
+            ASSERT_TRUE(redline) << c.what << ": " << redline.error().to_string();
+            EXPECT_TRUE(redline->summary.changes.empty()) << c.what << ": " << redline->summary.changes.front().text;
+            Result<XmlElement> body = read_xml_part(redline->package, "word/document.xml");
+            ASSERT_TRUE(body) << c.what;
+            EXPECT_TRUE(child(*body, "w:body")) << c.what;
+        }
+    }
 }
 
 TEST(BuildRedline, PresentationsAreRefused) {

@@ -69,7 +69,7 @@ TEST(CanonicalXml, LeftOutAttributesAndWhiteSpace) {
         {"<x id=\"1\" w:id=\"2\" w14:paraId=\"3\" w14:textId=\"4\" anchorId=\"5\" a:editId=\"6\" w:rsidRPr=\"7\" "
          "rsid=\"8\" keep=\"9\"/>",
          "<x keep=9></>"},
-        {"<x o:spid=\"_x1\" v:spid=\"k\" o:spidx=\"k\"/>", "<x v:spid=k o:spidx=k></>"},
+        {"<x o:spid=\"_x1\" v:spid=\"k\" o:spidx=\"k\"/>", "<x o:spidx=k v:spid=k></>"},
         {"<wp:docPr id=\"1\" name=\"Picture 1\" descr=\"d\"/>", "<wp:docPr descr=d></>"},
         {"<wp:inline name=\"kept\"/>", "<wp:inline name=kept></>"},
         {"<x v=\"a b&quot;&lt;\"/>", "<x v=a b\"<></>"},
@@ -88,8 +88,8 @@ TEST(CanonicalXml, RelationshipReferencesCompareByKey) {
     keys["rId5"] = "image:abc";
     XmlElement e = parse_ok("<a:blip r:embed=\"rId5\" r:link=\"rId9\" r:id=\"rId5\" x:embed=\"rId5\"/>");
     EXPECT_EQ(canonical(e, keys), "<a:blip r:embed=image:abc r:link=rId9 x:embed=rId5></>");
-    // Attribute order matters.
-    EXPECT_NE(canonical(parse_ok("<x a=\"1\" b=\"2\"/>")), canonical(parse_ok("<x b=\"2\" a=\"1\"/>")));
+    // Attributes are a set: another tool's order keys the same.
+    EXPECT_EQ(canonical(parse_ok("<x a=\"1\" b=\"2\"/>")), canonical(parse_ok("<x b=\"2\" a=\"1\"/>")));
 }
 
 TEST(CanonicalXml, MillionLevelsDeep) {

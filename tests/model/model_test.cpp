@@ -122,8 +122,21 @@ TEST(ParagraphContent, ItemsAcrossRunsWrappersAndObjects) {
         {"w:t without xml:space=preserve loses its edges", run("6.34") + "<w:r><w:t> (1.85 </w:t></w:r>" + run(" x"),
          "W[6.34] P[(] W[1.85] S[ ] W[x]"},
         {"apostrophe continues the previous run's word", run("don") + run("\u2019t", kBold), "W[don|\u2019t]"},
-        {"apostrophe ending a run is punctuation", run("don\u2019") + run("t"), "W[don] P[\u2019] W[t]"},
+        // A word is one word whatever runs carry it, as in one text: Word
+        // splits runs at such places between editing sessions.
+        {"apostrophe ending a run joins the next run's word", run("Program\u2019") + run("s"), "W[Program|\u2019|s]"},
+        {"apostrophe alone in a run between two words", run("don") + run("'") + run("t", kBold), "W[don|'|t]"},
         {"number continued across runs", run("1") + run(",000"), "W[1|,000]"},
+        {"number split after its comma", run("2,") + run("000"), "W[2|,|000]"},
+        {"number split after its full stop", run("3.") + run("14"), "W[3|.|14]"},
+        {"comma after a word stays punctuation", run("a,") + run("b"), "W[a] P[,] W[b]"},
+        {"apostrophe before a space", run("dogs\u2019") + run(" bone"), "W[dogs] P[\u2019] S[ ] W[bone]"},
+        {"a hyphen or a bracket ends the word", run("well-") + run("known(") + run("x"),
+         "W[well] P[-] W[known] P[(] W[x]"},
+        {"ideographs split across runs stay one word each", run("\u8fd9\u662f\u4e8e") + run("\u4e1c\u7684"),
+         "W[\u8fd9] W[\u662f] W[\u4e8e] W[\u4e1c] W[\u7684]"},
+        {"a Latin word ends before an ideograph in the next run", run("abc") + run("\u65e5x"), "W[abc] W[\u65e5] W[x]"},
+        {"a joiner after an ideograph stays punctuation", run("\u65e5\u2019") + run("s"), "W[\u65e5] P[\u2019] W[s]"},
         {"space then word are separate items", run("Hello ") + run("world"), "W[Hello] S[ ] W[world]"},
         {"spaces merge across runs", run("a ") + run(" b"), "W[a] S[ | ] W[b]"},
         {"punctuation never merges", run("a.") + run(".b"), "W[a] P[.] P[.] W[b]"},
@@ -1075,7 +1088,10 @@ TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
         run("don") + run("'t stop") + run("-") + run("go"),  // apostrophe and hyphen at the edges
         run("a" + nbsp + "b") + run(nbsp + nbsp) + run("c"),
         run(cjk) + run(cjk + ", x"),
-        run("") + run("word") + run("") + run(" again"),  // empty texts in between
+        run("") + run("word") + run("") + run(" again"),                                    // empty texts in between
+        run("2,") + run("000") + run(" Program\u2019") + run("s") + run(" x,") + run("y"),  // joiners at the edges
+        run("1") + run(".") + run("5") + run(" a") + run("'") + run(" b") + run("'"),       // joiners alone
+        run(cjk) + run(cjk) + run("x") + run(cjk),                                          // ideographs across runs
         "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>  trimmed  </w:t><w:t xml:space=\"preserve\"> kept "
         "</w:t></w:r>",
         "<w:r><w:rPr><w:i/></w:rPr></w:r>",  // a run without text

@@ -46,7 +46,7 @@ TEST(ReadRelationships, ReportsADamagedRelationshipsPart) {
     Package package = make_package({
         {"word/document.xml", "<w:document/>"},
         {"word/_rels/document.xml.rels", "<Relationships><Relationship Id=\"rId1\""},
-        {"word/_rels/footer1.xml.rels", "\xff\xfe"},
+        {"word/_rels/footer1.xml.rels", "\xff\xfd"},
     });
     auto rels = read_relationships(package, "word/document.xml");
     ASSERT_FALSE(rels.has_value());

@@ -252,10 +252,20 @@ const MarkCase kMarkCases[] = {
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:tbl/><w:p/></w:body>)", nullptr},
     {"a kept empty wrapper is content", R"(<w:body><w:p>)" DEL_MARK R"(<w:ins w:id="3"/></w:p><w:tbl/><w:p/></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr></w:p><w:tbl/><w:p/></w:body>)", nullptr},
-    {"a text node between paragraphs stops the join",
+    // White space between the paragraphs (a part written indented) is no
+    // content: accepting joins across it, as Word does.
+    {"white space between paragraphs joins all the same",
      "<w:body><w:p>" DEL_MARK "<w:r><w:t>a</w:t></w:r></w:p>\n<w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>",
-     "<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>\n<w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>",
+     "<w:body>\n<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p></w:body>", nullptr},
+    {"indented: white space around a run of joined paragraphs",
+     "<w:body>\n  <w:p>" DEL_MARK "<w:r><w:t>a</w:t></w:r></w:p>\n  <w:p>" DEL_MARK
+     "<w:r><w:t>b</w:t></w:r></w:p>\n  <w:p><w:r><w:t>c</w:t></w:r></w:p>\n</w:body>",
+     "<w:body>\n  \n  \n  <w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r><w:r><w:t>c</w:t></w:r></w:p>\n</w:body>",
      nullptr},
+    {"white space, then a table that goes whole, then a paragraph",
+     "<w:body><w:p>" DEL_MARK "<w:r><w:t>a</w:t></w:r></w:p>\n<w:tbl><w:tr><w:trPr>"
+     "<w:del w:id=\"9\"/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl>\n<w:p><w:r><w:t>b</w:t></w:r></w:p></w:body>",
+     "<w:body>\n\n<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p></w:body>", nullptr},
     {"children before the properties keep their place when joined",
      R"(<w:body><w:p><w:bookmarkStart w:id="1" w:name="p1"/>)" DEL_MARK R"(<w:r><w:t>1</w:t></w:r></w:p>)"
      R"(<w:p><w:bookmarkStart w:id="2" w:name="p2"/>)" DEL_MARK

@@ -16,6 +16,10 @@
 
 namespace vantorel {
 
+using tokenizer_detail::joins_across_texts;
+using tokenizer_detail::next_char;
+using tokenizer_detail::runs_on_across_texts;
+
 namespace {
 
 // Block-level containers, tables and paragraph-level wrappers nest by
@@ -226,6 +230,38 @@ void add_inner_markers(ItemBuilder& builder) {
     for (XmlNode& marker : builder.pending_markers) markers.push_back(std::move(marker));
     builder.pending_markers.clear();
     builder.open_extra.markers = builder.arena.nodes(std::move(markers)).data();
+}
+
+// Whether the last item is a joiner (an apostrophe, or a comma or full stop
+// after a digit) alone, right after a word, that the text starting with
+// `first` continues: the two would be one word in one text.
+bool ends_in_joiner_after_word(const ItemBuilder& builder, char32_t first) {
+    const std::size_t count = builder.items.size();
+    if (count < 2) return false;
+    const ContentItem& joiner = builder.items[count - 1];
+    const ContentItem& word = builder.items[count - 2];
+    if (joiner.kind != TokenKind::Punctuation || word.kind != TokenKind::Word || !joiner.has_text() ||
+        !word.has_text() || !joiner.markers().empty() || word.text().empty())
+        return false;
+    const std::string_view text = joiner.text();
+    if (text.empty()) return false;
+    const Utf8Char c = next_char(text, 0);
+    return c.length == text.size() && joins_across_texts(last_code_point(word.text()), c.code_point, first);
+}
+
+// Makes the last item (the joiner) part of the word item before it, which
+// is open afterwards.
+void fold_joiner_into_word(ItemBuilder& builder) {
+    const ContentItem& joiner = builder.items.back();
+    const std::span<const RunPiece> held = joiner.pieces();
+    const std::vector<RunPiece> pieces(held.begin(), held.end());
+    const std::string text(joiner.text());
+    builder.items.pop_back();
+    builder.last_open = false;
+    reopen_last_item(builder);
+    builder.open_pieces.insert(builder.open_pieces.end(), pieces.begin(), pieces.end());
+    builder.open_text += text;
+    show_open_item(builder);
 }
 
 // ---- Block summaries ----
@@ -732,10 +768,21 @@ void read_kept_text(std::string_view kept, const RunFormat* format, const Wrappe
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const TokenSpan& token = tokens[t];
         // Range markers met since the last text do not end the word: they
-        // go inside the item, before the piece that follows them.
-        bool merge = t == 0 && builder.text_continues &&
-                     (token.kind == TokenKind::Word || token.kind == TokenKind::Space) && !builder.items.empty() &&
-                     builder.items.back().kind == token.kind;
+        // go inside the item, before the piece that follows them. A word
+        // split across runs is one word whatever the split: right after a
+        // joiner ("2," and "000") too, but never between two ideographs.
+        bool merge = false;
+        if (t == 0 && builder.text_continues && builder.previous_char) {
+            const char32_t first = next_char(token.text, 0).code_point;
+            if (token.kind == TokenKind::Word && ends_in_joiner_after_word(builder, first)) {
+                fold_joiner_into_word(builder);
+                merge = true;
+            } else {
+                merge = (token.kind == TokenKind::Word || token.kind == TokenKind::Space) && !builder.items.empty() &&
+                        builder.items.back().kind == token.kind &&
+                        runs_on_across_texts(token.kind, *builder.previous_char, first);
+            }
+        }
         const auto marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
         if (merge) {
             reopen_last_item(builder);
@@ -992,13 +1039,35 @@ bool walk_plain_tokens(std::span<const PlainRun> runs, OnRun&& on_run, OnToken&&
     bool continues = false;
     bool one_piece = true;
     std::optional<TokenKind> last_kind;
+    // A joiner alone after a word at the end of a run waits for the next
+    // run's first character, which tells whether it joins the word to the
+    // next run's text (as ends_in_joiner_after_word).
+    std::optional<TokenSpan> held;
+    char32_t before_held = 0;
     for (const PlainRun& run : runs) {
+        const char32_t first_char = next_char(run.text, 0).code_point;
+        if (held) {
+            const bool joins = joins_across_texts(before_held, next_char(held->text, 0).code_point, first_char);
+            if (joins) one_piece = false;
+            last_kind = joins ? TokenKind::Word : TokenKind::Punctuation;
+            on_token(*held, joins);
+            held.reset();
+        }
         on_run(run);
         bool first = true;
         each_token_span(run.text, previous_char, [&](const TokenSpan& token) {
             const bool merge = first && continues &&
                                (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
-                               last_kind == token.kind;
+                               last_kind == token.kind && previous_char &&
+                               runs_on_across_texts(token.kind, *previous_char, first_char);
+            const std::size_t offset = static_cast<std::size_t>(token.text.data() - run.text.data());
+            if (token.kind == TokenKind::Punctuation && last_kind == TokenKind::Word &&
+                offset + token.text.size() == run.text.size() && next_char(token.text, 0).length == token.text.size()) {
+                held = token;
+                before_held = offset == 0 ? *previous_char : last_code_point(run.text.substr(0, offset));
+                first = false;
+                return;
+            }
             first = false;
             if (merge) one_piece = false;
             last_kind = token.kind;
@@ -1007,6 +1076,7 @@ bool walk_plain_tokens(std::span<const PlainRun> runs, OnRun&& on_run, OnToken&&
         previous_char = last_code_point(run.text);
         continues = true;
     }
+    if (held) on_token(*held, false);
     return one_piece;
 }
 

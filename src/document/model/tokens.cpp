@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "model/tokens_internal.h"
+#include "xml/canonical.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -133,23 +134,20 @@ std::string paragraph_props_key(const std::optional<XmlElement>& paragraph_prope
 }
 
 void canonical_xml(const XmlElement& element, const RelationshipKeys& relationship_keys, std::string& out) {
+    // Names by namespace and attributes as a set (the XML layer's canonical
+    // writer), so that a part saved again by another tool, with its
+    // attributes in another order or its namespaces declared elsewhere,
+    // keys as it did.
+    CanonicalWriter writer(out);
     auto open = [&](const XmlElement& e) {
-        out += '<';
-        out += e.name;
-        for (const XmlAttribute& a : e.attributes) {
-            if (canonical_skips_attribute(e.name, a.name)) continue;
-            out += ' ';
-            out += a.name;
-            out += '=';
+        writer.open(e, [&](const XmlElement& owner, const XmlAttribute& a) -> std::optional<std::string_view> {
+            if (canonical_skips_attribute(owner.name, a.name)) return std::nullopt;
             if (a.name.starts_with("r:")) {
-                if (auto it = relationship_keys.find(std::string_view(a.value)); it != relationship_keys.end()) {
-                    out += it->second;
-                    continue;
-                }
+                if (auto it = relationship_keys.find(std::string_view(a.value)); it != relationship_keys.end())
+                    return std::string_view(it->second);
             }
-            out += a.value;
-        }
-        out += '>';
+            return std::string_view(a.value);
+        });
     };
     // Of alternate content only the branch a reader shows counts: the copy
     // for older readers (mc:Fallback) may differ without the document doing
@@ -166,16 +164,18 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
             open(e);
             if (ancestors.empty() || !is_shown_text_element(e)) return WalkStep::Into;
             // Text as Word shows it: edges it drops do not count.
-            shown_text_content(e, out);
-            out += "</>";
+            std::string shown;
+            shown_text_content(e, shown);
+            writer.text(shown);
+            writer.close();
             return WalkStep::Skip;
         },
         [&](const XmlElement& e) {
-            if (!alternate(e)) out += "</>";
+            if (!alternate(e)) writer.close();
         },
         [&](const std::string& text, const XmlElement& parent) {
             if (alternate(parent)) return;
-            if (keeps_white_space_text(parent.name) || !is_blank_text(text)) out += text;
+            if (keeps_white_space_text(parent.name) || !is_blank_text(text)) writer.text(text);
         });
 }
 

@@ -94,6 +94,26 @@ inline Utf8Char next_char(std::string_view text, std::size_t at) {
     return byte < 0x80 ? Utf8Char{byte, 1} : utf8_next(text, at);
 }
 
+// Whether a word or white space that ended one text runs on into the
+// first token of the next text of the paragraph, as it would in one text:
+// an ideographic character on either side is a word of its own.
+inline bool runs_on_across_texts(TokenKind kind, char32_t last, char32_t first) {
+    return kind == TokenKind::Space || (!is_ideographic(last) && !is_ideographic(first));
+}
+
+// Whether a joiner that ended a text (`joiner`, after `before`) joins the
+// word before it to the text after it that starts with `after`, as the
+// joiner rule would join them in one text: the rule looks for the
+// character after the joiner inside the text, so a run boundary right after
+// "2," or "Program’" would otherwise split the word.
+inline bool joins_across_texts(char32_t before, char32_t joiner, char32_t after) {
+    if (is_ideographic(before) || is_ideographic(after)) return false;
+    if (joiner == U'\'' || joiner == U'\u2019')
+        return char_class(before) == CharClass::Word && char_class(after) == CharClass::Word;
+    if (joiner == U',' || joiner == U'.') return is_ascii_digit(before) && is_ascii_digit(after);
+    return false;
+}
+
 }  // namespace tokenizer_detail
 
 // The tokens of the text in order, each handed to `on_span` as it is cut:

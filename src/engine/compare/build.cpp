@@ -24,6 +24,7 @@
 #include "rels/rels.h"
 #include "rels/section_refs.h"
 #include "revisions/revisions.h"
+#include "xml/namespaces.h"
 
 namespace vantorel {
 
@@ -204,14 +205,24 @@ struct SideNamespaces {
     std::optional<std::vector<XmlAttribute>> root_attributes;  // the revised root's, merged
 };
 
+// The start tag of a main part's root, its namespaces under their usual
+// prefixes as the part's reader gives them.
+Result<XmlElement> main_root_start(const Package& package, const PackageInfo& info) {
+    const Part* part = find_part(package, info.main.name);
+    if (!part) return fail("no main part");
+    Result<std::optional<std::string>> utf16 = utf16_part_as_utf8(part->data);
+    if (!utf16) return fail(std::move(utf16.error()));
+    Result<XmlElement> root = parse_xml_root(*utf16 ? std::string_view(**utf16) : std::string_view(part->data));
+    if (root) use_usual_prefixes(*root);
+    return root;
+}
+
 // The namespace merge of the two main parts' root start tags; nothing when
 // either cannot be read (its part then fails to parse: the comparison fails).
 std::pair<SideNamespaces, SideNamespaces> merged_namespaces(const Package& original, const PackageInfo& original_info,
                                                             const Package& revised, const PackageInfo& revised_info) {
     const auto root_of = [](const Package& package, const PackageInfo& info) -> Result<XmlElement> {
-        const Part* part = find_part(package, info.main.name);
-        if (!part) return fail("no main part");
-        return parse_xml_root(part->data);
+        return main_root_start(package, info);
     };
     Result<XmlElement> original_root = root_of(original, original_info);
     Result<XmlElement> revised_root = root_of(revised, revised_info);
@@ -250,10 +261,17 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
     };
     BodySide side;
     const Part* main = find_part(package, info.main.name);
-    if (main && !may_hold_revisions(main->data)) {
+    // Read as it is parsed only where the body is found by its usual name:
+    // a part in UTF-16 or with other prefixes is read whole.
+    std::optional<XmlElement> root_start;
+    if (main && !may_hold_revisions(main->data))
+        if (Result<XmlElement> start = parse_xml_root(main->data); start && !has_unusual_prefixes(*start))
+            root_start = std::move(*start);
+    if (root_start) {
         BodyReader reader(context);
         std::vector<XmlElement> breaks;  // the section breaks' properties
         Result<XmlElement> root = read_xml_part_streaming(package, info.main.name, "w:body", [&](XmlNode& node) {
+            if (XmlElement* element = node.as_element()) use_usual_prefixes(*element, &*root_start);
             if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(*properties);
             if (XmlElement* element = node.as_element(); element && !namespaces.renames.empty())
                 rename_prefixes(*element, namespaces.renames);

@@ -19,6 +19,7 @@
 #include "base/utf8.h"
 #include "package/text.h"
 #include "package/zip.h"
+#include "xml/namespaces.h"
 
 namespace vantorel {
 namespace {
@@ -61,9 +62,14 @@ constexpr std::string_view kOfficeDocumentTypes[] = {
 };
 
 std::optional<XmlElement> parse_if_present(std::optional<std::string_view> bytes) {
-    if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
-    Result<XmlElement> root = parse_xml(*bytes);
+    if (!bytes) return std::nullopt;
+    Result<std::optional<std::string>> utf16 = utf16_part_as_utf8(*bytes);
+    if (!utf16) return std::nullopt;
+    const std::string_view text = *utf16 ? std::string_view(**utf16) : *bytes;
+    if (!is_valid_utf8(text)) return std::nullopt;
+    Result<XmlElement> root = parse_xml(text);
     if (!root) return std::nullopt;
+    use_usual_prefixes(*root);
     return std::move(*root);
 }
 
@@ -524,12 +530,17 @@ Result<XmlElement> parse_part(const Package& package, std::string_view name, con
     Result<XmlElement> root = [&]() -> Result<XmlElement> {
         if (package.budgeted)
             if (auto s = check_xml_part_size(name, part->data.size()); !s) return fail(std::move(s.error()));
-        const std::size_t valid = valid_utf8_prefix(part->data);
-        if (valid != part->data.size())
+        // Word reads a part written in UTF-16 (a byte-order mark, or a
+        // declaration in UTF-16): so does the package.
+        Result<std::optional<std::string>> utf16 = utf16_part_as_utf8(part->data);
+        if (!utf16) return fail(std::move(utf16.error()).context(fmt::format("{} is not UTF-8", name)));
+        const std::string_view text = *utf16 ? std::string_view(**utf16) : std::string_view(part->data);
+        const std::size_t valid = valid_utf8_prefix(text);
+        if (valid != text.size())
             return fail(
                 Error(fmt::format("invalid UTF-8 at byte {}", valid)).context(fmt::format("{} is not UTF-8", name)));
         const std::size_t limit = package.budgeted ? xml_element_limit : std::numeric_limits<std::size_t>::max();
-        return with_context(parse(part->data, limit), fmt::format("cannot parse {}", name));
+        return with_context(parse(text, limit), fmt::format("cannot parse {}", name));
     }();
     // Of two documents compared, the one whose part fails is named.
     if (!root && !package.source.empty())
@@ -540,6 +551,14 @@ Result<XmlElement> parse_part(const Package& package, std::string_view name, con
 }  // namespace
 
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name) {
+    Result<XmlElement> root = read_xml_part_as_written(package, name);
+    // Every reader looks for the usual prefixes ("w:body"); a part that
+    // binds its namespaces to others reads as though it used those.
+    if (root) use_usual_prefixes(*root);
+    return root;
+}
+
+Result<XmlElement> read_xml_part_as_written(const Package& package, std::string_view name) {
     return parse_part(package, name, [](std::string_view text, std::size_t limit) { return parse_xml(text, limit); });
 }
 

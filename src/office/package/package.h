@@ -146,11 +146,16 @@ Part* find_part(Package& package, std::string_view name);
 // appends a new part at the end.
 void put_part(Package& package, std::string_view name, std::string data);
 
-// The part's root element. Errors: "package has no part {name}",
-// "{name} is not UTF-8" (cause: the decoding error), "cannot parse {name}"
-// (cause: the parse error), below "cannot open {source}" for a package read
-// from a file.
+// The part's root element, its namespaces under their usual prefixes
+// (use_usual_prefixes), a part in UTF-16 read as such. Errors: "package has
+// no part {name}", "{name} is not UTF-8" (cause: the decoding error),
+// "cannot parse {name}" (cause: the parse error), below "cannot open
+// {source}" for a package read from a file.
 Result<XmlElement> read_xml_part(const Package& package, std::string_view name);
+
+// The same with the prefixes as written, for a tree written back where
+// nothing else changes (a cleaned part keeps its prefixes).
+Result<XmlElement> read_xml_part_as_written(const Package& package, std::string_view name);
 
 // The same, with the children of the root's first child element named
 // `element` handed to `take` as parse_xml_streaming hands them, and not

@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "base/text.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -153,6 +154,8 @@ bool rows_all_go(const std::vector<XmlNode>& nodes, const RevisionDecider& decid
     return true;
 }
 
+bool is_blank_text_node(const XmlNode& node) { return node.is_text() && is_blank_text(node.text()); }
+
 // A table that resolution empties of all its rows (an inserted table
 // rejected, a deleted one accepted): nothing of it remains between the
 // paragraphs around it.
@@ -165,9 +168,11 @@ bool table_goes_whole(const XmlNode& node, const RevisionDecider& decider) {
 
 // Whether a paragraph at `i` whose mark goes joins a following paragraph:
 // the next node is one, or only tables that go whole stand before one.
+// White space between the elements (a part written indented) is no
+// content: Word joins across it.
 bool joins_next_paragraph(const std::vector<XmlNode>& nodes, std::size_t i, const RevisionDecider& decider) {
     std::size_t next = i + 1;
-    while (next < nodes.size() && table_goes_whole(nodes[next], decider)) ++next;
+    while (next < nodes.size() && (is_blank_text_node(nodes[next]) || table_goes_whole(nodes[next], decider))) ++next;
     return next < nodes.size() && is_element_named(nodes[next], "w:p");
 }
 

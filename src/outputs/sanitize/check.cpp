@@ -72,7 +72,7 @@ constexpr std::string_view kTimestamps = "change or comment timestamps";
 // properties is a finding too, under its own name.
 Status check_properties(const Package& package, std::string_view part_name, std::span<const Label> labels, bool others,
                         std::vector<std::string>& out) {
-    auto root = read_xml_part(package, part_name);
+    auto root = read_xml_part_as_written(package, part_name);
     if (!root) return fail(std::move(root.error()));
     for (const XmlNode& node : root->children) {
         const XmlElement* element = node.as_element();

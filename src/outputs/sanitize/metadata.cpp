@@ -183,7 +183,7 @@ Status remove_parts_with_links(Package& package, const std::function<bool(std::s
         if (part.name.ends_with(".rels")) rels_names.push_back(part.name);
     for (const std::string& name : rels_names) {
         const std::string source = relationship_source(name);
-        auto root = read_xml_part(package, name);
+        auto root = read_xml_part_as_written(package, name);
         if (!root) return fail(std::move(root.error()));
         const std::size_t before = root->children.size();
         std::erase_if(root->children, [&](const XmlNode& node) {
@@ -195,7 +195,7 @@ Status remove_parts_with_links(Package& package, const std::function<bool(std::s
     }
 
     if (has_part(package, kContentTypes)) {
-        auto root = read_xml_part(package, kContentTypes);
+        auto root = read_xml_part_as_written(package, kContentTypes);
         if (!root) return fail(std::move(root.error()));
         const std::size_t before = root->children.size();
         std::erase_if(root->children, [&](const XmlNode& node) {
@@ -252,7 +252,7 @@ Status remove_custom_properties(SanitizeRun& run) {
     if (parts.empty()) return {};
     // An unreadable part is removed all the same; only its listing is lost.
     for (const std::string& name : parts)
-        if (auto root = read_xml_part(run.package, name))
+        if (auto root = read_xml_part_as_written(run.package, name))
             for (RemovedProperty& property : read_custom_properties(*root))
                 run.report.custom_properties.push_back(std::move(property));
     std::vector<std::string> gone = parts;
@@ -270,7 +270,7 @@ void add_warning_once(std::vector<std::string>& warnings, std::string warning) {
 }
 
 Status clean_core_part(SanitizeRun& run, std::string_view name) {
-    auto root = read_xml_part(run.package, name);
+    auto root = read_xml_part_as_written(run.package, name);
     if (!root) return fail(std::move(root.error()));
     const XmlElement before = *root;
     // Elements outside the table (dc:contributor, dc:publisher, dc:rights
@@ -339,7 +339,7 @@ void drop_property_lists(XmlElement& root, std::vector<RemovedProperty>& report)
 }
 
 Status clean_extended_part(SanitizeRun& run, std::string_view name) {
-    auto root = read_xml_part(run.package, name);
+    auto root = read_xml_part_as_written(run.package, name);
     if (!root) return fail(std::move(root.error()));
     const XmlElement before = *root;
     // No editing time at all says nothing about anyone.
@@ -414,7 +414,7 @@ Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_
     if (template_id) {
         const std::string rels_name = relationships_part_name(part_name);
         if (has_part(run.package, rels_name)) {
-            auto rels = read_xml_part(run.package, rels_name);
+            auto rels = read_xml_part_as_written(run.package, rels_name);
             if (!rels) return fail(std::move(rels.error()));
             std::erase_if(rels->children, [&](const XmlNode& node) {
                 const XmlElement* element = node.as_element();

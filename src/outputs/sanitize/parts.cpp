@@ -90,7 +90,7 @@ Status drop_unused_defaults(Package& package, const std::vector<std::string>& re
             unused.emplace_back(extension);
     }
     if (unused.empty()) return {};
-    auto root = read_xml_part(package, kTypesPart);
+    auto root = read_xml_part_as_written(package, kTypesPart);
     if (!root) return fail(std::move(root.error()));
     const std::size_t before = root->children.size();
     std::erase_if(root->children, [&](const XmlNode& node) {
@@ -110,7 +110,7 @@ void add_unique(std::vector<std::string>& names, std::string name) {
 
 ContentTypes::ContentTypes(const Package& package) {
     if (!has_part(package, kTypesPart)) return;
-    auto root = read_xml_part(package, kTypesPart);
+    auto root = read_xml_part_as_written(package, kTypesPart);
     if (!root) return;
     for (const XmlNode& node : root->children) {
         const XmlElement* element = node.as_element();
@@ -249,7 +249,7 @@ Status remove_signatures(SanitizeRun& run) {
     // The signature origin's extension keeps a default content type of its
     // own; with the parts gone it names nothing.
     if (has_part(run.package, kTypesPart)) {
-        auto root = read_xml_part(run.package, kTypesPart);
+        auto root = read_xml_part_as_written(run.package, kTypesPart);
         if (!root) return fail(std::move(root.error()));
         const std::size_t before = root->children.size();
         std::erase_if(root->children, [](const XmlNode& node) {
@@ -417,7 +417,7 @@ Status remove_xml_comments(SanitizeRun& run) {
         if (part.data.find("<!--") != std::string::npos && is_xml_part(types, part.name)) names.push_back(part.name);
     for (const std::string& name : names) {
         // Parsing drops the comments; the tree written back is the same.
-        auto root = read_xml_part(run.package, name);
+        auto root = read_xml_part_as_written(run.package, name);
         if (!root) {
             run.comment_warnings.push_back(
                 fmt::format("{} holds XML comments but could not be read as XML, so they are kept; check it before "

@@ -81,7 +81,7 @@ void clean_svg_pictures(SanitizeRun& run) {
     for (const Part& part : run.package.parts)
         if (is_svg_part(types, part.name)) names.push_back(part.name);
     for (const std::string& name : names) {
-        auto root = read_xml_part(run.package, name);
+        auto root = read_xml_part_as_written(run.package, name);
         if (!root) {
             run.picture_warnings.push_back(
                 fmt::format("The picture {} could not be read as SVG, so any metadata it holds is kept.", name));
