@@ -585,9 +585,10 @@ TEST_F(OutputGuard, APathHoldingANulIsRefused) {
 
 // Every writer against every kind of thing its output path may name: a
 // node that is no regular file (a FIFO, a device, a folder, a socket, and
-// a link to one) or a file of another kind is refused and left as it was
-// with every other file; a link to a file of the output's own kind is
-// written through, and stays a link.
+// a link to one), a file with other hard links or a file of another kind
+// is refused and left as it was with every other file; a file of the
+// output's own kind is replaced, and a link to one is written through and
+// stays a link.
 TEST_F(OutputGuard, NoWriterReplacesANodeOrAFileOfAnotherKind) {
     const std::string m = matter().string(), o = version(2).string(), r = version(3).string();
     const fs::path nodes = dir_.path / "nodes";
@@ -612,6 +613,7 @@ TEST_F(OutputGuard, NoWriterReplacesANodeOrAFileOfAnotherKind) {
         {{"project", "check", m, "Lease", "-o"}, ".docx"},
         {{"project", "check", m, "Lease", "--pdf"}, ".pdf"},
         {{"project", "key-changes", m, "Lease", "2", "3", "-o"}, ".docx"},
+        {{"project", "key-changes", m, "Lease", "2", "3", "-o"}, ".pdf"},
         {{"project", "issues", m, "--export"}, ".docx"},
     };
     struct Tool {
@@ -640,6 +642,7 @@ TEST_F(OutputGuard, NoWriterReplacesANodeOrAFileOfAnotherKind) {
         {"export_documents_report", Json{{"project", m}}, "pdf", ".pdf"},
         {"export_issues", Json{{"project", m}}, "output", ".docx"},
         {"export_key_changes", versions, "output", ".docx"},
+        {"export_key_changes", versions, "output", ".pdf"},
         {"sanitize_document", Json{{"path", r}}, "output", ".docx"},
     };
     // A comment, so that the comment exports have something to write.
@@ -714,6 +717,9 @@ TEST_F(OutputGuard, NoWriterReplacesANodeOrAFileOfAnotherKind) {
         fs::create_hard_link(earlier, folder / ("hard link" + extension));
         targets.push_back(
             {"a hard link", folder / ("hard link" + extension), " has other hard links; choose another path"});
+        const fs::path earlier_output = folder / ("earlier output" + extension);
+        write_bytes(earlier_output, document_of(extension));
+        targets.push_back({"a file of its kind", earlier_output, "", Outcome::Written, earlier_output});
         const fs::path own = folder / ("own" + extension);
         write_bytes(own, document_of(extension));
         fs::create_symlink(own, folder / ("link to own" + extension));
@@ -737,8 +743,10 @@ TEST_F(OutputGuard, NoWriterReplacesANodeOrAFileOfAnotherKind) {
             return;
         }
         EXPECT_FALSE(failed) << shown << "\n" << message;
-        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target.path))) << shown;
-        EXPECT_EQ(fs::read_symlink(target.path), target.written) << shown;
+        if (target.written != target.path) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target.path))) << shown;
+            EXPECT_EQ(fs::read_symlink(target.path), target.written) << shown;
+        }
         const std::string now = read_bytes(target.written);
         EXPECT_NE(now, document_of(extension)) << shown;
         if (extension == ".docx") {
