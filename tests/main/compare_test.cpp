@@ -460,6 +460,8 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
     fs::create_directories(inputs);
     fs::create_directories(outputs);
     const std::string original = read_bytes(kOriginal);
+    // Outputs of an earlier run: an output replaces only a file of its own kind.
+    const std::string old_redline = read_bytes(kRevised), old_report = "%PDF-1.7\n% old report\n";
     const auto input = [&](const std::string& name, const std::string& bytes) {
         write_bytes(inputs / name, bytes);
         return (inputs / name).string();
@@ -534,8 +536,8 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(redline, "old redline");
-        write_bytes(pdf, "old report");
+        write_bytes(redline, old_redline);
+        write_bytes(pdf, old_report);
         const RunResult ran = run(c.args);
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.out, "");
@@ -543,8 +545,8 @@ TEST(CompareRunner, BadInputsAreRefusedAndWriteNothing) {
         // errors, a byte offset or a line and column, left out).
         EXPECT_EQ(ran.err.substr(0, c.error.size()), c.error);
         EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << ran.err;
-        EXPECT_TRUE(read_bytes(redline) == "old redline") << "the redline output was clobbered";
-        EXPECT_TRUE(read_bytes(pdf) == "old report") << "the report was clobbered";
+        EXPECT_TRUE(read_bytes(redline) == old_redline) << "the redline output was clobbered";
+        EXPECT_TRUE(read_bytes(pdf) == old_report) << "the report was clobbered";
         EXPECT_EQ(folder_names(outputs), (std::vector<std::string>{"r.docx", "r.pdf"}));
         EXPECT_TRUE(read_bytes(copy) == original) << "the input was clobbered";
     }
@@ -577,10 +579,12 @@ TEST(CompareRunner, DeepNestingIsComparedWithoutOverflow) {
 // over them, would part the file from its other names anyway.
 TEST(CompareRunner, OutputsWithOtherHardLinksAreRefused) {
     TempDir dir;
+    // Outputs of earlier runs: an output replaces only a file of its own kind.
+    const std::string old_redline = read_bytes(kOriginal), old_report = "%PDF-1.7\n% old report\n";
     const fs::path redline = dir.path / "r.docx";
     const fs::path pdf = dir.path / "r.pdf";
-    write_bytes(redline, "old redline");
-    write_bytes(pdf, "old report");
+    write_bytes(redline, old_redline);
+    write_bytes(pdf, old_report);
     fs::create_hard_link(redline, dir.path / "r-kept.docx");
     fs::create_hard_link(pdf, dir.path / "r-kept.pdf");
     for (const std::vector<std::string>& outputs :
@@ -593,10 +597,10 @@ TEST(CompareRunner, OutputsWithOtherHardLinksAreRefused) {
                                        outputs[0] == "-o" ? "the redline output" : "the PDF report", outputs[1]));
         EXPECT_EQ(ran.out, "");
     }
-    EXPECT_EQ(read_bytes(redline), "old redline");
-    EXPECT_EQ(read_bytes(dir.path / "r-kept.docx"), "old redline");
-    EXPECT_EQ(read_bytes(pdf), "old report");
-    EXPECT_EQ(read_bytes(dir.path / "r-kept.pdf"), "old report");
+    EXPECT_EQ(read_bytes(redline), old_redline);
+    EXPECT_EQ(read_bytes(dir.path / "r-kept.docx"), old_redline);
+    EXPECT_EQ(read_bytes(pdf), old_report);
+    EXPECT_EQ(read_bytes(dir.path / "r-kept.pdf"), old_report);
     EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"r-kept.docx", "r-kept.pdf", "r.docx", "r.pdf"}));
 
     // With its other name gone the file is replaced whole.

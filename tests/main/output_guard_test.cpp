@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,15 +303,15 @@ TEST_F(OutputGuard, AnOutputBesideTheVersionsIsWritten) {
     EXPECT_TRUE(fs::is_regular_file(redline));
 }
 
-// A plain comparison is no project's: its outputs beside a project's
-// documents, named as a scan would take them up or not, leave the project
-// file as it was, on the command line and over MCP alike.
-TEST_F(OutputGuard, APlainComparisonBesideTheDocumentsLeavesTheProjectFileAlone) {
+// A plain comparison whose outputs land beside a project's documents keeps
+// them out of the project's versions as the project's own commands do: the
+// names a scan would take up join the document's ignored files, and the
+// next listing adopts none, on the command line and over MCP alike.
+TEST_F(OutputGuard, APlainComparisonBesideTheDocumentsIsKeptOutOfTheVersions) {
     const fs::path project_file = matter() / "Lease matter.vantorel";
     const fs::path folder = matter() / "Lease";
     const std::string v2 = version(2).string();
     const std::string v3 = version(3).string();
-    const std::string before = read_bytes(project_file);
     using Args = std::vector<std::string>;
     for (const Args& args :
          {Args{"compare", v2, v3, "-o", (folder / "beside.docx").string()},
@@ -315,16 +319,21 @@ TEST_F(OutputGuard, APlainComparisonBesideTheDocumentsLeavesTheProjectFileAlone)
           Args{"compare", v2, v3, "--pdf", (folder / "report.pdf").string(), "--against", version(1).string()}}) {
         const RunResult ran = run(args);
         EXPECT_EQ(ran.status, 0) << fmt::format("{}", fmt::join(args, " ")) << "\n" << ran.err;
-        EXPECT_EQ(read_bytes(project_file), before) << fmt::format("{}", fmt::join(args, " "));
     }
     const ToolCallOutcome outcome = call_tool(
         Json{{"name", "compare_documents"},
              {"arguments", {{"original", v2}, {"revised", v3}, {"output", (folder / "tool beside.docx").string()}}}});
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ((*outcome)["isError"], false) << outcome->dump();
-    EXPECT_EQ(read_bytes(project_file), before);
     for (const char* name : {"beside.docx", "beside.pdf", "report.pdf", "tool beside.docx"})
         EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+    // Only the documents a scan would take up are kept out; the PDFs are none.
+    const Json stored = Json::parse(read_bytes(project_file));
+    EXPECT_EQ(stored["documents"][0]["ignored"], Json::array({"beside.docx", "tool beside.docx"}));
+    const RunResult listed = run({"project", "list", matter().string(), "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "") << "nothing was picked up";
+    EXPECT_EQ(Json::parse(listed.out)["documents"][0]["versions"].size(), 3u);
 }
 
 TEST_F(OutputGuard, OutputsWrittenIntoTheDocumentsFolderNeverBecomeVersions) {
@@ -572,6 +581,211 @@ TEST_F(OutputGuard, APathHoldingANulIsRefused) {
     }
     EXPECT_FALSE(fs::exists(dir_.path / "ok.docx"));
     EXPECT_FALSE(fs::exists(dir_.path / "x"));
+}
+
+// Every writer against every kind of thing its output path may name: a
+// node that is no regular file (a FIFO, a device, a folder, a socket, and
+// a link to one), a file with other hard links or a file of another kind
+// is refused and left as it was with every other file; a file of the
+// output's own kind is replaced, and a link to one is written through and
+// stays a link.
+TEST_F(OutputGuard, NoWriterReplacesANodeOrAFileOfAnotherKind) {
+    const std::string m = matter().string(), o = version(2).string(), r = version(3).string();
+    const fs::path nodes = dir_.path / "nodes";
+    fs::create_directories(nodes);
+    using Args = std::vector<std::string>;
+    struct Command {
+        Args args;
+        const char* extension;
+    };
+    const std::vector<Command> commands{
+        {{"compare", o, r, "-o"}, ".docx"},
+        {{"compare", o, r, "--pdf"}, ".pdf"},
+        {{"untracked", o, r, "-o"}, ".docx"},
+        {{"untracked", o, r, "--pdf"}, ".pdf"},
+        {{"turn", o, r, "-o"}, ".docx"},
+        {{"sanitize", r, "-o"}, ".docx"},
+        {{"comments", "export", r, "-o"}, ".docx"},
+        {{"comments", "export", r, "--markdown"}, ".md"},
+        {{"project", "compare", m, "Lease", "2", "3", "-o"}, ".docx"},
+        {{"project", "compare", m, "Lease", "2", "3", "--pdf"}, ".pdf"},
+        {{"project", "report", m, "--pdf"}, ".pdf"},
+        {{"project", "check", m, "Lease", "-o"}, ".docx"},
+        {{"project", "check", m, "Lease", "--pdf"}, ".pdf"},
+        {{"project", "key-changes", m, "Lease", "2", "3", "-o"}, ".docx"},
+        {{"project", "key-changes", m, "Lease", "2", "3", "-o"}, ".pdf"},
+        {{"project", "issues", m, "--export"}, ".docx"},
+    };
+    struct Tool {
+        const char* name;
+        Json arguments;
+        const char* key;
+        const char* extension;
+    };
+    const Json pair{{"original", o},
+                    {"revised", r},
+                    {"output", (dir_.path / "tool.docx").string()},
+                    {"pdf", (dir_.path / "tool.pdf").string()}};
+    const Json lease{{"project", m}, {"document", "Lease"}};
+    Json versions = lease;
+    versions["from"] = "2";
+    versions["to"] = "3";
+    const std::vector<Tool> tools{
+        {"compare_documents", pair, "output", ".docx"},
+        {"compare_documents", pair, "pdf", ".pdf"},
+        {"compare_versions", versions, "output", ".docx"},
+        {"compare_versions", versions, "pdf", ".pdf"},
+        {"check_untracked_changes", lease, "output", ".docx"},
+        {"check_untracked_changes", lease, "pdf", ".pdf"},
+        {"export_comments", Json{{"path", r}}, "output", ".docx"},
+        {"export_comments", Json{{"path", r}}, "markdown", ".md"},
+        {"export_documents_report", Json{{"project", m}}, "pdf", ".pdf"},
+        {"export_issues", Json{{"project", m}}, "output", ".docx"},
+        {"export_key_changes", versions, "output", ".docx"},
+        {"export_key_changes", versions, "output", ".pdf"},
+        {"sanitize_document", Json{{"path", r}}, "output", ".docx"},
+    };
+    // A comment, so that the comment exports have something to write.
+    ASSERT_EQ(run({"comments", "add", r, "--quote", "daily", "Too often"}).status, 0);
+
+    // The nodes, one set per extension. The device is the null device's
+    // double, made here: no system file is ever named.
+    const bool root = ::geteuid() == 0;
+    const auto document_of = [&](const std::string& extension) -> std::string {
+        if (extension == ".docx") return read_bytes(version(1));
+        if (extension == ".pdf") return "%PDF-1.7\n% an earlier report\n";
+        return "# An earlier brief\n";
+    };
+    enum class Outcome { Refused, Written };
+    struct Target {
+        std::string what;
+        fs::path path;
+        // The end of the refusal after the path (" is ..."), or the file a
+        // refusal of the name tells.
+        std::string refusal;
+        Outcome outcome = Outcome::Refused;
+        fs::path written{};  // what a written-through link names
+    };
+    const auto targets_for = [&](const std::string& extension) {
+        const fs::path folder = nodes / extension.substr(1);
+        fs::create_directories(folder);
+        std::vector<Target> targets;
+        const fs::path fifo = folder / ("fifo" + extension);
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        targets.push_back({"a FIFO", fifo, " is not a regular file"});
+        fs::create_directory(folder / ("folder" + extension));
+        targets.push_back({"a folder", folder / ("folder" + extension), " is not a regular file"});
+        const fs::path socket_path = folder / ("socket" + extension);
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socket_path.native().size() < sizeof address.sun_path) {
+            std::copy(socket_path.native().begin(), socket_path.native().end(), address.sun_path);
+            if (::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                targets.push_back({"a socket", socket_path, " is not a regular file"});
+        }
+        ::close(sock);
+        if (root) {
+            const fs::path device = folder / ("null" + extension);
+            EXPECT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            targets.push_back({"a character device", device, " is not a regular file"});
+            fs::create_symlink(device, folder / ("link to null" + extension));
+            targets.push_back({"a link to a device", folder / ("link to null" + extension), " is not a regular file"});
+        }
+        fs::create_symlink(folder / "nothing here", folder / ("dangling" + extension));
+        targets.push_back(
+            {"a link to nothing", folder / ("dangling" + extension), " is a symbolic link to a missing file"});
+        const fs::path notes = folder / ("notes" + extension);
+        write_bytes(notes, "my own notes, not written by the app\n");
+        if (extension != ".md") {
+            // Any text may be a Markdown brief.
+            const std::string kind = extension == ".docx" ? "Word document" : "PDF file";
+            targets.push_back(
+                {"a file of another kind", notes, fmt::format(" is not a {}; choose another path", kind)});
+            fs::create_symlink(notes, folder / ("link to notes" + extension));
+            targets.push_back({"a link to a file of another kind", folder / ("link to notes" + extension),
+                               fmt::format(" is not a {}; choose another path", kind)});
+        }
+        const fs::path script = folder / "run.sh";
+        write_bytes(script, "#!/bin/sh\necho hello\n");
+        targets.push_back({"a script", script, display_path(script)});
+        fs::create_symlink(script, folder / ("link to script" + extension));
+        targets.push_back(
+            {"a link named as the output to a script", folder / ("link to script" + extension), display_path(script)});
+        const fs::path earlier = folder / ("earlier" + extension);
+        write_bytes(earlier, document_of(extension));
+        fs::create_hard_link(earlier, folder / ("hard link" + extension));
+        targets.push_back(
+            {"a hard link", folder / ("hard link" + extension), " has other hard links; choose another path"});
+        const fs::path earlier_output = folder / ("earlier output" + extension);
+        write_bytes(earlier_output, document_of(extension));
+        targets.push_back({"a file of its kind", earlier_output, "", Outcome::Written, earlier_output});
+        const fs::path own = folder / ("own" + extension);
+        write_bytes(own, document_of(extension));
+        fs::create_symlink(own, folder / ("link to own" + extension));
+        targets.push_back(
+            {"a link to a file of its kind", folder / ("link to own" + extension), "", Outcome::Written, own});
+        return targets;
+    };
+    std::map<std::string, std::vector<Target>> targets;
+    for (const char* extension : {".docx", ".pdf", ".md"}) targets[extension] = targets_for(extension);
+
+    const auto check = [&](const Target& target, const std::string& extension, const std::string& shown, bool failed,
+                           const std::string& message, const std::map<std::string, std::string>& before) {
+        const std::string path = display_path(target.path);
+        if (target.outcome == Outcome::Refused) {
+            EXPECT_TRUE(failed) << shown;
+            // A name of another kind is told by the file the write would land on.
+            const std::string expected =
+                target.refusal.starts_with(" ") ? path + target.refusal : fmt::format(" file, not {}", target.refusal);
+            EXPECT_TRUE(message.ends_with(expected)) << shown << "\n" << message << "\nexpected the end: " << expected;
+            EXPECT_EQ(snapshot(dir_.path), before) << shown;
+            return;
+        }
+        EXPECT_FALSE(failed) << shown << "\n" << message;
+        if (target.written != target.path) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target.path))) << shown;
+            EXPECT_EQ(fs::read_symlink(target.path), target.written) << shown;
+        }
+        const std::string now = read_bytes(target.written);
+        EXPECT_NE(now, document_of(extension)) << shown;
+        if (extension == ".docx") {
+            EXPECT_TRUE(now.starts_with("PK")) << shown;
+        } else if (extension == ".pdf") {
+            EXPECT_TRUE(now.starts_with("%PDF-")) << shown;
+        }
+        // Every node and every other file of the set is as it was.
+        const fs::path folder = target.path.parent_path().lexically_relative(dir_.path);
+        std::map<std::string, std::string> after = snapshot(dir_.path), was = before;
+        std::erase_if(after, [&](const auto& entry) { return !entry.first.starts_with(folder.string()); });
+        std::erase_if(was, [&](const auto& entry) { return !entry.first.starts_with(folder.string()); });
+        const std::string own = target.written.lexically_relative(dir_.path).string();
+        after.erase(own);
+        was.erase(own);
+        EXPECT_EQ(after, was) << shown;
+        write_bytes(target.written, document_of(extension));
+    };
+    for (const Command& command : commands)
+        for (const Target& target : targets[command.extension]) {
+            Args args = command.args;
+            args.push_back(target.path.string());
+            const std::string shown = fmt::format("{} into {}", fmt::join(command.args, " "), target.what);
+            const std::map<std::string, std::string> before = snapshot(dir_.path);
+            const RunResult ran = run(args);
+            const std::string message = ran.err.starts_with("error: ") ? ran.err.substr(7, ran.err.size() - 8) : "";
+            check(target, command.extension, shown, ran.status != 0, ran.status != 0 ? message : ran.err, before);
+        }
+    for (const Tool& tool : tools)
+        for (const Target& target : targets[tool.extension]) {
+            Json arguments = tool.arguments;
+            arguments[tool.key] = target.path.string();
+            const std::string shown = fmt::format("{} {} into {}", tool.name, tool.key, target.what);
+            const std::map<std::string, std::string> before = snapshot(dir_.path);
+            const ToolCallOutcome outcome = call_tool(Json{{"name", tool.name}, {"arguments", arguments}});
+            ASSERT_TRUE(outcome.has_value()) << shown;
+            const std::string message = (*outcome)["content"][0].value("text", "");
+            check(target, tool.extension, shown, (*outcome)["isError"] == true, message, before);
+        }
 }
 
 }  // namespace

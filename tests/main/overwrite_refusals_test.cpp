@@ -178,18 +178,16 @@ TEST_F(OverwriteRefusals, EachFrontEndRefusesInItsWords) {
     }
 }
 
-TEST_F(OverwriteRefusals, TheServersReportOverAVersionItDoesNotCompareIsWritten) {
+// A version the report does not compare is still a Word document: a
+// report, written only to a .pdf name, never replaces one.
+TEST_F(OverwriteRefusals, TheServersReportOverAVersionItDoesNotCompareIsRefused) {
     // Version 1 is in no pair of the report (3 answers 2).
     const std::string v1 = version(1).string();
-    std::map<std::string, std::string> expected = snapshot(files_.path);
+    const std::map<std::string, std::string> expected = snapshot(files_.path);
     const Json answer =
         served_call(streams_.path, "export_documents_report", {{"project", matter().string()}, {"pdf", v1}});
-    ASSERT_EQ(answer["result"]["isError"], false) << answer.dump();
-    EXPECT_EQ(answer["result"]["structuredContent"]["pdf"], v1);
-    const std::string written = read_bytes(version(1));
-    EXPECT_TRUE(written.starts_with("%PDF-"));
-    // Nothing else changed: the versions compared, the project and its files.
-    expected[version(1).lexically_relative(files_.path).string()] = written;
+    EXPECT_EQ(answer["result"]["isError"], true) << answer.dump();
+    EXPECT_EQ(answer["result"]["content"][0]["text"], "write the PDF report to a .pdf file, not " + v1);
     EXPECT_EQ(snapshot(files_.path), expected);
 }
 

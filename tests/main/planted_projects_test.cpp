@@ -27,6 +27,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "mcp/tools.h"
 #include "run_helpers.h"
 
@@ -49,9 +50,33 @@ struct PlantedRun {
     long peak_kib = 0;  // the most memory the program held
 };
 
+// The program put in the folder, where any user may run it: the build's
+// own may lie in a folder only its owner may reach (a checkout under a
+// folder of mode 700). A hard link costs nothing; a copy serves another
+// file system. None, with why, when neither can be made.
+Result<fs::path> program_for_everyone(const fs::path& folder) {
+    const fs::path bin = folder / "bin", program = bin / fs::path(VANTOREL_PROGRAM).filename();
+    std::error_code error;
+    fs::create_directory(bin, error);
+    if (!error) fs::permissions(bin, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, error);
+    if (error) return fail(error.message());
+    fs::create_hard_link(VANTOREL_PROGRAM, program, error);
+    if (error || (fs::status(program).permissions() & fs::perms::others_exec) == fs::perms::none) {
+        fs::remove(program, error);
+        fs::copy_file(VANTOREL_PROGRAM, program, error);
+        if (error) return fail(error.message());
+        fs::permissions(program,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
+                        error);
+        if (error) return fail(error.message());
+    }
+    return program;
+}
+
 // The program as a process of the account, with the input on its standard
 // input and the given environment beside PATH.
-PlantedRun run_program_as(const Account& account, const std::vector<std::string>& args,
+PlantedRun run_program_as(const fs::path& program_path, const Account& account, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& environment, const fs::path& scratch,
                           const std::string& input = "") {
     const fs::path in_path = scratch / "planted.in", out_path = scratch / "planted.out",
@@ -73,7 +98,7 @@ PlantedRun run_program_as(const Account& account, const std::vector<std::string>
         std::vector<char*> envp;
         for (std::string& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string program = VANTOREL_PROGRAM;
+        std::string program = program_path.string();
         std::vector<std::string> copies = args;
         std::vector<char*> argv{program.data()};
         for (std::string& arg : copies) argv.push_back(arg.data());
@@ -127,6 +152,10 @@ protected:
         planter_ = GetParam() ? root : other;
 
         fs::permissions(dir_.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        Result<fs::path> program = program_for_everyone(dir_.path);
+        if (!program)
+            GTEST_SKIP() << "cannot put the program where the user nobody may run it: " << program.error().to_string();
+        program_ = std::move(*program);
         fs::create_directories(shared() / "victim");
         fs::permissions(shared(), fs::perms::all | fs::perms::sticky_bit);
         fs::copy_file(kOriginal, document());
@@ -169,7 +198,7 @@ protected:
         const std::map<std::string, std::string> environment{{"HOME", home().string()},
                                                              {"USER", reviewer_.name},
                                                              {"VANTOREL_REVIEWS_DIR", (home() / "reviews").string()}};
-        return run_program_as(reviewer_, args, environment, dir_.path, input);
+        return run_program_as(program_, reviewer_, args, environment, dir_.path, input);
     }
 
     fs::path shared() const { return dir_.path / "shared"; }
@@ -178,6 +207,7 @@ protected:
     fs::path document() const { return shared() / "victim" / "doc.docx"; }
 
     TempDir dir_;
+    fs::path program_;
     Account reviewer_;
     Account planter_;
     std::map<std::string, std::string> loot_before_;

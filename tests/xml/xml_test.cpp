@@ -232,6 +232,57 @@ TEST(ParseXml, Failures) {
     }
 }
 
+// XML 1.0 allows no NUL, no C0 control but TAB, LF and CR, and neither
+// U+FFFE nor U+FFFF, raw or by reference, anywhere in a document: each is a
+// clean error naming the character, never text that a part we write would
+// carry on.
+TEST(ParseXml, RefusesCharactersXmlDoesNotAllow) {
+    struct Case {
+        std::string source;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"<a>&#0;</a>", {"XML character reference &#0; names a character XML does not allow"}},
+        {"<a>&#x1;</a>", {"XML character reference &#x1; names a character XML does not allow"}},
+        {"<a>&#8;</a>", {"XML character reference &#8; names a character XML does not allow"}},
+        {"<a>&#xB;</a>", {"XML character reference &#xB; names a character XML does not allow"}},
+        {"<a>&#12;</a>", {"XML character reference &#12; names a character XML does not allow"}},
+        {"<a>&#x1F;</a>", {"XML character reference &#x1F; names a character XML does not allow"}},
+        {"<a>&#xFFFE;</a>", {"XML character reference &#xFFFE; names a character XML does not allow"}},
+        {"<a>&#65535;</a>", {"XML character reference &#65535; names a character XML does not allow"}},
+        {"<a b=\"&#x0;\"/>",
+         {"malformed attribute value", "character reference &#x0; names a character XML does not allow"}},
+        {std::string("<a>x\0y</a>", 10),
+         {"malformed XML", "character U+0000 is not allowed in XML at line 1, column 5"}},
+        {"<a>\n\x01</a>", {"malformed XML", "character U+0001 is not allowed in XML at line 2, column 1"}},
+        {"<a b=\"\x0B\"/>", {"malformed XML", "character U+000B is not allowed in XML at line 1, column 7"}},
+        {"<a><!-- \x1F --></a>", {"malformed XML", "character U+001F is not allowed in XML at line 1, column 9"}},
+        {"<a>\xEF\xBF\xBE</a>", {"malformed XML", "character U+FFFE is not allowed in XML at line 1, column 4"}},
+        {"<a>\xEF\xBF\xBF</a>", {"malformed XML", "character U+FFFF is not allowed in XML at line 1, column 4"}},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parse_xml(c.source);
+        ASSERT_FALSE(parsed.has_value()) << c.source;
+        EXPECT_EQ(parsed.error().messages, c.messages) << c.source;
+    }
+    // The characters XML allows next to them still read: TAB, LF, CR, U+FFFD, U+FFEF.
+    auto allowed = parse_xml("<a b=\"&#9;&#xA;&#xD;\">\t&#xFFFD;\xEF\xBF\xAF\xEF\xBF\xBD</a>");
+    ASSERT_TRUE(allowed) << allowed.error().to_string();
+    EXPECT_EQ(allowed->attributes.at(0).value, "\t\n\r");
+}
+
+// What a tree holds of them from elsewhere (a comment typed in, a name from
+// a file) is left out of what is written, so no output holds one.
+TEST(WriteXml, LeavesOutCharactersXmlDoesNotAllow) {
+    XmlElement e;
+    e.name = "w:t";
+    e.attributes.push_back({"a", std::string("x\0\x01\x1F\xEF\xBF\xBEy\t", 9)});
+    e.children.emplace_back(std::string("p\x0Bq\x0C\xEF\xBF\xBFr\xEF\xBF\xBD\xEF\xBF\n"));
+    std::string out;
+    write_xml(e, out);
+    EXPECT_EQ(out, "<w:t a=\"xy&#x9;\">pqr\xEF\xBF\xBD\xEF\xBF\n</w:t>");
+}
+
 // The streamed children put back into their element give parse_xml's tree.
 TEST(ParseXml, StreamingHandsOutTheChildrenOfTheFirstSuchChildOfTheRoot) {
     struct Case {

@@ -1,6 +1,7 @@
 #include "package/package.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -146,21 +148,62 @@ bool is_xml_part_name(std::string_view name) {
     return ends_with(".xml") || ends_with(".rels");
 }
 
-// Two entries of one name, or of names equal but for ASCII case (which
-// part names ignore), are refused: readers differ on which of them is the
-// part (we took the first, LibreOffice and Python's zipfile the last), so a
-// document could show one text to a comparison and another to its reader.
-// `names` are the part names of the entries, folder entries left out.
+// A part name as readers take it: "\\" read as "/", empty and "." segments
+// dropped, ASCII case folded (part names ignore it). None for a name no
+// part may have: one that climbs out of the package (".."), starts at a
+// root ("/", "\\" or a drive "C:"), or holds NUL or another control
+// character; unpacked by a reader such a name writes outside its folder or
+// shows another name than the one read.
+struct NameProblem {
+    std::string text;
+};
+
+std::variant<std::string, NameProblem> part_name_key(std::string_view name) {
+    const std::string shown = lossy_utf8(name);
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return NameProblem{"the package has a part whose name holds a control character"};
+    if (name.starts_with('/') || name.starts_with('\\') ||
+        (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))))
+        return NameProblem{fmt::format("the package has a part named {} that starts at a root", shown)};
+    std::string key;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view segment = name.substr(start, end - start);
+        if (segment == "..")
+            return NameProblem{fmt::format("the package has a part named {} that climbs out of the package", shown)};
+        if (!segment.empty() && segment != ".") {
+            if (!key.empty()) key += '/';
+            for (char c : segment) key += ascii_lower(c);
+        }
+        start = end + 1;
+    }
+    return key;
+}
+
+// Two entries of one name, or of names that readers take for one part
+// (equal but for ASCII case, "\\" for "/", repeated or "." segments), are
+// refused: readers differ on which of them is the part (we took the first,
+// LibreOffice and Python's zipfile the last), so a document could show one
+// text to a comparison and another to its reader. A name no part may have
+// (part_name_key) is refused too, so that it is never copied into a
+// package we write. `names` are the part names of the entries, folder
+// entries left out.
 template <class Names>
 Status check_distinct_part_names(const Names& names) {
     std::unordered_map<std::string, std::string_view> seen;
     for (std::string_view name : names) {
-        std::string folded(name);
-        for (char& c : folded) c = ascii_lower(c);
-        const auto [at, added] = seen.emplace(std::move(folded), name);
+        std::variant<std::string, NameProblem> key = part_name_key(name);
+        if (const NameProblem* problem = std::get_if<NameProblem>(&key)) return fail(problem->text);
+        const auto [at, added] = seen.emplace(std::get<std::string>(std::move(key)), name);
         if (added) continue;
         if (at->second == name) return fail(fmt::format("the package has two parts named {}", lossy_utf8(name)));
-        return fail(fmt::format("the package has two parts named {} and {}, which differ only in case",
+        if (equal_ignoring_ascii_case(at->second, name))
+            return fail(fmt::format("the package has two parts named {} and {}, which differ only in case",
+                                    lossy_utf8(at->second), lossy_utf8(name)));
+        return fail(fmt::format("the package has two parts named {} and {}, which name the same part",
                                 lossy_utf8(at->second), lossy_utf8(name)));
     }
     return {};
@@ -622,6 +665,15 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path) {
         [&](std::string_view name) { return entry_named(name) != nullptr; }, root_relationships, content_types);
     if (main) return main->kind;
     return fail(fmt::format("cannot open {}: not a Word document or PowerPoint presentation", shown));
+}
+
+bool is_spreadsheet_file(const std::filesystem::path& path) {
+    auto source = FileZipSource::open(path);
+    if (!source) return false;
+    auto entries = read_zip_directory(**source);
+    if (!entries) return false;
+    return std::any_of(entries->begin(), entries->end(),
+                       [](const ZipEntry& entry) { return entry.name == "xl/workbook.xml"; });
 }
 
 Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {

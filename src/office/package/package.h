@@ -184,6 +184,10 @@ Status require_word_document(const Package& package, std::string_view subject);
 // "cannot open {path}: not a Word document or PowerPoint presentation".
 Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path);
 
+// Whether the file is a ZIP archive holding a workbook part
+// (xl/workbook.xml), read from its central directory alone.
+bool is_spreadsheet_file(const std::filesystem::path& path);
+
 // document_kind_of_file for a file no larger than a document may be (as
 // read_document_file, which every command reads documents with, refuses
 // it), and a file named .docx or .pptx must be of that kind, or every

@@ -141,8 +141,8 @@ OperationFiles comparison_files(const std::filesystem::path& original, const std
                                 const std::optional<std::filesystem::path>& output,
                                 const std::optional<std::filesystem::path>& pdf) {
     OperationFiles files{{{original, "the original document"}, {revised, "the revised document"}}, {}};
-    if (output) files.outputs.push_back({*output, "the redline output"});
-    if (pdf) files.outputs.push_back({*pdf, "the PDF report"});
+    if (output) files.outputs.push_back({*output, "the redline output", {OutputKind::WordDocument}});
+    if (pdf) files.outputs.push_back({*pdf, "the PDF report", {OutputKind::Pdf}});
     return files;
 }
 

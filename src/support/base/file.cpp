@@ -115,6 +115,25 @@ Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t l
     return bytes;
 }
 
+Result<std::string> read_file_start(const std::filesystem::path& path, std::size_t count) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) return fail(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return fail(os_error_text(errno));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::read(file.get(), bytes.data() + filled, count - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(os_error_text(errno));
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 bool is_absent_path(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
@@ -156,6 +175,9 @@ Status sync_folder(const std::filesystem::path& path) {
 }  // namespace
 
 Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary) {
+    // A rename over a device, a FIFO or a link would put a file in its place.
+    if (struct stat named{}; ::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        return fail("not a regular file");
     if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid()) return fail(os_error_text(errno));
@@ -283,9 +305,31 @@ std::vector<std::filesystem::path> stale_pending_files_of(const std::filesystem:
     return found;
 }
 
+Result<std::filesystem::path> write_target(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno != ENOENT) return fail(os_error_text(errno));
+            if (hops > 0) return fail(std::string(kLinkToMissingFile));
+            return target;
+        }
+        if (S_ISREG(info.st_mode)) return target;
+        if (!S_ISLNK(info.st_mode)) return fail(std::string(kNotARegularFile));
+        std::error_code ec;
+        const std::filesystem::path named = std::filesystem::read_symlink(target, ec);
+        if (ec) return fail(ec.message());
+        target = named.is_absolute() ? named : target.parent_path() / named;
+    }
+    return fail(os_error_text(ELOOP));
+}
+
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
-    remove_stale_temporaries(path.parent_path());
-    return replace_file(path, bytes, temporary_beside(path, ""));
+    auto target = write_target(path);
+    if (!target) return fail(std::move(target.error()));
+    remove_stale_temporaries(target->parent_path());
+    return replace_file(*target, bytes, temporary_beside(*target, ""));
 }
 
 Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes) {

@@ -42,6 +42,10 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // bytes").
 Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t limit);
 
+// At most the first `count` bytes of a regular file (as read_file refuses
+// anything else), for a look at what kind of file it is.
+Result<std::string> read_file_start(const std::filesystem::path& path, std::size_t count);
+
 // Nothing at all is at the path, not even a dangling link (which is a file
 // someone put there). A path that cannot be looked at is not absent.
 bool is_absent_path(const std::filesystem::path& path);
@@ -59,9 +63,20 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes);
 // On failure the temporary file is removed and `path` is left as it was.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary);
 
-// replace_file through a temporary file of its own in the same folder, named
-// for this process and this write (".{name}.{pid}-{n}.tmp"), so that two
-// writers of one file never share a temporary file.
+// The file a write to the path replaces: the path itself, or, when it is a
+// symbolic link, the file the chain of links ends at, so that a write goes
+// through a link and leaves it in place. Errors: "not a regular file" (a
+// folder, a device, a FIFO, a socket: renaming over one would destroy it),
+// "a symbolic link to a missing file" (a write would create a file where
+// the link's maker chose), "too many levels of symbolic links".
+Result<std::filesystem::path> write_target(const std::filesystem::path& path);
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+inline constexpr std::string_view kLinkToMissingFile = "a symbolic link to a missing file";
+
+// replace_file through a temporary file of its own in the folder of the
+// file it replaces (write_target), named for this process and this write
+// (".{name}.{pid}-{n}.tmp"), so that two writers of one file never share a
+// temporary file. Errors: those of write_target, then the system's.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 
 // How long a temporary file of a write whose process is gone is left

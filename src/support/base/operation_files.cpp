@@ -6,8 +6,36 @@
 
 #include "base/file.h"
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace vantorel {
+
+std::string_view output_extension(OutputKind kind) {
+    switch (kind) {
+    case OutputKind::WordDocument: return ".docx";
+    case OutputKind::Pdf: return ".pdf";
+    case OutputKind::Spreadsheet: return ".xlsx";
+    case OutputKind::Markdown: return ".md";
+    }
+    return "";
+}
+
+std::string_view output_kind_name(OutputKind kind) {
+    switch (kind) {
+    case OutputKind::WordDocument: return "Word document";
+    case OutputKind::Pdf: return "PDF file";
+    case OutputKind::Spreadsheet: return "spreadsheet";
+    case OutputKind::Markdown: return "Markdown file";
+    }
+    return "";
+}
+
+std::optional<OutputKind> output_kind_of(const std::filesystem::path& path, const std::vector<OutputKind>& kinds) {
+    const std::string extension = display_path(path.extension());
+    for (OutputKind kind : kinds)
+        if (equal_ignoring_ascii_case(extension, output_extension(kind))) return kind;
+    return std::nullopt;
+}
 
 Status refuse_overwrites(const OperationFiles& files) {
     for (const OperationFile& output : files.outputs)

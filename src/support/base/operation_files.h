@@ -6,19 +6,44 @@
 // one record and one first check.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
 
 namespace vantorel {
 
+// What an output is written as. An output is written only to a name of
+// its kind's extension, and replaces only a file that already is of that
+// kind, so that no path an assistant or a slip of the hand gives can make a
+// writer replace a script, a configuration file or a text.
+enum class OutputKind {
+    WordDocument,  // .docx
+    Pdf,           // .pdf
+    Spreadsheet,   // .xlsx
+    Markdown,      // .md
+};
+
+// ".docx", ".pdf", ".xlsx", ".md".
+std::string_view output_extension(OutputKind kind);
+
+// "Word document", "PDF file", "spreadsheet", "Markdown file".
+std::string_view output_kind_name(OutputKind kind);
+
 // A file an operation reads or writes, with what it is to the user ("the
-// original document", "the PDF report").
+// original document", "the PDF report"). An output names the kinds it may
+// be written as, told apart by the extension; none: any name (inputs).
 struct OperationFile {
     std::filesystem::path path{};
     std::string role{};
+    std::vector<OutputKind> kinds{};
 };
+
+// The kind among `kinds` whose extension the path's name ends with (in
+// any case), if any.
+std::optional<OutputKind> output_kind_of(const std::filesystem::path& path, const std::vector<OutputKind>& kinds);
 
 // An output refused in words of the operation's own when it is the same
 // file as `file` (an input, or another output): the words its users are

@@ -339,8 +339,21 @@ struct EscapeTable {
     std::array<const char*, 256> replacement{};
 };
 
+// Characters XML does not allow are left out of what is written: a part
+// holding one opens nowhere. The C0 controls are dropped by the tables;
+// U+FFFE and U+FFFF (EF BF BE, EF BF BF) are looked at from their lead byte.
+constexpr const char* kDropped = "";
+constexpr const char* kLeadOfNonCharacter = "\xEF";
+
+constexpr void drop_controls(EscapeTable& t) {
+    for (int c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') t.replacement[static_cast<std::size_t>(c)] = kDropped;
+    t.replacement[0xEF] = kLeadOfNonCharacter;
+}
+
 constexpr EscapeTable make_attr_table() {
     EscapeTable t;
+    drop_controls(t);
     t.replacement['\t'] = "&#x9;";
     t.replacement['\n'] = "&#xA;";
     t.replacement['\r'] = "&#xD;";
@@ -353,6 +366,7 @@ constexpr EscapeTable make_attr_table() {
 
 constexpr EscapeTable make_text_table() {
     EscapeTable t;
+    drop_controls(t);
     t.replacement['\r'] = "&#xD;";
     t.replacement['&'] = "&amp;";
     t.replacement['<'] = "&lt;";
@@ -370,6 +384,15 @@ void escape_with(const EscapeTable& table, std::string_view in, std::string& out
     for (; p != end; ++p) {
         const char* r = table.replacement[static_cast<unsigned char>(*p)];
         if (!r) continue;
+        if (r == kLeadOfNonCharacter) {
+            if (end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBF ||
+                (static_cast<unsigned char>(p[2]) != 0xBE && static_cast<unsigned char>(p[2]) != 0xBF))
+                continue;
+            out.append(run, p);
+            p += 2;
+            run = p + 1;
+            continue;
+        }
         out.append(run, p);
         out.append(r);
         run = p + 1;
@@ -746,9 +769,20 @@ private:
 // ---------------------------------------------------------------------------
 // Reference decoding
 
+// Whether XML 1.0 allows the character in a document: not NUL, not the C0
+// controls but TAB, LF and CR, not U+FFFE nor U+FFFF (surrogates are no
+// characters at all).
+constexpr bool is_xml_char(std::uint32_t c) {
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+    return c != 0xFFFE && c != 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+}
+
+enum class Reference { decoded, unknown, forbidden };
+
 // Appends what the reference (the text between '&' and ';') stands for;
-// false when it is no predefined entity or valid character reference.
-bool decode_reference(std::string_view name, std::string& out) {
+// unknown when it is no predefined entity or well-formed character
+// reference, forbidden when it names a character XML does not allow.
+Reference decode_reference(std::string_view name, std::string& out) {
     if (name.size() >= 2 && name[0] == '#') {
         std::string_view digits = name.substr(1);
         unsigned base = 10;
@@ -756,7 +790,7 @@ bool decode_reference(std::string_view name, std::string& out) {
             base = 16;
             digits.remove_prefix(1);
         }
-        if (digits.empty()) return false;
+        if (digits.empty()) return Reference::unknown;
         std::uint32_t value = 0;
         for (char d : digits) {
             unsigned v;
@@ -767,13 +801,14 @@ bool decode_reference(std::string_view name, std::string& out) {
             else if (base == 16 && d >= 'A' && d <= 'F')
                 v = static_cast<unsigned>(d - 'A' + 10);
             else
-                return false;
+                return Reference::unknown;
             value = value * base + v;
-            if (value > 0x10FFFF) return false;
+            if (value > 0x10FFFF) return Reference::unknown;
         }
-        if (value >= 0xD800 && value <= 0xDFFF) return false;
+        if (value >= 0xD800 && value <= 0xDFFF) return Reference::unknown;
+        if (!is_xml_char(value)) return Reference::forbidden;
         append_utf8(out, value);
-        return true;
+        return Reference::decoded;
     }
     char c;
     if (name == "lt")
@@ -787,9 +822,9 @@ bool decode_reference(std::string_view name, std::string& out) {
     else if (name == "quot")
         c = '"';
     else
-        return false;
+        return Reference::unknown;
     out += c;
-    return true;
+    return Reference::decoded;
 }
 
 enum : std::uint8_t { k_value_special = 1 };
@@ -822,7 +857,12 @@ bool decode_attribute_value(std::string_view raw, std::string& out, std::string&
                 return false;
             }
             std::string_view name = raw.substr(i + 1, semi - i - 1);
-            if (!decode_reference(name, out)) {
+            const Reference reference = decode_reference(name, out);
+            if (reference == Reference::forbidden) {
+                error = fmt::format("character reference &{}; names a character XML does not allow", name);
+                return false;
+            }
+            if (reference == Reference::unknown) {
                 error = name.starts_with('#') ? fmt::format("invalid character reference &{};", name)
                                               : fmt::format("unknown entity reference &{};", name);
                 return false;
@@ -859,7 +899,36 @@ struct ParseMode {
     bool root_only = false;  // stop after the root's start tag
 };
 
+// The first raw character XML does not allow (a C0 control but TAB, LF
+// and CR, or U+FFFE, U+FFFF), with its place: such a part is no XML, and
+// what is read from it must never reach a part we write.
+std::optional<std::string> forbidden_character(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = bytes[i];
+        std::uint32_t code;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            code = c;
+        else if (c == 0xEF && i + 2 < n && bytes[i + 1] == 0xBF && (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF))
+            code = bytes[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
+        else
+            continue;
+        std::size_t line = 1, line_start = 0;
+        for (std::size_t q = 0; q < i; ++q)
+            if (bytes[q] == '\n') {
+                ++line;
+                line_start = q + 1;
+            }
+        return fmt::format("character U+{:04X} is not allowed in XML at line {}, column {}", code, line,
+                           i - line_start + 1);
+    }
+    return std::nullopt;
+}
+
 Result<XmlElement> parse_document(std::string_view text, std::size_t element_limit, const ParseMode& mode) {
+    if (std::optional<std::string> forbidden = forbidden_character(text))
+        return fail(caused("malformed XML", std::move(*forbidden)));
     PullReader reader(text);
     // The children of every open element gather at the end of one shared
     // list; when the element closes they move into a child list of exactly
@@ -995,14 +1064,18 @@ Result<XmlElement> parse_document(std::string_view text, std::size_t element_lim
             if (!stack.empty()) last_text().append(event.body);
             break;
         case EventKind::reference: {
-            bool decoded;
+            Reference decoded;
             if (!stack.empty()) {
                 decoded = decode_reference(event.name, last_text());
             } else {
                 std::string scratch;
                 decoded = decode_reference(event.name, scratch);
             }
-            if (!decoded) return fail(fmt::format("unknown XML entity reference &{};", event.name));
+            if (decoded == Reference::forbidden)
+                return fail(
+                    fmt::format("XML character reference &{}; names a character XML does not allow", event.name));
+            if (decoded == Reference::unknown)
+                return fail(fmt::format("unknown XML entity reference &{};", event.name));
             break;
         }
         case EventKind::comment:

@@ -64,10 +64,10 @@ Status remove_comment(DocumentComments& store, std::uint32_t id) {
 Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request) {
     OperationFiles files{{{store.path, "the document"}}, {}};
     if (request.word_copy) {
-        files.outputs.push_back({*request.word_copy, "the Word copy"});
+        files.outputs.push_back({*request.word_copy, "the Word copy", {OutputKind::WordDocument}});
         files.worded.push_back({*request.word_copy, store.path, std::string(kCopyOverDocumentRefusal)});
     }
-    if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief"});
+    if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief", {OutputKind::Markdown}});
     auto kept = guard_outputs(std::move(files));
     if (!kept) return fail(std::move(kept.error()));
     CommentsExported exported;

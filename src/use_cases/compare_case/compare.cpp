@@ -99,6 +99,16 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
 Result<Comparison> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     if (!request.earlier.empty() && !outputs.pdf) return fail(std::string(kEarlierVersionsNeedReport));
+    // Presentations have no redline whatever its name: told before the
+    // redline's name is held against its kind.
+    if (outputs.redline) {
+        const auto presentation = [](const std::filesystem::path& path) {
+            const Result<DocumentKind> kind = document_kind_of_file(path);
+            return kind && *kind == DocumentKind::PowerPoint;
+        };
+        if (presentation(request.revised) && (!request.earlier.empty() || presentation(request.original)))
+            return fail(std::string(kPresentationRedlineRefusal));
+    }
     // Nothing to write is nothing to refuse.
     if (writes_anything(outputs))
         for (OperationFiles& files : operation_files(request))
@@ -112,15 +122,16 @@ Result<Comparison> run_comparison(const ComparisonRequest& request) {
 Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison) {
     const ComparisonOutputs& outputs = request.outputs;
     if (!writes_anything(outputs)) return {};
-    // A project's own exports join its documents' ignored files for as long
-    // as they are being written.
+    // Outputs that land in a project's document folder, a project's own
+    // exports or a plain comparison's, join that document's ignored files
+    // for as long as they are being written, so no scan takes one up as a
+    // version.
     KeptOutputs kept;
-    if (request.project)
-        for (const OperationFiles& files : operation_files(request)) {
-            auto added = keep_outputs_out_of_scans(files, request.project);
-            if (!added) return fail(std::move(added.error()));
-            kept.add(std::move(*added));
-        }
+    for (const OperationFiles& files : operation_files(request)) {
+        auto added = keep_outputs_out_of_scans(files, request.project);
+        if (!added) return fail(std::move(added.error()));
+        kept.add(std::move(*added));
+    }
     if (request.earlier.empty()) {
         ReportComparison entry;
         if (outputs.pdf) {

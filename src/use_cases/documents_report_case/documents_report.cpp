@@ -36,7 +36,7 @@ Status check_report_path(const Project& project, const DocumentsReportRequest& r
             files.worded.push_back({request.pdf, version, rule.refusal(request.pdf, pair.pair.document)});
     }
     files.own_versions_guarded = rule.other_versions_refused;
-    files.outputs.push_back({request.pdf, "the PDF report"});
+    files.outputs.push_back({request.pdf, "the PDF report", {OutputKind::Pdf}});
     // A PDF report is no document a scan takes up: nothing is kept out of one.
     auto kept = guard_outputs(std::move(files), &project);
     if (!kept) return fail(std::move(kept.error()));

@@ -33,7 +33,9 @@ Result<bool> update_issue(IssueList& list, const IssueEdit& edit) {
 Result<IssuesExport> export_issues(const IssueList& list, const Project& project, const IssueFilter& filter,
                                    TableLayout layout, const std::filesystem::path& output) {
     auto kept = guard_outputs(
-        OperationFiles{{{issues_path(project.path), "the issues file"}}, {{output, "the issues list"}}}, &project);
+        OperationFiles{{{issues_path(project.path), "the issues file"}},
+                       {{output, "the issues list", {OutputKind::WordDocument, OutputKind::Spreadsheet}}}},
+        &project);
     if (!kept) return fail(std::move(kept.error()));
     auto table = export_issue_table(list, project, filtered_issues(list, filter), layout, output);
     if (!table) return fail(std::move(table.error()));

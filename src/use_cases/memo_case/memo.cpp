@@ -17,7 +17,9 @@ Result<MemoSource> open_memo_source(const Project& project, const ComparedVersio
 }
 
 Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& source, const MemoRequest& request) {
-    auto kept = guard_outputs(OperationFiles{{}, {{request.output, "the key-changes memo"}}}, &project);
+    auto kept = guard_outputs(
+        OperationFiles{{}, {{request.output, "the key-changes memo", {OutputKind::Pdf, OutputKind::WordDocument}}}},
+        &project);
     if (!kept) return fail(std::move(kept.error()));
     std::optional<std::string_view> status;
     if (request.status) status = *request.status;

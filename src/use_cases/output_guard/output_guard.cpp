@@ -10,10 +10,12 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/file.h"
 #include "base/paths.h"
 #include "comment_store/store.h"
+#include "package/package.h"
 #include "project/documents.h"
 #include "project/edits.h"
 #include "project/kept_files.h"
@@ -126,6 +128,59 @@ Result<KeptOutputs> keep_out_of_scans(const OperationFiles& files, std::vector<P
     return kept;
 }
 
+// Whether a file already is an output of the kind: replacing it then
+// loses nothing the user keeps as something else.
+bool is_of_kind(const std::filesystem::path& file, OutputKind kind) {
+    switch (kind) {
+    case OutputKind::WordDocument: {
+        const Result<DocumentKind> found = document_kind_of_file(file);
+        return found && *found == DocumentKind::Word;
+    }
+    case OutputKind::Pdf: {
+        // Readers take the header anywhere in the first kilobyte.
+        const Result<std::string> start = read_file_start(file, 1024);
+        return start && start->find("%PDF-") != std::string::npos;
+    }
+    case OutputKind::Spreadsheet: return is_spreadsheet_file(file);
+    case OutputKind::Markdown: {
+        const Result<std::string> start = read_file_start(file, 64 * 1024);
+        return start && start->find('\0') == std::string::npos;
+    }
+    }
+    return false;
+}
+
+// Each output lands only on a regular file (through a link, on the file it
+// names) of its own kind: a device, a FIFO, a folder or a socket is never
+// renamed over, and a script or a configuration file is never replaced by
+// a redline. An empty file holds nothing to lose.
+Status refuse_foreign_targets(const OperationFiles& files) {
+    for (const OperationFile& output : files.outputs) {
+        const std::string shown = display_path(output.path);
+        Result<std::filesystem::path> target = write_target(output.path);
+        if (!target) {
+            const std::string& cause = target.error().message();
+            if (cause == kNotARegularFile || cause == kLinkToMissingFile)
+                return fail(fmt::format("{} {} is {}", output.role, shown, cause));
+            return fail(std::move(target.error()).context(fmt::format("cannot write {}", shown)));
+        }
+        if (output.kinds.empty()) continue;
+        const std::optional<OutputKind> kind = output_kind_of(output.path, output.kinds);
+        if (!kind || (*target != output.path && output_kind_of(*target, output.kinds) != kind)) {
+            std::vector<std::string_view> extensions;
+            for (OutputKind allowed : output.kinds) extensions.push_back(output_extension(allowed));
+            return fail(fmt::format("write {} to a {} file, not {}", output.role, fmt::join(extensions, " or "),
+                                    display_path(*target)));
+        }
+        std::error_code ec;
+        if (is_absent_path(*target) || std::filesystem::file_size(*target, ec) == 0) continue;
+        if (!is_of_kind(*target, *kind))
+            return fail(
+                fmt::format("{} {} is not a {}; choose another path", output.role, shown, output_kind_name(*kind)));
+    }
+    return {};
+}
+
 Status refuse_overwrites_in(OperationFiles files, const std::vector<Project>& projects, const Project* project) {
     for (const WordedRefusal& refusal : files.worded)
         if (same_file(refusal.output, refusal.file)) return fail(refusal.text);
@@ -149,7 +204,7 @@ Status refuse_overwrites_in(OperationFiles files, const std::vector<Project>& pr
         if (has_other_names(output.path))
             return fail(
                 fmt::format("{} {} has other hard links; choose another path", output.role, display_path(output.path)));
-    return {};
+    return refuse_foreign_targets(files);
 }
 
 }  // namespace

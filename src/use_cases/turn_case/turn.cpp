@@ -40,7 +40,7 @@ Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
     KeptOutputs kept;
     if (!request.list) {
         OperationFiles files{{{request.sent, "the document sent"}, {request.received, "the draft received"}},
-                             {{output, "the working copy"}}};
+                             {{output, "the working copy", {OutputKind::WordDocument}}}};
         for (const std::filesystem::path& read : {request.sent, request.received})
             files.worded.push_back({output, read, "the working copy would overwrite one of the two documents"});
         auto guarded = guard_outputs(std::move(files));
