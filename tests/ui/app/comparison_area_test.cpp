@@ -108,13 +108,15 @@ TEST_F(ComparisonArea, NoChangesDisableTheArrowsAndLeaveOutTheFilterBar) {
 }
 
 TEST_F(ComparisonArea, ShownLayoutByModeAndPageSetup) {
-    // Reviewed alone, side by side: the rows show as pages, the button is selected but disabled.
+    // Reviewed alone, side by side: the rows show as pages, which the switch
+    // marks, and side by side is not offered.
     testing::open_comparison(view(), testing::sample(), true);
     view().layout = Layout::SideBySide;
     ComparisonAreaModel area = model();
     EXPECT_EQ(area.shown_layout, Layout::Page);
-    EXPECT_TRUE(area.layouts[2].selected);
-    EXPECT_FALSE(area.layouts[2].enabled);
+    EXPECT_EQ((std::array{area.layouts[0].selected, area.layouts[1].selected, area.layouts[2].selected}),
+              (std::array{true, false, false}));
+    EXPECT_FALSE(area.layouts[2].visible);
     EXPECT_FALSE(area.status.counter);
     EXPECT_FALSE(area.only_changes.visible);
     EXPECT_FALSE(area.next_change.visible || area.previous_change.visible);

@@ -45,6 +45,9 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     model = comparison_status(view);
     EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
     EXPECT_TRUE(model.hint.starts_with("Click a version in the project pane: the first click fills the original"));
+    // With both slots full a click does not start afresh: the hint says what it does.
+    EXPECT_NE(model.hint.find("each later click replaces the revised one (Shift+click: the original)"),
+              std::string::npos);
     view.project_pane.project.reset();
     EXPECT_TRUE(comparison_status(view).hint.starts_with("Right-click two Word documents"));
 

@@ -350,6 +350,8 @@ TEST_F(NewDrafts, FoldersAmongTheFilesBecomeDocumentsFirstAndTheDialogAddsToItsD
         .action(window.view, window.services());
     ASSERT_EQ(window.file_lists.size(), 1u);
     EXPECT_EQ(window.dialog_prompts.back(), "Add version");
+    // It offers the documents a version can be, first.
+    EXPECT_EQ(window.dialog_filters.back(), "Word documents and presentations (*.docx *.pptx);;All files (*)");
     // It opens where the document's versions are kept.
     EXPECT_EQ(window.open_folders.back(), document_folder_path(window.view.project_pane.project.value(), 0));
     window.file_lists.back()(window.view, window.services(), {in_inbox("SPA v3.docx"), in_inbox("SPA v4.docx")});

@@ -166,7 +166,10 @@ TEST_F(FilterBar, APlainReviewShowsTheFixedControls) {
         bool word;
         std::vector<std::string> controls;
     } cases[] = {
-        {"a Word comparison", true, {"Show", "filter-all", "filter-untagged", "hide-menu", "decide-menu"}},
+        // The turn's button is there before the first decision, which then moves nothing.
+        {"a Word comparison",
+         true,
+         {"Show", "filter-all", "filter-untagged", "hide-menu", "decide-menu", "start-turn"}},
         {"a presentation", false, {"Show", "filter-all", "filter-untagged", "hide-menu"}},
     };
     for (const auto& c : cases) {
@@ -223,8 +226,9 @@ TEST_F(FilterBar, TagButtonsFollowTheCatalogueAndTheFilter) {
     EXPECT_EQ(bar.counts.tags,
               (std::vector<TagCount>{
                   {"Technical", 1, std::nullopt}, {"Pricing", 2, TagColour::Teal}, {"Liability", 1, std::nullopt}}));
-    EXPECT_EQ(names(bar), (std::vector<std::string>{"Show", "filter-all", "filter-untagged", "filter-tag0",
-                                                    "filter-tag1", "filter-tag2", "hide-menu", "decide-menu"}));
+    EXPECT_EQ(names(bar),
+              (std::vector<std::string>{"Show", "filter-all", "filter-untagged", "filter-tag0", "filter-tag1",
+                                        "filter-tag2", "hide-menu", "decide-menu", "start-turn"}));
     const struct {
         const char* id;
         const char* label;
@@ -278,16 +282,15 @@ TEST_F(FilterBar, KeepsRoomForEveryControlTheReviewMayBringAtItsWidest) {
     };
     using G = FilterBarGroup;
     // The catalogue's unused tags, counted as if every change had them, the
-    // group menu, the review's counts and the turn's button; this comparison
-    // has no technical change to offer.
+    // group menu and the review's counts (the turn's button is always
+    // there); this comparison has no technical change to offer.
     EXPECT_EQ(reserves(), (std::vector<std::pair<G, std::string>>{{G::Filter, "Pricing 5"},
                                                                   {G::Filter, "Liability 5"},
                                                                   {G::Filter, "Term 5"},
                                                                   {G::Filter, "For client 5"},
                                                                   {G::Filter, "Group"},
                                                                   {G::Review, "5 reviewed"},
-                                                                  {G::Review, "5 declined \u00B7 5 accepted"},
-                                                                  {G::Review, "Save working copy\u2026"}}));
+                                                                  {G::Review, "5 declined \u00B7 5 accepted"}}));
     EXPECT_EQ(model().reserves[0].colour, TagColour::Teal);
     // What came takes its reserve's place; what went leaves one.
     decide(0, ChangeDecision::Accept);
@@ -336,7 +339,7 @@ TEST_F(FilterBar, TheGroupButtonNamesOnlyAGroupTheReviewHolds) {
         EXPECT_EQ(group->tooltip, "Show only the changes in one group");
         EXPECT_EQ(group->colour, c.colour);
         EXPECT_EQ(group->selected, c.selected);
-        EXPECT_EQ(names(bar).back(), "decide-menu");
+        EXPECT_EQ(names(bar).back(), "start-turn");
     }
 
     // Without groups with changes the button stays while the filter keeps one group.
@@ -363,14 +366,22 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
         const char* turn_label;
         const char* turn_tooltip;
     } cases[] = {
-        {"nothing decided", 0, 0, 1, false, false, {"1 reviewed", "hide-menu", "decide-menu"}, nullptr, nullptr},
+        {"nothing decided",
+         0,
+         0,
+         1,
+         false,
+         false,
+         {"hide-menu", "decide-menu", "start-turn", "1 reviewed"},
+         "Save working copy\u2026",
+         nullptr},
         {"one declined, a loose draft",
          0,
          1,
          0,
          false,
          false,
-         {"1 declined \u00B7 0 accepted", "hide-menu", "decide-menu", "start-turn"},
+         {"hide-menu", "decide-menu", "start-turn", "1 declined \u00B7 0 accepted"},
          "Save working copy\u2026",
          "Write the working copy: the revised document with the 1 declined change undone and no tracked changes.\n"
          "Changes that are not declined stay as the revised document has them."},
@@ -380,7 +391,7 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
          0,
          true,
          false,
-         {"1 declined \u00B7 0 accepted", "hide-menu", "decide-menu", "start-turn"},
+         {"hide-menu", "decide-menu", "start-turn", "1 declined \u00B7 0 accepted"},
          "Start our turn",
          "Write the working copy: the revised document with the 1 declined change undone and no tracked changes. It "
          "becomes the document's newest version, from our side.\nChanges that are not declined stay as the revised "
@@ -391,7 +402,7 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
          2,
          false,
          true,
-         {"2 reviewed", "0 declined \u00B7 2 accepted", "hide-menu", "decide-menu", "start-turn"},
+         {"hide-menu", "decide-menu", "start-turn", "2 reviewed", "0 declined \u00B7 2 accepted"},
          "Save working copy\u2026",
          "Write the working copy: the revised document with the 0 declined changes undone and no tracked changes.\n"
          "Changes that are not declined stay as the revised document has them."},
@@ -417,10 +428,13 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
         EXPECT_EQ(bar.counts.untagged, kChanges);  // decisions and reviewed marks are no tags
         const FilterControl* turn = find(bar, "start-turn");
         if (!c.turn_label) continue;
+        // The button is there from the start, usable from the first decision on.
         ASSERT_TRUE(turn);
         EXPECT_EQ(turn->label, c.turn_label);
-        EXPECT_EQ(turn->tooltip, c.turn_tooltip);
-        EXPECT_EQ(turn->enabled, !c.running);
+        if (c.turn_tooltip) {
+            EXPECT_EQ(turn->tooltip, c.turn_tooltip);
+        }
+        EXPECT_EQ(turn->enabled, !c.running && c.accepted + c.declined > 0);
     }
 }
 

@@ -205,6 +205,39 @@ TEST_F(ProjectPage, AClickOnAVersionSelectsItAndFillsTheSlots) {
     EXPECT_EQ(window.view.revised_path, second.path);
 }
 
+TEST_F(ProjectPage, AClickThatPutsAnotherDocumentBesideTheOriginalSaysSo) {
+    Project made = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
+    for (const char* file : {"Lease v1.docx", "Lease v2.docx"}) {
+        fs::copy_file(kFixtures / "offer-original.docx", root_ / file);
+        ASSERT_TRUE(commit_new_version(made, "Lease", (root_ / file).string(), true, false, {}));
+    }
+    testing::FakeWindow window;
+    open_project_in_pane(window.view, window.services(), project_file());
+    const Project& project = *window.view.project_pane.project;
+    ASSERT_EQ(project.documents.at(1).name, "Lease");
+    const fs::path offer1 = version_path(project, 0, 0);
+    const fs::path offer2 = version_path(project, 0, 1);
+    const fs::path lease1 = version_path(project, 1, 0);
+    window.shown.clear();
+
+    click_project_version(window.view, window.services(), offer1, 0, 0, 2, false, false);
+    click_project_version(window.view, window.services(), offer2, 0, 1, 2, false, false);
+    EXPECT_TRUE(texts(window, Kind::Warning).empty());
+    // The rule stands (the revised slot takes it), and the window says what it did.
+    click_project_version(window.view, window.services(), lease1, 1, 0, 2, false, false);
+    EXPECT_EQ(window.view.original_path, offer1);
+    EXPECT_EQ(window.view.revised_path, lease1);
+    EXPECT_EQ(texts(window, Kind::Warning),
+              (std::vector<std::string>{"v1 Lease v1 (Lease) replaced the revised document and is compared with v1 "
+                                        "Offer v1 (Offer), a version of another document. Shift+click puts a "
+                                        "version in the original slot."}));
+    // Back to a version of the original's document: nothing to say.
+    window.shown.clear();
+    click_project_version(window.view, window.services(), offer2, 0, 1, 2, false, false);
+    EXPECT_EQ(window.view.revised_path, offer2);
+    EXPECT_TRUE(texts(window, Kind::Warning).empty());
+}
+
 TEST_F(ProjectPage, EditsOfThePaneAndAnotherProgramsAddedVersionAllSurvive) {
     make_project({"Offer v1.docx"}, {"Seller"}, "Seller");
     testing::FakeWindow window;

@@ -235,8 +235,10 @@ TEST_F(ProjectPane, TheProjectActionsAskForAFileOrAMatterFolder) {
     // An empty folder gets a project named after it, with the new-document input ready.
     const fs::path empty = root_ / "Lease";
     fs::create_directories(empty);
+    window.shown.clear();
     window.dialogs.back()(window.view, window.services(), empty);
     EXPECT_EQ(window.view.project_pane.project->path, empty / "Lease.vantorel");
+    EXPECT_EQ(texts(window, Kind::Info), (std::vector<std::string>{"Created Lease"}));
     EXPECT_TRUE(window.view.project_pane.adding_document);
     EXPECT_EQ(window.view.focus, Focus::NewDocumentInput);
 

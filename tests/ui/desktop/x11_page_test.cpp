@@ -94,7 +94,8 @@ protected:
         testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
             auto* view = dynamic_cast<CompareView*>(window.root()->view());
             ASSERT_TRUE(view);
-            window.resize(1500, 1040);
+            // Wide enough for a Letter page at zoom 1 beside the card column, which is always there.
+            window.resize(1560, 1040);
             QTest::qWait(300);
             auto* panel = window.findChild<DocumentPanel*>("document-panel");
             ASSERT_TRUE(panel);
@@ -408,7 +409,7 @@ TEST_F(PageLayoutOnX11, WhitePagesOnTheDarkThemesDesk) {
     testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
         auto* view = dynamic_cast<CompareView*>(window.root()->view());
         ASSERT_TRUE(view);
-        window.resize(1500, 1040);
+        window.resize(1560, 1040);
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000));
         QTest::qWait(300);
         auto* panel = window.findChild<DocumentPanel*>("document-panel");

@@ -342,20 +342,25 @@ TEST_F(SteadyOnX11, APressMovesNothingAndADragTakesWholeWords) {
     });
 }
 
-TEST_F(SteadyOnX11, ThePageIsFittedAgainWhenTheCardColumnComes) {
+TEST_F(SteadyOnX11, ThePageStaysWhereItIsWhenTheCardComes) {
     with_leases("light", 1340, [&](kit::Window& window) {
         const AppView& state = view_of(window).state();
         DocumentPanel* panel = panel_of(window);
         ASSERT_TRUE(panel);
         EXPECT_TRUE(page_within_panel(*panel));
-        const int width_before = panel->width();
+        const QRect panel_before = on_screen(panel);
+        const QImage before = panel->viewport()->grab().toImage();
         key("alt+Down");
         ASSERT_TRUE(QTest::qWaitFor([&] { return state.current_change == std::optional<std::size_t>(0); }, 5000));
         QTest::qWait(400);
         shoot(window, "steady-card-column-came.png");
         auto* card = window.findChild<QWidget*>("change-card");
         ASSERT_TRUE(card && card->isVisible());
-        EXPECT_LT(panel->width(), width_before) << "the card column takes its room from the page";
+        // The card's column was there before the card: the page neither
+        // narrows nor slides aside.
+        EXPECT_EQ(on_screen(panel), panel_before);
+        const QRect paper = paper_of(panel->viewport()->grab().toImage());
+        EXPECT_EQ(std::pair(paper.left(), paper.right()), std::pair(paper_of(before).left(), paper_of(before).right()));
         EXPECT_TRUE(page_within_panel(*panel)) << "the page is cut at the right";
     });
 }

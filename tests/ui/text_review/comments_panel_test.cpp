@@ -315,19 +315,17 @@ TEST_F(CommentsPanel, TheBarSumsUpTheComments) {
         const char* name;
         std::size_t open;
         std::size_t resolved;
-        bool alone;
         std::optional<CommentsBarModel> bar;
     };
     const std::string none =
         "No comments yet. Select words in the document to comment on them or highlight them; right-click a paragraph "
         "to comment on all of it.";
     const Case cases[] = {
-        {"reviewed alone, no comments", 0, 0, true, CommentsBarModel{none, false, true, false, false}},
-        {"a comparison without comments", 0, 0, false, std::nullopt},
-        {"three open", 3, 0, false, CommentsBarModel{"3 comments", false, true, true, true}},
-        {"one open", 1, 0, true, CommentsBarModel{"1 comment", false, true, true, true}},
-        {"two resolved", 0, 2, true,
-         CommentsBarModel{"2 comments \u00b7 0 open \u00b7 2 resolved", true, true, true, false}},
+        // With no comment yet the bar is there all the same, reviewed alone or not.
+        {"no comments", 0, 0, CommentsBarModel{none, false, true, false, false}},
+        {"three open", 3, 0, CommentsBarModel{"3 comments", false, true, true, true}},
+        {"one open", 1, 0, CommentsBarModel{"1 comment", false, true, true, true}},
+        {"two resolved", 0, 2, CommentsBarModel{"2 comments \u00b7 0 open \u00b7 2 resolved", true, true, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,10 +333,10 @@ TEST_F(CommentsPanel, TheBarSumsUpTheComments) {
         for (std::size_t i = 0; i < c.open + c.resolved; ++i) comment(2, "thirty");
         for (std::size_t i = 0; i < c.resolved; ++i)
             toggle_comment_resolved(review_, review_.store->comments[i].id, "A");
-        EXPECT_EQ(comments_bar_model(review_, c.alone), c.bar);
+        EXPECT_EQ(comments_bar_model(review_), c.bar);
     }
     review_.paragraphs.reset();
-    EXPECT_FALSE(comments_bar_model(review_, true));
+    EXPECT_FALSE(comments_bar_model(review_));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -451,9 +452,32 @@ void CompareView::build_main_column(QWidget* column) {
     card_column_ = new QWidget(body_);
     card_column_->setObjectName("card-column");
     card_column_->setFixedWidth(kCardColumnWidth);
-    auto* card_layout = new QVBoxLayout(card_column_);
+    auto* column_layout = new QVBoxLayout(card_column_);
+    column_layout->setContentsMargins(0, 0, 0, 0);
+    // A card taller than the column scrolls rather than squeezing its rows
+    // onto each other (a short window, a catalogue of many tags).
+    auto* card_scroll = new QScrollArea(card_column_);
+    card_scroll->setObjectName("card-scroll");
+    card_scroll->setFrameShape(QFrame::NoFrame);
+    card_scroll->setWidgetResizable(true);
+    card_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No bar, whose coming would narrow the card and move its rows: the
+    // wheel scrolls it, and the keyboard's input is brought into view.
+    card_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(qApp, &QApplication::focusChanged, this, [card_scroll](QWidget*, QWidget* now) {
+        if (now && card_scroll->widget() && card_scroll->widget()->isAncestorOf(now))
+            card_scroll->ensureWidgetVisible(now, 0, 8);
+    });
+    card_scroll->viewport()->setAutoFillBackground(false);
+    auto* card_holder = new QWidget(card_scroll);
+    card_holder->setObjectName("card-holder");
+    auto* card_layout = new QVBoxLayout(card_holder);
     card_layout->setContentsMargins(0, 0, 0, 0);
-    change_card_ = new ChangeCardWidget(card_column_);
+    card_scroll->setWidget(card_holder);
+    // The area paints its widget's ground; the card lies on the window's.
+    card_holder->setAutoFillBackground(false);
+    column_layout->addWidget(card_scroll);
+    change_card_ = new ChangeCardWidget(card_holder);
     change_card_->run = [this](const ViewTask& task) {
         task(state_, services());
         refresh();
@@ -468,7 +492,7 @@ void CompareView::build_main_column(QWidget* column) {
         refresh();
     };
     card_layout->addWidget(change_card_);
-    comments_panel_ = new CommentsPanelWidget(card_column_);
+    comments_panel_ = new CommentsPanelWidget(card_holder);
     comments_panel_->run = [this](const ViewTask& task) {
         task(state_, services());
         refresh();
@@ -839,7 +863,9 @@ void CompareView::refresh_status() {
         const std::optional<ChangeCardModel> card =
             model.shown && !comments && model.card_column == CardColumn::ChangeCard ? render_change_card(state_)
                                                                                     : std::nullopt;
-        card_column_->setVisible(card.has_value() || comments.has_value());
+        // The column is there while a comparison is shown, with or without a
+        // card in it: a card that comes slides no page aside.
+        card_column_->setVisible(model.shown);
         change_card_->setVisible(card.has_value());
         comments_panel_->setVisible(comments.has_value());
         if (card) {
@@ -852,8 +878,7 @@ void CompareView::refresh_status() {
             comments_panel_->apply(*comments, state_.text_review.comment_input, state_.text_review.reply_input, theme,
                                    cx_.assets());
     }
-    const std::optional<CommentsBarModel> bar =
-        model.shown ? comments_bar_model(state_.text_review, alone) : std::nullopt;
+    const std::optional<CommentsBarModel> bar = model.shown ? comments_bar_model(state_.text_review) : std::nullopt;
     comments_bar_->setVisible(bar.has_value());
     if (bar) comments_bar_->apply(*bar, theme, cx_.assets());
     refresh_panel(theme, model);
@@ -864,7 +889,12 @@ void CompareView::fit_page() {
     // or gone beside them). Their width with the scroll bar's room counted
     // in, which the bar's coming and going leaves as it is: the fit never
     // swings with it.
+    // From the window down: a bar or the empty state that has just come or
+    // gone would otherwise leave the area's rows their old height until the
+    // toolkit's next pass.
     layout()->activate();
+    if (QLayout* column = main_column_->layout()) column->activate();
+    area_layout_->activate();
     body_layout_->activate();
     fitted_width_ = panel_->isVisible() ? std::optional<int>(panel_->contentsRect().width()) : std::nullopt;
     update_page_zoom(state_, fitted_width_ ? std::optional<float>(static_cast<float>(*fitted_width_)) : std::nullopt,

@@ -183,7 +183,8 @@ IssueTable group_table(const AppView& view) {
 void save_issue_table_as(AppView& view, const Services& services, IssueTable table, fs::path folder, std::string name,
                          std::vector<fs::path> compared) {
     ExportPlan plan;
-    plan.task = FileTask::IssuesList;
+    // Its notice names the table by its layout's title.
+    plan.task = table.layout == TableLayout::Comments ? FileTask::ResponseToComments : FileTask::IssuesList;
     plan.folder = std::move(folder);
     plan.name = suggested_file_name(name);
     plan.compared = std::move(compared);

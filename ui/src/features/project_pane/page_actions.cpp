@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "compare_window/app_view.h"
+#include "compare_window/project_versions.h"
 #include "compare_window/services.h"
 #include "compare_window/slots.h"
 #include "compare_window/untracked_check.h"
@@ -50,7 +52,22 @@ void click_project_version(AppView& view, const Services& services, const fs::pa
         open_review_alone(view, services, path);
         return;
     }
+    // With both slots full the click replaces the revised document, as it
+    // always has; a version of another document than the original's is
+    // compared with it all the same, but said so, as it is seldom meant.
+    const bool replaces = !shift && view.original_path && view.revised_path &&
+                          !same_path_text(*view.original_path, path) && !same_path_text(*view.revised_path, path);
     put_document_in_slot(view, services, path, shift);
+    if (!replaces || !view.original_path) return;
+    const std::optional<ProjectVersion> original = find_project_version(view, *view.original_path);
+    if (original && original->document == document) return;
+    const std::string caption = version_slot_caption(view, path).value_or(display_path(path.filename()));
+    const std::string beside =
+        version_slot_caption(view, *view.original_path).value_or(display_path(view.original_path->filename()));
+    notify(services, kit::NotificationKind::Warning,
+           fmt::format("{} replaced the revised document and is compared with {}, a version of another document. "
+                       "Shift+click puts a version in the original slot.",
+                       caption, beside));
 }
 
 void compare_latest_version(AppView& view, const Services& services, std::size_t document) {

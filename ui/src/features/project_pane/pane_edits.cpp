@@ -184,7 +184,7 @@ void add_version_dialog(AppView& view, const Services& services, std::size_t doc
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) folder = project_folder(*project);
     }
-    services.open_files(std::move(folder), "Add version", "",
+    services.open_files(std::move(folder), "Add version", kVersionFilter,
                         [document](AppView& view, const Services& services, std::vector<std::filesystem::path> files) {
                             add_files_to_document(view, services, document, files);
                         });

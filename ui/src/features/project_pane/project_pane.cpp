@@ -78,7 +78,7 @@ std::optional<std::string> rescan_summary(const Project& project, const FolderCh
     return fmt::format("{}", fmt::join(parts, "; "));
 }
 
-void open_project_in_pane(AppView& view, const Services& services, const fs::path& path) {
+void open_project_in_pane(AppView& view, const Services& services, const fs::path& path, bool created) {
     Result<Project> loaded = load_project(path);
     if (!loaded) {
         notify(services, kit::NotificationKind::Error,
@@ -111,8 +111,9 @@ void open_project_in_pane(AppView& view, const Services& services, const fs::pat
         update_prefs(services, [](Prefs& p) { p.folder_pane = true; });
         redraw(services);
     }
+    const char* verb = created ? "Created" : "Opened";
     notify(services, kit::NotificationKind::Info,
-           summary ? fmt::format("Opened {}: {}", name, *summary) : fmt::format("Opened {}", name));
+           summary ? fmt::format("{} {}: {}", verb, name, *summary) : fmt::format("{} {}", verb, name));
     start_untracked_check(view, services);
     redraw(services);
 }
@@ -178,7 +179,7 @@ void open_or_create_project(AppView& view, const Services& services, const fs::p
                "The project could not be created: " + created.error().to_string());
         return;
     }
-    open_project_in_pane(view, services, created->path);
+    open_project_in_pane(view, services, created->path, true);
     const std::optional<Project>& open = view.project_pane.project;
     if (open && open->path == created->path && open->documents.empty()) {
         // So that the first document can be named at once.

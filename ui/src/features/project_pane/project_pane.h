@@ -28,8 +28,10 @@ void sync_our_party_input(ProjectPaneState& pane);
 // Reads the project file (or the one project file of a matter folder),
 // picks up files saved into its documents' folders, and shows it in the
 // pane; it becomes the open project of the settings. A failure is an error
-// notification and leaves the open project as it was.
-void open_project_in_pane(AppView& view, const Services& services, const std::filesystem::path& path);
+// notification and leaves the open project as it was. A project just
+// created is announced as created, not as opened.
+void open_project_in_pane(AppView& view, const Services& services, const std::filesystem::path& path,
+                          bool created = false);
 
 // The project header's refresh button: the open project's file read again
 // and its folders checked, keeping what the pane has selected; a failure is

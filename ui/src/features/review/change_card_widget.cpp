@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +11,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 
 #include "kit/flow_layout.h"
 #include "kit/icons.h"
@@ -26,6 +29,50 @@ namespace {
 
 // Between the card's controls: 0.25 rem.
 constexpr int kGap = 4;
+
+// The rationale's height in lines, whatever it holds.
+constexpr int kRationaleLines = 2;
+
+void retain_room(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+// The button as wide as it is with an icon of `size` in front of its label,
+// whether it carries one now or not: an icon that comes with a state (a
+// decision's tick, a tag's check) moves nothing beside it.
+void reserve_icon_room(QPushButton* button, QSize size) {
+    const QIcon icon = button->icon();
+    const QSize icon_size = button->iconSize();
+    int widest = button->sizeHint().width();
+    if (icon.isNull() || icon_size.width() < size.width()) {
+        QPixmap blank(size);
+        blank.fill(Qt::transparent);
+        button->setIconSize(size);
+        button->setIcon(QIcon(blank));
+        widest = std::max(widest, button->sizeHint().width());
+        button->setIcon(icon);
+        button->setIconSize(icon_size);
+    }
+    if (button->minimumWidth() != widest) button->setMinimumWidth(widest);
+}
+
+// The lines `text` takes wrapped at `width`.
+int wrapped_lines(const QFontMetrics& metrics, int width, const QString& text) {
+    const QRect box = metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, text);
+    const int spacing = std::max(1, metrics.lineSpacing());
+    return std::max(1, (box.height() + spacing / 2) / spacing);
+}
+
+// `text` cut with an ellipsis so that it takes at most `lines` lines at `width`.
+QString fitted(const QFontMetrics& metrics, int width, const QString& text, int lines) {
+    if (wrapped_lines(metrics, width, text) <= lines) return text;
+    qsizetype keep = text.size();
+    while (keep > 0 && wrapped_lines(metrics, width, text.left(keep).trimmed() + QString::fromUtf8("\u2026")) > lines)
+        --keep;
+    return text.left(keep).trimmed() + QString::fromUtf8("\u2026");
+}
 
 QLineEdit* one_line_input(QWidget* parent, const char* id, int width) {
     auto* input = new QLineEdit(parent);
@@ -70,14 +117,16 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    // The header: the title, then the decisions and the reviewed mark,
-    // wrapping under the title in a narrow column.
-    auto* header = new QWidget(this);
-    auto* header_row = new kit::FlowLayout(header, kGap);
-    title_ = new QLabel(header);
+    // The header: the title on a line of its own, wrapped, as tall as the
+    // longest title of this comparison needs, then the decisions and the
+    // reviewed mark; so no title moves them, and none is cut.
+    title_ = new QLabel(this);
     title_->setObjectName("change-title");
     title_->setTextFormat(Qt::RichText);
-    header_row->addWidget(title_);
+    title_->setWordWrap(true);
+    column->addWidget(title_);
+    auto* header = new QWidget(this);
+    auto* header_row = new kit::FlowLayout(header, kGap);
     accept_ = new QPushButton(header);
     accept_->setObjectName("accept-change");
     decline_ = new QPushButton(header);
@@ -86,9 +135,7 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     spacer_->setFixedWidth(8);
     reviewed_ = new QCheckBox(header);
     reviewed_->setObjectName("reviewed");
-    // One group: on the title's line while all of it fits, and wrapping
-    // within itself in a column too narrow for it, never cut.
-    title_->setProperty(kit::kFlowGroup, 0);
+    // One group, wrapping within itself in a column too narrow for it, never cut.
     for (QWidget* widget :
          {static_cast<QWidget*>(accept_), static_cast<QWidget*>(decline_), spacer_, static_cast<QWidget*>(reviewed_)}) {
         widget->setProperty(kit::kFlowGroup, 1);
@@ -129,10 +176,14 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     group_menu_ = menu_button(group, "group-menu", true);
     group_input_ = one_line_input(group, "group-input", 180);
     group_actions_ = menu_button(group, "group-actions", false);
+    // The picker's label names the group and the actions come with one: the
+    // input goes on a line of its own, and the actions keep their room, so
+    // that a new group moves nothing.
     group_row->addWidget(group_menu_);
-    group_row->addWidget(group_input_);
     group_row->addWidget(group_actions_);
+    retain_room(group_actions_);
     column->addWidget(group);
+    column->addWidget(group_input_);
 
     rationale_block_ = new QWidget(this);
     auto* rationale_column = new QVBoxLayout(rationale_block_);
@@ -153,6 +204,9 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     rationale_column->addWidget(rationale_caption_);
     rationale_column->addWidget(rationale_);
     column->addWidget(rationale_block_);
+    // Only a change in a group shows it, but every change keeps its room,
+    // so that the note below is where it was when a group is made.
+    retain_room(rationale_block_);
 
     issues_ = new QWidget(this);
     issues_->setObjectName("issues-row");
@@ -173,12 +227,11 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
         grow(note_, 1, 4);
         report(ReviewInput::Note, InputEvent::TextChanged);
     });
-    connect(rationale_, &QPlainTextEdit::textChanged, this, [this] {
-        grow(rationale_, 2, 8);
-        report(ReviewInput::Rationale, InputEvent::TextChanged);
-    });
+    // Of one height whatever is typed: a longer rationale scrolls, the note under it stays.
+    connect(rationale_, &QPlainTextEdit::textChanged, this,
+            [this] { report(ReviewInput::Rationale, InputEvent::TextChanged); });
     grow(note_, 1, 4);
-    grow(rationale_, 2, 8);
+    grow(rationale_, kRationaleLines, kRationaleLines);
 
     const auto open_menu = [this](QPushButton* button, std::function<const CardControl*()> now) {
         auto* menu = new QMenu(button);
@@ -226,7 +279,7 @@ bool ChangeCardWidget::eventFilter(QObject* watched, QEvent* event) {
     // A new width wraps the text anew.
     case QEvent::Resize:
         if (input == ReviewInput::Note) grow(note_, 1, 4);
-        if (input == ReviewInput::Rationale) grow(rationale_, 2, 8);
+        if (input == ReviewInput::Rationale) grow(rationale_, kRationaleLines, kRationaleLines);
         break;
     case QEvent::FocusIn: report(input, InputEvent::Focus); break;
     case QEvent::FocusOut: report(input, InputEvent::Blur); break;
@@ -246,6 +299,42 @@ bool ChangeCardWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChangeCardWidget::grow(QPlainTextEdit* input, int fewest, int most) { kit::grow_to_text(input, fewest, most); }
+
+void ChangeCardWidget::reserve_text_room() {
+    const int width = contentsRect().width();
+    if (width <= 0) return;
+    // The title as tall as the longest one of this comparison: the last
+    // change's number, a place in its paragraph and the filter's words.
+    QFont bold = title_->font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics title_metrics(bold);
+    const std::size_t of = model_.title.rfind(" of ");
+    const std::size_t digits = of == std::string::npos ? 1 : model_.title.size() - of - 4;
+    const std::string widest_number(std::max<std::size_t>(digits, 1), '8');
+    const QString widest_title = utf8_text("Change " + widest_number + " of " + widest_number +
+                                           " \u00b7 88 of 88 in "
+                                           "this paragraph \u00b7 left out by the filter");
+    const int title_lines = wrapped_lines(title_metrics, width, widest_title);
+    const int title_height = title_lines * title_metrics.lineSpacing() + 2;
+    if (title_->minimumHeight() != title_height) title_->setFixedHeight(title_height);
+
+    // The caption in the lines a caption of a middling title takes; a longer title is cut.
+    const QFontMetrics caption_metrics(rationale_caption_->font());
+    const QString usual = utf8_text(
+        "Rationale for Payment terms \u00b7 88 changes \u00b7 shown after them in the "
+        "PDF report");
+    const int caption_lines = wrapped_lines(caption_metrics, width, usual);
+    const int caption_height = caption_lines * caption_metrics.lineSpacing() + 2;
+    if (rationale_caption_->minimumHeight() != caption_height) rationale_caption_->setFixedHeight(caption_height);
+    const QString caption = utf8_text(model_.rationale_caption.value_or(std::string()));
+    rationale_caption_->setText(fitted(caption_metrics, width, caption, caption_lines));
+    rationale_caption_->setToolTip(caption);
+}
+
+void ChangeCardWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reserve_text_room();
+}
 
 void ChangeCardWidget::apply_button(QPushButton* button, const CardControl& control) {
     button->setText(utf8_text(control.label));
@@ -331,6 +420,8 @@ void ChangeCardWidget::fill_row(kit::FlowLayout* row, std::vector<QWidget*>& wid
     for (std::size_t i = 0; i < kept.size(); ++i) {
         QPushButton* button =
             make_button(kept[i], [&kept, i]() -> const CardControl* { return i < kept.size() ? &kept[i] : nullptr; });
+        // A tag's button keeps the width of its ticked state: a toggle moves no other.
+        if (!kept[i].menu) reserve_icon_room(button, kept[i].colour ? QSize(30, 14) : QSize(14, 14));
         row->addWidget(button);
         button->show();
         widgets.push_back(button);
@@ -363,6 +454,8 @@ void ChangeCardWidget::apply(const ChangeCardModel& model, const ChangeCardInput
     spacer_->setVisible(model.decision_spacer);
     if (accept) apply_button(accept_, *accept);
     if (decline) apply_button(decline_, *decline);
+    reserve_icon_room(accept_, QSize(14, 14));
+    reserve_icon_room(decline_, QSize(14, 14));
     if (const CardControl* reviewed = find_action("reviewed")) {
         reviewed_->setText(utf8_text(reviewed->label));
         reviewed_->setToolTip(utf8_text(reviewed->tooltip));
@@ -378,7 +471,6 @@ void ChangeCardWidget::apply(const ChangeCardModel& model, const ChangeCardInput
     if (model.group_actions) apply_button(group_actions_, *model.group_actions);
 
     rationale_block_->setVisible(model.rationale_caption.has_value());
-    rationale_caption_->setText(utf8_text(model.rationale_caption.value_or(std::string())));
     rationale_->setPlaceholderText(utf8_text(model.rationale_placeholder));
 
     issues_->setVisible(model.issues.has_value());
@@ -386,7 +478,8 @@ void ChangeCardWidget::apply(const ChangeCardModel& model, const ChangeCardInput
              nullptr);
     note_->setPlaceholderText(utf8_text(model.note_placeholder));
     grow(note_, 1, 4);
-    grow(rationale_, 2, 8);
+    grow(rationale_, kRationaleLines, kRationaleLines);
+    reserve_text_room();
 
     set_text(tag_input_, inputs.tag);
     set_text(group_input_, inputs.group);

@@ -52,6 +52,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What a row of controls looks like: its widgets are made anew only when it changes.
@@ -72,6 +73,9 @@ private:
                   const std::vector<CardControl>& controls, std::vector<CardControl>& kept, QWidget* after);
     void apply_button(QPushButton* button, const CardControl& control);
     void grow(QPlainTextEdit* input, int fewest, int most);
+    // The title and the rationale's caption as tall as the longest of theirs
+    // at this width, so that no change's texts move the controls under them.
+    void reserve_text_room();
 
     QLabel* title_ = nullptr;
     QPushButton* accept_ = nullptr;

@@ -171,11 +171,6 @@ void add_filter_controls(std::vector<FilterControl>& controls, const AppView& vi
 void add_review_controls(std::vector<FilterControl>& controls, const AppView& view, const FilterBarCounts& counts) {
     constexpr FilterBarGroup group = FilterBarGroup::Review;
 
-    if (counts.reviewed > 0) controls.push_back(text_control(group, fmt::format("{} reviewed", counts.reviewed)));
-    if (counts.accepted + counts.declined > 0)
-        controls.push_back(
-            text_control(group, fmt::format("{} declined \u00B7 {} accepted", counts.declined, counts.accepted)));
-
     FilterControl hide =
         menu_button(group, "hide-menu", counts.hidden > 0 ? fmt::format("Hide {}", counts.hidden) : std::string("Hide"),
                     "Leave out the changes with a tag, the reviewed or the decided ones",
@@ -191,13 +186,15 @@ void add_review_controls(std::vector<FilterControl>& controls, const AppView& vi
                             return decide_shown_menu(undecided, accepted, declined);
                         }));
 
-    if (deciding && counts.decided > 0) {
+    // There from the start, usable from the first decision on: the first
+    // decision moves no button of the bar.
+    if (deciding) {
         FilterControl turn = filter_button(
             group, "start-turn", counts.our_version ? "Start our turn" : "Save working copy\u2026",
             turn_tooltip(counts.declined, counts.our_version), [](AppView& view, const Services& services) {
                 if (services.start_turn) services.start_turn(view, services);
             });
-        turn.enabled = !view.turn_running;
+        turn.enabled = counts.decided > 0 && !view.turn_running;
         controls.push_back(std::move(turn));
     }
 
@@ -208,6 +205,12 @@ void add_review_controls(std::vector<FilterControl>& controls, const AppView& vi
                                       "spacing or numbering as {}",
                                       counts.technical, change_or_changes(counts.technical), kTechnicalTag),
                           [](AppView& view, const Services& services) { tag_technical_changes(view, services); }));
+
+    // The counts come with the first mark or decision: after the buttons, so that they move none.
+    if (counts.reviewed > 0) controls.push_back(text_control(group, fmt::format("{} reviewed", counts.reviewed)));
+    if (counts.accepted + counts.declined > 0)
+        controls.push_back(
+            text_control(group, fmt::format("{} declined \u00B7 {} accepted", counts.declined, counts.accepted)));
 }
 
 void add_reserves(FilterBarModel& model, const AppView& view) {
@@ -233,9 +236,6 @@ void add_reserves(FilterBarModel& model, const AppView& view) {
     if (counts.reviewed == 0) reserves.push_back(text_control(group, fmt::format("{} reviewed", all)));
     if (counts.accepted + counts.declined == 0)
         reserves.push_back(text_control(group, fmt::format("{0} declined \u00B7 {0} accepted", all)));
-    if (deciding_possible(view) && !has("start-turn"))
-        reserves.push_back(
-            filter_button(group, "", counts.our_version ? "Start our turn" : "Save working copy\u2026", "", nullptr));
     // Untagging a technical change brings the button back.
     if (const std::size_t technical = view.review_state.technical_changes.size();
         technical > 0 && !has("tag-technical"))

@@ -116,6 +116,11 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
             widget = button;
         }
         widget->setProperty(kit::kFlowGroup, static_cast<int>(control.group));
+        // The review's controls on a line of their own: the tags and the
+        // group that come into the filters with the first tag or group move
+        // none of them.
+        if (control.group == FilterBarGroup::Review && (i == 0 || controls_[i - 1].group != control.group))
+            widget->setProperty(kit::kFlowLineStart, true);
         row_->addWidget(widget);
         widgets_.push_back(widget);
     }

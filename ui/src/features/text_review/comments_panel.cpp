@@ -77,10 +77,12 @@ std::optional<CommentsPanelModel> render_comments_panel(const TextReview& review
     return model;
 }
 
-std::optional<CommentsBarModel> comments_bar_model(const TextReview& review, bool reviewing_alone) {
+std::optional<CommentsBarModel> comments_bar_model(const TextReview& review) {
     if (!review.store || !review.paragraphs) return std::nullopt;
     const std::size_t comments = review.store->comments.size();
-    if (!reviewing_alone && comments == 0) return std::nullopt;
+    // Also before the first comment of a comparison of two documents: the
+    // bar the first comment would bring is there already, so that the page
+    // under it does not move down.
     const std::size_t open = open_comment_count(review);
     const std::size_t resolved = comments - open;
     CommentsBarModel model;

@@ -73,6 +73,6 @@ inline constexpr std::string_view kCopyBriefTooltip =
     "or a message to a colleague. An assistant connected to Vantorel (vantorel mcp) reads them itself with "
     "list_comments.";
 
-std::optional<CommentsBarModel> comments_bar_model(const TextReview& review, bool reviewing_alone);
+std::optional<CommentsBarModel> comments_bar_model(const TextReview& review);
 
 }  // namespace vantorel

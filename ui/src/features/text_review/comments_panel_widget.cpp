@@ -279,7 +279,9 @@ CommentsBar::CommentsBar(QWidget* parent) : QWidget(parent) {
     text_ = new QLabel(this);
     text_->setObjectName("comments-summary");
     text_->setProperty("kitRole", "muted");
-    text_->setWordWrap(true);
+    // One line, whatever it says: the bar is as tall with no comment as
+    // with many, and the page under it stays where it is.
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(text_, 1);
     show_resolved_ = new QCheckBox("Resolved", this);
     show_resolved_->setObjectName("show-resolved");
@@ -288,9 +290,14 @@ CommentsBar::CommentsBar(QWidget* parent) : QWidget(parent) {
     next_ = ghost_icon_button(this, "comments-next", "Next comment (Ctrl+Alt+Down)");
     copy_ = panel_text_button(this, "copy-brief", "Copy for AI");
     copy_->setToolTip(QString::fromUtf8(kCopyBriefTooltip.data(), static_cast<int>(kCopyBriefTooltip.size())));
+    // The controls that come with the first comment keep their room before it.
     for (QWidget* widget : {static_cast<QWidget*>(show_resolved_), static_cast<QWidget*>(previous_),
-                            static_cast<QWidget*>(next_), static_cast<QWidget*>(copy_)})
+                            static_cast<QWidget*>(next_), static_cast<QWidget*>(copy_)}) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
         row->addWidget(widget);
+    }
     connect(show_resolved_, &QCheckBox::clicked, this, [this](bool on) {
         if (run) run([on](AppView& view, const Services& services) { set_comments_show_resolved(view, services, on); });
     });
@@ -305,8 +312,20 @@ CommentsBar::CommentsBar(QWidget* parent) : QWidget(parent) {
     });
 }
 
+void CommentsBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit_text();
+}
+
+void CommentsBar::fit_text() {
+    const QString shown = text_->fontMetrics().elidedText(full_text_, Qt::ElideRight, std::max(1, text_->width()));
+    if (text_->text() != shown) text_->setText(shown);
+    text_->setToolTip(shown == full_text_ ? QString() : full_text_);
+}
+
 void CommentsBar::apply(const CommentsBarModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
-    text_->setText(utf8_text(model.text));
+    full_text_ = utf8_text(model.text);
+    fit_text();
     show_resolved_->setVisible(model.show_resolved_visible);
     show_resolved_->setChecked(model.show_resolved);
     for (QWidget* widget :

@@ -84,8 +84,15 @@ public:
 
     std::function<void(const ViewTask&)> run;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The summary on one line, cut to the room the bar leaves it.
+    void fit_text();
+
     QLabel* text_ = nullptr;
+    QString full_text_;
     QCheckBox* show_resolved_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;

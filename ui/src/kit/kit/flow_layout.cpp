@@ -88,6 +88,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
             continue;
         }
         const QSize hint = item->sizeHint();
+        if (x > area.x() && item->widget() && item->widget()->property(kFlowLineStart).toBool()) new_line();
         // A new group: whole on this line, or from the start of the next.
         if (const int current = group_of(item); group != current) {
             group = current;

@@ -7,7 +7,9 @@
 // line as a whole, and wraps within itself only when it is wider than a
 // line. A hidden widget with the property kFlowReserve counts in its
 // group's width for that choice and takes no room: a group that will grow
-// keeps its line, and the groups after it on that line keep theirs.
+// keeps its line, and the groups after it on that line keep theirs. A
+// widget with the property kFlowLineStart always begins a line, so that
+// what comes and goes before it never moves it.
 
 #include <QLayout>
 #include <QList>
@@ -16,6 +18,7 @@ namespace vantorel::kit {
 
 inline constexpr const char* kFlowGroup = "flowGroup";
 inline constexpr const char* kFlowReserve = "flowReserve";
+inline constexpr const char* kFlowLineStart = "flowLineStart";
 
 class FlowLayout final : public QLayout {
 public:

@@ -35,7 +35,7 @@ struct FileTaskRow {
 };
 
 // One row per task, in the order of FileTask.
-constexpr std::array<FileTaskRow, 6> kRows{{
+constexpr std::array<FileTaskRow, 7> kRows{{
     {FileTask::ComparisonReport, ErrorText::CouldNotWrite,
      [](const FileTaskResult&, const std::string& path) {
          return kit::Notification{Kind::Success, fmt::format("PDF report saved to {}", path)};
@@ -61,6 +61,11 @@ constexpr std::array<FileTaskRow, 6> kRows{{
     {FileTask::IssuesList, ErrorText::CouldNotWrite,
      [](const FileTaskResult&, const std::string& path) {
          return kit::Notification{Kind::Success, fmt::format("Issues list saved to {}", path)};
+     },
+     true},
+    {FileTask::ResponseToComments, ErrorText::CouldNotWrite,
+     [](const FileTaskResult&, const std::string& path) {
+         return kit::Notification{Kind::Success, fmt::format("Response to comments saved to {}", path)};
      },
      true},
     {FileTask::ReviewExport, ErrorText::CouldNotWrite,

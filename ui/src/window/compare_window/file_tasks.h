@@ -25,6 +25,7 @@ enum class FileTask : std::uint8_t {
     DocumentsReport,   // the PDF report of a project's documents
     KeyChangesMemo,
     IssuesList,
+    ResponseToComments,  // the issues table in its response-to-comments layout
     ReviewExport,
     CopyWithComments,  // the document with its comments as Word comments
 };

@@ -111,6 +111,8 @@ inline constexpr const char* kWordFilter = "Word documents (*.docx)";
 inline constexpr const char* kPdfFilter = "PDF files (*.pdf)";
 inline constexpr const char* kMarkdownFilter = "Markdown files (*.md)";
 inline constexpr const char* kExcelFilter = "Excel workbooks (*.xlsx)";
+// The documents a project keeps versions of; the other files stay within reach.
+inline constexpr const char* kVersionFilter = "Word documents and presentations (*.docx *.pptx);;All files (*)";
 inline constexpr const char* kProjectFilter = "Vantorel projects (*.vantorel);;All files (*)";
 
 // A redraw and a notification through the services, where the window has them.

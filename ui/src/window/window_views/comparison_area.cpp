@@ -43,8 +43,9 @@ ComparisonAreaModel comparison_area_model(const AppView& view) {
     const ComparisonView& shown = *view.shown_view;
     if (alone) model.alone_note = "Reviewing on its own: select words to highlight or comment on them";
 
-    // The switch marks the setting, but page reads as redline without a page setup.
-    const Layout marked = view.layout == Layout::Page && !view.page_setup ? Layout::Redline : view.layout;
+    // The switch marks what is shown: page reads as redline without a page
+    // setup, and one document reviewed alone is not offered side by side.
+    const Layout marked = model.shown_layout;
     model.layouts = {
         AreaButton{"layout-page", "Page layout",
                    "Show the redline as the document is laid out (fonts, indents, numbering, page width); page "
@@ -55,7 +56,7 @@ ComparisonAreaModel comparison_area_model(const AppView& view) {
         AreaButton{"layout-side-by-side", "Side by side",
                    "Show the original and the revised document next to each other, each on its own pages when the "
                    "document has a page setup",
-                   "", true, !alone, marked == Layout::SideBySide},
+                   "", !alone, !alone, marked == Layout::SideBySide},
     };
     const std::size_t word_comments = shown.comments.size();
     model.show_comments = {"show-comments", fmt::format("Comments ({})", word_comments),

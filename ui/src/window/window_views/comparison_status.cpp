@@ -20,8 +20,9 @@ std::string empty_state_hint(const AppView& view) {
                "version with it when it comes back.";
     if (view.project_pane.project)
         return "Click a version in the project pane: the first click fills the original, the next the revised "
-               "document. A document's compare button compares its two latest versions, and a file dropped on a "
-               "document becomes its newest version and is compared with the one before.";
+               "document, and each later click replaces the revised one (Shift+click: the original). A document's "
+               "compare button compares its two latest versions, and a file dropped on a document becomes its "
+               "newest version and is compared with the one before.";
     if (view.explorer_entry && view.menu_place == MenuPlace::OpenWith)
         return "Open two Word documents or two PowerPoint presentations with Vantorel from the file manager, drop "
                "them here, pick them above or click them in the folder pane; the comparison appears as soon as both "

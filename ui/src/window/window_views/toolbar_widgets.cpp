@@ -95,6 +95,9 @@ ToolbarRow::ToolbarRow(QWidget* parent, QWidget* original, QWidget* revised) : Q
         button->setParent(actions_);
         actions_row->addWidget(button, 0, Qt::AlignTop);
     }
+    // Their labels from the start, so that each one's room is known before it shows.
+    buttons_.at("save-result")->setText(QString::fromUtf8("Save redline\u2026"));
+    buttons_.at("open-result")->setText("Open");
     for (const char* id : {"single-save-menu", "save-menu"}) {
         QPushButton* button = buttons_.at(id);
         auto* menu = new QMenu(button);
@@ -232,6 +235,16 @@ void ToolbarRow::apply(const ToolbarModel& model, const kit::Theme& theme, const
         busy = busy || (control.busy && control.visible);
     }
     controls_ = model.controls;
+    // "Save redline…" gives way to "Open" once the redline is saved, and
+    // shows a spinner while it saves: both take the room of the widest, so
+    // that the slots and the buttons before them stay where they are.
+    int room = 0;
+    for (const char* id : {"save-result", "open-result"}) {
+        const QPushButton* b = buttons_.at(id);
+        room = std::max(room, b->sizeHint().width() + (b->icon().isNull() ? b->iconSize().width() + 4 : 0));
+    }
+    for (const char* id : {"save-result", "open-result"})
+        if (buttons_.at(id)->minimumWidth() != room) buttons_.at(id)->setMinimumWidth(room);
     fit_actions();
     if (busy && !spinner_->isActive()) spinner_->start();
     if (!busy) spinner_->stop();
