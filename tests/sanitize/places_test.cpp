@@ -710,17 +710,27 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
     if (!HasFailure()) fs::remove_all(folder);
 }
 
-// A switch written off is no hidden text, on the run or over a hiding
-// style; one written on is, however it is written.
+// A switch written off is no hidden text, on the run, over a hiding style
+// or over hiding defaults; one written on is, however it is written.
 TEST(SanitizePlaces, VanishWrittenOffIsNoHiddenText) {
     Planting planting;
+    planting.defaults = "<w:docDefaults><w:rPrDefault><w:rPr><w:vanish/></w:rPr></w:rPrDefault></w:docDefaults>";
+    planting.normal = "<w:rPr><w:vanish w:val=\"0\"/></w:rPr>";
     planting.styles =
         "<w:style w:type=\"character\" w:styleId=\"Quiet\"><w:name w:val=\"Quiet\"/><w:rPr><w:vanish/>"
-        "</w:rPr></w:style>";
+        "</w:rPr></w:style><w:style w:type=\"character\" w:styleId=\"Plain\"><w:name w:val=\"Plain\"/>"
+        "<w:rPr><w:b/></w:rPr></w:style><w:style w:type=\"character\" w:styleId=\"Loud\"><w:name "
+        "w:val=\"Loud\"/><w:rPr><w:vanish w:val=\"false\"/></w:rPr></w:style><w:style w:type=\"paragraph\" "
+        "w:styleId=\"Veiled\"><w:name w:val=\"Veiled\"/><w:rPr><w:vanish/></w:rPr></w:style>";
     for (const char* off : {"0", "false", "off"})
         planting.body += std::string("<w:p><w:r><w:rPr><w:vanish w:val=\"") + off + "\"/></w:rPr><w:t>shown " + off +
                          "</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Quiet\"/><w:vanish w:val=\"" + off +
                          "\"/></w:rPr><w:t>styled " + off + "</w:t></w:r></w:p>";
+    // The default paragraph style shows what the defaults hide, and a
+    // character style that shows its text wins over a hiding paragraph style.
+    planting.body +=
+        "<w:p><w:r><w:rPr><w:rStyle w:val=\"Plain\"/></w:rPr><w:t>plain</w:t></w:r></w:p><w:p><w:pPr><w:pStyle "
+        "w:val=\"Veiled\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Loud\"/></w:rPr><w:t>loud</w:t></w:r></w:p>";
     const auto clean = sanitize_package(planted_package(planting), {});
     ASSERT_TRUE(clean) << clean.error().to_string();
     EXPECT_EQ(all_warnings(clean->report).find("hidden"), std::string::npos) << all_warnings(clean->report);

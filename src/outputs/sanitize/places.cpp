@@ -186,20 +186,18 @@ Status survey_parts(SanitizeRun& run) {
         run.style_ids[id] = fresh_name("Style", id_counter, style_ids);
         run.style_names[style.name] = fresh_name("Style ", name_counter, style_names);
     }
-    // Styles that hide their text, through the styles they are based on
-    // and, below them all, the document's defaults.
+    // Styles that hide or show their text, through the styles they are
+    // based on; a chain that says neither leaves it to what lies below.
     for (const auto& [id, seen] : styles) {
         const StyleSeen* style = &seen;
-        bool hidden = run.defaults_hidden;
         for (int depth = 0; style && depth < 64; ++depth) {
             if (style->vanish_defined) {
-                hidden = style->vanish;
+                run.style_vanish[id] = style->vanish;
                 break;
             }
             const auto base = styles.find(style->based_on);
             style = base == styles.end() || base->first == id ? nullptr : &base->second;
         }
-        if (hidden) run.hidden_styles.insert(id);
     }
     return {};
 }
@@ -244,14 +242,16 @@ bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, con
         const bool vanish = is_on(*properties, "w:vanish", defined);
         if (defined) return vanish;
         if (const XmlElement* style = child(*properties, "w:rStyle"))
-            if (run.hidden_styles.contains(std::string(attr(*style, "w:val").value_or("")))) return true;
+            if (const auto it = run.style_vanish.find(std::string(attr(*style, "w:val").value_or("")));
+                it != run.style_vanish.end())
+                return it->second;
     }
     std::string paragraph_style;
     if (paragraph_properties)
         if (const XmlElement* style = child(*paragraph_properties, "w:pStyle"))
             paragraph_style = attr(*style, "w:val").value_or("");
     if (!run.known_styles.contains(paragraph_style)) paragraph_style = run.default_paragraph_style;
-    if (run.known_styles.contains(paragraph_style)) return run.hidden_styles.contains(paragraph_style);
+    if (const auto it = run.style_vanish.find(paragraph_style); it != run.style_vanish.end()) return it->second;
     return run.defaults_hidden;
 }
 
