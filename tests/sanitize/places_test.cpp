@@ -496,6 +496,11 @@ std::vector<Place> places() {
     }
     add("author attribute on a paragraph", {"Mrk93_w15author"}, Expect::Gone,
         body("<w:p w15:author=\"Mrk93_w15author\"><w:r><w:t>attributed</w:t></w:r></w:p>"));
+    add("author attribute, other prefix, in a header", {"Mrk93_x15author"}, Expect::Gone,
+        with_part({}, "word/header1.xml", std::string(kWordType) + "header+xml", std::string(kRel) + "header",
+                  word_part("w:hdr",
+                            "<w:p xmlns:x15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+                            "x15:author=\"Mrk93_x15author\"><w:r><w:t>Header</w:t></w:r></w:p>")));
     {
         Planting planting = body(paragraph("Mrk93_defaulthidden"));
         planting.defaults = "<w:docDefaults><w:rPrDefault><w:rPr><w:vanish/></w:rPr></w:rPrDefault></w:docDefaults>";
