@@ -516,6 +516,19 @@ std::vector<Place> places() {
              "HYPERLINK \"mailto:Mrk93_fieldmail@example.com\" \\o \"Ask Mrk93_fieldtip\" </w:instrText></w:r>"
              "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>write to us</w:t></w:r><w:r>"
              "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+    add("link field tooltip", {"Mrk93_fieldtooltip"}, Expect::Gone,
+        body("<w:p><w:bookmarkStart w:id=\"2\" w:name=\"_Toc2\"/><w:bookmarkEnd w:id=\"2\"/><w:r><w:fldChar "
+             "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l \"_Toc2\" "
+             "\\o \"Mrk93_fieldtooltip \\\"quoted\\\"\" </w:instrText></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"separate\"/></w:r><w:r><w:t>see above</w:t></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"end\"/></w:r></w:p><w:p><w:fldSimple w:instr=\" HYPERLINK \\l &quot;_Toc2&quot; "
+             "\\o &quot;Mrk93_fieldtooltip&quot;\"><w:r><w:t>and again</w:t></w:r></w:fldSimple></w:p>"));
+    add("link field tooltip split over runs", {"Mrk93_splittip"}, Expect::Told,
+        body("<w:p><w:bookmarkStart w:id=\"3\" w:name=\"_Toc3\"/><w:bookmarkEnd w:id=\"3\"/><w:r><w:fldChar "
+             "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l \"_Toc3\" "
+             "\\o \"Ask </w:instrText></w:r><w:r><w:instrText>Mrk93_splittip\"</w:instrText></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"separate\"/></w:r><w:r><w:t>see above</w:t></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"end\"/></w:r></w:p>"));
     {
         // The creator left the properties though a control still shows it:
         // listed as removed, and told where it is shown.
@@ -713,6 +726,31 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
     }
     // Kept for a look when something differs.
     if (!HasFailure()) fs::remove_all(folder);
+}
+
+// A link field loses its tooltip and keeps its target, whether its
+// instruction stands in a run or on a simple field; a quote escaped in
+// the tooltip does not end it.
+TEST(SanitizePlaces, LinkFieldsKeepTheirTargetWithoutTooltip) {
+    Planting planting;
+    planting.body =
+        "<w:p><w:bookmarkStart w:id=\"2\" w:name=\"_Toc2\"/><w:bookmarkEnd w:id=\"2\"/><w:r><w:fldChar "
+        "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l \"_Toc2\" \\o "
+        "\"Ask \\\"Ann\\\"\" \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>"
+        "<w:t>see above</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p><w:p><w:fldSimple "
+        "w:instr=\"hyperlink &quot;http://example.com/a&quot; \\O &quot;Ann's page&quot;\"><w:r><w:t>page</w:t>"
+        "</w:r></w:fldSimple></w:p><w:p><w:fldSimple w:instr=\" TOC \\o &quot;1-3&quot; \"><w:r><w:t>contents</w:t>"
+        "</w:r></w:fldSimple></w:p>";
+    const auto out = sanitize_package(planted_package(planting), {});
+    ASSERT_TRUE(out) << out.error().to_string();
+    const auto document = std::find_if(out->package.parts.begin(), out->package.parts.end(),
+                                       [](const Part& part) { return part.name == "word/document.xml"; });
+    ASSERT_NE(document, out->package.parts.end());
+    EXPECT_NE(document->data.find("> HYPERLINK \\l \"_Toc2\" \\h </w:instrText>"), std::string::npos) << document->data;
+    EXPECT_NE(document->data.find("w:instr=\"hyperlink &quot;http://example.com/a&quot;\""), std::string::npos)
+        << document->data;
+    EXPECT_NE(document->data.find("w:instr=\" TOC \\o &quot;1-3&quot; \""), std::string::npos) << document->data;
+    EXPECT_EQ(document->data.find("Ann"), std::string::npos);
 }
 
 // A switch written off is no hidden text, on the run, over a hiding style
