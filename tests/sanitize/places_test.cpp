@@ -496,6 +496,11 @@ std::vector<Place> places() {
     }
     add("author attribute on a paragraph", {"Mrk93_w15author"}, Expect::Gone,
         body("<w:p w15:author=\"Mrk93_w15author\"><w:r><w:t>attributed</w:t></w:r></w:p>"));
+    add("author attribute, other prefix, in a header", {"Mrk93_x15author"}, Expect::Gone,
+        with_part({}, "word/header1.xml", std::string(kWordType) + "header+xml", std::string(kRel) + "header",
+                  word_part("w:hdr",
+                            "<w:p xmlns:x15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+                            "x15:author=\"Mrk93_x15author\"><w:r><w:t>Header</w:t></w:r></w:p>")));
     {
         Planting planting = body(paragraph("Mrk93_defaulthidden"));
         planting.defaults = "<w:docDefaults><w:rPrDefault><w:rPr><w:vanish/></w:rPr></w:rPrDefault></w:docDefaults>";
@@ -511,6 +516,19 @@ std::vector<Place> places() {
              "HYPERLINK \"mailto:Mrk93_fieldmail@example.com\" \\o \"Ask Mrk93_fieldtip\" </w:instrText></w:r>"
              "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>write to us</w:t></w:r><w:r>"
              "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+    add("link field tooltip", {"Mrk93_fieldtooltip"}, Expect::Gone,
+        body("<w:p><w:bookmarkStart w:id=\"2\" w:name=\"_Toc2\"/><w:bookmarkEnd w:id=\"2\"/><w:r><w:fldChar "
+             "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l \"_Toc2\" "
+             "\\o \"Mrk93_fieldtooltip \\\"quoted\\\"\" </w:instrText></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"separate\"/></w:r><w:r><w:t>see above</w:t></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"end\"/></w:r></w:p><w:p><w:fldSimple w:instr=\" HYPERLINK \\l &quot;_Toc2&quot; "
+             "\\o &quot;Mrk93_fieldtooltip&quot;\"><w:r><w:t>and again</w:t></w:r></w:fldSimple></w:p>"));
+    add("link field tooltip split over runs", {"Mrk93_splittip"}, Expect::Told,
+        body("<w:p><w:bookmarkStart w:id=\"3\" w:name=\"_Toc3\"/><w:bookmarkEnd w:id=\"3\"/><w:r><w:fldChar "
+             "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l \"_Toc3\" "
+             "\\o \"Ask </w:instrText></w:r><w:r><w:instrText>Mrk93_splittip\"</w:instrText></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"separate\"/></w:r><w:r><w:t>see above</w:t></w:r><w:r><w:fldChar "
+             "w:fldCharType=\"end\"/></w:r></w:p>"));
     {
         // The creator left the properties though a control still shows it:
         // listed as removed, and told where it is shown.
@@ -710,17 +728,52 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
     if (!HasFailure()) fs::remove_all(folder);
 }
 
-// A switch written off is no hidden text, on the run or over a hiding
-// style; one written on is, however it is written.
+// A link field loses its tooltip and keeps its target, whether its
+// instruction stands in a run or on a simple field; a quote escaped in
+// the tooltip does not end it.
+TEST(SanitizePlaces, LinkFieldsKeepTheirTargetWithoutTooltip) {
+    Planting planting;
+    planting.body =
+        "<w:p><w:bookmarkStart w:id=\"2\" w:name=\"_Toc2\"/><w:bookmarkEnd w:id=\"2\"/><w:r><w:fldChar "
+        "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l \"_Toc2\" \\o "
+        "\"Ask \\\"Ann\\\"\" \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>"
+        "<w:t>see above</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p><w:p><w:fldSimple "
+        "w:instr=\"hyperlink &quot;http://example.com/a&quot; \\O &quot;Ann's page&quot;\"><w:r><w:t>page</w:t>"
+        "</w:r></w:fldSimple></w:p><w:p><w:fldSimple w:instr=\" TOC \\o &quot;1-3&quot; \"><w:r><w:t>contents</w:t>"
+        "</w:r></w:fldSimple></w:p>";
+    const auto out = sanitize_package(planted_package(planting), {});
+    ASSERT_TRUE(out) << out.error().to_string();
+    const auto document = std::find_if(out->package.parts.begin(), out->package.parts.end(),
+                                       [](const Part& part) { return part.name == "word/document.xml"; });
+    ASSERT_NE(document, out->package.parts.end());
+    EXPECT_NE(document->data.find("> HYPERLINK \\l \"_Toc2\" \\h </w:instrText>"), std::string::npos) << document->data;
+    EXPECT_NE(document->data.find("w:instr=\"hyperlink &quot;http://example.com/a&quot;\""), std::string::npos)
+        << document->data;
+    EXPECT_NE(document->data.find("w:instr=\" TOC \\o &quot;1-3&quot; \""), std::string::npos) << document->data;
+    EXPECT_EQ(document->data.find("Ann"), std::string::npos);
+}
+
+// A switch written off is no hidden text, on the run, over a hiding style
+// or over hiding defaults; one written on is, however it is written.
 TEST(SanitizePlaces, VanishWrittenOffIsNoHiddenText) {
     Planting planting;
+    planting.defaults = "<w:docDefaults><w:rPrDefault><w:rPr><w:vanish/></w:rPr></w:rPrDefault></w:docDefaults>";
+    planting.normal = "<w:rPr><w:vanish w:val=\"0\"/></w:rPr>";
     planting.styles =
         "<w:style w:type=\"character\" w:styleId=\"Quiet\"><w:name w:val=\"Quiet\"/><w:rPr><w:vanish/>"
-        "</w:rPr></w:style>";
+        "</w:rPr></w:style><w:style w:type=\"character\" w:styleId=\"Plain\"><w:name w:val=\"Plain\"/>"
+        "<w:rPr><w:b/></w:rPr></w:style><w:style w:type=\"character\" w:styleId=\"Loud\"><w:name "
+        "w:val=\"Loud\"/><w:rPr><w:vanish w:val=\"false\"/></w:rPr></w:style><w:style w:type=\"paragraph\" "
+        "w:styleId=\"Veiled\"><w:name w:val=\"Veiled\"/><w:rPr><w:vanish/></w:rPr></w:style>";
     for (const char* off : {"0", "false", "off"})
         planting.body += std::string("<w:p><w:r><w:rPr><w:vanish w:val=\"") + off + "\"/></w:rPr><w:t>shown " + off +
                          "</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Quiet\"/><w:vanish w:val=\"" + off +
                          "\"/></w:rPr><w:t>styled " + off + "</w:t></w:r></w:p>";
+    // The default paragraph style shows what the defaults hide, and a
+    // character style that shows its text wins over a hiding paragraph style.
+    planting.body +=
+        "<w:p><w:r><w:rPr><w:rStyle w:val=\"Plain\"/></w:rPr><w:t>plain</w:t></w:r></w:p><w:p><w:pPr><w:pStyle "
+        "w:val=\"Veiled\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Loud\"/></w:rPr><w:t>loud</w:t></w:r></w:p>";
     const auto clean = sanitize_package(planted_package(planting), {});
     ASSERT_TRUE(clean) << clean.error().to_string();
     EXPECT_EQ(all_warnings(clean->report).find("hidden"), std::string::npos) << all_warnings(clean->report);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -186,20 +187,18 @@ Status survey_parts(SanitizeRun& run) {
         run.style_ids[id] = fresh_name("Style", id_counter, style_ids);
         run.style_names[style.name] = fresh_name("Style ", name_counter, style_names);
     }
-    // Styles that hide their text, through the styles they are based on
-    // and, below them all, the document's defaults.
+    // Styles that hide or show their text, through the styles they are
+    // based on; a chain that says neither leaves it to what lies below.
     for (const auto& [id, seen] : styles) {
         const StyleSeen* style = &seen;
-        bool hidden = run.defaults_hidden;
         for (int depth = 0; style && depth < 64; ++depth) {
             if (style->vanish_defined) {
-                hidden = style->vanish;
+                run.style_vanish[id] = style->vanish;
                 break;
             }
             const auto base = styles.find(style->based_on);
             style = base == styles.end() || base->first == id ? nullptr : &base->second;
         }
-        if (hidden) run.hidden_styles.insert(id);
     }
     return {};
 }
@@ -244,14 +243,16 @@ bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, con
         const bool vanish = is_on(*properties, "w:vanish", defined);
         if (defined) return vanish;
         if (const XmlElement* style = child(*properties, "w:rStyle"))
-            if (run.hidden_styles.contains(std::string(attr(*style, "w:val").value_or("")))) return true;
+            if (const auto it = run.style_vanish.find(std::string(attr(*style, "w:val").value_or("")));
+                it != run.style_vanish.end())
+                return it->second;
     }
     std::string paragraph_style;
     if (paragraph_properties)
         if (const XmlElement* style = child(*paragraph_properties, "w:pStyle"))
             paragraph_style = attr(*style, "w:val").value_or("");
     if (!run.known_styles.contains(paragraph_style)) paragraph_style = run.default_paragraph_style;
-    if (run.known_styles.contains(paragraph_style)) return run.hidden_styles.contains(paragraph_style);
+    if (const auto it = run.style_vanish.find(paragraph_style); it != run.style_vanish.end()) return it->second;
     return run.defaults_hidden;
 }
 
@@ -307,6 +308,61 @@ std::string branch_text(const XmlElement& branch) {
         if (e.name == "w:t" || local_name(e.name) == "t") text_content(e, text);
     });
     return collapse_whitespace(trim_whitespace(text));
+}
+
+bool blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A link field's instruction without its tooltip (the \o switch and the
+// quoted text after it); none when it has none, or when the instruction
+// goes on in another run (the tooltip is then told).
+std::optional<std::string> without_link_tooltip(std::string_view instruction) {
+    if (unicode_upper(std::string_view(trim_whitespace(instruction)).substr(0, 9)) != "HYPERLINK") return std::nullopt;
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < instruction.size(); ++i) {
+        const char c = instruction[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '"') quoted = true;
+        if (c != '\\' || (instruction[i + 1] != 'o' && instruction[i + 1] != 'O')) continue;
+        if (i + 2 < instruction.size() && !blank_char(instruction[i + 2])) continue;
+        std::size_t open = i + 2;
+        while (open < instruction.size() && blank_char(instruction[open])) ++open;
+        if (open >= instruction.size() || instruction[open] != '"') return std::nullopt;
+        std::size_t close = open + 1;
+        while (close < instruction.size() && instruction[close] != '"') close += instruction[close] == '\\' ? 2 : 1;
+        if (close >= instruction.size()) return std::nullopt;
+        std::size_t from = i;
+        while (from > 0 && blank_char(instruction[from - 1])) --from;
+        return std::string(instruction.substr(0, from)) + std::string(instruction.substr(close + 1));
+    }
+    return std::nullopt;
+}
+
+// Link tooltips written in a field's instruction, where one run holds it
+// whole; readers see them only when they point at the link.
+void remove_field_link_tooltips(XmlElement& root, SanitizeRun& run) {
+    walk_elements(root, [&](XmlElement& e) {
+        if (e.name == "w:fldSimple") {
+            if (const auto instruction = attr(e, "w:instr"))
+                if (auto cut = without_link_tooltip(*instruction)) {
+                    set_attr(e, "w:instr", *cut);
+                    ++run.help_texts_removed;
+                }
+        } else if (e.name == "w:instrText") {
+            std::string text;
+            text_content(e, text);
+            if (auto cut = without_link_tooltip(text)) {
+                e.children.clear();
+                e.children.emplace_back(std::move(*cut));
+                ++run.help_texts_removed;
+            }
+        }
+    });
 }
 
 // A link written as a field keeps its address and its tooltip (the \o
@@ -495,7 +551,10 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
                                  quoted_text(name), part_name, kCheck));
     });
 
-    if (story) tell_field_links(root, part_name, run);
+    if (story) {
+        remove_field_link_tooltips(root, run);
+        tell_field_links(root, part_name, run);
+    }
     // Hidden and invisible text, in every story.
     if (story) {
         std::vector<std::string> hidden, invisible;

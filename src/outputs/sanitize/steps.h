@@ -74,7 +74,8 @@ struct SanitizeRun {
     // Found before the part pass: fonts that runs and the theme use, styles
     // that hide their text, and the new names of bookmarks, building
     // blocks and styles that no field or link uses.
-    std::set<std::string> used_fonts{}, hidden_styles{}, known_styles{}, kept_bookmarks{};
+    std::set<std::string> used_fonts{}, known_styles{}, kept_bookmarks{};
+    std::map<std::string, bool> style_vanish{};  // the styles whose chain writes the switch: on or off
     std::string default_paragraph_style{};
     bool defaults_hidden = false;  // the document's default run properties hide text
     std::map<std::string, std::string> bookmark_names{}, block_names{}, style_ids{}, style_names{};
