@@ -451,9 +451,20 @@ TEST(RedlineStory, MoveDetection) {
         std::uint64_t deletions;
     };
     const Case cases[] = {
-        {"two-word paragraph is not moved",
+        // A short paragraph whose text stands once on each side (a heading)
+        // is a move; one whose text repeats is deleted and inserted.
+        {"two-word paragraph of unique text is moved",
          p("Two words") + p("Middle paragraph of the story.") + p("Last paragraph of the story.") + z,
-         p("Middle paragraph of the story.") + p("Last paragraph of the story.") + p("Two words") + z, 0, 1, 1},
+         p("Middle paragraph of the story.") + p("Last paragraph of the story.") + p("Two words") + z, 1, 0, 0},
+        {"one-word heading moved past two paragraphs",
+         p("First paragraph of the story.") + p("Services") + p("Second paragraph of the story.") +
+             p("Third paragraph of the story.") + p("Last paragraph of the story.") + z,
+         p("First paragraph of the story.") + p("Second paragraph of the story.") + p("Third paragraph of the story.") +
+             p("Services") + p("Last paragraph of the story.") + z,
+         1, 0, 0},
+        {"two-word paragraph whose text repeats is not moved",
+         p("Two words") + p("Two words") + p("Middle paragraph of the story.") + p("Last paragraph of the story.") + z,
+         p("Middle paragraph of the story.") + p("Last paragraph of the story.") + p("Two words") + z, 0, 1, 2},
         // The short paragraph holds its place; the long one is the move.
         {"two-word paragraph swapped with a long one", p("Two words") + p("Middle paragraph of the story.") + z,
          p("Middle paragraph of the story.") + p("Two words") + z, 1, 0, 0},
