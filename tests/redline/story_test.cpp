@@ -440,6 +440,53 @@ TEST(RedlineStory, AMovedAndEditedParagraphInsideAContainerShowsItsChanges) {
     }
 }
 
+// What another tool's save or an editing session changes without changing
+// anything shown: run properties of runs without text, a run split in two
+// with one formatting, attributes in another order. Nothing is listed.
+TEST(RedlineStory, ChangesThatShowNothingListNothing) {
+    const std::string empty_bold = "<w:r><w:rPr><w:b/></w:rPr></w:r>";
+    const std::string empty_text_big = "<w:r><w:rPr><w:sz w:val=\"40\"/></w:rPr><w:t/></w:r>";
+    const auto runs = [](std::string inside) { return "<w:p>" + inside + "</w:p>"; };
+    const auto run = [](std::string_view text, std::string_view props = "") {
+        return "<w:r>" + (props.empty() ? std::string() : "<w:rPr>" + std::string(props) + "</w:rPr>") +
+               "<w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>";
+    };
+    const std::string empty_cells = table(row2("Name", "") + row2("Date", "") + row2("Signature", ""));
+    const std::string empty_cells_with_props =
+        table("<w:tr><w:tc><w:tcPr/>" + p("Name") + "</w:tc><w:tc><w:tcPr/>" + runs(empty_bold) + "</w:tc></w:tr>" +
+              "<w:tr><w:tc><w:tcPr/>" + p("Date") + "</w:tc><w:tc><w:tcPr/>" + runs(empty_text_big) + "</w:tc></w:tr>" +
+              "<w:tr><w:tc><w:tcPr/>" + p("Signature") + "</w:tc><w:tc><w:tcPr/>" + runs(empty_bold + empty_text_big) +
+              "</w:tc></w:tr>");
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string revised;
+    };
+    const Case cases[] = {
+        {"empty runs with properties beside the text", runs(run("The fee is due.")),
+         runs(empty_bold + run("The fee ") + empty_text_big + run("is due.") + empty_bold)},
+        {"an empty paragraph given an empty run with properties", p("Before") + "<w:p/>" + p("After"),
+         p("Before") + runs(empty_bold) + p("After")},
+        {"a form's empty cells given runs with properties", empty_cells, empty_cells_with_props},
+        {"a number split after its comma", runs(run("The fee of $2,000 is due.", "<w:b/>")),
+         runs(run("The fee of $2,", "<w:b/>") + run("000 is due.", "<w:b/>"))},
+        {"a word split after its apostrophe", runs(run("The Program\u2019s budget.")),
+         runs(run("The Program\u2019") + run("s budget."))},
+        {"ideographs split between runs", runs(run("\u8fd9\u662f\u4e8e\u4e1c\u7684")),
+         runs(run("\u8fd9\u662f\u4e8e") + run("\u4e1c\u7684"))},
+        {"attributes in another order",
+         "<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>" + run("Indented text here") + "</w:p>",
+         "<w:p><w:pPr><w:ind w:hanging=\"360\" w:left=\"720\"/></w:pPr>" + run("Indented text here") + "</w:p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoryResult result = write_story(c.original, c.revised);
+        EXPECT_TRUE(result.summary.changes.empty()) << result.summary.changes.front().text;
+        EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(c.revised));
+        EXPECT_EQ(texts_of(result.nodes, reject_all), texts_of(c.original));
+    }
+}
+
 TEST(RedlineStory, MoveDetection) {
     const std::string z = p("A closing paragraph that never changes.");
     struct Case {
@@ -451,9 +498,20 @@ TEST(RedlineStory, MoveDetection) {
         std::uint64_t deletions;
     };
     const Case cases[] = {
-        {"two-word paragraph is not moved",
+        // A short paragraph whose text stands once on each side (a heading)
+        // is a move; one whose text repeats is deleted and inserted.
+        {"two-word paragraph of unique text is moved",
          p("Two words") + p("Middle paragraph of the story.") + p("Last paragraph of the story.") + z,
-         p("Middle paragraph of the story.") + p("Last paragraph of the story.") + p("Two words") + z, 0, 1, 1},
+         p("Middle paragraph of the story.") + p("Last paragraph of the story.") + p("Two words") + z, 1, 0, 0},
+        {"one-word heading moved past two paragraphs",
+         p("First paragraph of the story.") + p("Services") + p("Second paragraph of the story.") +
+             p("Third paragraph of the story.") + p("Last paragraph of the story.") + z,
+         p("First paragraph of the story.") + p("Second paragraph of the story.") + p("Third paragraph of the story.") +
+             p("Services") + p("Last paragraph of the story.") + z,
+         1, 0, 0},
+        {"two-word paragraph whose text repeats is not moved",
+         p("Two words") + p("Two words") + p("Middle paragraph of the story.") + p("Last paragraph of the story.") + z,
+         p("Middle paragraph of the story.") + p("Last paragraph of the story.") + p("Two words") + z, 0, 1, 2},
         // The short paragraph holds its place; the long one is the move.
         {"two-word paragraph swapped with a long one", p("Two words") + p("Middle paragraph of the story.") + z,
          p("Middle paragraph of the story.") + p("Two words") + z, 1, 0, 0},

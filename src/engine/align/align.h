@@ -18,6 +18,12 @@ namespace vantorel {
 
 inline constexpr AlignConfig block_list_config{0.4, true};
 inline constexpr AlignConfig row_list_config{0.3, true};
+// Two paragraphs with words that share less than this (Dice of their token
+// ids) are unrelated: a gap does not pair them for their place, and a pair
+// kept only for a story's last mark is written as a deletion and an
+// insertion. Two different sentences sharing "of the" stay apart, while
+// "Payment in cash." and "Payment by card." (a third in common) pair.
+inline constexpr double unrelated_below = 0.3;
 
 // The kinds of block that alignment tells apart; a container is a content
 // control or custom XML. The value is mixed into a block's anchor key.

@@ -734,17 +734,37 @@ bool properties_changed(const RedlineWriter& writer, const Paragraph& original, 
            paragraph_props_key(original.properties) != paragraph_props_key(revised.properties);
 }
 
-XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
+// All of the original's content deleted and all of the revised's inserted,
+// with no word diff: for two unrelated paragraphs that pair only because
+// they hold the marks of their story's end.
+std::vector<MarkedPiece> whole_pieces(RedlineWriter& writer, std::span<const ContentItem> o,
+                                      std::span<const ContentItem> r) {
+    std::vector<std::size_t> old_items(o.size());
+    std::vector<std::size_t> new_items(r.size());
+    for (std::size_t i = 0; i < o.size(); ++i) old_items[i] = i;
+    for (std::size_t j = 0; j < r.size(); ++j) new_items[j] = j;
+    std::vector<MarkedPiece> pieces;
+    append_change_pieces(writer, old_items, new_items, o, r, pieces);
+    return pieces;
+}
+
+// `unrelated`: the two paragraphs share too little to be one paragraph
+// edited; they are written as one deleted and one inserted, and their
+// properties' change, which only keeps the story's last mark exact, is not
+// listed as a change of its own.
+XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised,
+                          bool unrelated = false) {
     // An equal pair of paragraphs of plain runs with nothing to mark: the
     // pieces would end the writer's change stretch and list nothing.
-    const bool plain = plain_items(original, revised);
+    const bool plain = !unrelated && plain_items(original, revised);
     if (plain && revised.one_piece_per_item() && revised.trailing_markers.empty() &&
         original.trailing_markers.empty() && !properties_changed(writer, original, revised)) {
         end_change_stretch(writer.stretch);
         return plain_runs_paragraph(revised);
     }
-    const std::vector<MarkedPiece> pieces =
-        plain ? plain_pieces(revised) : paired_pieces(writer, original.content(), revised.content());
+    const std::vector<MarkedPiece> pieces = plain       ? plain_pieces(revised)
+                                            : unrelated ? whole_pieces(writer, original.content(), revised.content())
+                                                        : paired_pieces(writer, original.content(), revised.content());
 
     std::optional<XmlElement> properties = paragraph_properties_copy(revised);
     // A property change is listed before the changes of the paragraph's runs,
@@ -760,7 +780,7 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
         properties->children.emplace_back(std::move(change));
     }
     XmlElement paragraph = revised_paragraph(writer, original, revised, std::move(properties), pieces);
-    if (property_change) {
+    if (property_change && !unrelated) {
         // The text that now carries the new properties: not the words deleted.
         property_change->text = accepted_visible_text(paragraph);
         record_change(writer.summary, std::move(*property_change), property_change_position);
@@ -907,10 +927,10 @@ XmlElement UnchangedParagraphWriter::write(const Paragraph& revised) {
     return revised_paragraph(writer_, Paragraph{}, revised, paragraph_properties_copy(revised), plain_pieces(revised));
 }
 
-XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised) {
+XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised, bool unrelated) {
     const Paragraph* op = original.as_paragraph();
     const Paragraph* rp = revised.as_paragraph();
-    if (op && rp) return paragraph_pair(writer, *op, *rp);
+    if (op && rp) return paragraph_pair(writer, *op, *rp, unrelated);
     const Table* ot = original.as_table();
     const Table* rt = revised.as_table();
     if (ot && rt) return table_pair(writer, *ot, *rt);

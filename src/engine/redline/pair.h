@@ -22,7 +22,10 @@
 namespace vantorel {
 
 // The node standing for the pair in the redline (always an element).
-XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised);
+// `unrelated`: two paragraphs paired only to keep their story's last mark,
+// written as one deleted and one inserted, with no word diff.
+XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised,
+                                 bool unrelated = false);
 
 // Two paragraphs whose items are each one text piece, equal on both sides
 // and in the same formatting, with no range markers on the original side

@@ -171,6 +171,46 @@ PositionPairs find_row_moves(const UnpairedBlocks& original, const UnpairedBlock
     return row_pairs;
 }
 
+// A short paragraph (a heading of a word or two) deleted at one place and
+// inserted at another is a move when its text stands once among the
+// paragraphs left on each side: a heading moved past a few paragraphs is
+// then listed once, as a move, while a repeated short line ("Signed:") is
+// never taken for one.
+void pair_unique_short(std::span<const Block* const> original, std::span<const Block* const> revised,
+                       PositionPairs& found) {
+    const auto is_short = [](const Block& block) { return block.word_count > 0 && block.word_count < move_min_words; };
+    std::vector<bool> taken_original(original.size(), false);
+    std::vector<bool> taken_revised(revised.size(), false);
+    for (const auto& [o, r] : found) {
+        taken_original[o] = true;
+        taken_revised[r] = true;
+    }
+    // Text key -> (count, last position) of the paragraphs left on a side.
+    using Counts = std::unordered_map<std::string, std::pair<std::size_t, std::size_t>, WriterMapHash, std::equal_to<>>;
+    const auto count = [&](std::span<const Block* const> list, const std::vector<bool>& taken) {
+        Counts counts;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (taken[k] || list[k]->word_count == 0) continue;
+            auto& entry = counts[move_text_key(text_of(*list[k]))];
+            ++entry.first;
+            entry.second = k;
+        }
+        return counts;
+    };
+    const Counts original_counts = count(original, taken_original);
+    const Counts revised_counts = count(revised, taken_revised);
+    for (std::size_t o = 0; o < original.size(); ++o) {
+        if (taken_original[o] || !is_short(*original[o])) continue;
+        const std::string key = move_text_key(text_of(*original[o]));
+        const auto mine = original_counts.find(key);
+        const auto theirs = revised_counts.find(key);
+        if (mine == original_counts.end() || theirs == revised_counts.end() || mine->second.first != 1 ||
+            theirs->second.first != 1 || !is_short(*revised[theirs->second.second]))
+            continue;
+        found.emplace_back(o, theirs->second.second);
+    }
+}
+
 void find_paragraph_moves(const UnpairedBlocks& original, const UnpairedBlocks& revised, PositionPairs& moves) {
     std::vector<bool> used_original(original.paragraphs.size(), false);
     std::vector<bool> used_revised(revised.paragraphs.size(), false);
@@ -186,11 +226,13 @@ void find_paragraph_moves(const UnpairedBlocks& original, const UnpairedBlocks& 
     std::span<const Block* const> new_span = new_blocks;
     std::vector<std::size_t> eligible_original = move_eligible_positions(old_span);
     std::vector<std::size_t> eligible_revised = move_eligible_positions(new_span);
-    if (eligible_original.empty() || eligible_revised.empty()) return;
-    const auto always = [](const Block&, const Block&) { return true; };
     PositionPairs found;
-    pair_identical_block(old_span, new_span, eligible_original, eligible_revised, always, found);
-    pair_similar(old_span, new_span, eligible_original, eligible_revised, always, found);
+    if (!eligible_original.empty() && !eligible_revised.empty()) {
+        const auto always = [](const Block&, const Block&) { return true; };
+        pair_identical_block(old_span, new_span, eligible_original, eligible_revised, always, found);
+        pair_similar(old_span, new_span, eligible_original, eligible_revised, always, found);
+    }
+    pair_unique_short(old_span, new_span, found);
     for (const auto& [o, r] : found) moves.emplace_back(original_left[o], revised_left[r]);
 }
 
@@ -234,6 +276,14 @@ double jaccard_similarity(std::span<const std::uint64_t> a, std::span<const std:
 }
 
 namespace {
+
+// Two paragraphs with words paired though they share too little to be one
+// paragraph edited: the alignment pairs such only to keep a story's last
+// mark. A story of one paragraph on each side is that paragraph edited.
+bool unrelated_pair(std::span<const Block> original, std::span<const Block> revised, const Block& o, const Block& r) {
+    return (original.size() > 1 || revised.size() > 1) && o.as_paragraph() && r.as_paragraph() && o.word_count > 0 &&
+           r.word_count > 0 && block_similarity(o, r) < unrelated_below;
+}
 
 // Finds the moves of a whole story and names them in the writer ("move" and
 // the revision id, which each name uses up), in order of the original's
@@ -414,7 +464,8 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
         const auto new_move = move_name(writer.moved_to, new_block);
         if (!old_move && !new_move) {
             // Neither found as a move after all: the pair the alignment would have made.
-            out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
+            out.push_back(redline_paragraph_blocks(writer, old_block, new_block,
+                                                   unrelated_pair(original, revised, old_block, new_block)));
             return;
         }
         write_last_paragraphs(writer, out,
@@ -517,7 +568,9 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
             const Block& new_block = revised[step.revised];
             carried_comment_ranges(old_block);
             out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
-            if (!plain || !plain->put(k, out)) out.push_back(redline_paragraph_blocks(writer, old_block, new_block));
+            if (!plain || !plain->put(k, out))
+                out.push_back(redline_paragraph_blocks(writer, old_block, new_block,
+                                                       unrelated_pair(original, revised, old_block, new_block)));
             break;
         }
         case AlignTag::OriginalOnly: {
