@@ -532,6 +532,23 @@ TEST(BuildRedline, TrackedTextBoxGroupsOfHeadersAreWrittenAsTheirFallback) {
     EXPECT_EQ(find_element(*inserted, "mc:AlternateContent"), nullptr);
 }
 
+// Deleted content names the original's styles; the redline defines them,
+// with the styles they are based on, so that editors read it formatted and
+// LibreOffice joins the right paragraphs when it accepts the deletion.
+TEST(BuildRedline, StylesOnlyTheOriginalDefinesAreCarried) {
+    const Package revised = open("pd_deleted_paragraph_style.revised.docx");
+    Result<Redline> redline = build_redline(open("pd_deleted_paragraph_style.original.docx"), revised,
+                                            {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    const std::string& styles = find_part(redline->package, "word/styles.xml")->data;
+    EXPECT_EQ(find_part(revised, "word/styles.xml")->data.find("w:styleId=\"ClauseHeading\""), std::string::npos);
+    EXPECT_NE(styles.find("w:styleId=\"ClauseHeading\""), std::string::npos);
+    // A redline whose styles are all the revised document's keeps its styles part as it was.
+    Result<Redline> same = build_redline(revised, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(find_part(same->package, "word/styles.xml")->data, find_part(revised, "word/styles.xml")->data);
+}
+
 TEST(BuildRedline, PresentationsAreRefused) {
     const Package word = open("lo_text.original.docx");
     const Package slides = with_parts({{"ppt/presentation.xml", "<p:presentation/>"}});

@@ -15,6 +15,7 @@
 #include "compare/comments.h"
 #include "compare/context.h"
 #include "compare/sections.h"
+#include "compare/styles.h"
 #include "model/model.h"
 #include "redline/blocks.h"
 #include "redline/runs.h"
@@ -543,6 +544,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     }
 #endif
 
+    carry_original_styles(redline.package, document, original, context.original_info, context.revised_info);
     lift_editing_protection(redline.package, original, context.original_info, context.revised_info, context.summary);
     redline.summary = std::move(context.summary);
     redline.main_root = std::move(document);
