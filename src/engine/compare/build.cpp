@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "compare/comments.h"
 #include "compare/context.h"
+#include "compare/fields.h"
 #include "compare/sections.h"
 #include "compare/styles.h"
 #include "model/model.h"
@@ -494,6 +495,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         with_comment_ids(new_redline_writer(context.options, importer, context.next_revision_id), comment_ids);
     writer.note_numbers = note_numbers;
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
+    track_fields_whole(body, writer.next_revision_id);
     // Freed here, before the steps that remain: its arena goes in a few
     // large blocks.
     original_model = DocumentModel();

@@ -13,15 +13,21 @@ namespace {
 constexpr std::string_view styles_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 
-void named_styles(const XmlElement& element, std::set<std::string, std::less<>>& names) {
-    for (const XmlNode& node : element.children) {
-        const XmlElement* inner = node.as_element();
-        if (!inner) continue;
-        if (inner->name == "w:pStyle" || inner->name == "w:rStyle" || inner->name == "w:tblStyle") {
-            if (const std::optional<std::string_view> value = attr(*inner, "w:val")) names.emplace(*value);
-            continue;
+// Iterative: nesting as deep as a hostile document's cannot deepen the call stack.
+void named_styles(const XmlElement& root, std::set<std::string, std::less<>>& names) {
+    std::vector<const XmlElement*> pending{&root};
+    while (!pending.empty()) {
+        const XmlElement& element = *pending.back();
+        pending.pop_back();
+        for (const XmlNode& node : element.children) {
+            const XmlElement* inner = node.as_element();
+            if (!inner) continue;
+            if (inner->name == "w:pStyle" || inner->name == "w:rStyle" || inner->name == "w:tblStyle") {
+                if (const std::optional<std::string_view> value = attr(*inner, "w:val")) names.emplace(*value);
+                continue;
+            }
+            if (!inner->children.empty()) pending.push_back(inner);
         }
-        named_styles(*inner, names);
     }
 }
 
