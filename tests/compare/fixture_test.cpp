@@ -146,6 +146,10 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // box stay. The text around them resolves rightly (the body), and our
     // own resolution of the boxes is checked above.
     {{"pd_check_boxes", "boxes"}, "tracked check boxes kept"},
+    // LibreOffice shows a simple SEQ field's result as stored but recomputes
+    // a complex one's, which a changed simple field becomes so that it can
+    // be tracked whole; what each field is, is compared ("fields").
+    {{"pd_fields", "body"}, "complex SEQ fields recomputed"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a
@@ -655,7 +659,7 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
                 EXPECT_EQ(result.at(reading).at("tables"), nlohmann::json::parse("[[1, 2]]")) << reading;
             continue;
         }
-        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables", "boxes"}) {
+        for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables", "boxes", "fields"}) {
             SCOPED_TRACE(story);
             if (kLibreOfficeDiffers.contains({name, story})) continue;
             if (auto kept = kLibreOfficeKeepsDeletedSectionHeaders.find(name);

@@ -15,6 +15,7 @@
 #include "compare/sections.h"
 #include "package/package.h"
 #include "rels/rels.h"
+#include "revisions/revisions.h"
 
 namespace vantorel {
 namespace {
@@ -594,6 +595,78 @@ TEST(BuildRedline, ReadsPartsAsWordDoes) {
             ASSERT_TRUE(body) << c.what;
             EXPECT_TRUE(child(*body, "w:body")) << c.what;
         }
+    }
+}
+
+// Deleted content names the original's styles; the redline defines them,
+// with the styles they are based on, so that editors read it formatted and
+// LibreOffice joins the right paragraphs when it accepts the deletion.
+TEST(BuildRedline, StylesOnlyTheOriginalDefinesAreCarried) {
+    const Package revised = open("pd_deleted_paragraph_style.revised.docx");
+    Result<Redline> redline = build_redline(open("pd_deleted_paragraph_style.original.docx"), revised,
+                                            {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    const std::string& styles = find_part(redline->package, "word/styles.xml")->data;
+    EXPECT_EQ(find_part(revised, "word/styles.xml")->data.find("w:styleId=\"ClauseHeading\""), std::string::npos);
+    EXPECT_NE(styles.find("w:styleId=\"ClauseHeading\""), std::string::npos);
+    // A redline whose styles are all the revised document's keeps its styles part as it was.
+    Result<Redline> same = build_redline(revised, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(find_part(same->package, "word/styles.xml")->data, find_part(revised, "word/styles.xml")->data);
+}
+
+// The instruction of every field of a body in order, simple and complex
+// fields alike, each with the result it shows: what a reader's editor
+// recomputes from.
+std::vector<std::string> field_readings(XmlElement root) {
+    std::vector<std::string> readings;
+    std::string* open = nullptr;
+    bool in_result = false;
+    walk_elements(root, [&](XmlElement& element) {
+        if (element.name == "w:fldSimple") {
+            readings.push_back(std::string(attr(element, "w:instr").value_or("")) + "|" + element_text(element));
+        } else if (element.name == "w:fldChar") {
+            const std::string_view type = attr(element, "w:fldCharType").value_or("");
+            if (type == "begin") {
+                readings.emplace_back();
+                open = &readings.back();
+                in_result = false;
+            } else if (type == "separate" && open) {
+                *open += "|";
+                in_result = true;
+            } else if (type == "end") {
+                open = nullptr;
+            }
+        } else if (open && (element.name == "w:instrText" || (in_result && element.name == "w:t"))) {
+            *open += element_text(element);
+        }
+    });
+    return readings;
+}
+
+// A field is tracked whole: accepting the redline gives each revised field
+// with its instruction and result, rejecting it each original one, however
+// the word diff met them (a changed SEQ result, a simple field become
+// complex, a DOCPROPERTY naming another property, a complex field's
+// instruction changed, a deleted SEQ field among deleted words).
+TEST(BuildRedline, FieldsAreTrackedWhole) {
+    const Package original = open("pd_fields.original.docx");
+    const Package revised = open("pd_fields.revised.docx");
+    Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    Result<XmlElement> written = read_xml_part(redline->package, "word/document.xml");
+    ASSERT_TRUE(written);
+    // No change is left inside a simple field, whose empty shell an editor would recompute.
+    std::vector<const XmlElement*> simple;
+    descendants_named(*written, "w:fldSimple", simple);
+    for (const XmlElement* field : simple) EXPECT_EQ(find_element(*field, "w:ins"), nullptr);
+    for (const XmlElement* field : simple) EXPECT_EQ(find_element(*field, "w:del"), nullptr);
+    for (const auto& [decider, side] : {std::pair{&accept_all, &revised}, std::pair{&reject_all, &original}}) {
+        XmlElement resolved = *written;
+        resolve_revisions(resolved, *decider);
+        Result<XmlElement> expected = read_xml_part(*side, "word/document.xml");
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(field_readings(resolved), field_readings(*expected));
     }
 }
 

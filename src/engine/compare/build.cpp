@@ -14,7 +14,9 @@
 #include "base/utf8.h"
 #include "compare/comments.h"
 #include "compare/context.h"
+#include "compare/fields.h"
 #include "compare/sections.h"
+#include "compare/styles.h"
 #include "model/model.h"
 #include "redline/blocks.h"
 #include "redline/runs.h"
@@ -511,6 +513,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         with_comment_ids(new_redline_writer(context.options, importer, context.next_revision_id), comment_ids);
     writer.note_numbers = note_numbers;
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
+    track_fields_whole(body, writer.next_revision_id);
     // Freed here, before the steps that remain: its arena goes in a few
     // large blocks.
     original_model = DocumentModel();
@@ -561,6 +564,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     }
 #endif
 
+    carry_original_styles(redline.package, document, original, context.original_info, context.revised_info);
     lift_editing_protection(redline.package, original, context.original_info, context.revised_info, context.summary);
     redline.summary = std::move(context.summary);
     redline.main_root = std::move(document);

@@ -1,0 +1,373 @@
+#include "compare/fields.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vantorel {
+
+namespace {
+
+enum class PieceState { Kept, Inserted, Deleted };
+
+// One child of a run of the paragraph, with where it stands.
+struct Piece {
+    PieceState state = PieceState::Kept;
+    const XmlElement* wrapper = nullptr;  // the w:ins or w:del it stood in
+    std::size_t run = 0;                  // index of the run it came from
+    const XmlElement* run_element = nullptr;
+    XmlElement element;
+};
+
+// A paragraph child that is not split into pieces.
+struct Item {
+    std::optional<Piece> piece;
+    std::optional<XmlNode> other;
+};
+
+bool is_fld_char(const XmlElement& element, std::string_view type) {
+    return element.name == "w:fldChar" && attr(element, "w:fldCharType") == type;
+}
+
+// The element as the given side reads it: text and field codes deleted or not.
+XmlElement as_side(XmlElement element, bool deleted) {
+    if (deleted) {
+        if (element.name == "w:t") element.name = "w:delText";
+        if (element.name == "w:instrText") element.name = "w:delInstrText";
+    } else {
+        if (element.name == "w:delText") element.name = "w:t";
+        if (element.name == "w:delInstrText") element.name = "w:instrText";
+    }
+    return element;
+}
+
+bool only_runs(const XmlElement& element) {
+    for (const XmlNode& node : element.children) {
+        const XmlElement* inner = node.as_element();
+        if (inner && inner->name != "w:r") return false;
+    }
+    return true;
+}
+
+void add_run_pieces(std::vector<Item>& items, const XmlElement& run, PieceState state, const XmlElement* wrapper,
+                    std::size_t& run_index) {
+    const std::size_t index = run_index++;
+    for (const XmlNode& node : run.children) {
+        const XmlElement* inner = node.as_element();
+        if (!inner || inner->name == "w:rPr") continue;
+        items.push_back(Item{Piece{state, wrapper, index, &run, *inner}, std::nullopt});
+    }
+}
+
+XmlElement field_char(std::string_view type) {
+    XmlElement element("w:fldChar");
+    element.attributes.push_back({"w:fldCharType", std::string(type)});
+    return element;
+}
+
+// The first w:ins or w:del among the element's children, for the stamp of
+// the changes written in its place.
+const XmlElement* first_wrapper(const XmlElement& element) {
+    for (const XmlNode& node : element.children) {
+        const XmlElement* inner = node.as_element();
+        if (inner && (inner->name == "w:ins" || inner->name == "w:del")) return inner;
+    }
+    return nullptr;
+}
+
+// The w:del and w:ins written for a field tracked whole: the stamp (author,
+// date) of the change found in it, and the ids of its deletion and its
+// insertion, so that the change summary still names them.
+std::pair<const XmlElement*, const XmlElement*> field_stamps(std::deque<XmlElement>& stamps, const XmlElement& stamp,
+                                                             std::optional<std::string_view> deleted_id,
+                                                             std::optional<std::string_view> inserted_id) {
+    XmlElement del_stamp("w:del");
+    XmlElement ins_stamp("w:ins");
+    if (deleted_id) del_stamp.attributes.push_back({"w:id", std::string(*deleted_id)});
+    if (inserted_id) ins_stamp.attributes.push_back({"w:id", std::string(*inserted_id)});
+    for (const XmlAttribute& attribute : stamp.attributes)
+        if (attribute.name != "w:id") {
+            del_stamp.attributes.push_back(attribute);
+            ins_stamp.attributes.push_back(attribute);
+        }
+    stamps.push_back(std::move(del_stamp));
+    const XmlElement* deleted = &stamps.back();
+    stamps.push_back(std::move(ins_stamp));
+    return {deleted, &stamps.back()};
+}
+
+std::optional<std::string_view> first_id_of(const XmlElement& element, std::string_view name) {
+    for (const XmlNode& node : element.children)
+        if (const XmlElement* inner = node.as_element(); inner && inner->name == name) return attr(*inner, "w:id");
+    return std::nullopt;
+}
+
+// A changed simple field as the complex field each side shows, deleted
+// whole and inserted whole: its result runs of each side in between.
+void add_simple_field(std::vector<Item>& items, const XmlElement& field, std::size_t& run_index,
+                      std::deque<XmlElement>& stamps) {
+    const XmlElement* stamp = first_wrapper(field);
+    const std::string instruction(attr(field, "w:instr").value_or(""));
+    const auto [deleted, inserted] =
+        field_stamps(stamps, *stamp, first_id_of(field, "w:del"), first_id_of(field, "w:ins"));
+    bool has_old = false;
+    bool has_new = false;
+    for (const XmlNode& node : field.children) {
+        const XmlElement* inner = node.as_element();
+        if (!inner) continue;
+        has_old = has_old || inner->name != "w:ins";
+        has_new = has_new || inner->name != "w:del";
+    }
+    const auto add_side = [&](bool old_side) {
+        const XmlElement* wrapper = old_side ? deleted : inserted;
+        const PieceState state = old_side ? PieceState::Deleted : PieceState::Inserted;
+        const std::size_t own = run_index++;
+        const auto add = [&](XmlElement element) {
+            items.push_back(
+                Item{Piece{state, wrapper, own, nullptr, as_side(std::move(element), old_side)}, std::nullopt});
+        };
+        add(field_char("begin"));
+        XmlElement code("w:instrText");
+        code.attributes.push_back({"xml:space", "preserve"});
+        append_text(code, instruction);
+        add(std::move(code));
+        add(field_char("separate"));
+        for (const XmlNode& node : field.children) {
+            const XmlElement* inner = node.as_element();
+            if (!inner) continue;
+            const bool side_run = inner->name == "w:r" || inner->name == (old_side ? "w:del" : "w:ins");
+            if (!side_run) continue;
+            const auto add_run = [&](const XmlElement& run) {
+                const std::size_t index = run_index++;
+                for (const XmlNode& part : run.children) {
+                    const XmlElement* piece = part.as_element();
+                    if (!piece || piece->name == "w:rPr") continue;
+                    items.push_back(Item{Piece{state, wrapper, index, &run, as_side(*piece, old_side)}, std::nullopt});
+                }
+            };
+            if (inner->name == "w:r") {
+                add_run(*inner);
+            } else {
+                for (const XmlNode& wrapped : inner->children)
+                    if (const XmlElement* run = wrapped.as_element(); run && run->name == "w:r") add_run(*run);
+            }
+        }
+        add(field_char("end"));
+    };
+    if (has_old) add_side(true);
+    if (has_new) add_side(false);
+}
+
+bool has_change_below(const XmlElement& element) {
+    for (const XmlNode& node : element.children) {
+        const XmlElement* inner = node.as_element();
+        if (!inner) continue;
+        if (inner->name == "w:ins" || inner->name == "w:del") return true;
+    }
+    return false;
+}
+
+// A simple field whose children are runs, or changes holding only runs.
+bool simple_field_of_runs(const XmlElement& field) {
+    for (const XmlNode& node : field.children) {
+        const XmlElement* inner = node.as_element();
+        if (!inner) continue;
+        if (inner->name == "w:r") continue;
+        if ((inner->name == "w:ins" || inner->name == "w:del") && only_runs(*inner)) continue;
+        return false;
+    }
+    return true;
+}
+
+// Rewrites each complex field whose instruction holds a change, between
+// items begin and end (all pieces), as its old form deleted and its new
+// form inserted. Gives whether it rewrote any.
+bool rewrite_complex_fields(std::vector<Item>& items, std::deque<XmlElement>& stamps) {
+    bool rewrote = false;
+    std::size_t i = 0;
+    while (i < items.size()) {
+        if (!items[i].piece || !is_fld_char(items[i].piece->element, "begin")) {
+            ++i;
+            continue;
+        }
+        // The field's extent at its own depth; the instruction runs up to its separator.
+        std::size_t depth = 0;
+        std::size_t end = i;
+        bool whole = false;
+        bool instruction_changed = false;
+        bool in_instruction = true;
+        const XmlElement* stamp = nullptr;
+        for (std::size_t j = i; j < items.size(); ++j) {
+            if (!items[j].piece) break;  // something other than runs inside: left as it is
+            const Piece& piece = *items[j].piece;
+            if (is_fld_char(piece.element, "begin")) ++depth;
+            if (depth == 1 && is_fld_char(piece.element, "separate")) in_instruction = false;
+            if (piece.state != PieceState::Kept) {
+                // A changed field mark (a check box flipped) is tracked as it is.
+                if (piece.element.name == "w:fldChar") {
+                    whole = false;
+                    break;
+                }
+                if (!stamp) stamp = piece.wrapper;
+                if (in_instruction) instruction_changed = true;
+            }
+            if (is_fld_char(piece.element, "end") && --depth == 0) {
+                end = j;
+                whole = true;
+                break;
+            }
+        }
+        if (!whole || !instruction_changed || !stamp) {
+            ++i;
+            continue;
+        }
+        std::optional<std::string_view> deleted_id;
+        std::optional<std::string_view> inserted_id;
+        for (std::size_t j = i; j <= end; ++j) {
+            const Piece& piece = *items[j].piece;
+            if (piece.state == PieceState::Deleted && !deleted_id) deleted_id = attr(*piece.wrapper, "w:id");
+            if (piece.state == PieceState::Inserted && !inserted_id) inserted_id = attr(*piece.wrapper, "w:id");
+        }
+        const auto [deleted, inserted] = field_stamps(stamps, *stamp, deleted_id, inserted_id);
+        std::vector<Item> rewritten;
+        for (const bool old_side : {true, false}) {
+            for (std::size_t j = i; j <= end; ++j) {
+                const Piece& piece = *items[j].piece;
+                if (piece.state == (old_side ? PieceState::Inserted : PieceState::Deleted)) continue;
+                Piece copy{old_side ? PieceState::Deleted : PieceState::Inserted, old_side ? deleted : inserted,
+                           piece.run, piece.run_element, as_side(piece.element, old_side)};
+                rewritten.push_back(Item{std::move(copy), std::nullopt});
+            }
+        }
+        const std::size_t count = rewritten.size();
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i),
+                    items.begin() + static_cast<std::ptrdiff_t>(end + 1));
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(rewritten.begin()),
+                     std::make_move_iterator(rewritten.end()));
+        i += count;
+        rewrote = true;
+    }
+    return rewrote;
+}
+
+// The paragraph's children again from its items: consecutive pieces of one
+// run and one change make one run, consecutive runs of one change one
+// change element. A change element split in two gives its second part a
+// new id.
+std::vector<XmlNode> rebuild(std::vector<Item>& items, std::uint64_t& next_revision_id) {
+    std::vector<XmlNode> nodes;
+    std::set<std::string, std::less<>> used;
+    bool open = false;                        // a container takes pieces
+    const XmlElement* open_source = nullptr;  // its change, none for kept text
+    std::optional<std::size_t> wrapper_at;    // its index in nodes, when a change
+    std::optional<std::size_t> run_at;        // the open run's index in the container
+    std::size_t open_run = 0;
+    for (Item& item : items) {
+        if (!item.piece) {
+            open = false;
+            nodes.push_back(std::move(*item.other));
+            continue;
+        }
+        Piece& piece = *item.piece;
+        const XmlElement* source = piece.state == PieceState::Kept ? nullptr : piece.wrapper;
+        if (!open || source != open_source) {
+            open = true;
+            open_source = source;
+            wrapper_at.reset();
+            run_at.reset();
+            if (source) {
+                XmlElement wrapper(piece.state == PieceState::Deleted ? "w:del" : "w:ins");
+                // Each id once: a change split in two gives its second part a new one.
+                const std::optional<std::string_view> id = attr(*source, "w:id");
+                const bool reuse = id && !used.contains(*id);
+                wrapper.attributes.push_back({"w:id", reuse ? std::string(*id) : std::to_string(next_revision_id++)});
+                for (const XmlAttribute& attribute : source->attributes)
+                    if (attribute.name != "w:id") wrapper.attributes.push_back(attribute);
+                used.insert(wrapper.attributes.front().value);
+                nodes.emplace_back(std::move(wrapper));
+                wrapper_at = nodes.size() - 1;
+            }
+        }
+        std::vector<XmlNode>& into = wrapper_at ? nodes[*wrapper_at].element().children : nodes;
+        if (!run_at || piece.run != open_run) {
+            XmlElement run("w:r");
+            if (piece.run_element) {
+                run.attributes = piece.run_element->attributes;
+                if (const XmlElement* properties = child(*piece.run_element, "w:rPr")) push_child(run, *properties);
+            }
+            into.emplace_back(std::move(run));
+            run_at = into.size() - 1;
+            open_run = piece.run;
+        }
+        push_child(into[*run_at].element(), std::move(piece.element));
+    }
+    return nodes;
+}
+
+void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_id) {
+    // Most paragraphs hold no field, and most fields no change.
+    bool candidate = false;
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        if (element->name == "w:fldSimple" && has_change_below(*element)) candidate = true;
+        if ((element->name == "w:ins" || element->name == "w:del") && find_element(*element, "w:fldChar"))
+            candidate = true;
+        if ((element->name == "w:ins" || element->name == "w:del") &&
+            (find_element(*element, "w:instrText") || find_element(*element, "w:delInstrText")))
+            candidate = true;
+    }
+    if (!candidate) return;
+
+    std::vector<Item> items;
+    std::deque<XmlElement> stamps;  // pieces point at them: they must not move
+    std::size_t run_index = 0;
+    bool rewrote = false;
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* element = node.as_element();
+        if (element && element->name == "w:r") {
+            add_run_pieces(items, *element, PieceState::Kept, nullptr, run_index);
+        } else if (element && (element->name == "w:ins" || element->name == "w:del") && only_runs(*element)) {
+            const PieceState state = element->name == "w:ins" ? PieceState::Inserted : PieceState::Deleted;
+            for (const XmlNode& inner : element->children)
+                if (const XmlElement* run = inner.as_element()) add_run_pieces(items, *run, state, element, run_index);
+        } else if (element && element->name == "w:fldSimple" && has_change_below(*element) &&
+                   simple_field_of_runs(*element)) {
+            add_simple_field(items, *element, run_index, stamps);
+            rewrote = true;
+        } else {
+            items.push_back(Item{std::nullopt, node});
+        }
+    }
+    rewrote = rewrite_complex_fields(items, stamps) || rewrote;
+    if (!rewrote) return;
+    paragraph.children = rebuild(items, next_revision_id);
+}
+
+// Worked from a stack: nesting as deep as a hostile document's cannot
+// deepen the call stack.
+void walk(std::vector<XmlNode>& nodes, std::uint64_t& next_revision_id) {
+    std::vector<std::vector<XmlNode>*> pending{&nodes};
+    while (!pending.empty()) {
+        std::vector<XmlNode>& level = *pending.back();
+        pending.pop_back();
+        for (XmlNode& node : level) {
+            XmlElement* element = node.as_element();
+            if (!element) continue;
+            // A paragraph's own fields first; text boxes inside it hold paragraphs of their own.
+            if (element->name == "w:p") track_paragraph_fields(*element, next_revision_id);
+            if (element->name != "w:pPr" && element->name != "w:rPr" && !element->children.empty())
+                pending.push_back(&element->children);
+        }
+    }
+}
+
+}  // namespace
+
+void track_fields_whole(std::vector<XmlNode>& nodes, std::uint64_t& next_revision_id) { walk(nodes, next_revision_id); }
+
+}  // namespace vantorel

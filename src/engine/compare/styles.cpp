@@ -1,0 +1,82 @@
+#include "compare/styles.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view styles_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+
+// Iterative: nesting as deep as a hostile document's cannot deepen the call stack.
+void named_styles(const XmlElement& root, std::set<std::string, std::less<>>& names) {
+    std::vector<const XmlElement*> pending{&root};
+    while (!pending.empty()) {
+        const XmlElement& element = *pending.back();
+        pending.pop_back();
+        for (const XmlNode& node : element.children) {
+            const XmlElement* inner = node.as_element();
+            if (!inner) continue;
+            if (inner->name == "w:pStyle" || inner->name == "w:rStyle" || inner->name == "w:tblStyle") {
+                if (const std::optional<std::string_view> value = attr(*inner, "w:val")) names.emplace(*value);
+                continue;
+            }
+            if (!inner->children.empty()) pending.push_back(inner);
+        }
+    }
+}
+
+}  // namespace
+
+void carry_original_styles(Package& redline, const XmlElement& document, const Package& original,
+                           const PackageInfo& original_info, const PackageInfo& revised_info) {
+    const std::string redline_part = related_part_name(revised_info, styles_relationship_type, "word/styles.xml");
+    const std::string original_part = related_part_name(original_info, styles_relationship_type, "word/styles.xml");
+    if (!find_part(redline, redline_part) || !find_part(original, original_part)) return;
+
+    std::set<std::string, std::less<>> wanted;
+    named_styles(document, wanted);
+    if (wanted.empty()) return;
+    Result<XmlElement> styles = read_xml_part(redline, redline_part);
+    if (!styles) return;
+    std::set<std::string, std::less<>> defined;
+    for (const XmlNode& node : styles->children)
+        if (const XmlElement* style = node.as_element(); style && style->name == "w:style")
+            if (const std::optional<std::string_view> id = attr(*style, "w:styleId")) defined.emplace(*id);
+    std::vector<std::string> missing;
+    for (const std::string& name : wanted)
+        if (!defined.contains(name)) missing.push_back(name);
+    if (missing.empty()) return;
+
+    Result<XmlElement> source = read_xml_part(original, original_part);
+    if (!source) return;
+    std::unordered_map<std::string_view, const XmlElement*> by_id;
+    for (const XmlNode& node : source->children)
+        if (const XmlElement* style = node.as_element(); style && style->name == "w:style")
+            if (const std::optional<std::string_view> id = attr(*style, "w:styleId")) by_id.emplace(*id, style);
+
+    bool added = false;
+    while (!missing.empty()) {
+        const std::string name = std::move(missing.back());
+        missing.pop_back();
+        if (defined.contains(name)) continue;
+        const auto found = by_id.find(name);
+        if (found == by_id.end()) continue;  // neither document defines it: the editor falls back as before
+        defined.insert(name);
+        push_child(*styles, *found->second);
+        added = true;
+        // A style reads its formatting through the styles it is based on.
+        for (const std::string_view link : {"w:basedOn", "w:next", "w:link"})
+            if (const XmlElement* reference = child(*found->second, link))
+                if (const std::optional<std::string_view> value = attr(*reference, "w:val"))
+                    if (!defined.contains(*value)) missing.emplace_back(*value);
+    }
+    if (added) write_xml_part(redline, redline_part, *styles);
+}
+
+}  // namespace vantorel
