@@ -77,6 +77,16 @@ struct BreakMark {
     bool operator==(const BreakMark&) const = default;
 };
 
+// The part of a picture a document shows: the fractions of its width cut off
+// the left and right and of its height cut off the top and bottom (DrawingML
+// a:srcRect, VML crop attributes); the rest fills the picture's box.
+struct ImageCrop {
+    float left = 0, top = 0, right = 0, bottom = 0;
+
+    bool operator==(const ImageCrop&) const = default;
+    bool crops() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+
 // A picture; its placeholder text "[image]" starts at `offset`.
 struct ImageRef {
     std::string relationship_id;              // r:embed (DrawingML) or r:id (VML)
@@ -88,12 +98,14 @@ struct ImageRef {
     // (part, relationship id); null when unresolved or unrecognised.
     std::shared_ptr<const std::string> data;
     std::optional<ImageFormat> format;  // present exactly when data is
+    ImageCrop crop;
 
     bool operator==(const ImageRef& other) const {
         return relationship_id == other.relationship_id &&
                (part == other.part || (part && other.part && *part == *other.part)) && offset == other.offset &&
                width == other.width && height == other.height &&
-               (data == other.data || (data && other.data && *data == *other.data)) && format == other.format;
+               (data == other.data || (data && other.data && *data == *other.data)) && format == other.format &&
+               crop == other.crop;
     }
 };
 

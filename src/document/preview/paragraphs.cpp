@@ -1,10 +1,12 @@
 #include "preview/paragraphs.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -53,20 +55,60 @@ const XmlElement* find_outside_text_boxes(const XmlElement& element, std::string
     return found;
 }
 
+// A DrawingML crop side: thousandths of a percent ("33333" is a third). A
+// negative side (a picture shrunk inside its box) is taken as none.
+float drawing_crop_side(const XmlElement& rect, std::string_view name) {
+    const auto value = attr(rect, name);
+    const auto number = value ? parse_decimal<std::int32_t>(*value) : std::nullopt;
+    if (!number || *number <= 0) return 0;
+    return static_cast<float>(std::min(*number, 100000)) / 100000.0f;
+}
+
+// A VML crop side: a fraction ("0.25") or 65536ths of one ("16384f").
+float vml_crop_side(const XmlElement& data, std::string_view name) {
+    const auto value = attr(data, name);
+    if (!value || value->empty()) return 0;
+    std::string_view text = *value;
+    if (text.back() == 'f') {
+        text.remove_suffix(1);
+        const auto number = parse_decimal<std::int32_t>(text);
+        return number && *number > 0 ? std::min(static_cast<float>(*number) / 65536.0f, 1.0f) : 0;
+    }
+    double fraction = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fraction);
+    if (ec != std::errc{} || end != text.data() + text.size() || !(fraction > 0)) return 0;
+    return static_cast<float>(std::min(fraction, 1.0));
+}
+
+// A crop that leaves nothing to show is no crop: the whole picture is drawn.
+ImageCrop sound_crop(ImageCrop crop) {
+    if (crop.left + crop.right >= 0.999f || crop.top + crop.bottom >= 0.999f) return {};
+    return crop;
+}
+
 // The picture description of a w:drawing or w:pict; none when incomplete.
 void add_picture(const StoryContext& context, const XmlElement& element, ParagraphContent& content) {
     if (!context.part) return;
     std::optional<std::string_view> id;
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> height;
+    ImageCrop crop;
     if (element.name == "w:drawing") {
         if (const XmlElement* blip = find_outside_text_boxes(element, "a:blip")) id = attr(*blip, "r:embed");
+        if (const XmlElement* rect = find_outside_text_boxes(element, "a:srcRect")) {
+            crop = {drawing_crop_side(*rect, "l"), drawing_crop_side(*rect, "t"), drawing_crop_side(*rect, "r"),
+                    drawing_crop_side(*rect, "b")};
+        }
         if (const XmlElement* extent = find_outside_text_boxes(element, "wp:extent")) {
             width = parse_emu(attr(*extent, "cx"));
             height = parse_emu(attr(*extent, "cy"));
         }
     } else {
-        if (const XmlElement* data = find_outside_text_boxes(element, "v:imagedata")) id = attr(*data, "r:id");
+        if (const XmlElement* data = find_outside_text_boxes(element, "v:imagedata")) {
+            id = attr(*data, "r:id");
+            crop = {vml_crop_side(*data, "cropleft"), vml_crop_side(*data, "croptop"),
+                    vml_crop_side(*data, "cropright"), vml_crop_side(*data, "cropbottom")};
+        }
         if (const XmlElement* shape = find_outside_text_boxes(element, "v:shape")) {
             if (auto style = attr(*shape, "style")) {
                 width = vml_style_length(*style, "width");
@@ -81,6 +123,7 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
     image.offset = content.length;
     image.width = *width;
     image.height = *height;
+    image.crop = sound_crop(crop);
     content.images.push_back(std::move(image));
 }
 
