@@ -62,7 +62,7 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
          {{"a", false, M::MovedFrom}, {"b", false, M::MovedTo}},
          1},
         {"<w:r><w:rPr><w:i/><w:rPrChange w:id=\"1\"><w:rPr/></w:rPrChange></w:rPr><w:t>x</w:t></w:r>",
-         {{"x", true, M::None}},
+         {{"x", true, M::None, {"Italic added"}}},
          1},
         // Runs with only properties, and empty texts, leave nothing.
         {"<w:r><w:rPr><w:b/></w:rPr></w:r><w:r><w:t></w:t></w:r>", {}, 0},

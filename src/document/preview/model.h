@@ -43,6 +43,8 @@ struct PreviewRun {
     std::string text;
     bool formatting_changed = false;         // inside a w:r whose w:rPr holds a w:rPrChange
     RevisionMark mark = RevisionMark::None;  // innermost tracked-change wrapper
+    // What its formatting change did ("Bold added"), when it is read with its formatting.
+    std::vector<std::string> format_words{};
 
     bool operator==(const PreviewRun&) const = default;
 };
@@ -160,12 +162,13 @@ struct PreviewParagraph {
     std::vector<NoteReference> note_references;
     std::optional<std::string> note_id;  // in a notes story: the w:id of the note the paragraph belongs to
     std::vector<std::uint32_t> revision_ids;
-    std::uint32_t page = 0;                  // body paragraphs: 1-based page as last laid out; 0 elsewhere
-    std::uint8_t column = 0;                 // body paragraphs: the column of that page it starts in, from 0
-    bool properties_changed = false;         // w:pPr holds a w:pPrChange
-    bool has_numbering = false;              // w:pPr holds a w:numPr
-    bool ends_section = false;               // w:pPr holds a w:sectPr
-    RevisionMark mark = RevisionMark::None;  // the paragraph mark's tracked change
+    std::uint32_t page = 0;                   // body paragraphs: 1-based page as last laid out; 0 elsewhere
+    std::uint8_t column = 0;                  // body paragraphs: the column of that page it starts in, from 0
+    bool properties_changed = false;          // w:pPr holds a w:pPrChange
+    std::vector<std::string> property_words;  // what that change did ("Style Heading 2 → Heading 3")
+    bool has_numbering = false;               // w:pPr holds a w:numPr
+    bool ends_section = false;                // w:pPr holds a w:sectPr
+    RevisionMark mark = RevisionMark::None;   // the paragraph mark's tracked change
 
     bool operator==(const PreviewParagraph&) const = default;
 };

@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "numbering/labels.h"
 #include "preview/style_chain.h"
+#include "styles/format_words.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -399,7 +400,8 @@ const StyleSheet& context_style_sheet(const StoryContext& context) {
 }
 
 void push_run(ParagraphContent& content, const RunState& state, std::string_view text) {
-    content.runs.push_back(PreviewRun{std::string(text), state.formatting_changed, state.mark});
+    content.runs.push_back(PreviewRun{std::string(text), state.formatting_changed, state.mark,
+                                      state.format_words ? *state.format_words : std::vector<std::string>{}});
     content.spans.push_back(StyleSpan{state.style ? *state.style : RunStyle{}, text.size()});
     content.length += text.size();
 }
@@ -450,10 +452,17 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
         if (name == "w:r") {
             RunState inner = current;
             const XmlElement* rpr = child(item, "w:rPr");
-            inner.formatting_changed = current.formatting_changed || (rpr && has_child(*rpr, "w:rPrChange"));
-            if (context.formatted)
-                inner.style = std::make_shared<const RunStyle>(
-                    effective_run_style(sheet, current.base ? *current.base : RunStyle{}, rpr));
+            const XmlElement* change = rpr ? child(*rpr, "w:rPrChange") : nullptr;
+            inner.formatting_changed = current.formatting_changed || change;
+            if (context.formatted) {
+                const RunStyle& base = current.base ? *current.base : RunStyle{};
+                inner.style = std::make_shared<const RunStyle>(effective_run_style(sheet, base, rpr));
+                if (change) {
+                    const RunStyle before = effective_run_style(sheet, base, child(*change, "w:rPr"));
+                    inner.format_words =
+                        std::make_shared<const std::vector<std::string>>(run_change_words(before, *inner.style));
+                }
+            }
             stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
             continue;
         }
@@ -562,7 +571,8 @@ std::vector<PreviewRun> merge_runs(std::vector<PreviewRun> runs) {
     out.reserve(runs.size());
     for (PreviewRun& run : runs) {
         if (run.text.empty()) continue;
-        if (!out.empty() && out.back().mark == run.mark && out.back().formatting_changed == run.formatting_changed) {
+        if (!out.empty() && out.back().mark == run.mark && out.back().formatting_changed == run.formatting_changed &&
+            out.back().format_words == run.format_words) {
             out.back().text += run.text;
         } else {
             out.push_back(std::move(run));
@@ -721,7 +731,13 @@ PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElem
 
     paragraph.mark = revision_mark_of(mark_rpr);
     if (ppr) {
-        paragraph.properties_changed = has_child(*ppr, "w:pPrChange");
+        const XmlElement* change = child(*ppr, "w:pPrChange");
+        paragraph.properties_changed = change != nullptr;
+        if (change && context.formatted) {
+            const ResolvedParagraphStyle before =
+                effective_paragraph_style(sheet, child(*change, "w:pPr"), table_style, level_ppr);
+            paragraph.property_words = paragraph_change_words(before.format, paragraph.format);
+        }
         if (const XmlElement* style = child(*ppr, "w:pStyle")) {
             if (auto value = attr(*style, "w:val")) paragraph.style_id = std::string(*value);
         }
