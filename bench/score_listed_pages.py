@@ -104,7 +104,8 @@ def main(argv):
     print("%d changes on %d pages (LibreOffice)" % (total, lo_count))
     print("listed on LibreOffice's page: %d (%.1f%%)" % (exact, 100.0 * exact / max(total, 1)))
     print("within one page: %d (%.1f%%)" % (within, 100.0 * within / max(total, 1)))
-    print("without a page: %d; not found in the list: %d; largest difference: %d pages" % (unknown, missing, largest))
+    print("without a page: %d; not found in the list: %d; largest difference: %d %s"
+          % (unknown, missing, largest, "page" if largest == 1 else "pages"))
     if verbose:
         for mark, page, lo_page in off:
             print("  mark%s: listed %d, LibreOffice %d" % (mark, page, lo_page))
