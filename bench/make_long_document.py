@@ -5,13 +5,16 @@
 
 OUT/original.docx and OUT/revised.docx: about 340 pages of A4 and Letter
 (eighty chapters) with no rendered page breaks, as a program that never
-laid the document out writes it. It has headings kept with their next
-paragraph, widow control, numbered and bulleted paragraphs, tables with a
-repeated header row, paragraphs of other spacing and size, a landscape
-section, and sections of other page sizes and margins. The revised document
-inserts one word "markNNN" in every ninth body paragraph, so that each
-change can be found by its word in any rendering of the revised document.
-The output is the same on every run.
+laid the document out writes it. It has a header and a footer with the
+page number, headings kept with their next paragraph (some on a new page),
+widow control, numbered and bulleted paragraphs, tables with a repeated
+header row, paragraphs of other spacing and size (exact line heights among
+them), empty paragraphs, page breaks in a paragraph's text, a landscape
+section, and sections of other page sizes and margins. The fonts are named
+as Word's templates name them (Calibri, Cambria, Times New Roman). The
+revised document inserts one word "markNNN" in every ninth body paragraph,
+so that each change can be found by its word in any rendering of the
+revised document. The output is the same on every run.
 """
 import os
 import random
@@ -36,6 +39,8 @@ CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>
 <Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>
 <Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>
+<Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/>
+<Override PartName="/word/footer1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml"/>
 </Types>"""
 
 ROOT_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -48,6 +53,8 @@ DOCUMENT_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
 <Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>
 <Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>
+<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/>
+<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer" Target="footer1.xml"/>
 </Relationships>"""
 
 W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
@@ -77,6 +84,14 @@ NUMBERING = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>
 <w:num w:numId="2"><w:abstractNumId w:val="1"/></w:num>
 </w:numbering>"""
+
+R = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+
+HEADER = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:hdr {W}><w:p><w:pPr><w:jc w:val="right"/><w:spacing w:after="0"/></w:pPr><w:r><w:rPr><w:sz w:val="18"/></w:rPr><w:t>Master Services Handbook</w:t></w:r></w:p></w:hdr>"""
+
+FOOTER = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:ftr {W}><w:p><w:pPr><w:jc w:val="center"/><w:spacing w:after="0"/></w:pPr><w:r><w:t xml:space="preserve">Page </w:t></w:r><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p><w:p><w:pPr><w:spacing w:after="0"/></w:pPr><w:r><w:rPr><w:sz w:val="16"/></w:rPr><w:t>Confidential: for the parties only.</w:t></w:r></w:p></w:ftr>"""
 
 # (width, height, top, right, bottom, left, orientation) in twips.
 PAGE_KINDS = [
@@ -108,7 +123,8 @@ def paragraph(runs, ppr=""):
 def section_properties(kind):
     width, height, top, right, bottom, left, orient = PAGE_KINDS[kind]
     orientation = f' w:orient="{orient}"' if orient else ""
-    return (f"<w:sectPr><w:pgSz w:w=\"{width}\" w:h=\"{height}\"{orientation}/>"
+    return (f"<w:sectPr {R}><w:headerReference w:type=\"default\" r:id=\"rId4\"/>"
+            f"<w:footerReference w:type=\"default\" r:id=\"rId5\"/><w:pgSz w:w=\"{width}\" w:h=\"{height}\"{orientation}/>"
             f"<w:pgMar w:top=\"{top}\" w:right=\"{right}\" w:bottom=\"{bottom}\" w:left=\"{left}\" "
             f"w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/><w:cols w:space=\"708\"/></w:sectPr>")
 
@@ -161,8 +177,8 @@ def build(chapters):
     body.both(paragraph([run("Master Services Handbook")], '<w:pStyle w:val="Title"/>'))
     kind = 0
     for chapter in range(1, chapters + 1):
-        body.both(paragraph([run("Chapter %d %s" % (chapter, sentence(rng, 2, 5).rstrip(".")))],
-                            '<w:pStyle w:val="Heading1"/>'))
+        heading = '<w:pStyle w:val="Heading1"/>' + ('<w:pageBreakBefore/>' if chapter % 3 == 0 else "")
+        body.both(paragraph([run("Chapter %d %s" % (chapter, sentence(rng, 2, 5).rstrip(".")))], heading))
         for part in range(1, rng.randint(4, 7)):
             body.both(paragraph([run("%d.%d %s" % (chapter, part, sentence(rng, 2, 6).rstrip(".")))],
                                 '<w:pStyle w:val="Heading2"/>'))
@@ -172,7 +188,14 @@ def build(chapters):
                     body.body(rng, '<w:pStyle w:val="Quote"/>', 1, 3)
                 elif choice < 0.14:
                     body.body(rng, '<w:pStyle w:val="Small"/>', 4, 9)
+                elif choice < 0.17:
+                    body.body(rng, '<w:spacing w:after="0" w:line="300" w:lineRule="exact"/>', 2, 4)
+                elif choice < 0.19:
+                    body.both(paragraph([]))
                 elif choice < 0.2:
+                    body.both(paragraph([run(sentence(rng, 4, 9)), run(sentence(rng, 3, 6), "<w:b/><w:i/>"),
+                                         '<w:r><w:br w:type="page"/></w:r>', run(sentence(rng, 4, 9))]))
+                elif choice < 0.26:
                     body.body(rng, '<w:spacing w:before="120" w:after="120" w:line="360" w:lineRule="auto"/>'
                               '<w:jc w:val="both"/>', 2, 5)
                 else:
@@ -193,7 +216,7 @@ def build(chapters):
 
 
 def document_xml(paragraphs, final_section):
-    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document {W}><w:body>'
+    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document {W} {R}><w:body>'
             + "".join(paragraphs) + final_section + "</w:body></w:document>")
 
 
@@ -202,6 +225,7 @@ def write(path, document):
         for name, data in (("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", ROOT_RELS),
                            ("word/_rels/document.xml.rels", DOCUMENT_RELS), ("word/styles.xml", STYLES),
                            ("word/numbering.xml", NUMBERING), ("word/settings.xml", SETTINGS),
+                           ("word/header1.xml", HEADER), ("word/footer1.xml", FOOTER),
                            ("word/document.xml", document)):
             info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
             z.writestr(info, data, zipfile.ZIP_DEFLATED)
