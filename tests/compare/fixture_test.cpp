@@ -557,13 +557,15 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
         {"replaced_and_centred",
          R"({"insertions": 1, "deletions": 1, "formatting_changes": 1, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [
-               {"kind": "formatting", "text": "We can agree to the service review clause as you have drafted it."},
+               {"kind": "formatting", "text": "We can agree to the service review clause as you have drafted it.",
+                "formatting": "Alignment centred"},
                {"kind": "insertion", "text": "service"}, {"kind": "deletion", "text": "rent"}]})"},
         {"bolded_and_centred",
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 2, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [
-               {"kind": "formatting", "text": "We can agree to the rent review clause as you have drafted it."},
-               {"kind": "formatting", "text": "rent"}]})"},
+               {"kind": "formatting", "text": "We can agree to the rent review clause as you have drafted it.",
+                "formatting": "Alignment centred"},
+               {"kind": "formatting", "text": "rent", "formatting": "Bold added"}]})"},
         {"rows_deleted_and_moved",
          R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [

@@ -57,7 +57,10 @@ TEST(CompareRunner, BundledExamplesAsJson) {
     EXPECT_EQ(json["formatting_changes"], 2);
     std::map<std::string, std::uint64_t> kinds;
     for (const auto& change : json["changes"]) {
-        EXPECT_EQ(keys_of(change), (std::vector<std::string>{"kind", "text"}));
+        // A formatting change may say what it did as well.
+        std::vector<std::string> keys = keys_of(change);
+        if (change["kind"] == "formatting") std::erase(keys, "formatting");
+        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text"}));
         ++kinds[change["kind"].get<std::string>()];
     }
     EXPECT_EQ(kinds["insertion"], json["insertions"].get<std::uint64_t>());
@@ -302,8 +305,11 @@ TEST(CompareRunner, ExtraFieldsAndMarksOfChangesMadeWithoutTracking) {
                                         "untracked_rows", "sides_uncertain", "pdf", "format", "document"}));
     EXPECT_EQ(json["format"], "replaced");
     EXPECT_EQ(json["document"], "Agreement");
-    for (const auto& change : json["changes"])
-        EXPECT_EQ(keys_of(change), (std::vector<std::string>{"kind", "text", "untracked"}));
+    for (const auto& change : json["changes"]) {
+        std::vector<std::string> keys = keys_of(change);
+        if (change["kind"] == "formatting") std::erase(keys, "formatting");
+        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text", "untracked"}));
+    }
     EXPECT_GT(json["untracked_changes"].get<int>(), 0);
     const int rows = json["untracked_rows"].get<int>();
     const std::string text = printed.substr(line_end + 1);

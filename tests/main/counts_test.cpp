@@ -114,8 +114,11 @@ std::uint64_t number(const std::smatch& match, std::size_t group) { return std::
 // What the report's pages say, as a reader's PDF tool extracts them.
 struct ReportText {
     Counts tiles;
-    std::uint64_t listed = 0;        // "N changes in document order"
-    std::uint64_t changed_rows = 0;  // "Changes: N changed paragraphs or rows"
+    std::uint64_t listed = 0;         // "N changes in document order"
+    std::uint64_t cover_changes = 0;  // "Changes: N changes in M changed paragraphs or rows"
+    std::uint64_t changed_rows = 0;   // the M of that line
+    std::uint64_t stretches = 0;      // the tiles' note: "S stretches in N changes"
+    std::uint64_t stretch_changes = 0;
     std::uint64_t untracked_rows = 0;
     std::map<std::uint64_t, std::string> labels;  // the Type column of the list of changes, by number
 };
@@ -160,9 +163,17 @@ std::optional<ReportText> read_report(const fs::path& pdf, const fs::path& scrat
         report.listed = number(*listed, 1);
     else
         EXPECT_NE(text.find("there are no changes"), std::string::npos) << text.substr(0, 2000);
-    const auto rows = search(text, R"(Changes\s+(\d+) changed paragraphs? or rows?)");
+    const auto rows = search(text, R"(Changes\s+(?:(\d+) changes? in )?(\d+) changed paragraphs? or rows?)");
     EXPECT_TRUE(rows);
-    if (rows) report.changed_rows = number(*rows, 1);
+    if (rows) {
+        report.cover_changes = (*rows)[1].matched ? number(*rows, 1) : 0;
+        report.changed_rows = number(*rows, 2);
+    }
+    // The note may wrap anywhere between its words.
+    if (const auto note = search(text, R"((\d+)\s+stretch(?:es)?\s+in\s+(\d+)\s+changes?\.)")) {
+        report.stretches = number(*note, 1);
+        report.stretch_changes = number(*note, 2);
+    }
     if (const auto untracked = search(text, R"((\d+) changed paragraphs? or rows?\s+holds? changes made without)"))
         report.untracked_rows = number(*untracked, 1);
     std::string labels = "Change";
@@ -270,8 +281,13 @@ TEST(Counts, EveryOutputOfAComparisonCountsTheSameChanges) {
         if (!have_pdftotext) continue;
         const std::optional<ReportText> report = read_report(pdf, dir.path);
         ASSERT_TRUE(report);
+        // One unit, one number: the cover's changes are the list's and the
+        // window's; the tiles' stretches are the JSON results' changes.
         EXPECT_EQ(report->tiles, kind_counts(changes));
         EXPECT_EQ(report->listed, rows.size());
+        EXPECT_EQ(report->cover_changes, rows.size());
+        EXPECT_EQ(report->stretch_changes, rows.size());
+        EXPECT_EQ(report->stretches, changes.size());
         // What the list says each change is, the listed changes it holds are.
         EXPECT_EQ(report->labels.size(), rows.size());
         std::map<std::uint64_t, std::vector<std::string>> kinds_in;

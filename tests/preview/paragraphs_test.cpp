@@ -62,7 +62,7 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
          {{"a", false, M::MovedFrom}, {"b", false, M::MovedTo}},
          1},
         {"<w:r><w:rPr><w:i/><w:rPrChange w:id=\"1\"><w:rPr/></w:rPrChange></w:rPr><w:t>x</w:t></w:r>",
-         {{"x", true, M::None}},
+         {{"x", true, M::None, {"Italic added"}}},
          1},
         // Runs with only properties, and empty texts, leave nothing.
         {"<w:r><w:rPr><w:b/></w:rPr></w:r><w:r><w:t></w:t></w:r>", {}, 0},
@@ -361,6 +361,41 @@ TEST(ParagraphFields, AFieldCarriesTheMarkWhereItBegins) {
          {{0, 1, K::NumPages, F::Decimal, M::Deleted}}},
     };
     for (const Case& test : cases) EXPECT_EQ(read(test.body).page_fields, test.fields) << test.body;
+}
+
+TEST(ParagraphPictures, CropsFromDrawingAndVml) {
+    StoryContext context = new_story_context();
+    context.part = std::make_shared<const std::string>("word/document.xml");
+    auto drawing = [](std::string rect) {
+        return "<w:r><w:drawing><wp:anchor><wp:extent cx=\"300\" cy=\"100\"/><a:graphic><pic:pic><pic:blipFill>"
+               "<a:blip r:embed=\"rId5\"/>" +
+               rect + "</pic:blipFill></pic:pic></a:graphic></wp:anchor></w:drawing></w:r>";
+    };
+    auto vml = [](std::string attributes) {
+        return "<w:r><w:pict><v:shape style=\"width:30pt;height:10pt\"><v:imagedata r:id=\"rId9\" " + attributes +
+               "/></v:shape></w:pict></w:r>";
+    };
+    const struct {
+        std::string body;
+        ImageCrop crop;
+    } cases[] = {
+        {drawing("<a:srcRect t=\"33333\" b=\"33333\"/>"), {0, 0.33333f, 0, 0.33333f}},
+        {drawing("<a:srcRect l=\"25000\" r=\"-10000\"/>"), {0.25f, 0, 0, 0}},
+        {drawing("<a:srcRect l=\"60000\" r=\"50000\"/>"), {}},  // nothing left
+        {drawing("<a:srcRect l=\"x\"/>"), {}},
+        {drawing(""), {}},
+        {vml("croptop=\"16384f\" cropleft=\"0.5\""), {0.5f, 0.25f, 0, 0}},
+        {vml("cropright=\"-0.2\" cropbottom=\"abc\""), {}},
+    };
+    for (const auto& test : cases) {
+        const PreviewParagraph paragraph = read(test.body, context);
+        ASSERT_EQ(paragraph.images.size(), 1u) << test.body;
+        const ImageCrop& crop = paragraph.images[0].crop;
+        EXPECT_NEAR(crop.left, test.crop.left, 1e-5) << test.body;
+        EXPECT_NEAR(crop.top, test.crop.top, 1e-5) << test.body;
+        EXPECT_NEAR(crop.right, test.crop.right, 1e-5) << test.body;
+        EXPECT_NEAR(crop.bottom, test.crop.bottom, 1e-5) << test.body;
+    }
 }
 
 TEST(ParagraphPictures, DescriptionsAndPlaceholders) {

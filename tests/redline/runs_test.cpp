@@ -336,7 +336,8 @@ TEST(RunGroups, FormattingChangeOfAnUnchangedRunIsListedWithItsId) {
     EXPECT_EQ(xml_text(nodes),
               R"(<w:r><w:rPr>)" + rev("w:rPrChange", 5) +
                   R"(><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr><w:t xml:space="preserve">brown</w:t></w:r>)");
-    EXPECT_EQ(harness.writer.summary.changes, (std::vector<RedlineChange>{{"brown", 5, ChangeKind::Formatting}}));
+    EXPECT_EQ(harness.writer.summary.changes,
+              (std::vector<RedlineChange>{{"brown", 5, ChangeKind::Formatting, {"Bold removed"}}}));
     EXPECT_EQ(harness.writer.summary.formatting_changes, 1u);
     expect_well_formed_and_stamped(nodes);
 }

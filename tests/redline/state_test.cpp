@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "redline/state.h"
@@ -62,6 +63,9 @@ TEST(RedlineSummary, ChangeJson) {
     EXPECT_EQ(write_change_json(RedlineChange{"new words", 0, ChangeKind::Insertion}).dump(),
               R"({"kind":"insertion","text":"new words"})");
     EXPECT_EQ(write_change_json(RedlineChange{"x", 0, ChangeKind::Move}).dump(), R"({"kind":"move","text":"x"})");
+    EXPECT_EQ(
+        write_change_json(RedlineChange{"Terms", 3, ChangeKind::Formatting, {"Bold added", "Size 11 → 12 pt"}}).dump(),
+        R"({"kind":"formatting","text":"Terms","formatting":"Bold added; Size 11 → 12 pt"})");
 }
 
 TEST(ChangeNumbers, OtherChangeNumbers) {
@@ -160,4 +164,14 @@ TEST(RedlineSummary, PiecesOfAStretchAreOneChange) {
         EXPECT_EQ(counts.formatting_changes, summary.formatting_changes);
         EXPECT_EQ(counts.insertions + counts.deletions + counts.formatting_changes + counts.moves, c.listed.size());
     }
+}
+
+TEST(RedlineSummary, AFormattingStretchSaysEachWordOnce) {
+    RedlineSummary summary;
+    ChangeStretch stretch;
+    const ChangeKind format = ChangeKind::Formatting;
+    record_stretch_change(summary, stretch, RedlineChange{"bold ", 1, format, {"Bold added"}});
+    record_stretch_change(summary, stretch, RedlineChange{"and big", 2, format, {"Bold added", "Size 11 → 12 pt"}});
+    ASSERT_EQ(summary.changes.size(), 1u);
+    EXPECT_EQ(summary.changes[0].format_words, (std::vector<std::string>{"Bold added", "Size 11 → 12 pt"}));
 }

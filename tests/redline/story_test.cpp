@@ -231,7 +231,7 @@ TEST(RedlineStory, JoinedAndSplitParagraphs) {
          p("Intro.") + p(deliver) + centred(prices) + p(end),
          "Intro.\nThe supplier shall deliver the goods within ten days.[- -]\nPrices are fixed for the first year of "
          "this agreement and reviewed each year after.\nThis agreement is governed by the laws of England.\n",
-         {{"space deleted", 1, ChangeKind::Deletion}, {prices, 3, ChangeKind::Formatting}}},
+         {{"space deleted", 1, ChangeKind::Deletion}, {prices, 3, ChangeKind::Formatting, {"Alignment centred"}}}},
         // Too few of the deleted paragraph's words stand in the one: a pair
         // and a deletion.
         {"no join",

@@ -103,7 +103,7 @@ TEST(ParagraphWordDiff, ListedTexts) {
         {"words replaced in a paragraph centred",
          para(run("the quick fox")),
          para(run("the slow fox"), "<w:jc w:val=\"center\"/>"),
-         {{"the slow fox", 1, ChangeKind::Formatting},
+         {{"the slow fox", 1, ChangeKind::Formatting, {"Alignment centred"}},
           {"slow", 2, ChangeKind::Insertion},
           {"quick", 3, ChangeKind::Deletion}}},
     };
@@ -252,7 +252,7 @@ TEST(ParagraphWordDiff, PartialBoldSplitsTheRunExactly) {
         "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"A\" w:date=\"D\"><w:rPr/></w:rPrChange>"
         "</w:rPr><w:t xml:space=\"preserve\">Hel</w:t></w:r><w:r><w:t xml:space=\"preserve\">lo</w:t></w:r></w:p>");
     ASSERT_EQ(result.summary.changes.size(), 1u);
-    EXPECT_EQ(result.summary.changes[0], (RedlineChange{"Hel", 1, ChangeKind::Formatting}));
+    EXPECT_EQ(result.summary.changes[0], (RedlineChange{"Hel", 1, ChangeKind::Formatting, {"Bold added"}}));
 }
 
 // Runs whose properties differ only where the run key does not look are

@@ -36,6 +36,7 @@ namespace {
 
 using test::builtin_fonts;
 using test::find_text;
+using test::find_text_containing;
 using test::flat_text;
 using test::page_items;
 
@@ -124,6 +125,31 @@ TEST_F(ChangeList, NoteLine) {
             EXPECT_EQ(t.colour, rgb(0x0067C0)) << t.text;
         }
     }
+}
+
+// A formatting row says what changed: the paragraph's recorded properties in
+// the row of that change, each run's in its own; the untracked note follows.
+TEST_F(ChangeList, FormattingRowsSayWhatChanged) {
+    PreviewParagraph heading;
+    heading.runs.push_back(PreviewRun{"Terms ", false, RevisionMark::None});
+    heading.runs.push_back(PreviewRun{"bold", true, RevisionMark::None, {"Bold added", "Size 11 → 12 pt"}});
+    heading.runs.push_back(PreviewRun{" and ", false, RevisionMark::None});
+    heading.runs.push_back(PreviewRun{"more", true, RevisionMark::None, {"Bold added"}});
+    heading.properties_changed = true;
+    heading.property_words = {"Style Heading 2 → Heading 3"};
+    const PreviewDocument preview = body_of({heading, inserted("Kept ", "new")});
+    comparison.untracked = std::vector<bool>{true};
+    render_change_list(writer, preview, comparison, nullptr, {});
+    const std::string text = flat_text(writer);
+    EXPECT_NE(text.find("1 – Formatting Terms bold and more Style Heading 2 → Heading 3 · Untracked 2 – Formatting "
+                        "Terms bold and more Bold added; Size 11 → 12 pt 3 – Formatting Terms bold and more Bold "
+                        "added 4 – Insertion Kept new"),
+              std::string::npos)
+        << text;
+    const auto* words = find_text_containing(writer, "Size 11");
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->size, 8);
+    EXPECT_EQ(words->colour, rgb(0x9D5D00));
 }
 
 TEST_F(ChangeList, EmptyReviewAddsNoNotes) {
@@ -296,8 +322,8 @@ TEST(ReportContentsPdf, FixtureComparisonWithStoredReview) {
     std::set<std::size_t> changed_rows(view.change_rows.begin(), view.change_rows.end());
 
     ReportWriter writer = make_report_writer(builtin_fonts());
-    render_report_cover(writer, count_changes(redline->summary), changed_rows.size(), 0, view.comments, &review,
-                        comparison, false, false);
+    render_report_cover(writer, count_changes(redline->summary), changes.size(), changed_rows.size(), 0, view.comments,
+                        &review, comparison, false, false);
 
     // The groups section's pages are reserved, then drawn once the changes' places are known.
     ReportWriter sizing = make_report_writer(builtin_fonts());

@@ -1,7 +1,10 @@
 // The cover's counts and the list of changes describe one comparison: on
-// every fixture pair the counts are those of the listed changes by kind, and
-// a kind is counted exactly when the list of changes shows text of that kind.
+// every fixture pair the counts are those of the listed changes by kind, a
+// kind is counted exactly when the list of changes shows text of that kind,
+// and the cover, the list, the window's counter and the JSON results agree in
+// every unit they share (changes of the list, stretches of changed text).
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +17,13 @@
 #include "package/package.h"
 #include "pptx/compare.h"
 #include "preview/reader.h"
+#include "report/change_list.h"
+#include "report/cover.h"
 #include "report/inputs.h"
 #include "view/changes.h"
+#include "view/view.h"
+
+#include "writer_helpers.h"
 
 namespace vantorel {
 namespace {
@@ -133,6 +141,35 @@ TEST(ChangeCounts, AgreeWithTheListOfChangesOnEveryFixture) {
         EXPECT_EQ(counts, tallied);
         EXPECT_EQ(shown_kinds(listed), (ShownKinds{counts.insertions > 0, counts.deletions > 0, counts.moves > 0,
                                                    counts.formatting_changes > 0}));
+
+        // Changes: the list's rows, numbered once, as the window counts them.
+        const std::size_t changes = changed_blocks(listed.stories).size();
+        const std::size_t rows = changed_block_count(listed.stories);
+        EXPECT_LE(rows, changes);
+        EXPECT_EQ(build_view_model(listed, {}, true).change_rows.size(), changes);
+        // Stretches: the tiles' counts and the JSON results' list of changes.
+        const std::size_t stretches = summary.changes.size();
+        const bool presentation = pair.original.extension() == ".pptx";
+        ReportWriter writer = make_report_writer(test::builtin_fonts());
+        const ReportComparison comparison = new_report_comparison(pair.original, pair.revised, "2024-01-01");
+        render_report_cover(writer, counts, changes, rows, 0, {}, nullptr, comparison, false, presentation);
+        render_change_list(writer, listed, comparison, nullptr, {});
+        const std::string text = test::flat_text(writer);
+        const auto plural = [](std::size_t n, const char* one, const char* many) {
+            return fmt::format("{} {}", n, n == 1 ? one : many);
+        };
+        std::vector<std::string> shown = {
+            fmt::format("Summary of changes {} Insertions {} Deletions {} Moves {} Formatting", counts.insertions,
+                        counts.deletions, counts.moves, counts.formatting_changes)};
+        if (changes > 0) {
+            shown.push_back(fmt::format("Changes {} in {}", plural(changes, "change", "changes"),
+                                        plural(rows, "changed paragraph or row", "changed paragraphs or rows")));
+            shown.push_back(fmt::format("{} in document order.", plural(changes, "change", "changes")));
+        }
+        if (!presentation)
+            shown.push_back(fmt::format("{} in {}.", plural(stretches, "stretch", "stretches"),
+                                        plural(changes, "change", "changes")));
+        for (const std::string& want : shown) EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     }
 }
 

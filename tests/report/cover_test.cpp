@@ -26,6 +26,7 @@ PlacedComment placed(CommentVersion version, bool done = false) {
 
 struct CoverInput {
     ChangeCounts counts;
+    std::size_t changes = 0;  // of the list of changes
     std::size_t changed_rows = 0;
     std::vector<PlacedComment> comments;
     std::optional<Review> review;
@@ -44,7 +45,7 @@ ReportWriter draw_cover(const CoverInput& input, bool several = false, bool sinc
         input.comparison.untracked ? static_cast<std::size_t>(std::count(input.comparison.untracked->begin(),
                                                                          input.comparison.untracked->end(), true))
                                    : 0;
-    render_report_cover(writer, input.counts, input.changed_rows, untracked_rows, input.comments,
+    render_report_cover(writer, input.counts, input.changes, input.changed_rows, untracked_rows, input.comments,
                         input.review ? &*input.review : nullptr, input.comparison, input.changes_only,
                         input.presentation);
     return writer;
@@ -71,6 +72,8 @@ TEST_F(Cover, TextsOfTheCover) {
             "0 changed paragraphs or rows Summary of changes 0 Insertions 0 Deletions 0 Moves 0 Formatting",
             "How to read the redline Inserted text is in the revised document only.",
             "and so does a table row inserted or deleted whole. A moved paragraph counts once, where it arrives.",
+            "The tiles count stretches of changed text, as the JSON results list them",
+            "A change of the list of changes holds one stretch or more: 0 stretches in 0 changes.",
             "at the end of the report."};
         c.absent = {"Word comments", "Untracked", "Review", "Untagged"};
         cases.push_back(c);
@@ -78,10 +81,25 @@ TEST_F(Cover, TextsOfTheCover) {
     {
         Case c{"one row, one comment",
                {},
-               {"Changes 1 changed paragraph or row Word comments 1 comment (1 in the revised document)"},
+               {"Changes 1 change in 1 changed paragraph or row Word comments 1 comment (1 in the revised document)"},
                {"resolved"}};
+        c.input.changes = 1;
         c.input.changed_rows = 1;
         c.input.comments = {placed(CommentVersion::Revised)};
+        cases.push_back(c);
+    }
+    {
+        // One paragraph holds two changes; the tiles count three stretches.
+        Case c{"changes, rows and stretches",
+               {},
+               {"Changes 3 changes in 2 changed paragraphs or rows Summary",
+                "A change of the list of changes holds one stretch or more: 4 stretches in 3 changes."},
+               {}};
+        c.input.changes = 3;
+        c.input.changed_rows = 2;
+        c.input.counts.insertions = 2;
+        c.input.counts.deletions = 1;
+        c.input.counts.formatting_changes = 1;
         cases.push_back(c);
     }
     {
@@ -158,11 +176,12 @@ TEST_F(Cover, TextsOfTheCover) {
     }
     {
         Case c{"earlier versions", {}, {}, {}};
-        c.input.changed_rows = 4;
+        c.input.changes = 4;
+        c.input.changed_rows = 3;
         c.input.comparison.earlier_captions = std::vector<std::string>{"v2", "v3"};
         c.input.comparison.since = std::vector<std::optional<std::size_t>>{std::nullopt, 1, std::nullopt, std::nullopt};
         c.present = {
-            "Of the 4 changed paragraphs or rows, 0 were changed since v2, 1 was changed since v3. It is "
+            "Of the 4 changes, 0 were changed since v2, 1 was changed since v3. It is "
             "marked “since …” in the margin and in the list of changes; the others were already in v3."};
         cases.push_back(c);
     }

@@ -384,6 +384,59 @@ TEST(ReportPdf, BadPageSizesAndBrokenImages) {
     }
 }
 
+// Three upright stripes, red, green and blue, each a third of the width.
+SharedBytes make_striped_png(int w, int h) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    const double colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        cairo_set_source_rgb(cr, colours[i][0], colours[i][1], colours[i][2]);
+        cairo_rectangle(cr, i * w / 3.0, 0, w / 3.0, h);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    auto bytes = std::make_shared<Bytes>();
+    cairo_surface_write_to_png_stream(surface, append_png, bytes.get());
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+TEST(ReportPdf, CroppedPicturesShowOnlyTheirKeptPartOverTheWholeBox) {
+    if (!test::have_command("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed (poppler-utils)";
+    auto fonts = fresh_shared_fonts();
+    ReportWriter w = make_report_writer(fonts);
+    start_page(w);
+    auto png = make_striped_png(90, 30);
+    // Uncropped at x 100; the outer thirds cut off at x 300; a bad crop (nothing left) draws nothing.
+    push_page_item(w, page_item::Image{png, png->size(), ImageFormat::Png, 100, 100, 90, 90});
+    push_page_item(w, page_item::Image{png, png->size(), ImageFormat::Png, 300, 100, 90, 90, 1 / 3.0f, 0, 1 / 3.0f, 0});
+    push_page_item(w, page_item::Image{png, png->size(), ImageFormat::Png, 100, 300, 90, 90, 0.6f, 0, 0.6f, 0});
+    auto pdf = write_report_pdf(w, *fonts, kTitles);
+    ASSERT_TRUE(pdf) << pdf.error().to_string();
+    const std::string path = save(*pdf, "cropped.pdf");
+    const std::string out = (std::filesystem::temp_directory_path() / fmt::format("cropped-{}", getpid())).string();
+    ASSERT_EQ(run_with_errors("pdftoppm -r 72 -png -singlefile " + path + " " + out).status, 0);
+    cairo_surface_t* page = cairo_image_surface_create_from_png((out + ".png").c_str());
+    ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(page);
+    const unsigned char* data = cairo_image_surface_get_data(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    auto colour = [&](int x, int y) {
+        const auto* pixel = reinterpret_cast<const std::uint32_t*>(data + y * stride) + x;
+        return *pixel & 0xFFFFFFu;
+    };
+    constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF;
+    const struct {
+        int x, y;
+        std::uint32_t expected;
+    } probes[] = {{105, 145, red},   {145, 145, green}, {185, 145, blue},   // whole picture
+                  {305, 145, green}, {345, 145, green}, {385, 145, green},  // the middle third fills the box
+                  {145, 345, white}};
+    for (const auto& probe : probes) EXPECT_EQ(colour(probe.x, probe.y), probe.expected) << probe.x << "," << probe.y;
+    cairo_surface_destroy(page);
+    std::filesystem::remove(out + ".png");
+}
+
 TEST(ReportPdf, OutlineTreeFromLevels) {
     std::vector<OutlineEntry> entries = {
         {"a", 0, 100, 0}, {"b", 0, 5, 1}, {"c", 1, 0, 1}, {"d", 2, 0, 0}, {"e", 3, 0, 2}};

@@ -80,7 +80,7 @@ TEST(RenderComparison, CoverCountsTheListsChangesAndTheirRows) {
     render_comparison(writer, &document, preview, {}, ChangeCounts{2, 1, 0, 0, 0, 0}, nullptr, comparison,
                       ReportOptions{});
     const std::string text = test::flat_text(writer);
-    EXPECT_NE(text.find("Changes 2 changed paragraphs or rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("Changes 3 changes in 2 changed paragraphs or rows"), std::string::npos) << text;
     EXPECT_NE(text.find("3 changes in document order."), std::string::npos) << text;
 }
 

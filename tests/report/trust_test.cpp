@@ -340,7 +340,10 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
         EXPECT_EQ(pdf.check_status, 0) << pdf.check;
         const std::size_t rows = changed_block_count(preview.stories);
         const std::string cover_changes =
-            fmt::format("Changes {} {}", rows, rows == 1 ? "changed paragraph or row" : "changed paragraphs or rows");
+            changes.empty()
+                ? std::string("Changes 0 changed paragraphs or rows")
+                : fmt::format("Changes {} {} in {} {}", changes.size(), changes.size() == 1 ? "change" : "changes",
+                              rows, rows == 1 ? "changed paragraph or row" : "changed paragraphs or rows");
         EXPECT_TRUE(contains(pdf.text, cover_changes)) << cover_changes << "\n" << pdf.text;
         if (!changes.empty()) {
             const std::string list =

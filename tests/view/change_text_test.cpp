@@ -120,8 +120,8 @@ TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
     PreviewParagraph p =
         para({run("keep "), run("old[image]", D), run("new", I), run(" more "), run("gone", MF), run("[image]", I)});
     p.style_spans = {StyleSpan{RunStyle{}, 8}, StyleSpan{bold(), 10}, StyleSpan{RunStyle{}, 17}};
-    p.images = {ImageRef{"rId1", nullptr, 8, 1, 1, nullptr, std::nullopt},
-                ImageRef{"rId2", nullptr, 28, 1, 1, nullptr, std::nullopt}};
+    p.images = {ImageRef{"rId1", nullptr, 8, 1, 1, nullptr, std::nullopt, {}},
+                ImageRef{"rId2", nullptr, 28, 1, 1, nullptr, std::nullopt, {}}};
     p.breaks = {BreakMark{6, BreakKind::Line, false}, BreakMark{20, BreakKind::Line, true}};
     p.page_fields = {PageFieldMark{25, 2, PageFieldKind::Page, PageNumberFormat::Decimal},
                      PageFieldMark{30, 3, PageFieldKind::NumPages, PageNumberFormat::Decimal}};

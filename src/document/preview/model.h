@@ -43,6 +43,8 @@ struct PreviewRun {
     std::string text;
     bool formatting_changed = false;         // inside a w:r whose w:rPr holds a w:rPrChange
     RevisionMark mark = RevisionMark::None;  // innermost tracked-change wrapper
+    // What its formatting change did ("Bold added"), when it is read with its formatting.
+    std::vector<std::string> format_words{};
 
     bool operator==(const PreviewRun&) const = default;
 };
@@ -77,6 +79,16 @@ struct BreakMark {
     bool operator==(const BreakMark&) const = default;
 };
 
+// The part of a picture a document shows: the fractions of its width cut off
+// the left and right and of its height cut off the top and bottom (DrawingML
+// a:srcRect, VML crop attributes); the rest fills the picture's box.
+struct ImageCrop {
+    float left = 0, top = 0, right = 0, bottom = 0;
+
+    bool operator==(const ImageCrop&) const = default;
+    bool crops() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+
 // A picture; its placeholder text "[image]" starts at `offset`.
 struct ImageRef {
     std::string relationship_id;              // r:embed (DrawingML) or r:id (VML)
@@ -88,12 +100,14 @@ struct ImageRef {
     // (part, relationship id); null when unresolved or unrecognised.
     std::shared_ptr<const std::string> data;
     std::optional<ImageFormat> format;  // present exactly when data is
+    ImageCrop crop;
 
     bool operator==(const ImageRef& other) const {
         return relationship_id == other.relationship_id &&
                (part == other.part || (part && other.part && *part == *other.part)) && offset == other.offset &&
                width == other.width && height == other.height &&
-               (data == other.data || (data && other.data && *data == *other.data)) && format == other.format;
+               (data == other.data || (data && other.data && *data == *other.data)) && format == other.format &&
+               crop == other.crop;
     }
 };
 
@@ -148,12 +162,13 @@ struct PreviewParagraph {
     std::vector<NoteReference> note_references;
     std::optional<std::string> note_id;  // in a notes story: the w:id of the note the paragraph belongs to
     std::vector<std::uint32_t> revision_ids;
-    std::uint32_t page = 0;                  // body paragraphs: 1-based page as last laid out; 0 elsewhere
-    std::uint8_t column = 0;                 // body paragraphs: the column of that page it starts in, from 0
-    bool properties_changed = false;         // w:pPr holds a w:pPrChange
-    bool has_numbering = false;              // w:pPr holds a w:numPr
-    bool ends_section = false;               // w:pPr holds a w:sectPr
-    RevisionMark mark = RevisionMark::None;  // the paragraph mark's tracked change
+    std::uint32_t page = 0;                   // body paragraphs: 1-based page as last laid out; 0 elsewhere
+    std::uint8_t column = 0;                  // body paragraphs: the column of that page it starts in, from 0
+    bool properties_changed = false;          // w:pPr holds a w:pPrChange
+    std::vector<std::string> property_words;  // what that change did ("Style Heading 2 → Heading 3")
+    bool has_numbering = false;               // w:pPr holds a w:numPr
+    bool ends_section = false;                // w:pPr holds a w:sectPr
+    RevisionMark mark = RevisionMark::None;   // the paragraph mark's tracked change
 
     bool operator==(const PreviewParagraph&) const = default;
 };

@@ -1,10 +1,12 @@
 #include "preview/paragraphs.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -14,6 +16,7 @@
 #include "model/model.h"
 #include "numbering/labels.h"
 #include "preview/style_chain.h"
+#include "styles/format_words.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -53,20 +56,60 @@ const XmlElement* find_outside_text_boxes(const XmlElement& element, std::string
     return found;
 }
 
+// A DrawingML crop side: thousandths of a percent ("33333" is a third). A
+// negative side (a picture shrunk inside its box) is taken as none.
+float drawing_crop_side(const XmlElement& rect, std::string_view name) {
+    const auto value = attr(rect, name);
+    const auto number = value ? parse_decimal<std::int32_t>(*value) : std::nullopt;
+    if (!number || *number <= 0) return 0;
+    return static_cast<float>(std::min(*number, 100000)) / 100000.0f;
+}
+
+// A VML crop side: a fraction ("0.25") or 65536ths of one ("16384f").
+float vml_crop_side(const XmlElement& data, std::string_view name) {
+    const auto value = attr(data, name);
+    if (!value || value->empty()) return 0;
+    std::string_view text = *value;
+    if (text.back() == 'f') {
+        text.remove_suffix(1);
+        const auto number = parse_decimal<std::int32_t>(text);
+        return number && *number > 0 ? std::min(static_cast<float>(*number) / 65536.0f, 1.0f) : 0;
+    }
+    double fraction = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fraction);
+    if (ec != std::errc{} || end != text.data() + text.size() || !(fraction > 0)) return 0;
+    return static_cast<float>(std::min(fraction, 1.0));
+}
+
+// A crop that leaves nothing to show is no crop: the whole picture is drawn.
+ImageCrop sound_crop(ImageCrop crop) {
+    if (crop.left + crop.right >= 0.999f || crop.top + crop.bottom >= 0.999f) return {};
+    return crop;
+}
+
 // The picture description of a w:drawing or w:pict; none when incomplete.
 void add_picture(const StoryContext& context, const XmlElement& element, ParagraphContent& content) {
     if (!context.part) return;
     std::optional<std::string_view> id;
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> height;
+    ImageCrop crop;
     if (element.name == "w:drawing") {
         if (const XmlElement* blip = find_outside_text_boxes(element, "a:blip")) id = attr(*blip, "r:embed");
+        if (const XmlElement* rect = find_outside_text_boxes(element, "a:srcRect")) {
+            crop = {drawing_crop_side(*rect, "l"), drawing_crop_side(*rect, "t"), drawing_crop_side(*rect, "r"),
+                    drawing_crop_side(*rect, "b")};
+        }
         if (const XmlElement* extent = find_outside_text_boxes(element, "wp:extent")) {
             width = parse_emu(attr(*extent, "cx"));
             height = parse_emu(attr(*extent, "cy"));
         }
     } else {
-        if (const XmlElement* data = find_outside_text_boxes(element, "v:imagedata")) id = attr(*data, "r:id");
+        if (const XmlElement* data = find_outside_text_boxes(element, "v:imagedata")) {
+            id = attr(*data, "r:id");
+            crop = {vml_crop_side(*data, "cropleft"), vml_crop_side(*data, "croptop"),
+                    vml_crop_side(*data, "cropright"), vml_crop_side(*data, "cropbottom")};
+        }
         if (const XmlElement* shape = find_outside_text_boxes(element, "v:shape")) {
             if (auto style = attr(*shape, "style")) {
                 width = vml_style_length(*style, "width");
@@ -81,6 +124,7 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
     image.offset = content.length;
     image.width = *width;
     image.height = *height;
+    image.crop = sound_crop(crop);
     content.images.push_back(std::move(image));
 }
 
@@ -356,7 +400,8 @@ const StyleSheet& context_style_sheet(const StoryContext& context) {
 }
 
 void push_run(ParagraphContent& content, const RunState& state, std::string_view text) {
-    content.runs.push_back(PreviewRun{std::string(text), state.formatting_changed, state.mark});
+    content.runs.push_back(PreviewRun{std::string(text), state.formatting_changed, state.mark,
+                                      state.format_words ? *state.format_words : std::vector<std::string>{}});
     content.spans.push_back(StyleSpan{state.style ? *state.style : RunStyle{}, text.size()});
     content.length += text.size();
 }
@@ -407,10 +452,17 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
         if (name == "w:r") {
             RunState inner = current;
             const XmlElement* rpr = child(item, "w:rPr");
-            inner.formatting_changed = current.formatting_changed || (rpr && has_child(*rpr, "w:rPrChange"));
-            if (context.formatted)
-                inner.style = std::make_shared<const RunStyle>(
-                    effective_run_style(sheet, current.base ? *current.base : RunStyle{}, rpr));
+            const XmlElement* change = rpr ? child(*rpr, "w:rPrChange") : nullptr;
+            inner.formatting_changed = current.formatting_changed || change;
+            if (context.formatted) {
+                const RunStyle& base = current.base ? *current.base : RunStyle{};
+                inner.style = std::make_shared<const RunStyle>(effective_run_style(sheet, base, rpr));
+                if (change) {
+                    const RunStyle before = effective_run_style(sheet, base, child(*change, "w:rPr"));
+                    inner.format_words =
+                        std::make_shared<const std::vector<std::string>>(run_change_words(before, *inner.style));
+                }
+            }
             stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
             continue;
         }
@@ -519,7 +571,8 @@ std::vector<PreviewRun> merge_runs(std::vector<PreviewRun> runs) {
     out.reserve(runs.size());
     for (PreviewRun& run : runs) {
         if (run.text.empty()) continue;
-        if (!out.empty() && out.back().mark == run.mark && out.back().formatting_changed == run.formatting_changed) {
+        if (!out.empty() && out.back().mark == run.mark && out.back().formatting_changed == run.formatting_changed &&
+            out.back().format_words == run.format_words) {
             out.back().text += run.text;
         } else {
             out.push_back(std::move(run));
@@ -678,7 +731,13 @@ PreviewParagraph read_paragraph_block(const StoryContext& context, const XmlElem
 
     paragraph.mark = revision_mark_of(mark_rpr);
     if (ppr) {
-        paragraph.properties_changed = has_child(*ppr, "w:pPrChange");
+        const XmlElement* change = child(*ppr, "w:pPrChange");
+        paragraph.properties_changed = change != nullptr;
+        if (change && context.formatted) {
+            const ResolvedParagraphStyle before =
+                effective_paragraph_style(sheet, child(*change, "w:pPr"), table_style, level_ppr);
+            paragraph.property_words = paragraph_change_words(before.format, paragraph.format);
+        }
         if (const XmlElement* style = child(*ppr, "w:pStyle")) {
             if (auto value = attr(*style, "w:val")) paragraph.style_id = std::string(*value);
         }

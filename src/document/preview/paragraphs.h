@@ -70,11 +70,12 @@ const StyleSheet& context_style_sheet(const StoryContext& context);
 
 // What the run walk carries down the element tree.
 struct RunState {
-    std::shared_ptr<const RunStyle> base;    // the paragraph's base run formatting
-    std::shared_ptr<const RunStyle> style;   // the formatting of the text being read
-    RevisionMark mark = RevisionMark::None;  // innermost tracked-change wrapper
-    bool formatting_changed = false;         // some enclosing w:r has a w:rPrChange
-    bool in_text_box = false;                // read from a text box's paragraphs
+    std::shared_ptr<const RunStyle> base;                            // the paragraph's base run formatting
+    std::shared_ptr<const RunStyle> style;                           // the formatting of the text being read
+    RevisionMark mark = RevisionMark::None;                          // innermost tracked-change wrapper
+    bool formatting_changed = false;                                 // some enclosing w:r has a w:rPrChange
+    std::shared_ptr<const std::vector<std::string>> format_words{};  // what that change did
+    bool in_text_box = false;                                        // read from a text box's paragraphs
 };
 
 // A complex field begun and not yet ended.

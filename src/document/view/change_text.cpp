@@ -195,6 +195,7 @@ PreviewParagraph change_excerpt(const PreviewParagraph& paragraph, const ChangeP
     excerpt.runs = merge_runs(std::move(runs));
     excerpt.mark = part.includes_mark ? paragraph.mark : RevisionMark::None;
     excerpt.properties_changed = part.includes_properties && paragraph.properties_changed;
+    if (excerpt.properties_changed) excerpt.property_words = paragraph.property_words;
 
     excerpt.style_id = paragraph.style_id;
     excerpt.format = paragraph.format;

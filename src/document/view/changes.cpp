@@ -1,5 +1,7 @@
 #include "view/changes.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "view/change_text.h"
 
@@ -225,6 +227,27 @@ std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::siz
         return false;
     });
     return found;
+}
+
+std::vector<std::string> change_format_words(const BlockChange& change) {
+    std::vector<const PreviewParagraph*> paragraphs;
+    if (change.excerpt)
+        paragraphs.push_back(change.excerpt.get());
+    else if (const PreviewParagraph* paragraph = change.target.paragraph())
+        paragraphs.push_back(paragraph);
+    else if (const PreviewRow* row = change.target.row())
+        for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
+    std::vector<std::string> words;
+    auto add = [&](const std::vector<std::string>& more) {
+        for (const std::string& word : more)
+            if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+    };
+    for (const PreviewParagraph* paragraph : paragraphs) {
+        if (paragraph->properties_changed) add(paragraph->property_words);
+        for (const PreviewRun& run : paragraph->runs)
+            if (run.formatting_changed) add(run.format_words);
+    }
+    return words;
 }
 
 }  // namespace vantorel

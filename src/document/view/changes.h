@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -92,6 +93,10 @@ std::size_t changed_block_count(const std::vector<Story>& stories);
 // The number of paragraphs and rows holding at least one of the numbered
 // changes flagged (one flag per change number, from 0; missing flags are unset).
 std::size_t changed_block_count(const std::vector<Story>& stories, const std::vector<bool>& flags);
+
+// What the formatting changes of a change did, in words, each phrase once in
+// the order met: the paragraph properties' first, then the runs'.
+std::vector<std::string> change_format_words(const BlockChange& change);
 
 // The change at a 0-based position of that list, or none past its end. Builds
 // only that change's excerpt.

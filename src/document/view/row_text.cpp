@@ -91,7 +91,11 @@ const PreviewParagraph* row_paragraph(const ComparisonView& view, std::size_t ro
 
 void clear_paragraph_formatting_marks(PreviewParagraph& paragraph) {
     paragraph.properties_changed = false;
-    for (PreviewRun& run : paragraph.runs) run.formatting_changed = false;
+    paragraph.property_words.clear();
+    for (PreviewRun& run : paragraph.runs) {
+        run.formatting_changed = false;
+        run.format_words.clear();
+    }
 }
 
 void clear_table_formatting_marks(std::span<PreviewRow> rows) {

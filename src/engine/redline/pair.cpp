@@ -12,6 +12,7 @@
 #include "redline/run_revisions.h"
 #include "redline/runs.h"
 #include "redline/story.h"
+#include "styles/format_words.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -775,6 +776,8 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
         XmlElement change = new_revision_element(writer, "w:pPrChange");
         property_change = RedlineChange{{}, revision_id_number(*attr(change, "w:id")), ChangeKind::Formatting};
         change.children.emplace_back(paragraph_props_without_changes(original.properties));
+        if (const XmlElement* before = change.children.back().as_element())
+            property_change->format_words = direct_paragraph_change_words(before, properties ? &*properties : nullptr);
         if (!properties) properties.emplace("w:pPr");
         remove_children_named(properties->children, "w:pPrChange");
         properties->children.emplace_back(std::move(change));

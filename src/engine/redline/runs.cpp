@@ -12,6 +12,7 @@
 #include "model/form_fields.h"
 #include "redline/pair.h"
 #include "rels/importer.h"
+#include "styles/format_words.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -284,7 +285,8 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                 continue;
             }
             record_stretch_change(writer.summary, writer.stretch,
-                                  {std::move(text), element_id_number(*change), ChangeKind::Formatting});
+                                  {std::move(text), element_id_number(*change), ChangeKind::Formatting,
+                                   direct_run_change_words(child(*change, "w:rPr"), properties)});
         }
         std::move(nodes.begin(), nodes.end(), std::back_inserter(out));
         return;

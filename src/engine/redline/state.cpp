@@ -4,6 +4,7 @@
 #include <random>
 
 #include "base/siphash.h"
+#include "styles/format_words.h"
 
 namespace vantorel {
 
@@ -21,6 +22,7 @@ nlohmann::ordered_json write_change_json(const RedlineChange& change) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["kind"] = change_kind_name(change.kind);
     out["text"] = change.text;
+    if (!change.format_words.empty()) out["formatting"] = join_change_words(change.format_words);
     return out;
 }
 
@@ -75,6 +77,9 @@ void record_stretch_change(RedlineSummary& summary, ChangeStretch& stretch, Redl
         // between them.
         if (stretch.last != change.kind && !ends_blank(text) && !starts_blank(change.text)) text += ' ';
         text += change.text;
+        std::vector<std::string>& words = summary.changes[*entry].format_words;
+        for (std::string& word : change.format_words)
+            if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
     } else {
         entry = summary.changes.size();
         record_change(summary, std::move(change));

@@ -34,12 +34,15 @@ struct RedlineChange {
     std::string text;      // the visible text of the change
     std::uint32_t id = 0;  // w:id of its revision element; 0 when that is not a number
     ChangeKind kind = ChangeKind::Insertion;
+    // A formatting change: what it did, in words ("Bold added"), each phrase once.
+    std::vector<std::string> format_words{};
 
     bool operator==(const RedlineChange&) const = default;
 };
 
 // A listed change as the JSON results show it: {"kind", "text"}, in this
-// order; a caller that adds keys of its own puts them after these.
+// order, then "formatting" (the words joined) for a formatting change that
+// has them; a caller that adds keys of its own puts them after these.
 nlohmann::ordered_json write_change_json(const RedlineChange& change);
 
 // What a comparison recorded, summed over its stories. The four counts of

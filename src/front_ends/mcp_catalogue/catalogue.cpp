@@ -126,6 +126,11 @@ Json compare_documents_output_schema() {
     Json change = Json::object();
     change["kind"] = string_enum({"insertion", "deletion", "formatting", "move"});
     change["text"] = typed("string");
+    Json formatting = typed("string");
+    formatting["description"] =
+        "For a formatting change: what it did, in words (such as \"Bold added; Size 12 pt\"); absent when the "
+        "redline does not record it.";
+    change["formatting"] = std::move(formatting);
     Json number = Json::object();
     number["type"] = name_list({"integer", "null"});
     number["description"] =

@@ -120,7 +120,9 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
                     bytes =
                         std::make_shared<const std::vector<std::uint8_t>>(picture.data->begin(), picture.data->end());
                 items.push_back(page_item::Image{std::move(bytes), picture.length, picture.format, pen,
-                                                 baseline - run.image->height, run.image->width, run.image->height});
+                                                 baseline - run.image->height, run.image->width, run.image->height,
+                                                 picture.crop.left, picture.crop.top, picture.crop.right,
+                                                 picture.crop.bottom});
                 if (run.decoration != Decoration::None)
                     items.push_back(page_item::OutlinedShape{pen - 1, baseline - run.image->height - 1,
                                                              run.image->width + 2, run.image->height + 2, 0,

@@ -8,6 +8,7 @@
 #include "report/change_text.h"
 #include "report/cover.h"
 #include "report/rationale.h"
+#include "styles/format_words.h"
 #include "view/changes.h"
 
 namespace vantorel {
@@ -41,9 +42,14 @@ std::string review_text(const Review& review, const ChangeEntry& entry) {
     return text;
 }
 
-std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Review* review, std::size_t i) {
+std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Review* review, std::size_t i,
+                                 const BlockChange& change) {
     std::vector<StyledRun> runs;
+    // What a formatting change did comes first: it reads with the change's text.
+    if (const std::vector<std::string> words = change_format_words(change); !words.empty())
+        runs.push_back(make_run(join_change_words(words), 8, kBuiltinRegular, kFormattingTextColour));
     if (comparison.untracked && i < comparison.untracked->size() && (*comparison.untracked)[i]) {
+        if (!runs.empty()) runs.push_back(make_run(" · ", 8, kBuiltinBold, kFormattingTextColour));
         runs.push_back(make_run("Untracked", 8, kBuiltinBold, kFormattingTextColour));
     }
     if (comparison.since && comparison.earlier_captions && i < comparison.since->size()) {
@@ -120,7 +126,7 @@ void render_change_list(ReportWriter& writer, const PreviewDocument& preview, co
             fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9), kTextWidth, 3);
         const std::size_t excerpt_lines = lines.size();
         const BaseDirection direction = change_direction(change);
-        if (std::vector<StyledRun> notes = note_runs(comparison, review, i); !notes.empty()) {
+        if (std::vector<StyledRun> notes = note_runs(comparison, review, i, change); !notes.empty()) {
             const auto note_lines = lay_out_at_most(*writer.fonts, notes, kTextWidth, 2);
             lines.insert(lines.end(), note_lines.begin(), note_lines.end());
         }

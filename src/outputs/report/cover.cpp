@@ -40,8 +40,17 @@ std::string word_comments_value(const std::vector<PlacedComment>& comments) {
     return value;
 }
 
-void draw_facts(ReportWriter& writer, std::size_t changed_rows, const std::vector<PlacedComment>& comments,
-                const ReportComparison& comparison, bool changes_only, bool presentation) {
+// "138 changes in 108 changed paragraphs or rows": the list's changes, and
+// the paragraphs and rows that hold them (one paragraph can hold several).
+std::string changes_value(std::size_t changes, std::size_t changed_rows) {
+    const std::string rows = count_text(changed_rows, "changed paragraph or row", "changed paragraphs or rows");
+    if (changes == 0) return rows;
+    return fmt::format("{} in {}", count_text(changes, "change", "changes"), rows);
+}
+
+void draw_facts(ReportWriter& writer, std::size_t changes, std::size_t changed_rows,
+                const std::vector<PlacedComment>& comments, const ReportComparison& comparison, bool changes_only,
+                bool presentation) {
     std::string untracked;
     if (comparison.untracked &&
         std::none_of(comparison.untracked->begin(), comparison.untracked->end(), [](bool b) { return b; })) {
@@ -54,7 +63,7 @@ void draw_facts(ReportWriter& writer, std::size_t changed_rows, const std::vecto
         {"Shown", changes_only ? std::string("Changed paragraphs only, with one paragraph of context around each")
                                : fmt::format("The whole {}, with every change marked",
                                              presentation ? "presentation" : "document")},
-        {"Changes", count_text(changed_rows, "changed paragraph or row", "changed paragraphs or rows")},
+        {"Changes", changes_value(changes, changed_rows)},
         {"Word comments", word_comments_value(comments)},
         {"Untracked", untracked},
     };
@@ -74,7 +83,7 @@ void draw_facts(ReportWriter& writer, std::size_t changed_rows, const std::vecto
     writer.y += 26;
 }
 
-void draw_tiles(ReportWriter& writer, const ChangeCounts& counts, bool presentation) {
+void draw_tiles(ReportWriter& writer, const ChangeCounts& counts, std::size_t changes, bool presentation) {
     draw_subheading(writer, "Summary of changes");
     ensure_page_room(writer, 62);
     struct Tile {
@@ -100,14 +109,21 @@ void draw_tiles(ReportWriter& writer, const ChangeCounts& counts, bool presentat
                                                kSecondaryTextColour});
     }
     writer.y = y + 72;
-    const char* explanation =
-        presentation ? "Insertions and deletions count the inserted and deleted runs of text; a replaced word counts "
-                       "as one of each. A moved slide counts once. PowerPoint has no tracked changes: this report is "
-                       "the comparison."
-                     : "Insertions and deletions count the changes of the list of changes: a stretch of changed "
-                       "words counts once however many pieces the redline writes it in (a replaced one as one of "
-                       "each), and so does a table row inserted or deleted whole. A moved paragraph counts once, "
-                       "where it arrives. Changes counts the paragraphs and rows that hold them.";
+    // The tiles count stretches, the list counts changes: the note says which
+    // and how the two meet, so that neither reads as the other's total.
+    const std::uint64_t stretches = counts.insertions + counts.deletions + counts.moves + counts.formatting_changes;
+    const std::string explanation =
+        presentation ? std::string(
+                           "Insertions and deletions count the inserted and deleted runs of text; a replaced word "
+                           "counts as one of each. A moved slide counts once. PowerPoint has no tracked changes: this "
+                           "report is the comparison.")
+                     : fmt::format(
+                           "The tiles count stretches of changed text, as the JSON results list them: a stretch of "
+                           "changed words counts once however many pieces the redline writes it in (a replaced one "
+                           "as one of each), and so does a table row inserted or deleted whole. A moved paragraph "
+                           "counts once, where it arrives. A change of the list of changes holds one stretch or "
+                           "more: {} in {}.",
+                           count_text(stretches, "stretch", "stretches"), count_text(changes, "change", "changes"));
     draw_paragraph_text(writer, {make_run(explanation, 9, kBuiltinRegular, kSecondaryTextColour)}, kContentLeft,
                         kContentWidth, 9);
     writer.y += 10;
@@ -118,7 +134,7 @@ struct Note {
     bool warning = true;
 };
 
-std::vector<Note> cover_notes(const ChangeCounts& counts, std::size_t changed_rows, std::size_t untracked_rows,
+std::vector<Note> cover_notes(const ChangeCounts& counts, std::size_t changes, std::size_t untracked_rows,
                               const ReportComparison& comparison) {
     std::vector<Note> notes;
     if (comparison.untracked) {
@@ -158,10 +174,11 @@ std::vector<Note> cover_notes(const ChangeCounts& counts, std::size_t changed_ro
         for (std::size_t i = 0; i < captions.size(); ++i)
             parts.push_back(
                 fmt::format("{} since {}", count_text(per_caption[i], "was changed", "were changed"), captions[i]));
+        // The marks are per change, so the note counts changes.
         notes.push_back({fmt::format("Of the {}, {}. {} marked “since …” in the margin and in the list of changes; "
                                      "the others were already in {}.",
-                                     count_text(changed_rows, "changed paragraph or row", "changed paragraphs or rows"),
-                                     fmt::join(parts, ", "), marked == 1 ? "It is" : "They are", captions.back()),
+                                     count_text(changes, "change", "changes"), fmt::join(parts, ", "),
+                                     marked == 1 ? "It is" : "They are", captions.back()),
                          false});
     }
     return notes;
@@ -356,8 +373,9 @@ float draw_tag_chip(ReportWriter& writer, float x, float y, const std::string& t
     return width;
 }
 
-void render_report_cover(ReportWriter& writer, const ChangeCounts& counts, std::size_t changed_rows,
-                         std::size_t untracked_rows, const std::vector<PlacedComment>& comments, const Review* review,
+void render_report_cover(ReportWriter& writer, const ChangeCounts& counts, std::size_t changes,
+                         std::size_t changed_rows, std::size_t untracked_rows,
+                         const std::vector<PlacedComment>& comments, const Review* review,
                          const ReportComparison& comparison, bool changes_only, bool presentation) {
     start_page(writer);
     const std::uint64_t page = writer.pages.size() - 1;
@@ -385,9 +403,9 @@ void render_report_cover(ReportWriter& writer, const ChangeCounts& counts, std::
     draw_paragraph_text(writer, subtitle, kContentLeft, kContentWidth, 13, std::nullopt, 2);
     writer.y += 18;
 
-    draw_facts(writer, changed_rows, comments, comparison, changes_only, presentation);
-    draw_tiles(writer, counts, presentation);
-    draw_notes(writer, cover_notes(counts, changed_rows, untracked_rows, comparison));
+    draw_facts(writer, changes, changed_rows, comments, comparison, changes_only, presentation);
+    draw_tiles(writer, counts, changes, presentation);
+    draw_notes(writer, cover_notes(counts, changes, untracked_rows, comparison));
     if (review) draw_review(writer, *review);
     draw_legend(writer);
     draw_closing(writer);

@@ -35,11 +35,12 @@ float draw_tag_chip(ReportWriter& writer, float x, float y, const std::string& t
 
 // Draws the cover on a new page at the end of the writer's pages. The review
 // is given only when it has change entries; the comments are empty when the
-// report leaves Word comments out. `changed_rows` is the number of paragraphs
-// and rows that hold changes, `untracked_rows` of those holding changes made
-// without tracking.
-void render_report_cover(ReportWriter& writer, const ChangeCounts& counts, std::size_t changed_rows,
-                         std::size_t untracked_rows, const std::vector<PlacedComment>& comments, const Review* review,
+// report leaves Word comments out. `changes` is the number of changes of the
+// list of changes, `changed_rows` the number of paragraphs and rows that hold
+// them, `untracked_rows` of those holding changes made without tracking.
+void render_report_cover(ReportWriter& writer, const ChangeCounts& counts, std::size_t changes,
+                         std::size_t changed_rows, std::size_t untracked_rows,
+                         const std::vector<PlacedComment>& comments, const Review* review,
                          const ReportComparison& comparison, bool changes_only, bool presentation);
 
 }  // namespace vantorel

@@ -167,7 +167,7 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
                     run.decoration = base.decoration;
                     run.colour = base.colour;
                     append_utf8(run.text, c);
-                    pictures.push_back({image->data, image->data->size(), *image->format});
+                    pictures.push_back({image->data, image->data->size(), *image->format, image->crop});
                     out.push_back(std::move(run));
                     continue;
                 }

@@ -54,6 +54,7 @@ struct ReportPicture {
     std::shared_ptr<const std::string> data;
     std::size_t length = 0;
     ImageFormat format = ImageFormat::Png;
+    ImageCrop crop;
 };
 
 // The picture the U+FFFC at a byte offset of the paragraph text stands for, or null.

@@ -79,6 +79,8 @@ struct Image {
     std::size_t length = 0;  // of the bytes used
     ImageFormat format = ImageFormat::Png;
     float x = 0, y = 0, width = 0, height = 0;
+    // Fractions of the picture cut off each side; what is left fills the box.
+    float crop_left = 0, crop_top = 0, crop_right = 0, crop_bottom = 0;
 };
 
 struct LinkArea {

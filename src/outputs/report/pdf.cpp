@@ -333,13 +333,28 @@ void draw_image(cairo_t* cr, const page_item::Image& image) {
     const int w = cairo_image_surface_get_width(surface.get());
     const int h = cairo_image_surface_get_height(surface.get());
     if (w <= 0 || h <= 0) return;
+    // The part the document shows, in whole pixels: the rest is cut off, and
+    // that part is stretched over the box as the document stretches it. A
+    // sub-surface padded at its edges keeps the smoothing filter from
+    // drawing a line of the cut-off pixels around the box.
+    auto side = [](float fraction) { return finite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f; };
+    const int left = static_cast<int>(std::lround(side(image.crop_left) * w));
+    const int top = static_cast<int>(std::lround(side(image.crop_top) * h));
+    const int shown_w = w - left - static_cast<int>(std::lround(side(image.crop_right) * w));
+    const int shown_h = h - top - static_cast<int>(std::lround(side(image.crop_bottom) * h));
+    if (shown_w < 1 || shown_h < 1) return;
+    const bool cropped = left > 0 || top > 0 || shown_w < w || shown_h < h;
+    SurfacePtr part(cropped ? cairo_surface_create_for_rectangle(surface.get(), left, top, shown_w, shown_h)
+                            : cairo_surface_reference(surface.get()));
+    if (cairo_surface_status(part.get()) != CAIRO_STATUS_SUCCESS) return;
     cairo_save(cr);
     cairo_translate(cr, image.x, image.y);
-    cairo_scale(cr, image.width / w, image.height / h);
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_scale(cr, image.width / shown_w, image.height / shown_h);
+    cairo_set_source_surface(cr, part.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    if (cropped) cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_new_path(cr);
-    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_rectangle(cr, 0, 0, shown_w, shown_h);
     cairo_fill(cr);
     cairo_restore(cr);
 }

@@ -55,8 +55,8 @@ void render_comparison(ReportWriter& writer, const DocumentFonts* document, cons
     // Paragraphs and rows as the Changes line counts them: the parts of one paragraph count once.
     const std::size_t untracked_rows =
         comparison.untracked ? changed_block_count(preview.stories, *comparison.untracked) : 0;
-    render_report_cover(writer, counts, changed_block_count(preview.stories), untracked_rows, view.comments, review,
-                        comparison, options.changes_only, is_presentation(preview));
+    render_report_cover(writer, counts, change_count, changed_block_count(preview.stories), untracked_rows,
+                        view.comments, review, comparison, options.changes_only, is_presentation(preview));
     const std::uint64_t pages_before = writer.pages.size();
 
     // The groups section stands before the body but links into it: its pages

@@ -141,6 +141,18 @@ TEST_F(ChangeCard, TheTitleSaysWhichChangeAndWhere) {
     }
 }
 
+// A formatting change says what it did, as the report's list does.
+TEST_F(ChangeCard, AFormattingChangeSaysWhatItDid) {
+    PreviewDocument doc = testing::sample();
+    PreviewRun& bold = doc.stories[0].blocks[3].paragraph()->runs[1];
+    bold.format_words = {"Bold added", "Size 11 → 12 pt"};
+    testing::open_comparison(view(), std::move(doc));
+    view().current_change = 1;
+    EXPECT_EQ(card().detail, " · Bold added; Size 11 → 12 pt");
+    view().current_change = 0;  // an insertion
+    EXPECT_EQ(card().detail, "");
+}
+
 TEST_F(ChangeCard, DecisionsOnlyForTwoWordDocuments) {
     for (const bool word : {true, false}) {
         SCOPED_TRACE(word ? "Word" : "presentation");

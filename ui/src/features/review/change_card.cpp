@@ -15,6 +15,8 @@
 #include "review/filter_bar.h"
 #include "review/review_actions.h"
 #include "review/review_menus.h"
+#include "styles/format_words.h"
+#include "view/changes.h"
 #include "view/view.h"
 
 namespace vantorel {
@@ -100,6 +102,11 @@ std::optional<ChangeCardModel> render_change_card(const AppView& view) {
     if (change < parts.size() && parts[change] && parts[change]->count >= 2)
         card.detail += fmt::format(" · {} of {} in this paragraph", parts[change]->index + 1, parts[change]->count);
     if (change < state.visible.size() && !state.visible[change]) card.detail += " · left out by the filter";
+    // What a formatting change did, as the report's list says it.
+    if (view.preview)
+        if (const std::optional<BlockChange> block = change_at(view.preview->stories, change))
+            if (const std::vector<std::string> words = change_format_words(*block); !words.empty())
+                card.detail += " · " + join_change_words(words);
 
     if (deciding_possible(view)) {
         const std::optional<ChangeDecision> decision = entry ? entry->decision : std::nullopt;

@@ -172,7 +172,9 @@ std::vector<PageRun> build_page_runs(std::string_view text, const std::vector<St
                     run.image = static_cast<std::uint16_t>(images.size());
                     run.style = style;
                     run.size = size;
-                    images.push_back(PageImage{found->picture.data, found->picture.format});
+                    images.push_back(PageImage{found->picture.data, found->picture.format, found->picture.crop.left,
+                                               found->picture.crop.top, found->picture.crop.right,
+                                               found->picture.crop.bottom});
                     runs.push_back(std::move(run));
                     shown_offsets.push_back(offset);
                     continue;

@@ -20,6 +20,8 @@ namespace vantorel {
 struct PageImage {
     std::shared_ptr<const std::string> bytes;
     std::optional<ImageFormat> format;
+    // Fractions of the picture cut off the left, top, right and bottom.
+    float crop_left = 0, crop_top = 0, crop_right = 0, crop_bottom = 0;
 
     bool operator==(const PageImage&) const = default;
 };

@@ -263,14 +263,28 @@ struct LinePainter {
         return width;
     }
 
+    // The part of the picture the document shows (its crop cut off).
+    static QRectF shown_part(const PageImage& source, const QImage& image) {
+        auto side = [](float f) { return std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; };
+        const double w = image.width(), h = image.height();
+        const double left = side(source.crop_left) * w, top = side(source.crop_top) * h;
+        const double shown_w = std::max(w - left - side(source.crop_right) * w, 1.0);
+        const double shown_h = std::max(h - top - side(source.crop_bottom) * h, 1.0);
+        return QRectF(left, top, shown_w, shown_h);
+    }
+
     void picture(const LaidRun& item, float x, float baseline) {
         const float width = item.image->width;
         const float height = item.image->height;
         const QRectF box(x, baseline - item.rise - height, width, height);
         const QImage* image = nullptr;
-        if (item.image->index < input.images.size()) image = &page_image(input.images[item.image->index]);
+        const PageImage* source = nullptr;
+        if (item.image->index < input.images.size()) {
+            source = &input.images[item.image->index];
+            image = &page_image(*source);
+        }
         if (image && !image->isNull())
-            painter.drawImage(box, *image);
+            painter.drawImage(box, *image, shown_part(*source, *image));
         else
             fill(painter, box, kPicturePlaceholder);
         // A changed picture is framed in its change colour.
