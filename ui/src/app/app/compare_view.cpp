@@ -1021,7 +1021,10 @@ void CompareView::refresh_alerts(const kit::Theme& theme) {
             bar->set_dismiss([self] {
                 if (!self || !self->state_.page_setup) return;
                 self->state_.dismissed_fonts_caption = substitutions_caption(self->state_.page_setup->substitutions);
-                self->refresh();
+                // After the click: the refresh deletes the bar whose button it came from.
+                QTimer::singleShot(0, self, [self] {
+                    if (self) self->refresh();
+                });
             });
         }
         place->layout()->addWidget(bar);

@@ -79,15 +79,15 @@ void AlertBar::apply(const AlertBannerModel& model) {
 }
 
 void AlertBar::set_dismiss(std::function<void()> dismiss) {
+    dismiss_ = std::move(dismiss);
     if (!close_) {
         close_ = ghost_icon_button(this, "alert-dismiss", "Dismiss");
         static_cast<QHBoxLayout*>(layout())->addWidget(close_, 0, Qt::AlignTop);
+        connect(close_, &QPushButton::clicked, this, [this] {
+            if (dismiss_) dismiss_();
+        });
     }
     close_->setIcon(QIcon(kit::render_icon(cx_.assets(), "icons/x.svg", model_.foreground, 14, devicePixelRatioF())));
-    close_->disconnect();
-    connect(close_, &QPushButton::clicked, this, [dismiss = std::move(dismiss)] {
-        if (dismiss) dismiss();
-    });
 }
 
 void AlertBar::paintEvent(QPaintEvent*) {

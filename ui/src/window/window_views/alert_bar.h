@@ -38,6 +38,7 @@ private:
     WrappedText* title_ = nullptr;
     WrappedText* message_ = nullptr;
     QPushButton* close_ = nullptr;
+    std::function<void()> dismiss_;
 };
 
 // A bar of the kind with its texts in the current theme.
