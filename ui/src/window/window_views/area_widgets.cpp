@@ -115,6 +115,10 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     };
     previous_ = arrow("previous-change", &AreaHeader::on_previous);
     next_ = arrow("next-change", &AreaHeader::on_next);
+    // The counter and its arrows wrap as one: never the arrows apart from it.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(counter_), static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_)})
+        widget->setProperty(kit::kFlowGroup, 1);
 }
 
 void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
