@@ -395,14 +395,18 @@ TEST_F(UntrackedCheckFromTheMenu, OneSilentEditIsToldWrittenAndShownBesideTheVer
     menu_entry(menu, "Check for untracked changes").action(window_.view, window_.services());
     ASSERT_EQ(window_.jobs.size(), 1u);
     window_.run_job();
-    EXPECT_EQ(window_.shown,
-              (std::vector<kit::Notification>{
-                  {Kind::Warning, "v4 (Lease): 1 change against v3 made without tracking, shown in the panel"}}));
     ASSERT_TRUE(fs::exists(output()));
     EXPECT_EQ(window_.view.original_path, lease(3));
     EXPECT_EQ(window_.view.revised_path, output());
     window_.run_jobs();
     EXPECT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done) << window_.view.comparison.message;
+    // Told once it is shown, in the comparison's count, each change marked
+    // as the automatic check marks the pair's.
+    EXPECT_EQ(window_.shown,
+              (std::vector<kit::Notification>{{Kind::Warning,
+                                               "v4 (Lease): 1 change against v3 made without tracking, marked "
+                                               "Untracked in the panel"}}));
+    EXPECT_EQ(window_.view.review_state.untracked, std::optional<std::vector<bool>>(std::vector<bool>{true}));
 
     if (!test::have_python_module("docx")) GTEST_SKIP() << "python-docx is not installed";
     const test::CommandOutput read = test::run_command(

@@ -537,13 +537,14 @@ TEST_F(ProjectOnX11, TwoDraftsDroppedOnTheLeaseTheQuestionWhoSentThemAndTheUntra
     const fs::path checked = matter / ".vantorel" / "checks" / "Lease v4 (tracked changes only).docx";
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().revised_path == checked; }, 30000));
     EXPECT_TRUE(fs::exists(checked));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().comparison.kind == ComparisonState::Kind::Done; }, 30000));
+    // Told once shown, counted as the comparison counts its changes.
     bool told = false;
     for (const kit::Notification& notification : window_->root()->notifications())
         told = told || notification == kit::Notification{kit::NotificationKind::Warning,
                                                          "v4 Tenant's comments (Lease): 1 change against v1 made "
-                                                         "without tracking, shown in the panel"};
+                                                         "without tracking, marked Untracked in the panel"};
     EXPECT_TRUE(told);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().comparison.kind == ComparisonState::Kind::Done; }, 30000));
     shoot("drafts-untracked-check.png");
     close_window();
 }

@@ -87,7 +87,7 @@ protected:
                           {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
             std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
         else
-            EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1080, 840)) << picture;
+            EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1536, 864)) << picture;
     }
 
     void check(const std::string& appearance) {

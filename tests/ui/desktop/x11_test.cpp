@@ -68,17 +68,18 @@ protected:
             EXPECT_NE(props->find("_NET_WM_NAME(UTF8_STRING) = \"Vantorel \u2013 Compare\""), std::string::npos)
                 << *props;
             EXPECT_NE(props->find("minimum size: 560 by 560"), std::string::npos) << *props;
-            EXPECT_NE(info->find("Width: 1080"), std::string::npos) << *info;
-            EXPECT_NE(info->find("Height: 840"), std::string::npos) << *info;
-            EXPECT_NE(info->find("Absolute upper-left X:  420"), std::string::npos) << *info;
-            EXPECT_NE(info->find("Absolute upper-left Y:  120"), std::string::npos) << *info;
+            // Four fifths of the 1920 by 1080 screen, centred.
+            EXPECT_NE(info->find("Width: 1536"), std::string::npos) << *info;
+            EXPECT_NE(info->find("Height: 864"), std::string::npos) << *info;
+            EXPECT_NE(info->find("Absolute upper-left X:  192"), std::string::npos) << *info;
+            EXPECT_NE(info->find("Absolute upper-left Y:  108"), std::string::npos) << *info;
         } else {
             ADD_FAILURE() << "xprop and xwininfo (x11-utils) are needed to read the window from the X server";
         }
         const fs::path picture = shots_ / shot;
         if (testing::run_tool("import", {"-window", id, QString::fromStdString(picture.string())})) {
             const QImage image(QString::fromStdString(picture.string()));
-            ASSERT_EQ(image.size(), QSize(1080, 840));
+            ASSERT_EQ(image.size(), QSize(1536, 864));
             // Below the slot rows, the window's own grey for the theme's mode.
             EXPECT_EQ(image.pixel(540, 600) & 0xffffff, background & 0xffffff) << picture;
         } else {

@@ -205,10 +205,12 @@ std::vector<bool> bottom_borders(const PageBox& box) {
     return bottoms;
 }
 
-TEST(PageTableRows, ARowWithCardsUnderItClosesItsBottomBorder) {
-    // Two rows of one table, the first with a tag on a change in it: the
-    // tag's chip parts the table under that row, whose cells close their
-    // frames.
+TEST(PageTableRows, TheCardsOfATableComeUnderItsLastRow) {
+    // Two rows of one table, one with a tag on a change in it. On pages
+    // the tag's chip waits for the table's last row, which closes the
+    // table: a chip under the first row would part it. Side by side the
+    // chip stands on the revised side under its row, whose cells close
+    // their frames.
     const std::vector<ViewRow> rows = {ViewRow{ViewRow::TableRow{table_row({"A", "B"})}},
                                        ViewRow{ViewRow::TableRow{table_row({"C", "D"})}}};
     const std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1)};
@@ -218,22 +220,32 @@ TEST(PageTableRows, ARowWithCardsUnderItClosesItsBottomBorder) {
     tagged.changes = {entry};
     const struct Case {
         Layout layout;
+        std::size_t row;
         const RowCards* cards;
         std::vector<bool> bottoms;  // the original side's cells first side by side
+        bool chip;
     } cases[] = {
-        {Layout::Page, nullptr, {false, false}},
-        {Layout::Page, &tagged, {true, true}},
-        {Layout::SideBySide, nullptr, {false, false, false, false}},
-        // The chip stands on the revised side only.
-        {Layout::SideBySide, &tagged, {false, false, true, true}},
+        {Layout::Page, 0, nullptr, {false, false}, false},
+        {Layout::Page, 0, &tagged, {false, false}, false},
+        {Layout::Page, 1, &tagged, {true, true}, true},
+        {Layout::SideBySide, 0, nullptr, {false, false, false, false}, false},
+        {Layout::SideBySide, 0, &tagged, {false, false, true, true}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.layout));
+        SCOPED_TRACE(static_cast<int>(c.layout) * 10 + static_cast<int>(c.row));
         const RowListInputs inputs = page_inputs(rows, records, c.layout);
-        const std::optional<PageBox> row = c.layout == Layout::Page ? render_page_layout_row(inputs, 0, c.cards)
-                                                                    : render_side_by_side_page_row(inputs, 0, c.cards);
+        const std::optional<PageBox> row = c.layout == Layout::Page
+                                               ? render_page_layout_row(inputs, c.row, c.cards)
+                                               : render_side_by_side_page_row(inputs, c.row, c.cards);
         ASSERT_TRUE(row);
         EXPECT_EQ(bottom_borders(*row), c.bottoms);
+        bool chip = false;
+        const std::function<void(const PageBox&)> walk = [&](const PageBox& at) {
+            chip = chip || at.kind == PageBox::Kind::Cards;
+            for (const PageBox& child : at.children) walk(child);
+        };
+        walk(*row);
+        EXPECT_EQ(chip, c.chip);
     }
 }
 

@@ -34,8 +34,8 @@ const std::vector<Entry>& entries() {
         {"muted text", &PanelPalette::muted_text, hex("#5F5F5F"), hex("#C5C5C5"), hex("#605E5C")},
         {"divider", &PanelPalette::divider, hex("#E3E3E3"), hex("#3D3D3D"), hex("#D1D1D1")},
         {"current row", &PanelPalette::current_row, hex("#EEEEEE"), hex("#3A3A3A"), hex("#3A3A3A")},
-        {"primary", &PanelPalette::primary, hex("#0067C0"), hex("#4CC2FF"), hex("#4CC2FF")},
-        {"warning", &PanelPalette::warning, hex("#9D5D00"), hex("#FCE100"), hex("#FCE100")},
+        {"primary", &PanelPalette::primary, hex("#0067C0"), hex("#4CC2FF"), hex("#0067C0")},
+        {"warning", &PanelPalette::warning, hex("#9D5D00"), hex("#FCE100"), hex("#9D5D00")},
         {"empty side", &PanelPalette::empty_side, hex("#F5F5F5", 153), hex("#333333", 153), hex("#F0F0F0")},
         {"light fill", &PanelPalette::light_fill, hex("#F5F5F5", 115), hex("#333333", 115), hex("#F5F5F5")},
     };

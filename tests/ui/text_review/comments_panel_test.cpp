@@ -245,6 +245,8 @@ TEST_F(CommentsPanel, RepliesTagsAndTheInputEditTheCurrentComment) {
     ASSERT_EQ(stored.replies.size(), 1u);
     EXPECT_EQ(stored.replies[0].author, "Bob");
     EXPECT_EQ(stored.replies[0].text, "Done");
+    // The card lists it as the page does.
+    EXPECT_EQ(render_comments_panel(review_, &view_, false)->replies, std::vector<std::string>{"Bob: Done"});
 
     toggle_current_comment_tag(review_, id, "Pricing");
     toggle_current_comment_tag(review_, id, "Term");

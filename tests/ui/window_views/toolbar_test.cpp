@@ -20,6 +20,7 @@
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
 #include "window_views/alert_bar.h"
+#include "window_views/document_rows.h"
 #include "window_views/font_caption.h"
 #include "window_views/icons.h"
 #include "window_views/wrapped_text.h"
@@ -119,6 +120,16 @@ TEST(Alerts, TheToolbarShowsTheBarsItsStateCallsFor) {
     view.layout = Layout::Redline;
     EXPECT_EQ(toolbar_alerts(view).size(), 2u);
     view.layout = Layout::SideBySide;
+    EXPECT_EQ(toolbar_alerts(view).size(), 3u);
+    // Pages too small to read give way to the text in side by side: no pages, no bar.
+    view.page_zoom = kSideBySidePageLeast - 0.01F;
+    EXPECT_EQ(toolbar_alerts(view).size(), 2u);
+    view.page_zoom = 1.0F;
+    // Closed, it stays away for these fonts, and comes back for others.
+    view.dismissed_fonts_caption = all.back().title;
+    EXPECT_EQ(toolbar_alerts(view).size(), 2u);
+    setup.substitutions.pop_back();
+    view.page_setup = std::make_shared<const PageSetup>(setup);
     EXPECT_EQ(toolbar_alerts(view).size(), 3u);
     view.page_setup = std::make_shared<const PageSetup>();
     EXPECT_EQ(toolbar_alerts(view).size(), 2u);

@@ -84,6 +84,7 @@
 #include "window_views/comparison_area.h"
 #include "window_views/comparison_status.h"
 #include "window_views/document_rows.h"
+#include "window_views/font_caption.h"
 #include "window_views/keys.h"
 #include "window_views/menus_qt.h"
 #include "window_views/preferences.h"
@@ -1015,6 +1016,17 @@ void CompareView::refresh_alerts(const kit::Theme& theme) {
         auto* bar = new AlertBar(cx_, place);
         bar->setObjectName(QString::fromStdString(id));
         bar->apply(model);
+        if (id == kFontSubstitutesAlert) {
+            QPointer<CompareView> self(this);
+            bar->set_dismiss([self] {
+                if (!self || !self->state_.page_setup) return;
+                self->state_.dismissed_fonts_caption = substitutions_caption(self->state_.page_setup->substitutions);
+                // After the click: the refresh deletes the bar whose button it came from.
+                QTimer::singleShot(0, self, [self] {
+                    if (self) self->refresh();
+                });
+            });
+        }
         place->layout()->addWidget(bar);
         alert_bars_.push_back(bar);
     }

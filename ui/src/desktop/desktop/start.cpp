@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "app/compare_view.h"
 #include "app/window_start.h"
 #include "base/time.h"
@@ -28,6 +30,14 @@ namespace {
 
 constexpr kit::Size kWindowSize{1080, 840};
 constexpr kit::Size kMinimumSize{560, 560};
+
+// On a display larger than it, four fifths of the display, so that a large
+// screen gives the document its room; never less than 1080 by 840 where
+// the display has that.
+kit::Size opening_size(const std::optional<kit::Bounds>& display) {
+    if (!display) return kWindowSize;
+    return {std::max(kWindowSize.width, display->width * 4 / 5), std::max(kWindowSize.height, display->height * 4 / 5)};
+}
 
 std::optional<kit::Bounds> primary_display() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -111,7 +121,8 @@ kit::Window& open_main_window(kit::AppContext& cx, InstallerFramework& installer
     kit::WindowOptions options;
     options.title = kMainWindowTitle;
     options.app_id = "vantorel-ui";
-    options.bounds = kit::centred_bounds(kWindowSize, primary_display());
+    const std::optional<kit::Bounds> display = primary_display();
+    options.bounds = kit::centred_bounds(opening_size(display), display);
     options.min_size = kMinimumSize;
     Result<kit::Window*> opened = kit::open_window(cx, options, [&](kit::Window& window) {
         apply_appearance(window, cx);

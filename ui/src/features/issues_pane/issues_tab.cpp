@@ -415,12 +415,17 @@ QWidget* IssuesTab::build_details(QWidget* parent) {
     for (const auto& [input, field] : areas) {
         input->installEventFilter(this);
         QObject::connect(input, &QPlainTextEdit::textChanged, this, [this, input = input, field = field] {
-            kit::grow_to_text(input, 1, 5);
+            grow(input);
             if (!applying_) report(field, IssueInputEvent::Kind::Changed, input->toPlainText().toStdString());
         });
-        kit::grow_to_text(input, 1, 5);
+        grow(input);
     }
     return details_;
+}
+
+void IssuesTab::grow(QPlainTextEdit* input) {
+    // A position is seldom one line: its box shows two from the start.
+    kit::grow_to_text(input, input == note_ ? 1 : 2, 5);
 }
 
 void IssuesTab::report(IssueField field, IssueInputEvent::Kind kind, std::string typed) {
@@ -444,7 +449,7 @@ bool IssuesTab::eventFilter(QObject* watched, QEvent* event) {
             report(field, IssueInputEvent::Kind::Blur);
         }
         if (event->type() == QEvent::Resize)
-            if (auto* area = qobject_cast<QPlainTextEdit*>(input)) kit::grow_to_text(area, 1, 5);
+            if (auto* area = qobject_cast<QPlainTextEdit*>(input)) grow(area);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -478,8 +483,12 @@ void IssuesTab::apply(const IssuesTabModel& model, const kit::Theme& theme) {
         close_->setIcon(QIcon(kit::render_icon(assets_, "icons/x.svg", colour, 14, ratio)));
         fit_toolbar();
         const QColor muted = kit::theme_colour(theme, "muted.foreground");
-        for (QLabel* label : {dates_, drift_agreed_, drift_now_}) set_colour(label, muted);
-        set_colour(drift_headline_, kit::theme_colour(theme, "warning.background"));
+        // By a style sheet of their own: the details' style sheet below
+        // would put the palette's colour back on its labels.
+        for (QLabel* label : {dates_, drift_agreed_, drift_now_})
+            label->setStyleSheet(QString("color: %1;").arg(muted.name()));
+        drift_headline_->setStyleSheet(
+            QString("color: %1;").arg(kit::theme_colour(theme, "warning.background").name()));
         drift_->setStyleSheet(QString("QFrame#issue-drift-box { border: 1px solid %1; border-radius: %2px; }")
                                   .arg(kit::theme_colour(theme, "warning.background").name())
                                   .arg(theme.radius));

@@ -62,6 +62,7 @@ private:
     // The button's menu, filled as it opens, for the issue the editor shows.
     void drop_down(QPushButton* button, const std::string& id);
     void report(IssueField field, IssueInputEvent::Kind kind, std::string text = {});
+    void grow(QPlainTextEdit* input);
 
     const kit::AssetSource& assets_;
     IssuesTabModel model_;

@@ -74,6 +74,8 @@ std::optional<CommentsPanelModel> render_comments_panel(const TextReview& review
         const bool has = std::find(comment->tags.begin(), comment->tags.end(), tag) != comment->tags.end();
         model.chips.push_back(CommentTagChip{"comment-tag", i, tag, chip_colour(file, tag), has, {}});
     }
+    for (const Reply& reply : comment->replies)
+        model.replies.push_back(reply.author.empty() ? reply.text : fmt::format("{}: {}", reply.author, reply.text));
     return model;
 }
 

@@ -42,6 +42,9 @@ struct CommentsPanelModel {
     bool resolved = false;
     bool closable = false;  // "comment-close": not while one document is reviewed alone
     std::vector<CommentTagChip> chips;
+    // The current comment's replies, oldest first, as the page shows them:
+    // "Ann: Agreed".
+    std::vector<std::string> replies;
 
     bool operator==(const CommentsPanelModel&) const = default;
 };

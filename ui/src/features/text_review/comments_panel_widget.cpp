@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
@@ -95,6 +96,12 @@ CommentsPanelWidget::CommentsPanelWidget(QWidget* parent) : QWidget(parent) {
         QString::fromUtf8(kCommentPlaceholder.data(), static_cast<int>(kCommentPlaceholder.size())));
     comment_input_->installEventFilter(this);
     column->addWidget(comment_input_);
+
+    replies_ = new QLabel(this);
+    replies_->setObjectName("comment-replies");
+    replies_->setWordWrap(true);
+    replies_->setTextFormat(Qt::PlainText);
+    column->addWidget(replies_);
 
     reply_row_ = new QWidget(this);
     auto* reply_layout = new QHBoxLayout(reply_row_);
@@ -265,6 +272,10 @@ void CommentsPanelWidget::apply(const CommentsPanelModel& model, const std::stri
     fill_chips(model.chips);
     chips_->setVisible(!model.chips.empty());
     reply_row_->setVisible(!fresh);
+    QStringList replies;
+    for (const std::string& reply : model.replies) replies.push_back(utf8_text(reply));
+    replies_->setText(replies.join('\n'));
+    replies_->setVisible(!fresh && !replies.isEmpty());
     if (comment_input_->toPlainText().toStdString() != comment_text)
         comment_input_->setPlainText(utf8_text(comment_text));
     if (reply_input_->text().toStdString() != reply_text) reply_input_->setText(utf8_text(reply_text));

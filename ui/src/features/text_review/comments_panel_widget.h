@@ -66,6 +66,7 @@ private:
     std::vector<QWidget*> chip_widgets_;
     std::vector<CommentTagChip> chip_models_;
     QPlainTextEdit* comment_input_ = nullptr;
+    QLabel* replies_ = nullptr;
     QWidget* reply_row_ = nullptr;
     QLineEdit* reply_input_ = nullptr;
     QPushButton* reply_ = nullptr;

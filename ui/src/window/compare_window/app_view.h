@@ -141,6 +141,9 @@ struct AppView {
     std::shared_ptr<const std::vector<RowSection>> row_sections = std::make_shared<const std::vector<RowSection>>();
     RowListState row_list;
     float page_zoom = 1.0F;
+    // The fonts bar's caption that the user closed: the bar stays away
+    // while the pages are drawn with those fonts.
+    std::optional<std::string> dismissed_fonts_caption;
     bool even_and_odd_headers = false;
     // The installed font families, sorted, once each; the theme's family.
     std::shared_ptr<const std::vector<std::string>> installed_fonts =

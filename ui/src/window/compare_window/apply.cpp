@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/paths.h"
 #include "base/time.h"
@@ -156,6 +157,12 @@ ApplyOutcome apply_comparison(AppView& view, const Services& services, const Com
                                            tag_entries_with_colours(prefs.tags, prefs.tag_colours));
     notify_review_start(services, start);
     view.review_state.untracked = std::move(outcome.untracked);
+    // The sent version beside the redline of the changes made without
+    // tracking that the check wrote: each of its changes is one.
+    if (const auto& shown = view.project_pane.untracked_shown; shown && !view.review_state.untracked &&
+                                                               same_path_text(shown->sent, request.original) &&
+                                                               same_path_text(shown->output, request.revised))
+        view.review_state.untracked = std::vector<bool>(view.review_state.fingerprints.size(), true);
     view.review_state.untracked_only = false;
     view.review_state.formatting_only = std::move(formatting_only);
     refresh_visible_changes(view.review_state);

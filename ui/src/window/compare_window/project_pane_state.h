@@ -89,6 +89,17 @@ struct ProjectPaneState {
     std::uint64_t untracked_generation = 0;
     // The applied comparison whose check could not be made.
     std::optional<std::uint64_t> untracked_failed;
+    // The last check from the version menu that found changes made without
+    // tracking: the sent version and the redline of those changes, which the
+    // window compares; every change of that comparison is one of them.
+    struct UntrackedCheckShown {
+        std::filesystem::path sent;
+        std::filesystem::path output;
+        std::string caption;       // the checked version's
+        std::string sent_caption;  // "v{}"
+        std::string suffix;        // ". " and the note when the sides were uncertain
+    };
+    std::optional<UntrackedCheckShown> untracked_shown;
 };
 
 }  // namespace vantorel

@@ -54,6 +54,10 @@ void start_untracked_check(AppView& view, const Services& services) {
         has_slides(*view.preview) || comparison.done->request.review_alone)
         return;
     const CompareRequest& request = comparison.done->request;
+    // The check's own redline beside the sent version keeps the marks it came with.
+    if (const auto& shown = view.project_pane.untracked_shown;
+        shown && same_path_text(shown->sent, request.original) && same_path_text(shown->output, request.revised))
+        return;
     if (!is_last_sent_base(view, request.original, request.revised)) {
         if (!view.review_state.untracked) return;
         replace_untracked_marks(view, std::nullopt);
@@ -153,9 +157,11 @@ void show_untracked_check_result(AppView& view, const Services& services, const 
     }
     const std::string suffix = outcome->note ? ". " + *outcome->note : std::string();
     if (outcome->untracked >= 1) {
-        notify(services, kit::NotificationKind::Warning,
-               fmt::format("{}: {} {} against {} made without tracking, shown in the panel{}", checked_caption,
-                           outcome->untracked, outcome->untracked == 1 ? "change" : "changes", sent_caption, suffix));
+        // Told once the comparison is shown, counted as its changes are, as
+        // the automatic check counts them: the check's own count takes each
+        // insertion, deletion, move and formatting change apart.
+        view.project_pane.untracked_shown =
+            ProjectPaneState::UntrackedCheckShown{outcome->sent, output, checked_caption, sent_caption, suffix};
         set_slot_paths(view, services, outcome->sent, output);
         return;
     }

@@ -26,6 +26,13 @@ void notify_untracked_changes(const AppView& view, const Services& services, con
     if (!marks) return;
     const auto marked = static_cast<std::size_t>(std::count(marks->begin(), marks->end(), true));
     if (marked == 0 || !services.notify) return;
+    if (const auto& shown = view.project_pane.untracked_shown; shown && same_path_text(shown->output, revised)) {
+        services.notify(
+            {kit::NotificationKind::Warning,
+             fmt::format("{}: {} {} against {} made without tracking, marked Untracked in the panel{}", shown->caption,
+                         marked, marked == 1 ? "change" : "changes", shown->sent_caption, shown->suffix)});
+        return;
+    }
     const std::string caption = version_slot_caption(view, revised).value_or("The draft");
     services.notify(
         {kit::NotificationKind::Warning, fmt::format("{}: {} {} made without tracking, marked Untracked in the panel",

@@ -101,6 +101,10 @@ void append_boxes(PageBox& column, std::vector<PageBox> boxes) {
     for (PageBox& box : boxes) column.children.push_back(std::move(box));
 }
 
+void append_boxes_to(std::vector<PageBox>& list, std::vector<PageBox> boxes) {
+    for (PageBox& box : boxes) list.push_back(std::move(box));
+}
+
 PageBox margins_box(const BodyRow& body) {
     PageBox box = PageBox::column();
     box.pad_left = body.pad_left;
@@ -156,6 +160,41 @@ void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row,
     }
 }
 
+std::optional<RowCards> cards_of_row(const RowListInputs& inputs, std::size_t row);
+void route_card_clicks(PageBox& box, const std::shared_ptr<const RowCards>& cards);
+
+// The cards and comments of the table's rows shown just before its last
+// row `row`, in their order, each taking its own row's clicks, then the
+// last row's own.
+std::vector<PageBox> table_cards(const RowListInputs& inputs, std::size_t row, const PreviewRow& table,
+                                 const BodyRow& body, const RowCards* cards) {
+    std::size_t first = row;
+    while (first > 0) {
+        const ShownRow::Row* before = (*inputs.shown_rows)[first - 1].as_row();
+        if (!before || before->index >= inputs.shown_view->rows.size()) break;
+        const ViewRow::TableRow* other = inputs.shown_view->rows[before->index].as_table_row();
+        if (!other || !same_table(other->row, table)) break;
+        --first;
+    }
+    std::vector<PageBox> boxes;
+    for (std::size_t earlier = first; earlier < row; ++earlier) {
+        std::optional<RowCards> own = cards_of_row(inputs, earlier);
+        if (!own) continue;
+        // Away from its row, each line names its change.
+        for (RowChangeEntry& entry : own->changes)
+            if (!entry.change_text) entry.change_text.emplace();
+        const std::optional<BodyRow> other = body_row(inputs, earlier, &*own);
+        if (!other) continue;
+        const auto clicks = std::make_shared<const RowCards>(*own);
+        for (PageBox& box : cards_and_comments(inputs, *other, &*own)) {
+            route_card_clicks(box, clicks);
+            boxes.push_back(std::move(box));
+        }
+    }
+    append_boxes_to(boxes, cards_and_comments(inputs, body, cards));
+    return boxes;
+}
+
 // A table row of the body within the margins, or, in the columns of a
 // page, within its column `column_width` twips wide.
 void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, const BodyRow& body,
@@ -167,8 +206,10 @@ void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, con
             next && next->index < inputs.shown_view->rows.size())
             if (const ViewRow::TableRow* next_table = inputs.shown_view->rows[next->index].as_table_row())
                 last = !same_table(next_table->row, table);
-    // Cards under the row part its table there: the row closes its bottom border.
-    std::vector<PageBox> below = cards_and_comments(inputs, body, cards);
+    // The cards of a table's rows come under its last row, so that no
+    // badge or note parts the table between two rows.
+    std::vector<PageBox> below;
+    if (last) below = table_cards(inputs, row, table, body, cards);
     PageBox holder = column_width ? PageBox::column() : margins_box(body);
     holder.children.push_back(render_page_table_row(table, column_width.value_or(page_text_width(body.section)),
                                                     last || !below.empty(), body.context, body.page_palette));

@@ -65,6 +65,10 @@ PanelPalette page_palette(const PanelPalette& palette) {
         page.moved = rgb(0x107C10);
         page.formatting = rgb(0x986F0B);
         page.formatting_light = rgb(0xFFF4CE);
+        // The light theme's accent and warning: a current comment's title
+        // and a carried comment's "Not changed" on their cards on the paper.
+        page.primary = rgb(0x0067C0);
+        page.warning = rgb(0x9D5D00);
     }
     page.text = rgb(0x1A1A1A);
     page.muted_text = rgb(0x605E5C);

@@ -39,6 +39,8 @@ bool has_line(const RowChangeEntry& entry) {
 // lines.
 std::vector<HeaderPiece> header_excerpt(const std::vector<ShownPiece>& pieces, const PanelPalette& palette) {
     std::vector<HeaderPiece> excerpt;
+    // No words to quote: the change's number stands alone.
+    if (pieces.empty()) return excerpt;
     excerpt.reserve(pieces.size() + 2);
     excerpt.push_back({"\u201C", palette.muted_text});
     for (const ShownPiece& piece : pieces) {

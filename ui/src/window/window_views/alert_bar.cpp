@@ -3,12 +3,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "kit/app_context.h"
 #include "kit/icons.h"
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
+#include "window_views/menus_qt.h"
 #include "window_views/wrapped_text.h"
 
 namespace vantorel {
@@ -72,6 +76,18 @@ void AlertBar::apply(const AlertBannerModel& model) {
     message_->set_text(QString::fromStdString(model.message));
     message_->setVisible(!model.message.empty());
     update();
+}
+
+void AlertBar::set_dismiss(std::function<void()> dismiss) {
+    dismiss_ = std::move(dismiss);
+    if (!close_) {
+        close_ = ghost_icon_button(this, "alert-dismiss", "Dismiss");
+        static_cast<QHBoxLayout*>(layout())->addWidget(close_, 0, Qt::AlignTop);
+        connect(close_, &QPushButton::clicked, this, [this] {
+            if (dismiss_) dismiss_();
+        });
+    }
+    close_->setIcon(QIcon(kit::render_icon(cx_.assets(), "icons/x.svg", model_.foreground, 14, devicePixelRatioF())));
 }
 
 void AlertBar::paintEvent(QPaintEvent*) {

@@ -3,9 +3,12 @@
 
 #include <QFrame>
 
+#include <functional>
+
 #include "window_views/toolbar.h"
 
 class QLabel;
+class QPushButton;
 
 namespace vantorel {
 
@@ -21,6 +24,8 @@ public:
 
     void apply(const AlertBannerModel& model);
     const AlertBannerModel& model() const { return model_; }
+    // A close button at the bar's end, which calls `dismiss`.
+    void set_dismiss(std::function<void()> dismiss);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +37,8 @@ private:
     QLabel* icon_ = nullptr;
     WrappedText* title_ = nullptr;
     WrappedText* message_ = nullptr;
+    QPushButton* close_ = nullptr;
+    std::function<void()> dismiss_;
 };
 
 // A bar of the kind with its texts in the current theme.

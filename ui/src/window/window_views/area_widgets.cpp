@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -113,6 +115,10 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     };
     previous_ = arrow("previous-change", &AreaHeader::on_previous);
     next_ = arrow("next-change", &AreaHeader::on_next);
+    // The counter and its arrows wrap as one: never the arrows apart from it.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(counter_), static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_)})
+        widget->setProperty(kit::kFlowGroup, 1);
 }
 
 void AreaHeader::apply(const ComparisonAreaModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
@@ -232,22 +238,44 @@ ColumnHeaderBar::ColumnHeaderBar(QWidget* parent) : QWidget(parent) {
         names_[i]->setObjectName(ids[i]);
         names_[i]->setTextFormat(Qt::RichText);
         names_[i]->setContentsMargins(12, 6, 12, 6);
+        // The name is cut to the column, not the column widened to the name.
+        names_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(names_[i], 1);
     }
 }
 
 void ColumnHeaderBar::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
                             const kit::Theme& theme) {
-    const std::string muted = kit::theme_colour(theme, "muted.foreground").name().toStdString();
-    const auto header = [&](const char* title, const std::optional<std::string>& name) {
-        std::string text = fmt::format("<b>{}</b>", title);
-        if (name)
-            text += fmt::format("&nbsp;&nbsp;<span style=\"color:{}\">{}</span>", muted,
-                                QString::fromStdString(*name).toHtmlEscaped().toStdString());
-        return qt_text(text);
-    };
-    names_[0]->setText(header("Original", original));
-    names_[1]->setText(header("Revised", revised));
+    muted_ = kit::theme_colour(theme, "muted.foreground").name();
+    files_[0] = original ? QString::fromStdString(*original) : QString();
+    files_[1] = revised ? QString::fromStdString(*revised) : QString();
+    fit();
+}
+
+void ColumnHeaderBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void ColumnHeaderBar::fit() {
+    static const char* const titles[] = {"Original", "Revised"};
+    for (int i = 0; i < 2; ++i) {
+        QLabel* label = names_[i];
+        QString text = QString("<b>%1</b>").arg(titles[i]);
+        if (!files_[i].isEmpty()) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            const QFontMetrics plain(label->font());
+            const int room = label->contentsRect().width() - QFontMetrics(bold).horizontalAdvance(titles[i]) -
+                             2 * plain.horizontalAdvance(' ') - 2;
+            const QString shown = plain.elidedText(files_[i], Qt::ElideMiddle, std::max(0, room));
+            text += QString("&nbsp;&nbsp;<span style=\"color:%1\">%2</span>").arg(muted_, shown.toHtmlEscaped());
+            label->setToolTip(shown == files_[i] ? QString() : files_[i]);
+        } else {
+            label->setToolTip(QString());
+        }
+        if (label->text() != text) label->setText(text);
+    }
 }
 
 }  // namespace vantorel

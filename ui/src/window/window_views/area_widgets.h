@@ -86,8 +86,17 @@ public:
     void apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
                const kit::Theme& theme);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Each column's title with its file name cut in the middle to the room
+    // the column leaves it, the whole name in its tooltip.
+    void fit();
+
     QLabel* names_[2] = {};
+    QString files_[2];
+    QString muted_;
 };
 
 }  // namespace vantorel

@@ -120,6 +120,9 @@ RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette,
                                 selection ? selection->head : 0};
     }
     const Layout layout = shown_layout(view);
+    // Two pages side by side in a narrow window would be drawn too small to
+    // read: the columns then wrap the text at their own width instead.
+    if (layout == Layout::SideBySide && view.page_zoom < kSideBySidePageLeast) inputs.page_context = nullptr;
     inputs.effective_layout = layout == Layout::Page && !inputs.page_context ? Layout::Redline : layout;
     return inputs;
 }

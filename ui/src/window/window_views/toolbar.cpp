@@ -19,6 +19,7 @@
 #include "exports/redline_save.h"
 #include "redline/caveats.h"
 #include "window_views/document_menu.h"
+#include "window_views/document_rows.h"
 #include "window_views/font_caption.h"
 
 namespace vantorel {
@@ -185,10 +186,15 @@ std::vector<ToolbarAlert> toolbar_alerts(const AppView& view) {
         alerts.push_back({"comments-save-failed", AlertKind::Warning,
                           "Your comments could not be saved: they are kept here and saved again with your next edit",
                           *error});
-    if (view.layout != Layout::Redline && view.page_setup && !view.page_setup->substitutions.empty())
-        alerts.push_back({std::string(kFontSubstitutesAlert), AlertKind::Information,
-                          substitutions_caption(view.page_setup->substitutions),
-                          "The document's fonts are not installed; these have the same or similar metrics."});
+    // Only while pages are drawn, and until the bar is dismissed for these fonts.
+    const bool pages =
+        view.layout == Layout::Page || (view.layout == Layout::SideBySide && view.page_zoom >= kSideBySidePageLeast);
+    if (pages && view.page_setup && !view.page_setup->substitutions.empty()) {
+        std::string caption = substitutions_caption(view.page_setup->substitutions);
+        if (caption != view.dismissed_fonts_caption)
+            alerts.push_back({std::string(kFontSubstitutesAlert), AlertKind::Information, std::move(caption),
+                              "The document's fonts are not installed; these have the same or similar metrics."});
+    }
     return alerts;
 }
 
