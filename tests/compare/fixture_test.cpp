@@ -154,6 +154,10 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // one frame, the last paragraph that carries a deleted mark after a
     // frame among them, and resolves no change inside the frame nor in the
     // paragraph right after one; Word reads them as written.
+    // LibreOffice recomputes each PAGEREF as it loads: rejected, the
+    // entries name the original's bookmarks, which the redline (the revised
+    // text's) lacks; what each field is, is compared ("fields").
+    {{"pd_toc_fields", "body"}, "PAGEREF results recomputed"},
     {{"pd_frames", "body"}, "changes beside a frame not resolved"},
     {{"pd_frames", "shapes"}, "changes inside a frame not resolved"},
 };
