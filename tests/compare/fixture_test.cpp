@@ -150,6 +150,16 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // a complex one's, which a changed simple field becomes so that it can
     // be tracked whole; what each field is, is compared ("fields").
     {{"pd_fields", "body"}, "complex SEQ fields recomputed"},
+    // LibreOffice joins consecutive paragraphs with the same w:framePr into
+    // one frame, the last paragraph that carries a deleted mark after a
+    // frame among them, and resolves no change inside the frame nor in the
+    // paragraph right after one; Word reads them as written.
+    // LibreOffice recomputes each PAGEREF as it loads: rejected, the
+    // entries name the original's bookmarks, which the redline (the revised
+    // text's) lacks; what each field is, is compared ("fields").
+    {{"pd_toc_fields", "body"}, "PAGEREF results recomputed"},
+    {{"pd_frames", "body"}, "changes beside a frame not resolved"},
+    {{"pd_frames", "shapes"}, "changes inside a frame not resolved"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a

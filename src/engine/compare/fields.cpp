@@ -308,6 +308,112 @@ std::vector<XmlNode> rebuild(std::vector<Item>& items, std::uint64_t& next_revis
     return nodes;
 }
 
+// Whether the hyperlink holds only runs and changes of runs.
+bool hyperlink_of_runs(const XmlElement& link) {
+    for (const XmlNode& node : link.children) {
+        const XmlElement* inner = node.as_element();
+        if (!inner) continue;
+        if (inner->name == "w:r") continue;
+        if ((inner->name == "w:ins" || inner->name == "w:del") && only_runs(*inner)) continue;
+        return false;
+    }
+    return true;
+}
+
+// The word diff splits a hyperlink whose target changed (an entry of a table
+// of contents pointing at a renamed bookmark) into one link per side around
+// each change, and the field inside it across them. Consecutive links that
+// share a field are written whole instead: the old link with its content
+// deleted, then the new link with its content inserted.
+void join_split_hyperlinks(XmlElement& paragraph, std::uint64_t& next_revision_id) {
+    std::vector<XmlNode>& children = paragraph.children;
+    std::size_t i = 0;
+    while (i < children.size()) {
+        const XmlElement* first = children[i].as_element();
+        if (!first || first->name != "w:hyperlink") {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end + 1 < children.size()) {
+            const XmlElement* next = children[end + 1].as_element();
+            if (!next || next->name != "w:hyperlink") break;
+            ++end;
+        }
+        bool eligible = end > i;
+        bool has_field = false;
+        bool has_change = false;
+        for (std::size_t j = i; eligible && j <= end; ++j) {
+            const XmlElement& link = children[j].element();
+            eligible = hyperlink_of_runs(link);
+            has_field = has_field || find_element(link, "w:fldChar");
+            has_change = has_change || has_change_below(link);
+        }
+        if (!eligible || !has_field || !has_change) {
+            i = end + 1;
+            continue;
+        }
+        std::vector<Item> items;
+        std::size_t run_index = 0;
+        const XmlElement* old_link = nullptr;
+        const XmlElement* new_link = nullptr;
+        const XmlElement* stamp = nullptr;
+        std::optional<std::string_view> deleted_id;
+        std::optional<std::string_view> inserted_id;
+        for (std::size_t j = i; j <= end; ++j) {
+            const XmlElement& link = children[j].element();
+            bool has_deleted = false;
+            bool has_new = false;
+            for (const XmlNode& node : link.children) {
+                const XmlElement* inner = node.as_element();
+                if (!inner) continue;
+                if (inner->name == "w:r") {
+                    add_run_pieces(items, *inner, PieceState::Kept, nullptr, run_index);
+                    has_new = true;
+                    continue;
+                }
+                const bool deleting = inner->name == "w:del";
+                if (!stamp) stamp = inner;
+                if (deleting && !deleted_id) deleted_id = attr(*inner, "w:id");
+                if (!deleting && !inserted_id) inserted_id = attr(*inner, "w:id");
+                (deleting ? has_deleted : has_new) = true;
+                for (const XmlNode& wrapped : inner->children)
+                    if (const XmlElement* run = wrapped.as_element())
+                        add_run_pieces(items, *run, deleting ? PieceState::Deleted : PieceState::Inserted, inner,
+                                       run_index);
+            }
+            if (has_deleted && !has_new && !old_link) old_link = &link;
+            if (has_new && !new_link) new_link = &link;
+        }
+        if (!old_link) old_link = new_link;
+        std::deque<XmlElement> stamps;
+        const auto [deleted, inserted] = field_stamps(stamps, *stamp, deleted_id, inserted_id);
+        std::vector<XmlNode> written;
+        for (const bool old_side : {true, false}) {
+            std::vector<Item> side;
+            for (const Item& item : items) {
+                const Piece& piece = *item.piece;
+                if (piece.state == (old_side ? PieceState::Inserted : PieceState::Deleted)) continue;
+                side.push_back(
+                    Item{Piece{old_side ? PieceState::Deleted : PieceState::Inserted, old_side ? deleted : inserted,
+                               piece.run, piece.run_element, as_side(piece.element, old_side)},
+                         std::nullopt});
+            }
+            if (side.empty()) continue;
+            XmlElement link("w:hyperlink");
+            link.attributes = (old_side ? old_link : new_link)->attributes;
+            link.children = rebuild(side, next_revision_id);
+            written.emplace_back(std::move(link));
+        }
+        const std::size_t count = written.size();
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i),
+                       children.begin() + static_cast<std::ptrdiff_t>(end + 1));
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(written.begin()),
+                        std::make_move_iterator(written.end()));
+        i += count;
+    }
+}
+
 void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_id) {
     // Most paragraphs hold no field, and most fields no change.
     bool candidate = false;
@@ -315,6 +421,8 @@ void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_
         const XmlElement* element = node.as_element();
         if (!element) continue;
         if (element->name == "w:fldSimple" && has_change_below(*element)) candidate = true;
+        if (element->name == "w:hyperlink" && has_change_below(*element) && find_element(*element, "w:fldChar"))
+            candidate = true;
         if ((element->name == "w:ins" || element->name == "w:del") && find_element(*element, "w:fldChar"))
             candidate = true;
         if ((element->name == "w:ins" || element->name == "w:del") &&
@@ -322,6 +430,7 @@ void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_
             candidate = true;
     }
     if (!candidate) return;
+    join_split_hyperlinks(paragraph, next_revision_id);
 
     std::vector<Item> items;
     std::deque<XmlElement> stamps;  // pieces point at them: they must not move
