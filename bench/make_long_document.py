@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a long pair of Word documents for checking listed pages.
 
-  bench/make_long_document.py OUT [CHAPTERS]    (CHAPTERS: 80 by default)
+  bench/make_long_document.py OUT [CHAPTERS] [--font FAMILY]
+      (CHAPTERS: 80 by default; FAMILY: the body's font, Calibri by default)
 
 OUT/original.docx and OUT/revised.docx: about 340 pages of A4 and Letter
 (eighty chapters) with no rendered page breaks, as a program that never
@@ -232,11 +233,22 @@ def write(path, document):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    global STYLES
+    args = sys.argv[1:]
+    if "--font" in args:
+        at = args.index("--font")
+        if at + 1 >= len(args):
+            print(__doc__, file=sys.stderr)
+            return 2
+        family = esc(args[at + 1])
+        del args[at:at + 2]
+        STYLES = STYLES.replace('w:ascii="Calibri" w:hAnsi="Calibri" w:cs="Calibri"',
+                                f'w:ascii="{family}" w:hAnsi="{family}" w:cs="{family}"')
+    if len(args) not in (1, 2):
         print(__doc__, file=sys.stderr)
         return 2
-    out = sys.argv[1]
-    chapters = int(sys.argv[2]) if len(sys.argv) == 3 else 80
+    out = args[0]
+    chapters = int(args[1]) if len(args) == 2 else 80
     os.makedirs(out, exist_ok=True)
     body, final = build(chapters)
     write(os.path.join(out, "original.docx"), document_xml(body.original, final))

@@ -374,6 +374,33 @@ TEST(LoadReportFonts, ChoosesFamiliesAndCollectsKeys) {
     EXPECT_TRUE(empty.faces.empty());
 }
 
+// The system's match stands in for a family only when neither it nor a
+// metric-compatible substitute is installed, and only with an installed family.
+TEST(LoadReportFonts, AMissingFamilyIsDrawnInTheSystemsMatch) {
+    auto doc = std::make_shared<PreviewDocument>();
+    doc->fonts = {"Calibri", "Georgia", "Segoe UI", "Ghost Family"};
+    ReportFonts fonts = fresh_builtin_fonts();
+    std::vector<std::string> matched;
+    const DocumentFonts result = load_report_fonts(doc, fonts, {"Carlito", "DejaVu Sans", "DejaVu Serif"}, nullptr,
+                                                   [&](std::string_view family) -> std::optional<std::string> {
+                                                       matched.emplace_back(family);
+                                                       if (family == "Georgia") return "DejaVu Serif";
+                                                       if (family == "Segoe UI") return "DejaVu Sans";
+                                                       return "Not Installed";
+                                                   });
+    EXPECT_EQ(font_for_family(result.setup, "Calibri").family, "Carlito");  // its substitute
+    EXPECT_EQ(font_for_family(result.setup, "Georgia").family, "DejaVu Serif");
+    EXPECT_EQ(font_for_family(result.setup, "Segoe UI").family, "DejaVu Sans");
+    EXPECT_EQ(font_for_family(result.setup, "Ghost Family").family, "Carlito");
+    std::sort(matched.begin(), matched.end());
+    EXPECT_EQ(matched, (std::vector<std::string>{"Georgia", "Ghost Family", "Segoe UI"}));
+    // The substitution the cover names is the one drawn.
+    const auto georgia = std::find_if(result.setup.substitutions.begin(), result.setup.substitutions.end(),
+                                      [](const auto& pair) { return pair.first == "Georgia"; });
+    ASSERT_NE(georgia, result.setup.substitutions.end());
+    EXPECT_EQ(georgia->second, "DejaVu Serif");
+}
+
 TEST(LoadReportFonts, OnThisMachine) {
     auto doc = std::make_shared<PreviewDocument>();
     doc->fonts = {"Calibri", "Ghost Family"};
@@ -387,8 +414,10 @@ TEST(LoadReportFonts, OnThisMachine) {
 
     ReportFonts fonts = fresh_builtin_fonts();
     const DocumentFonts result = load_report_fonts(doc, fonts);
-    // A family neither installed nor substitutable is drawn in Carlito.
-    EXPECT_EQ(font_for_family(result.setup, "Ghost Family").family, "Carlito");
+    // A family neither installed nor substitutable is drawn in the family
+    // the system matches it with, as LibreOffice draws it.
+    const std::optional<std::string> matched = matched_font_family("Ghost Family");
+    EXPECT_EQ(font_for_family(result.setup, "Ghost Family").family, matched ? *matched : "Carlito");
     const auto installed_carlito = find_installed_face("Carlito", false, false);
     const std::uint16_t calibri = result.faces.at({"Calibri", false, false});
     if (installed_carlito) {

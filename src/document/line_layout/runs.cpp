@@ -257,6 +257,12 @@ float line_height_factor(std::string_view family) {
     static constexpr std::array<std::string_view, 3> kTall{"calibri", "carlito", "calibri light"};
     if (std::find(kCompact.begin(), kCompact.end(), lower) != kCompact.end()) return 1.15f;
     if (std::find(kTall.begin(), kTall.end(), lower) != kTall.end()) return 1.22f;
+    // The system's usual stand-ins for a missing family: ascender and
+    // descender of 1901 and 483 units of 2048. With 1.17 the long benchmark
+    // document in Georgia had 67 of 214 listed pages within one of
+    // LibreOffice's; with their own height, 115.
+    static constexpr std::array<std::string_view, 2> kDejaVu{"dejavu sans", "dejavu serif"};
+    if (std::find(kDejaVu.begin(), kDejaVu.end(), lower) != kDejaVu.end()) return 1.164f;
     return 1.17f;
 }
 

@@ -30,14 +30,45 @@ void add_key(std::vector<FaceKey>& keys, const RunStyle& style) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
 }
 
+bool installed(const std::vector<std::string>& families, std::string_view family) {
+    return std::any_of(families.begin(), families.end(),
+                       [&](const std::string& name) { return same_family_name(name, family); });
+}
+
+// A family missing with its substitutes is drawn in the family the system
+// matches it with rather than the default: LibreOffice draws it so, and a
+// family drawn in the narrow default puts a long document's changes pages
+// early. Measured on bench/make_long_document.py's document in Georgia on a
+// machine without it (LibreOffice: DejaVu Serif, 394 pages): listed pages
+// within one of LibreOffice's went from 6 of 214 (49 pages off at most) to
+// 67 (4 at most).
+void use_system_matches(DocumentSetup& setup, const std::vector<std::string>& installed_families,
+                        const FamilyMatcher& match_family) {
+    for (auto& [family, choice] : setup.font_choices) {
+        if (installed(installed_families, family)) continue;
+        const std::vector<std::string> substitutes = font_substitutes(family);
+        if (std::any_of(substitutes.begin(), substitutes.end(),
+                        [&](const std::string& name) { return installed(installed_families, name); }))
+            continue;
+        const std::optional<std::string> matched = match_family(family);
+        if (!matched || !installed(installed_families, *matched) || same_family_name(*matched, choice.family)) continue;
+        choice.fallbacks.insert(choice.fallbacks.begin(), choice.family);
+        choice.family = *matched;
+        for (auto& substitution : setup.substitutions)
+            if (substitution.first == family) substitution.second = *matched;
+    }
+}
+
 }  // namespace
 
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
-                                const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face) {
+                                const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face,
+                                const FamilyMatcher& match_family) {
     DocumentFonts result;
     static const PreviewDocument empty;
     const PreviewDocument& doc = document ? *document : empty;
     result.setup = document_setup(doc, installed_families, kDefaultDocumentFamily, doc.even_and_odd_headers);
+    if (match_family) use_system_matches(result.setup, installed_families, match_family);
     result.preview = std::move(document);
 
     std::vector<FaceKey> wanted;
@@ -60,10 +91,12 @@ DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document,
 }
 
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts) {
-    return load_report_fonts(std::move(document), fonts, installed_font_families(),
-                             [](ReportFonts& target, std::string_view family, bool bold, bool italic) {
-                                 return report_face_for(target, family, bold, italic);
-                             });
+    return load_report_fonts(
+        std::move(document), fonts, installed_font_families(),
+        [](ReportFonts& target, std::string_view family, bool bold, bool italic) {
+            return report_face_for(target, family, bold, italic);
+        },
+        matched_font_family);
 }
 
 std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const ReportFonts& faces, std::string_view text,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +39,16 @@ DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document,
 // The same with the installed families and the face loading given, so that
 // the choice is independent of the machine. `load_face` is given the family
 // chosen for drawing and answers a position in `fonts`.
+// `match_family`, when given, names the installed family the system draws a
+// family in that is installed neither itself nor by a metric-compatible
+// substitute (as LibreOffice draws it, so that its pages are laid out alike);
+// without it, or when it names none, the default family draws it.
 using ReportFaceLoader =
     std::function<std::uint16_t(ReportFonts& fonts, std::string_view family, bool bold, bool italic)>;
+using FamilyMatcher = std::function<std::optional<std::string>(std::string_view family)>;
 DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
-                                const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face);
+                                const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face,
+                                const FamilyMatcher& match_family = nullptr);
 
 // The image index of a run of fixed measure that is no picture: the mark of
 // changed white space (changed_space.h), which its U+FFFC draws at its

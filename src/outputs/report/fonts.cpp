@@ -499,6 +499,22 @@ std::vector<std::string> installed_font_families() {
     return families;
 }
 
+std::optional<std::string> matched_font_family(std::string_view family) {
+    FontDatabase& db = font_database();
+    std::lock_guard lock(db.mutex);
+    if (!db.config) return std::nullopt;
+    const std::string wanted(family);
+    PatternPtr pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+    FcConfigSubstitute(db.config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(db.config, pattern.get(), &result));
+    FcChar8* name = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &name) != FcResultMatch) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(name));
+}
+
 std::optional<InstalledFace> find_installed_face(std::string_view family, bool bold, bool italic) {
     FontDatabase& db = font_database();
     std::lock_guard lock(db.mutex);

@@ -175,6 +175,10 @@ void prepare_font_database();
 // Every family name of every installed face, sorted by bytes, without duplicates.
 std::vector<std::string> installed_font_families();
 
+// The family the system's font database draws `family` in (itself when
+// installed); none without a database.
+std::optional<std::string> matched_font_family(std::string_view family);
+
 struct InstalledFace {
     std::string file;
     int index = 0;  // face number within the file
