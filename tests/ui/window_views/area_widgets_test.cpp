@@ -20,15 +20,24 @@
 namespace vantorel {
 namespace {
 
+AreaButton button(const char* id, const char* label = "") {
+    AreaButton made;
+    made.id = id;
+    made.label = label;
+    return made;
+}
+
 ComparisonAreaModel header_model() {
     ComparisonAreaModel model;
     model.shown = true;
     model.status.counter = "1 of 6 changed";
-    model.layouts = {AreaButton{"layout-page", "Page layout"}, AreaButton{"layout-redline", "Redline"},
-                     AreaButton{"layout-side-by-side", "Side by side"}};
-    model.only_changes = AreaCheckbox{"only-changes", "Only changes", "", true, false};
-    model.previous_change = AreaButton{"previous-change"};
-    model.next_change = AreaButton{"next-change"};
+    model.layouts = {button("layout-page", "Page layout"), button("layout-redline", "Redline"),
+                     button("layout-side-by-side", "Side by side")};
+    model.only_changes.id = "only-changes";
+    model.only_changes.label = "Only changes";
+    model.only_changes.visible = true;
+    model.previous_change = button("previous-change");
+    model.next_change = button("next-change");
     return model;
 }
 

@@ -20,7 +20,7 @@
 #include "kit/theme.h"
 #include "kit/theme_qt.h"
 #include "window_views/alert_bar.h"
-#include "window_views/document_rows.h"
+#include "window_views/comparison_area.h"
 #include "window_views/font_caption.h"
 #include "window_views/icons.h"
 #include "window_views/wrapped_text.h"

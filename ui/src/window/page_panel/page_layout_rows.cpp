@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "base/text.h"
 #include "line_layout/highlight.h"
 #include "line_layout/runs.h"
 #include "page_panel/page_paragraph.h"
@@ -180,9 +181,14 @@ std::vector<PageBox> table_cards(const RowListInputs& inputs, std::size_t row, c
     for (std::size_t earlier = first; earlier < row; ++earlier) {
         std::optional<RowCards> own = cards_of_row(inputs, earlier);
         if (!own) continue;
-        // Away from its row, each line names its change.
-        for (RowChangeEntry& entry : own->changes)
-            if (!entry.change_text) entry.change_text.emplace();
+        // Away from its row, each line names its change; a change that
+        // carries nothing still shows no line.
+        for (RowChangeEntry& entry : own->changes) {
+            const CardAnnotations& a = entry.annotations;
+            const bool carries =
+                a.reviewed || a.decision || a.untracked || a.group || !a.tags.empty() || !is_blank_text(a.note);
+            if (carries && !entry.change_text) entry.change_text.emplace();
+        }
         const std::optional<BodyRow> other = body_row(inputs, earlier, &*own);
         if (!other) continue;
         const auto clicks = std::make_shared<const RowCards>(*own);

@@ -83,6 +83,10 @@ Layout shown_layout(const AppView& view);
 float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone, std::optional<float> list_width,
                     float window_width);
 
+// Below this zoom the side-by-side layout shows no pages: 11 pt text
+// would be drawn under 7 px high.
+inline constexpr float kSideBySidePageLeast = 0.45F;
+
 // Stores the page zoom of this frame (nothing without a page setup and a
 // preview); outside the redline layout a new zoom makes the list measure
 // its rows again.

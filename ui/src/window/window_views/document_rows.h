@@ -14,10 +14,6 @@
 
 namespace vantorel {
 
-// Below this zoom the side-by-side layout shows no pages: 11 pt text
-// would be drawn under 7 px high.
-inline constexpr float kSideBySidePageLeast = 0.45F;
-
 // The inputs' data of the state; the callbacks are left to the caller. The
 // page layout draws redline rows while no page context is given.
 RowListInputs row_list_inputs(const AppView& view, const PanelPalette& palette,

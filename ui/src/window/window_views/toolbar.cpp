@@ -18,8 +18,8 @@
 #include "exports/comparison_exports.h"
 #include "exports/redline_save.h"
 #include "redline/caveats.h"
+#include "window_views/comparison_area.h"
 #include "window_views/document_menu.h"
-#include "window_views/document_rows.h"
 #include "window_views/font_caption.h"
 
 namespace vantorel {
