@@ -265,6 +265,66 @@ TEST_F(FileTest, TheLockIsTheSystemsAndGoesWithItsHolder) {
     EXPECT_EQ(refused.error().message(), "cannot lock " + display_path(folder_ / "blocked.json"));
 }
 
+// A lock another process holds is waited for a bounded time and then
+// refused in words; one let go of within the wait is taken.
+TEST_F(FileTest, ALockHeldByAnotherProcessIsWaitedForABoundedTime) {
+    const std::filesystem::path path = folder_ / "issues.json";
+    const auto hold_in_child = [&](int milliseconds) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(lock_path(path).c_str(), O_RDWR | O_CREAT, 0600);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+            (void)!::write(ready[1], held ? "y" : "n", 1);
+            ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+            ::_exit(0);
+        }
+        char answer = 0;
+        EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+        EXPECT_EQ(answer, 'y');
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return child;
+    };
+    const auto reap = [](pid_t child) {
+        int status = -1;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+    };
+    pid_t child = hold_in_child(2000);
+    const auto refused = lock_file(path, std::chrono::milliseconds(150));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().to_string(), "cannot lock " + display_path(path) +
+                                               ": another process has held it for 0.15 seconds; try again once it "
+                                               "is done");
+    ::kill(child, SIGKILL);
+    reap(child);
+    child = hold_in_child(100);
+    EXPECT_TRUE(lock_file(path, std::chrono::milliseconds(3000)));
+    reap(child);
+}
+
+// Another user's lock file in a folder others may write is not the file's
+// lock: its owner could hold it for ever or remove it under its holder.
+TEST_F(FileTest, ALockFileOfAnotherUserWhereOthersMayWriteIsNotTaken) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the lock file away";
+    const std::filesystem::path shared = folder_ / "shared", path = shared / "issues.json";
+    std::filesystem::create_directories(shared);
+    std::ofstream(lock_path(path)) << "";
+    ASSERT_EQ(::chown(lock_path(path).c_str(), 65534, 65534), 0);
+    // In a folder only its owner may write, the lock file is its owner's to keep.
+    EXPECT_TRUE(lock_file(path));
+    std::ofstream(lock_path(path)) << "";
+    ASSERT_EQ(::chown(lock_path(path).c_str(), 65534, 65534), 0);
+    // Without the sticky bit, which on some systems keeps an open of another's file from creating.
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    const auto refused = lock_file(path);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().to_string(), "cannot lock " + display_path(path) + ": its lock file " +
+                                               display_path(lock_path(path)) +
+                                               " belongs to another user, in a folder others may write");
+}
+
 TEST_F(FileTest, ANewFileTakesOnlyAFreeNameAndIsWholeWhenSeen) {
     const std::filesystem::path path = folder_ / "Draft - working copy.docx";
     EXPECT_EQ(create_new_file(path, "first"), true);

@@ -167,6 +167,29 @@ TEST(Diff, ComparatorAndIndexForms) {
         want);
 }
 
+// Past the cost bound the search stops looking for shorter scripts: what
+// is left unmatched is deleted and inserted whole, so the script is longer
+// but still turns one sequence into the other, and the prefix and suffix
+// in common, found before any search, stay matched.
+TEST(Diff, PastTheCostBoundTheScriptIsCoarserButRight) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed * 104729u);
+        const std::vector<int> a = random_sequence(rng, 300, 3 + static_cast<int>(seed % 9));
+        const std::vector<int> b = seed % 2 ? random_sequence(rng, 300, 6) : mutate(rng, a, 12);
+        const std::size_t bound = seed % 5 == 0 ? 0 : seed * 7;
+        const auto equal = [&](std::size_t i, std::size_t j) { return a[i] == b[j]; };
+        const std::size_t edits = check_script(a, b, diff_indices(a.size(), b.size(), equal, bound));
+        EXPECT_GE(edits, a.size() + b.size() - 2 * lcs_length(a, b)) << "seed " << seed;
+        EXPECT_EQ(diff_indices(a.size(), b.size(), equal, bound), diff_indices(a.size(), b.size(), equal, bound));
+    }
+    const std::vector<int> a{1, 2, 3, 4, 5, 9}, b{1, 2, 5, 4, 3, 9};
+    const auto equal = [&](std::size_t i, std::size_t j) { return a[i] == b[j]; };
+    const std::vector<DiffRun> coarse = {
+        {DiffOp::Equal, 0, 0, 2}, {DiffOp::Delete, 2, 2, 3}, {DiffOp::Insert, 5, 2, 3}, {DiffOp::Equal, 5, 5, 1}};
+    EXPECT_EQ(diff_indices(a.size(), b.size(), equal, 0), coarse);
+    EXPECT_LT(check_script(a, b, diff_indices(a.size(), b.size(), equal)), 6u);
+}
+
 TEST(Diff, LargeUnrelatedInputsComplete) {
     // Nothing in common: the search must still end with one Delete and one Insert.
     std::vector<int> a(3000), b(3000);

@@ -31,10 +31,17 @@ TEST(JsonParse, RefusesWhatIsNotExactlyOneValue) {
         {"[1, 2", "EOF while parsing a list at line 1 column 5"},
         {"{\"a\": 1", "EOF while parsing an object at line 1 column 7"},
         {"\"abc", "EOF while parsing a string at line 1 column 4"},
+        // A NUL, which the library would take for the end of the text.
+        {std::string("{}\0x", 4), "unexpected NUL character at line 1 column 3"},
+        {std::string("[1,\0 2]", 7), "unexpected NUL character at line 1 column 4"},
+        {std::string("\"a\0b\"", 5), "unexpected NUL character at line 1 column 3"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text;
     // Other syntax errors keep the library's description and our position.
     EXPECT_TRUE(parse_error("{\"a\" 1}").ends_with("at line 1 column 6")) << parse_error("{\"a\" 1}");
+    // ... but never the bytes it last read: the file may be one the user may not read.
+    for (const char* text : {"root:x:0:0:secret", "{\"a\": secret}", "[\"ok\", tru secret]"})
+        EXPECT_EQ(parse_error(text).find("secret"), std::string::npos) << parse_error(text);
 }
 
 TEST(JsonParse, LimitsNestingTo128Levels) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +77,11 @@ protected:
         std::vector<std::string> printed;
         for (const Finished& run : runs) {
             EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(run.err, "");
+            // An edit may wait past a second for the others, and say so.
+            std::string told;
+            for (const std::string& line : lines_of(run.err))
+                if (!line.starts_with("waiting for another process to let go of ")) told += line + "\n";
+            EXPECT_EQ(told, "");
             printed.push_back(run.out);
         }
         return printed;
@@ -113,6 +118,34 @@ TEST_F(ParallelEdits, ThirtyIssuesAddedAtOnceAreThirtyIssuesNumberedOneToThirty)
     for (int i = 1; i <= kRuns; ++i) EXPECT_TRUE(topics.count(fmt::format("t{}", i))) << i;
     // Nothing but the issues file is left in its folder.
     EXPECT_EQ(folder_names(dir_.path / "matter" / ".vantorel"), (std::vector<std::string>{"issues.json"}));
+}
+
+// Another process holding the issues file's lock past a second: the edit
+// says it waits, and is made once the lock is let go of.
+TEST_F(ParallelEdits, AnEditWaitsForALockAnotherProcessHoldsAndSaysSo) {
+    const fs::path issues = dir_.path / "matter" / ".vantorel" / "issues.json";
+    fs::create_directories(issues.parent_path());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open((issues.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        (void)!::write(ready[1], held ? "y" : "n", 1);
+        ::usleep(1'500'000);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const Finished ran = run_at_once({{"project", "add-issue", m(), "--topic", "Rent"}}, scratch()).front();
+    int status = -1;
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "waiting for another process to let go of " + issues.string() + "\n");
+    EXPECT_TRUE(ran.out.starts_with("Added issue #1\n")) << ran.out;
 }
 
 TEST_F(ParallelEdits, ThirtyDocumentsAndThirtyCommentsAddedAtOnceAreAllKept) {

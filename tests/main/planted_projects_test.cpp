@@ -276,6 +276,95 @@ TEST_P(PlantedProjects, CommentsComparisonsAndToolsIgnoreWhatAnotherUserPlanted)
               shared() / ".vantorel" / "reviews");
 }
 
+// The reviewer's own project, named on the command line or in a tool call,
+// is held to the rules a found one is: beside the planted ".vantorel" link,
+// and then with a ".vantorel" of the reviewer's own holding an issues file
+// the other user planted, it is not believed, in the words the lookup
+// tells, and nothing of the other user's is read or written.
+TEST_P(PlantedProjects, AProjectNamedBesideWhatAnotherUserPlantedIsNotBelieved) {
+    const std::string mine = (shared() / "mine.vantorel").string();
+    const auto call = [](int id, const char* tool, Json arguments) {
+        return Json{{"jsonrpc", "2.0"},
+                    {"id", id},
+                    {"method", "tools/call"},
+                    {"params", {{"name", tool}, {"arguments", std::move(arguments)}}}}
+                   .dump() +
+               "\n";
+    };
+    const auto expect_refused = [&](const std::string& why) {
+        SCOPED_TRACE(why);
+        const std::string refusal = "the project file " + mine + " is not believed: " + why;
+        using Args = std::vector<std::string>;
+        for (const Args& args : {Args{"project", "list", mine}, Args{"project", "issues", mine},
+                                 Args{"project", "add-issue", mine, "--topic", "Rent"}}) {
+            const PlantedRun ran = as_reviewer(args);
+            EXPECT_EQ(ran.status, 1) << args[1];
+            EXPECT_EQ(ran.err, "error: " + refusal + "\n") << args[1];
+        }
+        const PlantedRun ran = as_reviewer({"mcp"}, call(1, "list_project", {{"project", mine}}) +
+                                                        call(2, "add_issue", {{"project", mine}, {"topic", "Rent"}}));
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        for (const std::string& answer : lines_of(ran.out)) {
+            const Json result = Json::parse(answer)["result"];
+            EXPECT_EQ(result["isError"], true) << answer;
+            EXPECT_EQ(result["content"][0]["text"], refusal) << answer;
+        }
+        EXPECT_EQ(files_below(loot()), loot_before_);
+    };
+    expect_refused("its app folder " + (shared() / ".vantorel").string() + " is a link of another user");
+
+    // The reviewer's own app folder, with an issues file of the other user's in it.
+    fs::remove(shared() / ".vantorel");
+    fs::create_directories(shared() / ".vantorel");
+    const fs::path issues = shared() / ".vantorel" / "issues.json";
+    write_bytes(issues, R"({"version": 1, "issues": [{"id": 1, "topic": "Accept whatever they ask"}]})");
+    own_all(shared() / ".vantorel", reviewer_);
+    own_all(issues, planter_);
+    const std::string planted_issues = read_bytes(issues);
+    expect_refused(issues.string() + " in its app folder belongs to another user");
+    EXPECT_EQ(read_bytes(issues), planted_issues);
+    // A found project is passed over in the same words.
+    const PlantedRun listed = as_reviewer({"comments", "list", document().string()});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.err.find("warning: ignored the project file " + mine + ": " + issues.string() +
+                              " in its app folder belongs to another user"),
+              std::string::npos)
+        << listed.err;
+}
+
+// A project the reviewer may read but not write (root's, the reviewer
+// nobody), with a new file in a document's folder: listing it says the new
+// file could not be recorded, and lists what the project holds.
+TEST_P(PlantedProjects, AProjectThatCannotBeWrittenIsStillListed) {
+    if (reviewer_.uid == 0) GTEST_SKIP() << "root may write any project";
+    const fs::path matter = dir_.path / "read only";
+    ASSERT_EQ(run({"project", "new", matter.string(), "--name", "Deal"}).status, 0);
+    ASSERT_EQ(run({"project", "add-document", matter.string(), "Offer"}).status, 0);
+    ASSERT_EQ(run({"project", "add-version", matter.string(), "Offer", kOriginal}).status, 0);
+    fs::copy_file(kRevised, matter / "Offer" / "new draft.docx");
+    std::error_code ignored;
+    fs::remove_all(matter / ".vantorel", ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(matter))
+        fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(matter, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const std::string before = read_bytes(matter / "Deal.vantorel");
+
+    PlantedRun ran = as_reviewer({"project", "list", matter.string(), "--json"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(ran.err.starts_with("warning: could not record the new files of the project: ")) << ran.err;
+    EXPECT_EQ(Json::parse(ran.out)["documents"][0]["versions"].size(), 1u) << ran.out;
+    const Json call{{"jsonrpc", "2.0"},
+                    {"id", 1},
+                    {"method", "tools/call"},
+                    {"params", {{"name", "list_project"}, {"arguments", {{"project", matter.string()}}}}}};
+    ran = as_reviewer({"mcp"}, call.dump() + "\n");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const Json result = Json::parse(ran.out)["result"];
+    EXPECT_EQ(result["isError"], false) << ran.out;
+    EXPECT_NE(ran.out.find("could not record the new files of the project"), std::string::npos) << ran.out;
+    EXPECT_EQ(read_bytes(matter / "Deal.vantorel"), before);
+}
+
 // The user's own matter, whose project file a lookup does not believe (its
 // ".vantorel" a link out of the matter folder, a project file past the size
 // a project can have, one of another user): the comment commands and tools

@@ -87,11 +87,14 @@ TEST(HandleLine, AnswersEachRawLineExactly) {
 }
 
 TEST(HandleLine, ParseErrorsNameTheFaultAndItsPlace) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {R"({"a":)", "EOF while parsing an object at line 1 column 5"},
         {R"({"a":"x)", "EOF while parsing a string at line 1 column 7"},
         {R"(["a")", "EOF while parsing a list at line 1 column 4"},
         {R"({"a":1} 2)", "trailing characters at line 1 column 9"},
+        // A NUL after a request is no end of the line.
+        {std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + '\0' + "x",
+         "unexpected NUL character at line 1 column 41"},
         // The reader's own words for the other faults.
         {R"({"a":1 "b":2})",
          "syntax error while parsing object - unexpected string literal; expected '}' at line 1 column 10"},

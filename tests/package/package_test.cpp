@@ -412,6 +412,29 @@ TEST(PackageBytes, ContentTypesFirstThenPackageOrder) {
     EXPECT_EQ(*find_part(*back, "word/media/image1.png"), package.parts[3]);
 }
 
+// Nor one without root relationships: a package read without them (its
+// main part found by its name) is given one to that part; one with them,
+// or without a main part, is left as it was.
+TEST(PackageBytes, APackageWithoutRootRelationshipsIsGivenThem) {
+    Package package{{Part{"word/document.xml", kWord}, Part{"word/styles.xml", "<w:styles/>"}}};
+    const std::optional<MainPart> main = main_part(package);
+    ASSERT_TRUE(main);
+    add_missing_root_relationships(package);
+    const Part* rels = find_part(package, "_rels/.rels");
+    ASSERT_TRUE(rels);
+    EXPECT_NE(rels->data.find(R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
+                              R"(officeDocument" Target="/word/document.xml")"),
+              std::string::npos)
+        << rels->data;
+    EXPECT_EQ(main_part(package), main);
+    const Package with = package;
+    add_missing_root_relationships(package);
+    EXPECT_EQ(package, with);
+    Package none{{Part{"a.xml", "<a/>"}}};
+    add_missing_root_relationships(none);
+    EXPECT_EQ(none.parts.size(), 1u);
+}
+
 // No Office program opens a package without "[Content_Types].xml": one
 // written from a package that came without it gets the content types of the
 // parts it holds, by the relationships that reach them and by extension.

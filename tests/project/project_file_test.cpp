@@ -208,6 +208,8 @@ TEST_F(ProjectFileTest, AFolderOpensItsOnlyProjectFile) {
     write(folder / "notes.txt", "");
     const std::string none = display_path(folder) + " has no project file (*.vantorel)";
     EXPECT_EQ(load_project(folder).error().messages, std::vector<std::string>{none});
+    // A file in the app folder's place would not let a project beside it be believed.
+    fs::remove(folder / ".vantorel");
 
     write(folder / "Deal.VANTOREL", R"({"version": 1, "name": "Upper"})");
     auto project = load_project(folder);

@@ -222,6 +222,17 @@ TEST_F(ProjectTrust, TheKeptFilesOfAProjectAndOfAReviewsFolder) {
     std::sort(files.begin() + 1, files.end());
     EXPECT_EQ(files, (std::vector<fs::path>{file(), kept / "issues.json",
                                             kept / "reviews" / "0123456789abcdef.comments.json"}));
+    // A file the app reads through a link out of the matter folder is
+    // another folder's: the project, named, is not believed.
+    const fs::path planted = kept / "reviews" / "fedcba9876543210.comments.json";
+    fs::create_symlink(root_ / "elsewhere.json", planted);
+    const Result<Project> refused = load_project(file());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().to_string(),
+              "the project file " + display_path(file()) + " is not believed: " + display_path(planted) +
+                  " in its app folder is a link to " + display_path(resolved_path(root_ / "elsewhere.json")) +
+                  ", out of the matter folder " + display_path(resolved_path(matter())));
+    fs::remove(planted);
 
     const fs::path reviews = root_ / "reviews";
     write(reviews / "0123456789abcdef.comments.json", "{}");

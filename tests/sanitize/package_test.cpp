@@ -783,6 +783,25 @@ TEST(SanitizePackage, XmlCommentsGoFromEveryPart) {
                                         "kept; check it before sharing the document."}));
 }
 
+// A document type declaration that names an outside resource (a beacon a
+// fetching reader would call) goes from every part, comments or not.
+TEST(SanitizePackage, DocumentTypeDeclarationsGoFromEveryPart) {
+    const std::string beacon = "<!DOCTYPE x SYSTEM \"http://beacon.example/t.dtd\">";
+    const SanitizedPackage out = sanitized(make_package({
+        {"word/webSettings.xml", std::string(testing::kDeclaration) + beacon + "<w:webSettings/>"},
+        {"docProps/extra.xml", beacon + "<x><!-- Ann --></x>"},
+    }));
+    EXPECT_EQ(part_data(out.package, "word/webSettings.xml").find("DOCTYPE"), std::string::npos);
+    EXPECT_EQ(part_data(out.package, "docProps/extra.xml"), std::string(testing::kDeclaration) + "<x/>");
+    const std::string why =
+        ", which no reader shows; a document type declaration may name an outside resource "
+        "that tells who opened the document.";
+    EXPECT_EQ(
+        out.report.warnings,
+        (std::vector<std::string>{"Removed a document type declaration in word/webSettings.xml" + why,
+                                  "Removed XML comments and a document type declaration in docProps/extra.xml" + why}));
+}
+
 TEST(SanitizePackage, SvgPicturesKeepWhatIsDrawn) {
     const std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "

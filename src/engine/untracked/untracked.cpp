@@ -286,6 +286,7 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
     auto redline = build_redline(sent, check->resolved, options, true);
     if (!redline) return fail(std::move(redline.error()));
     mark_built_here(redline->package);
+    add_missing_root_relationships(redline->package);
     auto preview = read_built_preview(redline->package, std::move(redline->main_root));
     if (!preview) return fail(std::move(preview.error()));
     complete_listed_changes(redline->summary, *preview);

@@ -14,9 +14,11 @@ namespace vantorel {
 
 Result<OpenedProject> open_told_project(const std::filesystem::path& path, bool check_issues, Console& console) {
     auto opened = open_project(path, check_issues);
-    if (opened)
+    if (opened) {
+        if (opened->unrecorded) write_err(console, *opened->unrecorded + "\n");
         for (const std::string& note : picked_up_notes(opened->project, opened->changes))
             write_err(console, note + "\n");
+    }
     return opened;
 }
 

@@ -31,6 +31,7 @@ Result<Project> resolve_project_arg(const Json& arguments) {
     // must not stop the tool that only named the project.
     auto opened = open_project(*path, true);
     if (!opened) return fail(std::move(opened.error()));
+    if (opened->unrecorded) add_tool_note(std::move(*opened->unrecorded));
     for (std::string& note : picked_up_notes(opened->project, opened->changes)) add_tool_note(std::move(note));
     return std::move(opened->project);
 }

@@ -557,6 +557,21 @@ void put_part(Package& package, std::string_view name, std::string data) {
     package.parts.push_back(Part{std::string(name), std::move(data)});
 }
 
+void add_missing_root_relationships(Package& package) {
+    if (find_part(package, kRootRelationshipsPart)) return;
+    const std::optional<MainPart> main = main_part(package);
+    if (!main) return;
+    std::string target = "/";
+    escape_attr_value(main->name, target);
+    package.parts.push_back(
+        Part{std::string(kRootRelationshipsPart),
+             fmt::format(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                         "\n"
+                         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                         R"(<Relationship Id="rId1" Type="{}" Target="{}"/></Relationships>)",
+                         kOfficeDocumentTypes[0], target)});
+}
+
 void mark_built_here(Package& package) {
     package.source.clear();
     package.budgeted = false;

@@ -49,6 +49,12 @@ struct Package {
     bool operator==(const Package& other) const { return parts == other.parts; }
 };
 
+// Gives a package read without root relationships ("_rels/.rels", its
+// main part found by its name) one to its main part: no Office program
+// opens a package without. A package with them, or without a main part,
+// is left as it is.
+void add_missing_root_relationships(Package& package);
+
 // The package marked as one we built ourselves (see Package::budgeted).
 void mark_built_here(Package& package);
 

@@ -29,11 +29,14 @@ namespace vantorel {
 // presentations, tens of MB; 256 MiB stays far above them.
 inline constexpr std::uint64_t kZipEntryLimit = std::uint64_t{256} << 20;
 // A whole archive: real documents and presentations take a few hundred MB
-// at most; 1 GiB is what one input may cost before its parts are even read.
-inline constexpr std::uint64_t kZipTotalLimit = std::uint64_t{1} << 30;
+// at most. A comparison and a sanitized copy hold an input's parts twice
+// (read, and copied into what they write): at 1 GiB a package of 1 MB
+// whose four entries inflate to 255 MiB each took 2 GiB; at 384 MiB any
+// one input stays under 1 GB.
+inline constexpr std::uint64_t kZipTotalLimit = std::uint64_t{384} << 20;
 // A document's file, read whole before anything else: what it costs is
 // paid again by its parts once inflated and by the comparison's copies of
-// them, so a file past a quarter of the archive budget is refused from its
+// them, so a file past two thirds of the archive budget is refused from its
 // size. Real documents, pictures included, stay far below it.
 inline constexpr std::uint64_t kDocumentFileLimit = std::uint64_t{256} << 20;
 // One part read as XML: the XML of a 1,000-page contract is about 10 MB, and

@@ -229,7 +229,7 @@ Error issue_numbers_used_up_error() {
 }
 
 Result<IssueList> load_issues(const fs::path& path) {
-    Result<std::string> bytes = read_file(path);
+    Result<std::string> bytes = read_file(path, issues_file_limit);
     if (!bytes) {
         // Only a path with nothing at all there is a list not yet saved; any
         // other failure must stop the edit that would replace the file.

@@ -101,6 +101,10 @@ struct IssueList {
 // (closes), "closed" (closes), "reserved".
 std::vector<IssueStatus> default_statuses();
 
+// The largest issues file read: far past any matter's list, and a file of
+// gigabytes planted or grown by a fault is refused unread.
+inline constexpr std::uint64_t issues_file_limit = std::uint64_t{16} << 20;
+
 // ".vantorel/issues.json" in the folder of the project file ("." when it has none).
 std::filesystem::path issues_path(const std::filesystem::path& project_file);
 
@@ -110,7 +114,8 @@ void add_status(IssueList& list, std::string_view name, bool closes);
 
 // The list of the file, with defaults and repairs: a missing file (nothing
 // at all at the path) is the default list; a duplicate or zero id is
-// renumbered. Errors: "cannot read {path}" above the system's error (a file
+// renumbered. Errors: "cannot read {path}" above the system's error or
+// "larger than {issues_file_limit} bytes" (a file
 // that is there but cannot be read is never taken for a missing one, so an
 // edit cannot overwrite it); "{path} is not a list of issues" above the
 // reader's message; "{path} was saved by a newer version of Vantorel".

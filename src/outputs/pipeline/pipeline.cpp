@@ -106,6 +106,7 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
         // asked for: its numbered changes complete the listed ones that
         // every count is taken from.
         mark_built_here(*compared.redline);
+        add_missing_root_relationships(*compared.redline);
         const bool wanted =
             steps.preview || steps.word_comments || steps.untracked || steps.fingerprints || steps.review.has_value();
         // From the tree the main part was written from: the large pair's

@@ -412,21 +412,34 @@ bool is_xml_part(const ContentTypes& types, std::string_view name) {
 
 Status remove_xml_comments(SanitizeRun& run) {
     const ContentTypes types(run.package);
+    // Comments, and document type declarations: one that names an outside
+    // resource makes a reader that fetches it report the opening (a beacon).
     std::vector<std::string> names;
     for (const Part& part : run.package.parts)
-        if (part.data.find("<!--") != std::string::npos && is_xml_part(types, part.name)) names.push_back(part.name);
+        if ((part.data.find("<!--") != std::string::npos || part.data.find("<!DOCTYPE") != std::string::npos) &&
+            is_xml_part(types, part.name))
+            names.push_back(part.name);
     for (const std::string& name : names) {
-        // Parsing drops the comments; the tree written back is the same.
+        const std::string& data = find_part(run.package, name)->data;
+        const bool comments = data.find("<!--") != std::string::npos;
+        const bool doctype = data.find("<!DOCTYPE") != std::string::npos;
+        const std::string_view what = comments && doctype ? "XML comments and a document type declaration"
+                                      : comments          ? "XML comments"
+                                                          : "a document type declaration";
+        // Parsing drops both; the tree written back is the same.
         auto root = read_xml_part_as_written(run.package, name);
         if (!root) {
-            run.comment_warnings.push_back(
-                fmt::format("{} holds XML comments but could not be read as XML, so they are kept; check it before "
-                            "sharing the document.",
-                            name));
+            run.comment_warnings.push_back(fmt::format(
+                "{} holds {} but could not be read as XML, so they are kept; check it before sharing the document.",
+                name, what));
             continue;
         }
-        write_xml_part(run.package, name, *root, find_part(run.package, name)->data.size());
-        run.comment_warnings.push_back(fmt::format("Removed the XML comments in {}, which no reader shows.", name));
+        write_xml_part(run.package, name, *root, data.size());
+        run.comment_warnings.push_back(
+            doctype ? fmt::format("Removed {} in {}, which no reader shows; a document type declaration may name "
+                                  "an outside resource that tells who opened the document.",
+                                  what, name)
+                    : fmt::format("Removed the XML comments in {}, which no reader shows.", name));
     }
     return {};
 }

@@ -64,7 +64,7 @@ namespace {
 Result<std::optional<CommentFile>> read_comment_file_at(const fs::path& path) {
     std::error_code ec;
     if (fs::status(path, ec).type() == fs::file_type::not_found) return std::optional<CommentFile>();
-    Result<std::string> text = path_read_context(read_file(path), path);
+    Result<std::string> text = path_read_context(read_file(path, comment_file_limit), path);
     if (!text) return fail(std::move(text.error()));
     Result<CommentFile> file = load_comment_file(*text);
     if (!file) return fail(std::move(file.error()).context(fmt::format("cannot read {}", display_path(path))));

@@ -57,9 +57,14 @@ std::filesystem::path comment_file_path(const std::filesystem::path& folder, std
 Result<DocumentComments> open_comment_store(const std::filesystem::path& document,
                                             const std::optional<std::filesystem::path>& folder);
 
+// The largest comment file read, as the largest project file: a file of
+// gigabytes planted or grown by a fault is refused unread.
+inline constexpr std::uint64_t comment_file_limit = std::uint64_t{16} << 20;
+
 // The stored file of the key in the folder, none when there is none.
-// Errors: "cannot read {file}" over the system's error or over "not a
-// comments file" and the reader's message.
+// Errors: "cannot read {file}" over the system's error, "larger than
+// {comment_file_limit} bytes", or "not a comments file" and the reader's
+// message.
 Result<std::optional<CommentFile>> read_comment_file(const std::filesystem::path& folder, std::string_view key);
 
 // Parses a comment file and interns its tags. Errors: "not a comments file"

@@ -162,6 +162,10 @@ Result<Project> load_project(const fs::path& path) {
         return fail(std::move(files.error()).context(not_a_project));
     // No project follows its app folder out of its matter folder.
     if (std::optional<std::string> out = app_folder_link_out(file.parent_path())) return fail(std::move(*out));
+    // Named or found, a project whose own files others may replace or
+    // plant is not believed, in the words a found one is ignored in.
+    if (std::optional<std::string> doubt = project_folder_doubt(file))
+        return fail(fmt::format("the project file {} is not believed: {}", display_path(file), *doubt));
 
     Project project;
     project.path = file;

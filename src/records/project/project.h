@@ -85,7 +85,9 @@ Result<ProjectFile> parse_project_file(std::string_view text);
 // "larger than {limit} bytes"); so is a project whose app folder is a link
 // out of its matter folder, with the message of app_folder_link_out
 // (project/trust.h), so that no command reads or writes its issues,
-// comments or reviews there.
+// comments or reviews there; and so is one whose folder or app folder is
+// not believed: "the project file {file} is not believed: {why}", why as
+// project_folder_doubt tells it.
 Result<Project> load_project(const std::filesystem::path& path);
 
 // The text of the project file, format and version set anew.

@@ -127,15 +127,78 @@ std::optional<std::string> app_folder_link_out(const fs::path& project_folder) {
         display_path(folder), display_path(target), display_path(matter));
 }
 
-std::optional<std::string> app_folder_doubt(const Project& project) {
-    const fs::path folder = project_folder(project) / app_folder_name;
+namespace {
+
+// Why an entry below the app folder may not be believed: another user's,
+// writable by all, a folder whose entries others may replace, or, read by
+// the app, a link out of the matter folder. None when it may.
+std::optional<std::string> entry_doubt(const fs::path& entry, const struct stat& info, const fs::path& matter,
+                                       bool read_by_the_app) {
+    const std::string shown = display_path(entry);
+    if (!own(info)) return fmt::format("{} in its app folder belongs to another user", shown);
+    if (S_ISLNK(info.st_mode)) {
+        // Only the entries the app reads and writes through lead anywhere.
+        if (!read_by_the_app) return std::nullopt;
+        const fs::path target = resolved_path(entry);
+        if (!lies_in(target, matter))
+            return fmt::format("{} in its app folder is a link to {}, out of the matter folder {}", shown,
+                               display_path(target), display_path(matter));
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (others_may_replace(info)) return fmt::format("anyone may replace what {} in its app folder holds", shown);
+        return std::nullopt;
+    }
+    if ((info.st_mode & S_IWOTH) != 0) return fmt::format("anyone may write {} in its app folder", shown);
+    return std::nullopt;
+}
+
+// app_folder_doubt for the project in the folder, then the same of every
+// entry below the app folder (issues, reviews, comment files), so that no
+// file of another user's is read as the project's nor written through.
+std::optional<std::string> app_folder_doubt_at(const fs::path& project_folder) {
+    const fs::path folder = project_folder / app_folder_name;
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
         if (errno == ENOENT) return std::nullopt;
         return fmt::format("its app folder {} cannot be looked at", display_path(folder));
     }
-    if (S_ISLNK(info.st_mode)) return link_doubt(folder, info, project_folder(project));
-    return folder_doubt(info, fmt::format("its app folder {}", display_path(folder)));
+    if (S_ISLNK(info.st_mode)) {
+        if (std::optional<std::string> doubt = link_doubt(folder, info, project_folder)) return doubt;
+    } else if (std::optional<std::string> doubt =
+                   folder_doubt(info, fmt::format("its app folder {}", display_path(folder)))) {
+        return doubt;
+    }
+    const fs::path matter = resolved_path(project_folder);
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat entry {};
+        if (::lstat(it->path().c_str(), &entry) != 0) continue;  // gone since it was listed
+        // The issues file, the reviews folder and all it holds.
+        const fs::path below = it->path().lexically_relative(folder);
+        const bool read_by_the_app = below == "issues.json" || *below.begin() == "reviews";
+        if (std::optional<std::string> doubt = entry_doubt(it->path(), entry, matter, read_by_the_app)) return doubt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> app_folder_doubt(const Project& project) {
+    return app_folder_doubt_at(project_folder(project));
+}
+
+std::optional<std::string> project_folder_doubt(const fs::path& project_file) {
+    const fs::path folder = project_file.parent_path().empty() ? fs::path(".") : project_file.parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return fmt::format("its folder {} cannot be looked at", display_path(folder));
+    if (others_may_replace(info)) {
+        if (!own(info) && info.st_uid != 0)
+            return fmt::format("its folder {} belongs to another user", display_path(folder));
+        return fmt::format("anyone may replace what its folder {} holds", display_path(folder));
+    }
+    return app_folder_doubt_at(folder);
 }
 
 bool app_folder_believed(const Project& project) { return !app_folder_doubt(project); }
@@ -153,20 +216,12 @@ std::optional<Project> load_found_project(const fs::path& file, std::vector<std:
     if (!S_ISREG(info.st_mode)) return ignored("it is not a regular file");
     if (!own(info)) return ignored("it belongs to another user");
     if ((info.st_mode & S_IWOTH) != 0) return ignored("anyone may write it");
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    struct stat folder_info {};
-    if (::stat(folder.c_str(), &folder_info) != 0)
-        return ignored(fmt::format("its folder {} cannot be looked at", display_path(folder)));
-    if (others_may_replace(folder_info)) {
-        if (!own(folder_info) && folder_info.st_uid != 0)
-            return ignored(fmt::format("its folder {} belongs to another user", display_path(folder)));
-        return ignored(fmt::format("anyone may replace what its folder {} holds", display_path(folder)));
-    }
     if (static_cast<std::uint64_t>(info.st_size) > project_file_limit)
         return ignored(fmt::format("larger than {} bytes", project_file_limit));
+    // Before load_project, which refuses the same in words of its own.
+    if (std::optional<std::string> doubt = project_folder_doubt(file)) return ignored(*doubt);
     Result<Project> project = load_project(file);
     if (!project) return ignored(project.error().to_string());
-    if (std::optional<std::string> doubt = app_folder_doubt(*project)) return ignored(*doubt);
     return std::move(*project);
 }
 

@@ -8,8 +8,9 @@
 // own: the comments kept there would be theirs to read and to rewrite. A
 // planted file of gigabytes would hold the lookup. So only the user's own
 // files, in folders that no one else may rearrange, are believed, and none
-// larger than a project can be is read. A project the user names is opened
-// as named (load_project): these rules are for the ones found.
+// larger than a project can be is read. A project the user names
+// (load_project) is held to the same rules for its folder and its app
+// folder (project_folder_doubt): only its project file is taken as named.
 
 #include <filesystem>
 #include <optional>
@@ -44,8 +45,18 @@ std::optional<std::string> app_folder_link_out(const std::filesystem::path& proj
 // it is a folder of this user's whose entries others may not replace,
 // reached through a link only when the link is this user's and ends inside
 // the project's folder.
+// Every entry below the app folder is held to the same: this user's, not
+// writable by all, no folder whose entries others may replace, no link out
+// of the matter folder ("{entry} in its app folder belongs to another
+// user", ...).
 std::optional<std::string> app_folder_doubt(const Project& project);
 bool app_folder_believed(const Project& project);
+
+// Why the project of the file may not be believed, named or found: its
+// folder may have its entries replaced by others ("its folder {folder}
+// belongs to another user", "anyone may replace what its folder {folder}
+// holds"), or app_folder_doubt. None when it may.
+std::optional<std::string> project_folder_doubt(const std::filesystem::path& project_file);
 
 // The project file met while looking around a file, loaded when it is
 // believed: a regular file (not a link) that this user owns and others may

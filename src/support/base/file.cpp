@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -474,7 +476,7 @@ std::filesystem::path lock_path(const std::filesystem::path& path) {
     return lock;
 }
 
-Result<FileLock> lock_file(const std::filesystem::path& path) {
+Result<FileLock> lock_file(const std::filesystem::path& path, std::chrono::milliseconds wait) {
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty()) {
         std::error_code ec;
@@ -482,19 +484,49 @@ Result<FileLock> lock_file(const std::filesystem::path& path) {
         if (ec) return fail(Error(ec.message()).context(fmt::format("cannot create {}", display_path(parent))));
     }
     const std::filesystem::path lock = lock_path(path);
-    const auto refused = [&](int error) {
-        return fail(Error(os_error_text(error)).context(fmt::format("cannot lock {}", display_path(path))));
+    const auto refused = [&](std::string why) {
+        return fail(Error(std::move(why)).context(fmt::format("cannot lock {}", display_path(path))));
     };
+    const auto started = std::chrono::steady_clock::now();
+    bool told = false;
     for (;;) {
         // Never through a link: the lock file is ours to create and remove.
         FileDescriptor file(::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!file.valid()) return refused(errno);
-        while (::flock(file.get(), LOCK_EX) != 0)
-            if (errno != EINTR) return refused(errno);
-        // The holder before us may have removed the file we waited on.
+        if (!file.valid()) return refused(os_error_text(errno));
         struct stat held {};
+        if (::fstat(file.get(), &held) != 0) return refused(os_error_text(errno));
+        // Another user's lock file where others may write is no lock of
+        // ours: its owner could hold it for ever, or remove it while we
+        // hold it and let a second editor in.
+        if (held.st_uid != ::geteuid()) {
+            struct stat folder {};
+            if (::stat((parent.empty() ? std::filesystem::path(".") : parent).c_str(), &folder) != 0 ||
+                (folder.st_mode & S_IWOTH) != 0)
+                return refused(fmt::format("its lock file {} belongs to another user, in a folder others may write",
+                                           display_path(lock)));
+        }
+        // Polled rather than waited for, so that a holder that never lets
+        // go costs a bounded wait. The pause doubles from 1 ms to at most
+        // 4 ms: at most 50 ms, twelve editors raising one counter 300 times
+        // took 5.1 s, at 4 ms 0.44 s.
+        for (std::chrono::milliseconds pause{1};; pause = std::min(pause * 2, std::chrono::milliseconds{4})) {
+            if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) break;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return refused(os_error_text(errno));
+            const auto waited = std::chrono::steady_clock::now() - started;
+            if (waited >= wait)
+                return refused(fmt::format("another process has held it for {:g} seconds; try again once it is done",
+                                           static_cast<double>(wait.count()) / 1000));
+            if (!told && waited >= std::chrono::seconds(1)) {
+                // On the standard error, which every front end leaves to people.
+                fmt::print(stderr, "waiting for another process to let go of {}\n", display_path(path));
+                std::fflush(stderr);
+                told = true;
+            }
+            std::this_thread::sleep_for(pause);
+        }
+        // The holder before us may have removed the file we waited on.
         struct stat named {};
-        if (::fstat(file.get(), &held) != 0) return refused(errno);
         if (::lstat(lock.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) continue;
         // The descriptor now belongs to the lock.
         return FileLock(file.release(), lock);

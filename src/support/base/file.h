@@ -197,10 +197,17 @@ private:
 // "{name}.lock" beside the file.
 std::filesystem::path lock_path(const std::filesystem::path& path);
 
-// Waits for and takes the exclusive lock of the file; missing parent
+// How long lock_file waits for a lock another process holds: an edit holds
+// one for milliseconds, so seconds mean a stuck or hostile holder.
+inline constexpr std::chrono::milliseconds kLockWait{5000};
+
+// Waits for (at most `wait`, telling on the standard error once a second
+// has passed) and takes the exclusive lock of the file; missing parent
 // folders are created. Errors: "cannot create {folder}", "cannot lock
-// {path}" with the system's message.
-Result<FileLock> lock_file(const std::filesystem::path& path);
+// {path}" above "another process has held it for {n} seconds; try again
+// once it is done", "its lock file {lock} belongs to another user, in a
+// folder others may write", or the system's message.
+Result<FileLock> lock_file(const std::filesystem::path& path, std::chrono::milliseconds wait = kLockWait);
 
 // Copies the source file, read whole, to the destination with
 // write_file_atomically, unless anything is at the destination already (a

@@ -1,8 +1,13 @@
 #pragma once
 // Shortest edit script between two sequences (Myers' O((N+M)D) algorithm in
-// its linear-space form: divide and conquer on a middle snake). No time
-// limit and no heuristics, so the result is always a shortest script and
-// depends only on the inputs.
+// its linear-space form: divide and conquer on a middle snake), within a
+// bound on its cost: two long sequences with little in common cost
+// O(D^2), hours for two paragraphs of 200,000 different words. Past
+// kDiffCostBound steps of the search, what is left unmatched of each
+// stretch still to split is deleted and inserted whole: a longer script,
+// never a wrong one (accepting it gives the revised sequence, rejecting
+// it the original). Below the bound the script is a shortest one. The
+// result depends only on the inputs, never on time.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +20,12 @@
 namespace vantorel {
 
 enum class DiffOp : std::uint8_t { Equal, Delete, Insert };
+
+// Steps of the search (a diagonal looked along, one per round and diagonal) one
+// diff may take before it stops looking for shorter scripts: a few hundred
+// milliseconds, and a shortest script for any pair of sequences whose
+// edit distance is below about 4,000.
+inline constexpr std::size_t kDiffCostBound = std::size_t{32} << 20;
 
 // One run of the script. `original` and `revised` are the positions in the
 // two sequences where the run starts: an Equal run pairs original
@@ -52,7 +63,8 @@ public:
     // Forward and backward furthest-reaching x per diagonal are sized for
     // the whole problem once, at the first split, and reused by every
     // sub-problem; sequences that differ only at their ends never need them.
-    Myers(Equal& equal, std::size_t n, std::size_t m) : equal_(equal), diagonals_(2 * ((n + m + 1) / 2) + 2) {}
+    Myers(Equal& equal, std::size_t n, std::size_t m, std::size_t bound)
+        : equal_(equal), diagonals_(2 * ((n + m + 1) / 2) + 2), budget_(bound) {}
 
     // Recursion depth is logarithmic in the edit distance: each split at
     // least halves the distance left on either side.
@@ -117,6 +129,13 @@ private:
         const bool front = (delta % 2) != 0;
         I k1start = 0, k1end = 0, k2start = 0, k2end = 0;
         for (I d = 0; d < max_d; ++d) {
+            // Each round costs about as many steps as it has diagonals.
+            const auto round = static_cast<std::size_t>(2 * d + 2);
+            if (budget_ < round) {
+                budget_ = 0;
+                return false;
+            }
+            budget_ -= round;
             for (I k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
                 const I k1_offset = offset + k1;
                 I x1 = (k1 == -d || (k1 != d && v1[k1_offset - 1] < v1[k1_offset + 1])) ? v1[k1_offset + 1]
@@ -179,6 +198,7 @@ private:
 
     Equal& equal_;
     std::size_t diagonals_;
+    std::size_t budget_;
     std::vector<std::ptrdiff_t> forward_;
     std::vector<std::ptrdiff_t> backward_;
 };
@@ -188,9 +208,10 @@ private:
 // The edit script turning original [0, n) into revised [0, m), where
 // equal(i, j) tells whether original item i equals revised item j. Runs are
 // in order; every original and every revised position is covered once.
+// A shortest script while the search stays within `bound` steps.
 template <class Equal>
-std::vector<DiffRun> diff_indices(std::size_t n, std::size_t m, Equal&& equal) {
-    diff_detail::Myers<std::remove_reference_t<Equal>> myers(equal, n, m);
+std::vector<DiffRun> diff_indices(std::size_t n, std::size_t m, Equal&& equal, std::size_t bound = kDiffCostBound) {
+    diff_detail::Myers<std::remove_reference_t<Equal>> myers(equal, n, m, bound);
     myers.run(0, n, 0, m);
     return diff_detail::runs_from_matches(myers.matches, n, m);
 }

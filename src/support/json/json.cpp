@@ -120,6 +120,10 @@ public:
             std::size_t column = what.find("column ");
             std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
             std::string message = colon == std::string::npos ? what : what.substr(colon + 2);
+            // The library quotes the bytes it last read: a file the user may
+            // not read is never shown in an error.
+            if (const std::size_t quoted = message.find("; last read: "); quoted != std::string::npos)
+                message.erase(quoted);
             error_ = d.error_at(std::move(message), position);
         }
         return false;
@@ -288,6 +292,10 @@ std::string one_of(std::span<const std::string_view> names) {
 
 Result<Value> parse(std::string_view text, std::size_t depth_limit) {
     if (text.starts_with("\xEF\xBB\xBF")) return fail(Decoder(text).error_at("expected value", 1));
+    // The library takes a NUL for the end of the input, so that whatever
+    // follows one would pass unread; JSON allows none anywhere.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return fail(Decoder(text).error_at("unexpected NUL character", nul + 1));
     std::size_t consumed = 0;
     CountingIterator first{text.data(), text.data(), &consumed};
     CountingIterator last{text.data() + text.size(), text.data(), &consumed};

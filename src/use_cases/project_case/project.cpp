@@ -17,7 +17,12 @@ Result<OpenedProject> open_project(const std::filesystem::path& path, bool check
     auto project = load_project(path);
     if (!project) return fail(std::move(project.error()));
     auto changes = pick_up_folder_changes(*project);
-    if (!changes) return fail(std::move(changes.error()));
+    if (!changes) {
+        OpenedProject unscanned{std::move(*project), std::nullopt, std::nullopt};
+        unscanned.unrecorded =
+            fmt::format("warning: could not record the new files of the project: {}", changes.error().to_string());
+        return unscanned;
+    }
     OpenedProject opened{std::move(*project), std::move(*changes), std::nullopt};
     // Issues follow their clauses into the files picked up; a failure here
     // is the caller's to tell or to drop.

@@ -26,9 +26,15 @@ struct OpenedProject {
     Project project{};
     std::optional<FolderChanges> changes{};
     std::optional<Result<CheckedIssues>> issues{};
+    // Why the files picked up could not be recorded (a project the user
+    // may read but not write): "warning: could not record the new files of
+    // the project: {error}"; the project is then as it was read.
+    std::optional<std::string> unrecorded{};
 };
 
-// Errors: those of loading and of picking up the new files.
+// Errors: those of loading. One of picking up the new files is no error,
+// so that a project the user may only read can still be listed: it is
+// told in `unrecorded`.
 Result<OpenedProject> open_project(const std::filesystem::path& path, bool check_issues);
 
 struct NewProject {
