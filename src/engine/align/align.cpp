@@ -264,9 +264,7 @@ std::vector<DiffRun> prefer_pairing_anchors(std::span<const Block> original, std
     return anchor_runs(anchors);
 }
 
-bool both_hold_words(const Block& o, const Block& r) {
-    return o.as_paragraph() && r.as_paragraph() && o.word_count > 0 && r.word_count > 0;
-}
+bool both_hold_words(const Block& o, const Block& r) { return holds_words_only(o) && holds_words_only(r); }
 
 // The final paragraphs of two lists pair when both are left over after the
 // last pair, however different they are.
@@ -428,6 +426,13 @@ BlockKind block_kind(const Block& block) {
     if (const Container* container = block.as_container())
         return container->content_control ? BlockKind::ContentControl : BlockKind::CustomXml;
     return BlockKind::Other;
+}
+
+bool holds_words_only(const Block& block) {
+    const Paragraph* paragraph = block.as_paragraph();
+    return paragraph && block.word_count > 0 && std::ranges::none_of(paragraph->content(), [](const ContentItem& item) {
+               return item.kind == TokenKind::Object;
+           });
 }
 
 double block_similarity(const Block& original, const Block& revised) {

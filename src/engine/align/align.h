@@ -25,6 +25,11 @@ inline constexpr AlignConfig row_list_config{0.3, true};
 // "Payment in cash." and "Payment by card." (a third in common) pair.
 inline constexpr double unrelated_below = 0.3;
 
+// A paragraph with words and no object (a drawing, a text box, a field):
+// the only kind whose similarity tells an edit from an unrelated paragraph,
+// since an object's id changes with anything inside it.
+bool holds_words_only(const Block& block);
+
 // The kinds of block that alignment tells apart; a container is a content
 // control or custom XML. The value is mixed into a block's anchor key.
 enum class BlockKind : std::uint8_t { Paragraph, Table, ContentControl, CustomXml, Other };
