@@ -280,8 +280,10 @@ double jaccard_similarity(std::span<const std::uint64_t> a, std::span<const std:
 namespace {
 
 // Two paragraphs with words paired though they share too little to be one
-// paragraph edited: the alignment pairs such only to keep a story's last
-// mark. A story of one paragraph on each side is that paragraph edited.
+// paragraph edited: the alignment pairs such for their place in a gap or to
+// keep a story's last mark, which keeps every paragraph mark where accepting
+// and rejecting need it (a mark deleted before a table would leave an empty
+// paragraph). A story of one paragraph on each side is that paragraph edited.
 bool unrelated_pair(std::span<const Block> original, std::span<const Block> revised, const Block& o, const Block& r) {
     return (original.size() > 1 || revised.size() > 1) && holds_words_only(o) && holds_words_only(r) &&
            block_similarity(o, r) < unrelated_below;
