@@ -254,6 +254,10 @@ def split_runs(data):
             others = [k for k in kids if k.tag not in (q("t"), q("rPr"))]
             if len(texts) != 1 or others or len(texts[0]) or not texts[0].text or len(texts[0].text) < 2:
                 continue
+            # Edges that Word drops (no xml:space="preserve") would show
+            # once each character keeps its white space.
+            if texts[0].get("{%s}space" % XML_NS) != "preserve" and texts[0].text != texts[0].text.strip():
+                continue
             props = run.find(q("rPr"))
             parent = run.getparent()
             at = parent.index(run)

@@ -66,6 +66,13 @@ def paragraphs(root, mode):
                 continue
             if tag == W + "tr" and row_removed(child, mode):
                 continue
+            if tag == W + "tc":
+                # A cell's last mark stays whatever its revision: nothing
+                # joins across the cell's edges.
+                flush()
+                text_of(child, parts)
+                flush()
+                continue
             if tag in (W + "pPr", W + "rPr", W + "trPr", W + "tcPr", W + "tblPr", W + "sectPr"):
                 continue
             if tag in (W + "t", W + "delText"):
@@ -80,6 +87,11 @@ def paragraphs(root, mode):
                 parts.append("\n")
             else:
                 text_of(child, parts)
+
+    def flush():
+        if pending[0]:
+            out.append(pending[0])
+            pending[0] = ""
 
     def visit_paragraph(paragraph):
         parts = []

@@ -130,12 +130,12 @@ TEST(AlignBlockLists, Cases) {
                      {anchor(1), anchor(2), anchor(3)},
                      {anchor(1), anchor(2), anchor(3)},
                      {P(0, 0), P(1, 1), P(2, 2)}});
-    // Paragraphs with words pair by what they share, not by their place: a
-    // deleted paragraph and an unrelated inserted one are not one edited.
-    cases.push_back({"unrelated paragraphs at the same place are deleted and inserted",
+    // Paired for their place; the writer writes such unrelated pairs as a
+    // deletion and an insertion.
+    cases.push_back({"rewritten paragraphs pair by position",
                      {anchor(1), text("one two three"), text("four five six"), anchor(2)},
                      {anchor(1), text("seven eight nine"), text("ten eleven twelve"), anchor(2)},
-                     {P(0, 0), R(1), R(2), O(1), O(2), P(3, 3)}});
+                     {P(0, 0), P(1, 1), P(2, 2), P(3, 3)}});
     cases.push_back({"an empty paragraph still pairs by position",
                      {anchor(1), para({}, 0, 5), anchor(2)},
                      {anchor(1), text("seven eight"), anchor(2)},

@@ -313,6 +313,27 @@ TEST(CompleteListedChanges, OneListedChangePerChangeAReaderSees) {
          {{K::Move, moved}}},
         // The mark before the deleted last paragraph is deleted with it.
         {"the last paragraph deleted", p("First.") + p("Second."), p("First."), {{K::Deletion, "Second."}}},
+        // Paired only to keep the story's last mark: its property change
+        // says no more than the replacement.
+        {"the last paragraph replaced by an unrelated heading",
+         p(stays) + p("The old closing line of the letter."),
+         p(stays) +
+             "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>New final words appear</w:t></w:r></w:p>",
+         {{K::Insertion, "New final words appear"}, {K::Deletion, "The old closing line of the letter."}}},
+        // Not paired for standing at the same place: no word of one kept in the other.
+        {"a paragraph replaced by an unrelated one",
+         p(stays) + p("The rent is paid on the first day of the month.") + p(also_stays),
+         p(stays) + p("Each tenant keeps a copy of the keys.") + p(also_stays),
+         {{K::Insertion, "Each tenant keeps a copy of the keys."},
+          {K::Deletion, "The rent is paid on the first day of the month."}}},
+        {"a heading moved past two paragraphs",
+         p("Payment") + p(stays) + p(also_stays) + p("After."),
+         p(stays) + p(also_stays) + p("Payment") + p("After."),
+         {{K::Move, "Payment"}}},
+        {"the last paragraph moved up",
+         p(stays) + p(also_stays) + p(moved),
+         p(moved) + p(stays) + p(also_stays),
+         {{K::Move, moved}}},
         // No paragraph after it whose insertion it could belong to.
         {"an empty last paragraph added",
          p("First.") + p("Second."),

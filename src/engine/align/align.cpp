@@ -264,10 +264,6 @@ std::vector<DiffRun> prefer_pairing_anchors(std::span<const Block> original, std
     return anchor_runs(anchors);
 }
 
-bool both_hold_words(const Block& o, const Block& r) {
-    return o.as_paragraph() && r.as_paragraph() && o.word_count > 0 && r.word_count > 0;
-}
-
 // The final paragraphs of two lists pair when both are left over after the
 // last pair, however different they are.
 void apply_last_paragraph_rule(std::span<const Block> original, std::span<const Block> revised,
@@ -430,6 +426,13 @@ BlockKind block_kind(const Block& block) {
     return BlockKind::Other;
 }
 
+bool holds_words_only(const Block& block) {
+    const Paragraph* paragraph = block.as_paragraph();
+    return paragraph && block.word_count > 0 && std::ranges::none_of(paragraph->content(), [](const ContentItem& item) {
+               return item.kind == TokenKind::Object;
+           });
+}
+
 double block_similarity(const Block& original, const Block& revised) {
     if (is_other(original) || is_other(revised)) return 0.0;
     if (block_kind(original) != block_kind(revised)) return 0.0;
@@ -481,16 +484,7 @@ std::vector<AlignStep> align_block_lists(AlignmentMemo& memo, std::span<const Bl
                moved.revised[static_cast<std::size_t>(&r - revised.data())];
     };
     const auto similarity = [&](const Block& o, const Block& r) { return moving(o, r) ? 0.0 : block_similarity(o, r); };
-    // A story of one block on each side is that block edited.
-    const bool one_each = original.size() == 1 && revised.size() == 1;
-    // Two paragraphs with words that have little in common are not paired
-    // for standing at the same place: a deleted paragraph and an unrelated
-    // inserted one are a deletion and an insertion, not a word diff of two
-    // different sentences.
-    const auto gap_test = [&](const Block& o, const Block& r) {
-        return !moving(o, r) && block_gap_test(o, r) &&
-               (one_each || !(both_hold_words(o, r) && similarity(o, r) < unrelated_below));
-    };
+    const auto gap_test = [&](const Block& o, const Block& r) { return !moving(o, r) && block_gap_test(o, r); };
     std::vector<AlignStep> steps;
     align_anchored_runs(original, revised, runs, original.size(), revised.size(), block_list_config, similarity,
                         gap_test, steps);

@@ -19,11 +19,17 @@ namespace vantorel {
 inline constexpr AlignConfig block_list_config{0.4, true};
 inline constexpr AlignConfig row_list_config{0.3, true};
 // Two paragraphs with words that share less than this (Dice of their token
-// ids) are unrelated: a gap does not pair them for their place, and a pair
-// kept only for a story's last mark is written as a deletion and an
-// insertion. Two different sentences sharing "of the" stay apart, while
-// "Payment in cash." and "Payment by card." (a third in common) pair.
+// ids) are unrelated: paired for their place in a gap, or to keep a story's
+// last mark, they are written as a deletion and an insertion, not as a word
+// diff of two different sentences. Two sentences sharing "of the" are
+// unrelated; "Payment in cash." and "Payment by card." (a third in common)
+// are one edited.
 inline constexpr double unrelated_below = 0.3;
+
+// A paragraph with words and no object (a drawing, a text box, a field):
+// the only kind whose similarity tells an edit from an unrelated paragraph,
+// since an object's id changes with anything inside it.
+bool holds_words_only(const Block& block);
 
 // The kinds of block that alignment tells apart; a container is a content
 // control or custom XML. The value is mixed into a block's anchor key.

@@ -736,8 +736,7 @@ bool properties_changed(const RedlineWriter& writer, const Paragraph& original, 
 }
 
 // All of the original's content deleted and all of the revised's inserted,
-// with no word diff: for two unrelated paragraphs that pair only because
-// they hold the marks of their story's end.
+// with no word diff: for two unrelated paragraphs paired for their place.
 std::vector<MarkedPiece> whole_pieces(RedlineWriter& writer, std::span<const ContentItem> o,
                                       std::span<const ContentItem> r) {
     std::vector<std::size_t> old_items(o.size());
@@ -751,8 +750,8 @@ std::vector<MarkedPiece> whole_pieces(RedlineWriter& writer, std::span<const Con
 
 // `unrelated`: the two paragraphs share too little to be one paragraph
 // edited; they are written as one deleted and one inserted, and their
-// properties' change, which only keeps the story's last mark exact, is not
-// listed as a change of its own.
+// properties' change, which only keeps the marks exact, is not listed as a
+// change of its own.
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised,
                           bool unrelated = false) {
     // An equal pair of paragraphs of plain runs with nothing to mark: the

@@ -22,8 +22,8 @@
 namespace vantorel {
 
 // The node standing for the pair in the redline (always an element).
-// `unrelated`: two paragraphs paired only to keep their story's last mark,
-// written as one deleted and one inserted, with no word diff.
+// `unrelated`: two paragraphs that share too little to be one edited, paired
+// for their place; written as one deleted and one inserted, no word diff.
 XmlNode redline_paragraph_blocks(RedlineWriter& writer, const Block& original, const Block& revised,
                                  bool unrelated = false);
 

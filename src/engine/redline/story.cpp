@@ -178,7 +178,9 @@ PositionPairs find_row_moves(const UnpairedBlocks& original, const UnpairedBlock
 // never taken for one.
 void pair_unique_short(std::span<const Block* const> original, std::span<const Block* const> revised,
                        PositionPairs& found) {
-    const auto is_short = [](const Block& block) { return block.word_count > 0 && block.word_count < move_min_words; };
+    const auto is_short = [](const Block& block) {
+        return block.word_count < move_min_words && holds_words_only(block);
+    };
     std::vector<bool> taken_original(original.size(), false);
     std::vector<bool> taken_revised(revised.size(), false);
     for (const auto& [o, r] : found) {
@@ -278,11 +280,13 @@ double jaccard_similarity(std::span<const std::uint64_t> a, std::span<const std:
 namespace {
 
 // Two paragraphs with words paired though they share too little to be one
-// paragraph edited: the alignment pairs such only to keep a story's last
-// mark. A story of one paragraph on each side is that paragraph edited.
+// paragraph edited: the alignment pairs such for their place in a gap or to
+// keep a story's last mark, which keeps every paragraph mark where accepting
+// and rejecting need it (a mark deleted before a table would leave an empty
+// paragraph). A story of one paragraph on each side is that paragraph edited.
 bool unrelated_pair(std::span<const Block> original, std::span<const Block> revised, const Block& o, const Block& r) {
-    return (original.size() > 1 || revised.size() > 1) && o.as_paragraph() && r.as_paragraph() && o.word_count > 0 &&
-           r.word_count > 0 && block_similarity(o, r) < unrelated_below;
+    return (original.size() > 1 || revised.size() > 1) && holds_words_only(o) && holds_words_only(r) &&
+           block_similarity(o, r) < unrelated_below;
 }
 
 // Finds the moves of a whole story and names them in the writer ("move" and

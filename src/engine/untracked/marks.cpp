@@ -163,6 +163,26 @@ bool mark_only(const PreviewParagraph& paragraph, const ChangeScope& scope) {
     return scope.mark && !scope.properties && !first_run_kind(paragraph, scope);
 }
 
+// The scope holds only the paragraph's property change, and the paragraph
+// was replaced whole: every run of text inserted or deleted, some of each.
+// Its properties change with the replacement, which says as much.
+bool properties_of_replacement(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+    if (!scope.properties || scope.mark || first_run_kind(paragraph, scope)) return false;
+    bool inserted = false;
+    bool deleted = false;
+    for (const PreviewRun& run : paragraph.runs) {
+        if (run.text.empty()) continue;
+        if (run.mark == RevisionMark::Inserted) {
+            inserted = true;
+        } else if (run.mark == RevisionMark::Deleted) {
+            deleted = true;
+        } else {
+            return false;
+        }
+    }
+    return inserted && deleted;
+}
+
 // Everything changed within the scope is the copy a moved paragraph left.
 bool moved_from_only(const PreviewParagraph& paragraph, const ChangeScope& scope) {
     if (scope.properties || (scope.mark && paragraph.mark != RevisionMark::MovedFrom)) return false;
@@ -500,7 +520,8 @@ void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& red
                 for (std::size_t k = first; k < first + change.part->count && k < held.size(); ++k)
                     listed_nearby = listed_nearby || !held[k].empty();
             }
-            companion = moved_from_only(*paragraph, scope) || listed_nearby;
+            companion =
+                moved_from_only(*paragraph, scope) || listed_nearby || properties_of_replacement(*paragraph, scope);
         } else {
             companion = row_moved_from_only(*change.target.row());
         }

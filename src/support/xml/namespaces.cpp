@@ -22,7 +22,7 @@ struct UsualNamespace {
 
 // The namespaces whose elements the program looks for by name, with the
 // prefixes Word writes for them.
-constexpr std::array<UsualNamespace, 22> kUsual{{
+constexpr std::array<UsualNamespace, 29> kUsual{{
     {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
     {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
     {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
@@ -40,6 +40,14 @@ constexpr std::array<UsualNamespace, 22> kUsual{{
     {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
     {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
     {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
+    {"wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
+    {"wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+    {"w16se", "http://schemas.microsoft.com/office/word/2015/wordml/symex"},
+    {"w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+    // Pictures' extensions, which a drawing's content compares by.
+    {"a14", "http://schemas.microsoft.com/office/drawing/2010/main"},
+    {"asvg", "http://schemas.microsoft.com/office/drawing/2016/SVG/main"},
+    {"dcterms", "http://purl.org/dc/terms/"},
     {"p", "http://schemas.openxmlformats.org/presentationml/2006/main"},
     {"cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
     {"dc", "http://purl.org/dc/elements/1.1/"},
