@@ -678,9 +678,11 @@ TEST(BuildRedline, FieldsAreTrackedWhole) {
             for (const char* name : {"w:ins", "w:del"}) {
                 std::vector<const XmlElement*> changes;
                 descendants_named(*written, name, changes);
-                for (const XmlElement* change : changes)
-                    if (find_element(*change, "w:instrText") || find_element(*change, "w:delInstrText"))
+                for (const XmlElement* change : changes) {
+                    if (find_element(*change, "w:instrText") || find_element(*change, "w:delInstrText")) {
                         EXPECT_NE(find_element(*change, "w:fldChar"), nullptr);
+                    }
+                }
             }
             // Every link holds whole fields: as many ends as beginnings.
             std::vector<const XmlElement*> links;
