@@ -150,6 +150,7 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // a complex one's, which a changed simple field becomes so that it can
     // be tracked whole; what each field is, is compared ("fields").
     {{"pd_fields", "body"}, "complex SEQ fields recomputed"},
+    {{"pd_story_fields", "footnotes"}, "complex SEQ fields recomputed"},
     // LibreOffice joins consecutive paragraphs with the same w:framePr into
     // one frame, the last paragraph that carries a deleted mark after a
     // frame among them, and resolves no change inside the frame nor in the

@@ -649,40 +649,60 @@ std::vector<std::string> field_readings(XmlElement root) {
 // with its instruction and result, rejecting it each original one, however
 // the word diff met them (a changed SEQ result, a simple field become
 // complex, a DOCPROPERTY naming another property, a complex field's
-// instruction changed, a deleted SEQ field among deleted words).
+// instruction changed, a deleted SEQ field among deleted words, a caption's
+// STYLEREF naming another level), in the body, a header and a footnote.
 // And a table of contents whose entries link to renamed bookmarks keeps
 // each entry's link whole with its PAGEREF field.
 TEST(BuildRedline, FieldsAreTrackedWhole) {
-    for (const char* pair : {"pd_fields", "pd_toc_fields"}) {
-        SCOPED_TRACE(pair);
+    const std::pair<const char*, std::vector<const char*>> cases[] = {
+        {"pd_fields", {"word/document.xml"}},
+        {"pd_toc_fields", {"word/document.xml"}},
+        // Headers and notes are compared story by story, apart from the body.
+        {"pd_story_fields", {"word/header1.xml", "word/footnotes.xml"}},
+    };
+    for (const auto& [pair, parts] : cases) {
         const Package original = open(std::string(pair) + ".original.docx");
         const Package revised = open(std::string(pair) + ".revised.docx");
         Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
         ASSERT_TRUE(redline) << redline.error().to_string();
-        Result<XmlElement> written = read_xml_part(redline->package, "word/document.xml");
-        ASSERT_TRUE(written);
-        // No change is left inside a simple field, whose empty shell an editor would recompute.
-        std::vector<const XmlElement*> simple;
-        descendants_named(*written, "w:fldSimple", simple);
-        for (const XmlElement* field : simple) EXPECT_EQ(find_element(*field, "w:ins"), nullptr);
-        for (const XmlElement* field : simple) EXPECT_EQ(find_element(*field, "w:del"), nullptr);
-        // Every link holds whole fields: as many ends as beginnings.
-        std::vector<const XmlElement*> links;
-        descendants_named(*written, "w:hyperlink", links);
-        for (const XmlElement* link : links) {
-            std::vector<const XmlElement*> marks;
-            descendants_named(*link, "w:fldChar", marks);
-            EXPECT_EQ(std::ranges::count_if(
-                          marks, [](const XmlElement* mark) { return attr(*mark, "w:fldCharType") == "begin"; }),
-                      std::ranges::count_if(
-                          marks, [](const XmlElement* mark) { return attr(*mark, "w:fldCharType") == "end"; }));
-        }
-        for (const auto& [decider, side] : {std::pair{&accept_all, &revised}, std::pair{&reject_all, &original}}) {
-            XmlElement resolved = *written;
-            resolve_revisions(resolved, *decider);
-            Result<XmlElement> expected = read_xml_part(*side, "word/document.xml");
-            ASSERT_TRUE(expected);
-            EXPECT_EQ(field_readings(resolved), field_readings(*expected));
+        for (const char* part : parts) {
+            SCOPED_TRACE(std::string(pair) + " " + part);
+            Result<XmlElement> written = read_xml_part(redline->package, part);
+            ASSERT_TRUE(written);
+            // No change is left inside a simple field, whose empty shell an editor would recompute.
+            std::vector<const XmlElement*> simple;
+            descendants_named(*written, "w:fldSimple", simple);
+            for (const XmlElement* field : simple) EXPECT_EQ(find_element(*field, "w:ins"), nullptr);
+            for (const XmlElement* field : simple) EXPECT_EQ(find_element(*field, "w:del"), nullptr);
+            // A change that holds a field's code holds the field's beginning too: no code is diffed inside.
+            for (const char* name : {"w:ins", "w:del"}) {
+                std::vector<const XmlElement*> changes;
+                descendants_named(*written, name, changes);
+                for (const XmlElement* change : changes) {
+                    if (find_element(*change, "w:instrText") || find_element(*change, "w:delInstrText")) {
+                        EXPECT_NE(find_element(*change, "w:fldChar"), nullptr);
+                    }
+                }
+            }
+            // Every link holds whole fields: as many ends as beginnings.
+            std::vector<const XmlElement*> links;
+            descendants_named(*written, "w:hyperlink", links);
+            for (const XmlElement* link : links) {
+                std::vector<const XmlElement*> marks;
+                descendants_named(*link, "w:fldChar", marks);
+                EXPECT_EQ(std::ranges::count_if(
+                              marks, [](const XmlElement* mark) { return attr(*mark, "w:fldCharType") == "begin"; }),
+                          std::ranges::count_if(
+                              marks, [](const XmlElement* mark) { return attr(*mark, "w:fldCharType") == "end"; }));
+            }
+            for (const auto& [decider, side] : {std::pair{&accept_all, &revised}, std::pair{&reject_all, &original}}) {
+                XmlElement resolved = *written;
+                resolve_revisions(resolved, *decider);
+                Result<XmlElement> expected = read_xml_part(*side, part);
+                ASSERT_TRUE(expected);
+                EXPECT_EQ(field_readings(resolved), field_readings(*expected));
+                EXPECT_FALSE(field_readings(resolved).empty());
+            }
         }
     }
 }

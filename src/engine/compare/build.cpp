@@ -156,6 +156,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
         if (original_note) {
             BlockList& original_blocks = lists.emplace_back(blocks_from_xml(original_context, original_note->children));
             nodes = redline_story(writer, original_blocks.blocks, revised_blocks.blocks);
+            track_fields_whole(nodes, writer.next_revision_id);
         } else {
             nodes = mark_blocks_whole(writer, revised_blocks.blocks, RevisionState::Inserted, true);
         }

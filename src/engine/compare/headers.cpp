@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "compare/fields.h"
 #include "model/model.h"
 #include "redline/blocks.h"
 #include "redline/runs.h"
@@ -126,6 +127,7 @@ Status redline_header_footer(RedlineContext& context, Package& redline_package,
     std::vector<XmlNode> nodes;
     if (original_root && revised_part) {
         nodes = redline_story(writer, original_blocks.blocks, revised_blocks.blocks);
+        track_fields_whole(nodes, writer.next_revision_id);
         for (XmlNode& marker : revised_blocks.trailing_markers) nodes.push_back(std::move(marker));
     } else if (revised_part) {
         nodes = mark_blocks_whole(writer, revised_blocks.blocks, RevisionState::Inserted, true);
