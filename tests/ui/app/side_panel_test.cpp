@@ -128,6 +128,25 @@ TEST_F(SidePanelWindow, ADragStopsAtTheLimitsAndADoubleClickGivesTheDefaultBack)
     EXPECT_EQ(panel->width(), 260);
 }
 
+TEST_F(SidePanelWindow, InASmallWindowThePanelGivesWayAndItsButtonsStayWhole) {
+    CompareView& wide = open(1600);
+    EXPECT_EQ(wide.findChild<QWidget*>("browser")->width(), 260);
+    for (kit::Window* window : kit::open_windows()) delete window;
+    CompareView& small = open(1024);
+    QWidget* panel = small.findChild<QWidget*>("browser");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->width(), kSidePanelWhole);
+    // Its buttons wrap or cut the caption, never run past the panel's edge.
+    for (const char* id :
+         {"browser-refresh", "browser-up", "browser-choose", "browser-sort-name", "browser-sort-modified"}) {
+        auto* button = small.findChild<QWidget*>(id);
+        ASSERT_TRUE(button) << id;
+        if (!button->isVisibleTo(panel)) continue;
+        const QRect inside(button->mapTo(panel, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(panel->rect().contains(inside)) << id;
+    }
+}
+
 TEST_F(SidePanelWindow, ADraggedWidthHoldsInANarrowerWindowAndIsKeptInTheSettings) {
     CompareView& view = open(1080);
     QWidget* panel = view.findChild<QWidget*>("browser");

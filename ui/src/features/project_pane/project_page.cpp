@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <fmt/format.h>
 
@@ -256,8 +257,10 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
     party->addWidget(our_party_, 1);
     page->addLayout(party);
 
-    auto* tabs = new QHBoxLayout();
-    tabs->setSpacing(4);
+    // The tabs wrap rather than be cut in the narrowest panel of a small window.
+    auto* tab_row = new QWidget(this);
+    auto* tabs = new kit::FlowLayout(tab_row, 4);
+    tabs->setContentsMargins(0, 0, 0, 0);
     documents_tab_ = new QPushButton(this);
     documents_tab_->setObjectName("pane-documents");
     issues_tab_ = new QPushButton(this);
@@ -274,8 +277,7 @@ ProjectPage::ProjectPage(QWidget* parent, const kit::AssetSource& assets) : QWid
         });
         tabs->addWidget(tab);
     }
-    tabs->addStretch(1);
-    page->addLayout(tabs);
+    page->addWidget(tab_row);
 
     auto* scroll = documents_ = new QScrollArea(this);
     scroll->setObjectName("project-documents");

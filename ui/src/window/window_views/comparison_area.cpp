@@ -122,8 +122,7 @@ WindowShares window_shares(int window_width, float side_panel_width, bool side_p
     if (side_panel_shown) {
         const int wanted = static_cast<int>(std::lround(side_panel_width));
         const int limit = width_set ? window_width - kMainColumnMinimum : window_width - kMainColumnShare;
-        shares.side_panel =
-            std::max(kSidePanelMinimum, std::max(std::min(wanted, kSidePanelWhole), std::min(wanted, limit)));
+        shares.side_panel = std::max(std::min(wanted, kSidePanelWhole), std::min(wanted, limit));
     }
     const int main = window_width - shares.side_panel;
     shares.area_margin = main < kNarrowMain ? 12 : 24;
