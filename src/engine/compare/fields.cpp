@@ -171,9 +171,9 @@ bool has_change_below(const XmlElement& element) {
     return false;
 }
 
-// A simple field whose children are runs, or changes holding only runs.
-bool simple_field_of_runs(const XmlElement& field) {
-    for (const XmlNode& node : field.children) {
+// Whether a simple field or a hyperlink holds only runs and changes of runs.
+bool runs_and_their_changes(const XmlElement& holder) {
+    for (const XmlNode& node : holder.children) {
         const XmlElement* inner = node.as_element();
         if (!inner) continue;
         if (inner->name == "w:r") continue;
@@ -308,18 +308,6 @@ std::vector<XmlNode> rebuild(std::vector<Item>& items, std::uint64_t& next_revis
     return nodes;
 }
 
-// Whether the hyperlink holds only runs and changes of runs.
-bool hyperlink_of_runs(const XmlElement& link) {
-    for (const XmlNode& node : link.children) {
-        const XmlElement* inner = node.as_element();
-        if (!inner) continue;
-        if (inner->name == "w:r") continue;
-        if ((inner->name == "w:ins" || inner->name == "w:del") && only_runs(*inner)) continue;
-        return false;
-    }
-    return true;
-}
-
 // The word diff splits a hyperlink whose target changed (an entry of a table
 // of contents pointing at a renamed bookmark) into one link per side around
 // each change, and the field inside it across them. Consecutive links that
@@ -345,7 +333,7 @@ void join_split_hyperlinks(XmlElement& paragraph, std::uint64_t& next_revision_i
         bool has_change = false;
         for (std::size_t j = i; eligible && j <= end; ++j) {
             const XmlElement& link = children[j].element();
-            eligible = hyperlink_of_runs(link);
+            eligible = runs_and_their_changes(link);
             has_field = has_field || find_element(link, "w:fldChar");
             has_change = has_change || has_change_below(link);
         }
@@ -445,7 +433,7 @@ void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_
             for (const XmlNode& inner : element->children)
                 if (const XmlElement* run = inner.as_element()) add_run_pieces(items, *run, state, element, run_index);
         } else if (element && element->name == "w:fldSimple" && has_change_below(*element) &&
-                   simple_field_of_runs(*element)) {
+                   runs_and_their_changes(*element)) {
             add_simple_field(items, *element, run_index, stamps);
             rewrote = true;
         } else {
