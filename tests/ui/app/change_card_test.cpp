@@ -18,6 +18,7 @@
 
 #include "app/compare_view.h"
 #include "change_sites/change_sites.h"
+#include "compare_window.h"
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "exports/comparison_exports.h"
@@ -485,14 +486,8 @@ protected:
     }
 
     CompareView& open() {
-        CompareView* view = nullptr;
-        Result<kit::Window*> window =
-            kit::open_window(cx_, {"Card", "", kit::Bounds{0, 0, 1200, 800}, {}}, [&](kit::Window& w) {
-                auto* root = new kit::Root(cx_, &w);
-                w.set_root(root);
-                view = new CompareView(cx_, w, root);
-                root->set_view(view);
-            });
+        Result<testing::CompareWindow> window = testing::open_compare_window(cx_, "Card", kit::Bounds{0, 0, 1200, 800});
+        CompareView* view = window ? window->view : nullptr;
         view->open_launch_documents({}, std::nullopt);
         view->fake_services = [this](Services& s) {
             s.schedule = clock_.services().schedule;
@@ -506,8 +501,8 @@ protected:
         state.current_change = 1;
         view->refresh();
         EXPECT_TRUE(window);
-        (*window)->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(*window));
+        window->window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->window));
         return *view;
     }
 

@@ -35,6 +35,7 @@
 #include "comment_store/operations.h"
 #include "comment_store/store.h"
 #include "comment_stores/text_review.h"
+#include "compare_window.h"
 #include "compare_window/saving.h"
 #include "compare_window/shown_rows.h"
 #include "fake_services.h"
@@ -88,15 +89,11 @@ protected:
     }
 
     CompareView& open() {
-        Result<kit::Window*> window =
-            kit::open_window(cx_, {"Comments", "", kit::Bounds{0, 0, 1200, 800}, {}}, [&](kit::Window& w) {
-                auto* root = new kit::Root(cx_, &w);
-                w.set_root(root);
-                view_ = new CompareView(cx_, w, root);
-                root->set_view(view_);
-            });
+        Result<testing::CompareWindow> window =
+            testing::open_compare_window(cx_, "Comments", kit::Bounds{0, 0, 1200, 800});
         EXPECT_TRUE(window);
-        window_ = *window;
+        window_ = window->window;
+        view_ = window->view;
         view_->fake_services = [this](Services& s) {
             s.schedule = clock_.services().schedule;
             s.now = clock_.services().now;

@@ -24,6 +24,7 @@
 #include "app/window_start.h"
 #include "app_fixtures.h"
 #include "compare_job/compare_job.h"
+#include "compare_window.h"
 #include "compare_window/project_versions.h"
 #include "compare_window/slots.h"
 #include "fake_services.h"
@@ -114,14 +115,9 @@ protected:
     }
 
     CompareView& open() {
-        CompareView* view = nullptr;
-        Result<kit::Window*> window =
-            kit::open_window(cx_, {"Hand-over", "", kit::Bounds{0, 0, 1080, 840}, {}}, [&](kit::Window& w) {
-                auto* root = new kit::Root(cx_, &w);
-                w.set_root(root);
-                view = new CompareView(cx_, w, root);
-                root->set_view(view);
-            });
+        Result<testing::CompareWindow> window =
+            testing::open_compare_window(cx_, "Hand-over", kit::Bounds{0, 0, 1080, 840});
+        CompareView* view = window ? window->view : nullptr;
         EXPECT_TRUE(window);
         view->open_launch_documents({}, std::nullopt);
         return *view;

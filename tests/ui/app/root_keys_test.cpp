@@ -18,6 +18,7 @@
 
 #include "app/compare_view.h"
 #include "app/root_view.h"
+#include "compare_window.h"
 #include "kit/app_context.h"
 #include "kit/appearance.h"
 #include "kit/root.h"
@@ -54,18 +55,13 @@ protected:
     }
 
     CompareView& open(std::vector<RootHandler> handlers = root_handlers()) {
-        CompareView* view = nullptr;
-        Result<kit::Window*> window =
-            kit::open_window(cx_, {"Keys", "", kit::Bounds{0, 0, 900, 600}, {}}, [&](kit::Window& w) {
-                auto* root = new kit::Root(cx_, &w);
-                w.set_root(root);
-                view = new CompareView(cx_, w, root, std::move(handlers));
-                root->set_view(view);
-            });
+        Result<testing::CompareWindow> window =
+            testing::open_compare_window(cx_, "Keys", kit::Bounds{0, 0, 900, 600}, std::move(handlers));
+        CompareView* view = window ? window->view : nullptr;
         view->open_launch_documents({}, std::nullopt);
         EXPECT_TRUE(window);
-        (*window)->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(*window));
+        window->window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->window));
         return *view;
     }
 

@@ -27,6 +27,7 @@
 #include "app/compare_view.h"
 #include "app_fixtures.h"
 #include "browser/browser_panel.h"
+#include "compare_window.h"
 #include "compare_window/slots.h"
 #include "fake_services.h"
 #include "kit/app_context.h"
@@ -72,21 +73,16 @@ protected:
     }
 
     CompareView& open(int width = 1600) {
-        CompareView* view = nullptr;
-        Result<kit::Window*> window =
-            kit::open_window(cx_, {"Side", "", kit::Bounds{0, 0, width, 900}, {}}, [&](kit::Window& w) {
-                auto* root = new kit::Root(cx_, &w);
-                w.set_root(root);
-                view = new CompareView(cx_, w, root);
-                root->set_view(view);
-            });
+        Result<testing::CompareWindow> window =
+            testing::open_compare_window(cx_, "Side", kit::Bounds{0, 0, width, 900});
+        CompareView* view = window ? window->view : nullptr;
         view->open_launch_documents({}, std::nullopt);
         EXPECT_TRUE(window);
-        (*window)->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(*window));
+        window->window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->window));
         // Built before its view is laid out, the window may have grown past
         // the width asked for: it is given that width again.
-        (*window)->resize(width, 900);
+        window->window->resize(width, 900);
         QCoreApplication::processEvents();
         return *view;
     }

@@ -19,6 +19,7 @@
 
 #include "app/compare_view.h"
 #include "comment_stores/text_review.h"
+#include "compare_window.h"
 #include "compare_window/text_comments.h"
 #include "fake_services.h"
 #include "kit/app_context.h"
@@ -64,14 +65,10 @@ protected:
 
     CompareView& open() {
         const auto [width, height] = GetParam();
-        Result<kit::Window*> window =
-            kit::open_window(cx_, {"Steady", "", kit::Bounds{0, 0, width, height}, {}}, [&](kit::Window& w) {
-                auto* root = new kit::Root(cx_, &w);
-                w.set_root(root);
-                view_ = new CompareView(cx_, w, root);
-                root->set_view(view_);
-            });
+        Result<testing::CompareWindow> window =
+            testing::open_compare_window(cx_, "Steady", kit::Bounds{0, 0, width, height});
         EXPECT_TRUE(window);
+        view_ = window->view;
         view_->fake_services = [this](Services& s) {
             s.schedule = clock_.services().schedule;
             s.now = clock_.services().now;

@@ -18,6 +18,7 @@
 
 #include "app/compare_view.h"
 #include "comment_stores/text_review.h"
+#include "compare_window.h"
 #include "compare_window/compare_run.h"
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
@@ -69,15 +70,11 @@ protected:
     // The window on the pair, compared; its delayed saves wait on a clock
     // that never moves, so only what ends the comparison can write them.
     CompareView& open() {
-        Result<kit::Window*> window =
-            kit::open_window(cx_, {"Typed", "", kit::Bounds{0, 0, 1340, 900}, {}}, [&](kit::Window& w) {
-                auto* root = new kit::Root(cx_, &w);
-                w.set_root(root);
-                view_ = new CompareView(cx_, w, root);
-                root->set_view(view_);
-            });
+        Result<testing::CompareWindow> window =
+            testing::open_compare_window(cx_, "Typed", kit::Bounds{0, 0, 1340, 900});
         EXPECT_TRUE(window);
-        window_ = *window;
+        window_ = window->window;
+        view_ = window->view;
         view_->fake_services = [this](Services& s) {
             s.schedule = clock_.services().schedule;
             s.now = clock_.services().now;
