@@ -73,18 +73,13 @@ protected:
         fs::copy_file(kFixtures / "offer-revised.docx", document_);
         env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        cx_.set_assets(std::make_shared<IconAssets>());
-        kit::set_system_appearance(cx_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
-        kit::init_themes(cx_);
         Prefs prefs = default_prefs();
         prefs.reviewer = "Ann";
-        cx_.set_global(prefs);
-        bind_compare_keys(cx_);
+        testing::prepare_light_context(cx_, prefs);
     }
 
     void TearDown() override {
-        for (kit::Window* window : kit::open_windows()) delete window;
-        QCoreApplication::processEvents();
+        testing::close_windows();
         FolderTest::TearDown();
     }
 

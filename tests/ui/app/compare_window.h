@@ -6,13 +6,36 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "app/compare_view.h"
 #include "base/result.h"
 #include "kit/app_context.h"
+#include "kit/appearance.h"
 #include "kit/root.h"
+#include "kit/theme.h"
 #include "kit/window.h"
+#include "prefs/prefs.h"
+#include "window_views/icons.h"
+#include "window_views/keys.h"
 
 namespace vantorel::testing {
+
+// The context a window test's windows share: the bundled icons, the light
+// theme, the preferences given and the window's key bindings.
+inline void prepare_light_context(kit::AppContext& cx, const Prefs& prefs) {
+    cx.set_assets(std::make_shared<IconAssets>());
+    kit::set_system_appearance(cx, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
+    kit::init_themes(cx);
+    cx.set_global(prefs);
+    bind_compare_keys(cx);
+}
+
+// Closes every window a test left open, with the events their closing posts.
+inline void close_windows() {
+    for (kit::Window* window : kit::open_windows()) delete window;
+    QCoreApplication::processEvents();
+}
 
 struct CompareWindow {
     kit::Window* window = nullptr;

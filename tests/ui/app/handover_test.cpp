@@ -101,16 +101,11 @@ protected:
         FolderTest::SetUp();
         env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        cx_.set_assets(std::make_shared<IconAssets>());
-        kit::set_system_appearance(cx_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
-        kit::init_themes(cx_);
-        cx_.set_global(default_prefs());
-        bind_compare_keys(cx_);
+        testing::prepare_light_context(cx_, default_prefs());
     }
 
     void TearDown() override {
-        for (kit::Window* window : kit::open_windows()) delete window;
-        QCoreApplication::processEvents();
+        testing::close_windows();
         FolderTest::TearDown();
     }
 
