@@ -9,6 +9,7 @@
 #include "compare_job/compare_job.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
+#include "documents_report_case/documents_report.h"
 #include "prefs/prefs.h"
 #include "project/storage.h"
 
